@@ -1,0 +1,10 @@
+#pragma once
+
+namespace platform {
+
+// Quits the running application's event loop cleanly on SIGTERM, SIGINT or
+// SIGHUP. The handler only writes a byte to a pipe; the quit happens on the
+// main thread. Call once, after the application object exists.
+void quitOnTerminationSignals();
+
+} // namespace platform

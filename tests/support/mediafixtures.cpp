@@ -1,0 +1,282 @@
+#include "tests/support/mediafixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtEndian>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <memory>
+
+namespace testsupport {
+namespace {
+
+struct CodecCtxFree { void operator()(AVCodecContext *c) const { avcodec_free_context(&c); } };
+struct FrameFree { void operator()(AVFrame *f) const { av_frame_free(&f); } };
+struct PacketFree { void operator()(AVPacket *p) const { av_packet_free(&p); } };
+struct SwsFree { void operator()(SwsContext *s) const { sws_freeContext(s); } };
+struct OutputFree {
+    void operator()(AVFormatContext *f) const
+    {
+        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&f->pb);
+        avformat_free_context(f);
+    }
+};
+using CodecCtx = std::unique_ptr<AVCodecContext, CodecCtxFree>;
+using Frame = std::unique_ptr<AVFrame, FrameFree>;
+using Packet = std::unique_ptr<AVPacket, PacketFree>;
+
+QString avError(int err)
+{
+    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(err, buf, sizeof buf);
+    return QString::fromUtf8(buf);
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool drain(AVCodecContext *ctx, AVStream *st, AVFormatContext *fmt, AVFrame *frame, QString *error)
+{
+    int ret = avcodec_send_frame(ctx, frame);
+    if (ret < 0 && ret != AVERROR_EOF)
+        return fail(error, QStringLiteral("send frame: ") + avError(ret));
+    Packet pkt(av_packet_alloc());
+    while ((ret = avcodec_receive_packet(ctx, pkt.get())) >= 0) {
+        av_packet_rescale_ts(pkt.get(), ctx->time_base, st->time_base);
+        pkt->stream_index = st->index;
+        ret = av_interleaved_write_frame(fmt, pkt.get());
+        if (ret < 0)
+            return fail(error, QStringLiteral("write: ") + avError(ret));
+    }
+    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? true : fail(error, avError(ret));
+}
+
+} // namespace
+
+QImage frameNumberPicture(int width, int height, int frame)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    const int grey = (frame * 8) % 256;
+    img.fill(QColor(grey, grey, grey));
+    QPainter p(&img);
+    const int side = qMax(2, height / 8);
+    p.fillRect((frame % 8) * width / 8, 0, side, side, Qt::white);
+    return img;
+}
+
+int frameNumberOf(const QImage &picture)
+{
+    if (picture.isNull())
+        return -1;
+    const QColor c = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    return qRound(c.red() / 8.0);
+}
+
+bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    AVFormatContext *rawFmt = nullptr;
+    int ret = avformat_alloc_output_context2(&rawFmt, nullptr, nullptr, file.constData());
+    if (ret < 0 || !rawFmt)
+        return fail(error, QStringLiteral("no container for ") + path);
+    std::unique_ptr<AVFormatContext, OutputFree> fmt(rawFmt);
+
+    const AVCodec *vcodec = avcodec_find_encoder_by_name(spec.codec.toLatin1().constData());
+    if (!vcodec)
+        vcodec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    if (!vcodec)
+        return fail(error, QStringLiteral("no video encoder"));
+    AVStream *vst = avformat_new_stream(fmt.get(), nullptr);
+    CodecCtx venc(avcodec_alloc_context3(vcodec));
+    venc->width = spec.width;
+    venc->height = spec.height;
+    venc->time_base = AVRational{1, spec.fps};
+    venc->framerate = AVRational{spec.fps, 1};
+    venc->gop_size = spec.fps;
+    venc->max_b_frames = 0;
+    venc->pix_fmt = vcodec->pix_fmts ? vcodec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    if (vcodec->id == AV_CODEC_ID_H264 || vcodec->id == AV_CODEC_ID_MPEG4)
+        venc->pix_fmt = AV_PIX_FMT_YUV420P;
+    if (spec.bitRate > 0)
+        venc->bit_rate = spec.bitRate;
+    venc->thread_count = 2;
+    if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+        venc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (vcodec->id == AV_CODEC_ID_H264) {
+        av_opt_set(venc->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(venc->priv_data, "crf", "12", 0);
+    } else if (spec.bitRate <= 0) {
+        venc->flags |= AV_CODEC_FLAG_QSCALE;
+        venc->global_quality = FF_QP2LAMBDA * 2;
+    }
+    if ((ret = avcodec_open2(venc.get(), vcodec, nullptr)) < 0)
+        return fail(error, QStringLiteral("open video encoder: ") + avError(ret));
+    avcodec_parameters_from_context(vst->codecpar, venc.get());
+    vst->time_base = venc->time_base;
+
+    CodecCtx aenc;
+    AVStream *ast = nullptr;
+    if (spec.withTone) {
+        const AVCodec *acodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+        if (!acodec)
+            return fail(error, QStringLiteral("no AAC encoder"));
+        ast = avformat_new_stream(fmt.get(), nullptr);
+        aenc.reset(avcodec_alloc_context3(acodec));
+        aenc->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        aenc->sample_rate = spec.sampleRate;
+        av_channel_layout_default(&aenc->ch_layout, spec.channels);
+        aenc->bit_rate = 192000;
+        aenc->time_base = AVRational{1, spec.sampleRate};
+        if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
+            aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if ((ret = avcodec_open2(aenc.get(), acodec, nullptr)) < 0)
+            return fail(error, QStringLiteral("open audio encoder: ") + avError(ret));
+        avcodec_parameters_from_context(ast->codecpar, aenc.get());
+        ast->time_base = aenc->time_base;
+    }
+
+    if (!(fmt->oformat->flags & AVFMT_NOFILE)) {
+        if ((ret = avio_open(&fmt->pb, file.constData(), AVIO_FLAG_WRITE)) < 0)
+            return fail(error, QStringLiteral("open file: ") + avError(ret));
+    }
+    if ((ret = avformat_write_header(fmt.get(), nullptr)) < 0)
+        return fail(error, QStringLiteral("header: ") + avError(ret));
+
+    std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA,
+        spec.width, spec.height, venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    Frame vframe(av_frame_alloc());
+    vframe->format = venc->pix_fmt;
+    vframe->width = spec.width;
+    vframe->height = spec.height;
+    av_frame_get_buffer(vframe.get(), 0);
+
+    Frame aframe;
+    const int aframeSize = aenc ? aenc->frame_size : 0;
+    if (aenc) {
+        aframe.reset(av_frame_alloc());
+        aframe->format = aenc->sample_fmt;
+        aframe->nb_samples = aframeSize;
+        aframe->sample_rate = spec.sampleRate;
+        av_channel_layout_copy(&aframe->ch_layout, &aenc->ch_layout);
+        av_frame_get_buffer(aframe.get(), 0);
+    }
+    const qint64 totalSamples = qint64(spec.frames) * spec.sampleRate / spec.fps;
+    qint64 samplesDone = 0;
+
+    for (int i = 0; i < spec.frames; ++i) {
+        QImage pic = spec.painter ? spec.painter(i) : frameNumberPicture(spec.width, spec.height, i);
+        pic = pic.convertToFormat(QImage::Format_ARGB32).scaled(spec.width, spec.height);
+        av_frame_make_writable(vframe.get());
+        const uint8_t *src[1] = {pic.constBits()};
+        const int srcStride[1] = {int(pic.bytesPerLine())};
+        sws_scale(sws.get(), src, srcStride, 0, spec.height, vframe->data, vframe->linesize);
+        vframe->pts = i;
+        if (!drain(venc.get(), vst, fmt.get(), vframe.get(), error))
+            return false;
+        const qint64 until = qint64(i + 1) * spec.sampleRate / spec.fps;
+        while (aenc && samplesDone + aframeSize <= until) {
+            av_frame_make_writable(aframe.get());
+            for (int c = 0; c < spec.channels; ++c) {
+                auto *dst = reinterpret_cast<float *>(aframe->data[c]);
+                for (int s = 0; s < aframeSize; ++s)
+                    dst[s] = float(spec.toneAmplitude * std::sin(2 * M_PI * spec.toneHz * double(samplesDone + s) / spec.sampleRate));
+            }
+            aframe->pts = samplesDone;
+            samplesDone += aframeSize;
+            if (!drain(aenc.get(), ast, fmt.get(), aframe.get(), error))
+                return false;
+        }
+    }
+    Q_UNUSED(totalSamples);
+    if (!drain(venc.get(), vst, fmt.get(), nullptr, error))
+        return false;
+    if (aenc && !drain(aenc.get(), ast, fmt.get(), nullptr, error))
+        return false;
+    if ((ret = av_write_trailer(fmt.get())) < 0)
+        return fail(error, QStringLiteral("trailer: ") + avError(ret));
+    return true;
+}
+
+bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
+                 int sampleRate, int channels, QString *error)
+{
+    const qint64 frames = qint64(seconds * sampleRate);
+    const quint32 dataBytes = quint32(frames * channels * 2);
+    QByteArray out;
+    out.reserve(44 + int(dataBytes));
+    auto u32 = [&out](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
+    auto u16 = [&out](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
+    out.append("RIFF");
+    u32(36 + dataBytes);
+    out.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(quint16(channels));
+    u32(quint32(sampleRate));
+    u32(quint32(sampleRate * channels * 2));
+    u16(quint16(channels * 2));
+    u16(16);
+    out.append("data");
+    u32(dataBytes);
+    for (qint64 i = 0; i < frames; ++i) {
+        const double v = amplitude * std::sin(2 * M_PI * hz * double(i) / sampleRate);
+        const qint16 s = qint16(qBound(-32768.0, std::round(v * 32767.0), 32767.0));
+        for (int c = 0; c < channels; ++c)
+            u16(quint16(s));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size())
+        return fail(error, QStringLiteral("cannot write ") + path);
+    return true;
+}
+
+bool makePicture(const QString &path, const QImage &picture, QString *error)
+{
+    if (!picture.save(path))
+        return fail(error, QStringLiteral("cannot write ") + path);
+    return true;
+}
+
+QString findProgram(const QString &name)
+{
+    return QStandardPaths::findExecutable(name);
+}
+
+QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs, int timeoutMs)
+{
+    const QString ffprobe = findProgram(QStringLiteral("ffprobe"));
+    if (ffprobe.isEmpty())
+        return {};
+    QProcess proc;
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-print_format"),
+                     QStringLiteral("json"), QStringLiteral("-show_streams"), QStringLiteral("-show_format")};
+    args += extraArgs;
+    args << pathOrUrl;
+    proc.start(ffprobe, args);
+    if (!proc.waitForFinished(timeoutMs)) {
+        proc.kill();
+        proc.waitForFinished();
+        return {};
+    }
+    return QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
+}
+
+} // namespace testsupport

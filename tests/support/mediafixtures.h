@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+
+#include <functional>
+
+namespace testsupport {
+
+// A picture whose every pixel carries the frame number, so a test can tell
+// which source frame a decoder or renderer produced: grey level (frame * 8) % 256,
+// with a white square whose x position is frame % 8 of the width.
+QImage frameNumberPicture(int width, int height, int frame);
+// Reads back the frame number of such a picture (from its grey level), -1 if unsure.
+int frameNumberOf(const QImage &picture);
+
+struct VideoSpec
+{
+    int width = 320;
+    int height = 240;
+    int fps = 25;
+    int frames = 25;
+    QString codec = QStringLiteral("libx264"); // falls back to mpeg4 when missing
+    int bitRate = 0;                            // 0: the codec's quality default
+    bool withTone = false;
+    double toneHz = 1000.0;
+    double toneAmplitude = 0.5;
+    int sampleRate = 48000;
+    int channels = 2;
+    // Paints frame i; defaults to frameNumberPicture.
+    std::function<QImage(int)> painter;
+};
+
+// Encodes a short video (container from the file's suffix: mp4, mkv, mov, ts...).
+bool makeVideo(const QString &path, const VideoSpec &spec, QString *error = nullptr);
+// Writes a 16-bit PCM WAV file of a sine tone.
+bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
+                 int sampleRate = 48000, int channels = 2, QString *error = nullptr);
+// Writes a picture file (format from the suffix).
+bool makePicture(const QString &path, const QImage &picture, QString *error = nullptr);
+
+// Full path of a program on PATH ("ffmpeg", "ffprobe"), empty if missing.
+QString findProgram(const QString &name);
+// ffprobe -show_streams -show_format as JSON; empty object on failure.
+QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
+
+} // namespace testsupport
