@@ -1,0 +1,113 @@
+#include "common/translator.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+class TstTranslator : public QObject
+{
+    Q_OBJECT
+private slots:
+    void knownTextIsTranslated_data();
+    void knownTextIsTranslated();
+    void unknownTextGivesEmpty();
+    void missingCatalogueFails_data();
+    void missingCatalogueFails();
+    void installedTranslatorChangesTr();
+    void everyCatalogueIsAFlatObjectOfTexts();
+};
+
+void TstTranslator::knownTextIsTranslated_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("hy") << QStringLiteral("hy");
+    QTest::newRow("ru") << QStringLiteral("ru");
+}
+
+void TstTranslator::knownTextIsTranslated()
+{
+    QFETCH(QString, code);
+    QFile f(QStringLiteral(":/i18n/%1.json").arg(code));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+    Translator t;
+    QVERIFY(t.load(code));
+    if (table.isEmpty())
+        QSKIP("catalogue has no entries yet");
+    const QString source = table.constBegin().key();
+    QCOMPARE(t.translate("AnyContext", source.toUtf8().constData()), table.constBegin().value().toString());
+    QVERIFY(!t.isEmpty());
+}
+
+void TstTranslator::unknownTextGivesEmpty()
+{
+    Translator t;
+    QVERIFY(t.load(QStringLiteral("ru")));
+    QCOMPARE(t.translate("X", "This sentence is in no catalogue 9f2c"), QString());
+    QCOMPARE(t.translate("X", nullptr), QString());
+}
+
+void TstTranslator::missingCatalogueFails_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::newRow("absent") << QStringLiteral("de");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("path") << QStringLiteral("../i18n/ru");
+    QTest::newRow("slash") << QStringLiteral("ru/x");
+}
+
+void TstTranslator::missingCatalogueFails()
+{
+    QFETCH(QString, code);
+    Translator t;
+    QVERIFY(!t.load(code));
+    QVERIFY(t.isEmpty());
+    QCOMPARE(t.translate("X", "Cancel"), QString());
+}
+
+void TstTranslator::installedTranslatorChangesTr()
+{
+    QFile f(QStringLiteral(":/i18n/hy.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QJsonObject table = QJsonDocument::fromJson(f.readAll()).object();
+    if (table.isEmpty())
+        QSKIP("catalogue has no entries yet");
+    Translator t;
+    QVERIFY(t.load(QStringLiteral("hy")));
+    QCoreApplication::installTranslator(&t);
+    const QByteArray source = table.constBegin().key().toUtf8();
+    QCOMPARE(QCoreApplication::translate("Whatever", source.constData()), table.constBegin().value().toString());
+    QCoreApplication::removeTranslator(&t);
+    QCOMPARE(QCoreApplication::translate("Whatever", source.constData()), QString::fromUtf8(source));
+}
+
+// Each catalogue must parse, hold only text values, and both languages must
+// cover the same source texts so no window is half translated.
+void TstTranslator::everyCatalogueIsAFlatObjectOfTexts()
+{
+    QHash<QString, QJsonObject> tables;
+    for (const QString &code : {QStringLiteral("hy"), QStringLiteral("ru")}) {
+        QFile f(QStringLiteral(":/i18n/%1.json").arg(code));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &err);
+        QVERIFY2(err.error == QJsonParseError::NoError, qPrintable(code + QLatin1String(": ") + err.errorString()));
+        QVERIFY(doc.isObject());
+        const QJsonObject obj = doc.object();
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            QVERIFY2(it.value().isString() && !it.value().toString().isEmpty(), qPrintable(code + QLatin1String(": ") + it.key()));
+        }
+        tables.insert(code, obj);
+    }
+    const QStringList hyKeys = tables.value(QStringLiteral("hy")).keys();
+    const QStringList ruKeys = tables.value(QStringLiteral("ru")).keys();
+    for (const QString &k : hyKeys)
+        QVERIFY2(ruKeys.contains(k), qPrintable(QLatin1String("missing in ru: ") + k));
+    for (const QString &k : ruKeys)
+        QVERIFY2(hyKeys.contains(k), qPrintable(QLatin1String("missing in hy: ") + k));
+}
+
+QTEST_GUILESS_MAIN(TstTranslator)
+#include "tst_translator.moc"

@@ -1,0 +1,127 @@
+// Each program starts offscreen, shows its window, answers --help and
+// --version, refuses unknown options, and quits cleanly on SIGTERM.
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <csignal>
+
+class TstPrograms : public QObject
+{
+    Q_OBJECT
+private slots:
+    void version_data();
+    void version();
+    void helpListsOptions_data();
+    void helpListsOptions();
+    void unknownOption_data();
+    void unknownOption();
+    void quitsOnSigterm_data();
+    void quitsOnSigterm();
+
+private:
+    static void programRows();
+    static QString programPath(const QString &name)
+    {
+        return QDir(QStringLiteral(JORV_BIN_DIR)).filePath(name);
+    }
+    static QProcessEnvironment env(const testsupport::TempDataDir &dir)
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("TREMOLA_DATA_DIR"), dir.subdir(QStringLiteral("studio")));
+        e.insert(QStringLiteral("HOME"), dir.path());
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.subdir(QStringLiteral("config")));
+        e.insert(QStringLiteral("XDG_DATA_HOME"), dir.subdir(QStringLiteral("share")));
+        e.insert(QStringLiteral("JORV_NO_EDITOR_LAUNCH"), QStringLiteral("1"));
+        return e;
+    }
+};
+
+void TstPrograms::programRows()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("versionLine");
+    const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QList<QPair<QString, QString>> all = {
+        {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.2.0")},
+        {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
+        {QStringLiteral("JorvMarketplace"), QStringLiteral("JORV Marketplace 0.2.0")},
+    };
+    for (const auto &p : all) {
+        if (built.contains(p.first))
+            QTest::newRow(qPrintable(p.first)) << p.first << p.second;
+    }
+}
+
+void TstPrograms::version_data() { programRows(); }
+void TstPrograms::helpListsOptions_data() { programRows(); }
+void TstPrograms::unknownOption_data() { programRows(); }
+void TstPrograms::quitsOnSigterm_data() { programRows(); }
+
+void TstPrograms::version()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, versionLine);
+    testsupport::TempDataDir dir;
+    QProcess p;
+    p.setProcessEnvironment(env(dir));
+    p.start(programPath(program), {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), versionLine);
+}
+
+void TstPrograms::helpListsOptions()
+{
+    QFETCH(QString, program);
+    testsupport::TempDataDir dir;
+    QProcess p;
+    p.setProcessEnvironment(env(dir));
+    p.start(programPath(program), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char *opt : {"--help", "--version", "--language", "--data-dir"})
+        QVERIFY2(out.contains(QLatin1String(opt)), opt);
+}
+
+void TstPrograms::unknownOption()
+{
+    QFETCH(QString, program);
+    testsupport::TempDataDir dir;
+    QProcess p;
+    p.setProcessEnvironment(env(dir));
+    p.start(programPath(program), {QStringLiteral("--no-such-option-x")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("no-such-option-x")));
+}
+
+void TstPrograms::quitsOnSigterm()
+{
+    QFETCH(QString, program);
+    testsupport::TempDataDir dir;
+    QProcess p;
+    p.setProcessEnvironment(env(dir));
+    const QStringList args{QStringLiteral("--data-dir"), dir.subdir(QStringLiteral("data"))};
+    p.start(programPath(program), args);
+    QVERIFY(p.waitForStarted(10000));
+    // Give it time to build and show its window.
+    QVERIFY(!p.waitForFinished(2500));
+    QCOMPARE(p.state(), QProcess::Running);
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QElapsedTimer t;
+    t.start();
+    QVERIFY2(p.waitForFinished(5000), "did not quit on SIGTERM");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    qInfo("%s quit %lld ms after SIGTERM", qPrintable(program), t.elapsed());
+}
+
+QTEST_GUILESS_MAIN(TstPrograms)
+#include "tst_programs.moc"
