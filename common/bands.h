@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+// Runs picture work over horizontal bands of rows in parallel on Qt's
+// global pool. The calling thread works too and picks up any band the pool
+// has not started, so a call from inside a pool thread never deadlocks.
+namespace bands {
+
+// The processor thread count clamped to 1..16.
+int idealBandCount();
+
+// Calls work(firstRow, endRow) for band k = 0..count-1 with rows
+// [height*k/count, height*(k+1)/count). Returns when every band is done.
+// count <= 0 means idealBandCount(). A height of 0 calls nothing.
+void run(int height, int count, const std::function<void(int, int)> &work);
+
+} // namespace bands

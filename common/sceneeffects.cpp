@@ -1,0 +1,185 @@
+#include "common/sceneeffects.h"
+#include "common/bands.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+int roundHalfAway(double v)
+{
+    return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+}
+
+QJsonArray tripleToJson(const std::array<double, 3> &t)
+{
+    return QJsonArray{t[0], t[1], t[2]};
+}
+
+std::array<double, 3> tripleFromJson(const QJsonValue &v, const std::array<double, 3> &fallback)
+{
+    const QJsonArray a = v.toArray();
+    if (!v.isArray() || a.size() != 3)
+        return fallback;
+    for (const QJsonValue &e : a) {
+        if (!e.isDouble())
+            return fallback;
+    }
+    return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
+}
+
+} // namespace
+
+bool SceneEffects::gradeIsNeutral() const
+{
+    return lift == std::array<double, 3>{0, 0, 0} && gamma == std::array<double, 3>{0, 0, 0}
+        && gain == std::array<double, 3>{1, 1, 1};
+}
+
+bool SceneEffects::isNeutral() const
+{
+    return brightness == 0 && contrast == 0 && saturation == 0 && temperature == 0 && vignette == 0
+        && hue == 0 && gradeIsNeutral();
+}
+
+QJsonObject SceneEffects::toJson() const
+{
+    return QJsonObject{{QStringLiteral("brightness"), brightness},
+                       {QStringLiteral("contrast"), contrast},
+                       {QStringLiteral("saturation"), saturation},
+                       {QStringLiteral("temperature"), temperature},
+                       {QStringLiteral("vignette"), vignette},
+                       {QStringLiteral("hue"), hue},
+                       {QStringLiteral("lift"), tripleToJson(lift)},
+                       {QStringLiteral("gamma"), tripleToJson(gamma)},
+                       {QStringLiteral("gain"), tripleToJson(gain)}};
+}
+
+SceneEffects SceneEffects::fromJson(const QJsonObject &json)
+{
+    SceneEffects e;
+    e.brightness = json.value(QStringLiteral("brightness")).toInt();
+    e.contrast = json.value(QStringLiteral("contrast")).toInt();
+    e.saturation = json.value(QStringLiteral("saturation")).toInt();
+    e.temperature = json.value(QStringLiteral("temperature")).toInt();
+    e.vignette = json.value(QStringLiteral("vignette")).toInt();
+    e.hue = json.value(QStringLiteral("hue")).toInt();
+    e.lift = tripleFromJson(json.value(QStringLiteral("lift")), e.lift);
+    e.gamma = tripleFromJson(json.value(QStringLiteral("gamma")), e.gamma);
+    e.gain = tripleFromJson(json.value(QStringLiteral("gain")), e.gain);
+    return e;
+}
+
+namespace EffectsEngine {
+
+std::array<int, 9> hueMatrix(int hue)
+{
+    if (hue == 0)
+        return {256, 0, 0, 0, 256, 0, 0, 0, 256};
+    const double a = hue * M_PI / 180.0;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const double m[9] = {
+        0.299 + 0.701 * c + 0.168 * s, 0.587 - 0.587 * c + 0.330 * s, 0.114 - 0.114 * c - 0.497 * s,
+        0.299 - 0.299 * c - 0.328 * s, 0.587 + 0.413 * c + 0.035 * s, 0.114 - 0.114 * c + 0.292 * s,
+        0.299 - 0.300 * c + 1.250 * s, 0.587 - 0.588 * c - 1.050 * s, 0.114 + 0.886 * c - 0.203 * s,
+    };
+    std::array<int, 9> out{};
+    for (int i = 0; i < 9; ++i)
+        out[i] = roundHalfAway(m[i] * 256.0);
+    return out;
+}
+
+void apply(QImage &picture, const SceneEffects &fx)
+{
+    if (fx.isNeutral() || picture.isNull())
+        return;
+    const QImage::Format f = picture.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        return;
+
+    // Per-call tables: all floating-point work happens here, once.
+    uint8_t table[3][256];
+    const double k = fx.contrast >= 0 ? 1.0 + fx.contrast / 50.0 : 1.0 + fx.contrast / 100.0;
+    const double offsets[3] = {0.5 * fx.temperature, 0.0, -0.5 * fx.temperature};
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            const double v = (i - 127.5) * k + 127.5 + fx.brightness * 1.28 + offsets[c];
+            table[c][i] = uint8_t(std::clamp(v, 0.0, 255.0));
+        }
+    }
+    if (!fx.gradeIsNeutral()) {
+        for (int c = 0; c < 3; ++c) {
+            const double p = std::pow(2.0, -2.0 * fx.gamma[c]);
+            for (int i = 0; i < 256; ++i) {
+                double x = table[c][i] / 255.0;
+                x = ((1.0 - x) * fx.lift[c] + x) * fx.gain[c];
+                x = std::clamp(x, 0.0, 1.0);
+                table[c][i] = uint8_t(std::clamp(roundHalfAway(std::pow(x, p) * 255.0), 0, 255));
+            }
+        }
+    }
+    const int sat = 256 + (fx.saturation * 256) / 100;
+    const std::array<int, 9> m = hueMatrix(fx.hue);
+    const bool turnHue = fx.hue != 0;
+    const int vig = (fx.vignette * 256) / 100;
+
+    const int w = picture.width();
+    const int h = picture.height();
+    std::vector<int> col;
+    if (vig > 0) {
+        col.resize(size_t(w));
+        for (int x = 0; x < w; ++x) {
+            const double d = (x - 0.5 * w) / (0.5 * w);
+            col[size_t(x)] = int(d * d * 512.0);
+        }
+    }
+    uchar *bits = picture.bits(); // detaches once, outside the bands
+    const qsizetype stride = picture.bytesPerLine();
+
+    bands::run(h, bands::idealBandCount(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
+            int rowTerm = 0;
+            if (vig > 0) {
+                const double d = (y - 0.5 * h) / (0.5 * h);
+                rowTerm = int(d * d * 512.0);
+            }
+            for (int x = 0; x < w; ++x) {
+                const quint32 word = row[x];
+                int r = int((word >> 16) & 255);
+                int g = int((word >> 8) & 255);
+                int b = int(word & 255);
+                if (sat != 256) {
+                    const int luma = (77 * r + 150 * g + 29 * b) >> 8;
+                    r = std::clamp(luma + (((r - luma) * sat) >> 8), 0, 255);
+                    g = std::clamp(luma + (((g - luma) * sat) >> 8), 0, 255);
+                    b = std::clamp(luma + (((b - luma) * sat) >> 8), 0, 255);
+                }
+                if (turnHue) {
+                    const int nr = (m[0] * r + m[1] * g + m[2] * b) >> 8;
+                    const int ng = (m[3] * r + m[4] * g + m[5] * b) >> 8;
+                    const int nb = (m[6] * r + m[7] * g + m[8] * b) >> 8;
+                    r = std::clamp(nr, 0, 255);
+                    g = std::clamp(ng, 0, 255);
+                    b = std::clamp(nb, 0, 255);
+                }
+                r = table[0][r];
+                g = table[1][g];
+                b = table[2][b];
+                if (vig > 0) {
+                    const int f = std::max(0, 256 - (((col[size_t(x)] + rowTerm) * vig) >> 10));
+                    r = (r * f) >> 8;
+                    g = (g * f) >> 8;
+                    b = (b * f) >> 8;
+                }
+                row[x] = (255u << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+            }
+        }
+    });
+}
+
+} // namespace EffectsEngine
