@@ -1,0 +1,141 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QNetworkReply>
+
+class QFile;
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The maker's signed update feed, read by the studio and the editor alike.
+// A feed is a JSON object: "payload" (Base64 of a JSON document) and
+// "signature" (Base64 of the 64-byte ECDSA P-256 signature r||s over the
+// SHA-256 of the payload bytes).
+
+// What one program demands of a feed.
+struct UpdateFeedRules
+{
+    QByteArray publicKey;  // the signer's key in any form EcdsaVerifier reads
+    QString product;       // when set, the payload's "product" must equal it
+    bool readDate = false; // read the payload's "date"
+};
+
+// The signed payload of a valid feed.
+struct UpdateFeedEntry
+{
+    QString product;
+    QString version;  // as written in the payload
+    QString url;      // installer address, not yet checked
+    QString notes;
+    QString sha256;   // lower-cased
+    qint64 size = 0;  // 0 when the payload gives none
+    QString date;     // only with UpdateFeedRules::readDate
+};
+
+namespace UpdateFeed {
+
+constexpr qint64 kMaxReplyBytes = 65536;
+
+// https and file always; http only to the local machine.
+bool isAllowedUrl(const QUrl &url);
+
+// Splits "a|b|c" into addresses; refused ones are returned in *refused.
+QList<QUrl> parseFeedList(const QString &text, QStringList *refused = nullptr);
+
+// Verifies and reads a feed reply (only its first kMaxReplyBytes count).
+// False when the document is not signed by the rules' key or names
+// another product.
+bool read(const QByteArray &reply, const UpdateFeedRules &rules, UpdateFeedEntry *entry);
+
+// True when the version has at least one number and is above current.
+bool isNewer(const QString &version, const QString &current);
+// The version as plain dotted numbers ("0.3.0"); empty when it has none.
+// Safe to put into a file name.
+QString versionText(const QString &version);
+
+// Lower-case hexadecimal SHA-256 of a file; empty when it cannot be read.
+QString fileSha256Hex(const QString &path);
+
+// Removes the regular files of the folder whose names match ownedPattern (a
+// wildcard such as "JORV-Editor-*-Setup*"), except keepName. Files the
+// updater did not write, links and folders are left alone.
+void keepOnly(const QString &folder, const QString &keepName, const QString &ownedPattern);
+
+// A GET request with a transfer time-out whose redirects are followed only
+// to addresses isAllowedUrl accepts.
+QNetworkRequest request(const QUrl &url, int timeoutMs);
+void guardRedirects(QNetworkReply *reply);
+
+// Starts the installer detached with an argument list (no shell), after
+// hashing it once more so a file changed since its check is never run.
+bool startInstaller(const QString &path, const QStringList &arguments,
+                    const QString &expectedSha256, QString *error = nullptr);
+
+} // namespace UpdateFeed
+
+// Fetches one feed document: at most UpdateFeed::kMaxReplyBytes are kept,
+// a longer reply is cut there (and so fails to parse).
+class FeedFetch : public QObject
+{
+    Q_OBJECT
+public:
+    FeedFetch(QNetworkAccessManager *network, QObject *parent = nullptr);
+    void start(const QUrl &url, int timeoutMs);
+
+signals:
+    // networkError is empty when the reply arrived; body is what was kept.
+    void finished(const QByteArray &body, const QString &networkError);
+
+private:
+    void onReadyRead();
+    void onFinished();
+    // Keeps what fits under the cap; true when more is waiting.
+    bool take(QNetworkReply *reply);
+
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_body;
+    bool m_cut = false;
+};
+
+// Downloads an installer into a partial file, refusing to grow past the
+// announced size, checks its SHA-256 and moves it to its final name.
+class InstallerDownload : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Result { Ok, OpenFailed, NetworkFailed, ChecksumMismatch, SaveFailed };
+    Q_ENUM(Result)
+
+    InstallerDownload(QNetworkAccessManager *network, QObject *parent = nullptr);
+    ~InstallerDownload() override;
+
+    // The partial file is finalPath + ".part". False (and OpenFailed is not
+    // emitted) when the partial file cannot be opened; *error has the text.
+    bool start(const QUrl &url, const QString &finalPath, const QString &expectedSha256,
+               qint64 announcedSize, int timeoutMs, QString *error);
+    bool isRunning() const { return m_reply; }
+
+signals:
+    void progress(int percent);
+    // message is the network error text for NetworkFailed, else empty.
+    void finished(InstallerDownload::Result result, const QString &message);
+
+private:
+    void onReadyRead();
+    void onProgress(qint64 received, qint64 total);
+    void onFinished();
+
+    QNetworkAccessManager *m_network;
+    QPointer<QNetworkReply> m_reply;
+    QFile *m_file = nullptr;
+    QString m_finalPath;
+    QString m_expected;
+    qint64 m_size = 0;
+    bool m_tooBig = false;
+};

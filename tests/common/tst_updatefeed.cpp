@@ -1,0 +1,398 @@
+#include "common/updatefeed.h"
+#include "tests/platform/ecdsatestsigner.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+QJsonObject payload(const QString &version, const QString &url = QStringLiteral("https://example.invalid/setup"))
+{
+    QJsonObject p;
+    p.insert(QStringLiteral("product"), QStringLiteral("JORV Editor"));
+    p.insert(QStringLiteral("version"), version);
+    p.insert(QStringLiteral("url"), url);
+    p.insert(QStringLiteral("notes"), QStringLiteral("Faster export."));
+    p.insert(QStringLiteral("sha256"), QStringLiteral("ABCDEF"));
+    p.insert(QStringLiteral("size"), 1234);
+    p.insert(QStringLiteral("date"), QStringLiteral("2026-12-01"));
+    return p;
+}
+
+QString sha256Hex(const QByteArray &data)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// Answers every request on 127.0.0.1 with a redirect to `location`, or with
+// `body` when location is empty.
+class LocalServer : public QTcpServer
+{
+public:
+    QByteArray location;
+    QByteArray body;
+    LocalServer()
+    {
+        listen(QHostAddress::LocalHost);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (!s->readAll().contains("\r\n\r\n"))
+                        return;
+                    QByteArray head = location.isEmpty() ? QByteArray("HTTP/1.1 200 OK\r\n")
+                                                         : "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\n";
+                    s->write(head + "Content-Length: " + QByteArray::number(body.size())
+                             + "\r\nConnection: close\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QByteArray address(const char *path) const
+    {
+        return "http://127.0.0.1:" + QByteArray::number(serverPort()) + path;
+    }
+};
+
+} // namespace
+
+class TstUpdateFeed : public QObject
+{
+    Q_OBJECT
+private slots:
+    void allowedUrls_data();
+    void allowedUrls();
+    void feedList();
+    void readsSignedFeed();
+    void refusesFeeds_data();
+    void refusesFeeds();
+    void oversizedReplyIsInvalid();
+    void versions_data();
+    void versions();
+    void keepOnlyTouchesOwnFiles();
+    void fetchCutsAtCap();
+    void fetchReportsMissingFeed();
+    void redirectsAreChecked();
+    void download_data();
+    void download();
+    void downloadRefusesUnopenablePartial();
+    void startInstallerChecksAgain();
+
+private:
+    testsupport::EcdsaTestSigner m_signer;
+    UpdateFeedRules editorRules() const
+    {
+        return UpdateFeedRules{m_signer.publicKeyHex(), QStringLiteral("JORV Editor"), false};
+    }
+};
+
+void TstUpdateFeed::allowedUrls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https") << "https://updates.example/feed.json" << true;
+    QTest::newRow("HTTPS upper case") << "HTTPS://updates.example/feed.json" << true;
+    QTest::newRow("file") << "file:///tmp/feed.json" << true;
+    QTest::newRow("http loopback") << "http://127.0.0.1:8080/feed.json" << true;
+    QTest::newRow("http localhost") << "http://LocalHost/feed.json" << true;
+    QTest::newRow("http elsewhere") << "http://updates.example/feed.json" << false;
+    QTest::newRow("http other loopback") << "http://127.0.0.2/feed.json" << false;
+    QTest::newRow("http localhost lookalike") << "http://localhost.example/feed.json" << false;
+    QTest::newRow("ftp") << "ftp://updates.example/feed.json" << false;
+    QTest::newRow("no scheme") << "updates.example/feed.json" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TstUpdateFeed::allowedUrls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, allowed);
+    QCOMPARE(UpdateFeed::isAllowedUrl(QUrl(url, QUrl::TolerantMode)), allowed);
+}
+
+void TstUpdateFeed::feedList()
+{
+    QStringList refused;
+    const QList<QUrl> feeds = UpdateFeed::parseFeedList(
+        QStringLiteral(" https://a.example/f.json ||http://b.example/f.json| file:///x/f.json |  "), &refused);
+    QCOMPARE(feeds.size(), 2);
+    QCOMPARE(feeds.at(0).toString(), QStringLiteral("https://a.example/f.json"));
+    QCOMPARE(feeds.at(1).toString(), QStringLiteral("file:///x/f.json"));
+    QCOMPARE(refused, QStringList{QStringLiteral("http://b.example/f.json")});
+    QVERIFY(UpdateFeed::parseFeedList(QString()).isEmpty());
+}
+
+void TstUpdateFeed::readsSignedFeed()
+{
+    UpdateFeedEntry e;
+    QVERIFY(UpdateFeed::read(m_signer.signedFeed(payload(QStringLiteral("0.3.0"))), editorRules(), &e));
+    QCOMPARE(e.version, QStringLiteral("0.3.0"));
+    QCOMPARE(e.url, QStringLiteral("https://example.invalid/setup"));
+    QCOMPARE(e.notes, QStringLiteral("Faster export."));
+    QCOMPARE(e.sha256, QStringLiteral("abcdef"));
+    QCOMPARE(e.size, qint64(1234));
+    QVERIFY(e.date.isEmpty());
+
+    // The studio's rules: any product, and the date is read.
+    UpdateFeedRules studio{m_signer.publicKeyPem(), QString(), true};
+    QJsonObject p = payload(QStringLiteral("1.0"));
+    p.insert(QStringLiteral("product"), QStringLiteral("JORV Tremola"));
+    QVERIFY(UpdateFeed::read(m_signer.signedFeed(p), studio, &e));
+    QCOMPARE(e.date, QStringLiteral("2026-12-01"));
+    QCOMPARE(e.product, QStringLiteral("JORV Tremola"));
+}
+
+void TstUpdateFeed::refusesFeeds_data()
+{
+    QTest::addColumn<QByteArray>("feed");
+    const testsupport::EcdsaTestSigner stranger;
+    QJsonObject other = payload(QStringLiteral("0.3.0"));
+    other.insert(QStringLiteral("product"), QStringLiteral("JORV Tremola"));
+    QJsonObject noProduct = payload(QStringLiteral("0.3.0"));
+    noProduct.remove(QStringLiteral("product"));
+    const QByteArray good = m_signer.signedFeed(payload(QStringLiteral("0.3.0")));
+    QJsonObject tampered = QJsonDocument::fromJson(good).object();
+    tampered.insert(QStringLiteral("payload"),
+                    QString::fromLatin1(QJsonDocument(payload(QStringLiteral("9.0"))).toJson(QJsonDocument::Compact).toBase64()));
+    QJsonObject unsignedFeed = tampered;
+    unsignedFeed.remove(QStringLiteral("signature"));
+
+    QTest::newRow("signed by someone else") << stranger.signedFeed(payload(QStringLiteral("0.3.0")));
+    QTest::newRow("another product") << m_signer.signedFeed(other);
+    QTest::newRow("no product") << m_signer.signedFeed(noProduct);
+    QTest::newRow("payload swapped") << QJsonDocument(tampered).toJson();
+    QTest::newRow("unsigned") << QJsonDocument(unsignedFeed).toJson();
+    QTest::newRow("payload not JSON") << m_signer.signedFeedBytes("version=9");
+    QTest::newRow("payload an array") << m_signer.signedFeedBytes("[1,2]");
+    QTest::newRow("not JSON") << QByteArray("<html>");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TstUpdateFeed::refusesFeeds()
+{
+    QFETCH(QByteArray, feed);
+    UpdateFeedEntry e;
+    e.version = QStringLiteral("untouched");
+    QVERIFY(!UpdateFeed::read(feed, editorRules(), &e));
+    QCOMPARE(e.version, QStringLiteral("untouched"));
+}
+
+void TstUpdateFeed::oversizedReplyIsInvalid()
+{
+    QJsonObject p = payload(QStringLiteral("0.3.0"));
+    p.insert(QStringLiteral("notes"), QString(70000, QLatin1Char('n')));
+    const QByteArray feed = m_signer.signedFeed(p);
+    QVERIFY(feed.size() > UpdateFeed::kMaxReplyBytes);
+    QVERIFY(!UpdateFeed::read(feed, editorRules(), nullptr));
+    // Just under the cap still reads.
+    p.insert(QStringLiteral("notes"), QString(40000, QLatin1Char('n')));
+    QVERIFY(UpdateFeed::read(m_signer.signedFeed(p), editorRules(), nullptr));
+}
+
+void TstUpdateFeed::versions_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<bool>("newer");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("same") << "0.2.0" << false << "0.2.0";
+    QTest::newRow("same, shorter") << "0.2" << false << "0.2";
+    QTest::newRow("patch") << "0.2.1" << true << "0.2.1";
+    QTest::newRow("minor") << "0.10" << true << "0.10";
+    QTest::newRow("older") << "0.1.9" << false << "0.1.9";
+    QTest::newRow("suffix") << "1.0.0-beta" << true << "1.0.0";
+    QTest::newRow("empty") << "" << false << "";
+    QTest::newRow("words") << "latest" << false << "";
+    QTest::newRow("path characters") << "../../1" << false << "";
+}
+
+void TstUpdateFeed::versions()
+{
+    QFETCH(QString, version);
+    QFETCH(bool, newer);
+    QFETCH(QString, text);
+    QCOMPARE(UpdateFeed::isNewer(version, QStringLiteral("0.2.0")), newer);
+    QCOMPARE(UpdateFeed::versionText(version), text);
+}
+
+void TstUpdateFeed::keepOnlyTouchesOwnFiles()
+{
+    testsupport::TempDataDir dir;
+    const QString folder = dir.subdir(QStringLiteral("updates"));
+    const QString outside = dir.filePath(QStringLiteral("precious"));
+    QVERIFY(writeFile(outside, "keep me"));
+    for (const char *name : {"JORV-Editor-0.3.0-Setup", "JORV-Editor-0.2.5-Setup", "JORV-Editor-0.4.0-Setup.part",
+                             "notes.txt"})
+        QVERIFY(writeFile(folder + QLatin1Char('/') + QLatin1String(name), "x"));
+    QVERIFY(QFile::link(outside, folder + QStringLiteral("/JORV-Editor-9-Setup")));
+    QDir(folder).mkdir(QStringLiteral("JORV-Editor-8-Setup"));
+
+    UpdateFeed::keepOnly(folder, QStringLiteral("JORV-Editor-0.3.0-Setup"), QStringLiteral("JORV-Editor-*-Setup*"));
+    const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    QCOMPARE(left, (QStringList{QStringLiteral("JORV-Editor-0.3.0-Setup"), QStringLiteral("JORV-Editor-8-Setup"),
+                                QStringLiteral("JORV-Editor-9-Setup"), QStringLiteral("notes.txt")}));
+    QVERIFY(QFile::exists(outside));
+
+    UpdateFeed::keepOnly(folder, QString(), QStringLiteral("JORV-Editor-*-Setup*"));
+    QVERIFY(!QFile::exists(folder + QStringLiteral("/JORV-Editor-0.3.0-Setup")));
+    QVERIFY(QFile::exists(folder + QStringLiteral("/notes.txt")));
+}
+
+void TstUpdateFeed::fetchCutsAtCap()
+{
+    testsupport::TempDataDir dir;
+    const QString path = dir.filePath(QStringLiteral("big.json"));
+    QVERIFY(writeFile(path, QByteArray(200000, 'a')));
+    QNetworkAccessManager nam;
+    FeedFetch fetch(&nam);
+    QSignalSpy done(&fetch, &FeedFetch::finished);
+    fetch.start(QUrl::fromLocalFile(path), 30000);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.at(0).at(0).toByteArray().size(), int(UpdateFeed::kMaxReplyBytes));
+    QVERIFY(done.at(0).at(1).toString().isEmpty());
+}
+
+void TstUpdateFeed::fetchReportsMissingFeed()
+{
+    testsupport::TempDataDir dir;
+    QNetworkAccessManager nam;
+    FeedFetch fetch(&nam);
+    QSignalSpy done(&fetch, &FeedFetch::finished);
+    fetch.start(QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.json"))), 30000);
+    QVERIFY(done.wait(10000));
+    QVERIFY(!done.at(0).at(1).toString().isEmpty());
+}
+
+void TstUpdateFeed::redirectsAreChecked()
+{
+    LocalServer target;
+    target.body = "feed body";
+    LocalServer toLocal;
+    toLocal.location = target.address("/feed.json");
+    LocalServer toOutside;
+    // Refused before any connection is tried.
+    toOutside.location = "http://updates.example/feed.json";
+    QNetworkAccessManager nam;
+
+    FeedFetch fetch(&nam);
+    QSignalSpy done(&fetch, &FeedFetch::finished);
+    fetch.start(QUrl(QString::fromLatin1(toLocal.address("/"))), 30000);
+    QVERIFY(done.wait(10000));
+    QCOMPARE(done.at(0).at(0).toByteArray(), QByteArray("feed body"));
+    QVERIFY(done.at(0).at(1).toString().isEmpty());
+
+    fetch.start(QUrl(QString::fromLatin1(toOutside.address("/"))), 30000);
+    QVERIFY(done.wait(10000));
+    QVERIFY(!done.at(1).at(1).toString().isEmpty());
+}
+
+void TstUpdateFeed::download_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("sourceExists");
+    QTest::addColumn<int>("result");
+    const QByteArray installer(300000, 'i');
+    const QString digest = sha256Hex(installer);
+    using R = InstallerDownload::Result;
+    QTest::newRow("matches") << installer << digest << qint64(installer.size()) << true << int(R::Ok);
+    QTest::newRow("digest in upper case") << installer << digest.toUpper() << qint64(installer.size()) << true << int(R::Ok);
+    QTest::newRow("announced larger") << installer << digest << qint64(installer.size() + 10) << true << int(R::Ok);
+    QTest::newRow("wrong checksum") << installer << sha256Hex("other") << qint64(installer.size()) << true
+                                    << int(R::ChecksumMismatch);
+    QTest::newRow("no checksum") << installer << QString() << qint64(installer.size()) << true << int(R::ChecksumMismatch);
+    QTest::newRow("larger than announced") << installer << digest << qint64(1000) << true << int(R::NetworkFailed);
+    QTest::newRow("no size") << installer << digest << qint64(0) << true << int(R::NetworkFailed);
+    QTest::newRow("missing") << installer << digest << qint64(installer.size()) << false << int(R::NetworkFailed);
+}
+
+void TstUpdateFeed::download()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    QFETCH(qint64, size);
+    QFETCH(bool, sourceExists);
+    QFETCH(int, result);
+    testsupport::TempDataDir dir;
+    const QString source = dir.filePath(QStringLiteral("served-installer"));
+    if (sourceExists)
+        QVERIFY(writeFile(source, content));
+    const QString target = dir.subdir(QStringLiteral("updates")) + QStringLiteral("/JORV-Editor-0.3.0-Setup");
+    QVERIFY(writeFile(target, "old leftover"));
+
+    QNetworkAccessManager nam;
+    InstallerDownload download(&nam);
+    QSignalSpy done(&download, &InstallerDownload::finished);
+    QSignalSpy progress(&download, &InstallerDownload::progress);
+    QString error;
+    QVERIFY(download.start(QUrl::fromLocalFile(source), target, expected, size, 60000, &error));
+    QVERIFY(done.wait(10000));
+    QCOMPARE(int(done.at(0).at(0).value<InstallerDownload::Result>()), result);
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    if (result == int(InstallerDownload::Result::Ok)) {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), content);
+        for (const QList<QVariant> &p : std::as_const(progress))
+            QVERIFY(p.at(0).toInt() >= 0 && p.at(0).toInt() <= 100);
+    } else {
+        if (result == int(InstallerDownload::Result::NetworkFailed))
+            QVERIFY(!done.at(0).at(1).toString().isEmpty());
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old leftover"));
+    }
+}
+
+void TstUpdateFeed::downloadRefusesUnopenablePartial()
+{
+    testsupport::TempDataDir dir;
+    QNetworkAccessManager nam;
+    InstallerDownload download(&nam);
+    QString error;
+    QVERIFY(!download.start(QUrl::fromLocalFile(dir.filePath(QStringLiteral("x"))),
+                            dir.filePath(QStringLiteral("no/such/folder/setup")), QStringLiteral("00"), 10, 1000,
+                            &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TstUpdateFeed::startInstallerChecksAgain()
+{
+    testsupport::TempDataDir dir;
+    const QString installer = dir.filePath(QStringLiteral("JORV-Editor-0.3.0-Setup"));
+    const QString mark = dir.filePath(QStringLiteral("ran.txt"));
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + mark.toUtf8() + "'\n";
+    QVERIFY(writeFile(installer, script));
+    const QString digest = sha256Hex(script);
+    const QStringList args{QStringLiteral("/SILENT"), QStringLiteral("a b; rm -rf x")};
+
+    // Changed after its check: never started.
+    QVERIFY(!UpdateFeed::startInstaller(installer, args, sha256Hex("something else")));
+    QString error;
+    QVERIFY(!UpdateFeed::startInstaller(dir.filePath(QStringLiteral("missing")), args, digest, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(mark));
+
+    QVERIFY(UpdateFeed::startInstaller(installer, args, digest.toUpper()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(mark) && QFileInfo(mark).size() > 0, 10000);
+    QFile f(mark);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // The arguments arrive as they stand: no shell took them apart.
+    QCOMPARE(f.readAll(), QByteArray("/SILENT\na b; rm -rf x\n"));
+}
+
+QTEST_GUILESS_MAIN(TstUpdateFeed)
+#include "tst_updatefeed.moc"
