@@ -1,0 +1,200 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The channel-strip settings in the processor's own layout: the full set of
+// the editor's record (the studio's record maps onto it, with the expander
+// left off). Plain, trivially copyable, every member defaulted so that a
+// default record is the neutral one.
+struct VoiceSettings
+{
+    bool on = false;
+    bool highPass = false;
+    int32_t gate = -80;
+    int32_t expander = -80;
+    int32_t expanderRatio = 2;
+    int32_t low = 0;
+    int32_t mid = 0;
+    int32_t high = 0;
+    int32_t comp = 0;
+    int32_t ratio = 3;
+    int32_t makeup = 0;
+    bool limiter = false;
+    int32_t trim = 0;
+    int32_t pan = 0;
+    int32_t g31 = 0, g63 = 0, g125 = 0, g250 = 0, g500 = 0;
+    int32_t g1k = 0, g2k = 0, g4k = 0, g8k = 0, g16k = 0;
+    int32_t bandLow = 0;
+    int32_t bandHigh = 0;
+    int32_t drive = 0;
+    int32_t bits = 0;
+    int32_t hold = 1;
+    int32_t mod = 0;
+    int32_t modRate = 10;
+    int32_t modDepth = 0;
+    int32_t delay = 0;
+    int32_t feedback = 0;
+    int32_t delayMix = 0;
+    int32_t roomSize = 0;
+    int32_t roomMix = 0;
+    int32_t amount = 100;
+    int32_t denoise = 0;
+    int32_t deEss = 0;
+    int32_t syncDelay = 0;
+    int32_t mono = 0;
+    int32_t autoLevel = 0;
+
+    // Nothing to apply: effects off and no input gain or pan.
+    bool isNeutral() const { return !on && trim == 0 && pan == 0; }
+
+    std::array<int32_t, 10> graphic() const
+    {
+        return {g31, g63, g125, g250, g500, g1k, g2k, g4k, g8k, g16k};
+    }
+    void setGraphic(const int32_t gains[10]);
+
+    bool operator==(const VoiceSettings &) const = default;
+};
+
+// A default record with the effects switched on: the starting point of
+// every ready-made sound.
+VoiceSettings soundFxOn();
+
+// Field-by-field copy between the processor's record and any record laid
+// out under the same names (the editor's sound settings).
+template <class Fx>
+void copyVoiceFields(Fx &to, const auto &from)
+{
+    to.on = from.on; to.highPass = from.highPass; to.gate = from.gate;
+    to.expander = from.expander; to.expanderRatio = from.expanderRatio;
+    to.low = from.low; to.mid = from.mid; to.high = from.high; to.comp = from.comp;
+    to.ratio = from.ratio; to.makeup = from.makeup; to.limiter = from.limiter;
+    to.trim = from.trim; to.pan = from.pan;
+    to.g31 = from.g31; to.g63 = from.g63; to.g125 = from.g125; to.g250 = from.g250;
+    to.g500 = from.g500; to.g1k = from.g1k; to.g2k = from.g2k; to.g4k = from.g4k;
+    to.g8k = from.g8k; to.g16k = from.g16k;
+    to.bandLow = from.bandLow; to.bandHigh = from.bandHigh; to.drive = from.drive;
+    to.bits = from.bits; to.hold = from.hold; to.mod = from.mod; to.modRate = from.modRate;
+    to.modDepth = from.modDepth; to.delay = from.delay; to.feedback = from.feedback;
+    to.delayMix = from.delayMix; to.roomSize = from.roomSize; to.roomMix = from.roomMix;
+    to.amount = from.amount; to.denoise = from.denoise; to.deEss = from.deEss;
+    to.syncDelay = from.syncDelay; to.mono = from.mono; to.autoLevel = from.autoLevel;
+}
+
+template <class Fx>
+VoiceSettings voiceSettingsFrom(const Fx &fx)
+{
+    VoiceSettings s;
+    copyVoiceFields(s, fx);
+    return s;
+}
+
+// The two programs differ in a few constants of the gate and the automatic
+// level, and only the editor runs the expander.
+enum class VoiceBuild { Studio, Editor };
+
+// The graphic equaliser's gain in dB at a frequency: the sum of the ten
+// peaking bands at 48 kHz (31 Hz .. 16 kHz, Q 1.41).
+double eqResponse(const int gains[10], double frequencyHz);
+
+inline constexpr double kVoiceSampleRate = 48000.0;
+inline constexpr float kLimiterCeiling = 0.8913f;
+inline constexpr int kSyncRingFrames = 48064;
+inline constexpr int kGraphicBandHz[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+
+// One second-order section in direct form I, run in double precision.
+struct Biquad
+{
+    double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+    double x1[2] = {0, 0}, x2[2] = {0, 0}, y1[2] = {0, 0}, y2[2] = {0, 0};
+
+    void setPeaking(double f, double q, double gainDb);
+    void setLowShelf(double f, double gainDb);
+    void setHighShelf(double f, double gainDb);
+    void setHighPass(double f, double q);
+    void setLowPass(double f, double q);
+    // Keeps the running state: coefficients change without a click.
+    void setCoefficients(double nb0, double nb1, double nb2, double a0, double na1, double na2);
+    double magnitudeDb(double f) const;
+
+    inline double run(int side, double x)
+    {
+        const double y = b0 * x + b1 * x1[side] + b2 * x2[side] - a1 * y1[side] - a2 * y2[side];
+        x2[side] = x1[side];
+        x1[side] = x;
+        y2[side] = y1[side];
+        y1[side] = y;
+        return y;
+    }
+};
+
+// The sound processor of one processed signal (a mixer channel, the master,
+// a clip, a track or a bus). setup() may allocate; process() never does.
+class VoiceProcessor
+{
+public:
+    VoiceProcessor() = default;
+
+    // Copies the settings and computes the filters; delay lines that the
+    // settings need are made only while still empty. Running followers,
+    // gains and delay lines are kept.
+    void setup(const VoiceSettings &settings, VoiceBuild build = VoiceBuild::Editor);
+
+    // In place, interleaved stereo float at 48 kHz.
+    void process(float *samples, int frames);
+
+    const VoiceSettings &settings() const { return m_fx; }
+    VoiceBuild build() const { return m_build; }
+
+    // Whether the voice heard in the last few hundred milliseconds was above
+    // the speech threshold (used by the studio's AI audio).
+    bool hearsSpeech() const { return m_speechHold > 0; }
+
+    // Back to the state of a fresh processor, settings kept.
+    void resetState();
+
+private:
+    void runCharacter(double &l, double &r);
+
+    VoiceSettings m_fx;
+    VoiceBuild m_build = VoiceBuild::Editor;
+
+    // Filters.
+    Biquad m_highPass;
+    Biquad m_low, m_mid, m_high;
+    Biquad m_graphic[10];
+    bool m_graphicOn[10] = {};
+    Biquad m_bandLow[2], m_bandHigh[2];
+    double m_deEssCoeff = 0;
+
+    // Followers and gains.
+    double m_noiseEnv = 0, m_noiseFloor = 0.001, m_noiseGain = 1;
+    double m_gatePeak = 0, m_gateGain = 1;
+    int m_gateHold = 0;
+    double m_expPeak = 0, m_expGain = 1;
+    double m_essLp[2] = {0, 0}, m_essEnv = 0, m_essGain = 1;
+    double m_levelPower = 0, m_levelGainDb = 0;
+    double m_compEnv = 0, m_compGain = 1;
+    double m_limGain = 1;
+    double m_speechEnv = 0;
+    int m_speechHold = 0;
+
+    // Character chain.
+    double m_crushHeld[2] = {0, 0};
+    int m_crushCount = 0;
+    double m_modPhase = 0;
+    std::vector<float> m_modRing;  // stereo
+    int m_modPos = 0;
+    std::vector<float> m_echoRing; // stereo
+    int m_echoPos = 0;
+    struct Comb { std::vector<float> buf; int pos = 0; double store = 0; };
+    struct AllPass { std::vector<float> buf; int pos = 0; };
+    Comb m_combs[2][4];
+    AllPass m_allPasses[2][2];
+
+    // Lip-sync delay.
+    std::vector<float> m_syncRing; // stereo, kSyncRingFrames frames
+    int m_syncPos = 0;
+};

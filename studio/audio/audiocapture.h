@@ -1,0 +1,147 @@
+#pragma once
+
+#include "studio/audio/audiofxsettings.h"
+#include "studio/audio/surround.h"
+
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class QThread;
+
+// The studio's 48 kHz sound engine. Channels (the microphone, device inputs,
+// the sound of sources fed by the video sources, the page sound) are mixed
+// into the programme, Bus A, Bus B, the headphone monitor, named and own
+// mixes and the surround master by one pass driven by the engine's own frame
+// counter. Readers and device outputs take the results from bounded
+// histories, mixing ahead when they need more; nothing ever waits on a
+// device. Channel keys: "master", "headphones", "microphone", "pagesound",
+// "input:%1", "input:%1:%2", busId(n) and the capture id of a source.
+class AudioCapture : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kRate = 48000;
+    static constexpr int kHistoryFrames = 96000;     // 2 s of every mix kept
+    static constexpr int kInputFifoFrames = 24000;   // 500 ms of a channel queued
+    static constexpr int kCaptionTapSamples = 1920000;
+    static constexpr float kDefaultFaderGain = 0.5011872f; // -6 dB
+
+    explicit AudioCapture(QObject *parent = nullptr);
+    ~AudioCapture() override;
+
+    // --- Sound from sources --------------------------------------------------
+    // Queues interleaved float sound of one source (files, streams, pages with
+    // "pagesound", guests with "network:..."): any channel count (mono is
+    // doubled, more than two keeps the first two), any rate (converted to
+    // 48 kHz). Makes the channel on first use. Any thread; never blocks on a
+    // device.
+    void feedSource(const QString &captureId, const float *interleaved, int frames,
+                    int channels, int rate);
+    // Drops a source's channel and its queued sound.
+    void removeSource(const QString &captureId);
+
+    // --- Mixed sound for readers ----------------------------------------------
+    int openMix();
+    int openNamedMix(const QString &name);
+    // Exactly frames stereo frames, -1..1, silence when nothing plays.
+    void readMix(int key, float *out, int frames);
+    // frames × max(2, surround channel count) floats.
+    void readSurroundMix(int key, float *out, int frames);
+    void closeMix(int key);
+    void setMixChannels(int key, const QSet<QString> &channels, bool withMicrophones);
+    void updateMixChannels(int key, const QSet<QString> &channels, bool withMicrophones);
+
+    // --- Mixer settings --------------------------------------------------------
+    void setGain(const QString &key, double db, bool muted);
+    void setRoute(const QString &key, int routes);
+    int route(const QString &key) const;
+    void setCue(const QString &key, bool on);
+    void setKeyValue(const QString &captureId, float level);
+    void clearKeyValues();
+    void setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir);
+    void setVoiceSettings(const QString &key, const AudioFxSettings &fx);
+    void setChannelNames(const QHash<QString, QString> &names);
+    void setOutputsActive(bool on);
+    void setAiAudio(bool on);
+    QStringList speakingChannels() const;
+    QStringList channelIds() const;
+
+    // --- Devices ---------------------------------------------------------------
+    bool startMicrophone(const QString &deviceId, QString *error);
+    void stopMicrophone();
+    QList<QPair<QString, int>> startInput(int inputId, const QString &deviceId, bool split,
+                                          QString *error);
+    void stopInput(int inputId);
+    bool inputFailed(int inputId) const;
+
+    bool startBus(int bus, const QString &deviceId, QString *error);
+    void stopBus(int bus);
+    bool busPlaying(int bus) const;
+    quint64 busFrames(int bus) const;
+    // The bus's sound as its device plays it (gain applied, -1..1); counts the
+    // frames and feeds the caption tap.
+    void renderBus(int bus, float *out, int frames);
+    void setCaptionTap(int bus, bool on);
+    QVector<float> takeCaptionTap(int bus);
+
+    bool startMonitor(const QString &deviceId, QString *error);
+    void stopMonitor();
+
+    // --- Surround ---------------------------------------------------------------
+    void setSurroundLayout(int channels);
+    void setSurroundPan(const QString &channelId, const SurroundPan &pan);
+    bool startSurroundMonitor(const QString &deviceId, QString *error);
+    void stopSurroundMonitor();
+    QVector<float> surroundLevels();
+
+    // --- Tracks and meters -------------------------------------------------------
+    bool startTrackRecording(const QString &folder, QString *error);
+    void stopTrackRecording();
+    bool recordingTracks() const { return m_recordingTracks.load(); }
+    QString trackFolder() const;
+    QPair<float, float> takeChannelMeter(const QString &key);
+    QHash<QString, QPair<float, float>> takeLevels();
+
+    // Runs the mixing pass up to the real-time position (the engine's timer
+    // does it every 10 ms; tests call it to mix without waiting).
+    void pump();
+    qint64 mixPosition() const;
+
+    // State read without the lock.
+    std::atomic<int> surroundChannels{0};
+    std::atomic<bool> outputsActive{false};
+    std::atomic<bool> monitorRunning{false};
+    std::atomic<quint64> monitorPlayed{0};
+    std::atomic<bool> surroundMonitorRunning{false};
+    std::atomic<bool> microphoneRunning{false};
+    struct BusState
+    {
+        std::atomic<bool> started{false};
+        std::atomic<quint64> frames{0};
+    };
+    BusState buses[2];
+
+private:
+    struct State;
+    struct Devices;
+    bool onEngineThread(const std::function<bool()> &work);
+    void writeTracks();
+
+    mutable QMutex m_mutex;
+    std::unique_ptr<State> m_state;      // under m_mutex
+    std::unique_ptr<Devices> m_devices;  // engine thread only
+    QThread *m_thread = nullptr;
+    QObject *m_context = nullptr;        // lives on m_thread
+    std::atomic<bool> m_recordingTracks{false};
+};

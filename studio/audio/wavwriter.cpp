@@ -1,0 +1,96 @@
+#include "studio/audio/wavwriter.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kPlainHeader = 44;
+constexpr int kExtensibleHeader = 68;
+
+void put16(QByteArray &b, quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); }
+void put32(QByteArray &b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); }
+
+QByteArray header(int channels, int rate, qint64 frames, bool extensible)
+{
+    const quint32 data = quint32(std::min<qint64>(frames * channels * 2, 0xFFFFFFF0LL));
+    QByteArray b;
+    b.append("RIFF");
+    put32(b, quint32((extensible ? kExtensibleHeader : kPlainHeader) - 8) + data);
+    b.append("WAVE");
+    b.append("fmt ");
+    put32(b, extensible ? 40 : 16);
+    put16(b, extensible ? 0xFFFE : 1);
+    put16(b, quint16(channels));
+    put32(b, quint32(rate));
+    put32(b, quint32(rate * channels * 2));
+    put16(b, quint16(channels * 2));
+    put16(b, 16);
+    if (extensible) {
+        put16(b, 22);
+        put16(b, 16);
+        // 5.1: FL FR FC LFE BL BR; 7.1 adds SL SR.
+        put32(b, channels == 8 ? 0x63F : channels == 6 ? 0x3F : 0);
+        // KSDATAFORMAT_SUBTYPE_PCM
+        static const unsigned char guid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                               0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        b.append(reinterpret_cast<const char *>(guid), 16);
+    }
+    b.append("data");
+    put32(b, data);
+    return b;
+}
+
+} // namespace
+
+WavWriter::~WavWriter()
+{
+    close();
+}
+
+bool WavWriter::open(const QString &path, int channels, int rate)
+{
+    close();
+    if (channels < 1 || channels > 8 || rate <= 0)
+        return false;
+    m_channels = channels;
+    m_rate = rate;
+    m_frames = 0;
+    m_extensible = channels > 2;
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray h = header(channels, rate, 0, m_extensible);
+    return m_file.write(h) == h.size();
+}
+
+bool WavWriter::write(const float *interleaved, int frames)
+{
+    if (!m_file.isOpen() || frames <= 0)
+        return m_file.isOpen();
+    std::vector<qint16> pcm(size_t(frames) * size_t(m_channels));
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const float v = std::clamp(interleaved[i], -1.f, 1.f);
+        pcm[i] = qToLittleEndian(qint16(std::lround(v * 32767.f)));
+    }
+    const qint64 bytes = qint64(pcm.size() * sizeof(qint16));
+    if (m_file.write(reinterpret_cast<const char *>(pcm.data()), bytes) != bytes)
+        return false;
+    m_frames += frames;
+    return true;
+}
+
+bool WavWriter::close()
+{
+    if (!m_file.isOpen())
+        return true;
+    bool ok = m_file.seek(0);
+    const QByteArray h = header(m_channels, m_rate, m_frames, m_extensible);
+    ok = ok && m_file.write(h) == h.size();
+    ok = m_file.flush() && ok;
+    m_file.close();
+    return ok;
+}

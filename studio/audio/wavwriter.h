@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+
+// A 16-bit PCM WAV file written in pieces. The header is written at open with
+// zero sizes and patched on close, so a stopped recording reads correctly.
+class WavWriter
+{
+public:
+    WavWriter() = default;
+    ~WavWriter();
+    WavWriter(const WavWriter &) = delete;
+    WavWriter &operator=(const WavWriter &) = delete;
+
+    bool open(const QString &path, int channels, int rate);
+    // Interleaved float samples, clamped to -1..1.
+    bool write(const float *interleaved, int frames);
+    bool close();
+
+    bool isOpen() const { return m_file.isOpen(); }
+    qint64 framesWritten() const { return m_frames; }
+    QString path() const { return m_file.fileName(); }
+
+private:
+    QFile m_file;
+    int m_channels = 0;
+    int m_rate = 0;
+    qint64 m_frames = 0;
+    bool m_extensible = false;
+};
