@@ -1,0 +1,314 @@
+#include "editor/model/document.h"
+
+#include "editor/model/documentjson.h"
+#include "editor/model/sequencebody.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace editor {
+
+using namespace docjson;
+
+namespace {
+
+const QLatin1String AppName("JORV Editor");
+
+QString notAProject()
+{
+    return QCoreApplication::translate("ProjectDocument", "This is not an JORV Editor project.");
+}
+
+Media readMedia(const QJsonObject& o)
+{
+    Media m;
+    m.id = readInt(o, "id", 0);
+    m.path = readString(o, "path");
+    m.hasVideo = readBool(o, "hasVideo");
+    m.hasAudio = readBool(o, "hasAudio");
+    m.still = readBool(o, "still");
+    m.durationUs = readInt64(o, "durationUs");
+    m.size = QSize(readInt(o, "width", 0), readInt(o, "height", 0));
+    m.fps = readDouble(o, "fps", 0, 0, 1e6);
+    m.generator = readString(o, "generator");
+    m.sequence = readInt(o, "sequence", 0);
+    m.title = readString(o, "title");
+    m.proxy = readString(o, "proxy");
+    m.timecode = readString(o, "timecode");
+    m.camera = readString(o, "camera");
+    m.reel = readString(o, "reel");
+    return m;
+}
+
+QJsonObject writeMedia(const Media& m)
+{
+    QJsonObject o {
+        {QStringLiteral("id"), m.id},
+        {QStringLiteral("path"), m.path},
+        {QStringLiteral("hasVideo"), m.hasVideo},
+        {QStringLiteral("hasAudio"), m.hasAudio},
+        {QStringLiteral("still"), m.still},
+        {QStringLiteral("durationUs"), int64Text(m.durationUs)},
+        {QStringLiteral("width"), m.size.width()},
+        {QStringLiteral("height"), m.size.height()},
+        {QStringLiteral("fps"), m.fps},
+        {QStringLiteral("generator"), m.generator},
+    };
+    if (m.sequence != 0)
+        o.insert(QStringLiteral("sequence"), m.sequence);
+    const std::pair<const char*, const QString*> optional[] = {
+        {"title", &m.title}, {"proxy", &m.proxy}, {"timecode", &m.timecode},
+        {"camera", &m.camera}, {"reel", &m.reel},
+    };
+    for (const auto& [key, value] : optional) {
+        if (!value->isEmpty())
+            o.insert(QLatin1String(key), *value);
+    }
+    return o;
+}
+
+Rundown readRundown(const QJsonObject& o)
+{
+    Rundown r;
+    r.title = readString(o, "title");
+    r.onAir = readString(o, "onAir");
+    r.target = readInt64(o, "target");
+    const QJsonArray items = readArray(o, "items");
+    for (const QJsonValue& v : items) {
+        const QJsonObject io = v.toObject();
+        RundownItem it;
+        it.slug = readString(io, "slug");
+        it.kind = readString(io, "kind");
+        it.planned = readInt64(io, "planned");
+        it.notes = readString(io, "notes");
+        it.sequence = readInt(io, "sequence", 0);
+        r.items.append(it);
+    }
+    return r;
+}
+
+QJsonObject writeRundown(const Rundown& r)
+{
+    QJsonArray items;
+    for (const RundownItem& it : r.items) {
+        QJsonObject io {
+            {QStringLiteral("slug"), it.slug},
+            {QStringLiteral("kind"), it.kind},
+            {QStringLiteral("planned"), int64Text(it.planned)},
+        };
+        if (!it.notes.isEmpty())
+            io.insert(QStringLiteral("notes"), it.notes);
+        if (it.sequence != 0)
+            io.insert(QStringLiteral("sequence"), it.sequence);
+        items.append(io);
+    }
+    return QJsonObject {
+        {QStringLiteral("title"), r.title},
+        {QStringLiteral("onAir"), r.onAir},
+        {QStringLiteral("target"), int64Text(r.target)},
+        {QStringLiteral("items"), items},
+    };
+}
+
+// The largest id a body uses, as raw JSON, so that tracks the reader has to
+// add never take an id the file already holds.
+int32_t largestIdInBody(const QJsonObject& body)
+{
+    int32_t top = readInt(body, "sequenceId", 0);
+    const auto scan = [&top](const QJsonArray& list, std::initializer_list<const char*> keys) {
+        for (const QJsonValue& v : list) {
+            const QJsonObject o = v.toObject();
+            for (const char* key : keys)
+                top = std::max(top, readInt(o, key, 0));
+        }
+    };
+    scan(readArray(body, "tracks"), {"id"});
+    scan(readArray(body, "clips"), {"id", "link"});
+    scan(readArray(body, "buses"), {"id"});
+    scan(readArray(body, "subtitles"), {"id"});
+    top = std::max(top, readInt(readObject(body, "master"), "id", 0));
+    return top;
+}
+
+template<typename Body>
+int32_t largestIdOf(const Body& s)
+{
+    int32_t top = s.id;
+    for (const Track& t : s.tracks)
+        top = std::max(top, t.id);
+    for (const Clip& c : s.clips)
+        top = std::max({top, c.id, c.link});
+    for (const Bus& b : s.buses)
+        top = std::max(top, b.id);
+    for (const SubtitleTrack& t : s.subtitles)
+        top = std::max(top, t.id);
+    return std::max(top, s.master.id);
+}
+
+void raiseCounter(Project& p, int32_t top, DocumentReport& report)
+{
+    if (p.nextId > top)
+        return;
+    // A counter at the very top of the range cannot grow further; stop there.
+    p.nextId = top < std::numeric_limits<int32_t>::max() ? top + 1 : top;
+    report.counterRaised = true;
+}
+
+} // namespace
+
+QString DocumentReport::warning() const
+{
+    if (!hasWarning())
+        return {};
+    return QCoreApplication::translate("ProjectDocument",
+                                       "Some parts of this project could not be read and were left out "
+                                       "(%1 in all). Saving will not bring them back.")
+        .arg(droppedTotal());
+}
+
+bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error, DocumentReport* reportOut)
+{
+    if (bytes.size() > MaxProjectDocumentBytes) {
+        error = QCoreApplication::translate("ProjectDocument",
+                                            "This project file is larger than 64 MiB and cannot be opened.");
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonObject top = doc.object(); // an array or a failed parse gives no members
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()
+        || top.value(QLatin1String("app")) != QJsonValue(AppName)) {
+        error = notAProject();
+        return false;
+    }
+    const QJsonValue version = top.value(QLatin1String("formatVersion"));
+    if (version.isDouble() && version.toDouble() > ProjectFormatVersion) {
+        error = QCoreApplication::translate("ProjectDocument",
+                                            "This project was saved by a newer version of JORV Editor. "
+                                            "Update JORV Editor to open it.");
+        return false;
+    }
+
+    DocumentReport report;
+    Project p;
+    p.tracks.clear();
+    p.size = QSize(readInt(top, "width", 1920, MinFrameSide, MaxFrameSide),
+                   readInt(top, "height", 1080, MinFrameSide, MaxFrameSide));
+    p.fps = readInt(top, "fps", 25, MinFps, MaxFps);
+    p.broadcastSafe = readBool(top, "broadcastSafe");
+    p.nextId = readInt(top, "nextId", 1, 1);
+
+    const QJsonArray media = readArray(top, "media");
+    for (const QJsonValue& v : media)
+        p.media.append(readMedia(v.toObject()));
+
+    // Raise the counter above every id of the file before anything is added.
+    int32_t largest = largestIdInBody(top);
+    for (const Media& m : std::as_const(p.media))
+        largest = std::max(largest, m.id);
+    const QJsonArray stored = readArray(top, "sequences");
+    for (const QJsonValue& v : stored)
+        largest = std::max(largest, largestIdInBody(v.toObject()));
+    raiseCounter(p, largest, report);
+
+    readSequenceBody(p, top, &report);
+
+    for (const QJsonValue& v : stored) {
+        Project copy = p;
+        copy.sequences.clear();
+        readSequenceBody(copy, v.toObject(), &report);
+        p.nextId = copy.nextId;
+        if (copy.sequenceId < 1) {
+            ++report.droppedSequences;
+            continue;
+        }
+        p.sequences.append(copy.sequenceRecord());
+    }
+
+    const QJsonObject rundown = readObject(top, "rundown");
+    if (!rundown.isEmpty())
+        p.rundown = readRundown(rundown);
+
+    if (p.sequenceId < 1)
+        p.sequenceId = p.takeId();
+    if (p.sequenceName.isEmpty())
+        p.sequenceName = QCoreApplication::translate("Project", "Sequence %1").arg(1);
+
+    // Every sequence keeps its body: one that shares an id with the open
+    // sequence or an earlier stored one gets a new id.
+    QSet<int32_t> seen {p.sequenceId};
+    for (Sequence& s : p.sequences) {
+        if (seen.contains(s.id)) {
+            s.id = p.takeId();
+            ++report.renumberedSequences;
+        }
+        seen.insert(s.id);
+    }
+
+    p.sortClips();
+    project = std::move(p);
+    if (reportOut)
+        *reportOut = report;
+    return true;
+}
+
+QByteArray Project::writeDocument() const
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("app"), AppName);
+    o.insert(QStringLiteral("formatVersion"), ProjectFormatVersion);
+    o.insert(QStringLiteral("width"), size.width());
+    o.insert(QStringLiteral("height"), size.height());
+    o.insert(QStringLiteral("fps"), fps);
+    if (broadcastSafe)
+        o.insert(QStringLiteral("broadcastSafe"), true);
+    o.insert(QStringLiteral("nextId"), nextId);
+
+    QJsonArray mediaList;
+    for (const Media& m : media)
+        mediaList.append(writeMedia(m));
+    o.insert(QStringLiteral("media"), mediaList);
+
+    writeSequenceBody(*this, o);
+
+    if (!sequences.isEmpty()) {
+        // Each stored body is put in place by position, so that two stored
+        // sequences that share an id are both written.
+        QJsonArray list;
+        Project copy = *this;
+        for (const Sequence& s : sequences) {
+            copy.sequenceId = s.id;
+            copy.sequenceName = s.name;
+            copy.multicam = s.multicam;
+            copy.tracks = s.tracks;
+            copy.clips = s.clips;
+            copy.markers = s.markers;
+            copy.buses = s.buses;
+            copy.master = s.master;
+            copy.markIn = s.markIn;
+            copy.markOut = s.markOut;
+            copy.subtitles = s.subtitles;
+            copy.sortClips();
+            QJsonObject body;
+            writeSequenceBody(copy, body);
+            list.append(body);
+        }
+        o.insert(QStringLiteral("sequences"), list);
+    }
+
+    // Written whenever it holds anything, so an on-air time or target alone is kept.
+    if (!rundown.title.isEmpty() || !rundown.items.isEmpty() || !rundown.onAir.isEmpty() || rundown.target != 0)
+        o.insert(QStringLiteral("rundown"), writeRundown(rundown));
+
+    // QJsonObject keeps its members sorted by name, which makes the text
+    // depend only on the content.
+    return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+} // namespace editor

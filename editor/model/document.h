@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/model/project.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace editor {
+
+// Documents larger than this are refused before they are parsed.
+constexpr qint64 MaxProjectDocumentBytes = 64LL * 1024 * 1024;
+// The format version this program writes; newer documents are refused.
+constexpr int ProjectFormatVersion = 1;
+
+// What the reader had to leave out or repair in a document it accepted.
+struct DocumentReport {
+    int droppedClips = 0;          // unknown media or track, or no length
+    int droppedSubtitleTracks = 0; // id below 1
+    int droppedSequences = 0;      // stored sequence with an id below 1
+    int droppedPlugins = 0;        // slot without module path or class id
+    int droppedEffects = 0;        // video effects the catalogue does not know
+    int renumberedSequences = 0;   // stored sequences that shared an id
+    bool counterRaised = false;    // "nextId" was not above every id
+
+    int droppedTotal() const
+    {
+        return droppedClips + droppedSubtitleTracks + droppedSequences + droppedPlugins + droppedEffects;
+    }
+    // Something was left out: the caller should warn instead of reporting a clean open.
+    bool hasWarning() const { return droppedTotal() > 0; }
+    // The translated warning, empty when nothing was left out.
+    QString warning() const;
+};
+
+// Reads a whole project from document bytes. On refusal returns false, sets
+// `error` to a translated message and leaves `project` unchanged. Never crashes
+// on any input; `report`, when given, tells what was dropped or repaired.
+bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error,
+                         DocumentReport* report = nullptr);
+
+} // namespace editor

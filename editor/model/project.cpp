@@ -1,0 +1,281 @@
+#include "editor/model/project.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+template<typename T>
+T* firstWithId(QList<T>& list, int32_t id)
+{
+    // Look up read-only first so that a miss does not detach the list.
+    const QList<T>& shared = list;
+    const auto it = std::find_if(shared.cbegin(), shared.cend(), [id](const T& r) { return r.id == id; });
+    if (it == shared.cend())
+        return nullptr;
+    return &list[it - shared.cbegin()];
+}
+
+template<typename T>
+const T* firstWithId(const QList<T>& list, int32_t id)
+{
+    const auto it = std::find_if(list.cbegin(), list.cend(), [id](const T& r) { return r.id == id; });
+    return it == list.cend() ? nullptr : &*it;
+}
+
+} // namespace
+
+const QList<int>& offeredFrameRates()
+{
+    static const QList<int> rates {24, 25, 30, 50, 60, 120, 240};
+    return rates;
+}
+
+const QList<QSize>& offeredFrameSizes()
+{
+    static const QList<QSize> sizes {
+        {1280, 720}, {1920, 1080}, {2560, 1440}, {3840, 2160}, {4096, 2160},
+        {6144, 3456}, {7680, 4320}, {8192, 4320}, {1080, 1920}, {1080, 1080},
+    };
+    return sizes;
+}
+
+const QJsonObject& numberSchema()
+{
+    static const QJsonObject o {{QStringLiteral("type"), QStringLiteral("number")}};
+    return o;
+}
+
+const QJsonObject& stringSchema()
+{
+    static const QJsonObject o {{QStringLiteral("type"), QStringLiteral("string")}};
+    return o;
+}
+
+QString Media::displayName() const
+{
+    if (!title.isEmpty())
+        return title;
+    static const struct {
+        const char* key;
+        const char* name;
+    } names[] = {
+        {"text", QT_TRANSLATE_NOOP("Media", "3D title")},
+        {"particles", QT_TRANSLATE_NOOP("Media", "Particles")},
+        {"camera", QT_TRANSLATE_NOOP("Media", "3D camera")},
+        {"overlay", QT_TRANSLATE_NOOP("Media", "Animated overlay")},
+        {"broadcast", QT_TRANSLATE_NOOP("Media", "Broadcast graphic")},
+        {"motion", QT_TRANSLATE_NOOP("Media", "Motion graphic")},
+        {"vfx", QT_TRANSLATE_NOOP("Media", "Visual effect")},
+        {"drawing", QT_TRANSLATE_NOOP("Media", "Drawing")},
+        {"jvcode", QT_TRANSLATE_NOOP("Media", "Design")},
+        {"jvscene", QT_TRANSLATE_NOOP("Media", "3D scene")},
+    };
+    for (const auto& n : names) {
+        if (generator == QLatin1String(n.key))
+            return QCoreApplication::translate("Media", n.name);
+    }
+    if (path.isEmpty())
+        return {};
+    return QFileInfo(path).fileName();
+}
+
+void SubtitleTrack::sortCues()
+{
+    std::stable_sort(cues.begin(), cues.end(),
+                     [](const SubtitleCue& a, const SubtitleCue& b) { return a.start < b.start; });
+}
+
+Project::Project()
+{
+    addTrack(0);
+    addTrack(0);
+    addTrack(1);
+    addTrack(1);
+    sequenceId = takeId();
+    sequenceName = QCoreApplication::translate("Project", "Sequence %1").arg(1);
+}
+
+int32_t Project::addMedia(Media m)
+{
+    m.id = takeId();
+    media.append(m);
+    return m.id;
+}
+
+int32_t Project::addTrack(int32_t kind)
+{
+    Track t;
+    t.id = takeId();
+    t.kind = kind;
+    if (kind != 0) {
+        tracks.append(t);
+    } else {
+        const auto it = std::find_if(tracks.cbegin(), tracks.cend(), [](const Track& x) { return x.kind != 0; });
+        tracks.insert(it - tracks.cbegin(), t);
+    }
+    return t.id;
+}
+
+void Project::addMarker(int64_t frame, const QString& name)
+{
+    markers.append(Marker {frame, name});
+    std::sort(markers.begin(), markers.end(), [](const Marker& a, const Marker& b) { return a.frame < b.frame; });
+}
+
+int32_t Project::addSubtitleTrack(const QString& name, const QString& language)
+{
+    SubtitleTrack t;
+    t.id = takeId();
+    t.name = name;
+    t.language = language;
+    subtitles.append(t);
+    return t.id;
+}
+
+Clip* Project::clip(int32_t id) { return firstWithId(clips, id); }
+const Clip* Project::clip(int32_t id) const { return firstWithId(clips, id); }
+Track* Project::track(int32_t id) { return firstWithId(tracks, id); }
+const Track* Project::track(int32_t id) const { return firstWithId(tracks, id); }
+Bus* Project::bus(int32_t id) { return firstWithId(buses, id); }
+const Bus* Project::bus(int32_t id) const { return firstWithId(buses, id); }
+SubtitleTrack* Project::subtitleTrack(int32_t id) { return firstWithId(subtitles, id); }
+const Media* Project::mediaById(int32_t id) const { return firstWithId(media, id); }
+
+const Clip* Project::clipAt(int32_t trackId, int64_t frame) const
+{
+    for (const Clip& c : clips) {
+        if (c.track == trackId && c.start <= frame && frame < c.start + c.length)
+            return &c;
+    }
+    return nullptr;
+}
+
+int64_t Project::endFrame() const
+{
+    int64_t end = 0;
+    for (const Clip& c : clips)
+        end = std::max(end, c.start + c.length);
+    return end;
+}
+
+QList<const Clip*> Project::clipsOnTrack(int32_t trackId) const
+{
+    QList<const Clip*> out;
+    for (const Clip& c : clips) {
+        if (c.track == trackId)
+            out.append(&c);
+    }
+    std::sort(out.begin(), out.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    return out;
+}
+
+QList<int32_t> Project::trackIds(int32_t kind) const
+{
+    QList<int32_t> out;
+    for (const Track& t : tracks) {
+        if (t.kind == kind)
+            out.append(t.id);
+    }
+    return out;
+}
+
+QString Project::trackLabel(int32_t trackId) const
+{
+    const Track* t = track(trackId);
+    if (!t)
+        return {};
+    const qsizetype n = trackIds(t->kind).indexOf(trackId);
+    return QStringLiteral("%1%2").arg(t->kind != 0 ? QLatin1Char('A') : QLatin1Char('V')).arg(n + 1);
+}
+
+int64_t Project::sequenceLength(int32_t id) const
+{
+    const QList<Clip>* list = nullptr;
+    if (id == sequenceId) {
+        list = &clips;
+    } else if (const Sequence* s = firstWithId(sequences, id)) {
+        list = &s->clips;
+    }
+    int64_t end = 0;
+    if (list) {
+        for (const Clip& c : *list)
+            end = std::max(end, c.start + c.length);
+    }
+    return end;
+}
+
+int64_t Project::mediaFrames(const Media& m) const
+{
+    if (m.generator == QLatin1String("sequence"))
+        return std::max<int64_t>(1, sequenceLength(m.sequence));
+    if (m.still)
+        return UnboundedFrames;
+    // fps is at most a few thousand, so this product cannot overflow for any
+    // duration below about 290 years; clamp beyond that.
+    const int64_t rate = std::clamp<int64_t>(fps, 0, MaxFps);
+    const int64_t limit = INT64_MAX / std::max<int64_t>(rate, 1);
+    const int64_t us = std::clamp<int64_t>(m.durationUs, -limit, limit);
+    return std::max<int64_t>(1, rate * us / 1000000);
+}
+
+int32_t Project::freeTrack(int32_t kind, int64_t from, int64_t to) const
+{
+    for (int32_t id : trackIds(kind)) {
+        const Track* t = track(id);
+        if (!t || t->locked)
+            continue;
+        const bool busy = std::any_of(clips.cbegin(), clips.cend(), [&](const Clip& c) {
+            return c.track == id && c.start < to && from < c.start + c.length;
+        });
+        if (!busy)
+            return id;
+    }
+    return 0;
+}
+
+bool Project::sameCut(const Project& other) const
+{
+    if (tracks.size() != other.tracks.size() || clips.size() != other.clips.size())
+        return false;
+    for (qsizetype i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].id != other.tracks[i].id)
+            return false;
+    }
+    for (const Clip& c : clips) {
+        const Clip* o = other.clip(c.id);
+        if (!o)
+            return false;
+        if (c.start != o->start || c.length != o->length || c.track != o->track || c.in != o->in
+            || !(c.speed == o->speed) || c.reverse != o->reverse || c.media != o->media)
+            return false;
+    }
+    return true;
+}
+
+void Project::sortClips()
+{
+    // Stable, so that writing what was read gives the same bytes.
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
+        if (a.track != b.track)
+            return a.track < b.track;
+        return a.start < b.start;
+    });
+}
+
+bool Project::operator==(const Project& o) const
+{
+    return size == o.size && fps == o.fps && broadcastSafe == o.broadcastSafe && media == o.media
+        && tracks == o.tracks && clips == o.clips && markers == o.markers && buses == o.buses
+        && master == o.master && nextId == o.nextId && sequenceId == o.sequenceId
+        && sequenceName == o.sequenceName && multicam == o.multicam && markIn == o.markIn
+        && markOut == o.markOut && sequences == o.sequences && rundown == o.rundown
+        && subtitles == o.subtitles;
+}
+
+} // namespace editor

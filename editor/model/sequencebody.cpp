@@ -1,0 +1,358 @@
+#include "editor/model/sequencebody.h"
+
+#include "editor/model/buses.h"
+#include "editor/model/document.h"
+#include "editor/model/documentjson.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace editor {
+
+using namespace docjson;
+
+namespace {
+
+Track readTrack(const QJsonObject& o, DocumentReport* report)
+{
+    Track t;
+    t.id = readInt(o, "id", 0);
+    t.kind = readString(o, "kind") == QLatin1String("audio") ? 1 : 0;
+    t.muted = readBool(o, "muted");
+    t.locked = readBool(o, "locked");
+    t.sync = readBool(o, "sync", true);
+    t.height = readInt(o, "height", 0, 0, 400);
+    t.group = readInt(o, "group", 0, 0);
+    t.solo = readBool(o, "solo");
+    t.bus = readInt(o, "bus", 0);
+    t.dialogue = readBool(o, "dialogue");
+    t.duck = readInt(o, "duck", 0, 0, 30);
+    readSoundMembers(t, o, report);
+    return t;
+}
+
+QJsonObject writeTrack(const Track& t)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), t.id);
+    o.insert(QStringLiteral("kind"), t.kind == 1 ? QStringLiteral("audio") : QStringLiteral("video"));
+    o.insert(QStringLiteral("muted"), t.muted);
+    o.insert(QStringLiteral("locked"), t.locked);
+    if (!t.sync)
+        o.insert(QStringLiteral("sync"), false);
+    if (t.height > 0)
+        o.insert(QStringLiteral("height"), t.height);
+    if (t.group > 0)
+        o.insert(QStringLiteral("group"), t.group);
+    const QJsonObject fx = writeAudioFxSettings(t.fx);
+    const bool sound = t.volume != 0 || t.pan != 0 || t.bus != 0 || t.duck != 0 || t.solo || t.dialogue
+        || !fx.isEmpty() || !t.plugins.isEmpty();
+    if (sound) {
+        o.insert(QStringLiteral("volume"), t.volume);
+        o.insert(QStringLiteral("pan"), t.pan);
+        o.insert(QStringLiteral("solo"), t.solo);
+        o.insert(QStringLiteral("bus"), t.bus);
+        o.insert(QStringLiteral("dialogue"), t.dialogue);
+        o.insert(QStringLiteral("duck"), t.duck);
+        if (!fx.isEmpty())
+            o.insert(QStringLiteral("fx"), fx);
+        if (!t.plugins.isEmpty())
+            o.insert(QStringLiteral("plugins"), writePluginSlots(t.plugins));
+    }
+    // The name of the last ready-made sound is kept even while the settings
+    // are neutral, so that it is not lost on save.
+    if (!t.fxLook.isEmpty())
+        o.insert(QStringLiteral("fxLook"), t.fxLook);
+    return o;
+}
+
+Marker readMarker(const QJsonObject& o)
+{
+    return Marker {readInt64(o, "frame"), readString(o, "name")};
+}
+
+QJsonArray writeMarkers(const QList<Marker>& markers)
+{
+    QJsonArray a;
+    for (const Marker& m : markers)
+        a.append(QJsonObject {{QStringLiteral("frame"), int64Text(m.frame)}, {QStringLiteral("name"), m.name}});
+    return a;
+}
+
+// A mark: absent is "no mark"; anything below 0 is "no mark" too.
+int64_t readMark(const QJsonObject& o, const char* key)
+{
+    if (!o.contains(QLatin1String(key)))
+        return -1;
+    return std::max<int64_t>(-1, readInt64(o, key));
+}
+
+Clip readClip(const QJsonObject& o, DocumentReport* report)
+{
+    Clip c;
+    c.id = readInt(o, "id", 0);
+    c.media = readInt(o, "media", 0);
+    c.track = readInt(o, "track", 0);
+    c.start = readInt64(o, "start");
+    c.length = readInt64(o, "length");
+    c.in = readInt64(o, "in");
+    c.link = readInt(o, "link", 0);
+    c.parent = readInt(o, "parent", 0);
+    c.speed = readDouble(o, "speed", 1.0, 0.1, 10.0);
+    c.reverse = readBool(o, "reverse");
+    const QJsonArray ramp = readArray(o, "ramp");
+    for (const QJsonValue& v : ramp) {
+        const QJsonArray p = v.toArray();
+        c.ramp.append(QPointF(toDouble(p.at(0), 0, 0, 1), toDouble(p.at(1), 1, 0.1, 10)));
+    }
+    c.interp = readInt(o, "interp", 0, 0, 2);
+    c.enabled = readBool(o, "enabled", true);
+    int droppedEffects = 0;
+    c.fx = readAnimation(readObject(o, "fx"), &droppedEffects);
+    if (report)
+        report->droppedEffects += droppedEffects;
+    c.transition = Transition::fromJson(readObject(o, "transition"));
+    c.transition.length = std::clamp<int64_t>(c.transition.length, 0, std::max<int64_t>(0, c.length));
+    c.angle = readInt(o, "angle", 0, 0);
+    c.label = readInt(o, "label", 0, 0, 8);
+    const QJsonArray markers = readArray(o, "markers");
+    for (const QJsonValue& v : markers)
+        c.markers.append(readMarker(v.toObject()));
+    return c;
+}
+
+QJsonObject writeClip(const Clip& c)
+{
+    QJsonObject o;
+    o.insert(QStringLiteral("id"), c.id);
+    o.insert(QStringLiteral("media"), c.media);
+    o.insert(QStringLiteral("track"), c.track);
+    o.insert(QStringLiteral("start"), int64Text(c.start));
+    o.insert(QStringLiteral("length"), int64Text(c.length));
+    o.insert(QStringLiteral("in"), int64Text(c.in));
+    o.insert(QStringLiteral("link"), c.link);
+    if (c.parent != 0)
+        o.insert(QStringLiteral("parent"), c.parent);
+    if (c.speed != 1.0)
+        o.insert(QStringLiteral("speed"), c.speed);
+    if (c.reverse)
+        o.insert(QStringLiteral("reverse"), true);
+    if (!c.ramp.isEmpty()) {
+        QJsonArray ramp;
+        for (const QPointF& p : c.ramp)
+            ramp.append(QJsonArray {p.x(), p.y()});
+        o.insert(QStringLiteral("ramp"), ramp);
+    }
+    if (c.interp != 0)
+        o.insert(QStringLiteral("interp"), c.interp);
+    if (!c.enabled)
+        o.insert(QStringLiteral("enabled"), false);
+    // Written whenever the effects writer has something to say, so that the
+    // test for "default" can never disagree with what is stored.
+    const QJsonObject fx = writeAnimation(c.fx);
+    if (!fx.isEmpty())
+        o.insert(QStringLiteral("fx"), fx);
+    if (c.transition.isSet())
+        o.insert(QStringLiteral("transition"), Transition::toJson(c.transition));
+    if (c.angle != 0)
+        o.insert(QStringLiteral("angle"), c.angle);
+    if (c.label != 0)
+        o.insert(QStringLiteral("label"), c.label);
+    if (!c.markers.isEmpty())
+        o.insert(QStringLiteral("markers"), writeMarkers(c.markers));
+    return o;
+}
+
+SubtitleStyle readStyle(const QJsonObject& o)
+{
+    SubtitleStyle s;
+    s.font = readString(o, "font", s.font);
+    s.size = readInt(o, "size", 55, 10, 200);
+    s.colour = readColour(o, "colour", s.colour);
+    s.outline = readBool(o, "outline", true);
+    s.box = readBool(o, "box");
+    s.boxColour = readColour(o, "boxColour", s.boxColour);
+    s.position = readInt(o, "position", 0, 0, 2);
+    s.margin = readInt(o, "margin", 80, 0, 400);
+    s.align = readInt(o, "align", 0, 0, 2);
+    s.teletext = readBool(o, "teletext");
+    s.appear = readInt(o, "appear", 0, 0, 3);
+    s.appearMs = readInt(o, "appearMs", 400, 40, 5000);
+    return s;
+}
+
+QJsonObject writeStyle(const SubtitleStyle& s)
+{
+    return QJsonObject {
+        {QStringLiteral("font"), s.font},
+        {QStringLiteral("size"), s.size},
+        {QStringLiteral("colour"), argbText(s.colour)},
+        {QStringLiteral("outline"), s.outline},
+        {QStringLiteral("box"), s.box},
+        {QStringLiteral("boxColour"), argbText(s.boxColour)},
+        {QStringLiteral("position"), s.position},
+        {QStringLiteral("margin"), s.margin},
+        {QStringLiteral("align"), s.align},
+        {QStringLiteral("teletext"), s.teletext},
+        {QStringLiteral("appear"), s.appear},
+        {QStringLiteral("appearMs"), s.appearMs},
+    };
+}
+
+SubtitleCue readCue(const QJsonObject& o)
+{
+    SubtitleCue c;
+    c.start = readInt64(o, "start");
+    c.end = std::max(readInt64(o, "end"), c.start + 1);
+    c.text = readString(o, "text");
+    if (o.contains(QLatin1String("position")))
+        c.position = readInt(o, "position", 0, 0, 2);
+    return c;
+}
+
+SubtitleTrack readSubtitleTrack(const QJsonObject& o)
+{
+    SubtitleTrack t;
+    t.id = readInt(o, "id", 0);
+    t.name = readString(o, "name");
+    t.language = readString(o, "language", t.language);
+    t.burnIn = readBool(o, "burnIn");
+    t.style = readStyle(readObject(o, "style"));
+    const QJsonArray cues = readArray(o, "cues");
+    for (const QJsonValue& v : cues)
+        t.cues.append(readCue(v.toObject()));
+    t.sortCues();
+    return t;
+}
+
+QJsonObject writeSubtitleTrack(const SubtitleTrack& t)
+{
+    QJsonArray cues;
+    for (const SubtitleCue& c : t.cues) {
+        QJsonObject o {
+            {QStringLiteral("start"), int64Text(c.start)},
+            {QStringLiteral("end"), int64Text(c.end)},
+            {QStringLiteral("text"), c.text},
+        };
+        if (c.position >= 0)
+            o.insert(QStringLiteral("position"), c.position);
+        cues.append(o);
+    }
+    return QJsonObject {
+        {QStringLiteral("id"), t.id},
+        {QStringLiteral("name"), t.name},
+        {QStringLiteral("language"), t.language},
+        {QStringLiteral("burnIn"), t.burnIn},
+        {QStringLiteral("style"), writeStyle(t.style)},
+        {QStringLiteral("cues"), cues},
+    };
+}
+
+} // namespace
+
+void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* report)
+{
+    project.tracks.clear();
+    project.clips.clear();
+    project.markers.clear();
+    project.buses.clear();
+    project.master = Bus();
+
+    const QJsonArray tracks = readArray(o, "tracks");
+    for (const QJsonValue& v : tracks)
+        project.tracks.append(readTrack(v.toObject(), report));
+
+    QSet<int32_t> mediaIds;
+    for (const Media& m : std::as_const(project.media))
+        mediaIds.insert(m.id);
+    QSet<int32_t> trackIds;
+    for (const Track& t : std::as_const(project.tracks))
+        trackIds.insert(t.id);
+    const QJsonArray clips = readArray(o, "clips");
+    for (const QJsonValue& v : clips) {
+        Clip c = readClip(v.toObject(), report);
+        if (!mediaIds.contains(c.media) || !trackIds.contains(c.track) || c.length <= 0) {
+            if (report)
+                ++report->droppedClips;
+            continue;
+        }
+        project.clips.append(std::move(c));
+    }
+
+    const QJsonArray buses = readArray(o, "buses");
+    for (const QJsonValue& v : buses)
+        project.buses.append(readBus(v.toObject(), report));
+    project.master = readBus(readObject(o, "master"), report);
+
+    for (Track& t : project.tracks) {
+        if (t.bus != 0 && !std::as_const(project).bus(t.bus))
+            t.bus = 0;
+    }
+
+    const QJsonArray markers = readArray(o, "markers");
+    for (const QJsonValue& v : markers)
+        project.markers.append(readMarker(v.toObject()));
+
+    if (project.trackIds(0).isEmpty())
+        project.addTrack(0);
+    if (project.trackIds(1).isEmpty())
+        project.addTrack(1);
+
+    project.sequenceId = readInt(o, "sequenceId", 0);
+    project.sequenceName = readString(o, "sequenceName");
+    project.multicam = readBool(o, "multicam");
+    project.markIn = readMark(o, "markIn");
+    project.markOut = readMark(o, "markOut");
+
+    project.subtitles.clear();
+    const QJsonArray subtitles = readArray(o, "subtitles");
+    for (const QJsonValue& v : subtitles) {
+        SubtitleTrack t = readSubtitleTrack(v.toObject());
+        if (t.id < 1) {
+            if (report)
+                ++report->droppedSubtitleTracks;
+            continue;
+        }
+        project.subtitles.append(std::move(t));
+    }
+
+    project.sortClips();
+}
+
+void writeSequenceBody(const Project& project, QJsonObject& o)
+{
+    QJsonArray tracks;
+    for (const Track& t : project.tracks)
+        tracks.append(writeTrack(t));
+    o.insert(QStringLiteral("tracks"), tracks);
+
+    QJsonArray buses;
+    for (const Bus& b : project.buses)
+        buses.append(writeBus(b));
+    o.insert(QStringLiteral("buses"), buses);
+    o.insert(QStringLiteral("master"), writeBus(project.master));
+
+    QJsonArray clips;
+    for (const Clip& c : project.clips)
+        clips.append(writeClip(c));
+    o.insert(QStringLiteral("clips"), clips);
+
+    o.insert(QStringLiteral("markers"), writeMarkers(project.markers));
+    o.insert(QStringLiteral("sequenceId"), project.sequenceId);
+    o.insert(QStringLiteral("sequenceName"), project.sequenceName);
+    if (project.multicam)
+        o.insert(QStringLiteral("multicam"), true);
+    if (project.markIn >= 0)
+        o.insert(QStringLiteral("markIn"), int64Text(project.markIn));
+    if (project.markOut >= 0)
+        o.insert(QStringLiteral("markOut"), int64Text(project.markOut));
+    if (!project.subtitles.isEmpty()) {
+        QJsonArray subtitles;
+        for (const SubtitleTrack& t : project.subtitles)
+            subtitles.append(writeSubtitleTrack(t));
+        o.insert(QStringLiteral("subtitles"), subtitles);
+    }
+}
+
+} // namespace editor
