@@ -1,0 +1,208 @@
+#include "editor/app/performancesettings.h"
+
+#include "editor/app/hardwaresurvey.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStorageInfo>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kFallbackMemoryMb = 8192;
+
+struct PerformanceState
+{
+    PerformanceSettings current;
+    QString dataFolder;
+};
+
+PerformanceState &state()
+{
+    static PerformanceState s;
+    return s;
+}
+
+QString iniPath(const QString &dataFolder)
+{
+    return dataFolder + QStringLiteral("/editor.ini");
+}
+
+// A value that is not a number reads as 0, as the settings file promises.
+int readInt(const QSettings &ini, const char *key, int fallback)
+{
+    const QVariant v = ini.value(QLatin1String(key));
+    if (!v.isValid())
+        return fallback;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    return ok ? n : 0;
+}
+
+bool readFlag(const QSettings &ini, const char *key, bool fallback)
+{
+    const QVariant v = ini.value(QLatin1String(key));
+    return v.isValid() ? v.toBool() : fallback;
+}
+
+QString readText(const QSettings &ini, const char *key, const QString &fallback)
+{
+    const QVariant v = ini.value(QLatin1String(key));
+    return v.isValid() ? v.toString() : fallback;
+}
+
+void addSpace(QList<FolderSpace> *out, const QString &name, const QString &folder, qint64 lowMb)
+{
+    if (folder.isEmpty())
+        return;
+    QString path = QDir::cleanPath(QDir(folder).absolutePath());
+    while (!QFileInfo::exists(path)) {
+        const QString parent = QFileInfo(path).path();
+        if (parent == path)
+            break;
+        path = parent;
+    }
+    const QStorageInfo volume(path);
+    if (!volume.isValid())
+        return;
+    FolderSpace s;
+    s.name = name;
+    s.path = path;
+    s.root = volume.rootPath();
+    s.freeMb = volume.bytesAvailable() / kMiB;
+    s.totalMb = volume.bytesTotal() / kMiB;
+    s.low = quint64(s.freeMb) < quint64(lowMb);
+    out->append(s);
+}
+
+QString folderOf(const QString &filePath)
+{
+    if (filePath.isEmpty())
+        return QString();
+    return QFileInfo(filePath).absolutePath();
+}
+
+} // namespace
+
+QMutex &performanceMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+PerformanceSettings clampedPerformanceSettings(PerformanceSettings s)
+{
+    s.threads = std::clamp(s.threads, 0, 64);
+    s.ramCacheMb = std::clamp(s.ramCacheMb, 0, 65536);
+    s.diskCacheGb = std::clamp(s.diskCacheGb, 1, 2000);
+    s.lowSpaceGb = std::clamp(s.lowSpaceGb, 1, 1000);
+    if (s.playbackScale != 2 && s.playbackScale != 4)
+        s.playbackScale = 1;
+    return s;
+}
+
+void loadPerformanceSettings(const QString &dataFolder)
+{
+    const PerformanceSettings d;
+    PerformanceSettings s;
+    {
+        QSettings ini(iniPath(dataFolder), QSettings::IniFormat);
+        ini.beginGroup(QStringLiteral("performance"));
+        s.decode = readText(ini, "decode", d.decode);
+        s.gpu = readInt(ini, "gpu", d.gpu);
+        s.encoder = readText(ini, "encoder", d.encoder);
+        s.threads = readInt(ini, "threads", d.threads);
+        s.ramCacheMb = readInt(ini, "ramCacheMb", d.ramCacheMb);
+        s.playbackScale = readInt(ini, "playbackScale", d.playbackScale);
+        s.diskCache = readFlag(ini, "diskCache", d.diskCache);
+        s.cacheDir = readText(ini, "cacheDir", d.cacheDir);
+        s.diskCacheGb = readInt(ini, "diskCacheGb", d.diskCacheGb);
+        s.backgroundRender = readFlag(ini, "backgroundRender", d.backgroundRender);
+        s.smartRender = readFlag(ini, "smartRender", d.smartRender);
+        s.lowSpaceGb = readInt(ini, "lowSpaceGb", d.lowSpaceGb);
+    }
+    s = clampedPerformanceSettings(s);
+    QMutexLocker lock(&performanceMutex());
+    state().dataFolder = dataFolder;
+    state().current = s;
+}
+
+PerformanceSettings performanceSettings()
+{
+    QMutexLocker lock(&performanceMutex());
+    return state().current;
+}
+
+void setPerformanceSettings(const PerformanceSettings &s)
+{
+    QString folder;
+    {
+        QMutexLocker lock(&performanceMutex());
+        state().current = s;
+        folder = state().dataFolder;
+    }
+    if (folder.isEmpty())
+        return;
+    QSettings ini(iniPath(folder), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("performance"));
+    ini.setValue(QStringLiteral("decode"), s.decode);
+    ini.setValue(QStringLiteral("gpu"), s.gpu);
+    ini.setValue(QStringLiteral("encoder"), s.encoder);
+    ini.setValue(QStringLiteral("threads"), s.threads);
+    ini.setValue(QStringLiteral("ramCacheMb"), s.ramCacheMb);
+    ini.setValue(QStringLiteral("playbackScale"), s.playbackScale);
+    ini.setValue(QStringLiteral("diskCache"), s.diskCache);
+    ini.setValue(QStringLiteral("cacheDir"), s.cacheDir);
+    ini.setValue(QStringLiteral("diskCacheGb"), s.diskCacheGb);
+    ini.setValue(QStringLiteral("backgroundRender"), s.backgroundRender);
+    ini.setValue(QStringLiteral("smartRender"), s.smartRender);
+    ini.setValue(QStringLiteral("lowSpaceGb"), s.lowSpaceGb);
+    ini.endGroup();
+    ini.sync();
+}
+
+int memoryCacheLimitFor(int ramCacheMb, qint64 totalMb)
+{
+    if (ramCacheMb > 0)
+        return ramCacheMb;
+    if (totalMb <= 0)
+        totalMb = kFallbackMemoryMb;
+    return int(std::clamp<qint64>(totalMb / 8, 512, 4096));
+}
+
+int memoryCacheLimitMb()
+{
+    const int ram = performanceSettings().ramCacheMb;
+    if (ram > 0)
+        return ram;
+    return memoryCacheLimitFor(0, memoryStatus().totalMb);
+}
+
+QString cacheFolder()
+{
+    QMutexLocker lock(&performanceMutex());
+    const PerformanceState &s = state();
+    if (!s.current.cacheDir.isEmpty())
+        return s.current.cacheDir;
+    if (!s.dataFolder.isEmpty())
+        return s.dataFolder + QStringLiteral("/cache");
+    return QDir::tempPath() + QStringLiteral("/JORV Editor/cache");
+}
+
+QList<FolderSpace> folderSizes(const QString &projectPath, const QString &exportPath)
+{
+    const QString cache = cacheFolder();
+    const qint64 lowMb = qint64(performanceSettings().lowSpaceGb) * 1024;
+    QList<FolderSpace> out;
+    addSpace(&out, QStringLiteral("cache"), cache, lowMb);
+    addSpace(&out, QStringLiteral("project"), folderOf(projectPath), lowMb);
+    addSpace(&out, QStringLiteral("export"), folderOf(exportPath), lowMb);
+    return out;
+}
+
+} // namespace editor
