@@ -1,0 +1,1466 @@
+#include "studio/audio/audiocapture.h"
+
+#include "common/voicepresets.h"
+#include "studio/audio/wavwriter.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QAudioSource>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QIODevice>
+#include <QMediaDevices>
+#include <QMutexLocker>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr int kBlock = 1024;          // longest stretch one mixing pass makes
+constexpr int kSurroundMax = 8;
+constexpr qint64 kInputSilentMs = 2500;
+constexpr int kTrackPendingFrames = 96000;
+constexpr int kPumpMs = 10;
+constexpr int kTrackWriteMs = 20;
+
+const QString kMaster = QStringLiteral("master");
+const QString kHeadphones = QStringLiteral("headphones");
+const QString kMicrophone = QStringLiteral("microphone");
+
+bool isMicrophoneChannel(const QString &id)
+{
+    return id == kMicrophone || id.startsWith(QLatin1String("input:"));
+}
+
+// "input:3:2" belongs to the input "input:3".
+QString inputBase(const QString &id)
+{
+    if (!id.startsWith(QLatin1String("input:")))
+        return id;
+    const qsizetype second = id.indexOf(QLatin1Char(':'), 6);
+    return second < 0 ? id : id.left(second);
+}
+
+float clampUnit(float v)
+{
+    return std::clamp(v, -1.f, 1.f);
+}
+
+// A bounded stretch of one mix, addressed by the engine's absolute frame.
+struct History
+{
+    int channels = 2;
+    std::vector<float> data;
+
+    explicit History(int ch = 2)
+        : channels(ch), data(size_t(AudioCapture::kHistoryFrames) * size_t(ch), 0.f)
+    {
+    }
+
+    void write(qint64 pos, const float *src, int frames)
+    {
+        while (frames > 0) {
+            const int at = int(pos % AudioCapture::kHistoryFrames);
+            const int n = std::min(frames, AudioCapture::kHistoryFrames - at);
+            std::memcpy(&data[size_t(at) * size_t(channels)], src, size_t(n) * size_t(channels) * sizeof(float));
+            src += size_t(n) * size_t(channels);
+            pos += n;
+            frames -= n;
+        }
+    }
+
+    void read(qint64 pos, float *dst, int frames, int dstChannels) const
+    {
+        const int ch = std::min(channels, dstChannels);
+        for (int i = 0; i < frames; ++i) {
+            const size_t at = size_t((pos + i) % AudioCapture::kHistoryFrames) * size_t(channels);
+            for (int c = 0; c < ch; ++c)
+                dst[size_t(i) * size_t(dstChannels) + size_t(c)] = data[at + size_t(c)];
+        }
+    }
+
+    void clear() { std::fill(data.begin(), data.end(), 0.f); }
+};
+
+// Pull-mode device for a sink: the render callback fills what it asks.
+class PullDevice : public QIODevice
+{
+public:
+    PullDevice(int channels, std::function<void(float *, int)> render)
+        : m_channels(channels), m_render(std::move(render))
+    {
+        m_scratch.resize(size_t(kBlock) * size_t(channels));
+    }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return qint64(kBlock) * m_channels * 4 + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        const qint64 frameBytes = qint64(m_channels) * 4;
+        qint64 frames = std::min<qint64>(maxlen / frameBytes, kBlock * 4);
+        qint64 done = 0;
+        while (done < frames) {
+            const int n = int(std::min<qint64>(frames - done, kBlock));
+            m_render(m_scratch.data(), n);
+            std::memcpy(data + done * frameBytes, m_scratch.data(), size_t(n) * size_t(frameBytes));
+            done += n;
+        }
+        return done * frameBytes;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    int m_channels;
+    std::function<void(float *, int)> m_render;
+    std::vector<float> m_scratch;
+};
+
+QAudioFormat floatFormat(int channels)
+{
+    QAudioFormat f;
+    f.setSampleRate(AudioCapture::kRate);
+    f.setChannelCount(channels);
+    f.setSampleFormat(QAudioFormat::Float);
+    return f;
+}
+
+// Empty id: the default device; otherwise the one with that id, or a null
+// device when none has it.
+QAudioDevice findDevice(const QList<QAudioDevice> &devices, const QAudioDevice &fallback,
+                        const QString &id, bool fallBackWhenMissing)
+{
+    if (!id.isEmpty()) {
+        const QByteArray want = id.toUtf8();
+        for (const QAudioDevice &d : devices)
+            if (d.id() == want)
+                return d;
+        if (!fallBackWhenMissing)
+            return QAudioDevice();
+    }
+    return fallback;
+}
+
+// A file name that stays inside the recording folder.
+QString safeTrackName(const QString &name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c.isLetterOrNumber() || c == QLatin1Char(' ') || c == QLatin1Char('-') || c == QLatin1Char('_')
+            || c == QLatin1Char('(') || c == QLatin1Char(')'))
+            out.append(c);
+        else
+            out.append(QLatin1Char('_'));
+    }
+    out = out.trimmed();
+    if (out.isEmpty() || out.startsWith(QLatin1Char('.')))
+        out.prepend(QLatin1String("Channel "));
+    return out.left(100);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+struct AudioCapture::State
+{
+    struct Channel
+    {
+        QString id;
+        bool microphone = false;
+        std::vector<float> fifo = std::vector<float>(size_t(kInputFifoFrames) * 2, 0.f);
+        int fifoRead = 0;
+        int fifoCount = 0;
+        // Rate conversion of fed sound.
+        double resamplePos = 0;
+        float prev[2] = {0, 0};
+        bool primed = false;
+        std::vector<float> convert;
+        VoiceProcessor fx;
+        bool hasFx = false;
+        VoiceProcessor ai;
+        std::vector<float> block = std::vector<float>(size_t(kBlock) * 2, 0.f);
+        bool inProgramme = false;
+        std::vector<float> trackPending;
+
+        void push(const float *stereo, int frames)
+        {
+            for (int i = 0; i < frames; ++i) {
+                if (fifoCount == kInputFifoFrames) { // full: the oldest goes
+                    fifoRead = (fifoRead + 1) % kInputFifoFrames;
+                    --fifoCount;
+                }
+                const int w = (fifoRead + fifoCount) % kInputFifoFrames;
+                fifo[size_t(w) * 2] = stereo[2 * i];
+                fifo[size_t(w) * 2 + 1] = stereo[2 * i + 1];
+                ++fifoCount;
+            }
+        }
+        void pop(float *out, int frames)
+        {
+            const int n = std::min(frames, fifoCount);
+            for (int i = 0; i < n; ++i) {
+                out[2 * i] = fifo[size_t(fifoRead) * 2];
+                out[2 * i + 1] = fifo[size_t(fifoRead) * 2 + 1];
+                fifoRead = (fifoRead + 1) % kInputFifoFrames;
+            }
+            fifoCount -= n;
+            std::fill(out + 2 * n, out + 2 * frames, 0.f);
+        }
+    };
+
+    struct Reader
+    {
+        qint64 pos = 0;
+        QString name;
+        bool restricted = false;
+        QSet<QString> channels;
+        bool withMicrophones = false;
+        std::unique_ptr<History> own;
+    };
+
+    struct NamedMix
+    {
+        History history;
+        int readers = 0;
+    };
+
+    struct InputStatus
+    {
+        bool failed = false;
+        qint64 lastAudioMs = 0;
+        QStringList channelIds;
+    };
+
+    std::map<QString, std::unique_ptr<Channel>> channels;
+    std::map<int, Reader> readers;
+    std::map<QString, NamedMix> named;
+    int nextKey = 1;
+    qint64 mixPos = 0;
+
+    QHash<QString, float> gains;
+    QHash<QString, int> routes;
+    QSet<QString> cue;
+    QHash<QString, float> keyValues;
+    QSet<QString> sceneAll, sceneOnAir;
+    QHash<QString, AudioFxSettings> fxSettings;
+    QHash<QString, QString> channelNames;
+    VoiceProcessor masterFx;
+    bool hasMasterFx = false;
+    bool aiAudio = false;
+    bool outputsActive = false;
+
+    History programme{2}, busMix[2]{History(2), History(2)}, headphones{2}, surround{kSurroundMax};
+    qint64 busPos[2] = {0, 0};
+    qint64 monitorPos = 0, surroundPos = 0;
+    bool captionTapOn[2] = {false, false};
+    QVector<float> captionTap[2];
+
+    int surroundLayout = 0;
+    QHash<QString, SurroundPan> pans;
+    QHash<QString, SurroundGains> panGains;
+    float surroundPeak[kSurroundMax] = {};
+
+    QHash<QString, QPair<float, float>> meters;
+    QHash<QString, QPair<float, float>> levels;
+    std::map<int, InputStatus> inputs;
+
+    bool recording = false;
+    QString trackFolder;
+    std::vector<float> masterPending, surroundPending;
+
+    // Scratch of one pass, made once.
+    std::vector<float> prog = std::vector<float>(size_t(kBlock) * 2);
+    std::vector<float> bus[2] = {std::vector<float>(size_t(kBlock) * 2), std::vector<float>(size_t(kBlock) * 2)};
+    std::vector<float> cueMix = std::vector<float>(size_t(kBlock) * 2);
+    std::vector<float> surr = std::vector<float>(size_t(kBlock) * kSurroundMax);
+    std::vector<float> out = std::vector<float>(size_t(kBlock) * kSurroundMax);
+
+    QElapsedTimer clock;
+    qint64 clockBase = 0;
+
+    float gainOf(const QString &key, float fallback) const { return gains.value(key, fallback); }
+
+    qint64 oldest() const { return std::max<qint64>(0, mixPos - kHistoryFrames); }
+
+    Channel &channel(const QString &id)
+    {
+        auto it = channels.find(id);
+        if (it != channels.end())
+            return *it->second;
+        auto ch = std::make_unique<Channel>();
+        ch->id = id;
+        ch->microphone = isMicrophoneChannel(id);
+        auto fx = fxSettings.constFind(id);
+        if (fx != fxSettings.constEnd()) {
+            ch->fx.setup(voiceSettingsOf(*fx), VoiceBuild::Studio);
+            ch->hasFx = true;
+        }
+        setupAi(*ch);
+        if (recording)
+            ch->trackPending.reserve(size_t(kTrackPendingFrames) * 2);
+        return *channels.emplace(id, std::move(ch)).first->second;
+    }
+
+    void setupAi(Channel &ch) const
+    {
+        ch.ai = VoiceProcessor();
+        if (aiAudio && ch.microphone)
+            ch.ai.setup(aiVoiceSettings(), VoiceBuild::Studio);
+    }
+
+    static const VoiceSettings &aiVoiceSettings()
+    {
+        static const VoiceSettings s = [] {
+            for (const SoundEffectPreset &p : soundEffectPresets())
+                if (p.name == QLatin1String("Clean Voice"))
+                    return p.settings;
+            return soundFxOn();
+        }();
+        return s;
+    }
+
+    void recordPeak(QHash<QString, QPair<float, float>> &table, const QString &key, float l, float r)
+    {
+        auto &v = table[key];
+        v.first = std::max(v.first, l);
+        v.second = std::max(v.second, r);
+    }
+
+    // Queues stereo 48 kHz sound of a channel and notes its levels.
+    void pushStereo(Channel &ch, const float *stereo, int frames)
+    {
+        float pl = 0, pr = 0;
+        for (int i = 0; i < frames; ++i) {
+            pl = std::max(pl, std::abs(stereo[2 * i]));
+            pr = std::max(pr, std::abs(stereo[2 * i + 1]));
+        }
+        const float g = gainOf(ch.id, kDefaultFaderGain);
+        recordPeak(levels, ch.id, pl * g, pr * g);
+        recordPeak(meters, ch.id, pl, pr);
+        ch.push(stereo, frames);
+    }
+
+    static void appendBounded(std::vector<float> &pending, const float *src, size_t count, size_t cap)
+    {
+        if (pending.size() + count > cap)
+            return; // the writer fell far behind: drop rather than grow
+        pending.insert(pending.end(), src, src + count);
+    }
+
+    void mixBlock(int n);
+    void mixTo(qint64 target)
+    {
+        while (mixPos < target)
+            mixBlock(int(std::min<qint64>(kBlock, target - mixPos)));
+    }
+    // Copies frames of a history at *pos, mixing ahead as needed; a position
+    // older than the kept history jumps forward.
+    void readFrom(const History &h, qint64 *pos, float *dst, int frames, int dstChannels)
+    {
+        while (frames > 0) {
+            const int n = std::min(frames, kHistoryFrames / 2);
+            *pos = std::max(*pos, oldest());
+            mixTo(*pos + n);
+            h.read(*pos, dst, n, dstChannels);
+            *pos += n;
+            dst += size_t(n) * size_t(dstChannels);
+            frames -= n;
+        }
+    }
+};
+
+void AudioCapture::State::mixBlock(int n)
+{
+    const size_t n2 = size_t(n) * 2;
+    std::fill(prog.begin(), prog.begin() + ptrdiff_t(n2), 0.f);
+    std::fill(bus[0].begin(), bus[0].begin() + ptrdiff_t(n2), 0.f);
+    std::fill(bus[1].begin(), bus[1].begin() + ptrdiff_t(n2), 0.f);
+    std::fill(cueMix.begin(), cueMix.begin() + ptrdiff_t(n2), 0.f);
+    const bool surroundOn = surroundLayout == 6 || surroundLayout == 8;
+    if (surroundOn)
+        std::fill(surr.begin(), surr.begin() + ptrdiff_t(size_t(n) * kSurroundMax), 0.f);
+    const SurroundGains defaultPan = surroundDefaultGains();
+
+    for (auto &entry : channels) {
+        Channel &ch = *entry.second;
+        float *b = ch.block.data();
+        ch.pop(b, n);
+        const QString base = inputBase(ch.id);
+        float gain = gainOf(ch.id, kDefaultFaderGain);
+        auto kv = keyValues.constFind(ch.id);
+        if (kv == keyValues.constEnd() && base != ch.id)
+            kv = keyValues.constFind(base);
+        if (kv != keyValues.constEnd())
+            gain *= *kv;
+        if (ch.hasFx)
+            ch.fx.process(b, n);
+        if (aiAudio && ch.microphone)
+            ch.ai.process(b, n);
+        if (gain != 1.f)
+            for (size_t i = 0; i < n2; ++i)
+                b[i] *= gain;
+
+        const int r = routes.value(ch.id, 1);
+        const bool sceneOnly = sceneAll.contains(ch.id) || sceneAll.contains(base);
+        const bool sceneLive = sceneOnAir.contains(ch.id) || sceneOnAir.contains(base);
+        ch.inProgramme = (r & 1) && (!sceneOnly || sceneLive);
+        if (ch.inProgramme)
+            for (size_t i = 0; i < n2; ++i)
+                prog[i] += b[i];
+        for (int k = 0; k < 2; ++k)
+            if (r & (2 << k))
+                for (size_t i = 0; i < n2; ++i)
+                    bus[k][i] += b[i];
+        if (cue.contains(ch.id))
+            for (size_t i = 0; i < n2; ++i)
+                cueMix[i] += b[i];
+        if (surroundOn && ch.inProgramme) {
+            auto pg = panGains.constFind(ch.id);
+            const SurroundGains &g = pg != panGains.constEnd() ? *pg : defaultPan;
+            for (int i = 0; i < n; ++i)
+                for (int s = 0; s < surroundLayout; ++s)
+                    surr[size_t(i) * kSurroundMax + size_t(s)] += b[2 * i] * g.g[0][s] + b[2 * i + 1] * g.g[1][s];
+        }
+        if (recording)
+            appendBounded(ch.trackPending, b, n2, size_t(kTrackPendingFrames) * 2);
+    }
+
+    const float master = gainOf(kMaster, 1.f);
+
+    // Named mixes: the programme less the named source, before the master
+    // processor so each guest hears the same balance.
+    for (auto &entry : named) {
+        auto src = channels.find(entry.first);
+        const float *minus = src != channels.end() && src->second->inProgramme ? src->second->block.data() : nullptr;
+        for (size_t i = 0; i < n2; ++i)
+            out[i] = clampUnit(((prog[i] - (minus ? minus[i] : 0.f)) * master));
+        entry.second.history.write(mixPos, out.data(), n);
+    }
+    for (auto &entry : readers) {
+        Reader &rd = entry.second;
+        if (!rd.restricted || !rd.own)
+            continue;
+        std::fill(out.begin(), out.begin() + ptrdiff_t(n2), 0.f);
+        for (auto &c : channels) {
+            const Channel &ch = *c.second;
+            if (!rd.channels.contains(ch.id) && !(rd.withMicrophones && ch.microphone))
+                continue;
+            for (size_t i = 0; i < n2; ++i)
+                out[i] += ch.block[i];
+        }
+        for (size_t i = 0; i < n2; ++i)
+            out[i] = clampUnit(out[i] * master);
+        rd.own->write(mixPos, out.data(), n);
+    }
+
+    // Programme: master gain, master processor, then the hard bounds.
+    for (size_t i = 0; i < n2; ++i)
+        prog[i] *= master;
+    if (hasMasterFx)
+        masterFx.process(prog.data(), n);
+    float ml = 0, mr = 0;
+    for (int i = 0; i < n; ++i) {
+        prog[2 * size_t(i)] = clampUnit(prog[2 * size_t(i)]);
+        prog[2 * size_t(i) + 1] = clampUnit(prog[2 * size_t(i) + 1]);
+        ml = std::max(ml, std::abs(prog[2 * size_t(i)]));
+        mr = std::max(mr, std::abs(prog[2 * size_t(i) + 1]));
+    }
+    recordPeak(meters, kMaster, ml, mr);
+    programme.write(mixPos, prog.data(), n);
+
+    for (int k = 0; k < 2; ++k) {
+        const float g = gainOf(busId(k), kDefaultFaderGain);
+        for (size_t i = 0; i < n2; ++i)
+            bus[k][i] = clampUnit(bus[k][i] * g);
+        busMix[k].write(mixPos, bus[k].data(), n);
+    }
+
+    const float hp = gainOf(kHeadphones, 1.f);
+    const float *heard = cue.isEmpty() ? prog.data() : cueMix.data();
+    for (size_t i = 0; i < n2; ++i)
+        out[i] = clampUnit(heard[i] * hp);
+    headphones.write(mixPos, out.data(), n);
+
+    if (surroundOn) {
+        for (int i = 0; i < n; ++i)
+            for (int s = 0; s < kSurroundMax; ++s) {
+                float &v = surr[size_t(i) * kSurroundMax + size_t(s)];
+                v = clampUnit(v * master);
+                surroundPeak[s] = std::max(surroundPeak[s], std::abs(v));
+            }
+        surround.write(mixPos, surr.data(), n);
+    }
+
+    if (recording) {
+        appendBounded(masterPending, prog.data(), n2, size_t(kTrackPendingFrames) * 2);
+        if (surroundOn)
+            for (int i = 0; i < n; ++i)
+                appendBounded(surroundPending, &surr[size_t(i) * kSurroundMax], size_t(surroundLayout),
+                              size_t(kTrackPendingFrames) * kSurroundMax);
+    }
+    mixPos += n;
+}
+
+// ---------------------------------------------------------------------------
+
+struct AudioCapture::Devices
+{
+    struct Input
+    {
+        std::unique_ptr<QAudioSource> source;
+        QIODevice *io = nullptr;
+        int channels = 2;
+        bool split = false;
+        QStringList ids;
+        std::vector<float> raw, stereo;
+    };
+    std::unique_ptr<QAudioSource> mic;
+    QIODevice *micIo = nullptr;
+    std::vector<float> micRaw;
+    std::map<int, Input> inputs;
+    std::unique_ptr<QAudioSink> bus[2], monitor, surround;
+    std::unique_ptr<PullDevice> busIo[2], monitorIo, surroundIo;
+    QTimer *pump = nullptr;
+    QTimer *trackTimer = nullptr;
+    std::vector<std::pair<QString, std::unique_ptr<WavWriter>>> tracks; // channel key or "" for master
+    std::unique_ptr<WavWriter> surroundTrack;
+    std::unique_ptr<WavWriter> masterTrack;
+};
+
+AudioCapture::AudioCapture(QObject *parent)
+    : QObject(parent), m_state(std::make_unique<State>()), m_devices(std::make_unique<Devices>())
+{
+    m_state->clock.start();
+    m_thread = new QThread(this);
+    m_thread->setObjectName(QStringLiteral("AudioCapture"));
+    m_context = new QObject;
+    m_context->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread->start();
+    onEngineThread([this] {
+        m_devices->pump = new QTimer(m_context);
+        m_devices->pump->setTimerType(Qt::PreciseTimer);
+        connect(m_devices->pump, &QTimer::timeout, m_context, [this] { pump(); });
+        m_devices->pump->start(kPumpMs);
+        m_devices->trackTimer = new QTimer(m_context);
+        connect(m_devices->trackTimer, &QTimer::timeout, m_context, [this] { writeTracks(); });
+        return true;
+    });
+}
+
+AudioCapture::~AudioCapture()
+{
+    stopTrackRecording();
+    onEngineThread([this] {
+        m_devices->mic.reset();
+        m_devices->inputs.clear();
+        for (int b = 0; b < 2; ++b) {
+            m_devices->bus[b].reset();
+            m_devices->busIo[b].reset();
+        }
+        m_devices->monitor.reset();
+        m_devices->monitorIo.reset();
+        m_devices->surround.reset();
+        m_devices->surroundIo.reset();
+        delete m_devices->pump;
+        delete m_devices->trackTimer;
+        return true;
+    });
+    m_thread->quit();
+    m_thread->wait();
+}
+
+bool AudioCapture::onEngineThread(const std::function<bool()> &work)
+{
+    if (QThread::currentThread() == m_thread)
+        return work();
+    bool result = false;
+    QMetaObject::invokeMethod(m_context, [&] { result = work(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+void AudioCapture::pump()
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    const qint64 target = s.clockBase + s.clock.nsecsElapsed() * kRate / 1000000000LL;
+    if (target - s.mixPos > kHistoryFrames) // a long stall: skip rather than catch up
+        s.clockBase -= target - s.mixPos - kHistoryFrames / 4;
+    s.mixTo(std::min(target, s.clockBase + s.clock.nsecsElapsed() * kRate / 1000000000LL));
+}
+
+qint64 AudioCapture::mixPosition() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state->mixPos;
+}
+
+// --- Sources ------------------------------------------------------------------
+
+void AudioCapture::feedSource(const QString &captureId, const float *interleaved, int frames,
+                              int channels, int rate)
+{
+    if (captureId.isEmpty() || !interleaved || frames <= 0 || channels <= 0 || rate < 1000 || rate > 768000)
+        return;
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    State::Channel &ch = s.channel(captureId);
+    auto sample = [&](int frame, int side) {
+        return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];
+    };
+    if (rate == kRate && channels == 2) {
+        s.pushStereo(ch, interleaved, frames);
+        return;
+    }
+    // Linear rate conversion that carries its phase from block to block.
+    const double step = double(rate) / kRate;
+    const size_t most = size_t(double(frames) / step) + 2;
+    if (ch.convert.size() < most * 2)
+        ch.convert.resize(most * 2);
+    if (!ch.primed) {
+        ch.prev[0] = sample(0, 0);
+        ch.prev[1] = sample(0, 1);
+        ch.primed = true;
+        ch.resamplePos = 0;
+    }
+    int made = 0;
+    double pos = ch.resamplePos; // -1 .. 0 points between prev and the first sample
+    while (pos < frames - 1 + 1e-9 && size_t(made) < most) {
+        const int i = int(std::floor(pos));
+        const double t = pos - i;
+        for (int side = 0; side < 2; ++side) {
+            const float a = i < 0 ? ch.prev[side] : sample(i, side);
+            const float b = sample(std::min(i + 1, frames - 1), side);
+            ch.convert[size_t(made) * 2 + size_t(side)] = float(a + (b - a) * t);
+        }
+        ++made;
+        pos += step;
+    }
+    ch.resamplePos = pos - frames;
+    ch.prev[0] = sample(frames - 1, 0);
+    ch.prev[1] = sample(frames - 1, 1);
+    s.pushStereo(ch, ch.convert.data(), made);
+}
+
+void AudioCapture::removeSource(const QString &captureId)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->channels.erase(captureId);
+}
+
+// --- Readers ------------------------------------------------------------------
+
+int AudioCapture::openMix()
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    const int key = s.nextKey++;
+    s.readers[key].pos = s.mixPos;
+    return key;
+}
+
+int AudioCapture::openNamedMix(const QString &name)
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    const int key = s.nextKey++;
+    State::Reader &r = s.readers[key];
+    r.pos = s.mixPos;
+    r.name = name;
+    s.named[name].readers++;
+    return key;
+}
+
+void AudioCapture::readMix(int key, float *out, int frames)
+{
+    if (!out || frames <= 0)
+        return;
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    auto it = s.readers.find(key);
+    if (it == s.readers.end()) {
+        std::fill(out, out + size_t(frames) * 2, 0.f);
+        return;
+    }
+    State::Reader &r = it->second;
+    const History *h = &s.programme;
+    if (r.restricted && r.own)
+        h = r.own.get();
+    else if (!r.name.isEmpty())
+        h = &s.named[r.name].history;
+    s.readFrom(*h, &r.pos, out, frames, 2);
+}
+
+void AudioCapture::readSurroundMix(int key, float *out, int frames)
+{
+    if (!out || frames <= 0)
+        return;
+    const int channels = surroundChannels.load();
+    std::fill(out, out + size_t(frames) * size_t(std::max(2, channels)), 0.f);
+    if (!isSurroundChannelCount(channels))
+        return;
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    auto it = s.readers.find(key);
+    if (it == s.readers.end() || s.surroundLayout != channels)
+        return;
+    s.readFrom(s.surround, &it->second.pos, out, frames, channels);
+}
+
+void AudioCapture::closeMix(int key)
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    auto it = s.readers.find(key);
+    if (it == s.readers.end())
+        return;
+    if (!it->second.name.isEmpty()) {
+        auto n = s.named.find(it->second.name);
+        if (n != s.named.end() && --n->second.readers <= 0)
+            s.named.erase(n);
+    }
+    s.readers.erase(it);
+}
+
+void AudioCapture::setMixChannels(int key, const QSet<QString> &channels, bool withMicrophones)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_state->readers.find(key);
+    if (it == m_state->readers.end())
+        return;
+    State::Reader &r = it->second;
+    r.restricted = true;
+    r.channels = channels;
+    r.withMicrophones = withMicrophones;
+    if (!r.own)
+        r.own = std::make_unique<History>(2);
+}
+
+void AudioCapture::updateMixChannels(int key, const QSet<QString> &channels, bool withMicrophones)
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_state->readers.find(key);
+    if (it == m_state->readers.end() || !it->second.restricted)
+        return;
+    it->second.channels = channels;
+    it->second.withMicrophones = withMicrophones;
+}
+
+// --- Mixer settings ---------------------------------------------------------------
+
+void AudioCapture::setGain(const QString &key, double db, bool muted)
+{
+    const float g = (muted || db <= -60.0) ? 0.f : float(std::pow(10.0, db / 20.0));
+    QMutexLocker lock(&m_mutex);
+    m_state->gains.insert(key, g);
+}
+
+void AudioCapture::setRoute(const QString &key, int routes)
+{
+    QMutexLocker lock(&m_mutex);
+    if (routes == 1)
+        m_state->routes.remove(key);
+    else
+        m_state->routes.insert(key, routes);
+}
+
+int AudioCapture::route(const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state->routes.value(key, 1);
+}
+
+void AudioCapture::setCue(const QString &key, bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    if (on)
+        m_state->cue.insert(key);
+    else
+        m_state->cue.remove(key);
+}
+
+void AudioCapture::setKeyValue(const QString &captureId, float level)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->keyValues.insert(captureId, std::clamp(level, 0.f, 1.f));
+}
+
+void AudioCapture::clearKeyValues()
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->keyValues.clear();
+}
+
+void AudioCapture::setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->sceneAll = all;
+    m_state->sceneOnAir = onAir;
+}
+
+void AudioCapture::setVoiceSettings(const QString &key, const AudioFxSettings &fx)
+{
+    const VoiceSettings v = voiceSettingsOf(fx);
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    s.fxSettings.insert(key, fx);
+    if (key == kMaster) {
+        s.masterFx.setup(v, VoiceBuild::Studio);
+        s.hasMasterFx = true;
+    }
+    auto it = s.channels.find(key);
+    if (it != s.channels.end()) {
+        it->second->fx.setup(v, VoiceBuild::Studio);
+        it->second->hasFx = true;
+    }
+}
+
+void AudioCapture::setChannelNames(const QHash<QString, QString> &names)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->channelNames = names;
+}
+
+void AudioCapture::setOutputsActive(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    s.outputsActive = on;
+    outputsActive.store(on);
+    if (!on)
+        for (auto &r : s.readers)
+            if (r.second.own)
+                r.second.own->clear();
+}
+
+void AudioCapture::setAiAudio(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    s.aiAudio = on;
+    for (auto &c : s.channels)
+        s.setupAi(*c.second);
+}
+
+QStringList AudioCapture::speakingChannels() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    if (!m_state->aiAudio)
+        return out;
+    for (const auto &c : m_state->channels)
+        if (c.second->microphone && c.second->ai.hearsSpeech())
+            out.append(c.first);
+    return out;
+}
+
+QStringList AudioCapture::channelIds() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList out;
+    for (const auto &c : m_state->channels)
+        out.append(c.first);
+    return out;
+}
+
+// --- Devices ---------------------------------------------------------------------
+
+bool AudioCapture::startMicrophone(const QString &deviceId, QString *error)
+{
+    stopMicrophone();
+    QString message;
+    const bool ok = onEngineThread([&] {
+        const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(),
+                                            deviceId, true);
+        if (dev.isNull()) {
+            message = tr("No microphone was found.");
+            return false;
+        }
+        const QAudioFormat fmt = floatFormat(2);
+        if (!dev.isFormatSupported(fmt)) {
+            message = tr("The microphone does not support 48 kHz stereo capture.");
+            return false;
+        }
+        auto src = std::make_unique<QAudioSource>(dev, fmt);
+        src->setBufferSize(kRate / 10 * 8);
+        QIODevice *io = src->start();
+        if (!io || src->error() != QAudio::NoError) {
+            message = tr("The microphone could not be opened.");
+            return false;
+        }
+        connect(io, &QIODevice::readyRead, m_context, [this, io] {
+            const QByteArray bytes = io->readAll();
+            const int frames = int(bytes.size() / 8);
+            if (frames <= 0)
+                return;
+            QMutexLocker lock(&m_mutex);
+            State &s = *m_state;
+            s.pushStereo(s.channel(kMicrophone), reinterpret_cast<const float *>(bytes.constData()), frames);
+        });
+        m_devices->mic = std::move(src);
+        m_devices->micIo = io;
+        return true;
+    });
+    if (!ok && error)
+        *error = message;
+    microphoneRunning.store(ok);
+    return ok;
+}
+
+void AudioCapture::stopMicrophone()
+{
+    onEngineThread([this] {
+        if (m_devices->mic)
+            m_devices->mic->stop();
+        m_devices->mic.reset();
+        m_devices->micIo = nullptr;
+        return true;
+    });
+    microphoneRunning.store(false);
+    QMutexLocker lock(&m_mutex);
+    m_state->channels.erase(kMicrophone);
+}
+
+QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &deviceId, bool split,
+                                                    QString *error)
+{
+    stopInput(inputId);
+    QString message;
+    QList<QPair<QString, int>> result;
+    onEngineThread([&] {
+        const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QAudioDevice(), deviceId, false);
+        if (dev.isNull()) {
+            message = tr("The audio input is not connected.");
+            return false;
+        }
+        const int channels = split ? std::clamp(dev.maximumChannelCount(), 1, 16) : 2;
+        const QAudioFormat fmt = floatFormat(channels);
+        if (!dev.isFormatSupported(fmt)) {
+            message = tr("The audio input does not support 48 kHz capture.");
+            return false;
+        }
+        auto src = std::make_unique<QAudioSource>(dev, fmt);
+        QIODevice *io = src->start();
+        if (!io || src->error() != QAudio::NoError) {
+            message = tr("The audio input could not be opened.");
+            return false;
+        }
+        Devices::Input in;
+        in.channels = channels;
+        in.split = split && channels > 1;
+        if (in.split)
+            for (int c = 1; c <= channels; ++c) {
+                in.ids.append(QStringLiteral("input:%1:%2").arg(inputId).arg(c));
+                result.append({in.ids.last(), c});
+            }
+        else {
+            in.ids.append(QStringLiteral("input:%1").arg(inputId));
+            result.append({in.ids.last(), 0});
+        }
+        QAudioSource *raw = src.get();
+        connect(io, &QIODevice::readyRead, m_context, [this, io, inputId] {
+            const QByteArray bytes = io->readAll();
+            auto it = m_devices->inputs.find(inputId);
+            if (it == m_devices->inputs.end())
+                return;
+            Devices::Input &in = it->second;
+            const int frames = int(bytes.size() / (4 * in.channels));
+            if (frames <= 0)
+                return;
+            const float *samples = reinterpret_cast<const float *>(bytes.constData());
+            QMutexLocker lock(&m_mutex);
+            State &s = *m_state;
+            s.inputs[inputId].lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+            if (!in.split) {
+                if (in.channels == 2) {
+                    s.pushStereo(s.channel(in.ids.first()), samples, frames);
+                    return;
+                }
+            }
+            in.stereo.resize(size_t(frames) * 2);
+            for (int c = 0; c < in.ids.size(); ++c) {
+                for (int i = 0; i < frames; ++i)
+                    in.stereo[size_t(i) * 2] = in.stereo[size_t(i) * 2 + 1]
+                        = samples[size_t(i) * size_t(in.channels) + size_t(c)];
+                s.pushStereo(s.channel(in.ids.at(c)), in.stereo.data(), frames);
+            }
+        });
+        connect(raw, &QAudioSource::stateChanged, m_context, [this, raw, inputId](QAudio::State st) {
+            QMutexLocker lock(&m_mutex);
+            m_state->inputs[inputId].failed = raw->error() != QAudio::NoError || st == QAudio::StoppedState;
+        });
+        in.source = std::move(src);
+        in.io = io;
+        {
+            QMutexLocker lock(&m_mutex);
+            State::InputStatus &st = m_state->inputs[inputId];
+            st.failed = false;
+            st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+            st.channelIds = in.ids;
+        }
+        m_devices->inputs.emplace(inputId, std::move(in));
+        return true;
+    });
+    if (result.isEmpty() && error)
+        *error = message;
+    return result;
+}
+
+void AudioCapture::stopInput(int inputId)
+{
+    onEngineThread([&] {
+        auto it = m_devices->inputs.find(inputId);
+        if (it != m_devices->inputs.end()) {
+            it->second.source->disconnect(m_context);
+            it->second.source->stop();
+            m_devices->inputs.erase(it);
+        }
+        return true;
+    });
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    auto st = s.inputs.find(inputId);
+    if (st == s.inputs.end())
+        return;
+    for (const QString &id : st->second.channelIds)
+        s.channels.erase(id);
+    s.inputs.erase(st);
+}
+
+bool AudioCapture::inputFailed(int inputId) const
+{
+    QMutexLocker lock(&m_mutex);
+    auto it = m_state->inputs.find(inputId);
+    if (it == m_state->inputs.end())
+        return true;
+    return it->second.failed || QDateTime::currentMSecsSinceEpoch() - it->second.lastAudioMs > kInputSilentMs;
+}
+
+namespace {
+
+// Opens a pull-mode float sink; the message says why when it cannot.
+std::unique_ptr<QAudioSink> openSink(const QAudioDevice &dev, int channels, QIODevice *io)
+{
+    auto sink = std::make_unique<QAudioSink>(dev, floatFormat(channels));
+    sink->setBufferSize(AudioCapture::kRate / 10 * channels * 4); // 100 ms
+    sink->start(io);
+    if (sink->error() != QAudio::NoError)
+        return nullptr;
+    return sink;
+}
+
+} // namespace
+
+bool AudioCapture::startBus(int bus, const QString &deviceId, QString *error)
+{
+    if (bus < 0 || bus > 1)
+        return false;
+    stopBus(bus);
+    QString message;
+    const bool ok = onEngineThread([&] {
+        const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
+                                            deviceId, true);
+        if (dev.isNull()) {
+            message = tr("No headphones or speakers were found.");
+            return false;
+        }
+        if (!dev.isFormatSupported(floatFormat(2))) {
+            message = tr("The sound output does not support 48 kHz stereo.");
+            return false;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_state->busPos[bus] = m_state->mixPos;
+        }
+        auto io = std::make_unique<PullDevice>(2, [this, bus](float *out, int frames) { renderBus(bus, out, frames); });
+        io->open(QIODevice::ReadOnly);
+        auto sink = openSink(dev, 2, io.get());
+        if (!sink) {
+            message = tr("The sound output does not support 48 kHz stereo.");
+            return false;
+        }
+        m_devices->busIo[bus] = std::move(io);
+        m_devices->bus[bus] = std::move(sink);
+        return true;
+    });
+    buses[bus].started.store(ok);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+void AudioCapture::stopBus(int bus)
+{
+    if (bus < 0 || bus > 1)
+        return;
+    onEngineThread([&] {
+        if (m_devices->bus[bus])
+            m_devices->bus[bus]->stop();
+        m_devices->bus[bus].reset();
+        m_devices->busIo[bus].reset();
+        return true;
+    });
+    buses[bus].started.store(false);
+}
+
+bool AudioCapture::busPlaying(int bus) const
+{
+    return bus >= 0 && bus <= 1 && buses[bus].started.load();
+}
+
+quint64 AudioCapture::busFrames(int bus) const
+{
+    return bus >= 0 && bus <= 1 ? buses[bus].frames.load() : 0;
+}
+
+void AudioCapture::renderBus(int bus, float *out, int frames)
+{
+    if (!out || frames <= 0)
+        return;
+    if (bus < 0 || bus > 1) {
+        std::fill(out, out + size_t(frames) * 2, 0.f);
+        return;
+    }
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    s.readFrom(s.busMix[bus], &s.busPos[bus], out, frames, 2);
+    buses[bus].frames.fetch_add(quint64(frames));
+    QVector<float> &tap = s.captionTap[bus];
+    if (s.captionTapOn[bus] && tap.size() < kCaptionTapSamples) {
+        const qsizetype room = kCaptionTapSamples - tap.size();
+        const qsizetype n = std::min<qsizetype>(room, qsizetype(frames) * 2);
+        const qsizetype at = tap.size();
+        tap.resize(at + n);
+        std::copy(out, out + n, tap.begin() + at);
+    }
+}
+
+void AudioCapture::setCaptionTap(int bus, bool on)
+{
+    if (bus < 0 || bus > 1)
+        return;
+    QMutexLocker lock(&m_mutex);
+    m_state->captionTapOn[bus] = on;
+    m_state->captionTap[bus].clear();
+}
+
+QVector<float> AudioCapture::takeCaptionTap(int bus)
+{
+    if (bus < 0 || bus > 1)
+        return {};
+    QMutexLocker lock(&m_mutex);
+    QVector<float> out;
+    out.swap(m_state->captionTap[bus]);
+    return out;
+}
+
+bool AudioCapture::startMonitor(const QString &deviceId, QString *error)
+{
+    stopMonitor();
+    QString message;
+    const bool ok = onEngineThread([&] {
+        const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
+                                            deviceId, true);
+        if (dev.isNull()) {
+            message = tr("No headphones or speakers were found.");
+            return false;
+        }
+        if (!dev.isFormatSupported(floatFormat(2))) {
+            message = tr("The sound output does not support 48 kHz stereo.");
+            return false;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_state->monitorPos = m_state->mixPos;
+        }
+        auto io = std::make_unique<PullDevice>(2, [this](float *out, int frames) {
+            QMutexLocker lock(&m_mutex);
+            m_state->readFrom(m_state->headphones, &m_state->monitorPos, out, frames, 2);
+            monitorPlayed.fetch_add(quint64(frames));
+        });
+        io->open(QIODevice::ReadOnly);
+        auto sink = openSink(dev, 2, io.get());
+        if (!sink) {
+            message = tr("The sound output does not support 48 kHz stereo.");
+            return false;
+        }
+        m_devices->monitorIo = std::move(io);
+        m_devices->monitor = std::move(sink);
+        return true;
+    });
+    monitorRunning.store(ok);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+void AudioCapture::stopMonitor()
+{
+    onEngineThread([this] {
+        if (m_devices->monitor)
+            m_devices->monitor->stop();
+        m_devices->monitor.reset();
+        m_devices->monitorIo.reset();
+        return true;
+    });
+    monitorRunning.store(false);
+}
+
+// --- Surround ------------------------------------------------------------------------
+
+void AudioCapture::setSurroundLayout(int channels)
+{
+    const int layout = isSurroundChannelCount(channels) ? channels : 0;
+    QMutexLocker lock(&m_mutex);
+    State &s = *m_state;
+    if (s.surroundLayout != layout) {
+        s.surroundLayout = layout;
+        for (auto it = s.pans.cbegin(); it != s.pans.cend(); ++it)
+            s.panGains.insert(it.key(), surroundGains(it.value(), layout));
+        s.surround.clear();
+        std::fill(std::begin(s.surroundPeak), std::end(s.surroundPeak), 0.f);
+    }
+    surroundChannels.store(layout);
+}
+
+void AudioCapture::setSurroundPan(const QString &channelId, const SurroundPan &pan)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->pans.insert(channelId, pan);
+    m_state->panGains.insert(channelId, surroundGains(pan, m_state->surroundLayout));
+}
+
+bool AudioCapture::startSurroundMonitor(const QString &deviceId, QString *error)
+{
+    stopSurroundMonitor();
+    const int channels = surroundChannels.load();
+    QString message;
+    const bool ok = onEngineThread([&] {
+        if (!isSurroundChannelCount(channels)) {
+            message = tr("Choose 5.1 or 7.1 first.");
+            return false;
+        }
+        const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
+                                            deviceId, false);
+        const QString layout = channels == 8 ? QStringLiteral("7.1") : QStringLiteral("5.1");
+        if (dev.isNull()) {
+            message = tr("The sound card is not connected.");
+            return false;
+        }
+        // The message names the system's sound settings of this platform.
+        const QString refused = tr("This sound card does not play %1 at 48 kHz. Choose a card with %2 outputs, "
+                                   "or set it to %1 in the system sound settings.")
+                                    .arg(layout)
+                                    .arg(channels);
+        if (!dev.isFormatSupported(floatFormat(channels)) || dev.maximumChannelCount() < channels) {
+            message = refused;
+            return false;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            m_state->surroundPos = m_state->mixPos;
+        }
+        auto io = std::make_unique<PullDevice>(channels, [this, channels](float *out, int frames) {
+            QMutexLocker lock(&m_mutex);
+            if (m_state->surroundLayout == channels)
+                m_state->readFrom(m_state->surround, &m_state->surroundPos, out, frames, channels);
+            else
+                std::fill(out, out + size_t(frames) * size_t(channels), 0.f);
+        });
+        io->open(QIODevice::ReadOnly);
+        auto sink = openSink(dev, channels, io.get());
+        if (!sink) {
+            message = refused;
+            return false;
+        }
+        m_devices->surroundIo = std::move(io);
+        m_devices->surround = std::move(sink);
+        return true;
+    });
+    surroundMonitorRunning.store(ok);
+    if (!ok && error)
+        *error = message;
+    return ok;
+}
+
+void AudioCapture::stopSurroundMonitor()
+{
+    onEngineThread([this] {
+        if (m_devices->surround)
+            m_devices->surround->stop();
+        m_devices->surround.reset();
+        m_devices->surroundIo.reset();
+        return true;
+    });
+    surroundMonitorRunning.store(false);
+}
+
+QVector<float> AudioCapture::surroundLevels()
+{
+    QMutexLocker lock(&m_mutex);
+    QVector<float> out(kSurroundMax, 0.f);
+    for (int i = 0; i < m_state->surroundLayout && i < kSurroundMax; ++i)
+        out[i] = m_state->surroundPeak[i];
+    std::fill(std::begin(m_state->surroundPeak), std::end(m_state->surroundPeak), 0.f);
+    return out;
+}
+
+// --- Tracks and meters -------------------------------------------------------------------
+
+bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
+{
+    stopTrackRecording();
+    QString message;
+    const bool ok = onEngineThread([&] {
+        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+            message = tr("The folder %1 could not be created.").arg(folder);
+            return false;
+        }
+        const QDir dir(folder);
+        QStringList keys;
+        QHash<QString, QString> names;
+        int surround = 0;
+        {
+            QMutexLocker lock(&m_mutex);
+            for (const auto &c : m_state->channels)
+                keys.append(c.first);
+            names = m_state->channelNames;
+            surround = m_state->surroundLayout;
+        }
+        auto openOne = [&](const QString &fileName, int channels) -> std::unique_ptr<WavWriter> {
+            auto w = std::make_unique<WavWriter>();
+            const QString path = dir.filePath(fileName);
+            if (!w->open(path, channels, kRate)) {
+                message = tr("The file %1 could not be written.").arg(path);
+                return nullptr;
+            }
+            return w;
+        };
+        auto master = openOne(QStringLiteral("Master.wav"), 2);
+        if (!master)
+            return false;
+        std::vector<std::pair<QString, std::unique_ptr<WavWriter>>> tracks;
+        QSet<QString> used{QStringLiteral("master")};
+        for (const QString &key : keys) {
+            QString base = key == kMicrophone ? QStringLiteral("Microphone")
+                                              : safeTrackName(names.value(key, key));
+            QString name = base;
+            for (int n = 2; used.contains(name.toLower()); ++n)
+                name = QStringLiteral("%1 %2").arg(base).arg(n);
+            used.insert(name.toLower());
+            auto w = openOne(name + QStringLiteral(".wav"), 2);
+            if (!w)
+                return false;
+            tracks.emplace_back(key, std::move(w));
+        }
+        std::unique_ptr<WavWriter> surroundTrack;
+        if (isSurroundChannelCount(surround)) {
+            surroundTrack = openOne(QStringLiteral("Surround.wav"), surround);
+            if (!surroundTrack)
+                return false;
+        }
+        {
+            QMutexLocker lock(&m_mutex);
+            State &s = *m_state;
+            s.recording = true;
+            s.trackFolder = folder;
+            s.masterPending.clear();
+            s.surroundPending.clear();
+            for (auto &c : s.channels)
+                c.second->trackPending.clear();
+        }
+        m_devices->masterTrack = std::move(master);
+        m_devices->tracks = std::move(tracks);
+        m_devices->surroundTrack = std::move(surroundTrack);
+        m_devices->trackTimer->start(kTrackWriteMs);
+        return true;
+    });
+    if (!ok && error)
+        *error = message;
+    m_recordingTracks.store(ok);
+    return ok;
+}
+
+void AudioCapture::writeTracks()
+{
+    // Swapped out under the lock, written outside it.
+    std::vector<float> master, surround;
+    std::vector<std::pair<WavWriter *, std::vector<float>>> pending;
+    {
+        QMutexLocker lock(&m_mutex);
+        State &s = *m_state;
+        master.swap(s.masterPending);
+        surround.swap(s.surroundPending);
+        s.masterPending.reserve(master.capacity());
+        s.surroundPending.reserve(surround.capacity());
+        for (auto &t : m_devices->tracks) {
+            auto it = s.channels.find(t.first);
+            if (it == s.channels.end())
+                continue;
+            std::vector<float> data;
+            data.swap(it->second->trackPending);
+            it->second->trackPending.reserve(data.capacity());
+            pending.emplace_back(t.second.get(), std::move(data));
+        }
+    }
+    if (m_devices->masterTrack)
+        m_devices->masterTrack->write(master.data(), int(master.size() / 2));
+    if (m_devices->surroundTrack)
+        m_devices->surroundTrack->write(surround.data(), int(surround.size() / size_t(std::max(1, surroundChannels.load()))));
+    for (auto &p : pending)
+        p.first->write(p.second.data(), int(p.second.size() / 2));
+}
+
+void AudioCapture::stopTrackRecording()
+{
+    onEngineThread([this] {
+        if (!m_devices->masterTrack)
+            return true;
+        m_devices->trackTimer->stop();
+        pump();
+        writeTracks();
+        {
+            QMutexLocker lock(&m_mutex);
+            m_state->recording = false;
+        }
+        m_devices->masterTrack->close();
+        m_devices->masterTrack.reset();
+        if (m_devices->surroundTrack)
+            m_devices->surroundTrack->close();
+        m_devices->surroundTrack.reset();
+        for (auto &t : m_devices->tracks)
+            t.second->close();
+        m_devices->tracks.clear();
+        return true;
+    });
+    m_recordingTracks.store(false);
+}
+
+QString AudioCapture::trackFolder() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state->trackFolder;
+}
+
+QPair<float, float> AudioCapture::takeChannelMeter(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state->meters.take(key);
+}
+
+QHash<QString, QPair<float, float>> AudioCapture::takeLevels()
+{
+    QMutexLocker lock(&m_mutex);
+    QHash<QString, QPair<float, float>> out;
+    out.swap(m_state->levels);
+    return out;
+}
