@@ -592,10 +592,14 @@ void AudioCapture::pump()
 {
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
-    const qint64 target = s.clockBase + s.clock.nsecsElapsed() * kRate / 1000000000LL;
-    if (target - s.mixPos > kHistoryFrames) // a long stall: skip rather than catch up
-        s.clockBase -= target - s.mixPos - kHistoryFrames / 4;
-    s.mixTo(std::min(target, s.clockBase + s.clock.nsecsElapsed() * kRate / 1000000000LL));
+    const qint64 now = s.clock.nsecsElapsed() * kRate / 1000000000LL;
+    if (!m_freeRunning.load()) {
+        s.clockBase = s.mixPos - now; // real time resumes from here
+        return;
+    }
+    if (s.clockBase + now - s.mixPos > kHistoryFrames) // a long stall: skip rather than catch up
+        s.clockBase = s.mixPos + kHistoryFrames / 4 - now;
+    s.mixTo(s.clockBase + now);
 }
 
 qint64 AudioCapture::mixPosition() const

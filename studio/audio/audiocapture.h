@@ -117,6 +117,9 @@ public:
     // does it every 10 ms; tests call it to mix without waiting).
     void pump();
     qint64 mixPosition() const;
+    // With free running off the engine mixes only when a reader or a device
+    // asks (offline work and exact tests); on by default.
+    void setFreeRunning(bool on) { m_freeRunning.store(on); }
 
     // State read without the lock.
     std::atomic<int> surroundChannels{0};
@@ -144,4 +147,5 @@ private:
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;        // lives on m_thread
     std::atomic<bool> m_recordingTracks{false};
+    std::atomic<bool> m_freeRunning{true};
 };
