@@ -1,0 +1,109 @@
+#include "platform/secretstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using platform::SecretStore;
+
+class TstSecretStore : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init()
+    {
+        QFile::remove(m_dir.filePath("secret.key"));
+        qputenv("JORV_SECRET_KEY_FILE", QFile::encodeName(m_dir.filePath("secret.key")));
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("ascii") << QStringLiteral("live_1234-abcd-efgh");
+        QTest::newRow("unicode") << QStringLiteral("ключ-բանալի");
+        QTest::newRow("one char") << QStringLiteral("x");
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, value);
+        const QString stored = SecretStore::protectText(value);
+        QVERIFY(!stored.isEmpty());
+        QVERIFY(!stored.contains(value));
+        QVERIFY(stored != SecretStore::protectText(value)); // fresh nonce each time
+        bool failed = true;
+        QCOMPARE(SecretStore::unprotectText(stored, &failed), value);
+        QVERIFY(!failed);
+    }
+
+    void keyFileIsOwnerOnly()
+    {
+        QVERIFY(!SecretStore::protect("abc").isEmpty());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(SecretStore::keyFilePath()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(qint64(st.st_size), qint64(32));
+    }
+
+    void clearValueIsReadAsItself_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("key") << QStringLiteral("abcd-efgh-ijkl-mnop");
+        QTest::newRow("base64 looking") << QStringLiteral("QUJDREVGR0g=");
+        QTest::newRow("empty") << QString();
+    }
+    void clearValueIsReadAsItself()
+    {
+        QFETCH(QString, value);
+        bool failed = true;
+        QCOMPARE(SecretStore::unprotectText(value, &failed), value);
+        QVERIFY(!failed);
+    }
+
+    void wrongKeyReadsAsNoKey()
+    {
+        const QString stored = SecretStore::protectText(QStringLiteral("secret"));
+        QFile::remove(SecretStore::keyFilePath());
+        QVERIFY(!SecretStore::protect("other").isEmpty()); // a new, different key
+        bool failed = false;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not decrypt"));
+        QCOMPARE(SecretStore::unprotectText(stored, &failed), QString());
+        QVERIFY(failed);
+    }
+
+    void damagedValueReadsAsNoKey()
+    {
+        QByteArray bytes = SecretStore::protect("secret");
+        bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 1);
+        QByteArray plain = "x";
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("did not decrypt"));
+        QCOMPARE(SecretStore::unprotect(bytes, &plain), SecretStore::Result::Failed);
+        QVERIFY(plain.isEmpty());
+    }
+
+    void missingKeyFileReadsAsNoKey()
+    {
+        const QByteArray bytes = SecretStore::protect("secret");
+        QFile::remove(SecretStore::keyFilePath());
+        QByteArray plain;
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without the user's key"));
+        QCOMPARE(SecretStore::unprotect(bytes, &plain), SecretStore::Result::Failed);
+        QVERIFY(!QFile::exists(SecretStore::keyFilePath())); // reading never makes a key
+    }
+
+    void wideRightsAreRefused()
+    {
+        QVERIFY(!SecretStore::protect("a").isEmpty());
+        QFile::setPermissions(SecretStore::keyFilePath(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not usable"));
+        QVERIFY(SecretStore::protect("a").isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSecretStore)
+#include "tst_secretstore.moc"
