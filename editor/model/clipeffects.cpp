@@ -27,7 +27,14 @@ QString frameText(int64_t f) { return QString::number(qlonglong(f)); }
 
 QString colourText(const QColor& c) { return c.name(QColor::HexRgb); }
 
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+// Four decimals, half away from zero; values too large to carry decimals stay as they are
+// (scaling them up would overflow to infinity, which JSON cannot hold).
+double round4(double v)
+{
+    if (!(std::abs(v) < 1e15))
+        return v;
+    return std::round(v * 10000.0) / 10000.0;
+}
 
 bool differs(double v, double def) { return !(v == def); }
 

@@ -1,0 +1,769 @@
+#include "studio/sources/capturehub.h"
+
+#include "platform/x11capture.h"
+#include "studio/sources/fileplayer.h"
+#include "studio/sources/frameconvert.h"
+#include "studio/sources/frametiming.h"
+#include "studio/sources/ndi.h"
+#include "studio/sources/sourceids.h"
+#include "studio/sources/sourcesound.h"
+
+#ifdef JORV_HAVE_STUDIO_AUDIO
+#include "studio/audio/audiocapture.h"
+#endif
+
+#include <QCamera>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QMediaCaptureSession>
+#include <QMediaDevices>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+BrowserInputFactory &browserFactory()
+{
+    static BrowserInputFactory factory;
+    return factory;
+}
+
+#ifdef JORV_HAVE_STUDIO_AUDIO
+class AudioCaptureSound : public SourceSound
+{
+public:
+    explicit AudioCaptureSound(AudioCapture *audio) : m_audio(audio) {}
+    void feed(const QString &id, const float *stereo, int frames) override
+    {
+        m_audio->feedSource(id, stereo, frames, 2, 48000);
+    }
+    void remove(const QString &id) override { m_audio->removeSource(id); }
+
+private:
+    AudioCapture *m_audio;
+};
+#endif
+
+// Grabs an X11 screen area or window on its own thread at a steady pace.
+class GrabThread
+{
+public:
+    GrabThread(std::function<QImage(platform::X11Grabber &)> grab, std::function<void(const QImage &)> deliver)
+    {
+        m_thread = std::thread([this, grab = std::move(grab), deliver = std::move(deliver)] {
+            platform::X11Grabber grabber;
+            while (!m_stop) {
+                const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(CaptureHub::kGrabIntervalMs);
+                const QImage picture = grab(grabber);
+                if (!picture.isNull())
+                    deliver(picture);
+                std::this_thread::sleep_until(next);
+            }
+        });
+    }
+    ~GrabThread()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop {false};
+    std::thread m_thread;
+};
+
+bool isPageId(const QString &id)
+{
+    return id.startsWith(QLatin1String("browser:")) || id.startsWith(QLatin1String("browserclear:"));
+}
+
+} // namespace
+
+// One open input. Everything but the owners is guarded by the hub's mutex.
+struct HubInput
+{
+    QString id;
+    // newest frame, in whichever form its source gives it
+    avh::SharedFrame pendingFrame;
+    QVideoFrame pendingVideo;
+    QImage pendingImage;
+    quint64 frameSerial = 0;
+    quint64 convertedSerial = 0;
+    bool converting = false;
+    QImage picture;
+    QSize size;
+    qint64 lastFrameMs = -1;
+    qint64 lastSoundMs = -1;
+    qint64 lastAskedMs = -1;
+    FrameTiming timing;
+    bool hasStreamInfo = false;
+    NetworkInput::StreamInfo info;
+    QString framePixelFormat;
+    QString frameColour;
+    double frameRate = 0;
+    bool hasVideoCodec = true;
+    bool closed = false;
+    FrameConverter converter; // used by the one running conversion only
+
+    // owners, touched on the hub's thread only
+    std::unique_ptr<FilePlayer> player;
+    std::unique_ptr<NetworkInput> network;
+    std::unique_ptr<NdiReceiver> ndi;
+    std::unique_ptr<GrabThread> grab;
+    std::unique_ptr<QCamera> camera;
+    std::unique_ptr<QMediaCaptureSession> session;
+    std::unique_ptr<QVideoSink> sink;
+    QPointer<BrowserInput> browser;
+};
+
+CaptureHub::CaptureHub(AudioCapture *audio, QObject *parent)
+    : QObject(parent)
+    , m_audio(audio)
+{
+    m_clock.start();
+    m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 4));
+#ifdef JORV_HAVE_STUDIO_AUDIO
+    if (audio) {
+        m_audioSound = std::make_unique<AudioCaptureSound>(audio);
+        m_sound = m_audioSound.get();
+    }
+#endif
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    for (const QCameraDevice &c : cameras)
+        m_knownCameras.append(c.description());
+}
+
+CaptureHub::~CaptureHub()
+{
+    closeAll();
+    m_pool.waitForDone();
+}
+
+void CaptureHub::setSoundSink(SourceSound *sound)
+{
+    m_sound = sound;
+}
+
+void CaptureHub::setBrowserInputFactory(BrowserInputFactory factory)
+{
+    browserFactory() = std::move(factory);
+}
+
+CaptureHub::InputPtr CaptureHub::findInput(const QString &captureId) const
+{
+    QMutexLocker g(&m_mutex);
+    return m_inputs.value(captureId);
+}
+
+// ---- pictures --------------------------------------------------------------
+
+QImage CaptureHub::sourcePicture(const QString &captureId)
+{
+    QMutexLocker g(&m_mutex);
+    const InputPtr in = m_inputs.value(captureId);
+    if (!in)
+        return {};
+    in->lastAskedMs = now();
+    if (in->frameSerial > in->convertedSerial && !in->converting)
+        scheduleLocked(in);
+    return in->picture;
+}
+
+void CaptureHub::scheduleLocked(const InputPtr &in)
+{
+    in->converting = true;
+    m_pool.start([this, in] { convertLoop(in); });
+}
+
+void CaptureHub::convertLoop(const InputPtr &in)
+{
+    for (;;) {
+        avh::SharedFrame frame;
+        QVideoFrame video;
+        QImage image;
+        quint64 serial;
+        {
+            QMutexLocker g(&m_mutex);
+            frame = in->pendingFrame;
+            video = in->pendingVideo;
+            image = in->pendingImage;
+            serial = in->frameSerial;
+        }
+        QImage out;
+        if (frame)
+            out = in->converter.convert(frame.get());
+        else if (video.isValid())
+            out = video.toImage();
+        else
+            out = image;
+        if (!out.isNull() && out.format() != QImage::Format_RGB32 && out.format() != QImage::Format_ARGB32
+            && out.format() != QImage::Format_ARGB32_Premultiplied)
+            out = out.convertToFormat(out.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
+        QMutexLocker g(&m_mutex);
+        if (!out.isNull()) {
+            in->picture = out;
+            in->size = out.size();
+        }
+        in->convertedSerial = serial;
+        const bool again = !in->closed && in->frameSerial > serial && now() - in->lastAskedMs <= kWantedForMs;
+        if (!again) {
+            in->converting = false;
+            return;
+        }
+    }
+}
+
+void CaptureHub::deliver(HubInput *in, const std::function<void(HubInput &)> &store)
+{
+    QMutexLocker g(&m_mutex);
+    const InputPtr ptr = m_inputs.value(in->id);
+    if (ptr.get() != in || in->closed)
+        return;
+    store(*in);
+    const qint64 t = now();
+    in->lastFrameMs = t;
+    in->timing.onPicture(t);
+    ++in->frameSerial;
+    if (!in->converting && in->lastAskedMs >= 0 && t - in->lastAskedMs <= kWantedForMs)
+        scheduleLocked(ptr);
+}
+
+void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames)
+{
+    {
+        QMutexLocker g(&m_mutex);
+        in->lastSoundMs = now();
+    }
+    if (SourceSound *s = m_sound.load())
+        s->feed(in->id, stereo, frames);
+}
+
+qint64 CaptureHub::msSinceLastFrame(const QString &captureId) const
+{
+    QMutexLocker g(&m_mutex);
+    const InputPtr in = m_inputs.value(captureId);
+    if (!in || in->lastFrameMs < 0)
+        return -1;
+    return now() - in->lastFrameMs;
+}
+
+QList<InputStatus> CaptureHub::inputStatus()
+{
+    QMutexLocker g(&m_mutex);
+    QList<InputStatus> out;
+    QStringList ids = m_inputs.keys();
+    ids.sort();
+    const qint64 t = now();
+    for (const QString &id : std::as_const(ids)) {
+        HubInput &in = *m_inputs.value(id);
+        InputStatus s;
+        s.id = id;
+        if (in.lastFrameMs >= 0)
+            s.msSinceLastPicture = t - in.lastFrameMs;
+        else if (!in.hasVideoCodec && in.lastSoundMs >= 0)
+            s.msSinceLastPicture = t - in.lastSoundMs;
+        s.frames = in.timing.frames;
+        s.size = in.size;
+        s.measuredRate = in.timing.measuredRate();
+        s.nominalRate = in.hasStreamInfo && in.info.frameRate > 0 ? in.info.frameRate : in.frameRate;
+        s.jitterMs = in.timing.jitterMs;
+        s.missedSinceLast = in.timing.missed;
+        in.timing.frames = 0;
+        in.timing.missed = 0;
+        if (in.hasStreamInfo) {
+            s.brokenTotal = in.info.broken;
+            s.kbps = in.info.kbps;
+            s.linkText = in.info.protocol.startsWith(QLatin1String("ST 2110"))
+                    || in.info.protocol.startsWith(QLatin1String("AES67"))
+                ? in.info.protocol : QString();
+            s.codec = in.info.videoCodec;
+            s.sound = in.info.audio;
+            s.interlaced = in.info.interlaced;
+        }
+        s.pixelFormat = in.hasStreamInfo && !in.info.pixelFormat.isEmpty() ? in.info.pixelFormat : in.framePixelFormat;
+        s.colour = in.hasStreamInfo && !in.info.colour.isEmpty() ? in.info.colour : in.frameColour;
+        out.append(s);
+    }
+    return out;
+}
+
+void CaptureHub::setCanvasSize(const QSize &size)
+{
+    if (size.width() > 0 && size.height() > 0) {
+        m_canvasWidth = size.width();
+        m_canvasHeight = size.height();
+    }
+}
+
+QSize CaptureHub::canvasSize() const
+{
+    return QSize(m_canvasWidth, m_canvasHeight);
+}
+
+// ---- opening and closing -----------------------------------------------------
+
+void CaptureHub::setWanted(const QSet<QString> &ids)
+{
+    const QStringList open = openIds();
+    for (const QString &id : open)
+        if (!ids.contains(id))
+            closeInput(id);
+    for (const QString &id : ids) {
+        if (id.isEmpty() || id.startsWith(QLatin1String("input:")) || id == QLatin1String("microphone"))
+            continue;
+        if (!findInput(id))
+            openInput(id);
+    }
+}
+
+QStringList CaptureHub::openIds() const
+{
+    QMutexLocker g(&m_mutex);
+    return m_inputs.keys();
+}
+
+void CaptureHub::closeAll()
+{
+    const QStringList open = openIds();
+    for (const QString &id : open)
+        closeInput(id);
+}
+
+void CaptureHub::closeInput(const QString &captureId)
+{
+    InputPtr in;
+    {
+        QMutexLocker g(&m_mutex);
+        in = m_inputs.take(captureId);
+        if (!in)
+            return;
+        in->closed = true;
+    }
+    // Stop the workers without the hub's lock: their handlers take it.
+    in->player.reset();
+    in->network.reset();
+    if (in->ndi)
+        in->ndi->stop();
+    in->ndi.reset();
+    in->grab.reset();
+    if (in->camera)
+        in->camera->stop();
+    in->session.reset();
+    in->sink.reset();
+    in->camera.reset();
+    delete in->browser.data();
+    if (SourceSound *s = m_sound.load())
+        s->remove(captureId);
+}
+
+void CaptureHub::openInput(const QString &id)
+{
+    auto in = std::make_shared<HubInput>();
+    in->id = id;
+    {
+        QMutexLocker g(&m_mutex);
+        m_inputs.insert(id, in);
+    }
+    const auto rest = [&](const char *prefix) { return id.mid(int(qstrlen(prefix))); };
+    if (id.startsWith(QLatin1String("camera:")))
+        openCamera(in, rest("camera:"));
+    else if (id.startsWith(QLatin1String("screen:")))
+        openScreen(in, rest("screen:"));
+    else if (id.startsWith(QLatin1String("window:")))
+        openWindow(in, rest("window:"));
+    else if (id.startsWith(QLatin1String("network:")))
+        openNetwork(in, rest("network:"));
+    else if (id.startsWith(QLatin1String("browserclear:")))
+        openBrowser(in, rest("browserclear:"), true);
+    else if (id.startsWith(QLatin1String("browser:")))
+        openBrowser(in, rest("browser:"), false);
+    else if (id.startsWith(QLatin1String("video:")))
+        openFile(in, rest("video:"));
+    else if (id.startsWith(QLatin1String("stinger:")))
+        openFile(in, rest("stinger:"));
+    else if (id.startsWith(QLatin1String("ndi:")) || id.startsWith(QLatin1String("spout:")))
+        openNetwork(in, id);
+    else
+        openFile(in, id); // a video file's id is its path
+}
+
+void CaptureHub::reportError(const QString &message)
+{
+    QMetaObject::invokeMethod(this, [this, message] { emit captureError(message); }, Qt::QueuedConnection);
+}
+
+void CaptureHub::openFile(const InputPtr &in, const QString &path)
+{
+    HubInput *raw = in.get();
+    FilePlayer::Handlers h;
+    h.onReady = [this, raw](double rate, bool hasVideo) {
+        QMutexLocker g(&m_mutex);
+        raw->frameRate = rate;
+        raw->hasVideoCodec = hasVideo;
+    };
+    h.onFrame = [this, raw](const avh::SharedFrame &f, qint64) {
+        deliver(raw, [&](HubInput &i) {
+            i.pendingFrame = f;
+            i.framePixelFormat = pixelFormatName(f.get());
+            i.frameColour = frameColourText(f.get());
+        });
+    };
+    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onError = [this, path](const QString &why) {
+        reportError(tr("The video file %1 cannot be played: %2").arg(path, why));
+    };
+    const bool loop = !m_playOnce.contains(in->id);
+    in->player = std::make_unique<FilePlayer>(path, loop, std::move(h));
+}
+
+void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
+{
+    HubInput *raw = in.get();
+    if (address.startsWith(QLatin1String("spout:"))) {
+        emit inputNotice(tr("Spout is not available on this system; %1 shows no picture.").arg(address.mid(6)));
+        return;
+    }
+    if (address.startsWith(QLatin1String("ndi:"))) {
+        openNdi(in, address.mid(4));
+        return;
+    }
+    if (address.startsWith(QLatin1String("guest:"))) {
+        openGuest(in, address.mid(6).toInt());
+        return;
+    }
+    if (!isSupportedNetworkAddress(address)) {
+        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
+        return;
+    }
+    NetworkInput::Handlers h;
+    h.onFrame = [this, raw](const avh::SharedFrame &f) {
+        deliver(raw, [&](HubInput &i) {
+            i.pendingFrame = f;
+            i.framePixelFormat = pixelFormatName(f.get());
+            i.frameColour = frameColourText(f.get());
+        });
+    };
+    h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) {
+        QMutexLocker g(&m_mutex);
+        raw->info = info;
+        raw->hasStreamInfo = true;
+        raw->hasVideoCodec = !info.videoCodec.isEmpty();
+    };
+    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    in->network = startNetworkInput(address, std::move(h));
+}
+
+void CaptureHub::openGuest(const InputPtr &in, int slot)
+{
+    Q_UNUSED(in);
+    Q_UNUSED(slot);
+    emit captureError(tr("Video call: the studio could not open its port (%1).")
+                          .arg(tr("the guest-call server is not part of this studio")));
+}
+
+void CaptureHub::openNdi(const InputPtr &in, const QString &name)
+{
+    QString reason;
+    if (!ndiAvailable(&reason)) {
+        emit captureError(reason);
+        return;
+    }
+    HubInput *raw = in.get();
+    NdiReceiver::Handlers h;
+    h.onPicture = [this, raw](const QImage &picture) { deliver(raw, [&](HubInput &i) { i.pendingImage = picture; }); };
+    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    in->ndi = std::make_unique<NdiReceiver>(name, std::move(h));
+}
+
+void CaptureHub::openCamera(const InputPtr &in, const QString &device)
+{
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    QCameraDevice found;
+    for (const QCameraDevice &c : cameras)
+        if (QString::fromUtf8(c.id()) == device || c.description() == device)
+            found = c;
+    if (found.isNull()) {
+        emit captureError(tr("The camera %1 is not connected.").arg(device));
+        return;
+    }
+    HubInput *raw = in.get();
+    in->camera = std::make_unique<QCamera>(found);
+    in->session = std::make_unique<QMediaCaptureSession>();
+    in->sink = std::make_unique<QVideoSink>();
+    in->session->setCamera(in->camera.get());
+    in->session->setVideoSink(in->sink.get());
+    connect(in->sink.get(), &QVideoSink::videoFrameChanged, this, [this, raw](const QVideoFrame &frame) {
+        deliver(raw, [&](HubInput &i) {
+            i.pendingVideo = frame;
+            i.frameRate = frame.surfaceFormat().frameRate();
+            i.framePixelFormat = QVideoFrameFormat::pixelFormatToString(frame.pixelFormat());
+        });
+    }, Qt::DirectConnection);
+    connect(in->camera.get(), &QCamera::errorOccurred, this, [this, device](QCamera::Error, const QString &why) {
+        emit captureError(tr("The camera %1 cannot be opened: %2").arg(device, why));
+    });
+    in->camera->start();
+}
+
+void CaptureHub::noticeNoGrabbing(const QString &captureId)
+{
+    if (m_grabNoticeGiven)
+        return;
+    m_grabNoticeGiven = true;
+    emit inputNotice(tr("Screen and window capture needs an X11 desktop; %1 shows no picture.").arg(captureId));
+}
+
+void CaptureHub::openScreen(const InputPtr &in, const QString &screen)
+{
+    QRect area;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (QScreen *s : screens)
+        if (screenId(s) == screen || s->name() == screen)
+            area = QRect(s->geometry().topLeft(), s->geometry().size() * s->devicePixelRatio());
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !platform::X11Grabber().isConnected()) {
+        noticeNoGrabbing(in->id);
+        return;
+    }
+    if (area.isEmpty()) {
+        emit captureError(tr("The screen %1 is not connected.").arg(screen));
+        return;
+    }
+    HubInput *raw = in.get();
+    in->grab = std::make_unique<GrabThread>(
+        [area](platform::X11Grabber &g) { return g.grabArea(area); },
+        [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); });
+}
+
+void CaptureHub::openWindow(const InputPtr &in, const QString &title)
+{
+    if (!platform::X11Grabber().isConnected()) {
+        noticeNoGrabbing(in->id);
+        return;
+    }
+    HubInput *raw = in.get();
+    in->grab = std::make_unique<GrabThread>(
+        [title, window = quint32(0)](platform::X11Grabber &g) mutable {
+            if (!window)
+                window = g.findWindow(title);
+            QImage p = g.grabWindow(window);
+            if (p.isNull())
+                window = 0; // closed or replaced: look it up again
+            return p;
+        },
+        [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); });
+}
+
+// ---- video files -------------------------------------------------------------
+
+VideoPlayState CaptureHub::videoState(const QString &captureId) const
+{
+    VideoPlayState s;
+    s.loop = !m_playOnce.contains(captureId);
+    const InputPtr in = findInput(captureId);
+    if (!in || !in->player)
+        return s;
+    s.present = true;
+    s.playing = in->player->isPlaying();
+    s.position = in->player->position();
+    s.duration = in->player->duration();
+    return s;
+}
+
+qint64 CaptureHub::videoDuration(const QString &captureId) const
+{
+    const InputPtr in = findInput(captureId);
+    return in && in->player ? in->player->duration() : 0;
+}
+
+void CaptureHub::playVideo(const QString &captureId)
+{
+    if (const InputPtr in = findInput(captureId); in && in->player)
+        in->player->play();
+}
+
+void CaptureHub::pauseVideo(const QString &captureId)
+{
+    if (const InputPtr in = findInput(captureId); in && in->player)
+        in->player->pause();
+}
+
+void CaptureHub::stopVideo(const QString &captureId)
+{
+    if (const InputPtr in = findInput(captureId); in && in->player)
+        in->player->stop();
+}
+
+void CaptureHub::seekVideo(const QString &captureId, qint64 ms)
+{
+    if (const InputPtr in = findInput(captureId); in && in->player)
+        in->player->seek(ms);
+}
+
+void CaptureHub::setVideoLoop(const QString &captureId, bool loop)
+{
+    if (loop)
+        m_playOnce.remove(captureId);
+    else
+        m_playOnce.insert(captureId);
+    if (const InputPtr in = findInput(captureId); in && in->player)
+        in->player->setLoop(loop);
+    emit videoLoopChanged();
+}
+
+QSet<QString> CaptureHub::playOnceIds() const
+{
+    return m_playOnce;
+}
+
+void CaptureHub::setPlayOnceIds(const QSet<QString> &ids)
+{
+    m_playOnce = ids;
+    const QStringList open = openIds();
+    for (const QString &id : open)
+        if (const InputPtr in = findInput(id); in && in->player)
+            in->player->setLoop(!ids.contains(id));
+}
+
+// ---- web pages ---------------------------------------------------------------
+
+void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool clear)
+{
+    if (!browserFactory()) {
+        emit captureError(tr("Web pages cannot be shown in this build: %1").arg(address));
+        return;
+    }
+    HubInput *raw = in.get();
+    BrowserInputSetup setup;
+    setup.captureId = in->id;
+    const QString stored = m_pageStates.value(in->id).toObject().value(QStringLiteral("address")).toString();
+    setup.address = stored.isEmpty() ? address : stored;
+    setup.clearBackground = clear;
+    setup.storageFolder = m_browserFolder;
+    setup.onPicture = [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); };
+    setup.onSound = [this, raw](const float *s, int frames) {
+        if (m_pageSoundSources.contains(raw->id))
+            deliverSound(raw, s, frames);
+    };
+    BrowserInput *page = browserFactory()(setup, this);
+    if (!page)
+        return;
+    in->browser = page;
+    const QString id = in->id;
+    connect(page, &BrowserInput::addressChanged, this, [this, id](const QString &now) {
+        QJsonObject state;
+        state.insert(QStringLiteral("address"), now);
+        m_pageStates.insert(id, state);
+        savePageStates();
+    });
+    applyPageDemand(*in);
+}
+
+BrowserInput *CaptureHub::browserInput(const QString &captureId) const
+{
+    const InputPtr in = findInput(captureId);
+    return in ? in->browser.data() : nullptr;
+}
+
+void CaptureHub::setBrowserFolder(const QString &path)
+{
+    m_browserFolder = path;
+    QDir().mkpath(path);
+    loadPageStates();
+}
+
+void CaptureHub::loadPageStates()
+{
+    m_pageStates = {};
+    QFile f(QDir(m_browserFolder).filePath(QStringLiteral("pages.json")));
+    constexpr qint64 kMaxStateBytes = 4 * 1024 * 1024;
+    if (f.size() > kMaxStateBytes || !f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    m_pageStates = doc.object();
+}
+
+void CaptureHub::savePageStates() const
+{
+    if (m_browserFolder.isEmpty())
+        return;
+    QSaveFile f(QDir(m_browserFolder).filePath(QStringLiteral("pages.json")));
+    if (!f.open(QIODevice::WriteOnly))
+        return;
+    f.write(QJsonDocument(m_pageStates).toJson(QJsonDocument::Compact));
+    f.commit();
+}
+
+void CaptureHub::pageCommand(const QString &captureId, const QString &address)
+{
+    m_pageStates.remove(captureId);
+    savePageStates();
+    if (BrowserInput *page = browserInput(captureId))
+        page->load(address);
+}
+
+void CaptureHub::applyPageDemand(HubInput &in)
+{
+    if (!in.browser)
+        return;
+    const bool fast = m_pageWanted.contains(in.id) || m_pagePreview.contains(in.id);
+    in.browser->setDrawInterval(fast ? kFastDrawMs : kSlowDrawMs);
+    const bool heard = m_pageWanted.contains(in.id) || m_pageRecordings.contains(in.id);
+    in.browser->setMuted(m_pageSoundSilent || !heard);
+}
+
+void CaptureHub::setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings,
+                               const QSet<QString> &recordings)
+{
+    m_pageWanted = wanted;
+    m_pagePreview = previewAndRecordings;
+    m_pageRecordings = recordings;
+    const QStringList open = openIds();
+    for (const QString &id : open)
+        if (const InputPtr in = findInput(id))
+            applyPageDemand(*in);
+}
+
+void CaptureHub::setPageSoundSilent(bool silent)
+{
+    if (silent == m_pageSoundSilent)
+        return;
+    m_pageSoundSilent = silent;
+    setPageDemand(m_pageWanted, m_pagePreview, m_pageRecordings);
+}
+
+void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
+{
+    QSet<QString> pages;
+    for (const QString &id : ids)
+        if (isPageId(id))
+            pages.insert(id);
+    SourceSound *s = m_sound.load();
+    for (const QString &id : std::as_const(m_pageSoundSources))
+        if (!pages.contains(id) && s)
+            s->remove(id);
+    m_pageSoundSources = pages;
+}
+
+// ---- cameras -------------------------------------------------------------------
+
+void CaptureHub::rescanCameras()
+{
+    QStringList now;
+    const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
+    for (const QCameraDevice &c : cameras)
+        now.append(c.description());
+    for (const QString &c : std::as_const(now))
+        if (!m_knownCameras.contains(c))
+            emit inputNotice(tr("Camera connected: %1").arg(c));
+    for (const QString &c : std::as_const(m_knownCameras))
+        if (!now.contains(c))
+            emit inputNotice(tr("Camera disconnected: %1").arg(c));
+    m_knownCameras = now;
+}

@@ -1,0 +1,154 @@
+#pragma once
+
+#include "studio/sources/browserinput.h"
+#include "studio/sources/networkinput.h"
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+class AudioCapture;
+class SourceSound;
+struct HubInput;
+
+struct VideoPlayState
+{
+    bool present = false;
+    bool playing = false;
+    bool loop = false;
+    qint64 position = 0; // ms
+    qint64 duration = 0; // ms
+};
+
+// One open input as the diagnostics window shows it.
+struct InputStatus
+{
+    QString id;
+    qint64 msSinceLastPicture = -1;
+    int frames = 0;          // since the previous call
+    QSize size;
+    double measuredRate = 0;
+    double nominalRate = 0;
+    double jitterMs = 0;
+    int missedSinceLast = 0;
+    int brokenTotal = 0;
+    qint64 kbps = 0;
+    QString linkText;
+    QString codec;
+    QString pixelFormat;
+    QString colour;
+    QString sound;
+    bool interlaced = false;
+};
+
+// The studio's hub of live video inputs. Each input keeps only its newest
+// frame; the frame becomes a 32-bit picture on the hub's pool, and only for
+// inputs asked for within the last second. Pictures are read from any thread
+// without waiting; inputs are opened and closed on the hub's own thread.
+class CaptureHub : public QObject
+{
+    Q_OBJECT
+public:
+    // A picture asked for within this time is kept converted as frames come.
+    static constexpr qint64 kWantedForMs = 1000;
+    static constexpr int kFastDrawMs = 33;
+    static constexpr int kSlowDrawMs = 1000;
+    static constexpr int kGrabIntervalMs = 33;
+
+    explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
+    ~CaptureHub() override;
+
+    // Where source sound goes instead of (or without) the audio engine.
+    void setSoundSink(SourceSound *sound);
+    // The module that draws web pages registers itself here.
+    static void setBrowserInputFactory(BrowserInputFactory factory);
+
+    QImage sourcePicture(const QString &captureId);
+    qint64 msSinceLastFrame(const QString &captureId) const;
+    QList<InputStatus> inputStatus();
+    void setCanvasSize(const QSize &size);
+    QSize canvasSize() const;
+
+    void setWanted(const QSet<QString> &ids);
+    QStringList openIds() const;
+    void closeAll();
+
+    VideoPlayState videoState(const QString &captureId) const;
+    qint64 videoDuration(const QString &captureId) const;
+    void playVideo(const QString &captureId);
+    void pauseVideo(const QString &captureId);
+    void stopVideo(const QString &captureId);
+    void seekVideo(const QString &captureId, qint64 ms);
+    void setVideoLoop(const QString &captureId, bool loop);
+    QSet<QString> playOnceIds() const;
+    void setPlayOnceIds(const QSet<QString> &ids);
+
+    BrowserInput *browserInput(const QString &captureId) const;
+    void setBrowserFolder(const QString &path);
+    void pageCommand(const QString &captureId, const QString &address);
+    void setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings,
+                       const QSet<QString> &recordings);
+    void setPageSoundSilent(bool silent);
+    void setPageSoundSources(const QSet<QString> &ids);
+
+    void rescanCameras();
+
+signals:
+    void captureError(const QString &message);
+    void inputNotice(const QString &message);
+    void videoLoopChanged();
+
+private:
+    using InputPtr = std::shared_ptr<HubInput>;
+
+    InputPtr findInput(const QString &captureId) const;
+    void openInput(const QString &captureId);
+    void closeInput(const QString &captureId);
+    void openFile(const InputPtr &in, const QString &path);
+    void openNetwork(const InputPtr &in, const QString &address);
+    void openGuest(const InputPtr &in, int slot);
+    void openNdi(const InputPtr &in, const QString &name);
+    void openCamera(const InputPtr &in, const QString &device);
+    void openScreen(const InputPtr &in, const QString &screen);
+    void openWindow(const InputPtr &in, const QString &title);
+    void openBrowser(const InputPtr &in, const QString &address, bool clear);
+    void applyPageDemand(HubInput &in);
+    void loadPageStates();
+    void savePageStates() const;
+    void noticeNoGrabbing(const QString &captureId);
+
+    // From the inputs' threads.
+    void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
+    void deliverSound(HubInput *in, const float *stereo, int frames);
+    void scheduleLocked(const InputPtr &in);
+    void convertLoop(const InputPtr &in);
+    void reportError(const QString &message);
+    qint64 now() const { return m_clock.elapsed(); }
+
+    mutable QMutex m_mutex;
+    QHash<QString, InputPtr> m_inputs; // under m_mutex
+    QElapsedTimer m_clock;
+    QThreadPool m_pool;
+    AudioCapture *m_audio = nullptr;
+    std::unique_ptr<SourceSound> m_audioSound;
+    std::atomic<SourceSound *> m_sound {nullptr};
+    std::atomic<int> m_canvasWidth {1920};
+    std::atomic<int> m_canvasHeight {1080};
+
+    QSet<QString> m_playOnce;
+    QString m_browserFolder;
+    QJsonObject m_pageStates;
+    QSet<QString> m_pageWanted, m_pagePreview, m_pageRecordings, m_pageSoundSources;
+    bool m_pageSoundSilent = false;
+    QStringList m_knownCameras;
+    bool m_grabNoticeGiven = false;
+};

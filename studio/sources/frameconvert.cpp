@@ -1,0 +1,76 @@
+#include "studio/sources/frameconvert.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+QImage FrameConverter::convert(const AVFrame *frame)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || frame->format < 0)
+        return {};
+    const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    if (!desc || (desc->flags & AV_PIX_FMT_FLAG_HWACCEL))
+        return {};
+    const bool alpha = desc->flags & AV_PIX_FMT_FLAG_ALPHA;
+    if (!m_sws || m_width != frame->width || m_height != frame->height || m_format != frame->format) {
+        m_sws.reset(sws_getContext(frame->width, frame->height, AVPixelFormat(frame->format),
+                                   frame->width, frame->height, AV_PIX_FMT_BGRA,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr));
+        m_width = frame->width;
+        m_height = frame->height;
+        m_format = frame->format;
+        m_alpha = alpha;
+    }
+    if (!m_sws)
+        return {};
+    // BGRA in memory is Qt's ARGB32 on little-endian machines.
+    QImage out(frame->width, frame->height, m_alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_sws.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    return out;
+}
+
+QString colourSpaceName(const AVFrame *frame)
+{
+    switch (frame->colorspace) {
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return QStringLiteral("BT.2020");
+    case AVCOL_SPC_SMPTE170M:
+    case AVCOL_SPC_BT470BG:
+        return QStringLiteral("BT.601");
+    default:
+        return QStringLiteral("BT.709");
+    }
+}
+
+QString transferName(const AVFrame *frame)
+{
+    switch (frame->color_trc) {
+    case AVCOL_TRC_SMPTE2084:
+        return QStringLiteral("PQ (HDR)");
+    case AVCOL_TRC_ARIB_STD_B67:
+        return QStringLiteral("HLG (HDR)");
+    default:
+        return QStringLiteral("SDR");
+    }
+}
+
+QString frameColourText(const AVFrame *frame)
+{
+    return QStringLiteral("%1 %2").arg(colourSpaceName(frame), transferName(frame));
+}
+
+QString streamColourText(const AVFrame *frame)
+{
+    return QStringLiteral("%1 %2").arg(transferName(frame), colourSpaceName(frame));
+}
+
+QString pixelFormatName(const AVFrame *frame)
+{
+    const char *name = av_get_pix_fmt_name(AVPixelFormat(frame->format));
+    return name ? QString::fromUtf8(name) : QString();
+}

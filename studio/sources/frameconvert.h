@@ -1,0 +1,33 @@
+#pragma once
+
+#include "studio/sources/avholders.h"
+
+#include <QImage>
+#include <QString>
+
+// Turns decoded frames into the studio's 32-bit pictures. One converter is
+// used by one thread at a time; it keeps its scaler between frames.
+class FrameConverter
+{
+public:
+    // A 32-bit picture (RGB32, or ARGB32 when the frame carries transparency);
+    // null when the frame cannot be converted.
+    QImage convert(const AVFrame *frame);
+
+private:
+    avh::Sws m_sws;
+    int m_width = 0;
+    int m_height = 0;
+    int m_format = -1;
+    bool m_alpha = false;
+};
+
+// Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",
+// "HLG (HDR)" or "SDR".
+QString colourSpaceName(const AVFrame *frame);
+QString transferName(const AVFrame *frame);
+// "%1 %2": space then transfer, as the diagnostics show frames.
+QString frameColourText(const AVFrame *frame);
+// "%1 %2": transfer then space, as a stream describes itself.
+QString streamColourText(const AVFrame *frame);
+QString pixelFormatName(const AVFrame *frame);

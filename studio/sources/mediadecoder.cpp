@@ -1,0 +1,256 @@
+#include "studio/sources/mediadecoder.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <QThread>
+
+namespace {
+
+int interruptCallback(void *opaque)
+{
+    auto *fn = static_cast<std::function<bool()> *>(opaque);
+    return (*fn && (*fn)()) ? 1 : 0;
+}
+
+} // namespace
+
+MediaDecoder::MediaDecoder()
+    : m_packet(av_packet_alloc())
+    , m_frame(av_frame_alloc())
+{
+}
+
+MediaDecoder::~MediaDecoder()
+{
+    close();
+}
+
+void MediaDecoder::close()
+{
+    m_video.reset();
+    m_sound.reset();
+    m_format.reset();
+    m_swr.reset();
+    av_channel_layout_uninit(&m_swrLayout);
+    m_swrRate = 0;
+    m_swrFormat = -1;
+    m_videoIndex = m_soundIndex = -1;
+    m_draining = false;
+}
+
+bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &options,
+                        std::function<bool()> interrupted, QString *error)
+{
+    close();
+    m_broken = 0;
+    m_interrupted = std::move(interrupted);
+    AVFormatContext *fmt = avformat_alloc_context();
+    fmt->interrupt_callback.callback = interruptCallback;
+    fmt->interrupt_callback.opaque = &m_interrupted;
+    AVDictionary *dict = nullptr;
+    for (auto it = options.begin(); it != options.end(); ++it)
+        av_dict_set(&dict, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);
+    const AVInputFormat *forced = m_inputFormat ? av_find_input_format(m_inputFormat) : nullptr;
+    int ret = avformat_open_input(&fmt, address.toUtf8().constData(), forced, &dict);
+    av_dict_free(&dict);
+    if (ret < 0) {
+        if (error)
+            *error = avh::errorText(ret);
+        return false; // avformat_open_input frees fmt on failure
+    }
+    m_format.reset(fmt);
+    ret = avformat_find_stream_info(fmt, nullptr);
+    if (ret < 0) {
+        if (error)
+            *error = avh::errorText(ret);
+        close();
+        return false;
+    }
+    m_videoIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    m_soundIndex = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, m_videoIndex, nullptr, 0);
+    if (m_videoIndex >= 0 && (fmt->streams[m_videoIndex]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        m_videoIndex = -1; // cover art of a sound file is not a video
+    if (m_videoIndex >= 0 && !openDecoder(m_videoIndex, m_video))
+        m_videoIndex = -1;
+    if (m_soundIndex >= 0 && !openDecoder(m_soundIndex, m_sound))
+        m_soundIndex = -1;
+    if (!m_video && !m_sound) {
+        if (error)
+            *error = QStringLiteral("no video or sound that can be decoded");
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool MediaDecoder::openDecoder(int index, avh::Codec &out)
+{
+    AVStream *st = m_format->streams[index];
+    const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec)
+        return false;
+    avh::Codec ctx(avcodec_alloc_context3(codec));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
+        return false;
+    ctx->pkt_timebase = st->time_base;
+    // A few threads per decoder: many sources decode at once.
+    ctx->thread_count = qBound(1, QThread::idealThreadCount() / 4, 4);
+    if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
+        return false;
+    out = std::move(ctx);
+    return true;
+}
+
+qint64 MediaDecoder::ptsMs(const AVFrame *frame, int streamIndex) const
+{
+    const int64_t ts = frame->best_effort_timestamp;
+    if (ts == AV_NOPTS_VALUE)
+        return -1;
+    AVStream *st = m_format->streams[streamIndex];
+    int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    return av_rescale_q(ts - start, st->time_base, AVRational {1, 1000});
+}
+
+MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket *packet,
+                                            const VideoHandler &video, const SoundHandler &sound)
+{
+    int ret = avcodec_send_packet(ctx, packet);
+    if (ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+        if (packet)
+            ++m_broken; // the decoder refused the packet: count it and go on
+        return Step::Ok;
+    }
+    while ((ret = avcodec_receive_frame(ctx, m_frame.get())) >= 0) {
+        if (m_frame->decode_error_flags || (m_frame->flags & AV_FRAME_FLAG_CORRUPT))
+            ++m_broken;
+        if (ctx == m_video.get()) {
+            if (video)
+                video(m_frame.get(), ptsMs(m_frame.get(), m_videoIndex));
+        } else {
+            deliverSound(m_frame.get(), sound);
+        }
+        av_frame_unref(m_frame.get());
+    }
+    if (ret == AVERROR_EOF)
+        return Step::End;
+    return Step::Ok;
+}
+
+void MediaDecoder::deliverSound(const AVFrame *frame, const SoundHandler &sound)
+{
+    if (!sound)
+        return;
+    if (!m_swr || m_swrRate != frame->sample_rate || m_swrFormat != frame->format
+        || av_channel_layout_compare(&m_swrLayout, &frame->ch_layout) != 0) {
+        SwrContext *swr = nullptr;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate, const_cast<AVChannelLayout *>(&frame->ch_layout),
+                                AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr) < 0
+            || swr_init(swr) < 0) {
+            swr_free(&swr);
+            return;
+        }
+        m_swr.reset(swr);
+        m_swrRate = frame->sample_rate;
+        m_swrFormat = frame->format;
+        av_channel_layout_uninit(&m_swrLayout);
+        av_channel_layout_copy(&m_swrLayout, &frame->ch_layout);
+    }
+    const int room = int(swr_get_out_samples(m_swr.get(), frame->nb_samples)) + 32;
+    if (int(m_soundBuffer.size()) < room * 2)
+        m_soundBuffer.resize(size_t(room) * 2);
+    uint8_t *out = reinterpret_cast<uint8_t *>(m_soundBuffer.data());
+    const int got = swr_convert(m_swr.get(), &out, room, const_cast<const uint8_t **>(frame->extended_data),
+                                frame->nb_samples);
+    if (got > 0)
+        sound(m_soundBuffer.data(), got, ptsMs(frame, m_soundIndex));
+}
+
+MediaDecoder::Step MediaDecoder::step(const VideoHandler &video, const SoundHandler &sound)
+{
+    if (!m_format)
+        return Step::Error;
+    if (m_draining) {
+        bool ended = true;
+        if (m_video && decodeFrom(m_video.get(), nullptr, video, sound) != Step::End)
+            ended = false;
+        if (m_sound && decodeFrom(m_sound.get(), nullptr, video, sound) != Step::End)
+            ended = false;
+        return ended ? Step::End : Step::Ok;
+    }
+    const int ret = av_read_frame(m_format.get(), m_packet.get());
+    if (ret == AVERROR_EOF || (ret < 0 && avio_feof(m_format->pb))) {
+        m_draining = true;
+        return Step::Ok;
+    }
+    if (ret == AVERROR(EAGAIN))
+        return Step::Ok;
+    if (ret < 0)
+        return Step::Error;
+    if (m_packet->flags & AV_PKT_FLAG_CORRUPT)
+        ++m_broken;
+    if (m_packet->stream_index == m_videoIndex && m_video)
+        decodeFrom(m_video.get(), m_packet.get(), video, sound);
+    else if (m_packet->stream_index == m_soundIndex && m_sound)
+        decodeFrom(m_sound.get(), m_packet.get(), video, sound);
+    av_packet_unref(m_packet.get());
+    return Step::Ok;
+}
+
+bool MediaDecoder::seek(qint64 ms)
+{
+    if (!m_format)
+        return false;
+    const int64_t ts = av_rescale(qMax<qint64>(0, ms), AV_TIME_BASE, 1000)
+        + (m_format->start_time != AV_NOPTS_VALUE ? m_format->start_time : 0);
+    const int ret = avformat_seek_file(m_format.get(), -1, INT64_MIN, ts, ts, AVSEEK_FLAG_BACKWARD);
+    if (m_video)
+        avcodec_flush_buffers(m_video.get());
+    if (m_sound)
+        avcodec_flush_buffers(m_sound.get());
+    m_draining = false;
+    return ret >= 0;
+}
+
+qint64 MediaDecoder::durationMs() const
+{
+    if (!m_format || m_format->duration == AV_NOPTS_VALUE || m_format->duration <= 0)
+        return 0;
+    return m_format->duration / 1000;
+}
+
+double MediaDecoder::nominalRate() const
+{
+    if (m_videoIndex < 0)
+        return 0;
+    AVStream *st = m_format->streams[m_videoIndex];
+    // The base rate is exact for constant-rate streams; the average is skewed
+    // by a short file's rounded duration.
+    constexpr double kMaxPlausibleRate = 240;
+    AVRational r = st->r_frame_rate.num > 0 && st->r_frame_rate.den > 0 && av_q2d(st->r_frame_rate) <= kMaxPlausibleRate
+        ? st->r_frame_rate : st->avg_frame_rate;
+    return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0;
+}
+
+QString MediaDecoder::videoCodecName() const
+{
+    return m_video ? QString::fromUtf8(avcodec_get_name(m_video->codec_id)) : QString();
+}
+
+QString MediaDecoder::soundText() const
+{
+    if (!m_sound)
+        return {};
+    return QStringLiteral("%1 %2 Hz %3 ch")
+        .arg(QString::fromUtf8(avcodec_get_name(m_sound->codec_id)))
+        .arg(m_sound->sample_rate)
+        .arg(m_sound->ch_layout.nb_channels);
+}
+
+qint64 MediaDecoder::bytesRead() const
+{
+    return m_format && m_format->pb ? m_format->pb->bytes_read : 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "studio/sources/avholders.h"
+
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+// One opened media file or stream: demuxes, decodes the best video and sound
+// streams, and resamples the sound to interleaved stereo float at 48 kHz.
+class MediaDecoder
+{
+public:
+    static constexpr int kSoundRate = 48000;
+
+    using VideoHandler = std::function<void(const AVFrame *frame, qint64 ptsMs)>;
+    using SoundHandler = std::function<void(const float *stereo, int frames, qint64 ptsMs)>;
+
+    MediaDecoder();
+    ~MediaDecoder();
+    MediaDecoder(const MediaDecoder &) = delete;
+    MediaDecoder &operator=(const MediaDecoder &) = delete;
+
+    // Opens an address or file. While it blocks (connecting, listening, reading),
+    // FFmpeg asks `interrupted` whether to give up.
+    bool open(const QString &address, const QMap<QString, QString> &options,
+              std::function<bool()> interrupted, QString *error);
+    void close();
+    // Forces a demuxer by FFmpeg name for the next open ("apng" for PNG files).
+    void setInputFormat(const char *name) { m_inputFormat = name; }
+    bool isOpen() const { return bool(m_format); }
+
+    enum class Step { Ok, End, Error };
+    // Reads one packet and hands out whatever it decodes to. At the end the
+    // decoders are drained before End is returned.
+    Step step(const VideoHandler &video, const SoundHandler &sound);
+    // Seeks to the key frame at or before ms and forgets buffered data.
+    bool seek(qint64 ms);
+
+    bool hasVideo() const { return bool(m_video); }
+    bool hasSound() const { return bool(m_sound); }
+    qint64 durationMs() const;
+    double nominalRate() const;
+    QString videoCodecName() const;
+    QString soundText() const; // "%1 %2 Hz %3 ch", empty without sound
+    qint64 bytesRead() const;
+    int brokenCount() const { return m_broken; }
+
+private:
+    bool openDecoder(int index, avh::Codec &out);
+    Step decodeFrom(AVCodecContext *ctx, const AVPacket *packet, const VideoHandler &video,
+                    const SoundHandler &sound);
+    void deliverSound(const AVFrame *frame, const SoundHandler &sound);
+    qint64 ptsMs(const AVFrame *frame, int streamIndex) const;
+
+    avh::Format m_format;
+    avh::Codec m_video;
+    avh::Codec m_sound;
+    int m_videoIndex = -1;
+    int m_soundIndex = -1;
+    avh::Packet m_packet;
+    avh::Frame m_frame;
+    avh::Swr m_swr;
+    int m_swrRate = 0;
+    int m_swrFormat = -1;
+    AVChannelLayout m_swrLayout {};
+    std::vector<float> m_soundBuffer;
+    bool m_draining = false;
+    int m_broken = 0;
+    std::function<bool()> m_interrupted;
+    const char *m_inputFormat = nullptr;
+};

@@ -1,0 +1,172 @@
+#include "studio/sources/networkinput.h"
+
+#include "studio/sources/frameconvert.h"
+#include "studio/sources/mediadecoder.h"
+#include "studio/sources/sourceids.h"
+
+#include <QElapsedTimer>
+#include <QUrl>
+
+#include <chrono>
+
+int NetworkInput::nextRetryMs(int previousMs, bool deliveredPictures)
+{
+    if (deliveredPictures || previousMs <= 0)
+        return kFirstRetryMs;
+    return qMin(previousMs * 2, kMaxRetryMs);
+}
+
+NetworkInput::NetworkInput(const QString &address, Handlers handlers)
+    : m_address(address)
+    , m_handlers(std::move(handlers))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+NetworkInput::~NetworkInput()
+{
+    stop();
+}
+
+void NetworkInput::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_handlers = {};
+}
+
+bool NetworkInput::waitOrStop(int ms)
+{
+    for (int waited = 0; waited < ms && !m_stop; waited += kWaitStepMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+    return !m_stop;
+}
+
+void NetworkInput::run()
+{
+    const bool sdp = isSdpAddress(m_address);
+    const bool listener = isListenerAddress(m_address);
+    QString target = m_address.trimmed();
+    QMap<QString, QString> options;
+    QString protocol;
+    if (sdp) {
+        target = nmosReceiverSdp(m_address);
+        options.insert(QStringLiteral("protocol_whitelist"), QStringLiteral("file,udp,rtp,crypto,data"));
+    } else {
+        const QString scheme = QUrl(target).scheme().toLower();
+        protocol = scheme.toUpper();
+        if (scheme == QLatin1String("rtmp") && listener)
+            options.insert(QStringLiteral("listen"), QStringLiteral("1"));
+        if (scheme == QLatin1String("rtsp") || scheme == QLatin1String("rtsps"))
+            options.insert(QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp"));
+    }
+
+    std::atomic<qint64> activity {0};
+    std::atomic<bool> opened {false};
+    QElapsedTimer clock;
+    clock.start();
+    const auto interrupted = [&]() -> bool {
+        if (m_stop)
+            return true;
+        const qint64 idle = clock.elapsed() - activity;
+        if (opened)
+            return idle > kStallMs;
+        return !listener && idle > kConnectMs;
+    };
+
+    bool lastStateKnown = false;
+    bool lastState = false;
+    const auto report = [&](bool present) {
+        if (lastStateKnown && lastState == present)
+            return;
+        lastStateKnown = true;
+        lastState = present;
+        if (m_handlers.onConnection)
+            m_handlers.onConnection(present);
+    };
+
+    int retryMs = 0;
+    int broken = 0;
+    FrameConverter converter;
+    while (!m_stop) {
+        ++m_attempts;
+        MediaDecoder decoder;
+        bool delivered = false;
+        activity = clock.elapsed();
+        opened = false;
+        QString error;
+        if (!sdp && target.isEmpty()) {
+            // nothing to open; fall through to the retry wait
+        } else if (decoder.open(target, options, interrupted, &error)) {
+            opened = true;
+            activity = clock.elapsed();
+            const qint64 openedAt = clock.elapsed();
+            qint64 lastInfo = openedAt;
+            StreamInfo info;
+            info.protocol = sdp ? (decoder.hasVideo() ? QStringLiteral("ST 2110 / RTP")
+                                                      : QStringLiteral("AES67 / ST 2110-30"))
+                                : protocol;
+            info.videoCodec = decoder.videoCodecName();
+            info.audio = decoder.soundText();
+            info.frameRate = decoder.nominalRate();
+            const int brokenBefore = broken;
+            const auto onVideo = [&](const AVFrame *f, qint64) {
+                activity = clock.elapsed();
+                info.width = f->width;
+                info.height = f->height;
+                info.pixelFormat = pixelFormatName(f);
+                info.colour = streamColourText(f);
+                info.interlaced = f->interlaced_frame;
+                if (m_handlers.onFrame)
+                    m_handlers.onFrame(avh::shareFrame(f));
+                if (m_handlers.onPicture || !m_handlers.onFrame) {
+                    const QImage picture = converter.convert(f);
+                    if (!picture.isNull() && m_handlers.onPicture)
+                        m_handlers.onPicture(picture);
+                }
+                delivered = true;
+                report(true);
+            };
+            const auto onSound = [&](const float *s, int frames, qint64) {
+                activity = clock.elapsed();
+                if (m_handlers.onSound)
+                    m_handlers.onSound(s, frames);
+            };
+            while (!m_stop) {
+                const MediaDecoder::Step st = decoder.step(onVideo, onSound);
+                if (st != MediaDecoder::Step::Ok)
+                    break;
+                activity = clock.elapsed();
+                broken = brokenBefore + decoder.brokenCount();
+                const qint64 now = clock.elapsed();
+                if (now - lastInfo >= 1000) {
+                    lastInfo = now;
+                    info.kbps = decoder.bytesRead() * 8 / qMax<qint64>(1, now - openedAt);
+                    info.broken = broken;
+                    if (m_handlers.onStreamInfo)
+                        m_handlers.onStreamInfo(info);
+                }
+            }
+        }
+        decoder.close();
+        opened = false;
+        if (m_stop)
+            break;
+        report(false);
+        retryMs = nextRetryMs(retryMs, delivered);
+        if (!waitOrStop(retryMs))
+            break;
+    }
+}
+
+std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers)
+{
+    return std::make_unique<NetworkInput>(address, std::move(handlers));
+}
+
+void stopNetworkInput(NetworkInput *input)
+{
+    if (input)
+        input->stop();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "studio/sources/avholders.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// A network stream received on its own thread with FFmpeg, retried until it is stopped.
+class NetworkInput
+{
+public:
+    struct StreamInfo
+    {
+        QString protocol;    // "SRT", "RTSP", ... or "ST 2110 / RTP", "AES67 / ST 2110-30"
+        QString videoCodec;
+        QString pixelFormat;
+        QString colour;      // "SDR BT.709", "PQ (HDR) BT.2020", ...
+        QString audio;       // "%1 %2 Hz %3 ch", empty without sound
+        int width = 0;
+        int height = 0;
+        double frameRate = 0;
+        qint64 kbps = 0;
+        bool interlaced = false;
+        int broken = 0;      // damaged pictures since the input opened
+    };
+
+    // Any callback may be empty; all run on the input's thread.
+    struct Handlers
+    {
+        std::function<void(const QImage &)> onPicture;
+        std::function<void(const StreamInfo &)> onStreamInfo;
+        std::function<void(const float *stereo48k, int frames)> onSound;
+        std::function<void(bool present)> onConnection;
+        // The decoded frame itself, for a receiver that converts later and
+        // only when asked; when set, onPicture is called only if also set.
+        std::function<void(const avh::SharedFrame &frame)> onFrame;
+    };
+
+    static constexpr int kFirstRetryMs = 500;
+    static constexpr int kMaxRetryMs = 5000;
+    static constexpr int kWaitStepMs = 50;
+    // Without a packet for this long a connection counts as ended.
+    static constexpr int kStallMs = 3000;
+    // A caller (not a listener) gives up connecting after this long.
+    static constexpr int kConnectMs = 10000;
+
+    // The wait before the next attempt: kFirstRetryMs after a connection that
+    // delivered pictures or at the first failure, else twice the last wait up to kMaxRetryMs.
+    static int nextRetryMs(int previousMs, bool deliveredPictures);
+
+    NetworkInput(const QString &address, Handlers handlers);
+    ~NetworkInput(); // stops when still running
+    NetworkInput(const NetworkInput &) = delete;
+    NetworkInput &operator=(const NetworkInput &) = delete;
+
+    // Sets the stop flag, joins the thread and releases the handlers: none runs afterwards.
+    void stop();
+    QString address() const { return m_address; }
+    int attempts() const { return m_attempts; }
+
+private:
+    void run();
+    bool waitOrStop(int ms);
+
+    const QString m_address;
+    Handlers m_handlers;
+    std::atomic<bool> m_stop {false};
+    std::atomic<int> m_attempts {0};
+    std::thread m_thread;
+};
+
+// Starts receiving an address (URL, SDP file or "nmos:N").
+std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers);
+void stopNetworkInput(NetworkInput *input);

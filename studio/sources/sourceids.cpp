@@ -1,0 +1,145 @@
+#include "studio/sources/sourceids.h"
+
+#include "platform/x11capture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QUrl>
+
+namespace {
+
+QMutex g_nmosLock;
+QString g_nmosFolder;
+constexpr int kMaxNmosReceivers = 64;
+
+} // namespace
+
+QString sourceCaptureId(int kind, const QString &path, bool clearPage)
+{
+    if (path.isEmpty())
+        return {};
+    switch (kind) {
+    case SourceKind::Camera:
+        return QStringLiteral("camera:") + path;
+    case SourceKind::Screen:
+        return QStringLiteral("screen:") + path;
+    case SourceKind::NetworkCamera:
+        return QStringLiteral("network:") + path;
+    case SourceKind::WebPage:
+        return (clearPage ? QStringLiteral("browserclear:") : QStringLiteral("browser:")) + path;
+    case SourceKind::ProgramWindow:
+        return QStringLiteral("window:") + path;
+    case SourceKind::SoundFile:
+        return QStringLiteral("video:") + path;
+    case SourceKind::VideoFile:
+    case SourceKind::SceneMicrophone:
+        return path;
+    default:
+        return {};
+    }
+}
+
+QString screenId(const QScreen *screen)
+{
+    if (!screen)
+        return {};
+    int earlier = 0;
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *s : screens) {
+        if (s == screen)
+            break;
+        if (s->name() == screen->name())
+            ++earlier;
+    }
+    return screen->name() + QLatin1Char('#') + QString::number(earlier);
+}
+
+bool isListenerAddress(const QString &address)
+{
+    if (address.startsWith(QLatin1String("rtmp://0.0.0.0")))
+        return true;
+    return address.startsWith(QLatin1String("srt://0.0.0.0")) && address.contains(QLatin1String("mode=listener"));
+}
+
+bool isSdpAddress(const QString &address)
+{
+    const QString a = address.trimmed();
+    return a.startsWith(QLatin1String("nmos:"), Qt::CaseInsensitive)
+        || a.endsWith(QLatin1String(".sdp"), Qt::CaseInsensitive);
+}
+
+bool isSupportedNetworkAddress(const QString &address)
+{
+    if (isSdpAddress(address))
+        return !nmosReceiverSdp(address).isEmpty();
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    static const QStringList schemes = {
+        QStringLiteral("rtsp"), QStringLiteral("rtsps"), QStringLiteral("srt"), QStringLiteral("rtmp"),
+        QStringLiteral("rtmps"), QStringLiteral("udp"), QStringLiteral("rtp"), QStringLiteral("tcp"),
+        QStringLiteral("http"), QStringLiteral("https")};
+    return schemes.contains(url.scheme().toLower());
+}
+
+void setNmosFolder(const QString &folder)
+{
+    QMutexLocker g(&g_nmosLock);
+    g_nmosFolder = folder;
+}
+
+QString nmosFolder()
+{
+    QMutexLocker g(&g_nmosLock);
+    return g_nmosFolder;
+}
+
+QString nmosReceiverSdp(const QString &address)
+{
+    const QString a = address.trimmed();
+    if (a.startsWith(QLatin1String("nmos:"), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const int n = a.mid(5).toInt(&ok);
+        const QString folder = nmosFolder();
+        if (!ok || n < 1 || n > kMaxNmosReceivers || folder.isEmpty())
+            return {};
+        return QDir(folder).filePath(QStringLiteral("receiver-%1.sdp").arg(n));
+    }
+    if (a.isEmpty() || !QFileInfo(a).isAbsolute())
+        return {};
+    return QDir::cleanPath(a);
+}
+
+QStringList cleanWindowTitles(const QStringList &raw)
+{
+    static const QRegularExpression unnamed(QStringLiteral("^Window 0x[0-9a-fA-F]+$"));
+    QStringList out;
+    QSet<QString> seen;
+    for (const QString &t : raw) {
+        const QString title = t.trimmed();
+        if (title.isEmpty() || unnamed.match(title).hasMatch() || seen.contains(title))
+            continue;
+        seen.insert(title);
+        out.append(title);
+    }
+    return out;
+}
+
+QStringList capturableWindowTitles()
+{
+    QStringList raw;
+    const QList<platform::X11Window> windows = platform::x11Windows();
+    for (const platform::X11Window &w : windows)
+        raw.append(w.title);
+    return cleanWindowTitles(raw);
+}
+
+QStringList spoutSenderNames()
+{
+    return {};
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QScreen;
+
+// Source kinds that have a live input in the hub.
+namespace SourceKind {
+constexpr int Camera = 4;
+constexpr int Screen = 5;
+constexpr int VideoFile = 6;
+constexpr int NetworkCamera = 7; // "IP camera": the address is the source's path
+constexpr int WebPage = 8;
+constexpr int ProgramWindow = 11; // the window title is the source's path
+constexpr int SoundFile = 12;
+constexpr int SceneMicrophone = 26;
+} // namespace SourceKind
+
+// The capture id of a source of `kind` with `path`; `clearPage` picks
+// "browserclear:" (a page drawn over a transparent background) for web pages.
+QString sourceCaptureId(int kind, const QString &path, bool clearPage = false);
+
+// The same for any scene-source record with `kind` and `path`; a web page whose
+// colour is fully transparent is a clear page.
+template <class S>
+QString sourceCaptureId(const S &source)
+{
+    bool clear = false;
+    if constexpr (requires { source.colour.alpha(); })
+        clear = source.colour.alpha() == 0;
+    else if constexpr (requires { source.color.alpha(); })
+        clear = source.color.alpha() == 0;
+    return sourceCaptureId(int(source.kind), source.path, clear);
+}
+
+// Name, "#" and the number of earlier screens of the same name.
+QString screenId(const QScreen *screen);
+
+// True for addresses on which the studio listens for its sender.
+bool isListenerAddress(const QString &address);
+// True for "nmos:..." or "*.sdp" (any case, trimmed).
+bool isSdpAddress(const QString &address);
+bool isSupportedNetworkAddress(const QString &address);
+
+void setNmosFolder(const QString &folder);
+QString nmosFolder();
+// "nmos:N" (1..64) to "receiver-N.sdp" in the NMOS folder; other addresses to
+// their clean absolute path (empty when relative).
+QString nmosReceiverSdp(const QString &address);
+
+// Titles of the windows window capture can take: trimmed, in the system's
+// order, without empty, "Window 0x..." and repeated titles.
+QStringList capturableWindowTitles();
+// Filters raw titles as capturableWindowTitles does.
+QStringList cleanWindowTitles(const QStringList &raw);
+
+// Spout exists only on Windows: always empty here.
+QStringList spoutSenderNames();

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Where the hub sends the sound of its sources (files, streams, pages, guests):
+// interleaved stereo float at 48 kHz under the source's capture id.
+class SourceSound
+{
+public:
+    virtual ~SourceSound() = default;
+    // Any thread; must not block.
+    virtual void feed(const QString &captureId, const float *stereo48k, int frames) = 0;
+    virtual void remove(const QString &captureId) = 0;
+};

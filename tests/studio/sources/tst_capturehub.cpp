@@ -1,0 +1,332 @@
+#include "studio/sources/capturehub.h"
+
+#include "studio/sources/frametiming.h"
+#include "studio/sources/sourcesound.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class CountingSound : public SourceSound
+{
+public:
+    void feed(const QString &id, const float *, int frames) override
+    {
+        QMutexLocker g(&lock);
+        fed[id] += frames;
+    }
+    void remove(const QString &id) override
+    {
+        QMutexLocker g(&lock);
+        removed.append(id);
+    }
+    qint64 framesOf(const QString &id)
+    {
+        QMutexLocker g(&lock);
+        return fed.value(id);
+    }
+    QMutex lock;
+    QHash<QString, qint64> fed;
+    QStringList removed;
+};
+
+// Keeps asking for a picture, as the engine does each tick, until one with the
+// wanted frame number shows (or any picture when frame < 0).
+bool waitForFrame(CaptureHub &hub, const QString &id, int frame, int timeoutMs = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QImage p = hub.sourcePicture(id);
+        if (!p.isNull() && (frame < 0 || testsupport::frameNumberOf(p) == frame))
+            return true;
+        QTest::qWait(10);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestCaptureHub : public QObject
+{
+    Q_OBJECT
+private:
+    testsupport::TempDataDir m_dir;
+    QString m_video;  // 2 s, 25 fps, with a tone
+    QString m_short;  // 1 s, 25 fps
+
+    QString makeClip(const QString &name, int frames, bool tone)
+    {
+        testsupport::VideoSpec spec;
+        spec.frames = frames;
+        spec.withTone = tone;
+        const QString path = m_dir.filePath(name);
+        QString error;
+        if (!testsupport::makeVideo(path, spec, &error))
+            qWarning() << error;
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_video = makeClip(QStringLiteral("two.mp4"), 50, true);
+        m_short = makeClip(QStringLiteral("one.mp4"), 25, false);
+        QVERIFY(QFile::exists(m_video));
+        QVERIFY(QFile::exists(m_short));
+    }
+
+    void playsAndConvertsWhenAsked()
+    {
+        CaptureHub hub(nullptr);
+        CountingSound sound;
+        hub.setSoundSink(&sound);
+        const QString id = QStringLiteral("video:") + m_video;
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, -1));
+        const QImage p = hub.sourcePicture(id);
+        QCOMPARE(p.size(), QSize(320, 240));
+        QCOMPARE(p.format(), QImage::Format_RGB32);
+        const VideoPlayState s = hub.videoState(id);
+        QVERIFY(s.present);
+        QVERIFY(s.playing);
+        QVERIFY(s.loop);
+        QVERIFY(qAbs(s.duration - 2000) < 100);
+        QCOMPARE(hub.videoDuration(id), s.duration);
+        QTRY_VERIFY(sound.framesOf(id) > 4800); // its sound reaches the audio hand-off
+        QVERIFY(hub.msSinceLastFrame(id) >= 0);
+        hub.setWanted({});
+        QVERIFY(sound.removed.contains(id));
+        QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
+        QVERIFY(hub.sourcePicture(id).isNull());
+        QVERIFY(!hub.videoState(id).present);
+    }
+
+    void convertsOnlyWhatIsAskedFor()
+    {
+        CaptureHub hub(nullptr);
+        const QString a = QStringLiteral("video:") + m_video;
+        const QString b = m_short; // a video file's id is its path
+        hub.setWanted({a, b});
+        QTRY_VERIFY(hub.msSinceLastFrame(b) >= 0);
+        QVERIFY(waitForFrame(hub, a, -1));
+        QTest::qWait(200);
+        // b has frames but was never asked for: nothing was converted yet.
+        QVERIFY(hub.sourcePicture(b).isNull());
+        QVERIFY(waitForFrame(hub, b, -1));
+    }
+
+    void pauseSeekStop()
+    {
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:") + m_video;
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, -1));
+        hub.pauseVideo(id);
+        QTRY_VERIFY(!hub.videoState(id).playing);
+        QTest::qWait(100);
+        const qint64 held = hub.videoState(id).position;
+        QTest::qWait(300);
+        QCOMPARE(hub.videoState(id).position, held);
+
+        hub.seekVideo(id, 1000);
+        QVERIFY(waitForFrame(hub, id, 25));
+        QCOMPARE(hub.videoState(id).position, qint64(1000));
+        QVERIFY(!hub.videoState(id).playing);
+
+        hub.playVideo(id);
+        QVERIFY(hub.videoState(id).playing);
+        QTRY_VERIFY(hub.videoState(id).position > 1100);
+
+        hub.stopVideo(id);
+        QVERIFY(waitForFrame(hub, id, 0));
+        QVERIFY(!hub.videoState(id).playing);
+        QCOMPARE(hub.videoState(id).position, qint64(0));
+    }
+
+    void loopsAndPlaysOnce()
+    {
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:") + m_short;
+        QSignalSpy changed(&hub, &CaptureHub::videoLoopChanged);
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, 20));
+        QVERIFY(waitForFrame(hub, id, 2)); // came round again
+        QVERIFY(hub.videoState(id).playing);
+
+        hub.setVideoLoop(id, false);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(hub.playOnceIds().contains(id));
+        QVERIFY(!hub.videoState(id).loop);
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.videoState(id).playing, 5000);
+        // It stays on its last picture (the encoder may keep back the very last frame).
+        QTest::qWait(200);
+        const int last = testsupport::frameNumberOf(hub.sourcePicture(id));
+        QVERIFY2(last >= 22, qPrintable(QString::number(last)));
+        QTest::qWait(200);
+        QCOMPARE(testsupport::frameNumberOf(hub.sourcePicture(id)), last);
+
+        // play after the end starts again from the beginning
+        hub.playVideo(id);
+        QVERIFY(waitForFrame(hub, id, 3));
+
+        hub.setVideoLoop(id, true);
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(hub.playOnceIds().isEmpty());
+    }
+
+    void playOnceChosenBeforeOpening()
+    {
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("stinger:") + m_short;
+        hub.setPlayOnceIds({id});
+        QVERIFY(!hub.videoState(id).loop);
+        QVERIFY(!hub.videoState(id).present);
+        hub.setWanted({id});
+        QVERIFY(waitForFrame(hub, id, -1));
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.videoState(id).playing, 5000);
+        QVERIFY(hub.videoState(id).present);
+    }
+
+    void controlsOfUnknownIdsDoNothing()
+    {
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:/nothing.mp4");
+        hub.playVideo(id);
+        hub.pauseVideo(id);
+        hub.stopVideo(id);
+        hub.seekVideo(id, 10);
+        const VideoPlayState s = hub.videoState(id);
+        QVERIFY(!s.present && !s.playing && s.loop);
+        QCOMPARE(s.position, qint64(0));
+        QCOMPARE(hub.videoDuration(id), qint64(0));
+        QVERIFY(hub.sourcePicture(id).isNull());
+        QVERIFY(hub.browserInput(id) == nullptr);
+    }
+
+    void inputStatusCounts()
+    {
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:") + m_video;
+        hub.setWanted({id, QStringLiteral("input:1"), QStringLiteral("microphone")});
+        QCOMPARE(hub.openIds(), QStringList {id}); // device inputs belong to the audio engine
+        QVERIFY(waitForFrame(hub, id, 10));
+        QList<InputStatus> list = hub.inputStatus();
+        QCOMPARE(list.size(), 1);
+        const InputStatus s = list.first();
+        QCOMPARE(s.id, id);
+        QVERIFY(s.frames > 0);
+        QVERIFY(s.msSinceLastPicture >= 0);
+        QCOMPARE(s.size, QSize(320, 240));
+        QVERIFY(s.measuredRate > 0);
+        QVERIFY(qAbs(s.nominalRate - 25.0) < 0.01);
+        QCOMPARE(s.pixelFormat, QStringLiteral("yuv420p"));
+        QCOMPARE(s.colour.split(QLatin1Char(' ')).last(), QStringLiteral("SDR"));
+        QVERIFY(s.codec.isEmpty());
+        QCOMPARE(s.kbps, qint64(0));
+        hub.pauseVideo(id);
+        QTest::qWait(100);
+        hub.inputStatus();
+        QTest::qWait(100);
+        QCOMPARE(hub.inputStatus().first().frames, 0); // reading restarts the count
+    }
+
+    void failuresAreReported_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("message"); // a part of the message
+        QTest::addColumn<bool>("notice");     // inputNotice rather than captureError
+        QTest::newRow("bad address") << "network:ftp://host/a" << "is not a stream the studio can receive" << false;
+        QTest::newRow("words") << "network:hello" << "is not a stream the studio can receive" << false;
+        QTest::newRow("guest") << "network:guest:2" << "Video call: the studio could not open its port (" << false;
+        QTest::newRow("ndi") << "network:ndi:STUDIO (Cam)" << "NDI Runtime" << false;
+        QTest::newRow("spout") << "network:spout:Sender" << "Spout is not available" << true;
+        QTest::newRow("camera") << "camera:No such camera" << "The camera No such camera is not connected." << false;
+        QTest::newRow("page") << "browser:http://127.0.0.1/" << "Web pages cannot be shown" << false;
+    }
+    void failuresAreReported()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, message);
+        QFETCH(bool, notice);
+        CaptureHub hub(nullptr);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        QSignalSpy notices(&hub, &CaptureHub::inputNotice);
+        hub.setWanted({id});
+        QSignalSpy &spy = notice ? notices : errors;
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY2(spy.first().first().toString().contains(message), qPrintable(spy.first().first().toString()));
+        QVERIFY(hub.sourcePicture(id).isNull());
+        QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
+    }
+
+    void unreadableFile()
+    {
+        const QString bad = m_dir.filePath(QStringLiteral("broken.mp4"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        CaptureHub hub(nullptr);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        hub.setWanted({QStringLiteral("video:") + bad, m_dir.filePath(QStringLiteral("missing.mov"))});
+        QTRY_COMPARE(errors.count(), 2);
+        QStringList texts;
+        for (const QList<QVariant> &e : errors)
+            texts.append(e.first().toString());
+        texts.sort();
+        QVERIFY(texts[0].startsWith(QStringLiteral("The video file ") + bad + QStringLiteral(" cannot be played: ")));
+        QVERIFY(texts[1].contains(QStringLiteral("missing.mov")));
+        QVERIFY(!hub.videoState(QStringLiteral("video:") + bad).playing);
+    }
+
+    void canvasSize()
+    {
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(1280, 720));
+        QCOMPARE(hub.canvasSize(), QSize(1280, 720));
+        hub.setCanvasSize(QSize(0, 500));
+        hub.setCanvasSize(QSize(500, -1));
+        QCOMPARE(hub.canvasSize(), QSize(1280, 720));
+    }
+
+    void rescanWithoutCameras()
+    {
+        CaptureHub hub(nullptr);
+        QSignalSpy notices(&hub, &CaptureHub::inputNotice);
+        hub.rescanCameras(); // the same cameras as at the start: nothing to say
+        QCOMPARE(notices.count(), 0);
+    }
+
+    void frameTiming_data()
+    {
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<double>("mean");
+        QTest::newRow("steady") << QList<int> {0, 40, 80, 120} << 0 << 40.0;
+        QTest::newRow("one gap of two") << QList<int> {0, 40, 80, 160} << 1 << 42.0;
+        QTest::newRow("gap of four") << QList<int> {0, 40, 80, 240} << 3 << 46.0;
+        QTest::newRow("restart gap") << QList<int> {0, 40, 80, 3080} << 0 << 188.0;
+        QTest::newRow("just over 1.5") << QList<int> {0, 40, 80, 141} << 1 << 41.05;
+    }
+    void frameTiming()
+    {
+        QFETCH(QList<int>, times);
+        QFETCH(int, missed);
+        QFETCH(double, mean);
+        FrameTiming t;
+        for (int ms : times)
+            t.onPicture(ms);
+        QCOMPARE(t.frames, times.size());
+        QCOMPARE(t.missed, missed);
+        QVERIFY(qAbs(t.meanInterval - mean) < 0.01);
+        QVERIFY(qAbs(t.measuredRate() - 1000.0 / mean) < 0.01);
+    }
+};
+
+QTEST_MAIN(TestCaptureHub)
+#include "tst_capturehub.moc"

@@ -1,0 +1,259 @@
+#include "studio/sources/networkinput.h"
+
+#include "studio/sources/sourceids.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QMutex>
+#include <QProcess>
+#include <QTest>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+namespace {
+
+// What the handlers saw, written on the input's thread.
+struct Seen
+{
+    QMutex lock;
+    int pictures = 0;
+    qint64 soundFrames = 0;
+    QList<bool> states;
+    NetworkInput::StreamInfo info;
+    int infos = 0;
+    QSize size;
+    std::atomic<bool> stopped {false};
+    std::atomic<int> late {0};
+
+    NetworkInput::Handlers handlers()
+    {
+        NetworkInput::Handlers h;
+        h.onPicture = [this](const QImage &p) {
+            if (stopped)
+                ++late;
+            QMutexLocker g(&lock);
+            ++pictures;
+            size = p.size();
+        };
+        h.onStreamInfo = [this](const NetworkInput::StreamInfo &i) {
+            if (stopped)
+                ++late;
+            QMutexLocker g(&lock);
+            info = i;
+            ++infos;
+        };
+        h.onSound = [this](const float *, int frames) {
+            if (stopped)
+                ++late;
+            QMutexLocker g(&lock);
+            soundFrames += frames;
+        };
+        h.onConnection = [this](bool on) {
+            if (stopped)
+                ++late;
+            QMutexLocker g(&lock);
+            states.append(on);
+        };
+        return h;
+    }
+    int pictureCount()
+    {
+        QMutexLocker g(&lock);
+        return pictures;
+    }
+    QList<bool> stateList()
+    {
+        QMutexLocker g(&lock);
+        return states;
+    }
+};
+
+int freePort(bool udp)
+{
+    if (udp) {
+        QUdpSocket s;
+        s.bind(QHostAddress::LocalHost, 0);
+        return s.localPort();
+    }
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// A live test picture with a tone, encoded as the streaming programs do.
+QStringList senderArgs(const QString &format, const QString &url)
+{
+    return {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+            QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=320x240:rate=25"), QStringLiteral("-f"), QStringLiteral("lavfi"),
+            QStringLiteral("-i"), QStringLiteral("sine=frequency=1000:sample_rate=48000"),
+            QStringLiteral("-c:v"), QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"),
+            QStringLiteral("-tune"), QStringLiteral("zerolatency"), QStringLiteral("-g"), QStringLiteral("25"),
+            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+            QStringLiteral("-f"), format, url};
+}
+
+void startSender(QProcess &p, const QString &format, const QString &url)
+{
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(testsupport::findProgram(QStringLiteral("ffmpeg")), senderArgs(format, url));
+    QVERIFY(p.waitForStarted());
+}
+
+void stopSender(QProcess &p)
+{
+    p.kill();
+    p.waitForFinished(5000);
+}
+
+} // namespace
+
+class TestNetworkInput : public QObject
+{
+    Q_OBJECT
+private:
+    void needFfmpeg()
+    {
+        if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+    }
+
+    // Reads until pictures and a stream description came, then checks them.
+    void expectStream(Seen &seen, const QString &protocol)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(seen.pictureCount() > 10, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.infos > 0, 5000);
+        QMutexLocker g(&seen.lock);
+        QCOMPARE(seen.size, QSize(320, 240));
+        QCOMPARE(seen.info.protocol, protocol);
+        QCOMPARE(seen.info.videoCodec, QStringLiteral("h264"));
+        QCOMPARE(seen.info.width, 320);
+        QCOMPARE(seen.info.height, 240);
+        QCOMPARE(seen.info.pixelFormat, QStringLiteral("yuv420p"));
+        QVERIFY(seen.info.colour.startsWith(QStringLiteral("SDR ")));
+        QVERIFY2(seen.info.audio.startsWith(QStringLiteral("aac 48000 Hz")), qPrintable(seen.info.audio));
+        QVERIFY(seen.info.kbps > 0);
+        QVERIFY(!seen.info.interlaced);
+        QVERIFY(seen.soundFrames > 0);
+        QVERIFY(seen.states.contains(true));
+    }
+
+    void stopAndCheckSilence(std::unique_ptr<NetworkInput> &input, Seen &seen)
+    {
+        stopNetworkInput(input.get());
+        seen.stopped = true;
+        QTest::qWait(300);
+        QCOMPARE(seen.late.load(), 0);
+        input.reset();
+    }
+
+private slots:
+    void retryWaits_data()
+    {
+        QTest::addColumn<QList<bool>>("delivered"); // per failed attempt
+        QTest::addColumn<QList<int>>("waits");
+        QTest::newRow("never connects") << QList<bool> {false, false, false, false, false, false}
+                                        << QList<int> {500, 1000, 2000, 4000, 5000, 5000};
+        QTest::newRow("delivered then lost") << QList<bool> {false, false, true, false}
+                                             << QList<int> {500, 1000, 500, 1000};
+        QTest::newRow("always delivers") << QList<bool> {true, true} << QList<int> {500, 500};
+    }
+    void retryWaits()
+    {
+        QFETCH(QList<bool>, delivered);
+        QFETCH(QList<int>, waits);
+        int wait = 0;
+        for (int i = 0; i < delivered.size(); ++i) {
+            wait = NetworkInput::nextRetryMs(wait, delivered[i]);
+            QCOMPARE(wait, waits[i]);
+        }
+    }
+
+    void unreachableReportsOnceAndStops()
+    {
+        Seen seen;
+        const int port = freePort(false);
+        auto input = startNetworkInput(QStringLiteral("rtsp://127.0.0.1:%1/none").arg(port), seen.handlers());
+        QTRY_VERIFY_WITH_TIMEOUT(input->attempts() >= 3, 10000);
+        QCOMPARE(seen.stateList(), QList<bool> {false}); // said once, not again while it stays so
+        QCOMPARE(seen.pictureCount(), 0);
+        stopAndCheckSilence(input, seen);
+    }
+
+    void rtmpFromServer()
+    {
+        needFfmpeg();
+        const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+        if (port.isEmpty())
+            QSKIP("JORV_TEST_RTMP_PORT is not set: no RTMP server (run through scripts/test)");
+        const QString url = QStringLiteral("rtmp://127.0.0.1:%1/live/sources%2")
+                                .arg(QString::fromLatin1(port))
+                                .arg(QCoreApplication::applicationPid());
+        QVERIFY(isSupportedNetworkAddress(url));
+        QProcess sender;
+        startSender(sender, QStringLiteral("flv"), url);
+        QTest::qWait(1000); // let the sender publish
+        Seen seen;
+        auto input = startNetworkInput(url, seen.handlers());
+        expectStream(seen, QStringLiteral("RTMP"));
+
+        // The sender goes away: the signal is reported lost, once.
+        stopSender(sender);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.stateList().endsWith(false), 15000);
+        const int before = seen.pictureCount();
+        // ... and comes back: the input finds it again by itself.
+        startSender(sender, QStringLiteral("flv"), url);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.pictureCount() > before + 10, 30000);
+        QTRY_VERIFY(seen.stateList().endsWith(true));
+        const QList<bool> states = seen.stateList();
+        for (int i = 1; i < states.size(); ++i)
+            QVERIFY(states[i] != states[i - 1]); // each change reported once
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
+    void srtCallerToListeningSender()
+    {
+        needFfmpeg();
+        const int port = freePort(true);
+        QProcess sender;
+        startSender(sender, QStringLiteral("mpegts"),
+                    QStringLiteral("srt://127.0.0.1:%1?mode=listener").arg(port));
+        Seen seen;
+        // It may call before the sender listens: the retries find it.
+        auto input = startNetworkInput(QStringLiteral("srt://127.0.0.1:%1").arg(port), seen.handlers());
+        expectStream(seen, QStringLiteral("SRT"));
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
+    void srtListenerWaitsForSender()
+    {
+        needFfmpeg();
+        const int port = freePort(true);
+        const QString address = QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(port);
+        QVERIFY(isListenerAddress(address));
+        Seen seen;
+        auto input = startNetworkInput(address, seen.handlers());
+        QTest::qWait(1500);
+        QCOMPARE(input->attempts(), 1); // still waiting, not failing
+        QVERIFY(seen.stateList().isEmpty());
+        QProcess sender;
+        startSender(sender, QStringLiteral("mpegts"), QStringLiteral("srt://127.0.0.1:%1").arg(port));
+        expectStream(seen, QStringLiteral("SRT"));
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
+    void listenerStopsWhileWaiting()
+    {
+        const int port = freePort(false);
+        Seen seen;
+        auto input = startNetworkInput(QStringLiteral("rtmp://0.0.0.0:%1/live/cam").arg(port), seen.handlers());
+        QTest::qWait(300);
+        stopAndCheckSilence(input, seen);
+        QVERIFY(seen.stateList().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkInput)
+#include "tst_networkinput.moc"
