@@ -1,0 +1,213 @@
+#include "editor/app/batchmodes.h"
+
+#include "editor/app/datafolder.h"
+#include "editor/app/keyboardshortcuts.h"
+#include "editor/app/updater.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QSettings>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace editor {
+
+namespace {
+
+struct MissingPart
+{
+    const char *mode;
+    const char *what;
+};
+
+// What each not yet built mode waits for.
+const MissingPart kMissing[] = {
+    {"montagetest", "the edit commands and the timeline"},
+    {"edittest", "the edit commands and the timeline"},
+    {"teamtest", "team work"},
+    {"broadcasttest", "broadcast graphics and the rundown"},
+    {"list-presets", "export and its ready-made formats"},
+    {"queuetest", "the background render queue"},
+    {"audiotest", "audio mixing and sound effects"},
+    {"qctest", "quality control"},
+    {"animtest", "the self-tests of clip animation"},
+    {"speechtest", "speech to text"},
+    {"multicamtest", "multicam"},
+    {"subtitletest", "subtitles"},
+    {"assistanttest", "JORV Assistant"},
+    {"mousetest", "the editor window and its timeline"},
+    {"makepresets", "effect packs"},
+    {"threedtest", "3D layers"},
+    {"toolsheets", "the picture sheets"},
+    {"designsheets", "the picture sheets"},
+    {"motionsheets", "the picture sheets"},
+    {"colourtest", "colour grading"},
+    {"vfxtest", "the VFX tools"},
+    {"selftest", "the renderer and export"},
+    {"render", "the renderer"},
+    {"export", "export"},
+    {"send", "export and the hand-off to JORV Tremola"},
+    {"playtest", "playback"},
+};
+
+// Commands and default keys the key check rebinds. They stand for the
+// window's table until the window registers its own.
+const QList<KeyboardCommand> &checkCommands()
+{
+    static const QList<KeyboardCommand> commands = {
+        {QStringLiteral("save"), QStringLiteral("Save"), QStringLiteral("File and windows"),
+         {QKeySequence(QStringLiteral("Ctrl+S"))}},
+        {QStringLiteral("open"), QStringLiteral("Open..."), QStringLiteral("File and windows"),
+         {QKeySequence(QStringLiteral("Ctrl+O"))}},
+        {QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"), QStringLiteral("File and windows"),
+         {QKeySequence(QStringLiteral("Ctrl+Alt+K"))}},
+        {QStringLiteral("blade"), QStringLiteral("Blade"), QStringLiteral("Edit"),
+         {QKeySequence(QStringLiteral("B")), QKeySequence(QStringLiteral("Ctrl+K"))}},
+        {QStringLiteral("play"), QStringLiteral("Play"), QStringLiteral("Playback"),
+         {QKeySequence(QStringLiteral("Space"))}},
+    };
+    return commands;
+}
+
+QList<QKeySequence> keysFor(const QSettings &ini, const KeyboardCommand &c)
+{
+    const QString key = QStringLiteral("keyboard/") + c.id;
+    return ini.contains(key) ? parseKeys(ini.value(key).toString()) : c.defaultKeys;
+}
+
+} // namespace
+
+void printLine(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+int runUpdateCheck(const QString &dataDirOption)
+{
+    const QString dataFolder = resolveDataDir(dataDirOption);
+    Updater updater(Updater::feedUrls(), dataFolder + QStringLiteral("/updates"));
+    if (updater.feeds().isEmpty()) {
+        printLine(QStringLiteral("updates: off"));
+        return 3;
+    }
+    QEventLoop loop;
+    QObject::connect(&updater, &Updater::checkFinished, &loop, [&loop](bool reached) {
+        if (reached) {
+            printLine(QStringLiteral("up to date: %1").arg(QLatin1String(Updater::kCurrentVersion)));
+            loop.exit(0);
+        } else {
+            printLine(QStringLiteral("not reached"));
+            loop.exit(4);
+        }
+    });
+    QObject::connect(&updater, &Updater::downloadFailed, &loop, [&loop](const QString &version) {
+        printLine(QStringLiteral("download failed: ") + version);
+        loop.exit(5);
+    });
+    QObject::connect(&updater, &Updater::updateReady, &loop,
+                     [&loop, &updater](const QString &version, const QString &notes) {
+                         printLine(QStringLiteral("ready: %1 (%2) %3").arg(version, notes, updater.installerPath()));
+                         loop.exit(0);
+                     });
+    QTimer::singleShot(0, &updater, &Updater::onTimer);
+    return loop.exec();
+}
+
+QStringList runKeyTest(const QString &dataFolder)
+{
+    QStringList failures;
+    const QString path = dataFolder + QStringLiteral("/editor.ini");
+    QByteArray before;
+    const bool existed = QFile::exists(path);
+    if (existed) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly))
+            before = f.readAll();
+    }
+    const QList<KeyboardCommand> &commands = checkCommands();
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        for (const KeyboardCommand &c : commands)
+            ini.remove(QStringLiteral("keyboard/") + c.id);
+        for (const KeyboardCommand &c : commands) {
+            if (keysFor(ini, c) != c.defaultKeys)
+                failures.append(QStringLiteral("default keys of %1").arg(c.id));
+            if (parseKeys(keysText(c.defaultKeys)) != c.defaultKeys)
+                failures.append(QStringLiteral("key text of %1 does not read back").arg(c.id));
+        }
+        // Rebinding: two keys for one command, and none for another.
+        const QList<QKeySequence> saveKeys{QKeySequence(QStringLiteral("Ctrl+Shift+S")), QKeySequence(QStringLiteral("F12"))};
+        ini.setValue(QStringLiteral("keyboard/save"), keysText(saveKeys));
+        ini.setValue(QStringLiteral("keyboard/play"), QString());
+        ini.sync();
+    }
+    {
+        QSettings ini(path, QSettings::IniFormat);
+        const QList<QKeySequence> save = keysFor(ini, commands.at(0));
+        if (save.size() != 2 || save.value(0) != QKeySequence(QStringLiteral("Ctrl+Shift+S")))
+            failures.append(QStringLiteral("rebinding save was not kept"));
+        if (!keysFor(ini, commands.at(4)).isEmpty())
+            failures.append(QStringLiteral("play kept a key after all were taken away"));
+        // A key given to two commands is a conflict to be seen.
+        CommandKeys keys;
+        for (const KeyboardCommand &c : commands)
+            keys.insert(c.id, keysFor(ini, c));
+        keys[QStringLiteral("open")].append(QKeySequence(QStringLiteral("F12")));
+        QStringList holders;
+        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
+            if (it.value().contains(QKeySequence(QStringLiteral("F12"))))
+                holders.append(it.key());
+        }
+        if (holders.size() != 2)
+            failures.append(QStringLiteral("the conflict on F12 was not found"));
+        // A keyboard file carries every command and reads back the same.
+        CommandKeys back;
+        if (applyKeyboardFileKeys(commands, keyboardFileKeys(keyboardFileBytes(commands, keys)), &back)
+                != commands.size()
+            || back != keys)
+            failures.append(QStringLiteral("a keyboard file does not read back"));
+        // Reset: removing the setting gives the default again.
+        ini.remove(QStringLiteral("keyboard/save"));
+        if (keysFor(ini, commands.at(0)) != commands.at(0).defaultKeys)
+            failures.append(QStringLiteral("reset did not give the default keys"));
+    }
+    // Leave the user's file as it was.
+    if (existed) {
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(before);
+    } else {
+        QFile::remove(path);
+    }
+    return failures;
+}
+
+int keyTestMode(const QString &dataFolder)
+{
+    const QStringList failures = runKeyTest(dataFolder);
+    for (const QString &f : failures)
+        printLine(QStringLiteral("FAIL ") + f);
+    printLine(failures.isEmpty() ? QStringLiteral("keyboard: all ok")
+                                 : QStringLiteral("keyboard: %1 failed").arg(failures.size()));
+    return failures.isEmpty() ? 0 : 1;
+}
+
+int notBuiltMode(const QString &mode)
+{
+    QString what = QStringLiteral("that part of the editor");
+    for (const MissingPart &m : kMissing) {
+        if (mode == QLatin1String(m.mode))
+            what = QLatin1String(m.what);
+    }
+    const QString text = QStringLiteral("JorvEditor: --%1 cannot run in this build yet: %2 is not built.\n").arg(mode, what);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    return 1;
+}
+
+} // namespace editor

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+class QCoreApplication;
+class Translator;
+
+namespace editor {
+
+// The interface language of this run: the option as typed, else the
+// stored "language", else Russian on a Russian system and Armenian
+// otherwise (English is never chosen by itself).
+QString chooseLanguage(const QString &option, const QString &stored, const QLocale &system = QLocale::system());
+
+// Loads and installs the translator for the code (never for "en" or a code
+// without a catalogue) and publishes the code as the property uiLanguage.
+// True when the translator was installed.
+bool installLanguage(QCoreApplication *app, const QString &code, Translator *translator);
+
+} // namespace editor

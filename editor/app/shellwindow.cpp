@@ -1,0 +1,219 @@
+#include "editor/app/shellwindow.h"
+
+#include "common/look.h"
+#include "common/translator.h"
+#include "editor/app/batchmodes.h"
+#include "editor/app/commandline.h"
+#include "editor/app/datafolder.h"
+#include "editor/app/languagechoice.h"
+#include "editor/app/performancesettings.h"
+#include "platform/signalquit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainterPath>
+#include <QSettings>
+#include <QSplashScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace editor {
+
+namespace {
+
+constexpr int kSplashCloseMs = 1800;
+constexpr int kGrabMs = 2500;
+constexpr int kSplashWidth = 600;
+constexpr int kSplashHeight = 340;
+const char kBrandResource[] = ":/brand/jorv.png";
+
+QPixmap brandMark(int size)
+{
+    QPixmap pm(QString::fromLatin1(kBrandResource));
+    if (!pm.isNull())
+        return pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // Drawn stand-in: a brass ring with a play triangle.
+    QPixmap drawn(size, size);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(245, 166, 35), size / 12.0));
+    p.drawEllipse(QRectF(size * 0.08, size * 0.08, size * 0.84, size * 0.84));
+    QPainterPath tri;
+    tri.moveTo(size * 0.40, size * 0.30);
+    tri.lineTo(size * 0.72, size * 0.50);
+    tri.lineTo(size * 0.40, size * 0.70);
+    tri.closeSubpath();
+    p.fillPath(tri, QColor(245, 166, 35));
+    return drawn;
+}
+
+// Window mode: the application lives as long as this scope.
+int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder)
+{
+    auto settings = std::make_unique<QSettings>(dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat);
+    const QString code = chooseLanguage(cl.value("language"), settings->value(QStringLiteral("language")).toString());
+    auto translator = std::make_unique<Translator>();
+    installLanguage(&app, code, translator.get());
+
+    const bool grab = cl.isSet("grab");
+    QSplashScreen *splash = nullptr;
+    if (!grab) {
+        splash = new QSplashScreen(splashPixmap(app.devicePixelRatio()), Qt::WindowStaysOnTopHint);
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        splash->show();
+        app.processEvents();
+    }
+    auto window = std::make_unique<ShellWindow>(dataFolder);
+    window->show();
+    if (grab && qEnvironmentVariableIsSet("JORV_GRAB_SIZE")) {
+        const QStringList parts = qEnvironmentVariable("JORV_GRAB_SIZE").split(QLatin1Char('x'));
+        if (parts.size() == 2) {
+            window->showNormal();
+            window->resize(parts.at(0).toInt(), parts.at(1).toInt());
+        }
+    }
+    if (splash)
+        QTimer::singleShot(kSplashCloseMs, splash, &QWidget::close);
+    if (grab) {
+        const QString file = cl.value("grab");
+        QWidget *w = window.get();
+        QTimer::singleShot(kGrabMs, w, [w, file] { grabWindow(w, file); });
+    }
+    const int code_ = app.exec();
+    window.reset();
+    translator.reset();
+    settings.reset();
+    return code_;
+}
+
+} // namespace
+
+ShellWindow::ShellWindow(const QString &dataFolder, QWidget *parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("JORV Editor"));
+    resize(1280, 760);
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(14);
+    auto *brand = new QLabel(central);
+    brand->setPixmap(brandMark(96));
+    auto *title = new QLabel(QStringLiteral("JORV EDITOR"), central);
+    title->setFont(uiFont(28, 700, 4));
+    auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), central);
+    auto *folder = new QLabel(tr("Data folder: %1").arg(dataFolder), central);
+    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *language = new QLabel(tr("Interface language: %1").arg(qApp->property("uiLanguage").toString()), central);
+    for (QLabel *l : {version, folder, language})
+        l->setFont(uiFont(14, 400));
+    layout->addWidget(brand);
+    layout->addWidget(title);
+    layout->addWidget(version);
+    layout->addWidget(folder);
+    layout->addWidget(language);
+    layout->addStretch(1);
+    setCentralWidget(central);
+}
+
+QPixmap splashPixmap(qreal ratio)
+{
+    QPixmap pm(QSize(kSplashWidth, kSplashHeight) * ratio);
+    pm.setDevicePixelRatio(ratio);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(1, 1, kSplashWidth - 2, kSplashHeight - 2);
+    QLinearGradient fill(0, 0, 0, kSplashHeight);
+    fill.setColorAt(0, QColor(30, 30, 35));
+    fill.setColorAt(1, QColor(10, 10, 12));
+    QLinearGradient gold(0, 0, kSplashWidth, kSplashHeight);
+    gold.setColorAt(0, QColor(255, 210, 120));
+    gold.setColorAt(1, QColor(150, 90, 10));
+    p.setPen(QPen(QBrush(gold), 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(frame, 14, 14);
+    p.setPen(QPen(QColor(245, 166, 35), 1));
+    p.drawLine(QPointF(24, kSplashHeight - 70), QPointF(kSplashWidth - 24, kSplashHeight - 70));
+    p.drawPixmap(QRect(44, 64, 112, 112), brandMark(112 * int(std::ceil(ratio))));
+    p.setPen(QColor(238, 236, 231));
+    p.setFont(uiFont(44, 800, 4));
+    p.drawText(QPointF(184, 118), QStringLiteral("JORV"));
+    const int markWidth = QFontMetrics(p.font()).horizontalAdvance(QStringLiteral("JORV "));
+    p.setPen(QColor(245, 166, 35));
+    p.setFont(uiFont(44, 300, 4));
+    p.drawText(QPointF(184 + markWidth, 118), QStringLiteral("EDITOR"));
+    p.setPen(QColor(146, 146, 152));
+    p.setFont(uiFont(14, 400));
+    p.drawText(QPointF(186, 150), QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
+    p.drawText(QPointF(186, 172), QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
+    p.drawText(QPointF(186, 194), QCoreApplication::translate("ShellWindow", "Video editing for studios."));
+    p.setFont(uiFont(10, 400));
+    p.drawText(QPointF(24, kSplashHeight - 44), QStringLiteral("© Quennic. All rights reserved."));
+    p.drawText(QPointF(24, kSplashHeight - 28),
+               QStringLiteral("Built with Qt and FFmpeg under their own licences."));
+    return pm;
+}
+
+void grabWindow(QWidget *window, const QString &fileName)
+{
+    bool ok = window->grab().save(fileName);
+    const QString base = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive) ? fileName.chopped(4) : fileName;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == window || !w->isVisible())
+            continue;
+        if (qobject_cast<QDialog *>(w))
+            ok = w->grab().save(base + QStringLiteral("-dialog.png")) && ok;
+        else if (w->windowTitle().contains(QStringLiteral(" · ")))
+            ok = w->grab().save(base + QStringLiteral("-plugin.png")) && ok;
+    }
+    if (!ok)
+        std::fprintf(stderr, "JorvEditor: the picture could not be saved to %s\n", qPrintable(fileName));
+    QCoreApplication::exit(ok ? 0 : 1);
+}
+
+int runEditor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("JORV Editor"));
+    QApplication::setOrganizationName(QStringLiteral("Quennic"));
+    QApplication::setApplicationVersion(QStringLiteral("0.2.0"));
+    setLookVariant(LookVariant::Editor);
+    applyLook(&app, false, false);
+    if (QFile::exists(QString::fromLatin1(kBrandResource)))
+        QApplication::setWindowIcon(QIcon(QString::fromLatin1(kBrandResource)));
+    else
+        QApplication::setWindowIcon(QIcon(brandMark(256)));
+    platform::quitOnTerminationSignals();
+
+    EditorCommandLine cl;
+    const int parsed = cl.process(app.arguments());
+    if (parsed >= 0)
+        return parsed;
+
+    const QString early = cl.earlyMode();
+    if (early == QLatin1String("update-check"))
+        return runUpdateCheck(cl.value("data-dir"));
+    if (!early.isEmpty())
+        return notBuiltMode(early);
+
+    const QString dataFolder = resolveDataDir(cl.value("data-dir"));
+    loadPerformanceSettings(dataFolder);
+
+    const QString later = cl.laterMode();
+    if (later == QLatin1String("keytest"))
+        return keyTestMode(dataFolder);
+    if (!later.isEmpty())
+        return notBuiltMode(later);
+    if (cl.isSet("marketplace"))
+        std::fputs("JorvEditor: the marketplace window is not built yet; the editor opens without it.\n", stderr);
+    return runWindow(app, cl, dataFolder);
+}
+
+} // namespace editor

@@ -1,0 +1,6 @@
+#include "editor/app/shellwindow.h"
+
+int main(int argc, char **argv)
+{
+    return editor::runEditor(argc, argv);
+}
