@@ -1,0 +1,442 @@
+#include "studio/audio/audiocapture.h"
+
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kFrames = 4800;
+
+void feedDc(AudioCapture &a, const QString &id, float l, float r, int frames = kFrames)
+{
+    std::vector<float> v(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        v[size_t(i) * 2] = l;
+        v[size_t(i) * 2 + 1] = r;
+    }
+    a.feedSource(id, v.data(), frames, 2, 48000);
+}
+
+std::vector<float> read(AudioCapture &a, int key, int frames = kFrames)
+{
+    std::vector<float> v(size_t(frames) * 2, 99.f);
+    a.readMix(key, v.data(), frames);
+    return v;
+}
+
+// Every frame of the block holds (l, r).
+bool allEqual(const std::vector<float> &v, float l, float r)
+{
+    for (size_t i = 0; i < v.size(); i += 2)
+        if (std::abs(v[i] - l) > 1e-6f || std::abs(v[i + 1] - r) > 1e-6f) {
+            qWarning("frame %zu: %f %f, expected %f %f", i / 2, v[i], v[i + 1], l, r);
+            return false;
+        }
+    return true;
+}
+
+std::unique_ptr<AudioCapture> engine()
+{
+    auto a = std::make_unique<AudioCapture>();
+    a->setFreeRunning(false);
+    return a;
+}
+
+} // namespace
+
+class TestAudioCapture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readMixFillsExactlyWithNoInput_data()
+    {
+        QTest::addColumn<int>("frames");
+        QTest::newRow("1") << 1;
+        QTest::newRow("960") << 960;
+        QTest::newRow("1024") << 1024;
+        QTest::newRow("longer than the history") << 250000;
+    }
+    void readMixFillsExactlyWithNoInput()
+    {
+        QFETCH(int, frames);
+        auto a = engine();
+        const int key = a->openMix();
+        QVERIFY(key >= 1);
+        std::vector<float> v(size_t(frames) * 2 + 8, 99.f);
+        a->readMix(key, v.data(), frames);
+        for (int i = 0; i < frames * 2; ++i)
+            QCOMPARE(v[size_t(i)], 0.f);
+        for (size_t i = size_t(frames) * 2; i < v.size(); ++i)
+            QCOMPARE(v[i], 99.f);
+        // An unknown key reads silence too.
+        a->readMix(12345, v.data(), frames);
+        QCOMPARE(v[0], 0.f);
+        a->closeMix(key);
+        a->closeMix(key);
+    }
+
+    void keysCountUp()
+    {
+        auto a = engine();
+        const int k1 = a->openMix();
+        const int k2 = a->openNamedMix("network:guest:1");
+        QCOMPARE(k2, k1 + 1);
+    }
+
+    void gainsGiveExactSums_data()
+    {
+        QTest::addColumn<double>("db");
+        QTest::addColumn<bool>("muted");
+        QTest::addColumn<float>("gain");
+        QTest::newRow("0 dB") << 0.0 << false << 1.f;
+        QTest::newRow("-6.0206 dB") << -6.0206 << false << float(std::pow(10.0, -6.0206 / 20));
+        QTest::newRow("muted") << 0.0 << true << 0.f;
+        QTest::newRow("-60 dB is off") << -60.0 << false << 0.f;
+    }
+    void gainsGiveExactSums()
+    {
+        QFETCH(double, db);
+        QFETCH(bool, muted);
+        QFETCH(float, gain);
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("video:1", db, muted);
+        a->setGain("video:2", 0, false);
+        feedDc(*a, "video:1", 0.25f, -0.5f);
+        feedDc(*a, "video:2", 0.125f, 0.125f);
+        QVERIFY(allEqual(read(*a, key), 0.25f * gain + 0.125f, -0.5f * gain + 0.125f));
+    }
+
+    void unsetFaderIsMinusSix()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        QVERIFY(allEqual(read(*a, key), 0.5f * AudioCapture::kDefaultFaderGain, 0.5f * AudioCapture::kDefaultFaderGain));
+    }
+
+    void mixIsLimitedToUnit()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("video:1", 6, false);
+        feedDc(*a, "video:1", 0.9f, -0.9f);
+        QVERIFY(allEqual(read(*a, key), 1.f, -1.f));
+    }
+
+    void routes_data()
+    {
+        QTest::addColumn<int>("routes");
+        QTest::addColumn<bool>("programme");
+        QTest::addColumn<bool>("busA");
+        QTest::addColumn<bool>("busB");
+        QTest::newRow("default") << 1 << true << false << false;
+        QTest::newRow("Bus A only") << 2 << false << true << false;
+        QTest::newRow("Bus B only") << 4 << false << false << true;
+        QTest::newRow("all") << 7 << true << true << true;
+        QTest::newRow("none") << 0 << false << false << false;
+    }
+    void routes()
+    {
+        QFETCH(int, routes);
+        QFETCH(bool, programme);
+        QFETCH(bool, busA);
+        QFETCH(bool, busB);
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("input:1", 0, false);
+        a->setGain(busId(0), 0, false);
+        a->setRoute("input:1", routes);
+        QCOMPARE(a->route("input:1"), routes);
+        feedDc(*a, "input:1", 0.25f, 0.25f);
+        QVERIFY(allEqual(read(*a, key), programme ? 0.25f : 0.f, programme ? 0.25f : 0.f));
+        std::vector<float> bus(size_t(kFrames) * 2);
+        a->renderBus(0, bus.data(), kFrames);
+        QVERIFY(allEqual(bus, busA ? 0.25f : 0.f, busA ? 0.25f : 0.f));
+        // Bus B keeps its -6 dB default.
+        a->renderBus(1, bus.data(), kFrames);
+        const float b = busB ? 0.25f * AudioCapture::kDefaultFaderGain : 0.f;
+        QVERIFY(allEqual(bus, b, b));
+        QCOMPARE(a->busFrames(0), quint64(kFrames));
+        QVERIFY(!a->busPlaying(0));
+    }
+
+    void sceneMicrophones()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("input:3", 0, false);
+        a->setGain("input:4", 0, false);
+        a->setSceneMicrophones({"input:3"}, {});
+        feedDc(*a, "input:3", 0.25f, 0.25f);
+        feedDc(*a, "input:4", 0.125f, 0.125f);
+        QVERIFY(allEqual(read(*a, key), 0.125f, 0.125f));
+        a->setSceneMicrophones({"input:3"}, {"input:3"});
+        feedDc(*a, "input:3", 0.25f, 0.25f);
+        feedDc(*a, "input:4", 0.125f, 0.125f);
+        QVERIFY(allEqual(read(*a, key), 0.375f, 0.375f));
+    }
+
+    void namedMixLeavesTheGuestOut()
+    {
+        auto a = engine();
+        const int guest = a->openNamedMix("network:guest:3");
+        const int other = a->openNamedMix("network:guest:4");
+        const int plain = a->openMix();
+        a->setGain("network:guest:3", 0, false);
+        a->setGain("video:1", 0, false);
+        a->setGain("master", -6.0206, false);
+        const float m = float(std::pow(10.0, -6.0206 / 20));
+        feedDc(*a, "network:guest:3", 0.5f, 0.5f);
+        feedDc(*a, "video:1", 0.25f, -0.25f);
+        QVERIFY(allEqual(read(*a, guest), 0.25f * m, -0.25f * m));
+        QVERIFY(allEqual(read(*a, other), 0.75f * m, 0.25f * m));
+        QVERIFY(allEqual(read(*a, plain), 0.75f * m, 0.25f * m));
+        a->closeMix(guest);
+        a->closeMix(other);
+    }
+
+    void ownMixes()
+    {
+        auto a = engine();
+        const int own = a->openMix();
+        const int mics = a->openMix();
+        a->setMixChannels(own, {"video:1"}, false);
+        a->setMixChannels(mics, {"video:2"}, true);
+        for (const char *id : {"video:1", "video:2", "microphone"})
+            a->setGain(id, 0, false);
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        feedDc(*a, "video:2", 0.125f, 0.125f);
+        feedDc(*a, "microphone", 0.0625f, 0.0625f);
+        QVERIFY(allEqual(read(*a, own), 0.25f, 0.25f));
+        QVERIFY(allEqual(read(*a, mics), 0.1875f, 0.1875f));
+        // Update swaps the set; a plain reader cannot be updated into one.
+        a->updateMixChannels(own, {"video:2"}, false);
+        const int plain = a->openMix();
+        a->updateMixChannels(plain, {"video:2"}, false);
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        feedDc(*a, "video:2", 0.125f, 0.125f);
+        QVERIFY(allEqual(read(*a, own), 0.125f, 0.125f));
+        QVERIFY(allEqual(read(*a, plain), 0.375f, 0.375f));
+    }
+
+    void keyValuesScaleASource()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("video:1", 0, false);
+        a->setKeyValue("video:1", 0.5f);
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        QVERIFY(allEqual(read(*a, key), 0.25f, 0.25f));
+        a->clearKeyValues();
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        QVERIFY(allEqual(read(*a, key), 0.5f, 0.5f));
+    }
+
+    void resamplesAndWidensFedSound()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("video:1", 0, false);
+        std::vector<float> mono(17640, 0.25f); // 0.4 s
+        a->feedSource("video:1", mono.data(), 8820, 1, 44100);
+        a->feedSource("video:1", mono.data() + 8820, 8820, 1, 44100);
+        const auto v = read(*a, key, 19199);
+        QVERIFY(allEqual(v, 0.25f, 0.25f));
+    }
+
+    void laggingReaderJumpsForward()
+    {
+        auto a = engine();
+        const int idle = a->openMix();
+        const int busy = a->openMix();
+        std::vector<float> v(48000 * 2);
+        for (int i = 0; i < 5; ++i)
+            a->readMix(busy, v.data(), 48000);
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        // The idle reader lost what fell out of the kept history and reads on.
+        std::vector<float> w(size_t(AudioCapture::kHistoryFrames) * 2);
+        a->readMix(idle, w.data(), AudioCapture::kHistoryFrames);
+        QCOMPARE(a->mixPosition(), qint64(5 * 48000));
+        QVERIFY(allEqual(read(*a, idle, kFrames), 0.25f, 0.25f));
+    }
+
+    void levelsAndMeters()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        feedDc(*a, "video:1", 0.5f, -0.25f);
+        auto levels = a->takeLevels();
+        QCOMPARE(levels.value("video:1").first, 0.5f * AudioCapture::kDefaultFaderGain);
+        QCOMPARE(levels.value("video:1").second, 0.25f * AudioCapture::kDefaultFaderGain);
+        QVERIFY(a->takeLevels().isEmpty());
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.5f, -0.25f);
+        QCOMPARE(a->takeLevels().value("video:1").first, 0.5f);
+        const auto meter = a->takeChannelMeter("video:1");
+        QCOMPARE(meter.first, 0.5f);
+        QCOMPARE(meter.second, 0.25f);
+        QCOMPARE(a->takeChannelMeter("video:1"), qMakePair(0.f, 0.f));
+        read(*a, key);
+        QVERIFY(a->takeChannelMeter("master").first > 0.f);
+    }
+
+    void masterProcessorLimits()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        AudioFxSettings fx;
+        fx.enabled = true;
+        fx.limiter = true;
+        a->setVoiceSettings("master", fx);
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 1.f, -1.f);
+        for (float f : read(*a, key))
+            QVERIFY(std::abs(f) <= kLimiterCeiling);
+    }
+
+    void channelProcessingApplies()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        AudioFxSettings fx;
+        fx.trim = -6;
+        fx.pan = 100; // right only
+        a->setVoiceSettings("video:1", fx);
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        const float g = float(std::pow(10.0, -6.0 / 20));
+        QVERIFY(allEqual(read(*a, key), 0.f, 0.5f * g));
+    }
+
+    void surroundMix()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        std::vector<float> v(size_t(kFrames) * 8, 99.f);
+        a->readSurroundMix(key, v.data(), 10);
+        QCOMPARE(v[0], 0.f);
+        QCOMPARE(v[20], 99.f);          // off: 2 channels of silence only
+        a->setSurroundLayout(6);
+        QCOMPARE(a->surroundChannels.load(), 6);
+        a->setGain("video:1", 0, false);
+        a->setGain("video:2", 0, false);
+        SurroundPan centre;
+        centre.s = 2;
+        a->setSurroundPan("video:2", centre);
+        feedDc(*a, "video:1", 0.25f, 0.125f);
+        feedDc(*a, "video:2", 0.5f, 0.5f);
+        a->readSurroundMix(key, v.data(), kFrames);
+        const float c = float(std::sqrt(0.5)) * 1.f;
+        for (int i = 0; i < kFrames; ++i) {
+            QVERIFY(std::abs(v[size_t(i) * 6] - 0.25f) < 1e-6f);
+            QVERIFY(std::abs(v[size_t(i) * 6 + 1] - 0.125f) < 1e-6f);
+            QVERIFY(std::abs(v[size_t(i) * 6 + 2] - c * 1.f * 0.5f * 2) < 1e-5f);
+            QCOMPARE(v[size_t(i) * 6 + 4], 0.f);
+        }
+        const QVector<float> levels = a->surroundLevels();
+        QCOMPARE(levels.size(), 8);
+        QVERIFY(levels[2] > 0.7f);
+        QCOMPARE(levels[6], 0.f);
+        QCOMPARE(a->surroundLevels()[0], 0.f);
+        a->setSurroundLayout(3);
+        QCOMPARE(a->surroundChannels.load(), 0);
+    }
+
+    void captionTap()
+    {
+        auto a = engine();
+        a->setRoute("video:1", 2);
+        a->setGain("video:1", 0, false);
+        a->setGain(busId(0), 0, false);
+        a->setCaptionTap(0, true);
+        feedDc(*a, "video:1", 0.25f, 0.25f, 960);
+        std::vector<float> v(960 * 2);
+        a->renderBus(0, v.data(), 960);
+        const QVector<float> tap = a->takeCaptionTap(0);
+        QCOMPARE(tap.size(), 1920);
+        QCOMPARE(tap.at(0), 0.25f);
+        QVERIFY(a->takeCaptionTap(0).isEmpty());
+    }
+
+    void aiAudioHearsSpeech()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        QVERIFY(a->speakingChannels().isEmpty());
+        a->setAiAudio(true);
+        std::vector<float> tone(size_t(kFrames) * 2);
+        for (int i = 0; i < kFrames; ++i)
+            tone[size_t(i) * 2] = tone[size_t(i) * 2 + 1] = float(0.3 * std::sin(i * 0.06));
+        a->feedSource("microphone", tone.data(), kFrames, 2, 48000);
+        a->feedSource("video:1", tone.data(), kFrames, 2, 48000);
+        read(*a, key);
+        QCOMPARE(a->speakingChannels(), QStringList{"microphone"});
+        a->setAiAudio(false);
+        QVERIFY(a->speakingChannels().isEmpty());
+    }
+
+    void trackRecording()
+    {
+        testsupport::TempDataDir dir;
+        auto a = engine();
+        const int key = a->openMix();
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        feedDc(*a, "microphone", 0.25f, 0.25f);
+        a->setChannelNames({{"video:1", "Clip/../One"}});
+        const QString folder = dir.filePath("tracks");
+        QString error;
+        QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
+        QVERIFY(a->recordingTracks());
+        QCOMPARE(a->trackFolder(), folder);
+        read(*a, key, 48000);
+        a->stopTrackRecording();
+        QVERIFY(!a->recordingTracks());
+        a->stopTrackRecording();
+        for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav"}) {
+            QFile f(folder + "/" + name);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
+            const QByteArray b = f.readAll();
+            QCOMPARE(b.size(), 44 + 48000 * 4);
+            QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 4), quint32(b.size() - 8));
+            QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 40), quint32(48000 * 4));
+        }
+        const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
+        if (!ffprobe.isEmpty()) {
+            QProcess p;
+            p.start(ffprobe, {"-v", "error", "-show_entries", "stream=channels,sample_rate,duration_ts", "-of",
+                              "csv=p=0", folder + "/Master.wav"});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("48000,2,48000"));
+        }
+    }
+
+    void trackRecordingFailures()
+    {
+        testsupport::TempDataDir dir;
+        QFile blocker(dir.filePath("file"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto a = engine();
+        QString error;
+        const QString folder = dir.filePath("file/inside");
+        QVERIFY(!a->startTrackRecording(folder, &error));
+        QCOMPARE(error, QString("The folder %1 could not be created.").arg(folder));
+        QVERIFY(!a->recordingTracks());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioCapture)
+#include "tst_audiocapture.moc"

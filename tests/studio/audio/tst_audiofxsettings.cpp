@@ -1,0 +1,213 @@
+#include "studio/audio/audiofxsettings.h"
+#include "studio/audio/surround.h"
+#include "studio/audio/wavwriter.h"
+
+#include "common/voicepresets.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+
+class TestAudioFxSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void readsGateOnly()
+    {
+        const AudioFxSettings fx = audioFxFromJson(QJsonObject{{"gate", -20}});
+        AudioFxSettings expected;
+        expected.gate = -20;
+        QCOMPARE(fx, expected);
+        QCOMPARE(fx.ratio, 3);
+        QCOMPARE(fx.amount, 100);
+        QCOMPARE(fx.crushHold, 1);
+        QCOMPARE(fx.modRate, 10);
+    }
+
+    void graphicLength_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("12 keeps 10") << 12;
+        QTest::newRow("3 leaves 7 at 0") << 3;
+    }
+    void graphicLength()
+    {
+        QFETCH(int, count);
+        QJsonArray a;
+        for (int i = 0; i < count; ++i)
+            a.append(i + 1);
+        const AudioFxSettings fx = audioFxFromJson(QJsonObject{{"graphic", a}});
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(fx.graphic[i], i < count ? i + 1 : 0);
+    }
+
+    void writesEveryKeyAndReadsBack()
+    {
+        AudioFxSettings fx;
+        fx.enabled = true;
+        fx.highPass = true;
+        fx.limiter = true;
+        fx.gate = -42;
+        fx.crushBits = 8;
+        fx.modKind = 2;
+        fx.delayMs = 300;
+        fx.reverbMix = 20;
+        fx.duck = 5;
+        fx.voice = 1;
+        fx.graphic[9] = -4;
+        const QJsonObject o = audioFxToJson(fx);
+        QCOMPARE(o.size(), 3 + 30 + 1);
+        QVERIFY(o.value("enabled").isBool());
+        QVERIFY(o.value("graphic").isArray());
+        QCOMPARE(o.value("graphic").toArray().size(), 10);
+        QCOMPARE(o.value("crushBits").toInt(), 8);
+        QCOMPARE(audioFxFromJson(o), fx);
+    }
+
+    void nonBoolSwitchesReadFalse()
+    {
+        const AudioFxSettings fx = audioFxFromJson(QJsonObject{{"enabled", 1}, {"limiter", "yes"}});
+        QVERIFY(!fx.enabled);
+        QVERIFY(!fx.limiter);
+    }
+
+    void namesMapToTheProcessor()
+    {
+        AudioFxSettings fx;
+        fx.enabled = true;
+        fx.crushBits = 6;
+        fx.crushHold = 4;
+        fx.modKind = 3;
+        fx.delayMs = 120;
+        fx.delayFeedback = 30;
+        fx.reverbSize = 60;
+        fx.reverbMix = 25;
+        fx.graphic[0] = 3;
+        fx.graphic[5] = -2;
+        const VoiceSettings v = voiceSettingsOf(fx);
+        QVERIFY(v.on);
+        QCOMPARE(v.bits, 6);
+        QCOMPARE(v.hold, 4);
+        QCOMPARE(v.mod, 3);
+        QCOMPARE(v.delay, 120);
+        QCOMPARE(v.feedback, 30);
+        QCOMPARE(v.roomSize, 60);
+        QCOMPARE(v.roomMix, 25);
+        QCOMPARE(v.g31, 3);
+        QCOMPARE(v.g1k, -2);
+        QCOMPARE(v.expander, -80);
+        QCOMPARE(audioFxOf(v), fx);
+    }
+
+    void voicePresetsFollowTheSharedList()
+    {
+        const QList<VoicePreset> &list = voicePresets();
+        QCOMPARE(&list, &voicePresets());
+        QCOMPARE(list.size(), soundEffectPresets().size());
+        for (int i = 0; i < list.size(); ++i) {
+            QCOMPARE(list.at(i).name, soundEffectPresets().at(i).name);
+            QCOMPARE(list.at(i).group, soundEffectPresets().at(i).group);
+            QCOMPARE(voiceSettingsOf(list.at(i).settings), soundEffectPresets().at(i).settings);
+        }
+    }
+
+    void eqActiveAndBusId()
+    {
+        AudioFxSettings fx;
+        fx.graphic[4] = 2;
+        QVERIFY(!eqActive(fx));
+        fx.enabled = true;
+        QVERIFY(eqActive(fx));
+        fx.graphic[4] = 0;
+        QVERIFY(!eqActive(fx));
+        QCOMPARE(busId(0), QString("bus:1"));
+        QCOMPARE(busId(1), QString("bus:2"));
+    }
+
+    void surroundNamesAndAngles()
+    {
+        QCOMPARE(surroundChannelNames(8), (QStringList{"L", "R", "C", "LFE", "Lb", "Rb", "Ls", "Rs"}));
+        QCOMPARE(surroundChannelNames(2), (QStringList{"L", "R", "C", "LFE", "Ls", "Rs"}));
+        QCOMPARE(surroundSpeakerAngle(6, 4), -110.0);
+        QCOMPARE(surroundSpeakerAngle(8, 7), 90.0);
+        QVERIFY(std::isnan(surroundSpeakerAngle(6, 3)));
+        QVERIFY(std::isnan(surroundSpeakerAngle(6, 6)));
+        QVERIFY(isSurroundChannelCount(6) && isSurroundChannelCount(8) && !isSurroundChannelCount(2));
+    }
+
+    void surroundPanJson()
+    {
+        const SurroundPan p = SurroundPan::fromJson(QJsonObject{{"x", 3.0}, {"w", -5.0}, {"s", 9}});
+        QCOMPARE(p.x, 1.0);
+        QCOMPARE(p.y, 1.0);
+        QCOMPARE(p.w, 0.0);
+        QCOMPARE(p.l, 0.0);
+        QCOMPARE(p.s, 7);
+        QCOMPARE(SurroundPan::fromJson(p.toJson()), p);
+    }
+
+    void surroundGainsPlaceTheChannel()
+    {
+        // The default pan puts the left side on L and the right on R.
+        const SurroundGains front = surroundGains(SurroundPan(), 6);
+        QVERIFY(std::abs(front.g[0][0] - 1.f) < 1e-6f);
+        QVERIFY(std::abs(front.g[1][1] - 1.f) < 1e-6f);
+        QVERIFY(std::abs(front.g[0][1]) < 1e-6f);
+        // Pinned: that speaker alone.
+        SurroundPan pinned;
+        pinned.s = 2;
+        const SurroundGains c = surroundGains(pinned, 6);
+        for (int s = 0; s < 8; ++s)
+            QCOMPARE(c.g[0][s] > 0, s == 2);
+        // At the centre the sound spreads evenly; l feeds the LFE.
+        SurroundPan centre;
+        centre.y = 0;
+        centre.l = 1;
+        const SurroundGains e = surroundGains(centre, 8);
+        QCOMPARE(e.g[0][0], e.g[0][6]);
+        QVERIFY(e.g[0][3] > 0.7f);
+    }
+
+    void wavHeaderSizes_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("stereo") << 2 << 4801;
+        QTest::newRow("5.1") << 6 << 1000;
+        QTest::newRow("empty") << 2 << 0;
+    }
+    void wavHeaderSizes()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, frames);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("t.wav");
+        {
+            WavWriter w;
+            QVERIFY(w.open(path, channels, 48000));
+            std::vector<float> v(size_t(frames) * size_t(channels), 0.25f);
+            QVERIFY(w.write(v.data(), frames / 2));
+            QVERIFY(w.write(v.data(), frames - frames / 2));
+            QVERIFY(w.close());
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray b = f.readAll();
+        const int header = channels > 2 ? 68 : 44;
+        QCOMPARE(b.size(), header + frames * channels * 2);
+        QCOMPARE(b.left(4), QByteArray("RIFF"));
+        QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 4), quint32(b.size() - 8));
+        QCOMPARE(b.mid(header - 8, 4), QByteArray("data"));
+        QCOMPARE(qFromLittleEndian<quint32>(b.constData() + header - 4), quint32(frames * channels * 2));
+        QCOMPARE(qFromLittleEndian<quint16>(b.constData() + 22), quint16(channels));
+        if (frames > 0)
+            QCOMPARE(qFromLittleEndian<qint16>(b.constData() + header), qint16(8192));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioFxSettings)
+#include "tst_audiofxsettings.moc"
