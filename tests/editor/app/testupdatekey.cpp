@@ -1,0 +1,15 @@
+// Programs and tests built with this file trust the build folder's test
+// key instead of the product key (the linker takes this definition and
+// leaves the library's).
+#include "editor/app/updater.h"
+
+#include "tests/updatetestkey.h"
+
+namespace editor {
+
+QByteArray Updater::builtInPublicKey()
+{
+    return QByteArray(kUpdateTestKeyHex);
+}
+
+} // namespace editor
