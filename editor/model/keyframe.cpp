@@ -248,9 +248,16 @@ int easeFromName(const QString& name)
 
 QString easeName(int e)
 {
+    // Shared texts: the project writer asks once per key.
+    static const QList<QString> names = [] {
+        QList<QString> n;
+        for (const char* name : EaseNames)
+            n.append(QString::fromLatin1(name));
+        return n;
+    }();
     if (e < 1 || e > EaseBezier)
         e = EaseLinear;
-    return QString::fromLatin1(EaseNames[e]);
+    return names.at(e);
 }
 
 int loopFromName(const QString& name)
