@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -33,6 +34,7 @@ struct BrowserInputSetup
     QString captureId;
     QString address;
     bool clearBackground = false;
+    QSize size;            // the canvas size the page is laid out at
     QString storageFolder; // its "pages" and "cache" live here
     std::function<void(const QImage &)> onPicture;
     std::function<void(const float *stereo48k, int frames)> onSound;

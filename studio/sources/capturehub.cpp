@@ -646,6 +646,7 @@ void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool cl
     setup.address = stored.isEmpty() ? address : stored;
     setup.clearBackground = clear;
     setup.storageFolder = m_browserFolder;
+    setup.size = canvasSize();
     setup.onPicture = [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); };
     setup.onSound = [this, raw](const float *s, int frames) {
         if (m_pageSoundSources.contains(raw->id))

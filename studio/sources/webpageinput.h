@@ -1,0 +1,41 @@
+#pragma once
+
+#include "studio/sources/browserinput.h"
+
+#include <QPointer>
+#include <QTimer>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+// A web page drawn offscreen by Qt WebEngine and grabbed at the hub's pace.
+class WebPageInput : public BrowserInput
+{
+    Q_OBJECT
+public:
+    WebPageInput(const BrowserInputSetup &setup, QObject *parent = nullptr);
+    ~WebPageInput() override;
+
+    void reload() override;
+    void load(const QString &address) override;
+    void setDrawInterval(int ms) override;
+    void setMuted(bool muted) override;
+    QString address() const override;
+    QString captureId() const override { return m_setup.captureId; }
+
+    QWebEngineView *view() const { return m_view; }
+    // The page as it is drawn now.
+    QImage grabPicture() const;
+
+private:
+    void draw();
+
+    BrowserInputSetup m_setup;
+    QWebEngineProfile *m_profile = nullptr;
+    QWebEngineView *m_view = nullptr;
+    QTimer m_timer;
+    QString m_loaded;
+};
+
+// Lets every capture hub open web pages through WebPageInput.
+void installWebPageInputs();

@@ -1,0 +1,122 @@
+#include "studio/sources/browsercontrolwindow.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/webpageinput.h"
+
+#include "tests/support/tempdatadir.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace {
+
+QString writePage(const QString &path, const QString &colour)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("<html><body style='margin:0;background:%1'></body></html>").arg(colour).toUtf8());
+    return path;
+}
+
+// Asks for the picture as the engine does until its centre has the colour.
+bool waitForColour(CaptureHub &hub, const QString &id, QColor colour, int timeoutMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QImage p = hub.sourcePicture(id);
+        if (!p.isNull()) {
+            const QColor c = p.pixelColor(p.width() / 2, p.height() / 2);
+            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
+                && qAbs(c.blue() - colour.blue()) < 8)
+                return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
+
+class TestWebPageInput : public QObject
+{
+    Q_OBJECT
+public:
+    static void initMain() { QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); }
+
+private slots:
+    void initTestCase() { installWebPageInputs(); }
+
+    void drawsAndFollowsThePage()
+    {
+        testsupport::TempDataDir dir;
+        const QString red = writePage(dir.filePath(QStringLiteral("red.html")), QStringLiteral("#ff0000"));
+        const QString blue = writePage(dir.filePath(QStringLiteral("blue.html")), QStringLiteral("#0000ff"));
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(320, 180));
+        hub.setBrowserFolder(dir.subdir(QStringLiteral("browser")));
+        const QString id = QStringLiteral("browser:") + red;
+        hub.setPageDemand({id}, {}, {});
+        hub.setWanted({id});
+        QVERIFY(hub.browserInput(id));
+        QVERIFY(waitForColour(hub, id, Qt::red));
+        QCOMPARE(hub.sourcePicture(id).size(), QSize(320, 180));
+
+        // The page changes: so does the picture.
+        hub.pageCommand(id, blue);
+        QVERIFY(waitForColour(hub, id, Qt::blue));
+        QFile states(dir.filePath(QStringLiteral("browser/pages.json")));
+        QVERIFY(states.open(QIODevice::ReadOnly));
+        QVERIFY(!QJsonDocument::fromJson(states.readAll()).object().contains(id));
+
+        // A script changes the page in place.
+        auto *page = qobject_cast<WebPageInput *>(hub.browserInput(id));
+        QVERIFY(page);
+        page->view()->page()->runJavaScript(QStringLiteral("document.body.style.background='#00ff00'"));
+        QVERIFY(waitForColour(hub, id, Qt::green));
+
+        BrowserControlWindow window(&hub);
+        window.openFor(id, QStringLiteral("Scores"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("Control page: Scores"));
+        QCOMPARE(window.sourceId(), id);
+        const QString shot = dir.filePath(QStringLiteral("shot.png"));
+        QString error;
+        QVERIFY2(window.runPageCommand(QStringLiteral("picture ") + shot, &error), qPrintable(error));
+        QCOMPARE(QImage(shot).size(), QSize(320, 180));
+        QVERIFY(!window.runPageCommand(QStringLiteral("picture relative.png"), &error));
+        QVERIFY(!window.runPageCommand(QStringLiteral("fly away"), &error));
+        QVERIFY(error.contains(QStringLiteral("fly")));
+
+        hub.setWanted({});
+        QVERIFY(!hub.browserInput(id));
+        QVERIFY(!window.runPageCommand(QStringLiteral("back"), &error));
+    }
+
+    void storedPageStateIsUsed()
+    {
+        testsupport::TempDataDir dir;
+        const QString red = writePage(dir.filePath(QStringLiteral("red.html")), QStringLiteral("#ff0000"));
+        const QString blue = writePage(dir.filePath(QStringLiteral("blue.html")), QStringLiteral("#0000ff"));
+        const QString id = QStringLiteral("browser:") + red;
+        const QString folder = dir.subdir(QStringLiteral("browser"));
+        QFile f(QDir(folder).filePath(QStringLiteral("pages.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QJsonObject state;
+        state.insert(QStringLiteral("address"), QUrl::fromLocalFile(blue).toString());
+        QJsonObject all;
+        all.insert(id, state);
+        f.write(QJsonDocument(all).toJson());
+        f.close();
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(160, 90));
+        hub.setBrowserFolder(folder);
+        hub.setWanted({id});
+        QVERIFY(waitForColour(hub, id, Qt::blue)); // where the page was left, not where it began
+    }
+};
+
+QTEST_MAIN(TestWebPageInput)
+#include "tst_webpageinput.moc"
