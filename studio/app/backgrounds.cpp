@@ -1,0 +1,99 @@
+#include "studio/app/backgrounds.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QUuid>
+
+namespace {
+
+QMutex g_mutex;
+QString g_folder;
+
+const QStringList kVideoSuffixes{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"),
+                                 QStringLiteral("webm")};
+
+bool isPlainName(const QString &name)
+{
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('/'))
+           && !name.contains(QLatin1Char('\\')) && name == QFileInfo(name).fileName();
+}
+
+QString displayName(const QString &fileName)
+{
+    return QFileInfo(fileName).completeBaseName().replace(QLatin1Char('_'), QLatin1Char(' '));
+}
+
+} // namespace
+
+void setBackgroundsFolder(const QString &folder)
+{
+    QMutexLocker lock(&g_mutex);
+    g_folder = QDir(folder).absolutePath();
+}
+
+QString backgroundsFolder()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_folder;
+}
+
+QStringList builtinBackgroundNames()
+{
+    static const QStringList names = QDir(QStringLiteral(":/backgrounds")).entryList(QDir::Files, QDir::Name);
+    return names;
+}
+
+QString backgroundVideoPath(const QString &name)
+{
+    const QString folder = backgroundsFolder();
+    if (folder.isEmpty() || !isPlainName(name))
+        return QString();
+    const QString path = QDir(folder).filePath(name);
+    if (QFileInfo(path).isFile())
+        return path;
+    if (!builtinBackgroundNames().contains(name) || !QDir().mkpath(folder))
+        return QString();
+    const QString temp = QDir(folder).filePath(QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    if (!QFile::copy(QStringLiteral(":/backgrounds/") + name, temp)) {
+        QFile::remove(temp);
+        return QString();
+    }
+    // Resource copies come out read-only; the folder is the operator's.
+    QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (!QFile::rename(temp, path))
+        QFile::remove(temp);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool isBuiltinBackground(const QString &path)
+{
+    const QString folder = backgroundsFolder();
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return !dir.isEmpty() && dir == QFileInfo(folder).canonicalFilePath()
+           && builtinBackgroundNames().contains(info.fileName());
+}
+
+QList<QPair<QString, QString>> backgroundVideoNames()
+{
+    QList<QPair<QString, QString>> list;
+    const QStringList builtin = builtinBackgroundNames();
+    for (const QString &name : builtin) {
+        const QString path = backgroundVideoPath(name);
+        if (!path.isEmpty())
+            list.append({displayName(name), path});
+    }
+    const QString folder = backgroundsFolder();
+    if (folder.isEmpty())
+        return list;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &info : files) {
+        if (!builtin.contains(info.fileName()) && kVideoSuffixes.contains(info.suffix().toLower()))
+            list.append({displayName(info.fileName()), info.absoluteFilePath()});
+    }
+    return list;
+}

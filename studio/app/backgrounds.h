@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// Background videos live in the data folder's "backgrounds"; the built-in
+// ones are copied out of the resources (":/backgrounds/") when missing.
+void setBackgroundsFolder(const QString &folder);
+QString backgroundsFolder();
+
+QStringList builtinBackgroundNames();
+
+// The full path of a background video by file name (built-in ones copied out
+// first); empty when there is none or the name is not a plain file name.
+QString backgroundVideoPath(const QString &name);
+
+// True when the file lies in the backgrounds folder and is a built-in video.
+bool isBuiltinBackground(const QString &path);
+
+// (display name, path) of the videos found, built-in names first; the
+// display name is the base name with underscores shown as spaces.
+QList<QPair<QString, QString>> backgroundVideoNames();

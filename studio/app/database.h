@@ -1,0 +1,124 @@
+#pragma once
+
+#include "common/sceneeffects.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QList>
+#include <QRectF>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QSqlQuery;
+
+// The kinds of scene layers, stored as small integers.
+enum class SourceKind : int {
+    TestPattern = 0, SolidColor = 1, Text = 2, Image = 3, Camera = 4, Screen = 5,
+    VideoFile = 6, Network = 7, WebPage = 8, Ticker = 9, Clock = 10, ProgramWindow = 11,
+    SoundFile = 12, Slideshow = 13, NameTitle = 14, TitleVariant = 15, Subtitles = 16,
+    Gfx = 17, Weather = 18, VirtualStudio = 19, AudienceOverlay = 20, Studio3D = 21,
+    Old3D = 22, SceneInScene = 23, QrCode = 24, Donations = 25, SceneMicrophone = 26,
+};
+
+// One layer of a scene: a row of the table "sources".
+struct Source
+{
+    qint64 id = 0;
+    int kind = 0;
+    QString name;
+    QRectF rect{0, 0, 1, 1};
+    bool visible = true;
+    QString text;
+    QColor color = Qt::white;
+    QString path;
+    double fontPct = 8;
+};
+
+// A scene of the rundown with its layers in drawing order (last in front).
+struct Scene
+{
+    qint64 id = 0;
+    QString name;
+    QList<Source> sources;
+    SceneEffects effects; // kept under the setting "effects/<id>", not filled by loadScenes
+};
+
+// The studio database "studio.db" in the data folder: scenes, sources and the
+// key/value settings, plus the studio's copies of itself (backups, profiles,
+// studio files) and its media folder.
+class Database
+{
+    Q_DECLARE_TR_FUNCTIONS(Database)
+public:
+    static constexpr int kBackupsKept = 14;
+    static constexpr int kProfileNameMax = 60;
+
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens (creating when missing) "studio.db" in the folder; false with the
+    // driver's message for a file that is not a sound database.
+    bool open(const QString &folder, QString *error);
+    bool isOpen() const;
+    void close();
+    QString folder() const { return m_folder; }
+    QString filePath() const;
+    QSqlDatabase connection() const { return m_db; }
+
+    QVariant setting(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setSetting(const QString &key, const QVariant &value);
+
+    qint64 addScene(const QString &name);
+    void renameScene(qint64 id, const QString &name);
+    void deleteScene(qint64 id);
+    void setSceneOrder(const QList<qint64> &ids);
+    QList<Scene> loadScenes() const;
+
+    qint64 addSource(qint64 sceneId, const Source &source);
+    void updateSource(const Source &source);
+    void deleteSource(qint64 id);
+    void setSourceOrder(const QList<Source> &sources);
+
+    // Copies a media file into "media" under "<base>-<md5 10 hex>.<suffix>";
+    // the given path when it cannot be read or copied.
+    QString importMedia(const QString &path);
+    QString mediaFolder() const;
+
+    // Copies the open database into "backups" as "<time> <label>.db" and keeps
+    // the kBackupsKept newest.
+    bool backup(const QString &label, QString *error);
+    QStringList backupNames() const;
+    bool restoreBackup(const QString &name, QString *error);
+
+    bool saveProfile(const QString &name, QString *error);
+    bool openProfile(const QString &currentName, const QString &chosenName, QString *error);
+    bool deleteProfile(const QString &name);
+    QStringList profileNames() const;
+    // The name made safe for a file name (without ".db"); may be empty.
+    static QString profileSafeName(const QString &name);
+    static QString profileFileName(const QString &name);
+
+    bool exportStudio(const QString &path, QString *error);
+    bool importStudio(const QString &path, QString *error);
+
+    // Copies the open database to a new file (which must not exist).
+    bool copyTo(const QString &path, QString *error) const;
+    // True when the file begins with the SQLite header.
+    static bool isSqliteFile(const QString &path);
+    // Opens a database file read-only and runs the integrity check.
+    static bool checkIntegrity(const QString &path, QString *error);
+
+private:
+    bool createTables(QString *error);
+
+    QSqlDatabase m_db;
+    QString m_connection;
+    QString m_folder;
+};
+
+// Runs a prepared query, writing "SQL error: <text> in <query>" on failure.
+bool execOrWarn(QSqlQuery &query);

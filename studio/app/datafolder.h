@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Where the studio keeps its data: the option, else TREMOLA_DATA_DIR, else
+// the folder "data" beside the program when it can be written, else the
+// user's application-data folder. Creates the folder. A fresh "data" folder
+// beside the program takes over a legacy "studio.db" (TREMOLA_LEGACY_DIR, or
+// the program folder itself) by copy.
+QString resolveDataFolder(const QString &option);
+
+// The editor program beside the studio program; not checked for existence.
+QString editorExecutable();

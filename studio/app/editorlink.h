@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+class Database;
+class QFileSystemWatcher;
+class QTimer;
+
+// The studio's end of the hand-off from JORV Editor: the editor writes a
+// film into the inbox (as "<film>.part" until complete) and a sidecar JSON
+// file beside it ("format" "jorv-montage-1": "title", "file", "duration",
+// "width", "height", "created"). The link announces each complete film that
+// is newer than the last one seen (setting "editor/last") once.
+class EditorLink : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 kMaxSidecarBytes = 64 * 1024;
+
+    explicit EditorLink(Database *db, QObject *parent = nullptr);
+
+    // JORV_STUDIO_INBOX, else the published link entry, else
+    // "<documents>/JORV/To Tremola".
+    static QString defaultInbox();
+
+    // Creates and watches the inbox, publishes it in the link entry
+    // (QSettings "Quennic"/"JORV Tremola", group "Link": "Inbox", "Program")
+    // and looks once at what is already there.
+    void attach(const QString &inbox);
+    QString inbox() const { return m_inbox; }
+
+    // Looks through the inbox now; also run on every change of it.
+    void scan();
+
+signals:
+    void montageArrived(const QString &title, const QString &video, const QDateTime &sent);
+
+private:
+    Database *m_db;
+    QString m_inbox;
+    QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_settle = nullptr;
+    QSet<QString> m_announced;
+};

@@ -1,0 +1,190 @@
+#include "studio/app/eventlog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QThread>
+
+namespace {
+
+QtMessageHandler g_previousHandler = nullptr;
+thread_local bool t_inHandler = false;
+
+int levelOf(QtMsgType type)
+{
+    switch (type) {
+    case QtWarningMsg:
+        return 1;
+    case QtCriticalMsg:
+    case QtFatalMsg:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+void messageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // Anything the log itself provokes (a warning from a file write, say)
+    // goes only to the previous handler, so the log never recurses.
+    if (!t_inHandler) {
+        t_inHandler = true;
+        const QString area = context.category && qstrcmp(context.category, "default") != 0
+            ? QString::fromLatin1(context.category)
+            : QStringLiteral("qt");
+        EventLog::instance()->addSystem(levelOf(type), area, message);
+        t_inHandler = false;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+
+QString oneLine(QString text)
+{
+    // One entry is one line of the daily file, whatever the text holds.
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    return text;
+}
+
+} // namespace
+
+EventLog::EventLog()
+{
+    qRegisterMetaType<EventLog::Entry>();
+}
+
+EventLog *EventLog::instance()
+{
+    static EventLog *log = [] {
+        auto *made = new EventLog; // lives for the whole process
+        // Signals are delivered on the GUI thread whoever logs first.
+        if (QCoreApplication::instance())
+            made->moveToThread(QCoreApplication::instance()->thread());
+        return made;
+    }();
+    return log;
+}
+
+void EventLog::setFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    removeOldLogs(path);
+    {
+        QMutexLocker lock(&m_mutex);
+        m_folder = path;
+    }
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        g_previousHandler = qInstallMessageHandler(messageHandler);
+    }
+}
+
+QString EventLog::folder() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_folder;
+}
+
+int EventLog::removeOldLogs(const QString &folder, const QDateTime &now)
+{
+    int removed = 0;
+    const QDateTime limit = now.addDays(-kKeepDays);
+    const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.log")},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &info : files) {
+        // Only plain files: a link or a device named "*.log" is left alone.
+        if (info.isSymLink() || !info.isFile())
+            continue;
+        if (info.lastModified() <= limit && QFile::remove(info.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+QString EventLog::levelWord(int level)
+{
+    switch (level) {
+    case 1:
+        return QStringLiteral("WARNING");
+    case 2:
+        return QStringLiteral("ERROR");
+    default:
+        return QStringLiteral("INFO");
+    }
+}
+
+QString EventLog::formatLine(const Entry &entry)
+{
+    return QStringLiteral("%1  %2  %3  %4")
+        .arg(entry.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+             levelWord(entry.level).leftJustified(7),
+             oneLine(entry.area).leftJustified(11),
+             oneLine(entry.text));
+}
+
+QString EventLog::filePath(const QString &kind, const QDate &day) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_folder.isEmpty())
+        return QString();
+    return QDir(m_folder).filePath(QStringLiteral("%1-%2.log").arg(kind, day.toString(QStringLiteral("yyyy-MM-dd"))));
+}
+
+void EventLog::addEvent(int level, const QString &area, const QString &text)
+{
+    append(false, level, area, text);
+}
+
+void EventLog::addSystem(int level, const QString &area, const QString &text)
+{
+    append(true, level, area, text);
+}
+
+void EventLog::append(bool system, int level, const QString &area, const QString &text)
+{
+    Entry entry{QDateTime::currentDateTime(), qBound(0, level, 2), area, text};
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<Entry> &list = system ? m_system : m_events;
+        list.append(entry);
+        if (list.size() > kMaxEntries)
+            list.remove(0, list.size() - kMaxEntries);
+        if (!m_folder.isEmpty()) {
+            const QString kind = system ? QStringLiteral("system") : QStringLiteral("events");
+            QFile file(QDir(m_folder).filePath(
+                QStringLiteral("%1-%2.log").arg(kind, entry.time.date().toString(QStringLiteral("yyyy-MM-dd")))));
+            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                file.write((formatLine(entry) + QLatin1Char('\n')).toUtf8());
+        }
+    }
+    // Always queued, so listeners run on the log's (GUI) thread and never
+    // inside the caller's locks.
+    QMetaObject::invokeMethod(this, [this, entry, system] {
+        if (system)
+            emit systemAdded(entry);
+        else
+            emit eventAdded(entry);
+    }, Qt::QueuedConnection);
+}
+
+QList<EventLog::Entry> EventLog::eventEntries() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_events;
+}
+
+QList<EventLog::Entry> EventLog::systemEntries() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_system;
+}
+
+void logEvent(int level, const QString &area, const QString &text)
+{
+    EventLog::instance()->addEvent(level, area, text);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QString>
+
+// A studio prepared by a profile, a backup or an import waits in the data
+// folder as "pending.db" with its note "pending.json" until the next start.
+class PendingStudio
+{
+    Q_DECLARE_TR_FUNCTIONS(PendingStudio)
+public:
+    struct Outcome
+    {
+        bool happened = false; // something was pending
+        bool applied = false;
+        QString message;       // the status-bar text for the operator
+    };
+
+    // Copies the database file and writes its note; "The studio could not be
+    // prepared in %1." on failure. The note is written last, so a pending
+    // studio without its note is never taken for a complete one.
+    static bool prepare(const QString &folder, const QString &databaseFile, const QJsonObject &note, QString *error);
+
+    // Put in place at start-up, before the database opens: keeps the old
+    // studio as a "before-change" backup, carries the interface and update
+    // settings over, then replaces "studio.db". A damaged pending studio is
+    // moved aside so that it is not retried at every start.
+    static Outcome apply(const QString &folder);
+};
+
+inline bool preparePendingStudio(const QString &folder, const QString &databaseFile,
+                                 const QJsonObject &note, QString *error)
+{
+    return PendingStudio::prepare(folder, databaseFile, note, error);
+}
+
+inline PendingStudio::Outcome applyPendingStudio(const QString &folder)
+{
+    return PendingStudio::apply(folder);
+}

@@ -1,0 +1,72 @@
+#include "studio/app/singleinstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <unistd.h>
+
+namespace {
+constexpr int kConnectMs = 1500;
+const QByteArray kActivate = "activate\n";
+}
+
+SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
+    : QObject(parent)
+    , m_name(serverName(dataFolder))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName(const QString &dataFolder)
+{
+    QString canonical = QFileInfo(dataFolder).canonicalFilePath();
+    if (canonical.isEmpty())
+        canonical = QDir(dataFolder).absolutePath();
+    const QByteArray key = QByteArray::number(qulonglong(::getuid())) + '\n' + canonical.toUtf8();
+    return QStringLiteral("jorv-tremola-")
+           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+}
+
+bool SingleInstance::listen()
+{
+    // No socket options: with them Qt listens through a temporary file that
+    // is renamed into place, which would replace a live copy's socket.
+    auto *server = new QLocalServer(this);
+    if (!server->listen(m_name)) {
+        delete server;
+        return false;
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->readAll().contains("activate"))
+                    emit activationRequested();
+                socket->disconnectFromServer();
+            });
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::claim()
+{
+    if (m_server)
+        return true;
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (socket.waitForConnected(kConnectMs)) {
+        socket.write(kActivate);
+        socket.waitForBytesWritten(kConnectMs);
+        socket.disconnectFromServer();
+        return false;
+    }
+    // Nobody answers: a socket left behind by a copy that crashed.
+    QLocalServer::removeServer(m_name);
+    return listen();
+}

@@ -1,0 +1,266 @@
+#include "studio/app/studiofile.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <array>
+
+namespace {
+
+constexpr quint32 kLocalSig = 0x04034b50;
+constexpr quint32 kCentralSig = 0x02014b50;
+constexpr quint32 kEndSig = 0x06054b50;
+constexpr quint16 kUtf8Flag = 0x0800;
+constexpr qint64 kChunk = 1 << 20;
+
+const std::array<quint32, 256> &crcTable()
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+void put16(QByteArray &b, quint16 v)
+{
+    b.append(char(v & 0xff));
+    b.append(char(v >> 8));
+}
+
+void put32(QByteArray &b, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xff));
+}
+
+quint16 get16(const QByteArray &b, qsizetype at)
+{
+    return quint16(uchar(b[at])) | quint16(uchar(b[at + 1])) << 8;
+}
+
+quint32 get32(const QByteArray &b, qsizetype at)
+{
+    return quint32(get16(b, at)) | quint32(get16(b, at + 2)) << 16;
+}
+
+struct Written
+{
+    QByteArray name;
+    quint32 crc = 0;
+    quint32 size = 0;
+    quint32 offset = 0;
+};
+
+bool fileCrc(const QString &path, quint32 *crc, qint64 *size)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    quint32 c = 0;
+    qint64 total = 0;
+    while (!f.atEnd()) {
+        const QByteArray chunk = f.read(kChunk);
+        if (chunk.isEmpty() && f.error() != QFileDevice::NoError)
+            return false;
+        c = StudioFile::crc32(c, chunk.constData(), chunk.size());
+        total += chunk.size();
+    }
+    *crc = c;
+    *size = total;
+    return true;
+}
+
+} // namespace
+
+quint32 StudioFile::crc32(quint32 crc, const char *data, qint64 size)
+{
+    const auto &t = crcTable();
+    crc = ~crc;
+    for (qint64 i = 0; i < size; ++i)
+        crc = t[(crc ^ uchar(data[i])) & 0xff] ^ (crc >> 8);
+    return ~crc;
+}
+
+bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>> &entries, QString *error)
+{
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const quint16 dosTime = quint16(now.time().hour() << 11 | now.time().minute() << 5 | now.time().second() / 2);
+    const quint16 dosDate = quint16((qMax(1980, now.date().year()) - 1980) << 9 | now.date().month() << 5 | now.date().day());
+    QList<Written> written;
+    for (const auto &entry : entries) {
+        Written w;
+        w.name = entry.first.toUtf8();
+        qint64 size = 0;
+        if (!fileCrc(entry.second, &w.crc, &size) || size > kMaxEntrySize || out.pos() > kMaxEntrySize) {
+            if (error)
+                *error = QStringLiteral("%1 could not be read").arg(entry.second);
+            out.cancelWriting();
+            return false;
+        }
+        w.size = quint32(size);
+        w.offset = quint32(out.pos());
+        QByteArray h;
+        put32(h, kLocalSig);
+        put16(h, 20);
+        put16(h, kUtf8Flag);
+        put16(h, 0);
+        put16(h, dosTime);
+        put16(h, dosDate);
+        put32(h, w.crc);
+        put32(h, w.size);
+        put32(h, w.size);
+        put16(h, quint16(w.name.size()));
+        put16(h, 0);
+        h.append(w.name);
+        out.write(h);
+        QFile in(entry.second);
+        if (!in.open(QIODevice::ReadOnly)) {
+            out.cancelWriting();
+            return false;
+        }
+        while (!in.atEnd())
+            out.write(in.read(kChunk));
+        written.append(w);
+    }
+    const qint64 centralStart = out.pos();
+    for (const Written &w : written) {
+        QByteArray c;
+        put32(c, kCentralSig);
+        put16(c, 20);
+        put16(c, 20);
+        put16(c, kUtf8Flag);
+        put16(c, 0);
+        put16(c, dosTime);
+        put16(c, dosDate);
+        put32(c, w.crc);
+        put32(c, w.size);
+        put32(c, w.size);
+        put16(c, quint16(w.name.size()));
+        put16(c, 0);
+        put16(c, 0);
+        put16(c, 0);
+        put16(c, 0);
+        put32(c, 0);
+        put32(c, w.offset);
+        c.append(w.name);
+        out.write(c);
+    }
+    const qint64 centralSize = out.pos() - centralStart;
+    QByteArray e;
+    put32(e, kEndSig);
+    put16(e, 0);
+    put16(e, 0);
+    put16(e, quint16(written.size()));
+    put16(e, quint16(written.size()));
+    put32(e, quint32(centralSize));
+    put32(e, quint32(centralStart));
+    put16(e, 0);
+    out.write(e);
+    if (centralStart > kMaxEntrySize || written.size() > 0xFFFF || !out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool StudioFile::list(QIODevice *device, QList<Item> *items)
+{
+    items->clear();
+    const qint64 total = device->size();
+    if (total < 22)
+        return false;
+    const qint64 tailSize = qMin<qint64>(total, 22 + 0xFFFF);
+    if (!device->seek(total - tailSize))
+        return false;
+    const QByteArray tail = device->read(tailSize);
+    qsizetype at = -1;
+    for (qsizetype i = tail.size() - 22; i >= 0; --i) {
+        if (get32(tail, i) == kEndSig) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0)
+        return false;
+    const int count = get16(tail, at + 10);
+    const qint64 centralSize = get32(tail, at + 12);
+    const qint64 centralStart = get32(tail, at + 16);
+    if (count > kMaxEntries || centralStart + centralSize > total || centralSize > 64 * 1024 * 1024)
+        return false;
+    if (!device->seek(centralStart))
+        return false;
+    const QByteArray central = device->read(centralSize);
+    if (central.size() != centralSize)
+        return false;
+    qsizetype p = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p + 46 > central.size() || get32(central, p) != kCentralSig)
+            return false;
+        const quint16 method = get16(central, p + 10);
+        const quint32 crc = get32(central, p + 16);
+        const qint64 packed = get32(central, p + 20);
+        const qint64 size = get32(central, p + 24);
+        const int nameLen = get16(central, p + 28);
+        const int extraLen = get16(central, p + 30);
+        const int commentLen = get16(central, p + 32);
+        const qint64 localOffset = get32(central, p + 42);
+        if (p + 46 + nameLen + extraLen + commentLen > central.size())
+            return false;
+        if (method != 0 || packed != size)
+            return false;
+        const QString name = QString::fromUtf8(central.mid(p + 46, nameLen));
+        p += 46 + nameLen + extraLen + commentLen;
+        if (localOffset + 30 > total || !device->seek(localOffset))
+            return false;
+        const QByteArray local = device->read(30);
+        if (local.size() != 30 || get32(local, 0) != kLocalSig)
+            return false;
+        const qint64 dataOffset = localOffset + 30 + get16(local, 26) + get16(local, 28);
+        if (dataOffset + size > total)
+            return false;
+        items->append(Item{name, dataOffset, size, crc});
+    }
+    return true;
+}
+
+bool StudioFile::extract(QIODevice *device, const Item &item, const QString &target)
+{
+    if (!device->seek(item.dataOffset))
+        return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    quint32 crc = 0;
+    qint64 left = item.size;
+    while (left > 0) {
+        const QByteArray chunk = device->read(qMin(left, kChunk));
+        if (chunk.isEmpty())
+            break;
+        crc = crc32(crc, chunk.constData(), chunk.size());
+        if (out.write(chunk) != chunk.size())
+            break;
+        left -= chunk.size();
+    }
+    out.close();
+    if (left != 0 || crc != item.crc || out.error() != QFileDevice::NoError) {
+        QFile::remove(target);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+#include "studio/app/studiooptions.h"
+
+#include <QCommandLineParser>
+
+// Help texts stay English: the parser runs before the language is known.
+const QList<StudioOption> &studioOptions()
+{
+    static const QList<StudioOption> options{
+        {"data-dir", "folder", "The studio's data folder.", ""},
+        {"language", "code", "Interface language: hy, ru or en.", ""},
+        {"update-feed", "url", "Address of the update feed to read instead of the built-in ones.", ""},
+        {"update-countdown", "seconds", "Seconds of notice before an update installs.", "60"},
+        {"window-size", "WxH", "Size of the main window as width x height.", ""},
+        {"screenshot", "file", "Save a picture of the main window to this file, then quit.", ""},
+        {"list-screens", "", "List the screens and quit.", ""},
+        {"report", "file", "Write a report of the studio to this file, then quit.", ""},
+        {"ui-test", "commands", "Timed window commands, written as command@ms and separated by a semicolon.", ""},
+        {"control-test", "commands", "Commands for the Control window, separated by a semicolon.", ""},
+        {"fx-sheet", "file", "Save a sheet of the scene effects to this picture, then quit.", ""},
+        {"transition-sheet", "file", "Save a sheet of the transition styles to this picture, then quit.", ""},
+        {"drop-file", "file", "Drop this file on the main window 800 ms after start.", ""},
+        {"monitor-drag", "drags", "Drags on the monitors, written as name:fromX,fromY,toX,toY[,shift] and separated by a semicolon.", ""},
+        {"drag-dividers", "", "Drag the section dividers one second after start.", ""},
+        {"grid-click", "row:p|v", "Press a tile of the grid 1.8 s after start: p for its Preview button, v for its picture.", ""},
+        {"layout-report", "file", "With --screenshot: write the layout report to this file.", ""},
+        {"extra-screens-report", "file", "Write a report of the extra screens to this file.", ""},
+        {"test-stream", "addresses", "Send a test broadcast to these addresses.", ""},
+        {"height", "pixels", "Picture height of the test broadcast.", "720"},
+        {"fps", "rate", "Frame rate of the test broadcast.", "30"},
+        {"kbps", "rate", "Video bit rate of the test broadcast in kbit/s.", "2500"},
+        {"test-record", "seconds", "Make a test recording of this length.", ""},
+        {"record-dir", "folder", "Folder of the test recording.", ""},
+        {"record-format", "format", "Container of the test recording.", "mp4"},
+        {"record-height", "pixels", "Picture height of the test recording (0: the canvas).", "0"},
+        {"record-kbps", "rate", "Video bit rate of the test recording in kbit/s.", "15000"},
+        {"record-after", "seconds", "Seconds after start when the test recording begins.", "1"},
+        {"settings-screenshot", "file", "Save a picture of the settings window to this file.", ""},
+        {"sources-screenshot", "file", "Save a picture of the sources window to this file.", ""},
+        {"pick-transition", "style:ms", "Choose a transition style and its length in milliseconds.", ""},
+        {"console-knob", "key|knob|value", "Turn a knob of the audio console 600 ms after start.", ""},
+        {"workspace-test", "commands", "Workspace commands separated by commas, run one second after start.", ""},
+        {"select-scene", "name", "Select this scene after start.", ""},
+        {"mixer-cue", "input", "Cue this mixer input on the headphones.", ""},
+        {"mixer-fader", "input:level", "Set a mixer fader.", ""},
+        {"audio-fx", "settings", "Set the sound processing of an input.", ""},
+        {"test-headphones", "bus", "Listen to this bus on the headphones.", ""},
+        {"equalizer", "settings", "Set the equaliser of an input.", ""},
+        {"set-extra-screens", "count", "Open this many extra screens.", ""},
+        {"save-youtube-key", "key", "Store this stream key for the first destination.", ""},
+        {"stinger", "id", "Use this built-in stinger for the next take.", ""},
+        {"take-after", "word", "Take Preview to air with this transition after start.", ""},
+        {"transition-ms", "ms", "Length of the transition of --take-after.", ""},
+    };
+    return options;
+}
+
+void addStudioOptions(QCommandLineParser &parser)
+{
+    for (const StudioOption &o : studioOptions()) {
+        QCommandLineOption option(QString::fromLatin1(o.name), QString::fromUtf8(o.help));
+        if (*o.valueName) {
+            option.setValueName(QString::fromLatin1(o.valueName));
+            if (*o.defaultValue)
+                option.setDefaultValue(QString::fromLatin1(o.defaultValue));
+        }
+        parser.addOption(option);
+    }
+}
+
+QString studioVersion()
+{
+    return QStringLiteral("0.2.0");
+}
+
+QString studioVersionText()
+{
+    return QStringLiteral("JORV Tremola ") + studioVersion();
+}

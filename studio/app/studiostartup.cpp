@@ -1,0 +1,117 @@
+#include "studio/app/studiostartup.h"
+#include "studio/app/database.h"
+#include "studio/app/datafolder.h"
+#include "studio/app/eventlog.h"
+#include "studio/app/fatalmessage.h"
+#include "studio/app/pendingstudio.h"
+#include "studio/app/singleinstance.h"
+#include "studio/app/studiooptions.h"
+
+#include "common/look.h"
+#include "common/translator.h"
+#include "platform/signalquit.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kSwapReportMs = 1200;
+
+// Until the main window exists the studio shows this plain window.
+QWidget *makePlainWindow()
+{
+    auto *window = new QWidget;
+    window->setObjectName(QStringLiteral("studioWindow"));
+    window->setWindowTitle(QStringLiteral("JORV Tremola"));
+    auto *layout = new QVBoxLayout(window);
+    auto *label = new QLabel(studioVersionText(), window);
+    label->setObjectName(QStringLiteral("studioVersion"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(uiFont(20, 600));
+    layout->addWidget(label);
+    window->resize(640, 360);
+    return window;
+}
+
+QString chooseLanguage(const QCommandLineParser &parser, const Database &db)
+{
+    if (parser.isSet(QStringLiteral("language")))
+        return parser.value(QStringLiteral("language"));
+    return db.setting(QStringLiteral("ui/language")).toString();
+}
+
+} // namespace
+
+int runStudio(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
+    QCoreApplication::setApplicationName(QStringLiteral("JORV Tremola"));
+    QCoreApplication::setApplicationVersion(studioVersion());
+    platform::quitOnTerminationSignals();
+
+    setLookVariant(LookVariant::Studio);
+    applyLook(&app, false, false);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("JORV Tremola, the live production studio."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    addStudioOptions(parser);
+    parser.process(app);
+
+    const QString dataFolder = resolveDataFolder(parser.value(QStringLiteral("data-dir")));
+
+    SingleInstance instance(dataFolder);
+    if (!instance.claim())
+        return 0; // the running copy comes forward instead
+
+    EventLog::instance()->setFolder(QDir(dataFolder).filePath(QStringLiteral("logs")));
+    logEvent(0, QStringLiteral("studio"),
+             QStringLiteral("%1 starts in %2").arg(studioVersionText(), QDir::toNativeSeparators(dataFolder)));
+
+    const PendingStudio::Outcome swap = PendingStudio::apply(dataFolder);
+
+    Database db;
+    QString error;
+    if (!db.open(dataFolder, &error)) {
+        logEvent(2, QStringLiteral("studio"), QStringLiteral("Could not open the database: %1").arg(error));
+        showFatalMessage(QStringLiteral("JORV Tremola"),
+                         QCoreApplication::translate("Database", "Could not open the database:\n%1").arg(error));
+        return 1;
+    }
+
+    const bool light = db.setting(QStringLiteral("ui/theme")).toString() == QLatin1String("light");
+    const bool touch = db.setting(QStringLiteral("ui/touch"), false).toBool();
+    if (light || touch)
+        applyLook(&app, light, touch);
+    auto *translator = new Translator(&app);
+    const QString language = chooseLanguage(parser, db);
+    if (!language.isEmpty() && language != QLatin1String("en") && translator->load(language)) {
+        QCoreApplication::installTranslator(translator);
+        app.setProperty("uiLanguage", language);
+    }
+
+    QWidget *window = makePlainWindow();
+    QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
+        window->showNormal();
+        window->raise();
+        window->activateWindow();
+    });
+    if (swap.happened) {
+        QTimer::singleShot(kSwapReportMs, window, [swap] {
+            logEvent(swap.applied ? 0 : 1, QStringLiteral("studio"), swap.message);
+        });
+    }
+    window->show();
+
+    const int code = app.exec();
+    delete window;
+    logEvent(0, QStringLiteral("studio"), QStringLiteral("%1 stops").arg(studioVersionText()));
+    return code;
+}

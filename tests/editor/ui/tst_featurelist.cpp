@@ -1,0 +1,116 @@
+#include "common/look.h"
+#include "editor/ui/featurelist.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const char *kGuide =
+    "<h2 id=\"odd\">Odd corner</h2><ul><li>Hidden thing</li></ul>"
+    "<h2 id=\"editing\">Editing</h2><ul><li><b>Masks.</b> Draw a shape.</li><li>Ripple moves</li>"
+    "<li>Snap to grid.</li></ul><table><tr><td>Ctrl+K</td><td>Cuts the clip</td></tr></table>"
+    "<h2 id=\"start\">First steps</h2><ul><li>Open a file</li></ul>";
+
+QStringList rows(QListWidget *list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+} // namespace
+
+class TestFeatureList : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setLookVariant(LookVariant::Editor);
+        applyLook(qApp, false, false);
+    }
+
+    void emptySearchShowsAll()
+    {
+        editor::FeatureList list(QString::fromLatin1(kGuide));
+        QCOMPARE(list.objectName(), QStringLiteral("featureList"));
+        QCOMPARE(list.featureCount(), 6);
+        QCOMPARE(list.shownCount(), 6);
+        auto *topics = list.findChild<QListWidget *>(QStringLiteral("featureTopics"));
+        QCOMPARE(rows(topics), QStringList({"GETTING STARTED", "First steps  (1)", "MONTAGE", "Editing  (4)", "MORE",
+                                            "Odd corner  (1)"}));
+        QCOMPARE(topics->item(0)->flags(), Qt::NoItemFlags);
+        QCOMPARE(topics->item(3)->data(Qt::UserRole).toInt(), 1);
+        const auto labels = list.findChildren<QLabel *>();
+        bool countShown = false;
+        for (QLabel *l : labels)
+            countShown |= l->text() == QLatin1String("6 features in 3 topics");
+        QVERIFY(countShown);
+        QCOMPARE(list.findChildren<QFrame *>(QStringLiteral("featureCard")).size(), 6);
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("key lower case") << "ctrl+k" << 1;
+        QTest::newRow("text") << "shape" << 1;
+        QTest::newRow("topic title") << "Editing" << 4;
+        QTest::newRow("nothing") << "zebra" << 0;
+        QTest::newRow("id not searched") << "odd corner" << 1;
+        QTest::newRow("spaces") << "  masks  " << 1;
+    }
+    void search()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, shown);
+        editor::FeatureList list(QString::fromLatin1(kGuide));
+        list.setSearch(filter);
+        QCOMPARE(list.shownCount(), shown);
+        auto *topics = list.findChild<QListWidget *>(QStringLiteral("featureTopics"));
+        const auto labels = list.findChildren<QLabel *>();
+        bool nothing = false, count = false;
+        for (QLabel *l : labels) {
+            nothing |= l->text() == QLatin1String("Nothing found. Try another word.");
+            count |= l->text() == QStringLiteral("%1 of 6 features").arg(shown);
+        }
+        QCOMPARE(nothing, shown == 0);
+        QVERIFY(count);
+        if (shown == 0)
+            QCOMPARE(topics->count(), 0);
+    }
+
+    void guideButton()
+    {
+        editor::FeatureList list(QString::fromLatin1(kGuide));
+        QSignalSpy spy(&list, &editor::FeatureList::guideRequested);
+        QPushButton *first = nullptr;
+        for (QPushButton *b : list.findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("In the guide") && !first)
+                first = b;
+        QVERIFY(first);
+        first->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toString(), QStringLiteral("start"));
+    }
+
+    void noGuide()
+    {
+        editor::FeatureList list(QStringLiteral("<p>nothing</p>"));
+        QCOMPARE(list.featureCount(), 0);
+        bool count = false;
+        for (QLabel *l : list.findChildren<QLabel *>())
+            count |= l->text() == QLatin1String("0 features in 0 topics");
+        QVERIFY(count);
+    }
+};
+
+QTEST_MAIN(TestFeatureList)
+#include "tst_featurelist.moc"

@@ -1,0 +1,129 @@
+#include "common/look.h"
+#include "editor/ui/performancedialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+
+using editor::PerformanceDialog;
+
+class TestPerformanceDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        setLookVariant(LookVariant::Editor);
+        applyLook(qApp, false, false);
+    }
+
+    void sizeTexts_data()
+    {
+        QTest::addColumn<qint64>("mb");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("512") << qint64(512) << "512 MB";
+        QTest::newRow("1536") << qint64(1536) << "1.5 GB";
+        QTest::newRow("10239") << qint64(10239) << "10.0 GB";
+        QTest::newRow("10240") << qint64(10240) << "10 GB";
+        QTest::newRow("20480") << qint64(20480) << "20 GB";
+    }
+    void sizeTexts()
+    {
+        QFETCH(qint64, mb);
+        QFETCH(QString, text);
+        QCOMPARE(PerformanceDialog::sizeText(mb), text);
+    }
+
+    void defaults()
+    {
+        PerformanceDialog d{QString(), QString()};
+        QCOMPARE(d.decodingBox()->currentText(), QStringLiteral("Automatic: the graphics card when it can, else the processor"));
+        QCOMPARE(d.cardBox()->currentText(), QStringLiteral("The system's choice"));
+        QCOMPARE(d.encoderBox()->currentText(), QStringLiteral("Automatic: the graphics card's encoder when there is one"));
+        QCOMPARE(d.threadsSpin()->text(), QStringLiteral("All (%1)").arg(QThread::idealThreadCount()));
+        QCOMPARE(d.memoryCacheSpin()->text(), QStringLiteral("Automatic"));
+        QCOMPARE(d.scaleBox()->currentText(), QStringLiteral("Full"));
+        QVERIFY(d.diskCacheBox()->isChecked() && d.backgroundBox()->isChecked() && d.smartBox()->isChecked());
+        QVERIFY(d.cacheFolderEdit()->text().isEmpty());
+        QCOMPARE(d.cacheFolderEdit()->placeholderText(), QDir::toNativeSeparators(editor::cacheFolder()));
+        QCOMPARE(d.cacheSizeSpin()->value(), 20);
+        QCOMPARE(d.warnSpin()->value(), 5);
+        QCOMPARE(d.availableLabel()->text(), QStringLiteral("Checking what this machine can do..."));
+        QCOMPARE(d.settings(), editor::performanceSettings());
+    }
+
+    void figures()
+    {
+        editor::FrameCacheAccess access;
+        access.memory = [] { return editor::FrameCacheFigures{3, 5 << 20, 1, 3, 0}; };
+        access.disk = [] { return editor::FrameCacheFigures{7, 2048LL << 20, 0, 0, 4}; };
+        bool cleared = false;
+        access.clearDisk = [&cleared] { cleared = true; };
+        editor::setFrameCacheAccess(access);
+        PerformanceDialog d(QString(), QDir::tempPath() + QStringLiteral("/not/yet/x"));
+        QVERIFY(d.memoryLabel()->text().contains(QStringLiteral("Memory cache: 3 pictures, 5 MB of")));
+        QVERIFY(d.memoryLabel()->text().endsWith(QStringLiteral("; 25% found there.")));
+        QCOMPARE(d.diskCacheLabel()->text(), QStringLiteral("7 pictures, 2.0 GB; 4 taken from it."));
+        QVERIFY(d.nowLabel()->text().contains(QStringLiteral("files decoded on the graphics card")));
+        QTreeWidget *tree = d.storageTree();
+        QCOMPARE(tree->topLevelItemCount(), 2); // cache and export; no saved project
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cache"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Export"));
+        QCOMPARE(tree->topLevelItem(1)->text(1), QDir::toNativeSeparators(QDir::tempPath()));
+        editor::setFrameCacheAccess({});
+        Q_UNUSED(cleared);
+    }
+
+    void settingsFromControls()
+    {
+        PerformanceDialog d{QString(), QString()};
+        d.decodingBox()->setCurrentIndex(d.decodingBox()->findData(QStringLiteral("off")));
+        d.scaleBox()->setCurrentIndex(2);
+        d.threadsSpin()->setValue(6);
+        d.cacheFolderEdit()->setText(QStringLiteral("  /tmp/some cache  "));
+        d.warnSpin()->setValue(9);
+        d.smartBox()->setChecked(false);
+        const editor::PerformanceSettings s = d.settings();
+        QCOMPARE(s.decode, QStringLiteral("off"));
+        QCOMPARE(s.playbackScale, 4);
+        QCOMPARE(s.threads, 6);
+        QCOMPARE(s.cacheDir, QStringLiteral("/tmp/some cache"));
+        QCOMPARE(s.lowSpaceGb, 9);
+        QVERIFY(!s.smartRender);
+        QCOMPARE(editor::performanceSettings().decode, QStringLiteral("auto")); // nothing stored
+    }
+
+    void unknownStoredValuesShowFirstItem()
+    {
+        editor::PerformanceSettings s;
+        s.decode = QStringLiteral("d3d11va");
+        s.encoder = QStringLiteral("amf");
+        s.gpu = 42;
+        s.playbackScale = 4;
+        editor::setPerformanceSettings(s);
+        PerformanceDialog d{QString(), QString()};
+        QCOMPARE(d.decodingBox()->currentIndex(), 0);
+        QCOMPARE(d.encoderBox()->currentIndex(), 0);
+        QCOMPARE(d.cardBox()->currentIndex(), 0);
+        QCOMPARE(d.scaleBox()->currentData().toInt(), 4);
+        QCOMPARE(d.settings().decode, QStringLiteral("auto"));
+        editor::setPerformanceSettings(editor::PerformanceSettings());
+    }
+
+    void surveyArrives()
+    {
+        PerformanceDialog d{QString(), QString()};
+        QTRY_VERIFY_WITH_TIMEOUT(d.availableLabel()->text().startsWith(QStringLiteral("Decoding: ")), 20000);
+        QVERIFY(d.availableLabel()->text().contains(QStringLiteral("\nEncoding: ")));
+    }
+};
+
+QTEST_MAIN(TestPerformanceDialog)
+#include "tst_performancedialog.moc"

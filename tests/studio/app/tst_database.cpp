@@ -1,0 +1,192 @@
+#include "studio/app/database.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+class TestDatabase : public QObject
+{
+    Q_OBJECT
+private slots:
+    void createsTablesWithForeignKeys();
+    void settings_data();
+    void settings();
+    void scenesAndSources();
+    void deletingSceneTakesItsSources();
+    void importMedia();
+    void importMediaEdgeCases();
+    void damagedFileRefused();
+};
+
+void TestDatabase::createsTablesWithForeignKeys()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QString error;
+    QVERIFY2(db.open(dir.path(), &error), qPrintable(error));
+    QVERIFY(QFile::exists(dir.filePath("studio.db")));
+    QCOMPARE(db.folder(), QDir(dir.path()).absolutePath());
+    QStringList tables = db.connection().tables();
+    for (const char *t : {"scenes", "sources", "settings"})
+        QVERIFY2(tables.contains(t), t);
+    QSqlQuery q(db.connection());
+    QVERIFY(q.exec("PRAGMA foreign_keys") && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+}
+
+void TestDatabase::settings_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("text") << QVariant(QString("hy"));
+    QTest::newRow("int") << QVariant(1500);
+    QTest::newRow("json bytes") << QVariant(QByteArray("{\"a\":[1,2]}"));
+}
+
+void TestDatabase::settings()
+{
+    QFETCH(QVariant, value);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.setting("x/y", 7).toInt(), 7);
+    QVERIFY(!db.setting("x/y").isValid());
+    db.setSetting("x/y", value);
+    db.setSetting("x/y", value); // replaces, never a second row
+    QCOMPARE(db.setting("x/y").toString(), value.toString());
+    if (value.typeId() == QMetaType::QByteArray)
+        QCOMPARE(db.setting("x/y").toByteArray(), value.toByteArray());
+    QSqlQuery q(db.connection());
+    QVERIFY(q.exec("SELECT COUNT(*) FROM settings WHERE key = 'x/y'") && q.next());
+    QCOMPARE(q.value(0).toInt(), 1);
+    // A key with quotes is just a key.
+    db.setSetting("it's \"odd\"; DROP TABLE settings", true);
+    QCOMPARE(db.setting("it's \"odd\"; DROP TABLE settings").toBool(), true);
+    QVERIFY(db.connection().tables().contains("settings"));
+}
+
+void TestDatabase::scenesAndSources()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 a = db.addScene("A");
+    const qint64 b = db.addScene("B");
+    QVERIFY(a > 0 && b > a);
+    Source s1;
+    s1.kind = int(SourceKind::Text);
+    s1.name = "Title";
+    s1.rect = QRectF(0.1, 0.2, 0.3, 0.4);
+    s1.visible = false;
+    s1.text = "Hello";
+    s1.color = QColor(10, 20, 30, 40);
+    s1.path = "/x/y.png";
+    s1.fontPct = 12.5;
+    s1.id = db.addSource(a, s1);
+    Source s2;
+    s2.name = "Second";
+    s2.id = db.addSource(a, s2);
+    QVERIFY(s1.id > 0 && s2.id > s1.id);
+
+    QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes.size(), 2);
+    QCOMPARE(scenes[0].name, QString("A"));
+    QCOMPARE(scenes[0].sources.size(), 2);
+    const Source &back = scenes[0].sources[0];
+    QCOMPARE(back.kind, s1.kind);
+    QCOMPARE(back.rect, s1.rect);
+    QCOMPARE(back.visible, false);
+    QCOMPARE(back.text, s1.text);
+    QCOMPARE(back.color, s1.color);
+    QCOMPARE(back.path, s1.path);
+    QCOMPARE(back.fontPct, 12.5);
+    QCOMPARE(scenes[0].sources[1].name, QString("Second"));
+    QCOMPARE(scenes[0].sources[1].color, QColor(Qt::white));
+    QCOMPARE(scenes[0].sources[1].rect, QRectF(0, 0, 1, 1));
+
+    db.setSceneOrder({b, a});
+    db.renameScene(a, "Renamed");
+    db.setSourceOrder({s2, s1});
+    s1.name = "Changed";
+    db.updateSource(s1);
+    scenes = db.loadScenes();
+    QCOMPARE(scenes[0].id, b);
+    QCOMPARE(scenes[1].name, QString("Renamed"));
+    QCOMPARE(scenes[1].sources[0].id, s2.id);
+    QCOMPARE(scenes[1].sources[1].name, QString("Changed"));
+    db.deleteSource(s2.id);
+    QCOMPARE(db.loadScenes()[1].sources.size(), 1);
+}
+
+void TestDatabase::deletingSceneTakesItsSources()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 a = db.addScene("A");
+    db.addSource(a, Source());
+    db.addSource(a, Source());
+    db.deleteScene(a);
+    QSqlQuery q(db.connection());
+    QVERIFY(q.exec("SELECT COUNT(*) FROM sources") && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestDatabase::importMedia()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    const QString original = dir.filePath("My clip.v2.mp4");
+    QFile f(original);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not really a film");
+    f.close();
+    const QString md5 = QCryptographicHash::hash("not really a film", QCryptographicHash::Md5).toHex().left(10);
+    const QString stored = db.importMedia(original);
+    QCOMPARE(stored, QDir(db.mediaFolder()).filePath("My clip.v2-" + md5 + ".mp4"));
+    QVERIFY(QFile::exists(stored));
+    QCOMPARE(db.importMedia(original), stored);   // the copy is reused
+    QCOMPARE(db.importMedia(stored), stored);     // already in the media folder
+    // No half files or temporary names are left.
+    QCOMPARE(QDir(db.mediaFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+void TestDatabase::importMediaEdgeCases()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    const QString missing = dir.filePath("missing.mov");
+    QCOMPARE(db.importMedia(missing), missing);
+    // A media folder that cannot be made: the given path comes back and
+    // nothing is written under the final name.
+    QFile blocker(db.mediaFolder());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = dir.filePath("a.png");
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("png");
+    f.close();
+    QCOMPARE(db.importMedia(file), file);
+}
+
+void TestDatabase::damagedFileRefused()
+{
+    testsupport::TempDataDir dir;
+    QFile f(dir.filePath("studio.db"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'z'));
+    f.close();
+    Database db;
+    QString error;
+    QVERIFY(!db.open(dir.path(), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!db.isOpen());
+}
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,136 @@
+#include "studio/app/eventlog.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+class TestEventLog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formatLine_data();
+    void formatLine();
+    void writesDailyFileAndSignals();
+    void loggingFromAnotherThread();
+    void messageHandlerFeedsSystemLog();
+    void oldLogsRemovedOnlyWhenRegular();
+    void keepsAtMost5000();
+};
+
+void TestEventLog::formatLine_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("info") << 0 << "studio" << "Started" << "2026-03-04 05:06:07  INFO     studio       Started";
+    QTest::newRow("warning") << 1 << "engine" << "Late" << "2026-03-04 05:06:07  WARNING  engine       Late";
+    QTest::newRow("error") << 2 << "audio" << "Gone" << "2026-03-04 05:06:07  ERROR    audio        Gone";
+    QTest::newRow("long area") << 0 << "averyveryverylongarea" << "x" << "2026-03-04 05:06:07  INFO     averyveryverylongarea  x";
+    QTest::newRow("line breaks folded") << 0 << "a" << "one\ntwo\r\nthree" << "2026-03-04 05:06:07  INFO     a            one two three";
+}
+
+void TestEventLog::formatLine()
+{
+    QFETCH(int, level);
+    QFETCH(QString, area);
+    QFETCH(QString, text);
+    QFETCH(QString, line);
+    EventLog::Entry e{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), level, area, text};
+    QCOMPARE(EventLog::formatLine(e), line);
+}
+
+void TestEventLog::writesDailyFileAndSignals()
+{
+    testsupport::TempDataDir dir;
+    const QString logs = dir.filePath("logs");
+    EventLog::instance()->setFolder(logs);
+    QVERIFY(QDir(logs).exists());
+    QSignalSpy spy(EventLog::instance(), &EventLog::eventAdded);
+    logEvent(1, "studio", "Hello log");
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.first().first().value<EventLog::Entry>().text, QString("Hello log"));
+    QFile f(EventLog::instance()->filePath("events"));
+    QVERIFY(f.fileName().endsWith("events-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString content = QString::fromUtf8(f.readAll());
+    static const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  WARNING  studio       Hello log$",
+                                         QRegularExpression::MultilineOption);
+    QVERIFY2(line.match(content).hasMatch(), qPrintable(content));
+    QCOMPARE(EventLog::instance()->eventEntries().last().level, 1);
+}
+
+void TestEventLog::loggingFromAnotherThread()
+{
+    QSignalSpy spy(EventLog::instance(), &EventLog::eventAdded);
+    QThread *thread = QThread::create([] { logEvent(0, "engine", "From the engine"); });
+    thread->start();
+    thread->wait();
+    delete thread;
+    QVERIFY(spy.wait(2000));
+    QCOMPARE(spy.first().first().value<EventLog::Entry>().area, QString("engine"));
+}
+
+void TestEventLog::messageHandlerFeedsSystemLog()
+{
+    testsupport::TempDataDir dir;
+    EventLog::instance()->setFolder(dir.filePath("logs"));
+    QSignalSpy spy(EventLog::instance(), &EventLog::systemAdded);
+    qWarning("a warning for the system log");
+    QVERIFY(spy.wait(2000));
+    const auto entries = EventLog::instance()->systemEntries();
+    QVERIFY(!entries.isEmpty());
+    QCOMPARE(entries.last().level, 1);
+    QCOMPARE(entries.last().text, QString("a warning for the system log"));
+    QFile f(EventLog::instance()->filePath("system"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().contains("a warning for the system log"));
+}
+
+void TestEventLog::oldLogsRemovedOnlyWhenRegular()
+{
+    testsupport::TempDataDir dir;
+    const QString logs = dir.subdir("old");
+    const QDateTime now = QDateTime::currentDateTime();
+    auto make = [&](const QString &name, int daysOld) {
+        QFile f(QDir(logs).filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(now.addDays(-daysOld), QFileDevice::FileModificationTime));
+    };
+    make("events-old.log", 40);
+    make("events-edge.log", 32);
+    make("events-new.log", 31);
+    make("notes.txt", 60);
+    // A link named like a log, pointing at a file outside, stays (and so does its target).
+    const QString outside = dir.filePath("precious.txt");
+    make("../precious.txt", 60);
+    QVERIFY(QFile::link(outside, QDir(logs).filePath("link.log")));
+    QDir(logs).mkdir("folder.log");
+    QCOMPARE(EventLog::removeOldLogs(logs, now), 2);
+    QVERIFY(!QFile::exists(QDir(logs).filePath("events-old.log")));
+    QVERIFY(!QFile::exists(QDir(logs).filePath("events-edge.log")));
+    QVERIFY(QFile::exists(QDir(logs).filePath("events-new.log")));
+    QVERIFY(QFile::exists(QDir(logs).filePath("notes.txt")));
+    QVERIFY(QFileInfo(QDir(logs).filePath("link.log")).isSymLink());
+    QVERIFY(QFile::exists(outside));
+    QVERIFY(QDir(QDir(logs).filePath("folder.log")).exists());
+}
+
+void TestEventLog::keepsAtMost5000()
+{
+    for (int i = 0; i < EventLog::kMaxEntries + 20; ++i)
+        logEvent(0, "test", QString::number(i));
+    const auto entries = EventLog::instance()->eventEntries();
+    QCOMPARE(entries.size(), EventLog::kMaxEntries);
+    QCOMPARE(entries.last().text, QString::number(EventLog::kMaxEntries + 19));
+}
+
+QTEST_GUILESS_MAIN(TestEventLog)
+#include "tst_eventlog.moc"

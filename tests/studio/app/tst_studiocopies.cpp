@@ -1,0 +1,358 @@
+#include "studio/app/database.h"
+#include "studio/app/pendingstudio.h"
+#include "studio/app/studiofile.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+QString onlyBackupWith(const QString &folder, const QString &label)
+{
+    const QStringList names = QDir(QDir(folder).filePath("backups")).entryList({"* " + label + ".db"}, QDir::Files);
+    return names.size() == 1 ? names.first() : QString();
+}
+
+} // namespace
+
+class TestStudioCopies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void profileSafeName_data();
+    void profileSafeName();
+    void profilesSaveListDelete();
+    void openProfileEndToEnd();
+    void openProfileMissing();
+    void backupsKeepFourteen();
+    void restoreBackupEndToEnd();
+    void restoreBackupRefusals_data();
+    void restoreBackupRefusals();
+    void exportImportEndToEnd();
+    void importRefusals_data();
+    void importRefusals();
+    void damagedPendingMovedAside();
+    void prepareFailureText();
+};
+
+void TestStudioCopies::profileSafeName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << "Morning show" << "Morning show";
+    QTest::newRow("forbidden") << "a\\b/c:d*e?f\"g<h>i|j" << "a-b-c-d-e-f-g-h-i-j";
+    QTest::newRow("control") << QString("tab\there") << "tab-here";
+    QTest::newRow("trim and dots") << "  ..hidden  " << "hidden";
+    QTest::newRow("climb") << "../../etc/passwd" << "-..-etc-passwd";
+    QTest::newRow("long") << QString(80, 'x') << QString(60, 'x');
+    QTest::newRow("empty") << " .. " << "";
+}
+
+void TestStudioCopies::profileSafeName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, safe);
+    QCOMPARE(Database::profileSafeName(name), safe);
+}
+
+void TestStudioCopies::profilesSaveListDelete()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QString error;
+    QVERIFY(!db.saveProfile("  ", &error));
+    QCOMPARE(error, QString("Give the profile a name."));
+    QVERIFY(db.profileNames().isEmpty());
+    QVERIFY(db.saveProfile("beta", &error));
+    QVERIFY(db.saveProfile("Alpha", &error));
+    QVERIFY(db.saveProfile("Alpha", &error)); // saving again replaces
+    QVERIFY(db.saveProfile("x/y", &error));
+    QCOMPARE(db.profileNames(), QStringList({"Alpha", "beta", "x-y"}));
+    QVERIFY(Database::isSqliteFile(dir.filePath("profiles/Alpha.db")));
+    QVERIFY(db.deleteProfile("beta"));
+    QVERIFY(!db.deleteProfile("beta"));
+    QCOMPARE(db.profileNames(), QStringList({"Alpha", "x-y"}));
+}
+
+void TestStudioCopies::openProfileEndToEnd()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Sports");
+        QString error;
+        QVERIFY(db.saveProfile("Sports night", &error));
+        // Now change the running studio: a new scene and machine settings.
+        db.addScene("News");
+        db.setSetting("ui/language", "ru");
+        db.setSetting("update/notes", "n");
+        db.setSetting("transition/fadeMs", 900);
+        QVERIFY2(db.openProfile("Morning", "Sports night", &error), qPrintable(error));
+        QVERIFY(QFile::exists(dir.filePath("pending.db")));
+        // The current studio was saved under its own name first, then backed up.
+        QVERIFY(db.profileNames().contains("Morning"));
+        QVERIFY(!onlyBackupWith(dir.path(), "before-profile").isEmpty());
+        QCOMPARE(db.loadScenes().size(), 2); // the running studio is unchanged
+    }
+    const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
+    QVERIFY(out.applied);
+    QCOMPARE(out.message, QString("Studio profile Sports night is open."));
+    QVERIFY(!QFile::exists(dir.filePath("pending.db")));
+    QVERIFY(!QFile::exists(dir.filePath("pending.json")));
+    QVERIFY(!onlyBackupWith(dir.path(), "before-change").isEmpty());
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().size(), 1);
+    QCOMPARE(db.loadScenes().first().name, QString("Sports"));
+    QCOMPARE(db.setting("studio/profile").toString(), QString("Sports night"));
+    QCOMPARE(db.setting("ui/language").toString(), QString("ru"));
+    QCOMPARE(db.setting("update/notes").toString(), QString("n"));
+    QVERIFY(!db.setting("transition/fadeMs").isValid());
+    // Nothing is pending any more: a second start changes nothing.
+    QVERIFY(!PendingStudio::apply(dir.path()).happened);
+}
+
+void TestStudioCopies::openProfileMissing()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QString error;
+    QVERIFY(!db.openProfile(QString(), "Gone", &error));
+    QCOMPARE(error, QString("The profile Gone is no longer there."));
+    QVERIFY(!QFile::exists(dir.filePath("pending.db")));
+}
+
+void TestStudioCopies::backupsKeepFourteen()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const QString backups = dir.filePath("backups");
+    QDir().mkpath(backups);
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < 16; ++i) {
+        QFile f(writeFile(QDir(backups).filePath(QString("old %1.db").arg(i, 2, 10, QChar('0'))), "SQLite format 3"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime));
+    }
+    QString error;
+    QVERIFY2(db.backup("by-hand", &error), qPrintable(error));
+    const QStringList names = db.backupNames();
+    QCOMPARE(names.size(), Database::kBackupsKept);
+    QVERIFY(names.first().endsWith(" by-hand.db"));
+    QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d by-hand\\.db$").match(names.first()).hasMatch());
+    QCOMPARE(names.at(1), QString("old 15.db"));
+    QCOMPARE(names.last(), QString("old 03.db"));
+    // Two backups in the same second: the second replaces the first whole.
+    QVERIFY(db.backup("by-hand", &error));
+    QVERIFY(db.backup("by-hand", &error));
+    QVERIFY(Database::checkIntegrity(QDir(backups).filePath(db.backupNames().first()), nullptr));
+    QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden).filter(".part").size(), 0);
+}
+
+void TestStudioCopies::restoreBackupEndToEnd()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Kept");
+        QString error;
+        QVERIFY(db.backup("by-hand", &error));
+        db.addScene("Later");
+        // Only the name part counts: a path cannot reach outside "backups".
+        QVERIFY2(db.restoreBackup("/elsewhere/" + db.backupNames().first(), &error), qPrintable(error));
+        const QJsonObject note = QJsonDocument::fromJson([&] {
+            QFile f(dir.filePath("pending.json"));
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }()).object();
+        QCOMPARE(note.value("why").toString(), QString("backup"));
+    }
+    const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
+    QCOMPARE(out.message, QString("The backup is open. The studio as it was before is kept in the backups."));
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().size(), 1);
+}
+
+void TestStudioCopies::restoreBackupRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << "gone.db" << QByteArray();
+    QTest::newRow("not sqlite") << "text.db" << QByteArray("hello, not a database at all");
+}
+
+void TestStudioCopies::restoreBackupRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    if (!content.isEmpty())
+        writeFile(dir.filePath("backups/" + name), content);
+    QString error;
+    QVERIFY(!db.restoreBackup(name, &error));
+    QCOMPARE(error, QString("The backup %1 is no longer there.").arg(name));
+    QVERIFY(!QFile::exists(dir.filePath("pending.db")));
+}
+
+void TestStudioCopies::exportImportEndToEnd()
+{
+    testsupport::TempDataDir dir;
+    const QString fileName = dir.filePath("show.jorvstudio");
+    QString mediaPath;
+    {
+        Database db;
+        QVERIFY(db.open(dir.subdir("first"), nullptr));
+        const qint64 scene = db.addScene("Show");
+        Source clip;
+        clip.kind = int(SourceKind::VideoFile);
+        clip.path = db.importMedia(writeFile(dir.filePath("clip.mp4"), "frames"));
+        mediaPath = clip.path;
+        db.addSource(scene, clip);
+        Source outside;
+        outside.path = writeFile(dir.filePath("elsewhere/logo.png"), "logo");
+        db.addSource(scene, outside);
+        QString error;
+        QVERIFY2(db.exportStudio(fileName, &error), qPrintable(error));
+        QString bad;
+        QVERIFY(!db.exportStudio(dir.filePath("no/such/folder/x.jorvstudio"), &bad));
+        QCOMPARE(bad, QString("The file %1 could not be written.").arg(QDir::toNativeSeparators(dir.filePath("no/such/folder/x.jorvstudio"))));
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QList<StudioFile::Item> items;
+    QVERIFY(StudioFile::list(&file, &items));
+    QStringList names;
+    for (const auto &i : items)
+        names << i.name;
+    QCOMPARE(names, QStringList({"studio.db", "note.json", "media/" + QFileInfo(mediaPath).fileName()}));
+
+    const QString second = dir.subdir("second");
+    {
+        Database db;
+        QVERIFY(db.open(second, nullptr));
+        db.addScene("Old");
+        QString error;
+        QVERIFY2(db.importStudio(fileName, &error), qPrintable(error));
+        QCOMPARE(db.loadScenes().first().name, QString("Old"));
+    }
+    const PendingStudio::Outcome out = PendingStudio::apply(second);
+    QCOMPARE(out.message, QString("The imported studio is open. The previous one is kept in the backups."));
+    Database db;
+    QVERIFY(db.open(second, nullptr));
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes.size(), 1);
+    QCOMPARE(scenes[0].sources.size(), 2);
+    const QString moved = scenes[0].sources[0].path;
+    QCOMPARE(moved, QDir(second).filePath("media/" + QFileInfo(mediaPath).fileName()));
+    QVERIFY(QFile::exists(moved));
+    QCOMPARE(scenes[0].sources[1].path, dir.filePath("elsewhere/logo.png"));
+}
+
+void TestStudioCopies::importRefusals_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("climbing entry") << "media/../../evil.sh" << "not";
+    QTest::newRow("absolute entry") << "/tmp/evil.sh" << "not";
+    QTest::newRow("stray entry") << "readme.txt" << "not";
+    QTest::newRow("hidden media") << "media/.bashrc" << "not";
+    QTest::newRow("nested media") << "media/a/b.mp4" << "not";
+    QTest::newRow("damaged database") << "" << "damaged";
+    QTest::newRow("random bytes") << "" << "random";
+    QTest::newRow("missing file") << "" << "missing";
+}
+
+void TestStudioCopies::importRefusals()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, kind);
+    testsupport::TempDataDir dir;
+    const QString studio = dir.subdir("studio");
+    Database db;
+    QVERIFY(db.open(studio, nullptr));
+    QString dbCopy = dir.filePath("copy.db");
+    QVERIFY(db.copyTo(dbCopy, nullptr));
+    const QString note = writeFile(dir.filePath("note.json"), "{\"format\":\"jorv-studio-1\",\"version\":1}");
+    const QString path = dir.filePath("in.jorvstudio");
+    if (kind == "damaged") {
+        QFile f(dbCopy);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(100);
+        f.write(QByteArray(2000, '\x5a'));
+        f.close();
+    }
+    if (kind == "random") {
+        writeFile(path, QByteArray(3000, '\x13'));
+    } else if (kind != "missing") {
+        QList<QPair<QString, QString>> entries{{"studio.db", dbCopy}, {"note.json", note}};
+        if (!entry.isEmpty())
+            entries.append({entry, note});
+        QVERIFY(StudioFile::write(path, entries, nullptr));
+    }
+    QString error;
+    QVERIFY(!db.importStudio(path, &error));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (kind == "missing")
+        QCOMPARE(error, QString("The file %1 could not be opened.").arg(shown));
+    else if (kind == "damaged")
+        QCOMPARE(error, QString("The studio file %1 is damaged.").arg(shown));
+    else
+        QCOMPARE(error, QString("The file %1 is not a studio file.").arg(shown));
+    QVERIFY(!QFile::exists(QDir(studio).filePath("pending.db")));
+    QVERIFY(!QFile::exists(dir.filePath("evil.sh")));
+    QVERIFY(!QFile::exists("/tmp/evil.sh"));
+}
+
+void TestStudioCopies::damagedPendingMovedAside()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Current");
+    }
+    writeFile(dir.filePath("pending.db"), "SQLite format 3" + QByteArray(5000, '\x01'));
+    writeFile(dir.filePath("pending.json"), "{\"why\":\"import\"}");
+    const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
+    QVERIFY(out.happened);
+    QVERIFY(!out.applied);
+    QCOMPARE(out.message, QString("The new studio could not be put in place; the previous one is still open."));
+    QVERIFY(!QFile::exists(dir.filePath("pending.db")));
+    QCOMPARE(QDir(dir.path()).entryList({"pending-damaged-*"}).size(), 2);
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().first().name, QString("Current"));
+    QVERIFY(!PendingStudio::apply(dir.path()).happened); // not retried
+}
+
+void TestStudioCopies::prepareFailureText()
+{
+    testsupport::TempDataDir dir;
+    QString error;
+    QVERIFY(!PendingStudio::prepare(dir.path(), dir.filePath("nothing.db"), QJsonObject(), &error));
+    QCOMPARE(error, QString("The studio could not be prepared in %1.").arg(QDir::toNativeSeparators(dir.path())));
+}
+
+QTEST_GUILESS_MAIN(TestStudioCopies)
+#include "tst_studiocopies.moc"
