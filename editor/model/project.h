@@ -266,8 +266,9 @@ public:
     // Transient, filled and emptied by a running edit; never saved or compared.
     QSet<int32_t> rippleTracks;
 
-    // Gives out the next id.
-    int32_t takeId() { return nextId++; }
+    // Gives out the next id. The counter stops at the top of its range rather
+    // than wrapping (only a damaged file can bring it there).
+    int32_t takeId() { return nextId < INT32_MAX ? nextId++ : nextId; }
 
     // Additions.
     int32_t addMedia(Media m);

@@ -86,6 +86,46 @@ QString text(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// The stored columns of a source, in the order kind, name, x, y, w, h,
+// visible, text, color, path, font_pct.
+void bindSourceColumns(QSqlQuery &q, const Source &s)
+{
+    q.addBindValue(s.kind);
+    q.addBindValue(text(s.name));
+    q.addBindValue(s.rect.x());
+    q.addBindValue(s.rect.y());
+    q.addBindValue(s.rect.width());
+    q.addBindValue(s.rect.height());
+    q.addBindValue(s.visible ? 1 : 0);
+    q.addBindValue(text(s.text));
+    q.addBindValue(s.color.name(QColor::HexArgb));
+    q.addBindValue(text(s.path));
+    q.addBindValue(s.fontPct);
+}
+
+
+// Table names here are constants of this file, never outside input.
+void deleteRow(const QSqlDatabase &db, const QString &table, qint64 id)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(table));
+    q.addBindValue(id);
+    execOrWarn(q);
+}
+
+void setPositions(QSqlDatabase db, const QString &table, const QList<qint64> &ids)
+{
+    db.transaction();
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE %1 SET position = ? WHERE id = ?").arg(table));
+    for (int i = 0; i < ids.size(); ++i) {
+        q.addBindValue(i);
+        q.addBindValue(ids[i]);
+        execOrWarn(q);
+    }
+    db.commit();
+}
+
 } // namespace
 
 bool execOrWarn(QSqlQuery &query)
@@ -226,23 +266,12 @@ void Database::renameScene(qint64 id, const QString &name)
 
 void Database::deleteScene(qint64 id)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM scenes WHERE id = ?"));
-    q.addBindValue(id);
-    execOrWarn(q);
+    deleteRow(m_db, QStringLiteral("scenes"), id);
 }
 
 void Database::setSceneOrder(const QList<qint64> &ids)
 {
-    m_db.transaction();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE scenes SET position = ? WHERE id = ?"));
-    for (int i = 0; i < ids.size(); ++i) {
-        q.addBindValue(i);
-        q.addBindValue(ids[i]);
-        execOrWarn(q);
-    }
-    m_db.commit();
+    setPositions(m_db, QStringLiteral("scenes"), ids);
 }
 
 QList<Scene> Database::loadScenes() const
@@ -297,17 +326,7 @@ qint64 Database::addSource(qint64 sceneId, const Source &s)
         "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     q.addBindValue(sceneId);
     q.addBindValue(sceneId);
-    q.addBindValue(s.kind);
-    q.addBindValue(text(s.name));
-    q.addBindValue(s.rect.x());
-    q.addBindValue(s.rect.y());
-    q.addBindValue(s.rect.width());
-    q.addBindValue(s.rect.height());
-    q.addBindValue(s.visible ? 1 : 0);
-    q.addBindValue(text(s.text));
-    q.addBindValue(s.color.name(QColor::HexArgb));
-    q.addBindValue(text(s.path));
-    q.addBindValue(s.fontPct);
+    bindSourceColumns(q, s);
     if (!execOrWarn(q))
         return 0;
     return q.lastInsertId().toLongLong();
@@ -318,40 +337,23 @@ void Database::updateSource(const Source &s)
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("UPDATE sources SET kind = ?, name = ?, x = ?, y = ?, w = ?, h = ?, visible = ?, "
                              "text = ?, color = ?, path = ?, font_pct = ? WHERE id = ?"));
-    q.addBindValue(s.kind);
-    q.addBindValue(text(s.name));
-    q.addBindValue(s.rect.x());
-    q.addBindValue(s.rect.y());
-    q.addBindValue(s.rect.width());
-    q.addBindValue(s.rect.height());
-    q.addBindValue(s.visible ? 1 : 0);
-    q.addBindValue(text(s.text));
-    q.addBindValue(s.color.name(QColor::HexArgb));
-    q.addBindValue(text(s.path));
-    q.addBindValue(s.fontPct);
+    bindSourceColumns(q, s);
     q.addBindValue(s.id);
     execOrWarn(q);
 }
 
 void Database::deleteSource(qint64 id)
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM sources WHERE id = ?"));
-    q.addBindValue(id);
-    execOrWarn(q);
+    deleteRow(m_db, QStringLiteral("sources"), id);
 }
 
 void Database::setSourceOrder(const QList<Source> &sources)
 {
-    m_db.transaction();
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("UPDATE sources SET position = ? WHERE id = ?"));
-    for (int i = 0; i < sources.size(); ++i) {
-        q.addBindValue(i);
-        q.addBindValue(sources[i].id);
-        execOrWarn(q);
-    }
-    m_db.commit();
+    QList<qint64> ids;
+    ids.reserve(sources.size());
+    for (const Source &s : sources)
+        ids.append(s.id);
+    setPositions(m_db, QStringLiteral("sources"), ids);
 }
 
 QString Database::mediaFolder() const

@@ -60,6 +60,21 @@ struct Written
     quint32 offset = 0;
 };
 
+// The fields a local header and a directory entry share: flags, method,
+// time, date, checksum, both sizes, name length and (no) extra field.
+void putEntryFields(QByteArray &b, const Written &w, quint16 dosTime, quint16 dosDate)
+{
+    put16(b, kUtf8Flag);
+    put16(b, 0);
+    put16(b, dosTime);
+    put16(b, dosDate);
+    put32(b, w.crc);
+    put32(b, w.size);
+    put32(b, w.size);
+    put16(b, quint16(w.name.size()));
+    put16(b, 0);
+}
+
 bool fileCrc(const QString &path, quint32 *crc, qint64 *size)
 {
     QFile f(path);
@@ -117,15 +132,7 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
         QByteArray h;
         put32(h, kLocalSig);
         put16(h, 20);
-        put16(h, kUtf8Flag);
-        put16(h, 0);
-        put16(h, dosTime);
-        put16(h, dosDate);
-        put32(h, w.crc);
-        put32(h, w.size);
-        put32(h, w.size);
-        put16(h, quint16(w.name.size()));
-        put16(h, 0);
+        putEntryFields(h, w, dosTime, dosDate);
         h.append(w.name);
         out.write(h);
         QFile in(entry.second);
@@ -143,15 +150,7 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
         put32(c, kCentralSig);
         put16(c, 20);
         put16(c, 20);
-        put16(c, kUtf8Flag);
-        put16(c, 0);
-        put16(c, dosTime);
-        put16(c, dosDate);
-        put32(c, w.crc);
-        put32(c, w.size);
-        put32(c, w.size);
-        put16(c, quint16(w.name.size()));
-        put16(c, 0);
+        putEntryFields(c, w, dosTime, dosDate);
         put16(c, 0);
         put16(c, 0);
         put16(c, 0);

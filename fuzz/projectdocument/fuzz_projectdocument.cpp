@@ -1,0 +1,33 @@
+// libFuzzer target for the project document reader. Build and run by hand:
+//   cmake -S fuzz/projectdocument -B /tmp/fuzz-doc -G Ninja
+//   cmake --build /tmp/fuzz-doc
+//   /tmp/fuzz-doc/fuzz_projectdocument -max_len=65536 fuzz/projectdocument/corpus
+#include "editor/model/document.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    editor::Project project;
+    QString error;
+    editor::DocumentReport report;
+    if (!editor::readProjectDocument(bytes, project, error, &report))
+        return 0;
+    // Whatever was accepted must write, read back and write the same bytes.
+    const QByteArray written = project.writeDocument();
+    editor::Project again;
+    if (!editor::readProjectDocument(written, again, error)) {
+        std::fprintf(stderr, "written document refused: %s\n", qPrintable(error));
+        std::abort();
+    }
+    if (again.writeDocument() != written) {
+        std::fprintf(stderr, "second write differs\n");
+        std::abort();
+    }
+    return 0;
+}
