@@ -1,5 +1,7 @@
 #include "studio/sources/capturehub.h"
 
+#include "studio/audio/audiocapture.h"
+
 #include "studio/sources/frametiming.h"
 #include "studio/sources/sourcesound.h"
 #include "tests/support/mediafixtures.h"
@@ -104,6 +106,24 @@ private slots:
         QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
         QVERIFY(hub.sourcePicture(id).isNull());
         QVERIFY(!hub.videoState(id).present);
+    }
+
+    void soundReachesTheAudioEngine()
+    {
+        AudioCapture audio;
+        CaptureHub hub(&audio);
+        const QString id = QStringLiteral("video:") + m_video;
+        hub.setWanted({id});
+        float peak = 0;
+        QElapsedTimer t;
+        t.start();
+        while (peak < 0.05f && t.elapsed() < 8000) {
+            QTest::qWait(50);
+            audio.pump();
+            const QPair<float, float> m = audio.takeChannelMeter(id);
+            peak = qMax(peak, qMax(m.first, m.second));
+        }
+        QVERIFY2(peak >= 0.05f, qPrintable(QString::number(peak)));
     }
 
     void convertsOnlyWhatIsAskedFor()
