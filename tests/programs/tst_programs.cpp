@@ -46,7 +46,7 @@ void TstPrograms::programRows()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("versionLine");
-    const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QList<QPair<QString, QString>> all = {
         {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.2.0")},
         {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
