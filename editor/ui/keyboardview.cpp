@@ -33,6 +33,19 @@ int modifierOf(int code)
 
 } // namespace
 
+QString fitKeyTitle(const QString &title, const QFont &font, const QRectF &area)
+{
+    const QFontMetricsF fm(font);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    auto taller = [&](const QString &t) { return fm.boundingRect(area, flags, t).height() > area.height(); };
+    if (!taller(title))
+        return title;
+    QString cut = title;
+    while (cut.size() >= 4 && taller(cut + kEllipsis))
+        cut.chop(1);
+    return cut + kEllipsis;
+}
+
 QColor groupColor(int index)
 {
     static const QColor colors[] = {
@@ -318,16 +331,7 @@ void KeyboardView::paintEvent(QPaintEvent *)
             p.setFont(titleFont);
             p.setPen(QColor(236, 234, 228, 220));
             const QRectF area = r.adjusted(4, 0.42 * r.height(), -3, -3);
-            const QFontMetricsF fm(titleFont);
-            const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-            auto taller = [&](const QString &t) { return fm.boundingRect(area, flags, t).height() > area.height(); };
-            QString title = titleOf(id);
-            if (taller(title)) {
-                while (title.size() >= 4 && taller(title + kEllipsis))
-                    title.chop(1);
-                title += kEllipsis;
-            }
-            p.drawText(area, flags, title);
+            p.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, fitKeyTitle(titleOf(id), titleFont, area));
         }
     }
 }

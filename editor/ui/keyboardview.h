@@ -19,6 +19,11 @@ struct KeyCell
     QRectF rect;
 };
 
+// A command title cut to fit its area on a key: while the word-wrapped text
+// is too tall, characters go from the end (keeping at least three) and an
+// ellipsis is appended.
+QString fitKeyTitle(const QString &title, const QFont &font, const QRectF &area);
+
 // Colour of a command group: ten colours, the last shared by every later group.
 QColor groupColor(int index);
 

@@ -1,5 +1,8 @@
 #include "editor/catalog/toolcatalogue.h"
 
+#include "common/translator.h"
+
+#include <QCoreApplication>
 #include <QTest>
 
 class TestToolCatalogue : public QObject
@@ -60,6 +63,20 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         QCOMPARE(editor::resolveToolKey(key), expected);
+    }
+
+    void titlesFollowTheLanguage()
+    {
+        Translator ru;
+        QVERIFY(ru.load(QStringLiteral("ru")));
+        QCoreApplication::installTranslator(&ru);
+        const auto groups = editor::toolCatalogue();
+        QCOMPARE(groups[5].title, QStringLiteral("Переходы"));
+        QCOMPARE(groups[5].key, QStringLiteral("transitions"));
+        QCOMPARE(groups[5].tools[1].title, QStringLiteral("Затемнение через чёрный"));
+        QCOMPARE(groups[5].tools[1].key, QStringLiteral("trans:dip"));
+        QCoreApplication::removeTranslator(&ru);
+        QCOMPARE(editor::toolCatalogue()[5].title, QStringLiteral("Transitions"));
     }
 
     void unregisteredResolvesToNothing()

@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 
 using editor::KeyboardView;
 
@@ -153,6 +154,40 @@ private slots:
         QCOMPARE(dropped.size(), 1);
         QCOMPARE(dropped.first().at(0).toString(), QStringLiteral("save"));
         QCOMPARE(dropped.first().at(1).value<QKeySequence>(), QKeySequence(Qt::Key_Q));
+    }
+
+    void titlesFit()
+    {
+        const QFont f = uiFont(10, 500);
+        const QString longTitle = QStringLiteral("Zoom in on the timeline a long way");
+        const QString tiny = editor::fitKeyTitle(longTitle, f, QRectF(0, 0, 4, 4));
+        QCOMPARE(tiny, QStringLiteral("Zoo\u2026"));
+        QCOMPARE(editor::fitKeyTitle(QStringLiteral("Ab"), f, QRectF(0, 0, 4, 4)), QStringLiteral("Ab\u2026"));
+        QCOMPARE(editor::fitKeyTitle(QStringLiteral("Play"), f, QRectF(0, 0, 200, 100)), QStringLiteral("Play"));
+        const QString mid = editor::fitKeyTitle(longTitle, f, QRectF(0, 0, 60, 14));
+        QVERIFY(mid.endsWith(QChar(0x2026)));
+        QVERIFY(mid.size() > 4 && mid.size() < longTitle.size());
+    }
+
+    void toolTips()
+    {
+        const auto commands = sampleCommands();
+        const auto keys = defaultKeysOf(commands);
+        KeyboardView v;
+        v.resize(1000, 330);
+        v.setCommands(&commands, &keys);
+        v.show();
+        auto tipAt = [&v](int cell) {
+            const QPoint pos = v.keyRect(cell).center().toPoint();
+            QToolTip::showText(v.mapToGlobal(pos), QStringLiteral("-"), &v);
+            QHelpEvent help(QEvent::ToolTip, pos, v.mapToGlobal(pos));
+            QApplication::sendEvent(&v, &help);
+            return QToolTip::text(); // "-" stays when no tip of the key is shown
+        };
+        QCOMPARE(tipAt(cellOf(v, "K")), QStringLiteral("<b>K</b>: Cut here  (Edit)"));
+        QCOMPARE(tipAt(cellOf(v, "F4")), QStringLiteral("<b>F4</b>: nothing yet"));
+        QCOMPARE(tipAt(cellOf(v, "Win")), QStringLiteral("-"));
+        QCOMPARE(tipAt(cellOf(v, "Shift")), QStringLiteral("-"));
     }
 
     void groupColours()
