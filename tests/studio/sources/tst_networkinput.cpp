@@ -1,5 +1,7 @@
 #include "studio/sources/networkinput.h"
 
+#include "studio/sources/capturehub.h"
+
 #include "studio/sources/sourceids.h"
 #include "tests/support/mediafixtures.h"
 
@@ -241,6 +243,50 @@ private slots:
         startSender(sender, QStringLiteral("mpegts"), QStringLiteral("srt://127.0.0.1:%1").arg(port));
         expectStream(seen, QStringLiteral("SRT"));
         stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
+    void rtmpListenerTakesASender()
+    {
+        needFfmpeg();
+        const int port = freePort(false);
+        const QString address = QStringLiteral("rtmp://0.0.0.0:%1/live/cam").arg(port);
+        QVERIFY(isListenerAddress(address));
+        Seen seen;
+        auto input = startNetworkInput(address, seen.handlers());
+        QTest::qWait(500);
+        QProcess sender;
+        startSender(sender, QStringLiteral("flv"), QStringLiteral("rtmp://127.0.0.1:%1/live/cam").arg(port));
+        expectStream(seen, QStringLiteral("RTMP"));
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
+    void hubShowsAStream()
+    {
+        needFfmpeg();
+        const int port = freePort(true);
+        QProcess sender;
+        startSender(sender, QStringLiteral("mpegts"), QStringLiteral("srt://127.0.0.1:%1?mode=listener").arg(port));
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("network:srt://127.0.0.1:%1").arg(port);
+        hub.setWanted({id});
+        QImage picture;
+        for (int i = 0; i < 600 && picture.isNull(); ++i) {
+            picture = hub.sourcePicture(id);
+            QTest::qWait(30);
+        }
+        QCOMPARE(picture.size(), QSize(320, 240));
+        QTRY_VERIFY_WITH_TIMEOUT(!hub.inputStatus().first().codec.isEmpty(), 5000);
+        const InputStatus s = hub.inputStatus().first();
+        QCOMPARE(s.codec, QStringLiteral("h264"));
+        QVERIFY(s.kbps > 0);
+        QVERIFY(s.sound.startsWith(QStringLiteral("aac 48000 Hz")));
+        QCOMPARE(s.pixelFormat, QStringLiteral("yuv420p"));
+        QVERIFY(s.linkText.isEmpty());
+        QVERIFY(qAbs(s.nominalRate - 25) < 0.5);
+        hub.setWanted({});
+        QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
         stopSender(sender);
     }
 
