@@ -46,7 +46,11 @@ constexpr int kStereoSpread = 23;
 constexpr int kSpeechHoldFrames = 14400;
 constexpr double kSpeechLevel = 0.01; // -40 dBFS
 
-inline double dbToLinear(double db) { return std::pow(10.0, db / 20.0); }
+inline double dbToLinear(double db) { return std::exp(db * (std::numbers::ln10 / 20.0)); }
+
+// The compressor's gain is worked out at this control rate; its follower
+// still runs every frame.
+constexpr int kCompControlFrames = 16;
 
 bool characterActive(const VoiceSettings &f)
 {
@@ -330,6 +334,7 @@ void VoiceProcessor::process(float *samples, int frames)
     const double levelFall = studio ? kStudioLevelFall : kEditorLevelFall;
     const bool compOn = on && f.comp < 0;
     const double compRatio = f.ratio < 2 ? 1.0 : double(f.ratio);
+    const double compThreshold = dbToLinear(std::min(f.comp, 0));
     const bool character = on && characterActive(f);
     const bool limiterOn = on && f.limiter;
     const double panLeft = f.pan > 0 ? 1.0 - std::min(f.pan, 100) / 100.0 : 1.0;
@@ -341,144 +346,198 @@ void VoiceProcessor::process(float *samples, int frames)
     const double gateClose = studio ? k.studioGateClose : k.close120ms;
     double blockPeak = 0;
 
-    for (int i = 0; i < frames; ++i) {
-        double l = samples[2 * i] * trim;
-        double r = samples[2 * i + 1] * trim;
-        if (f.mono != 0)
-            l = r = (l + r) * 0.5;
+    // Stage by stage over the block: each loop is short, so the running
+    // filters and followers stay in registers and the two sides overlap.
+    // Samples stay floats between stages.
+    for (int at = 0; at < frames; at += kChunkFrames) {
+        const int n = std::min(kChunkFrames, frames - at);
+        float *p = samples + size_t(at) * 2;
+        auto each = [&](auto &&stage) {
+            for (int i = 0; i < n; ++i) {
+                double l = p[2 * i], r = p[2 * i + 1];
+                stage(i, l, r);
+                p[2 * i] = float(l);
+                p[2 * i + 1] = float(r);
+            }
+        };
+        auto filter = [&](Biquad &member) {
+            Biquad q = member;
+            each([&](int, double &l, double &r) { q.runStereo(l, r); });
+            member = q;
+        };
+
+        if (trim != 1.0 || f.mono != 0)
+            each([&](int, double &l, double &r) {
+                l *= trim;
+                r *= trim;
+                if (f.mono != 0)
+                    l = r = (l + r) * 0.5;
+            });
 
         if (on) {
-            if (f.highPass) {
-                l = m_highPass.run(0, l);
-                r = m_highPass.run(1, r);
-            }
-            if (denoiseOn) {
-                const double m = std::max(std::abs(l), std::abs(r));
-                m_noiseEnv = m + (m_noiseEnv - m) * (m > m_noiseEnv ? k.envAttack : k.envRelease);
-                if (m_noiseEnv < m_noiseFloor)
-                    m_noiseFloor = m_noiseEnv + (m_noiseFloor - m_noiseEnv) * k.floorFall;
-                else
-                    m_noiseFloor *= 1.00001;
-                m_noiseFloor = std::clamp(m_noiseFloor, 1e-5, 0.1);
-                const double th = m_noiseFloor * 3.16;
-                const double ratio = std::min(1.0, m_noiseEnv / th);
-                const double target = std::max(0.05, 1.0 - denoise * (1.0 - ratio * ratio));
-                m_noiseGain = target
-                              + (m_noiseGain - target) * (target > m_noiseGain ? k.expOpen : k.envRelease);
-                l *= m_noiseGain;
-                r *= m_noiseGain;
-            }
+            if (f.highPass)
+                filter(m_highPass);
+            if (denoiseOn)
+                each([&](int, double &l, double &r) {
+                    const double m = std::max(std::abs(l), std::abs(r));
+                    m_noiseEnv = m + (m_noiseEnv - m) * (m > m_noiseEnv ? k.envAttack : k.envRelease);
+                    if (m_noiseEnv < m_noiseFloor)
+                        m_noiseFloor = m_noiseEnv + (m_noiseFloor - m_noiseEnv) * k.floorFall;
+                    else
+                        m_noiseFloor *= 1.00001;
+                    m_noiseFloor = std::clamp(m_noiseFloor, 1e-5, 0.1);
+                    const double th = m_noiseFloor * 3.16;
+                    const double ratio = std::min(1.0, m_noiseEnv / th);
+                    const double target = std::max(0.05, 1.0 - denoise * (1.0 - ratio * ratio));
+                    m_noiseGain = target
+                                  + (m_noiseGain - target) * (target > m_noiseGain ? k.expOpen : k.envRelease);
+                    l *= m_noiseGain;
+                    r *= m_noiseGain;
+                });
             if (gateOn) {
-                const double m = std::max(std::abs(l), std::abs(r));
-                m_gatePeak = std::max(m_gatePeak * k.peakDecay, m);
-                double target;
-                if (m_gatePeak >= gateT) {
-                    m_gateHold = gateHold;
-                    target = 1.0;
-                } else if (m_gateHold > 0) {
-                    --m_gateHold;
-                    target = m_gateHold > 0 ? 1.0 : gateFloor;
-                } else {
-                    target = gateFloor;
-                }
-                m_gateGain = target + (m_gateGain - target) * (target > m_gateGain ? k.open1ms : gateClose);
-                l *= m_gateGain;
-                r *= m_gateGain;
+                double peak = m_gatePeak, gain = m_gateGain;
+                int hold = m_gateHold;
+                each([&](int, double &l, double &r) {
+                    const double m = std::max(std::abs(l), std::abs(r));
+                    peak = std::max(peak * k.peakDecay, m);
+                    double target;
+                    if (peak >= gateT) {
+                        hold = gateHold;
+                        target = 1.0;
+                    } else if (hold > 0) {
+                        --hold;
+                        target = hold > 0 ? 1.0 : gateFloor;
+                    } else {
+                        target = gateFloor;
+                    }
+                    gain = target + (gain - target) * (target > gain ? k.open1ms : gateClose);
+                    l *= gain;
+                    r *= gain;
+                });
+                m_gatePeak = peak;
+                m_gateGain = gain;
+                m_gateHold = hold;
             }
-            if (expOn) {
-                const double m = std::max(std::abs(l), std::abs(r));
-                m_expPeak = m > m_expPeak ? m : m_expPeak * 0.9997;
-                const double level = 20.0 * std::log10(std::max(m_expPeak, 0.000001));
-                double gainDb = 0;
-                if (f.expander > level)
-                    gainDb = std::max(-60.0, (f.expanderRatio - 1) * (level - f.expander));
-                const double target = dbToLinear(gainDb);
-                m_expGain = target + (m_expGain - target) * (target > m_expGain ? k.expOpen : k.close120ms);
-                l *= m_expGain;
-                r *= m_expGain;
-            }
+            if (expOn)
+                each([&](int, double &l, double &r) {
+                    const double m = std::max(std::abs(l), std::abs(r));
+                    m_expPeak = m > m_expPeak ? m : m_expPeak * 0.9997;
+                    const double level = 20.0 * std::log10(std::max(m_expPeak, 0.000001));
+                    double gainDb = 0;
+                    if (f.expander > level)
+                        gainDb = std::max(-60.0, (f.expanderRatio - 1) * (level - f.expander));
+                    const double target = dbToLinear(gainDb);
+                    m_expGain = target + (m_expGain - target) * (target > m_expGain ? k.expOpen : k.close120ms);
+                    l *= m_expGain;
+                    r *= m_expGain;
+                });
             if (threeBand) {
-                if (f.low != 0) { l = m_low.run(0, l); r = m_low.run(1, r); }
-                if (f.mid != 0) { l = m_mid.run(0, l); r = m_mid.run(1, r); }
-                if (f.high != 0) { l = m_high.run(0, l); r = m_high.run(1, r); }
+                if (f.low != 0)
+                    filter(m_low);
+                if (f.mid != 0)
+                    filter(m_mid);
+                if (f.high != 0)
+                    filter(m_high);
             }
-            if (graphicOn) {
-                for (int b = 0; b < 10; ++b) {
-                    if (!m_graphicOn[b])
-                        continue;
-                    l = m_graphic[b].run(0, l);
-                    r = m_graphic[b].run(1, r);
-                }
-            }
-            if (deEssOn) {
-                double hp[2];
-                double *x[2] = {&l, &r};
-                for (int s = 0; s < 2; ++s) {
-                    m_essLp[s] += k.essSplit * (*x[s] - m_essLp[s]);
-                    hp[s] = *x[s] - m_essLp[s];
-                }
-                const double m = std::max(std::abs(hp[0]), std::abs(hp[1]));
-                m_essEnv = m + (m_essEnv - m) * (m > m_essEnv ? k.envAttack : k.envRelease);
-                constexpr double kEssThreshold = 0.0316; // -30 dB of sibilance
-                const double target = m_essEnv > kEssThreshold
-                                          ? std::pow(kEssThreshold / m_essEnv, deEss * 0.8)
-                                          : 1.0;
-                m_essGain = target + (m_essGain - target) * (target > m_essGain ? k.envRelease : k.envAttack);
-                for (int s = 0; s < 2; ++s)
-                    *x[s] = m_essLp[s] + hp[s] * m_essGain;
-            }
-            if (levelOn) {
-                const double m = (l * l + r * r) / 2;
-                m_levelPower = m + (m_levelPower - m) * k.levelPower;
-                const double pdb = 10.0 * std::log10(m_levelPower + 1e-12);
-                if (pdb > -50.0) {
-                    const double want = levelStrength * std::clamp(-20.0 - pdb, -12.0, 12.0) - m_levelGainDb;
-                    m_levelGainDb += std::clamp(want, -levelFall, kLevelRise);
-                }
-                const double g = dbToLinear(m_levelGainDb);
-                l *= g;
-                r *= g;
-            }
+            if (graphicOn)
+                for (int b = 0; b < 10; ++b)
+                    if (m_graphicOn[b])
+                        filter(m_graphic[b]);
+            if (deEssOn)
+                each([&](int, double &l, double &r) {
+                    double hp[2];
+                    double *x[2] = {&l, &r};
+                    for (int s = 0; s < 2; ++s) {
+                        m_essLp[s] += k.essSplit * (*x[s] - m_essLp[s]);
+                        hp[s] = *x[s] - m_essLp[s];
+                    }
+                    const double m = std::max(std::abs(hp[0]), std::abs(hp[1]));
+                    m_essEnv = m + (m_essEnv - m) * (m > m_essEnv ? k.envAttack : k.envRelease);
+                    constexpr double kEssThreshold = 0.0316; // -30 dB of sibilance
+                    const double target = m_essEnv > kEssThreshold
+                                              ? std::pow(kEssThreshold / m_essEnv, deEss * 0.8)
+                                              : 1.0;
+                    m_essGain = target + (m_essGain - target) * (target > m_essGain ? k.envRelease : k.envAttack);
+                    for (int s = 0; s < 2; ++s)
+                        *x[s] = m_essLp[s] + hp[s] * m_essGain;
+                });
+            if (levelOn)
+                each([&](int, double &l, double &r) {
+                    const double m = (l * l + r * r) / 2;
+                    m_levelPower = m + (m_levelPower - m) * k.levelPower;
+                    const double pdb = 10.0 * std::log10(m_levelPower + 1e-12);
+                    if (pdb > -50.0) {
+                        const double want = levelStrength * std::clamp(-20.0 - pdb, -12.0, 12.0) - m_levelGainDb;
+                        m_levelGainDb += std::clamp(want, -levelFall, kLevelRise);
+                    }
+                    const double g = dbToLinear(m_levelGainDb);
+                    l *= g;
+                    r *= g;
+                });
+            // The compressor listens here and acts after the character chain.
             if (compOn) {
-                const double m = std::max(std::abs(l), std::abs(r));
-                m_compEnv = m + (m_compEnv - m) * (m > m_compEnv ? k.compAttack : k.compRelease);
-                const double level = 20.0 * std::log10(m_compEnv + 1e-9);
-                m_compGain = level > f.comp ? dbToLinear(-(level - f.comp) * (1.0 - 1.0 / compRatio)) : 1.0;
+                double env = m_compEnv, gain = m_compGain;
+                each([&](int i, double &l, double &r) {
+                    const double m = std::max(std::abs(l), std::abs(r));
+                    env = m + (env - m) * (m > env ? k.compAttack : k.compRelease);
+                    if (i % kCompControlFrames == 0) {
+                        if (env <= compThreshold) {
+                            gain = 1.0;
+                        } else {
+                            const double level = 20.0 * std::log10(env + 1e-9);
+                            gain = dbToLinear(-(level - f.comp) * (1.0 - 1.0 / compRatio));
+                        }
+                    }
+                    m_compGains[i] = gain;
+                });
+                m_compEnv = env;
+                m_compGain = gain;
             } else {
                 m_compGain = 1.0;
+                std::fill(m_compGains, m_compGains + n, 1.0);
             }
             if (character)
-                runCharacter(l, r);
-            const double out = m_compGain * makeup;
-            l *= out;
-            r *= out;
+                each([&](int, double &l, double &r) { runCharacter(l, r); });
+            if (compOn || makeup != 1.0)
+                each([&](int i, double &l, double &r) {
+                    const double out = m_compGains[i] * makeup;
+                    l *= out;
+                    r *= out;
+                });
         }
 
-        l *= panLeft;
-        r *= panRight;
+        if (panLeft != 1.0 || panRight != 1.0)
+            each([&](int, double &l, double &r) {
+                l *= panLeft;
+                r *= panRight;
+            });
 
         if (limiterOn) {
-            const double m = std::max(std::abs(l), std::abs(r));
-            m_limGain = 1.0 + (m_limGain - 1.0) * k.limRelease;
-            if (m * m_limGain > kLimiterCeiling)
-                m_limGain = kLimiterCeiling / m;
-            l = std::clamp(l * m_limGain, -double(kLimiterCeiling), double(kLimiterCeiling));
-            r = std::clamp(r * m_limGain, -double(kLimiterCeiling), double(kLimiterCeiling));
+            double g = m_limGain;
+            each([&](int, double &l, double &r) {
+                const double m = std::max(std::abs(l), std::abs(r));
+                g = 1.0 + (g - 1.0) * k.limRelease;
+                if (m * g > kLimiterCeiling)
+                    g = kLimiterCeiling / m;
+                l = std::clamp(l * g, -double(kLimiterCeiling), double(kLimiterCeiling));
+                r = std::clamp(r * g, -double(kLimiterCeiling), double(kLimiterCeiling));
+            });
+            m_limGain = g;
         }
 
-        if (syncOn) {
-            const size_t w = size_t(m_syncPos) * 2;
-            const size_t from = size_t((m_syncPos - syncBack + kSyncRingFrames) % kSyncRingFrames) * 2;
-            m_syncRing[w] = float(l);
-            m_syncRing[w + 1] = float(r);
-            l = m_syncRing[from];
-            r = m_syncRing[from + 1];
-            m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
-        }
+        if (syncOn)
+            each([&](int, double &l, double &r) {
+                const size_t w = size_t(m_syncPos) * 2;
+                const size_t from = size_t((m_syncPos - syncBack + kSyncRingFrames) % kSyncRingFrames) * 2;
+                m_syncRing[w] = float(l);
+                m_syncRing[w + 1] = float(r);
+                l = m_syncRing[from];
+                r = m_syncRing[from + 1];
+                m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
+            });
 
-        samples[2 * i] = float(l);
-        samples[2 * i + 1] = float(r);
-        blockPeak = std::max(blockPeak, std::max(std::abs(l), std::abs(r)));
+        for (int i = 0; i < 2 * n; ++i)
+            blockPeak = std::max(blockPeak, double(std::abs(p[i])));
     }
 
     if (blockPeak >= kSpeechLevel)

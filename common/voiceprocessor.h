@@ -128,6 +128,21 @@ struct Biquad
         y1[side] = y;
         return y;
     }
+    // Both sides at once: the two lanes are independent, so they overlap.
+    inline void runStereo(double &l, double &r)
+    {
+        const double in[2] = {l, r};
+        double out[2];
+        for (int s = 0; s < 2; ++s) {
+            out[s] = b0 * in[s] + b1 * x1[s] + b2 * x2[s] - a1 * y1[s] - a2 * y2[s];
+            x2[s] = x1[s];
+            x1[s] = in[s];
+            y2[s] = y1[s];
+            y1[s] = out[s];
+        }
+        l = out[0];
+        r = out[1];
+    }
 };
 
 // The sound processor of one processed signal (a mixer channel, the master,
@@ -178,6 +193,8 @@ private:
     double m_levelPower = 0, m_levelGainDb = 0;
     double m_compEnv = 0, m_compGain = 1;
     double m_limGain = 1;
+    static constexpr int kChunkFrames = 256;
+    double m_compGains[kChunkFrames] = {};
     double m_speechEnv = 0;
     int m_speechHold = 0;
 

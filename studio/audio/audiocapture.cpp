@@ -54,6 +54,19 @@ float clampUnit(float v)
     return std::clamp(v, -1.f, 1.f);
 }
 
+// Plain loops the compiler may vectorise: the buffers never overlap.
+void addInto(float *__restrict to, const float *__restrict from, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        to[i] += from[i];
+}
+
+void scale(float *__restrict v, float gain, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        v[i] *= gain;
+}
+
 // A bounded stretch of one mix, addressed by the engine's absolute frame.
 struct History
 {
@@ -193,27 +206,39 @@ struct AudioCapture::State
 
         void push(const float *stereo, int frames)
         {
-            for (int i = 0; i < frames; ++i) {
-                if (fifoCount == kInputFifoFrames) { // full: the oldest goes
-                    fifoRead = (fifoRead + 1) % kInputFifoFrames;
-                    --fifoCount;
-                }
-                const int w = (fifoRead + fifoCount) % kInputFifoFrames;
-                fifo[size_t(w) * 2] = stereo[2 * i];
-                fifo[size_t(w) * 2 + 1] = stereo[2 * i + 1];
-                ++fifoCount;
+            if (frames >= kInputFifoFrames) { // only the newest fit
+                stereo += size_t(frames - kInputFifoFrames) * 2;
+                frames = kInputFifoFrames;
+            }
+            const int overflow = fifoCount + frames - kInputFifoFrames;
+            if (overflow > 0) { // full: the oldest go
+                fifoRead = (fifoRead + overflow) % kInputFifoFrames;
+                fifoCount -= overflow;
+            }
+            int w = (fifoRead + fifoCount) % kInputFifoFrames;
+            fifoCount += frames;
+            while (frames > 0) {
+                const int n = std::min(frames, kInputFifoFrames - w);
+                std::memcpy(&fifo[size_t(w) * 2], stereo, size_t(n) * 2 * sizeof(float));
+                stereo += size_t(n) * 2;
+                frames -= n;
+                w = (w + n) % kInputFifoFrames;
             }
         }
         void pop(float *out, int frames)
         {
-            const int n = std::min(frames, fifoCount);
-            for (int i = 0; i < n; ++i) {
-                out[2 * i] = fifo[size_t(fifoRead) * 2];
-                out[2 * i + 1] = fifo[size_t(fifoRead) * 2 + 1];
-                fifoRead = (fifoRead + 1) % kInputFifoFrames;
+            const int take = std::min(frames, fifoCount);
+            int left = take;
+            float *at = out;
+            while (left > 0) {
+                const int n = std::min(left, kInputFifoFrames - fifoRead);
+                std::memcpy(at, &fifo[size_t(fifoRead) * 2], size_t(n) * 2 * sizeof(float));
+                at += size_t(n) * 2;
+                left -= n;
+                fifoRead = (fifoRead + n) % kInputFifoFrames;
             }
-            fifoCount -= n;
-            std::fill(out + 2 * n, out + 2 * frames, 0.f);
+            fifoCount -= take;
+            std::fill(out + 2 * take, out + 2 * frames, 0.f);
         }
     };
 
@@ -406,29 +431,34 @@ void AudioCapture::State::mixBlock(int n)
         if (aiAudio && ch.microphone)
             ch.ai.process(b, n);
         if (gain != 1.f)
-            for (size_t i = 0; i < n2; ++i)
-                b[i] *= gain;
+            scale(b, gain, n2);
 
         const int r = routes.value(ch.id, 1);
         const bool sceneOnly = sceneAll.contains(ch.id) || sceneAll.contains(base);
         const bool sceneLive = sceneOnAir.contains(ch.id) || sceneOnAir.contains(base);
         ch.inProgramme = (r & 1) && (!sceneOnly || sceneLive);
         if (ch.inProgramme)
-            for (size_t i = 0; i < n2; ++i)
-                prog[i] += b[i];
+            addInto(prog.data(), b, n2);
         for (int k = 0; k < 2; ++k)
             if (r & (2 << k))
-                for (size_t i = 0; i < n2; ++i)
-                    bus[k][i] += b[i];
+                addInto(bus[k].data(), b, n2);
         if (cue.contains(ch.id))
-            for (size_t i = 0; i < n2; ++i)
-                cueMix[i] += b[i];
+            addInto(cueMix.data(), b, n2);
         if (surroundOn && ch.inProgramme) {
             auto pg = panGains.constFind(ch.id);
             const SurroundGains &g = pg != panGains.constEnd() ? *pg : defaultPan;
-            for (int i = 0; i < n; ++i)
-                for (int s = 0; s < surroundLayout; ++s)
-                    surr[size_t(i) * kSurroundMax + size_t(s)] += b[2 * i] * g.g[0][s] + b[2 * i + 1] * g.g[1][s];
+            // All eight lanes: gains past the layout are 0, and a fixed
+            // width lets the loop vectorise.
+            float *__restrict acc = surr.data();
+            const float *__restrict src = b;
+            float gl[kSurroundMax], gr[kSurroundMax];
+            std::copy(std::begin(g.g[0]), std::end(g.g[0]), gl);
+            std::copy(std::begin(g.g[1]), std::end(g.g[1]), gr);
+            for (int i = 0; i < n; ++i, acc += kSurroundMax) {
+                const float l = src[2 * i], r = src[2 * i + 1];
+                for (int s = 0; s < kSurroundMax; ++s)
+                    acc[s] += l * gl[s] + r * gr[s];
+            }
         }
         if (recording)
             appendBounded(ch.trackPending, b, n2, size_t(kTrackPendingFrames) * 2);
