@@ -1,6 +1,9 @@
 #include "studio/app/studiostartup.h"
+#include "studio/app/backgrounds.h"
 #include "studio/app/database.h"
 #include "studio/app/datafolder.h"
+#include "studio/app/editorlink.h"
+#include "studio/app/effectpacks.h"
 #include "studio/app/eventlog.h"
 #include "studio/app/fatalmessage.h"
 #include "studio/app/pendingstudio.h"
@@ -97,6 +100,9 @@ int runStudio(int argc, char **argv)
         app.setProperty("uiLanguage", language);
     }
 
+    setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
+    setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+
     QWidget *window = makePlainWindow();
     QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
         window->showNormal();
@@ -109,6 +115,15 @@ int runStudio(int argc, char **argv)
         });
     }
     window->show();
+
+    EditorLink editorLink(&db);
+    QObject::connect(&editorLink, &EditorLink::montageArrived, window,
+                     [](const QString &title, const QString &video, const QDateTime &) {
+                         logEvent(0, QStringLiteral("studio"),
+                                  QStringLiteral("A film from JORV Editor arrived: %1 (%2)")
+                                      .arg(title, QDir::toNativeSeparators(video)));
+                     });
+    editorLink.attach(EditorLink::defaultInbox());
 
     const int code = app.exec();
     delete window;

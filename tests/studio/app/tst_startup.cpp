@@ -31,6 +31,12 @@ bool waitForStartLine(const QString &folder)
     return false;
 }
 
+// Keeps the program's inbox and link entry inside the test's folder.
+void isolate(const testsupport::TempDataDir &dir)
+{
+    qputenv("JORV_STUDIO_INBOX", QFile::encodeName(dir.filePath("inbox")));
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -74,6 +80,7 @@ void TestStartup::unknownOptionFails()
 void TestStartup::firstStartCreatesStudio()
 {
     testsupport::TempDataDir dir;
+    isolate(dir);
     const QString folder = dir.filePath("fresh");
     QProcess p;
     p.start(program(), {"--data-dir", folder});
@@ -106,6 +113,7 @@ void TestStartup::firstStartCreatesStudio()
 void TestStartup::secondCopyExitsAtOnce()
 {
     testsupport::TempDataDir dir;
+    isolate(dir);
     const QString folder = dir.filePath("shared");
     QProcess first;
     first.start(program(), {"--data-dir", folder});
@@ -134,6 +142,7 @@ void TestStartup::secondCopyExitsAtOnce()
 void TestStartup::damagedDatabaseFails()
 {
     testsupport::TempDataDir dir;
+    isolate(dir);
     const QString folder = dir.subdir("damaged");
     QFile f(QDir(folder).filePath("studio.db"));
     QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,0 +1,220 @@
+#include "studio/app/effectpacks.h"
+#include "studio/app/sealedpack.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSaveFile>
+#include <QSet>
+#include <QStandardPaths>
+
+namespace {
+
+QMutex g_mutex;
+QString g_folder;
+
+const char *const kGradeKeys[] = {"brightness", "contrast", "saturation", "temperature", "hue", "vignette",
+                                  "liftR", "liftG", "liftB", "gammaR", "gammaG", "gammaB",
+                                  "gainR", "gainG", "gainB"};
+
+QString tr(const char *source)
+{
+    return QCoreApplication::translate("EffectPacks", source);
+}
+
+QStringList editorFolders(const char *envName, const QString &sub)
+{
+    const QString env = qEnvironmentVariable(envName);
+    if (!env.isEmpty())
+        return {env};
+    return {QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                .filePath(QStringLiteral("Quennic/JORV Editor/") + sub),
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + sub)};
+}
+
+bool readFile(const QString &path, QByteArray *bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > SealedPack::kMaxPackBytes)
+        return false;
+    *bytes = f.readAll();
+    return f.error() == QFileDevice::NoError;
+}
+
+int clampedInt(const QJsonObject &fx, const char *name, int low, int high)
+{
+    const QJsonValue v = fx.value(QLatin1String(name));
+    return v.isDouble() ? qBound(low, v.toInt(), high) : -1;
+}
+
+} // namespace
+
+namespace EffectPacks {
+
+bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *error)
+{
+    QString why;
+    const QJsonObject root = openSealedPack(bytes, &why);
+    if (root.isEmpty()) {
+        if (error)
+            *error = why.isEmpty() ? tr("This is not an JORV effect pack.") : why;
+        return false;
+    }
+    pack->path = path;
+    pack->name = root.value(QStringLiteral("name")).toString();
+    if (pack->name.isEmpty())
+        pack->name = tr("Effect pack");
+    pack->author = root.value(QStringLiteral("author")).toString();
+    pack->audio = root.value(QStringLiteral("audio")).toBool();
+    pack->transition = root.contains(QStringLiteral("transition"));
+    pack->fx = root.value(QStringLiteral("fx")).toObject();
+    pack->lutName = root.value(QStringLiteral("lutName")).toString();
+    return true;
+}
+
+KeyAmounts keyAmounts(const Pack &pack)
+{
+    KeyAmounts a;
+    const QString name = pack.fx.value(QStringLiteral("key")).toString();
+    if (name.isEmpty() || !QColor::isValidColor(name))
+        return a;
+    a.valid = true;
+    a.color = QColor(name);
+    a.color.setAlpha(255);
+    a.tolerance = clampedInt(pack.fx, "keyTolerance", 1, 100);
+    a.softness = clampedInt(pack.fx, "keySoftness", 0, 100);
+    a.spill = clampedInt(pack.fx, "keySpill", 0, 100);
+    return a;
+}
+
+QStringList editorEffectsFolders()
+{
+    return editorFolders("JORV_EDITOR_EFFECTS", QStringLiteral("effects"));
+}
+
+QString effectPacksFolder()
+{
+    QMutexLocker lock(&g_mutex);
+    return g_folder;
+}
+
+} // namespace EffectPacks
+
+void setEffectPacksFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    QMutexLocker lock(&g_mutex);
+    g_folder = QDir(path).absolutePath();
+}
+
+QStringList editorMapsFolders()
+{
+    QStringList folders = editorFolders("JORV_EDITOR_MAPS", QStringLiteral("maps"));
+    const QString effects = EffectPacks::effectPacksFolder();
+    if (!effects.isEmpty())
+        folders.append(QDir::cleanPath(effects + QStringLiteral("/../maps")));
+    return folders;
+}
+
+QList<EffectPacks::Pack> studioEffectPacks()
+{
+    QList<EffectPacks::Pack> packs;
+    QSet<QByteArray> digests;
+    QStringList folders = EffectPacks::editorEffectsFolders();
+    const QString own = EffectPacks::effectPacksFolder();
+    if (!own.isEmpty())
+        folders.append(own);
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfoList files = QDir(folder).entryInfoList({QStringLiteral("*.jvpxf")}, QDir::Files,
+                                                               QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo &info : files) {
+            QByteArray bytes;
+            EffectPacks::Pack pack;
+            if (!readFile(info.absoluteFilePath(), &bytes)
+                || !EffectPacks::readPack(bytes, info.absoluteFilePath(), &pack, nullptr))
+                continue;
+            const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+            if (digests.contains(digest))
+                continue;
+            digests.insert(digest);
+            packs.append(pack);
+        }
+    }
+    return packs;
+}
+
+bool importEffectPack(const QString &path, QString *name, QString *error)
+{
+    QByteArray bytes;
+    if (!readFile(path, &bytes)) {
+        if (error)
+            *error = tr("The file could not be read.");
+        return false;
+    }
+    EffectPacks::Pack pack;
+    if (!EffectPacks::readPack(bytes, path, &pack, error))
+        return false;
+    const QString folder = EffectPacks::effectPacksFolder();
+    QString fileName = QFileInfo(path).fileName();
+    // Only packs with their extension are found again in the folder.
+    if (!fileName.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
+        fileName += QStringLiteral(".jvpxf");
+    const QString target = QDir(folder).filePath(fileName);
+    if (QFileInfo(path).canonicalFilePath() != QFileInfo(target).canonicalFilePath()) {
+        QSaveFile out(target);
+        if (folder.isEmpty() || !QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly)
+            || out.write(bytes) != bytes.size() || !out.commit()) {
+            if (error)
+                *error = tr("The effect pack could not be kept in the studio.");
+            return false;
+        }
+    }
+    if (name)
+        *name = pack.name;
+    return true;
+}
+
+bool effectPackHasKey(const EffectPacks::Pack &pack)
+{
+    return EffectPacks::keyAmounts(pack).valid;
+}
+
+bool effectPackHasGrade(const EffectPacks::Pack &pack)
+{
+    for (const char *key : kGradeKeys) {
+        if (pack.fx.contains(QLatin1String(key)))
+            return true;
+    }
+    return false;
+}
+
+SceneEffects effectPackGrade(const EffectPacks::Pack &pack, SceneEffects e)
+{
+    const QJsonObject &fx = pack.fx;
+    auto setInt = [&fx](const char *key, int &field, int low, int high) {
+        const QJsonValue v = fx.value(QLatin1String(key));
+        if (v.isDouble())
+            field = qBound(low, qRound(v.toDouble()), high);
+    };
+    setInt("brightness", e.brightness, -100, 100);
+    setInt("contrast", e.contrast, -100, 100);
+    setInt("saturation", e.saturation, -100, 100);
+    setInt("temperature", e.temperature, -100, 100);
+    setInt("vignette", e.vignette, 0, 100);
+    setInt("hue", e.hue, -180, 180);
+    auto setTriple = [&fx](const char *prefix, std::array<double, 3> &field) {
+        const char *channels[] = {"R", "G", "B"};
+        for (int i = 0; i < 3; ++i) {
+            const QJsonValue v = fx.value(QLatin1String(prefix) + QLatin1String(channels[i]));
+            if (v.isDouble())
+                field[size_t(i)] = v.toDouble();
+        }
+    };
+    setTriple("lift", e.lift);
+    setTriple("gamma", e.gamma);
+    setTriple("gain", e.gain);
+    return e;
+}

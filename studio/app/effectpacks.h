@@ -1,0 +1,77 @@
+#pragma once
+
+#include "common/sceneeffects.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Effect packs (".jvpxf") as the studio reads them: from the editor's
+// effects folder and from the studio's own effect-pack folder. The studio
+// uses a pack's colour grade and green-screen key; the rest is the editor's.
+namespace EffectPacks {
+
+struct Pack
+{
+    QString path;
+    QString name;   // "name", or "Effect pack"
+    QString author;
+    bool audio = false;
+    bool transition = false;
+    QJsonObject fx;
+    QString lutName;
+};
+
+// The key settings a pack carries in "fx": "key" (a colour name) and the
+// optional "keyTolerance", "keySoftness", "keySpill" (-1 when absent).
+struct KeyAmounts
+{
+    bool valid = false;
+    QColor color;
+    int tolerance = -1;
+    int softness = -1;
+    int spill = -1;
+};
+
+bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *error);
+KeyAmounts keyAmounts(const Pack &pack);
+
+// The editor's effects folders in search order (JORV_EDITOR_EFFECTS alone
+// when set). The folders need not exist.
+QStringList editorEffectsFolders();
+QString effectPacksFolder();
+
+} // namespace EffectPacks
+
+void setEffectPacksFolder(const QString &path);
+QList<EffectPacks::Pack> studioEffectPacks();
+bool importEffectPack(const QString &path, QString *name, QString *error);
+
+// Weather-map pack folders (JORV_EDITOR_MAPS alone when set), then the
+// studio's own "maps" beside its effect-pack folder.
+QStringList editorMapsFolders();
+
+bool effectPackHasKey(const EffectPacks::Pack &pack);
+bool effectPackHasGrade(const EffectPacks::Pack &pack);
+SceneEffects effectPackGrade(const EffectPacks::Pack &pack, SceneEffects effects);
+
+// The pack's key laid over a colour key record (enabled, color, tolerance,
+// softness, spill fields); written for the compositor's ColorKey.
+template <typename Key>
+Key effectPackKey(const EffectPacks::Pack &pack, Key key)
+{
+    const EffectPacks::KeyAmounts amounts = EffectPacks::keyAmounts(pack);
+    if (!amounts.valid)
+        return key;
+    key.enabled = true;
+    key.color = amounts.color;
+    if (amounts.tolerance >= 0)
+        key.tolerance = amounts.tolerance;
+    if (amounts.softness >= 0)
+        key.softness = amounts.softness;
+    if (amounts.spill >= 0)
+        key.spill = amounts.spill;
+    return key;
+}

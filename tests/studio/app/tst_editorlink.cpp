@@ -1,0 +1,156 @@
+#include "studio/app/database.h"
+#include "studio/app/editorlink.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray sidecar(const QString &file, const QDateTime &created, const QString &format = "jorv-montage-1")
+{
+    return QJsonDocument(QJsonObject{{"format", format}, {"title", "Evening news"}, {"file", file},
+                                     {"duration", 12.5}, {"width", 1920}, {"height", 1080},
+                                     {"created", created.toString(Qt::ISODateWithMs)}})
+        .toJson();
+}
+
+} // namespace
+
+class TestEditorLink : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void publishesLinkEntry();
+    void announcesCompleteNewerOnce();
+    void ignored_data();
+    void ignored();
+    void olderThanLastIgnored();
+
+private:
+    testsupport::TempDataDir *m_dir = nullptr;
+};
+
+void TestEditorLink::init()
+{
+    delete m_dir;
+    m_dir = new testsupport::TempDataDir;
+    QCoreApplication::setOrganizationName("Quennic");
+    QCoreApplication::setApplicationName("JORV Tremola");
+}
+
+void TestEditorLink::publishesLinkEntry()
+{
+    qputenv("JORV_STUDIO_INBOX", QFile::encodeName(m_dir->filePath("from-env")));
+    QCOMPARE(EditorLink::defaultInbox(), m_dir->filePath("from-env"));
+    qunsetenv("JORV_STUDIO_INBOX");
+    EditorLink link(nullptr);
+    link.attach(m_dir->filePath("inbox"));
+    QVERIFY(QDir(m_dir->filePath("inbox")).exists());
+    QSettings settings("Quennic", "JORV Tremola");
+    QCOMPARE(settings.value("Link/Inbox").toString(), m_dir->filePath("inbox"));
+    QCOMPARE(settings.value("Link/Program").toString(), QCoreApplication::applicationFilePath());
+    // Under the user's config folder, which the test points at itself.
+    QVERIFY(settings.fileName().startsWith(m_dir->path()));
+    QCOMPARE(EditorLink::defaultInbox(), m_dir->filePath("inbox"));
+}
+
+void TestEditorLink::announcesCompleteNewerOnce()
+{
+    Database db;
+    QVERIFY(db.open(m_dir->subdir("studio"), nullptr));
+    const QString inbox = m_dir->subdir("inbox");
+    EditorLink link(&db);
+    QSignalSpy spy(&link, &EditorLink::montageArrived);
+    link.attach(inbox);
+    QCOMPARE(spy.size(), 0);
+
+    const QDateTime created = QDateTime::currentDateTime().addSecs(-5);
+    // Still being written: the film is only there as ".part".
+    writeFile(inbox + "/news.mp4.part", "partial");
+    writeFile(inbox + "/news.json", sidecar("news.mp4", created));
+    link.scan();
+    QCOMPARE(spy.size(), 0);
+    QVERIFY(QFile::rename(inbox + "/news.mp4.part", inbox + "/news.mp4"));
+    QVERIFY(spy.wait(3000)); // the folder watch finds it
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy[0][0].toString(), QString("Evening news"));
+    QCOMPARE(spy[0][1].toString(), QFileInfo(inbox + "/news.mp4").canonicalFilePath());
+    QCOMPARE(spy[0][2].toDateTime(), created);
+    link.scan();
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(db.setting("editor/last").toString(), created.toString(Qt::ISODateWithMs));
+
+    // A later start remembers what was seen.
+    EditorLink again(&db);
+    QSignalSpy spy2(&again, &EditorLink::montageArrived);
+    again.attach(inbox);
+    QCOMPARE(spy2.size(), 0);
+}
+
+void TestEditorLink::ignored_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QByteArray>("padding");
+    QTest::newRow("other format") << "a.mp4" << "jorv-montage-2" << QByteArray();
+    QTest::newRow("part film") << "a.mp4.part" << "jorv-montage-1" << QByteArray();
+    QTest::newRow("film outside the inbox") << "../outside.mp4" << "jorv-montage-1" << QByteArray();
+    QTest::newRow("absolute film outside") << "@outside" << "jorv-montage-1" << QByteArray();
+    QTest::newRow("oversize sidecar") << "a.mp4" << "jorv-montage-1" << QByteArray(70 * 1024, ' ');
+}
+
+void TestEditorLink::ignored()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, format);
+    QFETCH(QByteArray, padding);
+    const QString inbox = m_dir->subdir("inbox");
+    writeFile(inbox + "/a.mp4", "film");
+    writeFile(inbox + "/a.mp4.part", "film");
+    writeFile(m_dir->filePath("outside.mp4"), "film");
+    if (file == "@outside")
+        file = m_dir->filePath("outside.mp4");
+    QByteArray json = sidecar(file, QDateTime::currentDateTime(), format);
+    json.insert(json.size() - 2, padding);
+    writeFile(inbox + "/a.json", json);
+    EditorLink link(nullptr);
+    QSignalSpy spy(&link, &EditorLink::montageArrived);
+    link.attach(inbox);
+    link.scan();
+    QCOMPARE(spy.size(), 0);
+}
+
+void TestEditorLink::olderThanLastIgnored()
+{
+    Database db;
+    QVERIFY(db.open(m_dir->subdir("studio"), nullptr));
+    const QDateTime now = QDateTime::currentDateTime();
+    db.setSetting("editor/last", now.toString(Qt::ISODateWithMs));
+    const QString inbox = m_dir->subdir("inbox");
+    writeFile(inbox + "/old.mp4", "film");
+    writeFile(inbox + "/old.json", sidecar("old.mp4", now.addSecs(-60)));
+    writeFile(inbox + "/new.mp4", "film");
+    writeFile(inbox + "/new.json", sidecar("new.mp4", now.addSecs(1)));
+    EditorLink link(&db);
+    QSignalSpy spy(&link, &EditorLink::montageArrived);
+    link.attach(inbox);
+    QCOMPARE(spy.size(), 1);
+    QVERIFY(spy[0][1].toString().endsWith("/new.mp4"));
+}
+
+QTEST_GUILESS_MAIN(TestEditorLink)
+#include "tst_editorlink.moc"

@@ -1,0 +1,197 @@
+#include "studio/app/effectpacks.h"
+#include "studio/app/sealedpack.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+namespace {
+
+QString writePack(const QString &path, const QJsonObject &root)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(SealedPack::seal(root));
+    return path;
+}
+
+// Stands in for the compositor's key record.
+struct FakeKey
+{
+    bool enabled = false;
+    QColor color{0, 177, 64};
+    int tolerance = 40;
+    int softness = 40;
+    int spill = 100;
+    int cropLeft = 7;
+};
+
+} // namespace
+
+class TestEffectPacks : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void sealRoundTrip();
+    void openRefusals_data();
+    void openRefusals();
+    void listsBothFoldersWithoutDuplicates();
+    void importPack();
+    void importRefusals();
+    void keyAndGrade();
+    void mapsFolders();
+
+private:
+    testsupport::TempDataDir *m_dir = nullptr;
+};
+
+void TestEffectPacks::init()
+{
+    delete m_dir;
+    m_dir = new testsupport::TempDataDir;
+    qputenv("JORV_EDITOR_EFFECTS", QFile::encodeName(m_dir->filePath("editor-effects")));
+    setEffectPacksFolder(m_dir->filePath("studio/effects"));
+}
+
+void TestEffectPacks::sealRoundTrip()
+{
+    const QJsonObject root{{"name", "Zoom test"}, {"fx", QJsonObject{{"contrast", 10}}}};
+    const QByteArray a = SealedPack::seal(root);
+    const QByteArray b = SealedPack::seal(root);
+    QVERIFY(a.startsWith("JVPXF"));
+    QVERIFY(a != b);
+    QVERIFY(!a.contains("Zoom test"));
+    QVERIFY(!a.contains("\"fx\""));
+    QString error;
+    QCOMPARE(openSealedPack(a, &error), root);
+    QVERIFY(error.isEmpty());
+}
+
+void TestEffectPacks::openRefusals_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const QByteArray good = SealedPack::seal(QJsonObject{{"name", "x"}});
+    QByteArray tampered = good;
+    tampered[tampered.size() - 1] = char(tampered[tampered.size() - 1] ^ 1);
+    QByteArray newer = good;
+    newer[5] = 2;
+    QTest::newRow("short") << QByteArray("JVPXF") << "This is not an JORV effect pack.";
+    QTest::newRow("other tag") << QByteArray(100, 'a') << "This is not an JORV effect pack.";
+    QTest::newRow("newer") << newer << "This effect pack was made by a newer JORV Editor; update the editor to open it.";
+    QTest::newRow("tampered") << tampered << "The effect pack was changed or damaged after it was saved, so it is not opened.";
+}
+
+void TestEffectPacks::openRefusals()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY(openSealedPack(bytes, &error).isEmpty());
+    QCOMPARE(error, message);
+}
+
+void TestEffectPacks::listsBothFoldersWithoutDuplicates()
+{
+    const QString editor = m_dir->filePath("editor-effects");
+    writePack(editor + "/b.jvpxf", {{"name", "Bee"}, {"audio", true}});
+    writePack(editor + "/A.jvpxf", {{"author", "Ann"}, {"transition", QJsonObject()}, {"lutName", "Warm"}});
+    QFile::copy(editor + "/b.jvpxf", m_dir->filePath("studio/effects/copy-of-b.jvpxf"));
+    writePack(m_dir->filePath("studio/effects/own.jvpxf"), {{"name", "Own"}});
+    QFile junk(editor + "/c.jvpxf");
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("nonsense");
+    junk.close();
+    const QList<EffectPacks::Pack> packs = studioEffectPacks();
+    QCOMPARE(packs.size(), 3);
+    QCOMPARE(packs[0].name, QString("Effect pack"));
+    QCOMPARE(packs[0].author, QString("Ann"));
+    QVERIFY(packs[0].transition);
+    QCOMPARE(packs[0].lutName, QString("Warm"));
+    QCOMPARE(packs[1].name, QString("Bee"));
+    QVERIFY(packs[1].audio);
+    QCOMPARE(packs[2].name, QString("Own"));
+}
+
+void TestEffectPacks::importPack()
+{
+    const QString source = writePack(m_dir->filePath("downloads/Sunset.jvpxf"), {{"name", "Sunset"}});
+    QString name, error;
+    QVERIFY2(importEffectPack(source, &name, &error), qPrintable(error));
+    QCOMPARE(name, QString("Sunset"));
+    const QString kept = m_dir->filePath("studio/effects/Sunset.jvpxf");
+    QVERIFY(QFile::exists(kept));
+    QVERIFY(importEffectPack(kept, &name, &error)); // already the copy
+    QCOMPARE(studioEffectPacks().size(), 1);
+}
+
+void TestEffectPacks::importRefusals()
+{
+    QString name, error;
+    QVERIFY(!importEffectPack(m_dir->filePath("missing.jvpxf"), &name, &error));
+    QCOMPARE(error, QString("The file could not be read."));
+    QFile bad(m_dir->filePath("bad.jvpxf"));
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(200, 'x'));
+    bad.close();
+    QVERIFY(!importEffectPack(bad.fileName(), &name, &error));
+    QCOMPARE(error, QString("This is not an JORV effect pack."));
+    // The studio's folder cannot be made: a file stands where it should be.
+    const QString blocked = m_dir->filePath("blocked");
+    QFile blocker(blocked);
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setEffectPacksFolder(blocked + "/effects");
+    const QString source = writePack(m_dir->filePath("ok.jvpxf"), {{"name", "Ok"}});
+    QVERIFY(!importEffectPack(source, &name, &error));
+    QCOMPARE(error, QString("The effect pack could not be kept in the studio."));
+}
+
+void TestEffectPacks::keyAndGrade()
+{
+    EffectPacks::Pack plain;
+    QVERIFY(!effectPackHasKey(plain));
+    QVERIFY(!effectPackHasGrade(plain));
+    EffectPacks::Pack badKey;
+    badKey.fx = {{"key", "not-a-colour"}};
+    QVERIFY(!effectPackHasKey(badKey));
+
+    EffectPacks::Pack pack;
+    pack.fx = {{"key", "#0000ff"}, {"keyTolerance", 250}, {"keySpill", 30},
+               {"contrast", 20}, {"hue", 400}, {"gainG", 1.5}};
+    QVERIFY(effectPackHasKey(pack));
+    QVERIFY(effectPackHasGrade(pack));
+    const FakeKey key = effectPackKey(pack, FakeKey());
+    QVERIFY(key.enabled);
+    QCOMPARE(key.color, QColor(0, 0, 255));
+    QCOMPARE(key.tolerance, 100);
+    QCOMPARE(key.softness, 40);
+    QCOMPARE(key.spill, 30);
+    QCOMPARE(key.cropLeft, 7);
+
+    SceneEffects before;
+    before.brightness = 5;
+    const SceneEffects after = effectPackGrade(pack, before);
+    QCOMPARE(after.brightness, 5);
+    QCOMPARE(after.contrast, 20);
+    QCOMPARE(after.hue, 180);
+    QCOMPARE(after.gain[1], 1.5);
+    QCOMPARE(after.gain[0], 1.0);
+}
+
+void TestEffectPacks::mapsFolders()
+{
+    qputenv("JORV_EDITOR_MAPS", "/somewhere/maps");
+    QCOMPARE(editorMapsFolders(), QStringList({"/somewhere/maps", m_dir->filePath("studio/maps")}));
+    qunsetenv("JORV_EDITOR_MAPS");
+    const QStringList folders = editorMapsFolders();
+    QCOMPARE(folders.size(), 3);
+    QVERIFY(folders[0].endsWith("Quennic/JORV Editor/maps"));
+    QCOMPARE(folders[1], QCoreApplication::applicationDirPath() + "/data/maps");
+}
+
+QTEST_GUILESS_MAIN(TestEffectPacks)
+#include "tst_effectpacks.moc"
