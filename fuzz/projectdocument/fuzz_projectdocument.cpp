@@ -1,7 +1,8 @@
 // libFuzzer target for the project document reader. Build and run by hand:
 //   cmake -S fuzz/projectdocument -B /tmp/fuzz-doc -G Ninja
 //   cmake --build /tmp/fuzz-doc
-//   /tmp/fuzz-doc/fuzz_projectdocument -max_len=65536 fuzz/projectdocument/corpus
+//   /tmp/fuzz-doc/fuzz_projectdocument -max_len=65536 -dict=fuzz/projectdocument/json.dict \
+//       fuzz/projectdocument/corpus
 #include "editor/model/document.h"
 
 #include <QByteArray>
