@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QSize>
+#include <QString>
+
+#include <array>
+
+class Database;
+
+// The picture quality of a destination or of the broadcast.
+struct StreamQuality
+{
+    int height = 0;
+    bool vertical = false;
+    int fps = 0;
+    int kbps = 0;
+    int audioKbps = 0;
+    bool operator==(const StreamQuality &o) const
+    {
+        return height == o.height && vertical == o.vertical && fps == o.fps && kbps == o.kbps
+            && audioKbps == o.audioKbps;
+    }
+};
+
+// Even sides: a 480-line picture is 852 wide, so 4:2:0 encoders open.
+QSize pictureSize(const StreamQuality &quality);
+int shortSide(const StreamQuality &quality);
+QString bitrateText(int kbps);
+QString qualityText(const StreamQuality &quality);
+
+// One place the broadcast goes to. Members are named as their JSON keys.
+struct LiveDestination
+{
+    bool enabled = false;
+    int platform = 0;
+    QString url;
+    QString key;
+    int qh = 0;
+    bool qv = false;
+    int qf = 0;
+    int qk = 0;
+    int qa = 0;
+    QString backup;
+    int fx = 50;
+    int fy = 50;
+    int fz = 100;
+    bool fc = false;
+    qint64 fg = 0;
+    bool su = false;
+
+    StreamQuality quality() const { return {qh, qv, qf, qk, qa}; }
+    void setQuality(const StreamQuality &q);
+    bool ownPicture() const { return fx != 50 || fy != 50 || fz != 100 || fc || fg != 0; }
+    bool operator==(const LiveDestination &o) const;
+};
+
+// The JSON object with all 16 keys; the key as it is (callers protect it for storage).
+QJsonObject destinationToJson(const LiveDestination &destination);
+LiveDestination destinationFromJson(const QJsonObject &object);
+
+struct PlatformPreset
+{
+    int id;
+    const char *name;
+    const char *fixedServer; // nullptr: the operator's address
+    bool newAddressEachBroadcast;
+    int highestHeight;       // 0: no limit
+};
+extern const std::array<PlatformPreset, 31> platformPresets;
+const PlatformPreset &platformPreset(int id); // unknown ids give "Custom server"
+QString platformDisplayName(int id);
+QString effectiveServer(const LiveDestination &destination);
+
+struct QualityPreset
+{
+    const char *tag;
+    StreamQuality quality;
+};
+extern const std::array<QualityPreset, 56> qualityPresets;
+QString qualityPresetLabel(int row);
+
+struct DestinationSet
+{
+    QString name;
+    QJsonArray destinations;
+};
+
+// The destination, output and clock fields of the studio's settings record.
+struct BroadcastSettings
+{
+    static constexpr int kDestinations = 8;
+    std::array<LiveDestination, kDestinations> destinations{};
+    int height = 1080;
+    int fps = 30;
+    int kbps = 6000;
+    int audioKbps = 160;
+    bool adaptive = true;
+    QString encoder = QStringLiteral("auto");
+    bool reconnect = true;
+    QList<DestinationSet> profiles;
+    bool clockOnAir = false;
+    int clockCorner = 1;
+    bool clockSeconds = false;
+    bool clockDate = false;
+    int clockSize = 6;
+
+    StreamQuality broadcastQuality() const { return {height, false, fps, kbps, audioKbps}; }
+};
+
+// Stream keys are stored protected for the user; older clear keys still load.
+QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations);
+QByteArray profilesStorageJson(const QList<DestinationSet> &profiles);
+// Reads the stored arrays, unprotecting keys ("key" fields of every object).
+QJsonArray unprotectDestinationArray(const QJsonArray &stored);
+QJsonArray protectDestinationArray(const QJsonArray &plain);
+
+void loadBroadcastSettings(const Database &db, BroadcastSettings &settings);
+void saveBroadcastSettings(Database &db, const BroadcastSettings &settings);

@@ -1,0 +1,321 @@
+#include "studio/engine/streamencoder.h"
+
+#include "studio/app/eventlog.h"
+
+#include <QCoreApplication>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <chrono>
+
+std::function<QString(int fps)> timecodeProvider;
+
+qint64 monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+std::once_flag g_networkOnce;
+
+} // namespace
+
+void StreamEncoder::PacketFree::operator()(AVPacket *p) const
+{
+    av_packet_free(&p);
+}
+
+StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
+    : QObject(parent), m_sound(std::move(sound))
+{
+    qRegisterMetaType<StreamEncoder::State>();
+    std::call_once(g_networkOnce, [] { avformat_network_init(); });
+}
+
+StreamEncoder::~StreamEncoder()
+{
+    stop();
+    freeCodecs();
+}
+
+void StreamEncoder::start(const EncoderSettings &settings)
+{
+    stop();
+    m_settings = settings;
+    // 4:2:0 encoders need even sides; an odd picture loses its last column or row.
+    m_codedSize = QSize(settings.size.width() & ~1, settings.size.height() & ~1);
+    if (m_settings.timecode.isEmpty() && timecodeProvider)
+        m_settings.timecode = timecodeProvider(m_settings.fps);
+    m_stopRequested = false;
+    m_framesEncoded = 0;
+    m_framesDropped = 0;
+    m_framesRefused = 0;
+    m_refusalLogged = false;
+    m_bytesOut = 0;
+    m_currentKbps = m_settings.videoKbps;
+    m_rate = AdaptiveRate{m_settings.videoKbps, m_settings.videoKbps, 0, 0};
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_runEnded = false;
+    }
+    // Set before the thread runs so that a stop() right after start() sees a run.
+    m_state = Connecting;
+    m_thread = std::thread([this] { encodeLoop(); });
+}
+
+void StreamEncoder::stop()
+{
+    m_stopTime = monotonicMs();
+    m_stopRequested = true;
+    {
+        std::unique_lock lock(m_stateMutex);
+        m_wake.notify_all();
+        if (m_thread.joinable()
+            && !m_runEndedWake.wait_for(lock, std::chrono::milliseconds(kStopLimitMs),
+                                        [this] { return m_runEnded; })) {
+            // The senders' own deadlines end every blocking call soon after;
+            // the wait goes on so nothing is freed under a running thread.
+            lock.unlock();
+            logEvent(2, QStringLiteral("engine"),
+                     tr("The encoder did not end within %1 s of the stop; still waiting for its "
+                        "destinations.")
+                         .arg(kStopLimitMs / 1000));
+        }
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate)
+{
+    if (m_state.load() != Live || m_stopRequested.load())
+        return;
+    if (picture.size() != m_settings.size) {
+        ++m_framesRefused;
+        if (!m_refusalLogged.exchange(true))
+            logEvent(1, QStringLiteral("engine"),
+                     tr("The encoder takes %1x%2 pictures but was given %3x%4; such pictures are "
+                        "left out.")
+                         .arg(m_settings.size.width())
+                         .arg(m_settings.size.height())
+                         .arg(picture.width())
+                         .arg(picture.height()));
+        return;
+    }
+    if (ms < m_settings.startMs)
+        return;
+    if (drawRate > m_settings.fps) {
+        const double period = 1000.0 / m_settings.fps;
+        const double tolerance = 500.0 / drawRate;
+        if (m_nextDueMs > ms + tolerance)
+            return;
+        if (ms - m_nextDueMs > period)
+            m_nextDueMs = ms + period;
+        else
+            m_nextDueMs += period;
+    }
+    std::lock_guard lock(m_stateMutex);
+    if (int(m_frames.size()) >= kQueueLimit) {
+        ++m_framesDropped;
+        return;
+    }
+    m_frames.push_back({picture, ms});
+    m_wake.notify_one();
+}
+
+QString StreamEncoder::encoderName() const
+{
+    std::lock_guard lock(const_cast<std::mutex &>(m_stateMutex));
+    return m_encoderInUse;
+}
+
+StreamEncoder::Stats StreamEncoder::stats() const
+{
+    Stats s;
+    s.frames = m_framesEncoded.load();
+    s.dropped = m_framesDropped.load();
+    s.bytes = m_bytesOut.load();
+    s.kbps = m_currentKbps.load();
+    s.refused = m_framesRefused.load();
+    return s;
+}
+
+void StreamEncoder::setSoundSources(const QList<QString> &sources, bool withMicrophones)
+{
+    QSet<QString> set;
+    {
+        std::lock_guard lock(m_soundMutex);
+        m_settings.soundSources = sources;
+        m_settings.withMicrophones = withMicrophones;
+        set = QSet<QString>(sources.begin(), sources.end());
+    }
+    const int key = m_mixKey.load();
+    if (m_settings.ownSound && key >= 0 && m_sound.updateChannels)
+        m_sound.updateChannels(key, set, withMicrophones);
+}
+
+void StreamEncoder::applySoundSources()
+{
+    const int key = m_mixKey.load();
+    if (!m_settings.ownSound || key < 0 || !m_sound.setChannels)
+        return;
+    std::lock_guard lock(m_soundMutex);
+    m_sound.setChannels(key,
+                        QSet<QString>(m_settings.soundSources.begin(), m_settings.soundSources.end()),
+                        m_settings.withMicrophones);
+}
+
+void StreamEncoder::closeSound()
+{
+    const int key = m_mixKey.exchange(-1);
+    if (key >= 0 && m_sound.close)
+        m_sound.close(key);
+}
+
+void StreamEncoder::encodeLoop()
+{
+    emit stateChanged(Connecting, QString());
+    QString message;
+    m_packet = av_packet_alloc();
+    if (!m_packet || !setupVideo(message) || !setupAudio(message)) {
+        if (message.isEmpty())
+            message = tr("Encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        endRun(false, message);
+        return;
+    }
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_connectedCount = m_finishedCount = 0;
+        m_firstError.clear();
+        m_expectedSenders = int(m_settings.destinations.size());
+    }
+    {
+        std::lock_guard lock(m_sendersMutex);
+        for (int i = 0; i < m_settings.destinations.size(); ++i) {
+            auto sender = std::make_unique<Sender>();
+            sender->owner = this;
+            sender->index = i;
+            sender->destination = m_settings.destinations.at(i);
+            m_senders.push_back(std::move(sender));
+        }
+        for (auto &sender : m_senders)
+            startSender(*sender);
+        m_acceptingSenders = true;
+    }
+    {
+        std::unique_lock lock(m_stateMutex);
+        m_wake.wait(lock, [this] {
+            return m_stopRequested.load() || m_connectedCount > 0
+                || m_finishedCount == m_expectedSenders;
+        });
+        if (m_connectedCount == 0) {
+            const bool good = m_finishedCount == m_expectedSenders && m_firstError.isEmpty();
+            const QString error = m_firstError;
+            lock.unlock();
+            endRun(good, error);
+            return;
+        }
+    }
+    m_baseMs = m_settings.startMs > 0 ? m_settings.startMs : monotonicMs();
+    m_lastPts = -1;
+    m_samplesRead = m_samplesEncoded = 0;
+    m_soundBuffer.clear();
+    m_mixKey = m_sound.open ? m_sound.open() : 0;
+    applySoundSources();
+    m_state = Live;
+    emit stateChanged(Live, encoderName());
+
+    bool good = true;
+    bool doFlush = true;
+    for (;;) {
+        QueuedFrame frame;
+        {
+            std::unique_lock lock(m_stateMutex);
+            m_wake.wait(lock, [this] {
+                return m_stopRequested.load() || !m_frames.empty()
+                    || m_finishedCount == m_expectedSenders;
+            });
+            if (m_finishedCount == m_expectedSenders) {
+                if (!m_firstError.isEmpty()) {
+                    good = false;
+                    doFlush = false;
+                    message = m_firstError;
+                }
+                break;
+            }
+            if (m_frames.empty())
+                break; // stop requested, queue drained
+            frame = std::move(m_frames.front());
+            m_frames.pop_front();
+        }
+        if (m_settings.startMs > 0 && m_lastPts < 0) {
+            // The sound starts with the first picture, not with the run.
+            closeSound();
+            m_mixKey = m_sound.open ? m_sound.open() : 0;
+            applySoundSources();
+        }
+        adaptBitrate();
+        qint64 pts = 0;
+        if (!encodeVideo(frame, pts, message) || !encodeAudio(pts, message)) {
+            good = false;
+            doFlush = false;
+            break;
+        }
+        ++m_framesEncoded;
+    }
+    if (doFlush) {
+        m_state = Stopping;
+        avcodec_send_frame(m_videoCodec, nullptr);
+        if (!flush(m_videoCodec, 0, message)) {
+            good = false;
+        } else {
+            avcodec_send_frame(m_audioCodec, nullptr);
+            if (!flush(m_audioCodec, 1, message))
+                good = false;
+        }
+    }
+    closeSound();
+    endRun(good, message);
+}
+
+void StreamEncoder::endRun(bool good, const QString &message)
+{
+    std::vector<std::unique_ptr<Sender>> senders;
+    {
+        std::lock_guard lock(m_sendersMutex);
+        m_acceptingSenders = false;
+        for (auto &sender : m_senders) {
+            std::lock_guard senderLock(sender->mutex);
+            sender->stopRequested = true;
+            sender->wake.notify_all();
+        }
+    }
+    // Joined without the senders mutex: a sender may be blocked in
+    // dropDestination's path, which takes it.
+    for (auto &sender : m_senders)
+        if (sender->thread.joinable())
+            sender->thread.join();
+    {
+        std::lock_guard lock(m_sendersMutex);
+        senders.swap(m_senders);
+    }
+    senders.clear();
+    freeCodecs();
+    {
+        std::lock_guard lock(m_stateMutex);
+        m_frames.clear();
+    }
+    const bool idle = good || m_stopRequested.load();
+    m_state = idle ? Idle : Failed;
+    if (idle)
+        emit stateChanged(Idle, QString());
+    else
+        emit stateChanged(Failed, message);
+    std::lock_guard lock(m_stateMutex);
+    m_runEnded = true;
+    m_runEndedWake.notify_all();
+}

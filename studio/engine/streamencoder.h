@@ -1,0 +1,244 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct AVCodecContext;
+struct AVDictionary;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+struct SwsContext;
+class AudioCapture;
+
+// Milliseconds of the steady clock shared by the engine and the encoders.
+qint64 monotonicMs();
+
+// Installed by the main window: the current timecode text for a frame rate.
+extern std::function<QString(int fps)> timecodeProvider;
+
+// Where an encoder run takes its sound from: the studio's sound engine in the
+// programme, a synthetic tone in tests. Every member may be empty (silence).
+struct MixSource
+{
+    std::function<int()> open;                                  // reader key, never negative
+    std::function<void(int key, float *out, int frames)> read;  // interleaved stereo, 48 kHz
+    std::function<void(int key, float *out, int frames)> readSurround; // frames x surround channels
+    std::function<void(int key)> close;
+    std::function<void(int key, const QSet<QString> &, bool withMicrophones)> setChannels;
+    std::function<void(int key, const QSet<QString> &, bool withMicrophones)> updateChannels;
+    std::function<int()> surroundChannels;                      // 6, 8, or 0 when off
+};
+
+struct EncoderSettings
+{
+    struct Destination
+    {
+        QString name;
+        QString url;
+        QString key;
+    };
+
+    QList<Destination> destinations;
+    QSize size{1920, 1080};
+    int fps = 30;
+    int videoKbps = 6000;
+    int audioKbps = 160;
+    int audioChannels = 2;
+    bool adaptive = false;
+    QString encoder = QStringLiteral("auto");
+    qint64 startMs = 0;
+    QString timecode;
+    bool ownSound = false;
+    QList<QString> soundSources;
+    bool withMicrophones = false;
+};
+
+// Output address of a destination (server and key), and the muxer it needs.
+QString destinationAddress(const EncoderSettings::Destination &destination);
+QString muxerForAddress(const QString &address);
+// The address with its stream key and passwords replaced by "***", for logs.
+QString redactedAddress(const QString &address);
+// The adaptive video bit rate: lowers by a quarter (to at most two fifths of
+// the ceiling) when a network destination falls behind, and rises by a tenth
+// after eight calm checks in a row.
+struct AdaptiveRate
+{
+    int ceiling = 0;
+    int current = 0;
+    qint64 nextCheckMs = 0;
+    int calmChecks = 0;
+    // Checks at most once a second; false when it was not yet time.
+    bool check(qint64 now, int backlog, int fps);
+};
+
+// Adds the family options of an FFmpeg video encoder.
+void encoderOptions(const QString &encoderName, bool fastPreset, AVDictionary **options);
+QString avErrorText(int error);
+
+// Encodes pushed programme pictures and the programme sound to H.264/HEVC and
+// AAC on a thread of its own, and sends the packets to every destination of
+// the run through one sender thread each.
+class StreamEncoder : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Idle, Connecting, Live, Stopping, Failed };
+    Q_ENUM(State)
+
+    struct Stats
+    {
+        qint64 frames = 0;
+        qint64 dropped = 0;
+        qint64 bytes = 0;
+        int kbps = 0;
+        qint64 refused = 0; // pictures of the wrong size
+    };
+    struct QueuedFrame
+    {
+        QImage picture;
+        qint64 ms = 0;
+    };
+
+    // A picture queue this long drops the newest picture.
+    static constexpr int kQueueLimit = 6;
+    // Longest wait for a run to end in stop() before it is logged as stuck.
+    static constexpr int kStopLimitMs = 8000;
+
+    explicit StreamEncoder(AudioCapture *audio, QObject *parent = nullptr);
+    explicit StreamEncoder(MixSource sound, QObject *parent = nullptr);
+    ~StreamEncoder() override;
+
+    void start(const EncoderSettings &settings);
+    void stop();
+    void pushFrame(const QImage &picture, qint64 ms, int drawRate);
+    int addDestination(const EncoderSettings::Destination &destination);
+    void dropDestination(int index);
+    void setSoundSources(const QList<QString> &sources, bool withMicrophones);
+    QString encoderName() const;
+    Stats stats() const;
+    State state() const { return State(m_state.load()); }
+    // Times a destination's queue overflowed and was emptied in this run.
+    int destinationOverflows(int index);
+
+signals:
+    void stateChanged(StreamEncoder::State state, const QString &detail);
+    void destinationChanged(int index, StreamEncoder::State state, const QString &detail);
+
+private:
+    struct Sender
+    {
+        StreamEncoder *owner = nullptr;
+        int index = 0;
+        EncoderSettings::Destination destination;
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<AVPacket *> packets; // owned clones
+        bool stopRequested = false;
+        bool finished = false;
+        bool connected = false;
+        bool waitKeyFrame = true;
+        std::atomic<bool> dropped{false};
+        std::atomic<qint64> dropTime{0};
+        bool haveBase = false;
+        qint64 baseUs = 0;
+        std::atomic<bool> opened{false};
+        std::atomic<qint64> deadlineMs{0};
+        AVFormatContext *muxer = nullptr;
+        AVStream *videoStream = nullptr;
+        AVStream *audioStream = nullptr;
+        bool headerWritten = false;
+        bool inbandHeaders = false;
+        bool ownIo = false; // the muxer opens its own output
+        bool isFile = false;
+        std::atomic<int> overflows{0};
+        ~Sender();
+    };
+    struct PacketFree { void operator()(AVPacket *p) const; };
+    using PacketRef = std::unique_ptr<AVPacket, PacketFree>;
+
+    void encodeLoop();
+    void endRun(bool good, const QString &message);
+    void applySoundSources();
+    void closeSound();
+
+    bool setupVideo(QString &message);
+    bool setupAudio(QString &message);
+    bool encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &message);
+    bool encodeAudio(qint64 pts, QString &message);
+    bool flush(AVCodecContext *codec, int streamIndex, QString &message);
+    void freeCodecs();
+
+    void startSender(Sender &sender);
+    bool openDestination(Sender &sender, QString &message);
+    void destinationLoop(Sender &sender);
+    void queuePacket(Sender &sender, const AVPacket &packet);
+    bool writePacket(Sender &sender, PacketRef packet, QString &message);
+    static int interruptCheck(void *sender);
+    void adaptBitrate();
+
+    MixSource m_sound;
+    EncoderSettings m_settings;
+    QSize m_codedSize; // m_settings.size rounded down to even sides
+    std::thread m_thread;
+
+    std::mutex m_sendersMutex;
+    std::vector<std::unique_ptr<Sender>> m_senders;
+    bool m_acceptingSenders = false;
+
+    std::mutex m_stateMutex;
+    std::condition_variable m_wake;
+    int m_expectedSenders = 0;
+    std::deque<QueuedFrame> m_frames;
+    QString m_encoderInUse;
+    int m_connectedCount = 0;
+    int m_finishedCount = 0;
+    QString m_firstError;
+    bool m_runEnded = true;
+    std::condition_variable m_runEndedWake;
+
+    std::atomic<int> m_state{Idle};
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<qint64> m_stopTime{0};
+    std::atomic<qint64> m_framesEncoded{0};
+    std::atomic<qint64> m_framesDropped{0};
+    std::atomic<qint64> m_framesRefused{0};
+    std::atomic<qint64> m_bytesOut{0};
+    std::atomic<int> m_currentKbps{0};
+    std::atomic<bool> m_refusalLogged{false};
+    AdaptiveRate m_rate;
+
+    AVCodecContext *m_videoCodec = nullptr;
+    AVCodecContext *m_audioCodec = nullptr;
+    AVFrame *m_videoFrame = nullptr;
+    AVFrame *m_audioFrame = nullptr;
+    AVPacket *m_packet = nullptr;
+    SwsContext *m_converter = nullptr;
+
+    double m_nextDueMs = 0;
+    std::atomic<int> m_mixKey{-1};
+    std::mutex m_soundMutex;
+    int m_channelsInUse = 2;
+    qint64 m_baseMs = 0;
+    qint64 m_lastPts = -1;
+    qint64 m_samplesRead = 0;
+    qint64 m_samplesEncoded = 0;
+    std::vector<float> m_soundBuffer;
+};
+
+Q_DECLARE_METATYPE(StreamEncoder::State)

@@ -1,0 +1,387 @@
+// Video and sound encoding of a StreamEncoder run (encoding thread).
+#include "studio/engine/streamencoder.h"
+
+#include "common/encodertable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr int kSoundRate = 48000;
+constexpr int kConverterArea = 960 * 540;
+constexpr int kMaxConverterThreads = 4;
+constexpr int kMaxEncoderThreads = 16;
+constexpr uint64_t kMaskStereo = 0x3;
+constexpr uint64_t kMask51 = 0x3F;
+constexpr uint64_t kMask71 = 0x63F;
+
+
+// Software encoders get an explicit thread count: x265 ignores the process's
+// CPU affinity and would otherwise start a pool for every core of the machine.
+int softwareThreads()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, kMaxEncoderThreads);
+}
+
+void releaseFrameImage(void *opaque, uint8_t *)
+{
+    delete static_cast<QImage *>(opaque);
+}
+
+std::mutex g_timingMutex;
+
+const QString &timingFile()
+{
+    static const QString file = QString::fromLocal8Bit(qgetenv("JORV_ISO_TIMING"));
+    return file;
+}
+
+void timingLine(const void *encoder, qint64 us, qint64 dropped)
+{
+    if (timingFile().isEmpty())
+        return;
+    std::lock_guard lock(g_timingMutex);
+    QFile f(timingFile());
+    if (!f.open(QIODevice::Append | QIODevice::Text))
+        return;
+    f.write(QStringLiteral("enc %1 %2 %3\n")
+                .arg(quintptr(encoder), 0, 16)
+                .arg(us)
+                .arg(dropped)
+                .toUtf8());
+}
+
+} // namespace
+
+QString avErrorText(int error)
+{
+    char text[64] = {};
+    av_strerror(error, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+void encoderOptions(const QString &name, bool fastPreset, AVDictionary **options)
+{
+    if (name == QLatin1String("h264_nvenc") || name == QLatin1String("hevc_nvenc")) {
+        av_dict_set(options, "preset", fastPreset ? "p1" : "p4", 0);
+        av_dict_set(options, "tune", "ll", 0);
+        av_dict_set(options, "rc", "cbr", 0);
+    } else if (name == QLatin1String("h264_amf") || name == QLatin1String("hevc_amf")) {
+        av_dict_set(options, "usage", "lowlatency", 0);
+        av_dict_set(options, "rc", "cbr", 0);
+    } else if (name == QLatin1String("h264_qsv") || name == QLatin1String("hevc_qsv")) {
+        av_dict_set(options, "preset", "veryfast", 0);
+    } else if (name == QLatin1String("h264_vaapi") || name == QLatin1String("hevc_vaapi")) {
+        av_dict_set(options, "rc_mode", "CBR", 0);
+    } else if (name == QLatin1String("libx264")) {
+        av_dict_set(options, "preset", fastPreset ? "ultrafast" : "veryfast", 0);
+        av_dict_set(options, "x264-params", "nal-hrd=cbr:force-cfr=1:scenecut=0", 0);
+    } else if (name == QLatin1String("libx265")) {
+        av_dict_set(options, "preset", fastPreset ? "ultrafast" : "veryfast", 0);
+        const QByteArray params = QStringLiteral("bframes=0:scenecut=0:strict-cbr=1:pools=%1:log-level=error")
+                                      .arg(softwareThreads())
+                                      .toLatin1();
+        av_dict_set(options, "x265-params", params.constData(), 0);
+    }
+}
+
+bool StreamEncoder::setupVideo(QString &message)
+{
+    const QSize size = m_codedSize;
+    const bool hevc = std::max(size.width(), size.height()) > 4096;
+    message = hevc ? tr("5K and 6K need a graphics card with HEVC encoding.")
+                   : tr("No H.264 encoder is available.");
+    if (size.width() < 2 || size.height() < 2 || m_settings.fps <= 0) {
+        message = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(EINVAL)));
+        return false;
+    }
+    bool allFiles = true;
+    for (const auto &d : m_settings.destinations)
+        allFiles = allFiles && !d.url.contains(QLatin1String("://"));
+    const qint64 rate = qint64(m_settings.videoKbps) * 1000;
+
+    for (const char *name : encoderCandidates(m_settings.encoder, hevc ? CodecHevc : CodecH264)) {
+        const AVCodec *codec = avcodec_find_encoder_by_name(name);
+        if (!codec)
+            continue;
+        AVCodecContext *ctx = avcodec_alloc_context3(codec);
+        if (!ctx)
+            continue;
+        const QString candidate = QString::fromLatin1(name);
+        ctx->width = size.width();
+        ctx->height = size.height();
+        ctx->time_base = AVRational{1, m_settings.fps};
+        ctx->framerate = AVRational{m_settings.fps, 1};
+        const bool bgra = candidate == QLatin1String("hevc_nvenc")
+            || (candidate == QLatin1String("h264_nvenc") && allFiles);
+        ctx->pix_fmt = bgra ? AV_PIX_FMT_BGRA
+            : (candidate == QLatin1String("libopenh264") || candidate.startsWith(QLatin1String("libx26")))
+            ? AV_PIX_FMT_YUV420P
+            : AV_PIX_FMT_NV12;
+        ctx->bit_rate = rate;
+        ctx->rc_max_rate = rate;
+        ctx->rc_buffer_size = int(rate);
+        ctx->gop_size = 2 * m_settings.fps;
+        ctx->max_b_frames = 0;
+        ctx->color_primaries = AVCOL_PRI_BT709;
+        ctx->color_trc = AVCOL_TRC_BT709;
+        ctx->colorspace = bgra ? AVCOL_SPC_BT470BG : AVCOL_SPC_BT709;
+        ctx->color_range = AVCOL_RANGE_MPEG;
+        ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        if (candidate.startsWith(QLatin1String("libx26")))
+            ctx->thread_count = softwareThreads();
+        AVDictionary *options = nullptr;
+        encoderOptions(candidate, hevc, &options);
+        const int err = avcodec_open2(ctx, codec, &options);
+        av_dict_free(&options);
+        if (err >= 0) {
+            m_videoCodec = ctx;
+            std::lock_guard lock(m_stateMutex);
+            m_encoderInUse = candidate;
+            break;
+        }
+        message = QStringLiteral("%1: %2").arg(candidate, avErrorText(err));
+        avcodec_free_context(&ctx);
+    }
+    if (!m_videoCodec)
+        return false;
+    message.clear();
+
+    m_videoFrame = av_frame_alloc();
+    if (!m_videoFrame) {
+        message = tr("Video conversion failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        return false;
+    }
+    m_videoFrame->format = m_videoCodec->pix_fmt;
+    m_videoFrame->width = m_videoCodec->width;
+    m_videoFrame->height = m_videoCodec->height;
+    if (m_videoCodec->pix_fmt == AV_PIX_FMT_BGRA)
+        return true; // pictures go in as they are
+    const int err = av_frame_get_buffer(m_videoFrame, 0);
+    if (err < 0) {
+        message = tr("Video conversion failed: %1").arg(avErrorText(err));
+        return false;
+    }
+    m_converter = sws_alloc_context();
+    const int w = m_videoCodec->width;
+    const int h = m_videoCodec->height;
+    av_opt_set_int(m_converter, "srcw", w, 0);
+    av_opt_set_int(m_converter, "srch", h, 0);
+    av_opt_set_int(m_converter, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(m_converter, "dstw", w, 0);
+    av_opt_set_int(m_converter, "dsth", h, 0);
+    av_opt_set_int(m_converter, "dst_format", m_videoCodec->pix_fmt, 0);
+    av_opt_set_int(m_converter, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(m_converter, "threads",
+                   std::clamp(w * h / kConverterArea, 1, kMaxConverterThreads), 0);
+    if (sws_init_context(m_converter, nullptr, nullptr) < 0) {
+        message = tr("Could not set up video conversion.");
+        return false;
+    }
+    const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(m_converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    return true;
+}
+
+bool StreamEncoder::setupAudio(QString &message)
+{
+    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (!codec) {
+        message = tr("No AAC encoder is available.");
+        return false;
+    }
+    m_channelsInUse = 2;
+    const int wanted = m_settings.audioChannels;
+    const int surround = m_sound.surroundChannels ? m_sound.surroundChannels() : 0;
+    if (!m_settings.ownSound && (wanted == 6 || wanted == 8) && surround == wanted)
+        m_channelsInUse = wanted;
+    m_audioCodec = avcodec_alloc_context3(codec);
+    m_audioCodec->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    m_audioCodec->sample_rate = kSoundRate;
+    m_audioCodec->time_base = AVRational{1, kSoundRate};
+    const int kbps = m_settings.audioKbps;
+    uint64_t mask = kMaskStereo;
+    int bitRate = kbps;
+    if (m_channelsInUse == 6) {
+        mask = kMask51;
+        bitRate = std::max(3 * kbps, 384);
+    } else if (m_channelsInUse == 8) {
+        mask = kMask71;
+        bitRate = std::max(4 * kbps, 512);
+    }
+    av_channel_layout_from_mask(&m_audioCodec->ch_layout, mask);
+    m_audioCodec->bit_rate = qint64(bitRate) * 1000;
+    m_audioCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int err = avcodec_open2(m_audioCodec, codec, nullptr);
+    if (err < 0) {
+        message = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        return false;
+    }
+    m_audioFrame = av_frame_alloc();
+    m_audioFrame->format = m_audioCodec->sample_fmt;
+    m_audioFrame->sample_rate = kSoundRate;
+    m_audioFrame->nb_samples = m_audioCodec->frame_size;
+    av_channel_layout_copy(&m_audioFrame->ch_layout, &m_audioCodec->ch_layout);
+    err = av_frame_get_buffer(m_audioFrame, 0);
+    if (err < 0) {
+        message = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        return false;
+    }
+    return true;
+}
+
+bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &message)
+{
+    QElapsedTimer watch;
+    watch.start();
+    QImage picture = frame.picture.format() == QImage::Format_RGB32
+            || frame.picture.format() == QImage::Format_ARGB32
+            || frame.picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? frame.picture
+        : frame.picture.convertToFormat(QImage::Format_RGB32);
+    pts = std::llround(double(frame.ms - m_baseMs) * m_settings.fps / 1000.0);
+    if (pts <= m_lastPts)
+        pts = m_lastPts + 1;
+    m_lastPts = pts;
+
+    int err = 0;
+    if (m_videoCodec->pix_fmt == AV_PIX_FMT_BGRA) {
+        AVFrame *wrap = av_frame_alloc();
+        wrap->format = AV_PIX_FMT_BGRA;
+        wrap->width = m_videoCodec->width;
+        wrap->height = m_videoCodec->height;
+        auto *keep = new QImage(picture);
+        wrap->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()),
+                                        size_t(keep->sizeInBytes()), releaseFrameImage, keep,
+                                        AV_BUFFER_FLAG_READONLY);
+        if (!wrap->buf[0]) {
+            delete keep;
+            av_frame_free(&wrap);
+            message = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            return false;
+        }
+        wrap->data[0] = wrap->buf[0]->data;
+        wrap->linesize[0] = int(keep->bytesPerLine());
+        wrap->pts = pts;
+        wrap->color_primaries = AVCOL_PRI_BT709;
+        err = avcodec_send_frame(m_videoCodec, wrap);
+        av_frame_free(&wrap);
+    } else {
+        err = av_frame_make_writable(m_videoFrame);
+        if (err >= 0) {
+            AVFrame *src = av_frame_alloc();
+            src->format = AV_PIX_FMT_BGRA;
+            src->width = m_videoCodec->width; // an odd picture loses its last column or row
+            src->height = m_videoCodec->height;
+            src->data[0] = const_cast<uint8_t *>(picture.constBits());
+            src->linesize[0] = int(picture.bytesPerLine());
+            err = sws_scale_frame(m_converter, m_videoFrame, src);
+            av_frame_free(&src);
+        }
+        if (err < 0) {
+            message = tr("Video conversion failed: %1").arg(avErrorText(err));
+            return false;
+        }
+        m_videoFrame->pts = pts;
+        err = avcodec_send_frame(m_videoCodec, m_videoFrame);
+    }
+    if (err < 0) {
+        message = tr("Video encoding failed: %1").arg(avErrorText(err));
+        return false;
+    }
+    const bool ok = flush(m_videoCodec, 0, message);
+    timingLine(this, watch.nsecsElapsed() / 1000, m_framesDropped.load());
+    return ok;
+}
+
+bool StreamEncoder::encodeAudio(qint64 pts, QString &message)
+{
+    const int channels = m_channelsInUse;
+    const qint64 due = (pts + 1) * kSoundRate / m_settings.fps - m_samplesRead;
+    if (due > 0) {
+        const size_t old = m_soundBuffer.size();
+        m_soundBuffer.resize(old + size_t(due) * channels, 0.0f);
+        float *out = m_soundBuffer.data() + old;
+        const int key = m_mixKey.load();
+        if (channels == 2 && m_sound.read)
+            m_sound.read(key, out, int(due));
+        else if (channels != 2 && m_sound.readSurround)
+            m_sound.readSurround(key, out, int(due));
+        m_samplesRead += due;
+    }
+    const int frameSize = m_audioCodec->frame_size;
+    size_t used = 0;
+    while (m_soundBuffer.size() - used >= size_t(frameSize) * channels) {
+        int err = av_frame_make_writable(m_audioFrame);
+        if (err < 0) {
+            message = avErrorText(err);
+            return false;
+        }
+        const float *in = m_soundBuffer.data() + used;
+        for (int c = 0; c < channels; ++c) {
+            auto *plane = reinterpret_cast<float *>(m_audioFrame->data[c]);
+            for (int j = 0; j < frameSize; ++j)
+                plane[j] = in[j * channels + c];
+        }
+        used += size_t(frameSize) * channels;
+        m_audioFrame->pts = m_samplesEncoded;
+        m_samplesEncoded += frameSize;
+        err = avcodec_send_frame(m_audioCodec, m_audioFrame);
+        if (err < 0) {
+            message = tr("Audio encoding failed: %1").arg(avErrorText(err));
+            return false;
+        }
+        if (!flush(m_audioCodec, 1, message))
+            return false;
+    }
+    m_soundBuffer.erase(m_soundBuffer.begin(), m_soundBuffer.begin() + qsizetype(used));
+    return true;
+}
+
+bool StreamEncoder::flush(AVCodecContext *codec, int streamIndex, QString &message)
+{
+    for (;;) {
+        const int err = avcodec_receive_packet(codec, m_packet);
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+            return true;
+        if (err < 0) {
+            message = tr("Encoding failed: %1").arg(avErrorText(err));
+            return false;
+        }
+        m_packet->stream_index = streamIndex;
+        m_bytesOut += m_packet->size;
+        {
+            std::lock_guard lock(m_sendersMutex);
+            for (auto &sender : m_senders)
+                queuePacket(*sender, *m_packet);
+        }
+        av_packet_unref(m_packet);
+    }
+}
+
+void StreamEncoder::freeCodecs()
+{
+    avcodec_free_context(&m_videoCodec);
+    avcodec_free_context(&m_audioCodec);
+    av_frame_free(&m_videoFrame);
+    av_frame_free(&m_audioFrame);
+    av_packet_free(&m_packet);
+    sws_freeContext(m_converter);
+    m_converter = nullptr;
+}

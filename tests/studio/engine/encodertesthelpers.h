@@ -1,0 +1,100 @@
+#pragma once
+
+#include "studio/engine/streamencoder.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <cmath>
+
+namespace enctest {
+
+// A 440 Hz tone on every channel; the surround count is what the test sets.
+inline MixSource toneSource(int surroundChannels = 0)
+{
+    MixSource s;
+    auto phase = std::make_shared<qint64>(0);
+    s.open = [] { return 1; };
+    auto fill = [phase](float *out, int frames, int channels) {
+        for (int i = 0; i < frames; ++i) {
+            const float v = 0.25f * float(std::sin(2 * M_PI * 440.0 * double(*phase + i) / 48000.0));
+            for (int c = 0; c < channels; ++c)
+                out[i * channels + c] = v;
+        }
+        *phase += frames;
+    };
+    s.read = [fill](int, float *out, int frames) { fill(out, frames, 2); };
+    s.readSurround = [fill, surroundChannels](int, float *out, int frames) {
+        fill(out, frames, std::max(2, surroundChannels));
+    };
+    s.surroundChannels = [surroundChannels] { return surroundChannels; };
+    return s;
+}
+
+inline bool waitForState(StreamEncoder &enc, StreamEncoder::State state, int ms = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (enc.state() != state && t.elapsed() < ms)
+        QThread::msleep(5);
+    return enc.state() == state;
+}
+
+// Pushes frames as fast as the encoder takes them, with times 1/fps apart.
+inline void pushFrames(StreamEncoder &enc, int count, QSize size, int fps, qint64 *t0 = nullptr,
+                       int first = 0)
+{
+    static qint64 base = 0;
+    if (first == 0)
+        base = monotonicMs();
+    if (t0)
+        *t0 = base;
+    QImage picture(size, QImage::Format_RGB32);
+    for (int i = first; i < first + count; ++i) {
+        while (enc.stats().frames < i - StreamEncoder::kQueueLimit + 2 && enc.state() == StreamEncoder::Live)
+            QThread::usleep(500);
+        picture.fill(QColor::fromHsv((i * 7) % 360, 200, 200));
+        enc.pushFrame(picture, base + qint64(i) * 1000 / fps, fps);
+    }
+}
+
+inline QJsonObject streamOf(const QJsonObject &probe, const QString &type)
+{
+    for (const QJsonValue &v : probe.value("streams").toArray())
+        if (v.toObject().value("codec_type").toString() == type)
+            return v.toObject();
+    return {};
+}
+
+// Video packet times and key-frame flags, via ffprobe.
+struct PacketInfo
+{
+    QList<double> times;
+    QList<int> keyIndexes;
+};
+inline PacketInfo videoPackets(const QString &path)
+{
+    QProcess p;
+    p.start(testsupport::findProgram("ffprobe"),
+            {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time,flags",
+             "-of", "csv=p=0", path});
+    p.waitForFinished(60000);
+    PacketInfo info;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.trimmed().split(',');
+        if (parts.size() < 2)
+            continue;
+        if (parts[1].contains('K'))
+            info.keyIndexes << int(info.times.size());
+        info.times << parts[0].toDouble();
+    }
+    return info;
+}
+
+} // namespace enctest

@@ -1,0 +1,379 @@
+#include "studio/engine/streamencoder.h"
+
+#include "encodertesthelpers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <csignal>
+
+using namespace enctest;
+
+namespace {
+
+// The child of the kill test: records until it is killed.
+int recordForever(const QString &path)
+{
+    StreamEncoder enc(toneSource());
+    EncoderSettings s;
+    s.size = QSize(320, 240);
+    s.videoKbps = 800;
+    s.destinations = {{"file", path, ""}};
+    enc.start(s);
+    if (!waitForState(enc, StreamEncoder::Live))
+        return 2;
+    for (int first = 0;; first += 30) {
+        pushFrames(enc, 30, s.size, s.fps, nullptr, first);
+        QThread::msleep(200);
+    }
+}
+
+} // namespace
+
+class TstStreamEncoder : public QObject
+{
+    Q_OBJECT
+private:
+    testsupport::TempDataDir m_dir;
+
+private slots:
+    void initTestCase()
+    {
+        if (testsupport::findProgram("ffprobe").isEmpty())
+            QSKIP("ffprobe is needed to check the recordings");
+    }
+
+    void address_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("muxer");
+        QTest::newRow("rtmp slashes") << " rtmp://h/live// " << "abc" << "rtmp://h/live/abc" << "flv";
+        QTest::newRow("rtmps") << "RTMPS://h/app" << "k" << "RTMPS://h/app/k" << "flv";
+        QTest::newRow("srt no query") << "srt://h:9000" << "k1" << "srt://h:9000?streamid=k1" << "mpegts";
+        QTest::newRow("srt query") << "srt://h:9000?latency=200" << "k1"
+                                   << "srt://h:9000?latency=200&streamid=k1" << "mpegts";
+        QTest::newRow("srt key encoded") << "srt://h:9000" << "a&passphrase=x#y"
+                                         << "srt://h:9000?streamid=a%26passphrase%3Dx%23y" << "mpegts";
+        QTest::newRow("srt own id") << "srt://h:9000?streamid=s" << "k" << "srt://h:9000?streamid=s" << "mpegts";
+        QTest::newRow("udp ignores key") << "udp://239.0.0.1:5000" << "k" << "udp://239.0.0.1:5000" << "mpegts";
+        QTest::newRow("tcp") << "tcp://h:1" << "" << "tcp://h:1" << "mpegts";
+        QTest::newRow("rtp") << "rtp://h:5004" << "" << "rtp://h:5004" << "rtp_mpegts";
+        QTest::newRow("rtsp") << "rtsp://h:8554/x" << "" << "rtsp://h:8554/x" << "rtsp";
+        QTest::newRow("hls") << "/w/live/index.M3U8" << "k" << "/w/live/index.M3U8" << "hls";
+        QTest::newRow("file") << " /r/a.mkv " << "" << "/r/a.mkv" << "";
+    }
+    void address()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, key);
+        QFETCH(QString, address);
+        QFETCH(QString, muxer);
+        QCOMPARE(destinationAddress({"", url, key}), address);
+        QCOMPARE(muxerForAddress(address), muxer);
+    }
+
+    void redaction_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("rtmp key") << "rtmp://h/live2/secret-key" << "rtmp://h/live2/***";
+        QTest::newRow("rtmp no key") << "rtmp://h/live2" << "rtmp://h/live2";
+        QTest::newRow("srt") << "srt://h:1?latency=2&streamid=sk&passphrase=pp"
+                             << "srt://h:1?latency=2&streamid=***&passphrase=***";
+        QTest::newRow("user info") << "rtsp://u:pw@h/x" << "rtsp://***@h/x";
+    }
+    void redaction()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, shown);
+        QCOMPARE(redactedAddress(address), shown);
+    }
+
+    void adaptiveSteps()
+    {
+        // 6000 kbit/s at 30 fps under a backlog of 41 packets, then calm.
+        AdaptiveRate rate{6000, 6000, 0, 0};
+        qint64 now = 1000;
+        QList<int> seen;
+        for (int i = 0; i < 5; ++i) {
+            QVERIFY(rate.check(now, 41, 30));
+            QVERIFY(!rate.check(now + 2999, 41, 30)); // three seconds after a lowering
+            seen << rate.current;
+            now += 3000;
+        }
+        QCOMPARE(seen, (QList<int>{4500, 3375, 2531, 2400, 2400}));
+        QVERIFY(rate.check(now, 8, 30)); // between a tenth and a half: no change, calm reset
+        QCOMPARE(rate.current, 2400);
+        for (int i = 1; i <= 7; ++i) {
+            now += 1000;
+            QVERIFY(rate.check(now, 7, 30));
+            QCOMPARE(rate.current, 2400);
+        }
+        now += 1000;
+        QVERIFY(rate.check(now, 7, 30));
+        QCOMPARE(rate.current, 2640);
+        for (int i = 0; i < 200; ++i)
+            rate.check(now += 1000, 0, 30);
+        QCOMPARE(rate.current, 6000); // never above the ceiling
+    }
+
+    void noDestinationsEndsIdle()
+    {
+        StreamEncoder enc(toneSource());
+        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        EncoderSettings s;
+        s.size = QSize(320, 240);
+        enc.start(s);
+        QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 2, 10000);
+        QCOMPARE(spy.at(0).at(0).value<StreamEncoder::State>(), StreamEncoder::Connecting);
+        QCOMPARE(spy.at(1).at(0).value<StreamEncoder::State>(), StreamEncoder::Idle);
+    }
+
+    void setupFailures()
+    {
+        StreamEncoder enc(toneSource());
+        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        EncoderSettings s;
+        s.size = QSize(320, 240);
+        s.destinations = {{"bad", "/nonexistent-folder-\x01/x.unknownext", ""}};
+        enc.start(s);
+        QTRY_VERIFY_WITH_TIMEOUT(enc.state() == StreamEncoder::Failed, 10000);
+        QTRY_COMPARE(spy.size(), 2);
+        QVERIFY(spy.at(1).at(1).toString().startsWith("Unsupported output address ("));
+    }
+
+    void intakeRules()
+    {
+        // The sound pull stalls on the first picture, so the queue fills.
+        QSemaphore gate;
+        MixSource sound = toneSource();
+        auto inner = sound.read;
+        sound.read = [&gate, inner](int k, float *out, int n) {
+            gate.acquire();
+            inner(k, out, n);
+        };
+        StreamEncoder enc(sound);
+        EncoderSettings s;
+        s.size = QSize(320, 240);
+        s.destinations = {{"file", m_dir.filePath("intake.mkv"), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        QImage picture(s.size, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const qint64 t0 = monotonicMs();
+        enc.pushFrame(QImage(640, 360, QImage::Format_RGB32), t0, 30); // wrong size
+        enc.pushFrame(QImage(640, 360, QImage::Format_RGB32), t0, 30);
+        enc.pushFrame(picture, t0, 30);
+        QTRY_VERIFY(gate.available() == 0 && enc.stats().frames == 0);
+        QThread::msleep(100); // the encoder now waits in the sound pull
+        // Drawn at 60 a second: every second picture is taken.
+        for (int i = 1; i <= 14; ++i)
+            enc.pushFrame(picture, t0 + qint64(i) * 1000 / 60, 60);
+        StreamEncoder::Stats st = enc.stats();
+        QCOMPARE(st.refused, 2);
+        QCOMPARE(st.dropped, 1); // 7 taken by the thinning, the seventh found 6 waiting
+        gate.release(1000);
+        QTRY_COMPARE(enc.stats().frames, 7);
+        enc.stop();
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        enc.pushFrame(picture, t0 + 2000, 30); // outside Live: ignored, not counted
+        QCOMPARE(enc.stats().dropped, 1);
+    }
+
+    void recording_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("fps");
+        for (const char *suffix : {"mp4", "mov", "mkv", "ts", "flv"}) {
+            QTest::addRow("%s stereo", suffix) << suffix << 2 << "stereo" << 480 << 30;
+            QTest::addRow("%s 5.1", suffix) << suffix << 6 << "5.1" << 360 << 25;
+        }
+        QTest::addRow("mkv 7.1") << "mkv" << 8 << "7.1" << 360 << 30;
+        QTest::addRow("mp4 7.1") << "mp4" << 8 << "7.1" << 240 << 50;
+    }
+    void recording()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, channels);
+        QFETCH(QString, layout);
+        QFETCH(int, height);
+        QFETCH(int, fps);
+        const QString path = m_dir.filePath(QStringLiteral("rec %1 %2/out.%3")
+                                                .arg(suffix).arg(channels).arg(suffix));
+        StreamEncoder enc(toneSource(channels));
+        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        EncoderSettings s;
+        s.size = QSize(height * 16 / 9 & ~1, height);
+        s.fps = fps;
+        s.videoKbps = 1500;
+        s.audioChannels = channels;
+        s.timecode = "01:02:03:04";
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        QCOMPARE(enc.encoderName(), QString("libx264"));
+        const int frames = fps * 5 + 7;
+        pushFrames(enc, frames, s.size, fps);
+        enc.stop();
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        QCOMPARE(enc.stats().frames, qint64(frames));
+        QCOMPARE(enc.stats().dropped, 0);
+        QVERIFY(!QFile::exists(path + ".part"));
+        QVERIFY(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files) == QStringList{"out." + suffix});
+
+        const QJsonObject probe = testsupport::probe(path);
+        const QJsonObject v = streamOf(probe, "video");
+        const QJsonObject a = streamOf(probe, "audio");
+        QCOMPARE(v.value("codec_name").toString(), QString("h264"));
+        QCOMPARE(v.value("width").toInt(), s.size.width());
+        QCOMPARE(v.value("height").toInt(), height);
+        QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("%1/1").arg(fps));
+        QCOMPARE(v.value("pix_fmt").toString(), QString("yuv420p"));
+        QCOMPARE(v.value("color_primaries").toString(), QString("bt709"));
+        QCOMPARE(v.value("color_transfer").toString(), QString("bt709"));
+        QCOMPARE(v.value("color_space").toString(), QString("bt709"));
+        QCOMPARE(v.value("color_range").toString(), QString("tv"));
+        QCOMPARE(a.value("codec_name").toString(), QString("aac"));
+        QCOMPARE(a.value("channels").toInt(), channels);
+        QCOMPARE(a.value("sample_rate").toString(), QString("48000"));
+        if (suffix != "flv") // FLV keeps no layout, only the count
+            QCOMPARE(a.value("channel_layout").toString(), layout);
+        if (suffix == "mov" || suffix == "mp4")
+            QCOMPARE(v.value("tags").toObject().value("timecode").toString(), QString("01:02:03:04"));
+
+        const PacketInfo packets = videoPackets(path);
+        QCOMPARE(packets.times.size(), frames);
+        const double first = packets.times.first();
+        QVERIFY2(first < 0.1, qPrintable(QString::number(first)));
+        for (int i = 1; i < packets.times.size(); ++i)
+            QVERIFY(packets.times[i] > packets.times[i - 1]);
+        QVERIFY(packets.keyIndexes.size() >= 2);
+        for (int i = 0; i < packets.keyIndexes.size(); ++i)
+            QCOMPARE(packets.keyIndexes[i], i * 2 * fps); // a key frame every 2 s
+    }
+
+    void surroundFallsBackToStereo_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("master");
+        QTest::addColumn<bool>("ownSound");
+        QTest::newRow("6 asked, master 8") << 6 << 8 << false;
+        QTest::newRow("own sound") << 6 << 6 << true;
+        QTest::newRow("surround off") << 8 << 0 << false;
+    }
+    void surroundFallsBackToStereo()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, master);
+        QFETCH(bool, ownSound);
+        const QString path = m_dir.filePath(QStringLiteral("fallback%1%2%3.mkv").arg(asked).arg(master).arg(ownSound));
+        StreamEncoder enc(toneSource(master));
+        EncoderSettings s;
+        s.size = QSize(320, 180);
+        s.audioChannels = asked;
+        s.ownSound = ownSound;
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 30, s.size, 30);
+        enc.stop();
+        QCOMPARE(streamOf(testsupport::probe(path), "audio").value("channels").toInt(), 2);
+    }
+
+    void oddSizeIsEncodedEven()
+    {
+        const QString path = m_dir.filePath("odd.mkv");
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(321, 241);
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 10, s.size, 30);
+        enc.stop();
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        const QJsonObject v = streamOf(testsupport::probe(path), "video");
+        QCOMPARE(v.value("width").toInt(), 320);
+        QCOMPARE(v.value("height").toInt(), 240);
+    }
+
+    void restartResetsCounters()
+    {
+        StreamEncoder enc(toneSource());
+        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        EncoderSettings s;
+        s.size = QSize(320, 240);
+        s.destinations = {{"file", m_dir.filePath("restart1.mkv"), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 20, s.size, 30);
+        QTRY_COMPARE(enc.stats().frames, 20);
+        s.destinations = {{"file", m_dir.filePath("restart2.mkv"), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        QCOMPARE(enc.stats().frames, 0);
+        enc.stop();
+        QList<StreamEncoder::State> states;
+        for (const auto &args : spy)
+            states << args.at(0).value<StreamEncoder::State>();
+        QCOMPARE(states, (QList<StreamEncoder::State>{StreamEncoder::Connecting, StreamEncoder::Live,
+                                                      StreamEncoder::Idle, StreamEncoder::Connecting,
+                                                      StreamEncoder::Live, StreamEncoder::Idle}));
+    }
+
+    void killedRecordingStillPlays_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("fragmented mp4") << "mp4";
+        QTest::newRow("mov") << "mov";
+        QTest::newRow("matroska") << "mkv";
+    }
+    void killedRecordingStillPlays()
+    {
+        QFETCH(QString, suffix);
+        const QString path = m_dir.filePath("killed." + suffix);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_TEST_RECORD_CHILD", path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(path).size() > 200000, 30000);
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        const PacketInfo packets = videoPackets(path);
+        QVERIFY2(packets.times.size() > 30, qPrintable(QString::number(packets.times.size())));
+        // Every kept picture decodes.
+        QProcess decode;
+        decode.start(testsupport::findProgram("ffmpeg"),
+                     {"-v", "error", "-i", path, "-map", "0:v", "-f", "null", "-"});
+        QVERIFY(decode.waitForFinished(60000));
+        QCOMPARE(decode.exitCode(), 0);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    const QString child = qEnvironmentVariable("JORV_TEST_RECORD_CHILD");
+    if (!child.isEmpty())
+        return recordForever(child);
+    TstStreamEncoder test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_streamencoder.moc"
