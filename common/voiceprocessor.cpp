@@ -205,7 +205,9 @@ void VoiceProcessor::resetState()
 {
     const VoiceSettings keep = m_fx;
     const VoiceBuild build = m_build;
+    const bool listen = m_listen;
     *this = VoiceProcessor();
+    m_listen = listen;
     setup(keep, build);
 }
 
@@ -536,10 +538,13 @@ void VoiceProcessor::process(float *samples, int frames)
                 m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
             });
 
-        for (int i = 0; i < 2 * n; ++i)
-            blockPeak = std::max(blockPeak, double(std::abs(p[i])));
+        if (m_listen)
+            for (int i = 0; i < 2 * n; ++i)
+                blockPeak = std::max(blockPeak, double(std::abs(p[i])));
     }
 
+    if (!m_listen)
+        return;
     if (blockPeak >= kSpeechLevel)
         m_speechHold = kSpeechHoldFrames;
     else

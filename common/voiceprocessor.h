@@ -166,6 +166,7 @@ public:
     // Whether the voice heard in the last few hundred milliseconds was above
     // the speech threshold (used by the studio's AI audio).
     bool hearsSpeech() const { return m_speechHold > 0; }
+    void setSpeechDetection(bool on) { m_listen = on; }
 
     // Back to the state of a fresh processor, settings kept.
     void resetState();
@@ -197,6 +198,7 @@ private:
     double m_compGains[kChunkFrames] = {};
     double m_speechEnv = 0;
     int m_speechHold = 0;
+    bool m_listen = false;
 
     // Character chain.
     double m_crushHeld[2] = {0, 0};

@@ -54,16 +54,26 @@ float clampUnit(float v)
     return std::clamp(v, -1.f, 1.f);
 }
 
-// Plain loops the compiler may vectorise: the buffers never overlap.
+// Runs of eight with a fixed count, so the compiler turns each run into
+// vector operations even without loop vectorisation; the buffers never
+// overlap.
 void addInto(float *__restrict to, const float *__restrict from, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (size_t j = 0; j < 8; ++j)
+            to[i + j] += from[i + j];
+    for (; i < count; ++i)
         to[i] += from[i];
 }
 
 void scale(float *__restrict v, float gain, size_t count)
 {
-    for (size_t i = 0; i < count; ++i)
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8)
+        for (size_t j = 0; j < 8; ++j)
+            v[i + j] *= gain;
+    for (; i < count; ++i)
         v[i] *= gain;
 }
 
@@ -338,8 +348,10 @@ struct AudioCapture::State
     void setupAi(Channel &ch) const
     {
         ch.ai = VoiceProcessor();
-        if (aiAudio && ch.microphone)
+        if (aiAudio && ch.microphone) {
             ch.ai.setup(aiVoiceSettings(), VoiceBuild::Studio);
+            ch.ai.setSpeechDetection(true);
+        }
     }
 
     static const VoiceSettings &aiVoiceSettings()
