@@ -118,6 +118,7 @@ void FeatureList::rebuild()
             auto *row = new QListWidgetItem(heading, m_topicList);
             row->setFlags(Qt::NoItemFlags);
             row->setForeground(LookColors::brass);
+            row->setData(Qt::UserRole, -1);
             auto *label = new QLabel(heading);
             label->setObjectName(QStringLiteral("groupName"));
             if (box->count() > 0)

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QTest>
@@ -99,6 +100,31 @@ private slots:
         first->click();
         QCOMPARE(spy.size(), 1);
         QCOMPARE(spy.first().first().toString(), QStringLiteral("start"));
+    }
+
+    void topicRowScrolls()
+    {
+        QString guide;
+        for (int t = 0; t < 6; ++t) {
+            guide += QStringLiteral("<h2 id=\"t%1\">Topic %1</h2><ul>").arg(t);
+            for (int i = 0; i < 12; ++i)
+                guide += QStringLiteral("<li>Feature %1 of %2</li>").arg(i).arg(t);
+            guide += QStringLiteral("</ul>");
+        }
+        editor::FeatureList list(guide);
+        list.resize(1180, 400);
+        list.show();
+        QCoreApplication::processEvents();
+        auto *topics = list.findChild<QListWidget *>(QStringLiteral("featureTopics"));
+        auto *scroll = list.findChild<QScrollArea *>();
+        QCOMPARE(scroll->verticalScrollBar()->value(), 0);
+        QListWidgetItem *last = topics->item(topics->count() - 1);
+        QCOMPARE(last->data(Qt::UserRole).toInt(), 5);
+        emit topics->itemClicked(last);
+        QVERIFY(scroll->verticalScrollBar()->value() > 0);
+        const int before = scroll->verticalScrollBar()->value();
+        emit topics->itemClicked(topics->item(0)); // the heading row: nothing happens
+        QCOMPARE(scroll->verticalScrollBar()->value(), before);
     }
 
     void noGuide()

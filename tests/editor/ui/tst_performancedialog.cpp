@@ -117,6 +117,31 @@ private slots:
         editor::setPerformanceSettings(editor::PerformanceSettings());
     }
 
+    void lowDriveIsRed()
+    {
+        editor::PerformanceSettings s;
+        s.lowSpaceGb = 1000000; // more than any drive holds
+        editor::setPerformanceSettings(s);
+        PerformanceDialog d{QString(), QString()};
+        QTreeWidgetItem *cache = d.storageTree()->topLevelItem(0);
+        QVERIFY(cache);
+        QCOMPARE(cache->foreground(2).color(), LookColors::red);
+        QCOMPARE(cache->toolTip(2), QStringLiteral("Little room left"));
+        d.refresh();
+        QCOMPARE(d.storageTree()->topLevelItem(0)->toolTip(2), QStringLiteral("Little room left"));
+        editor::setPerformanceSettings(editor::PerformanceSettings());
+        PerformanceDialog roomy{QString(), QString()};
+        QVERIFY(roomy.storageTree()->topLevelItem(0)->toolTip(2).isEmpty());
+    }
+
+    void closingDuringSurveyReturns()
+    {
+        for (int i = 0; i < 3; ++i) {
+            auto *d = new PerformanceDialog(QString(), QString());
+            delete d; // the survey may still run; its result is dropped
+        }
+    }
+
     void surveyArrives()
     {
         PerformanceDialog d{QString(), QString()};
