@@ -90,6 +90,7 @@ private slots:
 
     void buses();
     void pluginSlots();
+    void transitionJson();
 };
 
 void TestProjectDocument::refusals_data()
@@ -505,6 +506,27 @@ void TestProjectDocument::pluginSlots()
     QVERIFY(!w.contains("state"));
     QCOMPARE(w.value("params").toObject(), QJsonObject());
     QCOMPARE(w.value("on").toBool(), true);
+}
+
+void TestProjectDocument::transitionJson()
+{
+    QCOMPARE(Transition::fromJson(QJsonObject()), Transition());
+    const Transition t = Transition::fromJson(QJsonObject {{"kind", "push"}, {"length", "12"}, {"ease", 9}, {"direction", -2},
+                                                           {"softness", 140}, {"color", 5}, {"image", "a.png"}});
+    QCOMPARE(t.ease, 7);
+    QCOMPARE(t.direction, 0);
+    QCOMPARE(t.softness, 100);
+    QCOMPARE(t.color, QColor(0, 0, 0));
+    QCOMPARE(t.image, QStringLiteral("a.png"));
+    const QJsonObject plain = Transition::toJson(Transition::fromJson(QJsonObject {{"kind", "cut"}, {"length", "3"}}));
+    QCOMPARE(plain.keys(), (QStringList {"ease", "kind", "length"}));
+    QCOMPARE(plain.value("length").toString(), QStringLiteral("3"));
+    Transition coloured;
+    coloured.kind = "dip";
+    coloured.length = 4;
+    coloured.color = QColor(255, 16, 0);
+    QCOMPARE(Transition::toJson(coloured).value("color").toString(), QStringLiteral("#ff1000"));
+    QCOMPARE(Transition::fromJson(Transition::toJson(coloured)), coloured);
 }
 
 QTEST_GUILESS_MAIN(TestProjectDocument)
