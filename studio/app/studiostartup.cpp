@@ -9,6 +9,7 @@
 #include "studio/app/pendingstudio.h"
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiooptions.h"
+#include "studio/app/updater.h"
 
 #include "common/look.h"
 #include "common/translator.h"
@@ -100,6 +101,10 @@ int runStudio(int argc, char **argv)
         app.setProperty("uiLanguage", language);
     }
 
+    const QString feeds = parser.isSet(QStringLiteral("update-feed")) ? parser.value(QStringLiteral("update-feed"))
+                                                                      : Updater::defaultFeeds();
+    Updater updater(feeds, QDir(dataFolder).filePath(QStringLiteral("updates")));
+
     setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
     setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
 
@@ -115,6 +120,8 @@ int runStudio(int argc, char **argv)
         });
     }
     window->show();
+
+    updater.start();
 
     EditorLink editorLink(&db);
     QObject::connect(&editorLink, &EditorLink::montageArrived, window,
