@@ -91,6 +91,7 @@ private slots:
     void buses();
     void pluginSlots();
     void transitionJson();
+    void clipLookKeptWhenWritten();
 };
 
 void TestProjectDocument::refusals_data()
@@ -527,6 +528,35 @@ void TestProjectDocument::transitionJson()
     coloured.color = QColor(255, 16, 0);
     QCOMPARE(Transition::toJson(coloured).value("color").toString(), QStringLiteral("#ff1000"));
     QCOMPARE(Transition::fromJson(Transition::toJson(coloured)), coloured);
+}
+
+void TestProjectDocument::clipLookKeptWhenWritten()
+{
+    Project p;
+    Media m;
+    const int32_t media = p.addMedia(m);
+    QList<Animation> looks(4);
+    looks[1].params[Blur].value = 5;
+    looks[2].sound.trim = 2;      // sound settings that act while switched off
+    looks[3].text = QStringLiteral("Hello");
+    for (const Animation& look : std::as_const(looks)) {
+        Clip c;
+        c.id = p.takeId();
+        c.media = media;
+        c.track = 1;
+        c.start = c.id * 100;
+        c.length = 10;
+        c.fx = look;
+        p.clips.append(c);
+    }
+    const QJsonArray clips = written(p).value("clips").toArray();
+    QCOMPARE(clips.size(), 4);
+    for (qsizetype i = 0; i < clips.size(); ++i) {
+        const bool stored = clips.at(i).toObject().contains("fx");
+        QCOMPARE(stored, !looks.at(i).isDefault());
+        QCOMPARE(stored, i != 0);
+    }
+    QCOMPARE(readOk(p.writeDocument()).clips, p.clips);
 }
 
 QTEST_GUILESS_MAIN(TestProjectDocument)
