@@ -37,7 +37,6 @@ struct BrowserInputSetup
     QSize size;            // the canvas size the page is laid out at
     QString storageFolder; // its "pages" and "cache" live here
     std::function<void(const QImage &)> onPicture;
-    std::function<void(const float *stereo48k, int frames)> onSound;
 };
 
 using BrowserInputFactory = std::function<BrowserInput *(const BrowserInputSetup &setup, QObject *parent)>;

@@ -1,5 +1,6 @@
 #include "studio/sources/capturehub.h"
 
+#include "platform/processsound.h"
 #include "platform/x11capture.h"
 #include "studio/sources/fileplayer.h"
 #include "studio/sources/frameconvert.h"
@@ -141,6 +142,7 @@ CaptureHub::CaptureHub(AudioCapture *audio, QObject *parent)
 
 CaptureHub::~CaptureHub()
 {
+    m_pageSound.reset();
     closeAll();
     m_pool.waitForDone();
 }
@@ -648,10 +650,6 @@ void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool cl
     setup.storageFolder = m_browserFolder;
     setup.size = canvasSize();
     setup.onPicture = [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); };
-    setup.onSound = [this, raw](const float *s, int frames) {
-        if (m_pageSoundSources.contains(raw->id))
-            deliverSound(raw, s, frames);
-    };
     BrowserInput *page = browserFactory()(setup, this);
     if (!page)
         return;
@@ -745,11 +743,27 @@ void CaptureHub::setPageSoundSources(const QSet<QString> &ids)
     for (const QString &id : ids)
         if (isPageId(id))
             pages.insert(id);
-    SourceSound *s = m_sound.load();
-    for (const QString &id : std::as_const(m_pageSoundSources))
-        if (!pages.contains(id) && s)
-            s->remove(id);
     m_pageSoundSources = pages;
+    // Pages play inside this process: their sound is what the process plays.
+    if (pages.isEmpty()) {
+        if (m_pageSound) {
+            m_pageSound.reset();
+            if (SourceSound *s = m_sound.load())
+                s->remove(QString::fromLatin1(kPageSoundChannel));
+        }
+        return;
+    }
+    if (m_pageSound)
+        return;
+    m_pageSound = std::make_unique<platform::ProcessSoundCapture>([this](const float *stereo, int frames) {
+        if (SourceSound *s = m_sound.load())
+            s->feed(QString::fromLatin1(kPageSoundChannel), stereo, frames);
+    });
+    QString error;
+    if (!m_pageSound->start(&error)) {
+        m_pageSound.reset();
+        emit inputNotice(tr("The sound of web pages cannot be recorded: %1").arg(error));
+    }
 }
 
 // ---- cameras -------------------------------------------------------------------

@@ -17,6 +17,9 @@
 #include <memory>
 
 class AudioCapture;
+namespace platform {
+class ProcessSoundCapture;
+}
 class SourceSound;
 struct HubInput;
 
@@ -63,6 +66,7 @@ public:
     static constexpr int kFastDrawMs = 33;
     static constexpr int kSlowDrawMs = 1000;
     static constexpr int kGrabIntervalMs = 33;
+    static constexpr const char *kPageSoundChannel = "pagesound";
 
     explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
     ~CaptureHub() override;
@@ -149,6 +153,7 @@ private:
     QJsonObject m_pageStates;
     QSet<QString> m_pageWanted, m_pagePreview, m_pageRecordings, m_pageSoundSources;
     bool m_pageSoundSilent = false;
+    std::unique_ptr<platform::ProcessSoundCapture> m_pageSound;
     QStringList m_knownCameras;
     bool m_grabNoticeGiven = false;
 };

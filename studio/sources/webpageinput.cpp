@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
@@ -41,6 +42,8 @@ WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
     m_view = new QWebEngineView();
     auto *page = new QWebEnginePage(m_profile, m_view);
     m_view->setPage(page);
+    // A page on air plays its sound without anyone clicking it first.
+    page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     if (setup.clearBackground)
         page->setBackgroundColor(Qt::transparent);
     m_view->setAttribute(Qt::WA_DontShowOnScreen);

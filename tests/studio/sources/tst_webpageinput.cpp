@@ -2,12 +2,16 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/webpageinput.h"
 
+#include "studio/sources/sourcesound.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QMutex>
 #include <QTest>
+
+#include <cmath>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -38,6 +42,27 @@ bool waitForColour(CaptureHub &hub, const QString &id, QColor colour, int timeou
     }
     return false;
 }
+
+class PageSoundPeak : public SourceSound
+{
+public:
+    void feed(const QString &id, const float *s, int frames) override
+    {
+        QMutexLocker g(&lock);
+        if (id != QLatin1String("pagesound"))
+            return;
+        for (int i = 0; i < frames * 2; ++i)
+            peak = qMax(peak, std::fabs(s[i]));
+    }
+    void remove(const QString &) override {}
+    float peakNow()
+    {
+        QMutexLocker g(&lock);
+        return peak;
+    }
+    QMutex lock;
+    float peak = 0;
+};
 
 } // namespace
 
@@ -93,6 +118,29 @@ private slots:
         hub.setWanted({});
         QVERIFY(!hub.browserInput(id));
         QVERIFY(!window.runPageCommand(QStringLiteral("back"), &error));
+    }
+
+    void pageSoundIsHeard()
+    {
+        if (qEnvironmentVariableIsEmpty("JORV_TEST_PULSE"))
+            QSKIP("JORV_TEST_PULSE is not set: no sound server (run through scripts/test)");
+        testsupport::TempDataDir dir;
+        const QString path = dir.filePath(QStringLiteral("tone.html"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><script>const c = new AudioContext(); const o = c.createOscillator();"
+                "const g = c.createGain(); g.gain.value = 0.5; o.connect(g); g.connect(c.destination);"
+                "o.start();</script></body></html>");
+        f.close();
+        PageSoundPeak sound;
+        CaptureHub hub(nullptr);
+        hub.setSoundSink(&sound);
+        const QString id = QStringLiteral("browser:") + path;
+        hub.setPageDemand({id}, {}, {});
+        hub.setPageSoundSources({id});
+        hub.setWanted({id});
+        QTRY_VERIFY_WITH_TIMEOUT(sound.peakNow() > 0.2f, 15000);
+        hub.setWanted({});
     }
 
     void storedPageStateIsUsed()

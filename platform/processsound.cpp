@@ -1,0 +1,245 @@
+#include "platform/processsound.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+#include <pulse/pulseaudio.h>
+
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kRate = 48000;
+constexpr uint32_t kFragmentBytes = kRate / 50 * 2 * sizeof(float); // 20 ms
+constexpr int kMaxAncestors = 16;
+
+// The parent of a process, from /proc; 0 when unknown.
+qint64 parentOf(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.read(4096);
+    // "pid (name) state ppid ...": the name may hold spaces, so start after its ')'.
+    const int close = stat.lastIndexOf(')');
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
+// Web pages play from this process or from the helper processes it starts.
+bool isOwnProcess(const char *owner)
+{
+    bool ok = false;
+    qint64 pid = QByteArray(owner).toLongLong(&ok);
+    const qint64 self = getpid();
+    for (int i = 0; ok && pid > 1 && i < kMaxAncestors; ++i) {
+        if (pid == self)
+            return true;
+        pid = parentOf(pid);
+    }
+    return false;
+}
+
+} // namespace
+
+struct ProcessSoundCapture::Private
+{
+    Handler handler;
+    pa_threaded_mainloop *loop = nullptr;
+    pa_context *context = nullptr;
+    QHash<uint32_t, pa_stream *> streams; // by sink-input index; under the loop's lock
+    bool ready = false;
+    bool failed = false;
+    std::vector<float> silence;
+
+    void scan()
+    {
+        pa_operation *op = pa_context_get_sink_input_info_list(context, &Private::onSinkInput, this);
+        if (op)
+            pa_operation_unref(op);
+    }
+
+    static void onState(pa_context *c, void *ud)
+    {
+        auto *d = static_cast<Private *>(ud);
+        switch (pa_context_get_state(c)) {
+        case PA_CONTEXT_READY:
+            d->ready = true;
+            pa_context_set_subscribe_callback(c, &Private::onEvent, d);
+            if (pa_operation *op = pa_context_subscribe(c, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr))
+                pa_operation_unref(op);
+            d->scan();
+            pa_threaded_mainloop_signal(d->loop, 0);
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            d->failed = true;
+            pa_threaded_mainloop_signal(d->loop, 0);
+            break;
+        default:
+            break;
+        }
+    }
+
+    static void onEvent(pa_context *, pa_subscription_event_type_t t, uint32_t index, void *ud)
+    {
+        auto *d = static_cast<Private *>(ud);
+        const auto type = t & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
+        if (type == PA_SUBSCRIPTION_EVENT_NEW) {
+            d->scan();
+        } else if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            if (pa_stream *s = d->streams.take(index)) {
+                pa_stream_set_read_callback(s, nullptr, nullptr);
+                pa_stream_disconnect(s);
+                pa_stream_unref(s);
+            }
+        }
+    }
+
+    struct SinkQuery
+    {
+        Private *d;
+        uint32_t sinkInput;
+    };
+
+    static void onSinkInput(pa_context *c, const pa_sink_input_info *info, int eol, void *ud)
+    {
+        auto *d = static_cast<Private *>(ud);
+        if (eol || !info || d->streams.contains(info->index))
+            return;
+        const char *owner = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
+        if (!owner || !isOwnProcess(owner))
+            return;
+        d->streams.insert(info->index, nullptr); // being set up
+        auto *q = new SinkQuery {d, info->index};
+        pa_operation *op = pa_context_get_sink_info_by_index(c, info->sink, &Private::onSink, q);
+        if (op)
+            pa_operation_unref(op);
+        else
+            delete q;
+    }
+
+    static void onSink(pa_context *c, const pa_sink_info *info, int eol, void *ud)
+    {
+        auto *q = static_cast<SinkQuery *>(ud);
+        if (eol) {
+            delete q;
+            return;
+        }
+        Private *d = q->d;
+        if (!info || !d->streams.contains(q->sinkInput) || d->streams.value(q->sinkInput))
+            return;
+        const pa_sample_spec spec {PA_SAMPLE_FLOAT32LE, kRate, 2};
+        pa_stream *s = pa_stream_new(c, "Page sound", &spec, nullptr);
+        if (!s)
+            return;
+        pa_stream_set_monitor_stream(s, q->sinkInput);
+        pa_stream_set_read_callback(s, &Private::onRead, d);
+        pa_buffer_attr attr {uint32_t(-1), uint32_t(-1), uint32_t(-1), uint32_t(-1), kFragmentBytes};
+        if (pa_stream_connect_record(s, info->monitor_source_name, &attr, PA_STREAM_ADJUST_LATENCY) < 0) {
+            pa_stream_unref(s);
+            return;
+        }
+        d->streams.insert(q->sinkInput, s);
+    }
+
+    static void onRead(pa_stream *s, size_t, void *ud)
+    {
+        auto *d = static_cast<Private *>(ud);
+        while (pa_stream_readable_size(s) > 0) {
+            const void *data = nullptr;
+            size_t bytes = 0;
+            if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
+                break;
+            const int frames = int(bytes / (2 * sizeof(float)));
+            if (data) {
+                d->handler(static_cast<const float *>(data), frames);
+            } else {
+                d->silence.assign(size_t(frames) * 2, 0.0f); // a hole in the stream
+                d->handler(d->silence.data(), frames);
+            }
+            pa_stream_drop(s);
+        }
+    }
+};
+
+ProcessSoundCapture::ProcessSoundCapture(Handler handler)
+    : d(new Private)
+{
+    d->handler = std::move(handler);
+}
+
+ProcessSoundCapture::~ProcessSoundCapture()
+{
+    stop();
+}
+
+bool ProcessSoundCapture::start(QString *error)
+{
+    if (d->loop)
+        return true;
+    d->loop = pa_threaded_mainloop_new();
+    d->context = pa_context_new(pa_threaded_mainloop_get_api(d->loop), "JORV Tremola page sound");
+    pa_context_set_state_callback(d->context, &Private::onState, d.get());
+    d->ready = d->failed = false;
+    pa_threaded_mainloop_lock(d->loop);
+    bool ok = pa_context_connect(d->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0
+        && pa_threaded_mainloop_start(d->loop) >= 0;
+    while (ok && !d->ready && !d->failed)
+        pa_threaded_mainloop_wait(d->loop);
+    ok = ok && d->ready;
+    const QString why = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
+    pa_threaded_mainloop_unlock(d->loop);
+    if (!ok) {
+        if (error)
+            *error = why;
+        stop();
+    }
+    return ok;
+}
+
+void ProcessSoundCapture::stop()
+{
+    if (!d->loop)
+        return;
+    pa_threaded_mainloop_lock(d->loop);
+    for (pa_stream *s : std::as_const(d->streams)) {
+        if (!s)
+            continue;
+        pa_stream_set_read_callback(s, nullptr, nullptr);
+        pa_stream_disconnect(s);
+        pa_stream_unref(s);
+    }
+    d->streams.clear();
+    pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
+    pa_context_set_state_callback(d->context, nullptr, nullptr);
+    pa_context_disconnect(d->context);
+    pa_context_unref(d->context);
+    d->context = nullptr;
+    pa_threaded_mainloop_unlock(d->loop);
+    pa_threaded_mainloop_stop(d->loop);
+    pa_threaded_mainloop_free(d->loop);
+    d->loop = nullptr;
+}
+
+bool ProcessSoundCapture::isRunning() const
+{
+    return d->loop && d->ready;
+}
+
+int ProcessSoundCapture::recordedStreams() const
+{
+    if (!d->loop)
+        return 0;
+    pa_threaded_mainloop_lock(d->loop);
+    int n = 0;
+    for (pa_stream *s : std::as_const(d->streams))
+        n += s ? 1 : 0;
+    pa_threaded_mainloop_unlock(d->loop);
+    return n;
+}
+
+} // namespace platform

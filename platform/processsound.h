@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// Records the sound this process and its helper processes play through
+// PulseAudio, each playback stream from the monitor of its own sink, as stereo float at
+// 48 kHz. Handlers run on the sound server's client thread.
+class ProcessSoundCapture
+{
+public:
+    using Handler = std::function<void(const float *stereo48k, int frames)>;
+
+    explicit ProcessSoundCapture(Handler handler);
+    ~ProcessSoundCapture(); // stops; no handler runs after it returns
+    ProcessSoundCapture(const ProcessSoundCapture &) = delete;
+    ProcessSoundCapture &operator=(const ProcessSoundCapture &) = delete;
+
+    // Connects to the sound server; false with the reason when there is none.
+    bool start(QString *error = nullptr);
+    void stop();
+    bool isRunning() const;
+    // How many of this process's playback streams are being recorded.
+    int recordedStreams() const;
+
+    struct Private;
+
+private:
+    std::unique_ptr<Private> d;
+};
+
+} // namespace platform
