@@ -19,6 +19,19 @@ void readSoundMembers(T& target, const QJsonObject& o, DocumentReport* report)
 template void readSoundMembers<Bus>(Bus&, const QJsonObject&, DocumentReport*);
 template void readSoundMembers<Track>(Track&, const QJsonObject&, DocumentReport*);
 
+QJsonObject writeSoundSettings(const AudioFxSettings& fx)
+{
+    if (fx == AudioFxSettings())
+        return {};
+    // The table writer leaves out settings that are switched off; write them
+    // as if on, then store the switch as it is.
+    AudioFxSettings on = fx;
+    on.on = true;
+    QJsonObject o = writeAudioFxSettings(on);
+    o.insert(QStringLiteral("on"), fx.on);
+    return o;
+}
+
 Bus readBus(const QJsonObject& o, DocumentReport* report)
 {
     Bus b;
@@ -37,7 +50,7 @@ QJsonObject writeBus(const Bus& b)
     o.insert(QStringLiteral("volume"), b.volume);
     o.insert(QStringLiteral("pan"), b.pan);
     o.insert(QStringLiteral("muted"), b.muted);
-    o.insert(QStringLiteral("fx"), writeAudioFxSettings(b.fx));
+    o.insert(QStringLiteral("fx"), writeSoundSettings(b.fx));
     o.insert(QStringLiteral("fxLook"), b.fxLook);
     o.insert(QStringLiteral("plugins"), writePluginSlots(b.plugins));
     return o;

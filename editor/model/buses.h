@@ -18,6 +18,10 @@ QJsonObject writeBus(const Bus& b);
 QList<PluginSlot> readPluginSlots(const QJsonArray& a, DocumentReport* report = nullptr);
 QJsonArray writePluginSlots(const QList<PluginSlot>& chain);
 
+// Sound settings as a bus or track stores them: empty only while every value
+// is at its default, so settings that are switched off are kept as well.
+QJsonObject writeSoundSettings(const AudioFxSettings& fx);
+
 // The sound members a bus and a track share: level, pan, settings, look, chain.
 template<typename T>
 void readSoundMembers(T& target, const QJsonObject& o, DocumentReport* report);

@@ -45,7 +45,7 @@ QJsonObject writeTrack(const Track& t)
         o.insert(QStringLiteral("height"), t.height);
     if (t.group > 0)
         o.insert(QStringLiteral("group"), t.group);
-    const QJsonObject fx = writeAudioFxSettings(t.fx);
+    const QJsonObject fx = writeSoundSettings(t.fx);
     const bool sound = t.volume != 0 || t.pan != 0 || t.bus != 0 || t.duck != 0 || t.solo || t.dialogue
         || !fx.isEmpty() || !t.plugins.isEmpty();
     if (sound) {

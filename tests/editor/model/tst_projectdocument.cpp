@@ -463,6 +463,9 @@ void TestProjectDocument::trackWriting()
     const QJsonObject gain = written(q).value("tracks").toArray().at(2).toObject();
     QCOMPARE(gain.keys(), (QStringList {"bus", "dialogue", "duck", "fx", "id", "kind", "locked", "muted", "pan", "solo", "volume"}));
     QCOMPARE(readOk(q.writeDocument()).track(3)->fx.trim, 3);
+    Project off;
+    off.track(3)->fx.gate = -30; // switched off, but kept
+    QCOMPARE(readOk(off.writeDocument()).track(3)->fx, off.track(3)->fx);
     Project r;
     r.track(3)->fxLook = "Voice";
     QCOMPARE(readOk(r.writeDocument()).track(3)->fxLook, QStringLiteral("Voice"));
@@ -479,6 +482,9 @@ void TestProjectDocument::buses()
     QCOMPARE(w.size(), 8);
     QCOMPARE(w.value("fx").toObject(), QJsonObject());
     QCOMPARE(w.value("plugins").toArray(), QJsonArray());
+    Bus off;
+    off.fx.low = 4;
+    QCOMPARE(readBus(writeBus(off)), off);
 }
 
 void TestProjectDocument::pluginSlots()
