@@ -171,6 +171,19 @@ inline Project sampleProject()
     p.sequences.last().markIn = 3;
     p.sequences.last().subtitles = {sub};
     p.sequences.last().buses = {bus};
+    Clip inner = title;
+    inner.id = p.takeId();
+    inner.track = p.sequences.last().tracks.first().id;
+    inner.parent = 0;
+    p.sequences.last().clips = {inner};
+    Clip nested;
+    nested.id = p.takeId();
+    nested.media = p.sequenceMedia(stored);
+    nested.track = 2;
+    nested.start = 500;
+    nested.length = 40;
+    p.clips.append(nested);
+    p.sortClips();
 
     p.rundown.title = "Evening news";
     p.rundown.onAir = "19:00";
