@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -32,6 +33,21 @@ private slots:
         // The template's menu arrow stays in force.
         QVERIFY(filled.contains(QLatin1String("QToolButton::menu-arrow { image: url(:/ui/chevron-down.png);")));
         QVERIFY(!panel.contains(QLatin1String("menu-arrow")));
+    }
+
+    void sheetParses()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*[Ss]tyle[Ss]heet.*")));
+        applyLook(qApp, false, false);
+        editorStyleSheet(qApp);
+        QToolButton first, last;
+        setSegments({&first, &last});
+        QWidget w;
+        auto *b = new QToolButton(&w);
+        b->setObjectName(QStringLiteral("primary"));
+        w.show();
+        w.grab();
+        first.grab();
     }
 
     void twiceAppendsTwice()
