@@ -183,7 +183,7 @@ void FeatureList::rebuild()
         none->setStyleSheet(QStringLiteral("color: %1; padding: 30px;").arg(muted));
         box->addWidget(none);
     }
-    box->addStretch();
+    box->addStretch(1); // keeps the cards at their own height
     delete m_scroll->takeWidget();
     m_scroll->setWidget(content);
     m_scroll->verticalScrollBar()->setValue(0);
