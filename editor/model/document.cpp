@@ -4,6 +4,9 @@
 #include "editor/model/sequencebody.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -172,11 +175,45 @@ QString DocumentReport::warning() const
         .arg(droppedTotal());
 }
 
+namespace {
+
+QString tooLarge()
+{
+    return QCoreApplication::translate("ProjectDocument", "This project file is larger than 64 MiB and cannot be opened.");
+}
+
+} // namespace
+
+bool readProjectFile(const QString& path, Project& project, QString& error, DocumentReport* report)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QCoreApplication::translate("ProjectDocument", "The project file could not be opened: %1")
+                    .arg(file.errorString());
+        return false;
+    }
+    if (file.size() > MaxProjectDocumentBytes) {
+        error = tooLarge();
+        return false;
+    }
+    // A file that grows while being read is still held to the cap.
+    return readProjectDocument(file.read(MaxProjectDocumentBytes + 1), project, error, report);
+}
+
+bool writeProjectFile(const QString& path, const Project& project, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(project.writeDocument()) < 0 || !file.commit()) {
+        error = QCoreApplication::translate("ProjectDocument", "The project could not be saved: %1").arg(file.errorString());
+        return false;
+    }
+    return true;
+}
+
 bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error, DocumentReport* reportOut)
 {
     if (bytes.size() > MaxProjectDocumentBytes) {
-        error = QCoreApplication::translate("ProjectDocument",
-                                            "This project file is larger than 64 MiB and cannot be opened.");
+        error = tooLarge();
         return false;
     }
     QJsonParseError parseError;

@@ -38,4 +38,11 @@ struct DocumentReport {
 bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error,
                          DocumentReport* report = nullptr);
 
+// The same for a file: one larger than the cap is refused before it is read.
+bool readProjectFile(const QString& path, Project& project, QString& error,
+                     DocumentReport* report = nullptr);
+// Writes the document through a save file, so a failed save leaves the old
+// file whole. False with a translated message when it cannot be written.
+bool writeProjectFile(const QString& path, const Project& project, QString& error);
+
 } // namespace editor

@@ -3,7 +3,9 @@
 #include "editor/model/sequencebody.h"
 #include "tests/editor/model/sampleproject.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -92,6 +94,7 @@ private slots:
     void pluginSlots();
     void transitionJson();
     void clipLookKeptWhenWritten();
+    void files();
 };
 
 void TestProjectDocument::refusals_data()
@@ -563,6 +566,32 @@ void TestProjectDocument::clipLookKeptWhenWritten()
         QCOMPARE(stored, i != 0);
     }
     QCOMPARE(readOk(p.writeDocument()).clips, p.clips);
+}
+
+void TestProjectDocument::files()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("cut.jorvedit");
+    const Project p = sampleProject();
+    QString error;
+    QVERIFY(writeProjectFile(path, p, error));
+    Project back;
+    QVERIFY(readProjectFile(path, back, error));
+    QCOMPARE(back, p);
+
+    QVERIFY(!readProjectFile(dir.filePath("missing.jorvedit"), back, error));
+    QVERIFY(error.startsWith("The project file could not be opened"));
+    QVERIFY(!writeProjectFile(dir.filePath("no/such/folder/x.jorvedit"), p, error));
+    QVERIFY(error.startsWith("The project could not be saved"));
+
+    QFile big(dir.filePath("big.jorvedit"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(MaxProjectDocumentBytes + 1)); // sparse: nothing is read
+    big.close();
+    QVERIFY(!readProjectFile(big.fileName(), back, error));
+    QVERIFY(error.contains("64 MiB"));
+    QCOMPARE(back, p);
 }
 
 QTEST_GUILESS_MAIN(TestProjectDocument)
