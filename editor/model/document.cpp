@@ -37,7 +37,9 @@ Media readMedia(const QJsonObject& o)
     m.hasAudio = readBool(o, "hasAudio");
     m.still = readBool(o, "still");
     m.durationUs = readInt64(o, "durationUs");
-    m.size = QSize(readInt(o, "width", 0), readInt(o, "height", 0));
+    // -1 marks an unknown size; anything larger than any real picture is damage.
+    constexpr int32_t MaxMediaSide = 65536;
+    m.size = QSize(readInt(o, "width", 0, -1, MaxMediaSide), readInt(o, "height", 0, -1, MaxMediaSide));
     m.fps = readDouble(o, "fps", 0, 0, 1e6);
     m.generator = readString(o, "generator");
     m.sequence = readInt(o, "sequence", 0);
