@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +132,72 @@ private slots:
         d.view()->setHeldModifiers(Qt::ShiftModifier);
         QVERIFY(!ctrl->isChecked());
         QVERIFY(d.modifierButtons().at(1)->isChecked());
+    }
+
+    void drawnCtrlReleasesButton()
+    {
+        const auto commands = sampleCommands();
+        KeyboardDialog d(commands, defaultKeysOf(commands));
+        d.resize(1180, 820);
+        d.show();
+        QToolButton *ctrl = d.modifierButtons().at(0);
+        ctrl->setChecked(true);
+        int cell = -1;
+        for (int i = 0; i < d.view()->cells().size() && cell < 0; ++i)
+            if (d.view()->cells()[i].label == QLatin1String("Ctrl"))
+                cell = i;
+        QTest::mouseClick(d.view(), Qt::LeftButton, {}, d.view()->keyRect(cell).center().toPoint());
+        QCOMPARE(d.view()->heldModifiers(), Qt::KeyboardModifiers());
+        QVERIFY(!ctrl->isChecked());
+    }
+
+    void unusedKeyThenSet()
+    {
+        const auto commands = sampleCommands();
+        KeyboardDialog d(commands, defaultKeysOf(commands));
+        d.selectCommand(QStringLiteral("zoom"));
+        QCOMPARE(d.currentCommand(), QStringLiteral("zoom")); // its group opens when selected
+        d.showKeyInfo(QKeySequence(Qt::Key_F7));
+        QPushButton *set = nullptr;
+        for (QPushButton *b : d.findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Set"))
+                set = b;
+        set->click();
+        QCOMPARE(d.keys().value("zoom"), k("F7"));
+    }
+
+    void newKeyTakesOneChord()
+    {
+        const auto commands = sampleCommands();
+        KeyboardDialog d(commands, defaultKeysOf(commands));
+        d.show();
+        d.newKey()->setFocus();
+        QTest::keyClick(d.newKey(), Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(d.newKey()->keySequence(), QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key_K)));
+        QTest::keyClick(d.newKey(), Qt::Key_X);
+        QCOMPARE(d.newKey()->keySequence().count(), 1);
+    }
+
+    void exportFailureWarns()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/missing/keys.json");
+        KeyboardDialog::setFileChoosers([path](QWidget *, const QString &, const QString &, const QString &) { return path; }, {});
+        const auto commands = sampleCommands();
+        KeyboardDialog d(commands, defaultKeysOf(commands));
+        d.status()->setText(QStringLiteral("before"));
+        QString warning;
+        QTimer::singleShot(0, [&warning] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    warning = box->windowTitle() + QLatin1Char('|') + box->text();
+                    box->accept();
+                }
+        });
+        d.exportKeys();
+        QCOMPARE(warning, QStringLiteral("Keyboard shortcuts|The file could not be written."));
+        QCOMPARE(d.status()->text(), QStringLiteral("before"));
+        QVERIFY(!QFile::exists(path));
     }
 
     void exportAndImport()
