@@ -95,6 +95,7 @@ private slots:
     void transitionJson();
     void clipLookKeptWhenWritten();
     void files();
+    void sequenceBodyAlone();
 };
 
 void TestProjectDocument::refusals_data()
@@ -592,6 +593,25 @@ void TestProjectDocument::files()
     QVERIFY(!readProjectFile(big.fileName(), back, error));
     QVERIFY(error.contains("64 MiB"));
     QCOMPARE(back, p);
+}
+
+void TestProjectDocument::sequenceBodyAlone()
+{
+    Project source = sampleProject();
+    QJsonObject body {{"kept", 1}};
+    writeSequenceBody(source, body);
+    QCOMPARE(body.value("kept").toInt(), 1);
+    QVERIFY(!body.contains("media"));
+
+    Project target = source;
+    target.clips.clear();
+    target.tracks.clear();
+    target.subtitles.clear();
+    const int32_t counter = target.nextId;
+    readSequenceBody(target, body);
+    QCOMPARE(target.nextId, counter); // the body had both kinds of track
+    QCOMPARE(target.sequenceRecord(), source.sequenceRecord());
+    QCOMPARE(target.sequences, source.sequences); // untouched
 }
 
 QTEST_GUILESS_MAIN(TestProjectDocument)
