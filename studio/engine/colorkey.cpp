@@ -1,0 +1,215 @@
+#include "studio/engine/colorkey.h"
+
+#include "common/bands.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+constexpr int kBandRows = 64;
+constexpr int kMaxCrop = 45;
+constexpr double kOpaqueShare = 0.15; // at most this share see-through: the key removed nothing
+constexpr int kSampleStep = 12;
+
+std::atomic<int> g_talentMask{0};
+
+// Chroma of a colour in the key's integer arithmetic (arithmetic shifts).
+inline int chromaCb(int r, int g, int b) { return (128 * b - 85 * g - 43 * r) >> 8; }
+inline int chromaCr(int r, int g, int b) { return (128 * r - 107 * g - 21 * b) >> 8; }
+
+std::optional<int> number(const QString &field)
+{
+    bool ok = false;
+    const int v = field.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+ColorKey ColorKey::fromString(const QString &text)
+{
+    ColorKey key;
+    if (!text.startsWith(QLatin1String("key:")))
+        return key;
+    key.enabled = true;
+    const QStringList f = text.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    const auto field = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
+
+    if (QColor::isValidColorName(field(1))) {
+        key.color = QColor::fromString(field(1));
+        key.color.setAlpha(255);
+    }
+    if (const auto v = number(field(2)))
+        key.tolerance = *v < 2 ? 1 : std::min(*v, 100);
+    if (const auto v = number(field(3)))
+        key.softness = std::clamp(*v, 0, 100);
+    if (const auto v = number(field(4)))
+        key.spill = std::clamp(*v, 0, 100);
+    int *crops[] = {&key.cropLeft, &key.cropTop, &key.cropRight, &key.cropBottom};
+    for (int i = 0; i < 4; ++i) {
+        const auto v = number(field(5 + i));
+        *crops[i] = (v && *v > 0) ? std::min(*v, kMaxCrop) : 0;
+    }
+    if (const auto v = number(field(9)))
+        key.brightness = std::clamp(*v, -50, 50);
+    if (const auto v = number(field(10)))
+        key.contrast = std::clamp(*v, -50, 50);
+    return key;
+}
+
+QString ColorKey::toString(const ColorKey &key)
+{
+    if (!key.enabled)
+        return QString();
+    return QStringLiteral("key:%1:%2:%3:%4:%5:%6:%7:%8:%9:%10")
+        .arg(key.color.name())
+        .arg(key.tolerance)
+        .arg(key.softness)
+        .arg(key.spill)
+        .arg(key.cropLeft)
+        .arg(key.cropTop)
+        .arg(key.cropRight)
+        .arg(key.cropBottom)
+        .arg(key.brightness)
+        .arg(key.contrast);
+}
+
+void applyColorKey(QImage &picture, const ColorKey &key)
+{
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = picture.bits(); // detaches
+    const qsizetype stride = picture.bytesPerLine();
+    const int W = picture.width();
+    const int H = picture.height();
+
+    const int kr = key.color.red(), kg = key.color.green(), kb = key.color.blue();
+    const int keyCb = chromaCb(kr, kg, kb);
+    const int keyCr = chromaCr(kr, kg, kb);
+    const double inner = 0.8 * key.tolerance;
+    const double outer = std::max(key.softness * (0.5 * inner + 8) / 40, 1.0) + inner;
+    const int inner2 = qRound(inner * inner);
+    const int outer2 = qRound(outer * outer);
+    const double edgeScale = 255.0 / (outer - inner);
+    // 0 red, 1 green, 2 blue
+    const int dominant = (kg >= kr && kg >= kb) ? 1 : (kb < kr ? 0 : 2);
+    const int s = (key.spill * 256) / 100;
+
+    const int top = (H * key.cropTop) / 100;
+    const int bottom = H - (H * key.cropBottom) / 100;
+    const int left = (W * key.cropLeft) / 100;
+    const int right = W - (W * key.cropRight) / 100;
+
+    const bool toned = key.brightness != 0 || key.contrast != 0;
+    uchar tone[256];
+    if (toned) {
+        const double k = key.contrast < 0 ? key.contrast / 60.0 + 1 : key.contrast / 25.0 + 1;
+        for (int v = 0; v < 256; ++v)
+            tone[v] = uchar(std::clamp(qRound((v - 128) * k + 128 + 2.55 * key.brightness), 0, 255));
+    }
+
+    const auto keyRows = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
+            if (y < top || y >= bottom || left >= right) {
+                std::fill(row, row + W, 0u);
+                continue;
+            }
+            std::fill(row, row + left, 0u);
+            std::fill(row + right, row + W, 0u);
+            for (int x = left; x < right; ++x) {
+                const QRgb px = row[x];
+                int c[3] = {qRed(px), qGreen(px), qBlue(px)};
+                const int cr = chromaCr(c[0], c[1], c[2]) - keyCr;
+                const int cb = chromaCb(c[0], c[1], c[2]) - keyCb;
+                const int d2 = cr * cr + cb * cb;
+                if (d2 <= inner2) {
+                    row[x] = 0;
+                    continue;
+                }
+                const int a = d2 >= outer2
+                    ? 255
+                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * edgeScale), 0, 255);
+                if (s > 0) {
+                    int &v = c[dominant];
+                    const int p = c[(dominant + 1) % 3];
+                    const int q = c[(dominant + 2) % 3];
+                    const int limit = a <= 254 ? (p + q) >> 1 : std::max(p, q);
+                    v = v + (((std::min(v, limit) - v) * s) >> 8);
+                }
+                if (toned) {
+                    c[0] = tone[c[0]];
+                    c[1] = tone[c[1]];
+                    c[2] = tone[c[2]];
+                }
+                row[x] = qRgba(a * c[0] / 255, a * c[1] / 255, a * c[2] / 255, a);
+            }
+        }
+    };
+
+    // One "row" of the band helper is one band of 64 picture rows.
+    const int bandCount = (H + kBandRows - 1) / kBandRows;
+    bands::run(bandCount, bandCount, [&](int b0, int b1) {
+        for (int b = b0; b < b1; ++b)
+            keyRows(b * kBandRows, std::min(H, (b + 1) * kBandRows));
+    });
+}
+
+bool cutOutUnkeyed(QImage &picture)
+{
+    if (picture.isNull() || !picture.hasAlphaChannel())
+        return false;
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = picture.width();
+    const int H = picture.height();
+    if (H <= 0)
+        return false;
+
+    int samples = 0;
+    int clear = 0;
+    for (int y = 0; y < H; y += kSampleStep) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        for (int x = 0; x < W; x += kSampleStep) {
+            ++samples;
+            if (qAlpha(row[x]) < 128)
+                ++clear;
+        }
+    }
+    if (samples == 0 || clear > kOpaqueShare * samples)
+        return false;
+
+    const int c = std::min(int(0.55 * H), W);
+    const int n = std::max(1, c / 6);
+    QImage strip = picture.copy((W - c) / 2, 0, c, H);
+    for (int y = 0; y < H; ++y) {
+        QRgb *row = reinterpret_cast<QRgb *>(strip.scanLine(y));
+        for (int j = 0; j < n && j < c; ++j) {
+            for (int x : {j, c - 1 - j}) {
+                const QRgb p = row[x];
+                row[x] = qRgba(qRed(p) * j / n, qGreen(p) * j / n, qBlue(p) * j / n, qAlpha(p) * j / n);
+            }
+        }
+    }
+    picture = strip;
+    return true;
+}
+
+int cutOutTalentMaskValue()
+{
+    return g_talentMask.load();
+}
+
+void setCutOutTalentMask(int mask)
+{
+    g_talentMask.exchange(mask);
+}

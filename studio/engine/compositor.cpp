@@ -1,0 +1,1141 @@
+#include "studio/engine/compositor.h"
+
+#include "common/sceneeffects.h"
+#include "studio/engine/drawingservices.h"
+#include "studio/engine/qrcode.h"
+#include "studio/sources/animatedimages.h"
+#include "studio/sources/capturehub.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+// The hub's id rules. Declared here because the sources' kind constants and
+// the database's kind enumeration share a name and cannot meet in one file.
+QString sourceCaptureId(int kind, const QString &path, bool clearPage);
+
+namespace {
+
+constexpr double kZoomEpsilon = 1.0001;
+constexpr int kStudio3DKind = 21;
+constexpr qint64 kQrEntranceMs = 350;
+constexpr qint64 kQrExitMs = 300;
+constexpr qint64 kGfxExitMs = 500;
+constexpr qint64 kNameTitleExitMs = 650;
+constexpr qint64 kNewsStrapExitMs = 700;
+constexpr qint64 kNameTitleResumeCap = 1000;
+constexpr qint64 kNewsStrapResumeCap = 1200;
+constexpr int kGfxTimersSection = 7;
+constexpr qint64 kSlideFadeMs = 600;
+constexpr qint64 kMinSlideMs = 500;
+
+// Process-wide drawing state, each under a lock of its own.
+std::mutex g_tableMutex;
+QHash<qint64, Scene> g_sceneTable;
+std::mutex g_donationsMutex;
+DonationsSnapshot g_donations;
+std::mutex g_subtitleMutex;
+QString g_subtitleLine;
+std::atomic<double> g_graphicsTop{1.0};
+std::mutex g_qrMutex;
+QHash<QString, QrMatrix> g_qrSymbolCache;
+
+bool isGraphicsKind(int kind)
+{
+    return kind == 9 || kind == 14 || kind == 15 || kind == 17 || kind == 24;
+}
+
+// Graphics go on drawing after they are hidden until their exit has run.
+bool isDrawn(const Source &s)
+{
+    return s.visible || isGraphicsKind(s.kind);
+}
+
+bool isOutsideZoom(int kind)
+{
+    switch (kind) {
+    case 9: case 10: case 14: case 15: case 16: case 17: case 20: case 24: case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLiveKind(int kind)
+{
+    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 11;
+}
+
+bool hasEnabledKey(const Source &s)
+{
+    return ColorKey::fromString(s.text).enabled;
+}
+
+QRect layerRect(const QRectF &r, const QSize &canvas)
+{
+    return QRect(qRound(canvas.width() * r.x()), qRound(canvas.height() * r.y()),
+                 qRound(canvas.width() * r.width()), qRound(canvas.height() * r.height()));
+}
+
+quint64 packSize(const QSize &s)
+{
+    return (quint64(quint32(s.width())) << 32) | quint32(s.height());
+}
+
+QString nonNull(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+double clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
+
+QFont boldFont(const QPainter &painter, int pixelSize)
+{
+    QFont font = painter.font();
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Common bookkeeping of showing and hiding; false when nothing is to be drawn.
+template <class State>
+State *showHide(QHash<qint64, State> &table, const Source &s, qint64 time)
+{
+    auto it = table.find(s.id);
+    if (s.visible) {
+        if (it == table.end()) {
+            it = table.insert(s.id, State{});
+            it->shownAt = time;
+            it->hiddenAt = -1;
+        } else if (it->hiddenAt >= 0) {
+            it->shownAt = time;
+            it->hiddenAt = -1;
+        }
+        return &*it;
+    }
+    if (it == table.end())
+        return nullptr;
+    if (it->hiddenAt < 0)
+        it->hiddenAt = time;
+    return &*it;
+}
+
+} // namespace
+
+Studio3DJob::Studio3DJob()
+{
+    QFutureInterface<QImage> none;
+    none.reportStarted();
+    none.cancel();
+    none.reportFinished();
+    job = none.future();
+}
+
+// ---------------------------------------------------------------- helpers
+
+void drawFitted(QPainter &painter, const QImage &picture, const QRect &rect)
+{
+    if (picture.isNull() || rect.isEmpty())
+        return;
+    const QSizeF fitted = QSizeF(picture.size()).scaled(QSizeF(rect.size()), Qt::KeepAspectRatio);
+    QRectF target(QPointF(0, 0), fitted);
+    target.moveCenter(QRectF(rect).center());
+    painter.drawImage(target, picture);
+}
+
+void paintTestPattern(QPainter &painter, const QRect &rect, qint64 time)
+{
+    static const QColor bars[7] = {{192, 192, 192}, {192, 192, 0}, {0, 192, 192}, {0, 192, 0},
+                                   {192, 0, 192},   {192, 0, 0},   {0, 0, 192}};
+    const int L = rect.left(), T = rect.top(), W = rect.width(), H = rect.height();
+    for (int i = 0; i < 7; ++i) {
+        const int x0 = L + i * W / 7;
+        const int x1 = L + (i + 1) * W / 7;
+        painter.fillRect(QRect(x0, T, x1 - x0, H), bars[i]);
+    }
+    const int b = std::max(W / 80, 4);
+    const qint64 phase = ((time % 4000) + 4000) % 4000;
+    painter.fillRect(QRect(L + int(qint64(W - b) * phase / 4000), T, b, H), Qt::white);
+    if (H <= 23)
+        return;
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    const QRectF band(L, T + 0.4 * H, W, 0.2 * H);
+    painter.fillRect(band, QColor(12, 13, 16, 225));
+    const QString title = QStringLiteral("JORV TREMOLA");
+    QFont titleFont(QStringLiteral("Segoe UI"));
+    titleFont.setWeight(QFont::Bold);
+    int px = std::max(8, qRound(band.height() * 0.36));
+    titleFont.setPixelSize(px);
+    titleFont.setLetterSpacing(QFont::PercentageSpacing, 108);
+    const double advance = QFontMetricsF(titleFont).horizontalAdvance(title);
+    if (advance > 0.9 * band.width()) {
+        px = std::max(6, int(band.width() * px * 0.9 / advance));
+        titleFont.setPixelSize(px);
+    }
+    painter.setFont(titleFont);
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(L, band.top(), W, 0.68 * band.height()), Qt::AlignHCenter | Qt::AlignBottom, title);
+    QFont second(QStringLiteral("Segoe UI"));
+    second.setWeight(QFont::Normal);
+    second.setPixelSize(std::max(6, qRound(band.height() * 0.15)));
+    painter.setFont(second);
+    painter.setPen(QColor(245, 166, 35));
+    painter.drawText(QRectF(L, band.top() + 0.7 * band.height(), W, 0.25 * band.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("Quennic"));
+    painter.restore();
+}
+
+QList<ScenePlace> parsePlaces(const QString &text, double a, double b)
+{
+    constexpr int kMaxPlaces = 9;
+    QList<ScenePlace> places;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        const QStringList at = part.split(QLatin1Char('@'), Qt::KeepEmptyParts);
+        const qint64 id = at.first().trimmed().toLongLong();
+        if (id <= 0)
+            continue;
+        ScenePlace place;
+        place.sceneId = id;
+        const QStringList numbers = (at.size() > 1 ? at.at(1) : QString()).split(QLatin1Char(':'), Qt::KeepEmptyParts);
+        if (numbers.size() == 4) {
+            const QRectF r(numbers[0].toDouble(), numbers[1].toDouble(), numbers[2].toDouble(), numbers[3].toDouble());
+            if (r.width() > 0.001 && r.height() > 0.001) {
+                place.rect = r;
+                place.hasRect = true;
+            }
+        }
+        places.append(place);
+        if (places.size() == kMaxPlaces)
+            break;
+    }
+
+    const int n = int(places.size());
+    if (n == 0)
+        return places;
+    const int c = n == 1 ? 1 : (n <= 4 ? 2 : 3);
+    const int r = (n + c - 1) / c;
+    if (!(a > 0))
+        a = 16.0 / 9.0;
+    const double g = n == 1 ? 0 : 0.006;
+    const double cw = (1 - (c - 1) * g) / c;
+    const double ch = (1 - (r - 1) * g * a) / r;
+    for (int i = 0; i < n; ++i) {
+        ScenePlace &place = places[i];
+        if (place.hasRect)
+            continue;
+        const QRectF cell((cw + g) * (i % c), (ch + g * a) * (i / c), cw, ch);
+        if (n == 1) {
+            place.rect = cell;
+            continue;
+        }
+        double tw = cw * a;
+        double th = ch;
+        if (b < tw / th)
+            tw = th * b;
+        else
+            th = tw / b;
+        const QPointF centre = cell.center();
+        place.rect = QRectF(centre.x() - tw / a / 2, centre.y() - th / 2, tw / a, th);
+    }
+    return places;
+}
+
+QString placesToString(const QList<ScenePlace> &places)
+{
+    QStringList items;
+    for (const ScenePlace &p : places) {
+        if (!p.hasRect) {
+            items << QString::number(p.sceneId);
+            continue;
+        }
+        items << QStringLiteral("%1@%2:%3:%4:%5")
+                     .arg(p.sceneId)
+                     .arg(p.rect.x(), 0, 'f', 4)
+                     .arg(p.rect.y(), 0, 'f', 4)
+                     .arg(p.rect.width(), 0, 'f', 4)
+                     .arg(p.rect.height(), 0, 'f', 4);
+    }
+    return items.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- class
+
+Compositor::Compositor(CaptureHub *hub)
+    : m_hub(hub)
+{
+}
+
+Compositor::~Compositor() = default;
+
+void Compositor::setPictureFeed(PictureFeed feed)
+{
+    m_feed = std::move(feed);
+}
+
+void Compositor::setScene(const Scene &scene)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scene = scene;
+}
+
+Scene Compositor::scene() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_scene;
+}
+
+QImage Compositor::livePicture(const Source &source)
+{
+    const QString id = sourceCaptureId(source.kind, source.path, source.kind == 8 && source.color.alpha() == 0);
+    if (id.isEmpty())
+        return QImage();
+    if (m_feed)
+        return m_feed(id);
+    return m_hub ? m_hub->sourcePicture(id) : QImage();
+}
+
+Compositor::View Compositor::viewOf(const Scene &scene, const QSize &size, bool) const
+{
+    View view;
+    CameraView camera;
+    if (useVirtualCamera && m_hooks->currentView)
+        camera = m_hooks->currentView(scene.id);
+    view.transform = camera.transform(size);
+    view.zoom = camera.zoom;
+    view.onlySetMoves = useVirtualCamera && m_hooks->onlySetMoves && m_hooks->onlySetMoves(scene.id);
+    for (const Source &s : scene.sources) {
+        if (s.kind == kStudio3DKind && s.visible) {
+            view.zoom = 1; // a 3D studio carries the camera itself
+            view.transform = QTransform();
+            break;
+        }
+    }
+    return view;
+}
+
+const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
+{
+    if (!m_hub && !m_feed)
+        return nullptr;
+    if (!scene.effects.isNeutral())
+        return nullptr;
+    const Source *only = nullptr;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s))
+            continue;
+        if (only)
+            return nullptr;
+        only = &s;
+    }
+    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !isLiveKind(only->kind))
+        return nullptr;
+    if (useVirtualCamera && m_hooks->currentView && m_hooks->currentView(scene.id).zoom > kZoomEpsilon)
+        return nullptr;
+    *picture = livePicture(*only);
+    return picture->isNull() ? nullptr : picture;
+}
+
+QImage Compositor::render(const QSize &size, qint64 time)
+{
+    const Scene scene = this->scene();
+    m_hooks = compositorHooks();
+
+    QImage passed;
+    if (passThrough(scene, &passed) && passed.size() == size && passed.format() == QImage::Format_RGB32) {
+        pruneState(scene);
+        return passed;
+    }
+    passed = QImage();
+
+    QImage &canvas = scenePicture(size);
+    canvas.fill(Qt::black);
+    {
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        drawLayers(painter, scene, size, time, viewOf(scene, size, liveStudio3D), QTransform());
+        painter.resetTransform();
+    }
+    pruneState(scene);
+    EffectsEngine::apply(canvas, scene.effects);
+    return canvas;
+}
+
+void Compositor::drawOverlays(QPainter &painter, const QSize &size, qint64 time)
+{
+    const Scene scene = this->scene();
+    m_hooks = compositorHooks();
+    const QTransform base = painter.transform();
+    drawLayers(painter, scene, size, time, viewOf(scene, size, liveStudio3D), base);
+    painter.setTransform(base);
+    pruneState(scene);
+}
+
+void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
+                            const QTransform &base)
+{
+    QList<qint64> consumed;
+    for (const Source &s : scene.sources) {
+        if (!isDrawn(s) || consumed.contains(s.id))
+            continue;
+        const QRect rect = layerRect(s.rect, size);
+        const bool flat = view.zoom <= kZoomEpsilon || isOutsideZoom(s.kind)
+            || (view.onlySetMoves && isLiveKind(s.kind) && hasEnabledKey(s));
+        painter.setTransform(flat ? base : view.transform * base);
+        if (s.kind == kStudio3DKind) {
+            if (m_hooks->studio3D) {
+                const QImage studio = m_hooks->studio3D(*this, s, rect.size(), time, &consumed);
+                if (!studio.isNull())
+                    painter.drawImage(rect, studio);
+            }
+            continue;
+        }
+        drawSource(painter, s, rect, size, time);
+    }
+    painter.setTransform(base);
+}
+
+int Compositor::layerCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!tickerStates.isEmpty() || !titleStates.isEmpty() || !qrShowHide.isEmpty())
+        return 1;
+    for (const Source &s : m_scene.sources) {
+        if (s.visible)
+            return 1;
+    }
+    return 0;
+}
+
+bool Compositor::squeezeArea(const QSize &canvas, qint64 time, QRectF &out)
+{
+    Source found;
+    bool have = false;
+    GfxItem item;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Source &s : m_scene.sources) {
+            if (s.kind != 17 || !s.path.contains(QLatin1String("style")))
+                continue;
+            if (!s.visible && !titleStates.contains(s.id))
+                continue;
+            const GfxItem g = GfxItem::fromJson(s.path);
+            if (!isSqueezeGfx(g.type))
+                continue;
+            found = s;
+            item = g;
+            have = true;
+            break;
+        }
+    }
+    if (!have)
+        return false;
+    const auto it = titleStates.constFind(found.id);
+    const bool hasState = it != titleStates.constEnd();
+    qint64 age = 0;
+    if (hasState && (!found.visible || (it->hiddenAt < 0 && it->gfx.type == item.type)))
+        age = time - it->shownAt;
+    qint64 exit = -1;
+    if (!found.visible) {
+        if (!hasState)
+            return false;
+        exit = it->hiddenAt < 0 ? 0 : time - it->hiddenAt;
+        if (exit >= kGfxExitMs)
+            return false;
+    }
+    const auto hooks = compositorHooks();
+    out = hooks->gfxSqueezeRect ? hooks->gfxSqueezeRect(item, canvas.width(), canvas.height(), age, exit)
+                                : defaultGfxSqueezeRect(item, canvas.width(), canvas.height(), age, exit);
+    return true;
+}
+
+QImage &Compositor::scenePicture(const QSize &size)
+{
+    const quint64 key = packSize(size);
+    if (!canvasPool.contains(key) && canvasPool.size() >= kPoolSizes)
+        canvasPool.clear();
+    QList<QImage> &list = canvasPool[key];
+    for (QImage &canvas : list) {
+        if (canvas.isDetached())
+            return canvas;
+    }
+    list.append(QImage(size, QImage::Format_RGB32));
+    return list.last();
+}
+
+void Compositor::pruneState(const Scene &scene)
+{
+    QSet<qint64> ids;
+    QSet<qint64> visibleIds;
+    for (const Source &s : scene.sources) {
+        ids.insert(s.id);
+        if (s.visible)
+            visibleIds.insert(s.id);
+    }
+    for (auto it = tickerStates.begin(); it != tickerStates.end();)
+        it = ids.contains(it.key()) ? std::next(it) : tickerStates.erase(it);
+    for (auto it = titleStates.begin(); it != titleStates.end();)
+        it = ids.contains(it.key()) ? std::next(it) : titleStates.erase(it);
+    for (auto it = keyedPictures.begin(); it != keyedPictures.end();)
+        it = visibleIds.contains(it.key()) ? std::next(it) : keyedPictures.erase(it);
+}
+
+void Compositor::adoptGraphicsState(Compositor &other)
+{
+    tickerStates = std::move(other.tickerStates);
+    titleStates = std::move(other.titleStates);
+    other.tickerStates.clear();
+    other.titleStates.clear();
+}
+
+void Compositor::adoptStudio3DJobs(Compositor &other)
+{
+    for (auto it = other.studio3DJobs.begin(); it != other.studio3DJobs.end(); ++it)
+        studio3DJobs.insert(it.key(), it.value());
+    other.studio3DJobs.clear();
+}
+
+QImage Compositor::cachedImage(const QString &path)
+{
+    const auto it = imageFiles.constFind(path);
+    if (it != imageFiles.constEnd())
+        return *it;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    imageFiles.insert(path, picture);
+    return picture;
+}
+
+QImage Compositor::keyedPicture(const Source &source, const QImage &raw, const QSize &size)
+{
+    if (raw.isNull())
+        return QImage();
+    QSize target = raw.size().scaled(size, Qt::KeepAspectRatio);
+    if (target.width() > kMaxKeyedWidth || target.height() > kMaxKeyedHeight)
+        target = target.scaled(QSize(kMaxKeyedWidth, kMaxKeyedHeight), Qt::KeepAspectRatio);
+    target = target.expandedTo(QSize(1, 1));
+
+    KeyedEntry &entry = keyedPictures[source.id];
+    if (entry.pictureKey == raw.cacheKey() && entry.keyText == source.text && entry.size == target)
+        return entry.keyed;
+    QImage keyed = raw.size() == target ? raw : raw.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    applyColorKey(keyed, ColorKey::fromString(source.text));
+    entry.pictureKey = raw.cacheKey();
+    entry.keyText = source.text;
+    entry.size = target;
+    entry.keyed = keyed;
+    return keyed;
+}
+
+void Compositor::applyKey(QImage &picture, const ColorKey &key)
+{
+    applyColorKey(picture, key);
+}
+
+int Compositor::cutOutTalentMask()
+{
+    return cutOutTalentMaskValue();
+}
+
+// ---------------------------------------------------------------- sources
+
+void Compositor::drawSource(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time)
+{
+    if (!m_hooks)
+        m_hooks = compositorHooks();
+    const QRectF r(rect);
+    switch (source.kind) {
+    case 0:
+        paintTestPattern(painter, rect, time);
+        break;
+    case 1:
+        painter.fillRect(rect, source.color);
+        break;
+    case 2: {
+        painter.save();
+        painter.setFont(boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height()))));
+        painter.setPen(source.color);
+        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, source.text);
+        painter.restore();
+        break;
+    }
+    case 3: {
+        QImage frame;
+        if (!AnimatedImages::frameAt(source.path, time, frame))
+            frame = cachedImage(source.path);
+        drawFitted(painter, frame, rect);
+        break;
+    }
+    case 4: case 5: case 6: case 7: case 11: {
+        QImage picture = livePicture(source);
+        if (hasEnabledKey(source))
+            picture = keyedPicture(source, picture, rect.size());
+        drawFitted(painter, picture, rect);
+        break;
+    }
+    case 8:
+        drawFitted(painter, livePicture(source), rect);
+        break;
+    case 9:
+        drawTicker(painter, source, rect, canvas, time);
+        break;
+    case 10:
+        drawClock(painter, source, rect);
+        break;
+    case 13:
+        drawSlideshow(painter, source, rect, time);
+        break;
+    case 14: case 15: case 17:
+        drawTitle(painter, source, rect, time);
+        break;
+    case 16:
+        drawSubtitles(painter, source, rect, canvas);
+        break;
+    case 18:
+        if (m_hooks->paintWeather)
+            m_hooks->paintWeather(painter, source.path, r, time);
+        break;
+    case 19:
+        if (m_hooks->paintVirtualSet)
+            m_hooks->paintVirtualSet(painter, source.path, r, time);
+        break;
+    case 20:
+        if (m_hooks->paintCgSource)
+            m_hooks->paintCgSource(painter, source.path, r);
+        break;
+    case 23:
+        drawNested(painter, source, rect, canvas, time);
+        break;
+    case 24:
+        drawQrSource(painter, source, rect, time);
+        break;
+    case 25:
+        drawDonations(painter, source, rect);
+        break;
+    default: // sound, removed kinds, 3D studio (drawn by the layer loop) and unknown kinds
+        break;
+    }
+}
+
+void Compositor::drawClock(QPainter &painter, const Source &source, const QRect &rect)
+{
+    const QString text = QDateTime::currentDateTime().toString(
+        source.text.isEmpty() ? QStringLiteral("HH:mm") : source.text);
+    const double h = rect.height();
+    painter.save();
+    painter.setFont(boldFont(painter, std::max(6, qRound(h * 0.66))));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(255, 255, 255, 60), std::max(1.0, h * 0.03), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.setBrush(source.color.isValid() ? source.color : QColor(0, 0, 0, 170));
+    painter.drawRoundedRect(QRectF(rect), h * 0.14, h * 0.14, Qt::AbsoluteSize);
+    painter.setPen(Qt::white);
+    painter.drawText(rect, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+void Compositor::drawTicker(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time)
+{
+    TickerState *st = showHide(tickerStates, source, time);
+    if (!st)
+        return;
+    if (st->lookText.isNull() || st->lookText != source.path) {
+        st->lookText = nonNull(source.path);
+        st->look = TickerLook::fromJson(st->lookText);
+    }
+    const qint64 m = st->look.entranceMs < 2 ? 1 : st->look.entranceMs;
+    if (st->hiddenAt >= 0 && time - st->hiddenAt >= m) {
+        tickerStates.remove(source.id);
+        return;
+    }
+
+    const qint64 t = time - st->shownAt;
+    const double pIn = clamp01(double(t) / m);
+    const double pOut = st->hiddenAt >= 0 ? clamp01(double(time - st->hiddenAt) / m) : 0;
+    const double p = std::min(pIn, 1 - pOut);
+    const double e = 1 - std::pow(1 - p, 3);
+    const double w = rect.width(), h = rect.height();
+
+    painter.save();
+    switch (st->look.entrance) {
+    case 1:
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(-w * (1 - e), 0);
+        break;
+    case 2:
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(w * (1 - e), 0);
+        break;
+    case 3:
+        painter.setClipRect(QRectF(rect.left(), rect.top() + (h - h * e) / 2, w, h * e), Qt::IntersectClip);
+        break;
+    case 4:
+        painter.setOpacity(painter.opacity() * e);
+        break;
+    case 5:
+        painter.setClipRect(QRectF(rect.left(), rect.top(), w * e, h), Qt::IntersectClip);
+        break;
+    default:
+        painter.setClipRect(rect, Qt::IntersectClip);
+        painter.translate(0, h * (1 - e));
+        break;
+    }
+    const QFont font = boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height())));
+    painter.setFont(font);
+    const TickerFrame frame = paintTickerFrame(painter, st->look, rect, font, t);
+
+    const QString text = source.text.simplified();
+    if (!text.isEmpty() && frame.lane.width() > 0) {
+        if (text != st->stripText || source.color != st->stripColor || font.pixelSize() != st->stripPixelSize) {
+            const QString period = text + QString(6, QLatin1Char(' ')) + QChar(0x2022) + QString(6, QLatin1Char(' '));
+            st->stripAdvance = QFontMetricsF(font).horizontalAdvance(period);
+            st->stripScale = st->stripAdvance > 0 ? std::min(1.0, kMaxStripWidth / st->stripAdvance) : 1.0;
+            QFont scaled = font;
+            scaled.setPixelSize(std::max(1, qRound(font.pixelSize() * st->stripScale)));
+            const QFontMetricsF metrics(scaled);
+            QImage strip(int(std::ceil(st->stripAdvance * st->stripScale)) + 2, int(std::ceil(metrics.height())) + 2,
+                         QImage::Format_ARGB32_Premultiplied);
+            strip.fill(Qt::transparent);
+            QPainter sp(&strip);
+            sp.setRenderHint(QPainter::TextAntialiasing, true);
+            sp.setFont(scaled);
+            sp.setPen(source.color);
+            sp.drawText(QPointF(0, metrics.ascent()), period);
+            sp.end();
+            st->strip = strip;
+            st->stripText = text;
+            st->stripColor = source.color;
+            st->stripPixelSize = font.pixelSize();
+        }
+        painter.save();
+        painter.setClipRect(frame.lane, Qt::IntersectClip);
+        const QRect &lane = frame.lane;
+        double x = lane.left() + lane.width()
+            - std::max(0.0, t - 0.5 * m) * st->look.speed * canvas.height() / 1080.0 / 1000.0;
+        if (st->stripAdvance > 0 && lane.left() > x + st->stripAdvance)
+            x += std::floor((lane.left() - x) / st->stripAdvance) * st->stripAdvance;
+        const double sw = st->strip.width() / st->stripScale;
+        const double sh = st->strip.height() / st->stripScale;
+        const double top = rect.top() + (h - sh) / 2;
+        while (st->stripAdvance > 0 && x <= lane.right()) {
+            painter.drawImage(QRectF(x, top, sw, sh), st->strip);
+            x += st->stripAdvance;
+        }
+        painter.restore();
+    }
+
+    if (st->look.shine && !frame.shine.isEmpty()) {
+        const double a = double(((t % 6000) + 6000) % 6000) / 1200.0;
+        if (a < 1) {
+            painter.save();
+            painter.setClipPath(frame.shine, Qt::IntersectClip);
+            const double c = 3 * h;
+            const double cx = rect.left() - c + (w + 2 * c) * a;
+            QLinearGradient sweep(cx - c / 2, 0, cx + c / 2, 0);
+            sweep.setColorAt(0, QColor(255, 255, 255, 0));
+            sweep.setColorAt(0.5, QColor(255, 255, 255, 70));
+            sweep.setColorAt(1, QColor(255, 255, 255, 0));
+            painter.fillRect(rect, sweep);
+            painter.restore();
+        }
+    }
+    painter.restore();
+}
+
+void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
+{
+    const int kind = source.kind;
+    const qint64 exitMs = kind == 17 ? kGfxExitMs : (kind == 15 ? kNewsStrapExitMs : kNameTitleExitMs);
+    auto it = titleStates.find(source.id);
+    if (source.visible) {
+        if (it == titleStates.end()) {
+            it = titleStates.insert(source.id, TitleState{});
+            it->shownAt = time;
+        } else if (it->hiddenAt >= 0) {
+            if (kind == 17) {
+                it->shownAt = time;
+            } else {
+                // Resume the entrance from where the exit had got to.
+                const qint64 cap = kind == 15 ? kNewsStrapResumeCap : kNameTitleResumeCap;
+                const double p = std::min(1.0, double(time - it->hiddenAt) / exitMs);
+                const qint64 back = qRound64((1 - p) * std::min(it->hiddenAt - it->shownAt, cap));
+                it->shownAt = time - std::max<qint64>(0, back);
+            }
+            it->hiddenAt = -1;
+        }
+    } else {
+        if (it == titleStates.end())
+            return;
+        if (it->hiddenAt < 0)
+            it->hiddenAt = time;
+    }
+    TitleState &st = *it;
+
+    if (st.lookText.isNull() || st.lookText != source.path || st.textSeen != source.text
+        || st.colorSeen != source.color) {
+        const bool pathChanged = !st.lookText.isNull() && st.lookText != source.path;
+        st.lookText = nonNull(source.path);
+        st.textSeen = source.text;
+        st.colorSeen = source.color;
+        if (kind == 14) {
+            st.nameTitle = m_hooks->makeNameTitle ? m_hooks->makeNameTitle(st.lookText, source.text, source.color) : nullptr;
+        } else if (kind == 15) {
+            st.newsStrap = m_hooks->makeNewsStrap ? m_hooks->makeNewsStrap(st.lookText, source.color) : nullptr;
+        } else {
+            const GfxItem item = GfxItem::fromJson(st.lookText);
+            if (pathChanged && source.visible) {
+                const int section = m_hooks->gfxSectionOf ? m_hooks->gfxSectionOf(item.type) : defaultGfxSection(item.type);
+                if (item.type != st.gfx.type || (section == kGfxTimersSection && item.t2 != st.gfx.t2)) {
+                    st.shownAt = time;
+                    st.hiddenAt = -1;
+                }
+            }
+            st.gfx = item;
+            const QStringList pos = source.text.split(QLatin1Char(';'));
+            st.gfxX = (pos.size() > 0 ? pos.at(0) : QStringLiteral("0.05")).toDouble();
+            st.gfxY = (pos.size() > 1 ? pos.at(1) : QStringLiteral("0.93")).toDouble();
+        }
+    }
+
+    const qint64 exit = st.hiddenAt >= 0 ? time - st.hiddenAt : -1;
+    if (exit >= exitMs) {
+        titleStates.erase(it);
+        return;
+    }
+    const QRectF r(rect);
+    if (kind == 17) {
+        if (m_hooks->renderGfx)
+            m_hooks->renderGfx(st.gfx, painter, r, time - st.shownAt, exit, QPointF(st.gfxX, st.gfxY));
+        return;
+    }
+    const qint64 age = (kind == 14 && st.hiddenAt >= 0) ? st.hiddenAt - st.shownAt : time - st.shownAt;
+    if (kind == 14) {
+        if (st.nameTitle && m_hooks->paintNameTitle)
+            m_hooks->paintNameTitle(st.nameTitle.get(), painter, r, age, exit);
+        return;
+    }
+    if (st.newsStrap && m_hooks->paintNewsStrap) {
+        const QString logo = m_hooks->newsStrapLogo ? m_hooks->newsStrapLogo(st.newsStrap.get()) : QString();
+        m_hooks->paintNewsStrap(st.newsStrap.get(), painter, r, age, exit, logo.isEmpty() ? QImage() : cachedImage(logo));
+    }
+}
+
+void Compositor::drawQrSource(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
+{
+    ShowHide *st = showHide(qrShowHide, source, time);
+    if (!st)
+        return;
+    if (st->hiddenAt >= 0 && time - st->hiddenAt >= kQrExitMs) {
+        qrShowHide.remove(source.id);
+        return;
+    }
+    const double pIn = clamp01(double(time - st->shownAt) / kQrEntranceMs);
+    const double pOut = st->hiddenAt >= 0 ? clamp01(double(time - st->hiddenAt) / kQrExitMs) : 0;
+    const double u = 1 - pIn;
+    const double f = (1 - pOut) * (1 - u * u);
+    if (f <= 0.001)
+        return;
+
+    QrMatrix symbol;
+    {
+        std::lock_guard<std::mutex> lock(g_qrMutex);
+        const auto found = g_qrSymbolCache.constFind(source.text);
+        if (found != g_qrSymbolCache.constEnd()) {
+            symbol = *found;
+        } else {
+            if (g_qrSymbolCache.size() > kQrCacheTexts)
+                g_qrSymbolCache.clear();
+            symbol = encodeQr(source.text.trimmed().toUtf8());
+            g_qrSymbolCache.insert(source.text, symbol);
+        }
+    }
+    if (symbol.isEmpty())
+        return;
+
+    const QString caption = source.path.trimmed();
+    const double k = caption.isEmpty() ? 0 : 0.2;
+    const double side = std::min(rect.height() / (1 + k), double(rect.width()));
+    const QPoint centre = rect.center();
+    const QRectF box(centre.x() - side / 2, centre.y() - (1 + k) * side / 2, side, (1 + k) * side);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * f);
+    const double s = 0.9 + 0.1 * (1 - u * u);
+    if (s < 0.999) {
+        painter.translate(box.center());
+        painter.scale(s, s);
+        painter.translate(-box.center());
+    }
+    if (!caption.isEmpty())
+        painter.fillRect(box, Qt::white);
+    const QColor dark = source.color.isValid() && source.color.alpha() > 0 ? source.color : QColor(Qt::black);
+    symbol.paintQr(&painter, QRectF(box.left(), box.top(), side, side), dark, Qt::white);
+    if (!caption.isEmpty()) {
+        const QRectF captionBox(box.left() + 0.06 * side, box.top() + 0.94 * side, 0.88 * side, 0.22 * side);
+        painter.setFont(boldFont(painter, std::max(6, int(captionBox.height() * 0.5))));
+        painter.setPen(dark);
+        const QString elided = painter.fontMetrics().elidedText(caption, Qt::ElideRight, int(captionBox.width()));
+        painter.drawText(captionBox, Qt::AlignCenter, elided);
+    }
+    painter.restore();
+}
+
+void Compositor::drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time)
+{
+    const int rw = rect.width(), rh = rect.height();
+    const QList<ScenePlace> places = parsePlaces(source.text, double(rw) / std::max(rh, 1),
+                                                 double(canvas.width()) / std::max(canvas.height(), 1));
+    if (nestingDepth >= kMaxNesting || places.isEmpty() || rw <= 1 || rh <= 1)
+        return;
+    qint64 ownId;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ownId = m_scene.id;
+    }
+    QList<ScenePlace> ordered;
+    for (const ScenePlace &p : places)
+        if (!p.hasRect)
+            ordered.append(p);
+    for (const ScenePlace &p : places)
+        if (p.hasRect)
+            ordered.append(p);
+
+    for (const ScenePlace &place : std::as_const(ordered)) {
+        if (place.sceneId == ownId)
+            continue;
+        Scene nested;
+        if (!tableScene(place.sceneId, &nested))
+            continue;
+        const QRect target = QRectF(rect.left() + rw * place.rect.x(), rect.top() + rh * place.rect.y(),
+                                    rw * place.rect.width(), rh * place.rect.height())
+                                 .toAlignedRect();
+        if (target.width() < 2 || target.height() < 2)
+            continue;
+        std::shared_ptr<Compositor> &child = childCompositors[-place.sceneId];
+        if (!child) {
+            child = std::make_shared<Compositor>(m_hub);
+            child->nestingDepth = nestingDepth + 1;
+            child->m_feed = m_feed;
+        }
+        child->setScene(nested);
+        const QImage picture = child->render(target.size().boundedTo(canvas), time);
+        painter.drawImage(target, picture);
+    }
+}
+
+void Compositor::drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
+{
+    if (!m_hooks->slidesList || !m_hooks->slidesImage)
+        return;
+    const QStringList slides = m_hooks->slidesList(source.path);
+    const int n = int(slides.size());
+    if (n == 0)
+        return;
+    const double seconds = source.text.toDouble();
+    int current = 0;
+    int previous = -1;
+    double f = 1;
+    const auto prefetch = [&](int i) {
+        if (m_hooks->slidesPrefetch)
+            m_hooks->slidesPrefetch(slides.at(i));
+    };
+    if (seconds > 0) {
+        const qint64 P = std::max<qint64>(qRound64(seconds * 1000), kMinSlideMs);
+        const qint64 k = time / P;
+        current = int(((k % n) + n) % n);
+        previous = k <= 0 ? -1 : int((((k - 1) % n) + n) % n);
+        f = std::min(1.0, double(((time % P) + P) % P) / kSlideFadeMs);
+        prefetch((current + 1) % n);
+    } else {
+        const SlidePosition pos = m_hooks->slidesPosition ? m_hooks->slidesPosition(source.id) : SlidePosition{};
+        current = std::clamp(pos.index, 0, n - 1);
+        previous = (pos.previous < 0 || pos.previous >= n) ? -1 : pos.previous;
+        if (previous < 0) {
+            f = 1;
+        } else {
+            const qint64 now = m_hooks->slidesElapsed ? m_hooks->slidesElapsed() : 0;
+            f = std::min(1.0, double(now - pos.changedAt) / kSlideFadeMs);
+        }
+        prefetch((current + 1) % n);
+        prefetch((current - 1 + n) % n);
+    }
+    const QImage picture = m_hooks->slidesImage(slides.at(current));
+    if (picture.isNull())
+        f = 0;
+    if (f < 1 && previous >= 0 && previous != current)
+        drawFitted(painter, m_hooks->slidesImage(slides.at(previous)), rect);
+    if (!picture.isNull()) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * (3 - 2 * f) * f * f);
+        drawFitted(painter, picture, rect);
+        painter.restore();
+    }
+}
+
+void Compositor::drawDonations(QPainter &painter, const Source &source, const QRect &rect)
+{
+    if (rect.width() <= 7 || rect.height() <= 7)
+        return;
+    const DonationsSnapshot snap = donations();
+    const QColor accent = source.color.isValid() && source.color.alpha() > 0 ? source.color : QColor(0, 200, 120);
+    const QColor light = accent.lighter(130);
+    const QRectF r(rect);
+    const double d = r.height();
+    const double L = r.left(), T = r.top();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(10, 14, 22, 215));
+    const double radius = std::min(r.width(), d) * 0.08;
+    painter.drawRoundedRect(r, radius, radius);
+    QFont font = painter.font();
+    font.setWeight(QFont::Bold);
+    const QString title = source.text.isEmpty() ? snap.title : source.text;
+
+    if (source.path == QLatin1String("recent")) {
+        const double p = std::min(r.width(), d) * 0.05;
+        const double q = (d - 2 * p) / 6.2;
+        font.setPixelSize(std::max(6, int(0.62 * q)));
+        painter.setFont(font);
+        painter.setPen(light);
+        painter.drawText(QRectF(L + 1.5 * p, T + p, r.width() - 3 * p, 1.2 * q), Qt::AlignLeft | Qt::AlignVCenter, title);
+        font.setWeight(QFont::Normal);
+        font.setPixelSize(std::max(6, int(0.55 * q)));
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        for (int i = 0; i < std::min<int>(5, int(snap.recent.size())); ++i) {
+            const QRectF row(L + 1.5 * p, T + p + (i + 1.2) * q, r.width() - 3 * p, q);
+            const DonationsSnapshot::Entry &e = snap.recent.at(i);
+            const double room = std::max(10.0, row.width() - metrics.horizontalAdvance(e.amount) - q);
+            painter.setPen(Qt::white);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(e.who, Qt::ElideRight, room));
+            painter.setPen(light);
+            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, e.amount);
+        }
+    } else {
+        const double m = 0.12 * d;
+        const QRectF head(L + 1.4 * m, T + m, r.width() - 2.8 * m, 0.36 * d);
+        font.setPixelSize(std::max(6, int(0.8 * head.height())));
+        painter.setFont(font);
+        const QFontMetricsF metrics(font);
+        QString amount = formatAmount(snap.raised, snap.currency);
+        if (snap.goal > 0)
+            amount += QStringLiteral(" / ") + formatAmount(snap.goal, snap.currency);
+        painter.setPen(Qt::white);
+        painter.drawText(head, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(title, Qt::ElideRight, int(0.6 * head.width())));
+        painter.setPen(light);
+        painter.drawText(head, Qt::AlignRight | Qt::AlignVCenter, amount);
+        const QRectF bar(head.left(), head.bottom() + 0.8 * m, head.width(), r.bottom() - head.bottom() - 1.8 * m);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(255, 255, 255, 40));
+        painter.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+        const double g = snap.goal > 0 ? clamp01(snap.raised / snap.goal) : 0;
+        if (g > 0) {
+            QLinearGradient fill(bar.topLeft(), bar.topRight());
+            fill.setColorAt(0, accent.darker(130));
+            fill.setColorAt(1, accent.lighter(120));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(bar.left(), bar.top(), std::max(bar.width() * g, bar.height()), bar.height()),
+                                    bar.height() / 2, bar.height() / 2);
+        }
+        font.setPixelSize(std::max(6, int(0.62 * bar.height())));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(bar, Qt::AlignCenter, QStringLiteral("%1%").arg(qRound(100 * g)));
+    }
+    painter.restore();
+}
+
+void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas)
+{
+    SubtitleLook look = SubtitleLook::parse(source.path);
+    const bool preview = source.id < 0;
+    const QString text = preview ? source.text : subtitleLine();
+    if (!preview && !look.top && rect.height() > 0) {
+        const double top = graphicsTop();
+        if (top < 1) {
+            const double lift = rect.bottom() - canvas.height() * (top - 0.015);
+            if (lift > look.distancePct * rect.height() / 100)
+                look.distancePct = lift * 100 / rect.height();
+        }
+    }
+    if (m_hooks->paintSubtitle)
+        m_hooks->paintSubtitle(painter, QRectF(rect), text, look);
+}
+
+// ---------------------------------------------------------------- shared state
+
+void Compositor::setSceneTable(const QList<Scene> &scenes)
+{
+    QHash<qint64, Scene> table;
+    for (const Scene &s : scenes)
+        table.insert(s.id, s);
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    g_sceneTable.swap(table);
+}
+
+bool Compositor::tableScene(qint64 id, Scene *out)
+{
+    std::lock_guard<std::mutex> lock(g_tableMutex);
+    const auto it = g_sceneTable.constFind(id);
+    if (it == g_sceneTable.constEnd())
+        return false;
+    *out = *it;
+    return true;
+}
+
+void Compositor::setDonations(const DonationsSnapshot &snapshot)
+{
+    std::lock_guard<std::mutex> lock(g_donationsMutex);
+    g_donations = snapshot;
+}
+
+DonationsSnapshot Compositor::donations()
+{
+    std::lock_guard<std::mutex> lock(g_donationsMutex);
+    return g_donations;
+}
+
+void Compositor::setSubtitleLine(const QString &line)
+{
+    std::lock_guard<std::mutex> lock(g_subtitleMutex);
+    g_subtitleLine = line;
+}
+
+QString Compositor::subtitleLine()
+{
+    std::lock_guard<std::mutex> lock(g_subtitleMutex);
+    return g_subtitleLine;
+}
+
+void Compositor::setGraphicsTop(double top)
+{
+    g_graphicsTop.exchange(top);
+}
+
+double Compositor::graphicsTop()
+{
+    return g_graphicsTop.load();
+}
+
+int Compositor::qrCacheCount()
+{
+    std::lock_guard<std::mutex> lock(g_qrMutex);
+    return int(g_qrSymbolCache.size());
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTransform>
+
+#include <functional>
+#include <memory>
+
+class Compositor;
+class QPainter;
+struct Source;
+
+// The virtual camera's view of a scene: the zoom and the centre of the
+// window of the canvas it shows.
+struct CameraView
+{
+    double zoom = 1;
+    double x = 0.5;
+    double y = 0.5;
+
+    // Maps the window of 1/zoom of the canvas around the centre onto the canvas.
+    QTransform transform(const QSize &canvas) const;
+};
+
+// One slideshow's manual position on the slides clock.
+struct SlidePosition
+{
+    int index = 0;
+    int previous = -1;
+    qint64 changedAt = -1;
+};
+
+// What the subtitles source reads of a subtitle look "sub|style|size|top|distance|colour".
+struct SubtitleLook
+{
+    int style = 0;          // 0..4
+    double sizePct = 5;     // 2..12
+    bool top = false;
+    double distancePct = 7; // 0..70 per cent of the rectangle's height
+    QColor color = Qt::white;
+
+    static SubtitleLook parse(const QString &text);
+};
+
+// A GFX graphic as the compositor needs it: its template type, its second
+// text (timers restart on it) and the JSON the GFX painter reads.
+struct GfxItem
+{
+    int type = 0;
+    QString t2;
+    QString json;
+
+    static GfxItem fromJson(const QString &json);
+};
+
+// Parsed looks of the character generator, opaque to the compositor.
+using CgLookPtr = std::shared_ptr<const void>;
+
+// Painters and records of the studio modules drawn inside a scene. Each
+// module installs its entries when it starts; until then an entry is empty
+// and its source draws nothing (the camera view stays at the whole canvas).
+struct CompositorHooks
+{
+    // Virtual camera and virtual sets.
+    std::function<CameraView(qint64 sceneId)> currentView;
+    std::function<bool(qint64 sceneId)> onlySetMoves;
+    std::function<void(QPainter &, const QString &setJson, const QRectF &, qint64 time)> paintVirtualSet;
+
+    // 3D studio (kind 21): the view at the size, appending the ids of the
+    // scene's sources it already shows; and the slides of a slideshow.
+    std::function<QImage(Compositor &, const Source &, const QSize &, qint64 time, QList<qint64> *consumed)> studio3D;
+    std::function<QStringList(const QString &folder)> slidesList;
+    std::function<SlidePosition(qint64 sourceId)> slidesPosition;
+    std::function<qint64()> slidesElapsed;
+    std::function<QImage(const QString &path)> slidesImage;
+    std::function<void(const QString &path)> slidesPrefetch;
+
+    // Character generator: name titles (kind 14), news straps (15), CG pages (20).
+    std::function<CgLookPtr(const QString &path, const QString &text, const QColor &)> makeNameTitle;
+    std::function<void(const void *look, QPainter &, const QRectF &, qint64 age, qint64 exit)> paintNameTitle;
+    std::function<CgLookPtr(const QString &path, const QColor &)> makeNewsStrap;
+    std::function<QString(const void *strap)> newsStrapLogo;
+    std::function<void(const void *strap, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &logo)> paintNewsStrap;
+    std::function<void(QPainter &, const QString &pageJson, const QRectF &)> paintCgSource;
+
+    // GFX templates (kind 17).
+    std::function<void(const GfxItem &, QPainter &, const QRectF &, qint64 age, qint64 exit, const QPointF &pos)> renderGfx;
+    std::function<int(int type)> gfxSectionOf;
+    std::function<QRectF(const GfxItem &, int W, int H, qint64 age, qint64 exit)> gfxSqueezeRect;
+
+    // Captions (kind 16).
+    std::function<void(QPainter &, const QRectF &, const QString &text, const SubtitleLook &)> paintSubtitle;
+
+    // Weather (kind 18).
+    std::function<void(QPainter &, const QString &boardJson, const QRectF &, qint64 time)> paintWeather;
+};
+
+// The installed hooks: a snapshot that stays valid while it is held.
+std::shared_ptr<const CompositorHooks> compositorHooks();
+// Replaces the hooks whole (each module adds its entries to a copy of the current ones).
+void installCompositorHooks(const CompositorHooks &hooks);
+
+// Section of a GFX template type when the GFX module has not said otherwise.
+int defaultGfxSection(int type);
+bool isSqueezeGfx(int type);
+// The squeeze-back area when the GFX module has not said otherwise.
+QRectF defaultGfxSqueezeRect(const GfxItem &item, int W, int H, qint64 age, qint64 exit);

@@ -1,0 +1,655 @@
+#include "studio/engine/compositor.h"
+
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+Source source(qint64 id, int kind, QRectF rect = QRectF(0, 0, 1, 1))
+{
+    Source s;
+    s.id = id;
+    s.kind = kind;
+    s.rect = rect;
+    return s;
+}
+
+Scene sceneOf(qint64 id, const QList<Source> &sources)
+{
+    Scene scene;
+    scene.id = id;
+    scene.sources = sources;
+    return scene;
+}
+
+QImage solid(const QSize &size, QColor colour)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    return picture;
+}
+
+// Hooks back to empty after each test.
+struct HookGuard
+{
+    ~HookGuard() { installCompositorHooks(CompositorHooks()); }
+};
+
+} // namespace
+
+class TestCompositor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void emptySceneIsBlack();
+    void passThrough();
+    void passThroughNeedsEveryCondition_data();
+    void passThroughNeedsEveryCondition();
+    void canvasPoolKeepsThreeSizes();
+    void canvasPoolReusesDroppedCanvas();
+    void cachedImageKeepsMissingFile();
+    void keyedPictureReused();
+    void keyedCameraDrawn();
+    void tickerEntersAndLeaves();
+    void tickerStripNeverTooWide();
+    void tickerRemovedFromSceneIsForgotten();
+    void nameTitleResumes();
+    void layerCountFollowsExit();
+    void gfxPositionAndRestart_data();
+    void gfxPositionAndRestart();
+    void qrEntersAndLeaves();
+    void qrCacheBound();
+    void qrDrawsCode();
+    void parsePlaces_data();
+    void parsePlaces();
+    void nestedScenesStopAtDepth();
+    void zoomKeepsGraphicsStill();
+    void studio3DConsumesLaterLayers();
+    void testPattern();
+    void slideshowTimed();
+    void donationsSize();
+    void subtitlesRiseAboveGraphics();
+    void adoptGraphicsState();
+};
+
+void TestCompositor::emptySceneIsBlack()
+{
+    Compositor c(nullptr);
+    const QImage picture = c.render(QSize(32, 18), 0);
+    QCOMPARE(picture.size(), QSize(32, 18));
+    QCOMPARE(picture.format(), QImage::Format_RGB32);
+    QCOMPARE(picture.pixel(5, 5), qRgb(0, 0, 0));
+}
+
+void TestCompositor::passThrough()
+{
+    const QImage camera = solid(QSize(64, 36), Qt::red);
+    Compositor c(nullptr);
+    c.setPictureFeed([&](const QString &id) { return id == QLatin1String("camera:cam0") ? camera : QImage(); });
+    Source cam = source(1, 4);
+    cam.path = QStringLiteral("cam0");
+    c.setScene(sceneOf(1, {cam}));
+    const QImage same = c.render(QSize(64, 36), 0);
+    QCOMPARE(same.constBits(), camera.constBits()); // no copy
+    const QImage drawn = c.render(QSize(64, 64), 0);
+    QVERIFY(drawn.constBits() != camera.constBits());
+    QCOMPARE(drawn.pixel(32, 5), qRgb(0, 0, 0));   // letterboxed
+    QCOMPARE(drawn.pixel(32, 32), qRgb(255, 0, 0));
+}
+
+void TestCompositor::passThroughNeedsEveryCondition_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::newRow("hidden title leaving") << 0;
+    QTest::newRow("effects") << 1;
+    QTest::newRow("rectangle") << 2;
+    QTest::newRow("key") << 3;
+    QTest::newRow("web page") << 4;
+    QTest::newRow("zoom") << 5;
+}
+
+void TestCompositor::passThroughNeedsEveryCondition()
+{
+    QFETCH(int, variant);
+    HookGuard guard;
+    const QImage camera = solid(QSize(64, 36), Qt::red);
+    Compositor c(nullptr);
+    c.setPictureFeed([&](const QString &) { return camera; });
+    Source cam = source(1, 4);
+    cam.path = QStringLiteral("cam0");
+    Scene scene = sceneOf(1, {cam});
+    if (variant == 0) {
+        Source title = source(2, 14);
+        title.visible = false;
+        scene.sources.append(title);
+    } else if (variant == 1) {
+        scene.effects.brightness = 10;
+    } else if (variant == 2) {
+        scene.sources[0].rect = QRectF(0, 0, 1, 0.999);
+    } else if (variant == 3) {
+        scene.sources[0].text = QStringLiteral("key:#0000ff");
+    } else if (variant == 4) {
+        scene.sources[0].kind = 8;
+    } else {
+        CompositorHooks hooks;
+        hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
+        installCompositorHooks(hooks);
+    }
+    c.setScene(scene);
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QVERIFY(picture.constBits() != camera.constBits());
+}
+
+void TestCompositor::canvasPoolKeepsThreeSizes()
+{
+    Compositor c(nullptr);
+    const QSize a(10, 10), b(20, 10), cc(30, 10), d(40, 10);
+    c.scenePicture(a);
+    c.scenePicture(b);
+    c.scenePicture(cc);
+    QCOMPARE(c.canvasPool.size(), 3);
+    c.scenePicture(d);
+    QCOMPARE(c.canvasPool.size(), 1);
+    QCOMPARE(c.canvasPool.begin()->size(), 1);
+    QCOMPARE(c.canvasPool.begin()->first().size(), d);
+    c.scenePicture(a);
+    QCOMPARE(c.canvasPool.size(), 2);
+}
+
+void TestCompositor::canvasPoolReusesDroppedCanvas()
+{
+    Compositor c(nullptr);
+    QImage first = c.render(QSize(16, 9), 0);
+    const uchar *firstBits = first.constBits();
+    QImage second = c.render(QSize(16, 9), 0);
+    QVERIFY(second.constBits() != firstBits);
+    first = QImage();
+    const QImage third = c.render(QSize(16, 9), 0);
+    QCOMPARE(third.constBits(), firstBits);
+    QCOMPARE(c.canvasPool.begin()->size(), 2);
+}
+
+void TestCompositor::cachedImageKeepsMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("logo.png"));
+    Compositor c(nullptr);
+    QVERIFY(c.cachedImage(path).isNull());
+    QVERIFY(solid(QSize(4, 4), Qt::blue).save(path));
+    QVERIFY(c.cachedImage(path).isNull());
+    Compositor fresh(nullptr);
+    QCOMPARE(fresh.cachedImage(path).size(), QSize(4, 4));
+}
+
+void TestCompositor::keyedPictureReused()
+{
+    Compositor c(nullptr);
+    Source cam = source(1, 4);
+    cam.text = QStringLiteral("key:#00b140");
+    const QImage raw = solid(QSize(3840, 2160), QColor(90, 200, 80));
+    const QImage first = c.keyedPicture(cam, raw, QSize(3840, 2160));
+    QCOMPARE(first.size(), QSize(1920, 1080)); // never keyed above 1080p
+    QCOMPARE(c.keyedPicture(cam, raw, QSize(3840, 2160)).cacheKey(), first.cacheKey());
+    cam.text = QStringLiteral("key:#00b140:30");
+    QVERIFY(c.keyedPicture(cam, raw, QSize(3840, 2160)).cacheKey() != first.cacheKey());
+    QVERIFY(c.keyedPicture(cam, QImage(), QSize(10, 10)).isNull());
+    // hidden sources lose their keyed picture at the next drawing
+    cam.visible = false;
+    c.pruneState(sceneOf(1, {cam}));
+    QVERIFY(c.keyedPictures.isEmpty());
+}
+
+void TestCompositor::keyedCameraDrawn()
+{
+    Compositor c(nullptr);
+    c.setPictureFeed([](const QString &) { return solid(QSize(8, 8), QColor(0, 177, 64)); });
+    Source back = source(1, 1);
+    back.color = QColor(10, 20, 30);
+    Source cam = source(2, 4);
+    cam.path = QStringLiteral("x");
+    cam.text = QStringLiteral("key:#00b140");
+    c.setScene(sceneOf(1, {back, cam}));
+    const QImage picture = c.render(QSize(8, 8), 0);
+    QCOMPARE(picture.pixel(4, 4), qRgb(10, 20, 30)); // the key colour is see-through
+    QCOMPARE(c.keyedPictures.size(), 1);
+}
+
+void TestCompositor::tickerEntersAndLeaves()
+{
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.9, 1, 0.1));
+    ticker.text = QStringLiteral("Breaking news");
+    ticker.path = QStringLiteral("{\"entranceMs\":700}");
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(192, 108), 0);
+    QCOMPARE(c.tickerStates.value(7).shownAt, 0);
+    QVERIFY(!c.tickerStates.value(7).strip.isNull());
+    c.render(QSize(192, 108), 9000);
+    ticker.visible = false;
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(192, 108), 10000);
+    QCOMPARE(c.tickerStates.value(7).hiddenAt, 10000);
+    c.render(QSize(192, 108), 10699);
+    QVERIFY(c.tickerStates.contains(7));
+    c.render(QSize(192, 108), 10700);
+    QVERIFY(!c.tickerStates.contains(7));
+    c.render(QSize(192, 108), 10800);
+    QVERIFY(!c.tickerStates.contains(7)); // a hidden ticker without state stays away
+
+    // shown again during its exit: the entrance starts from the beginning
+    Compositor again(nullptr);
+    ticker.visible = true;
+    again.setScene(sceneOf(1, {ticker}));
+    again.render(QSize(192, 108), 0);
+    ticker.visible = false;
+    again.setScene(sceneOf(1, {ticker}));
+    again.render(QSize(192, 108), 10000);
+    ticker.visible = true;
+    again.setScene(sceneOf(1, {ticker}));
+    again.render(QSize(192, 108), 10300);
+    QCOMPARE(again.tickerStates.value(7).shownAt, 10300);
+    QCOMPARE(again.tickerStates.value(7).hiddenAt, -1);
+}
+
+void TestCompositor::tickerStripNeverTooWide()
+{
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.8, 1, 0.2));
+    ticker.text = QString(5000, QLatin1Char('W'));
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(1920, 1080), 100);
+    const TickerState st = c.tickerStates.value(7);
+    QVERIFY(st.stripScale < 1);
+    QVERIFY(st.strip.width() <= Compositor::kMaxStripWidth + 2);
+    QVERIFY(st.stripAdvance > Compositor::kMaxStripWidth);
+    // null and empty paths parse the same look
+    Source other = ticker;
+    other.id = 8;
+    other.path = QStringLiteral("");
+    c.setScene(sceneOf(1, {ticker, other}));
+    c.render(QSize(192, 108), 200);
+    QCOMPARE(c.tickerStates.value(8).lookText, c.tickerStates.value(7).lookText);
+    QVERIFY(!c.tickerStates.value(7).lookText.isNull());
+}
+
+void TestCompositor::tickerRemovedFromSceneIsForgotten()
+{
+    Compositor c(nullptr);
+    Source ticker = source(7, 9);
+    ticker.visible = true;
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(64, 36), 0);
+    ticker.visible = false;
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(64, 36), 100);
+    QVERIFY(c.tickerStates.contains(7)); // hidden: keeps running its exit
+    c.setScene(sceneOf(1, {}));
+    c.render(QSize(64, 36), 200);
+    QVERIFY(c.tickerStates.isEmpty());
+}
+
+void TestCompositor::nameTitleResumes()
+{
+    Compositor c(nullptr);
+    Source title = source(3, 14);
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 0);
+    title.visible = false;
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 3000);
+    title.visible = true;
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 3200);
+    QCOMPARE(c.titleStates.value(3).shownAt, 3200 - 692);
+    QCOMPARE(c.titleStates.value(3).hiddenAt, -1);
+}
+
+void TestCompositor::layerCountFollowsExit()
+{
+    Compositor c(nullptr);
+    QCOMPARE(c.layerCount(), 0);
+    Source title = source(3, 14);
+    c.setScene(sceneOf(1, {title}));
+    QCOMPARE(c.layerCount(), 1);
+    c.render(QSize(64, 36), 0);
+    title.visible = false;
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 3000);
+    QCOMPARE(c.layerCount(), 1);
+    c.render(QSize(64, 36), 3649);
+    QCOMPARE(c.layerCount(), 1);
+    c.render(QSize(64, 36), 3650);
+    QCOMPARE(c.layerCount(), 0);
+}
+
+void TestCompositor::gfxPositionAndRestart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("both") << "0.5;0.1" << 0.5 << 0.1;
+    QTest::newRow("x only") << "0.3" << 0.3 << 0.93;
+    QTest::newRow("empty") << "" << 0.0 << 0.93;
+}
+
+void TestCompositor::gfxPositionAndRestart()
+{
+    QFETCH(QString, text);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    HookGuard guard;
+    QPointF seen(-1, -1);
+    CompositorHooks hooks;
+    hooks.renderGfx = [&](const GfxItem &, QPainter &, const QRectF &, qint64, qint64, const QPointF &pos) { seen = pos; };
+    hooks.gfxSectionOf = [](int type) { return type == 700 ? 7 : 2; };
+    installCompositorHooks(hooks);
+
+    Compositor c(nullptr);
+    Source gfx = source(4, 17);
+    gfx.text = text;
+    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"1:00\"}");
+    c.setScene(sceneOf(1, {gfx}));
+    c.render(QSize(64, 36), 0);
+    QCOMPARE(seen, QPointF(x, y));
+    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"0:59\"}"); // timers restart on their second text
+    c.setScene(sceneOf(1, {gfx}));
+    c.render(QSize(64, 36), 1000);
+    QCOMPARE(c.titleStates.value(4).shownAt, 1000);
+    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"0:59\",\"t1\":\"x\"}"); // same type and text: no restart
+    c.setScene(sceneOf(1, {gfx}));
+    c.render(QSize(64, 36), 2000);
+    QCOMPARE(c.titleStates.value(4).shownAt, 1000);
+    gfx.visible = false;
+    c.setScene(sceneOf(1, {gfx}));
+    c.render(QSize(64, 36), 3000);
+    c.render(QSize(64, 36), 3499);
+    QVERIFY(c.titleStates.contains(4));
+    c.render(QSize(64, 36), 3500);
+    QVERIFY(!c.titleStates.contains(4));
+}
+
+void TestCompositor::qrEntersAndLeaves()
+{
+    Compositor c(nullptr);
+    Source qr = source(5, 24);
+    qr.text = QStringLiteral("https://example.org");
+    c.setScene(sceneOf(1, {qr}));
+    const QImage atStart = c.render(QSize(64, 64), 0);
+    QCOMPARE(atStart.pixel(32, 32), qRgb(0, 0, 0)); // fade 0: nothing yet
+    const QImage full = c.render(QSize(64, 64), 350);
+    QCOMPARE(full.pixel(2, 2), qRgb(255, 255, 255)); // quiet zone
+    qr.visible = false;
+    c.setScene(sceneOf(1, {qr}));
+    c.render(QSize(64, 64), 1000);
+    c.render(QSize(64, 64), 1299);
+    QVERIFY(c.qrShowHide.contains(5));
+    const QImage gone = c.render(QSize(64, 64), 1300);
+    QVERIFY(!c.qrShowHide.contains(5));
+    QCOMPARE(gone.pixel(2, 2), qRgb(0, 0, 0));
+}
+
+void TestCompositor::qrCacheBound()
+{
+    Compositor c(nullptr);
+    int previous = Compositor::qrCacheCount();
+    int highest = previous;
+    bool emptied = false;
+    for (int i = 0; i < 40; ++i) {
+        Source qr = source(100 + i, 24);
+        qr.text = QStringLiteral("bound text %1").arg(i);
+        c.setScene(sceneOf(1, {qr}));
+        c.render(QSize(32, 32), 1000 * i);
+        c.render(QSize(32, 32), 1000 * i + 400); // drawn (and encoded) once it has begun to show
+        const int now = Compositor::qrCacheCount();
+        highest = std::max(highest, now);
+        if (now < previous) {
+            QCOMPARE(previous, 33);
+            QCOMPARE(now, 1);
+            emptied = true;
+        }
+        previous = now;
+    }
+    QVERIFY(emptied);
+    QCOMPARE(highest, 33);
+}
+
+void TestCompositor::qrDrawsCode()
+{
+    Compositor c(nullptr);
+    Source qr = source(6, 24, QRectF(0, 0, 1, 1));
+    qr.text = QStringLiteral("  hello  ");
+    qr.path = QStringLiteral("Scan me");
+    c.setScene(sceneOf(1, {qr}));
+    c.render(QSize(200, 120), 0);
+    const QImage picture = c.render(QSize(200, 120), 500);
+    // card of 100 x 120 centred: white on both sides of the code, black beside it
+    QCOMPARE(picture.pixel(52, 3), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(45, 60), qRgb(0, 0, 0));
+    QCOMPARE(picture.pixel(155, 60), qRgb(0, 0, 0));
+}
+
+void TestCompositor::parsePlaces_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("ids");
+    QTest::addColumn<QList<QRectF>>("rects");
+    const double cw = (1 - 0.006) / 2;
+    const double a = 16.0 / 9;
+    QTest::newRow("one") << "5" << QList<qint64>{5} << QList<QRectF>{QRectF(0, 0, 1, 1)};
+    QTest::newRow("two side by side") << "5,6" << QList<qint64>{5, 6}
+                                      << QList<QRectF>{QRectF(0, 0.5 - cw / 2, cw, cw),
+                                                       QRectF(cw + 0.006, 0.5 - cw / 2, cw, cw)};
+    QTest::newRow("own rectangle and grid")
+        << "5@0.7:0.7:0.25:0.25,6" << QList<qint64>{5, 6}
+        << QList<QRectF>{QRectF(0.7, 0.7, 0.25, 0.25), QRectF(cw + 0.006, 0.5 - cw / 2, cw, cw)};
+    QTest::newRow("bad ids") << "0,-3,abc,4" << QList<qint64>{4} << QList<QRectF>{QRectF(0, 0, 1, 1)};
+    QTest::newRow("zero width") << "5@0.1:0.1:0:0.5" << QList<qint64>{5} << QList<QRectF>{QRectF(0, 0, 1, 1)};
+    QTest::newRow("three numbers") << "5@0.1:0.1:0.5" << QList<qint64>{5} << QList<QRectF>{QRectF(0, 0, 1, 1)};
+    Q_UNUSED(a);
+}
+
+void TestCompositor::parsePlaces()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, ids);
+    QFETCH(QList<QRectF>, rects);
+    const QList<ScenePlace> places = ::parsePlaces(text, 16.0 / 9, 16.0 / 9);
+    QCOMPARE(places.size(), ids.size());
+    for (int i = 0; i < places.size(); ++i) {
+        QCOMPARE(places[i].sceneId, ids[i]);
+        const QRectF r = places[i].rect;
+        QVERIFY2(std::abs(r.x() - rects[i].x()) < 1e-9 && std::abs(r.y() - rects[i].y()) < 1e-9
+                     && std::abs(r.width() - rects[i].width()) < 1e-9 && std::abs(r.height() - rects[i].height()) < 1e-9,
+                 qPrintable(QStringLiteral("place %1: %2 %3 %4 %5").arg(i).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+    }
+    // five bare ids: three columns, two rows
+    const QList<ScenePlace> five = ::parsePlaces(QStringLiteral("5,6,7,8,9"), 16.0 / 9, 16.0 / 9);
+    QCOMPARE(five.size(), 5);
+    QVERIFY(five[3].rect.y() > 0.5 && five[3].rect.x() < 0.1);
+    QCOMPARE(::parsePlaces(QStringLiteral("1,2,3,4,5,6,7,8,9,10"), 1.0, 1.0).size(), 9);
+    QCOMPARE(placesToString(::parsePlaces(QStringLiteral("5@0.7:0.7:0.25:0.25,6"), 1, 1)),
+             QStringLiteral("5@0.7000:0.7000:0.2500:0.2500,6"));
+}
+
+void TestCompositor::nestedScenesStopAtDepth()
+{
+    Source back = source(10, 1);
+    back.color = Qt::green;
+    Source inA = source(11, 23);
+    inA.text = QStringLiteral("2");
+    Source self = source(12, 23, QRectF(0, 0, 0.5, 0.5));
+    self.text = QStringLiteral("1");
+    Source inB = source(21, 23);
+    inB.text = QStringLiteral("1");
+    const Scene a = sceneOf(1, {back, inA, self});
+    const Scene b = sceneOf(2, {inB});
+    Compositor::setSceneTable({a, b, sceneOf(3, {})});
+
+    Compositor c(nullptr);
+    c.setScene(a);
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QCOMPARE(c.childCompositors.size(), 1); // the scene itself is not nested in itself
+    const auto childB = c.childCompositors.value(-2);
+    QVERIFY(childB);
+    QCOMPARE(childB->nestingDepth, 1);
+    const auto childA = childB->childCompositors.value(-1);
+    QVERIFY(childA);
+    QCOMPARE(childA->nestingDepth, 2);
+    QVERIFY(childA->childCompositors.isEmpty()); // depth 2 draws no nested scenes
+    QCOMPARE(picture.pixel(32, 18), qRgb(0, 255, 0)); // A inside B inside A shows A's background
+    Compositor::setSceneTable({});
+}
+
+void TestCompositor::zoomKeepsGraphicsStill()
+{
+    HookGuard guard;
+    CompositorHooks hooks;
+    hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
+    installCompositorHooks(hooks);
+    Source colour = source(1, 1, QRectF(0.5, 0.5, 0.25, 0.25));
+    colour.color = Qt::red;
+    Source panel = source(2, 25, QRectF(0.5, 0.5, 0.25, 0.25));
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {colour}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(255, 0, 0)); // zoomed
+    c.setScene(sceneOf(1, {panel}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0)); // stays put
+    QVERIFY(c.render(QSize(100, 100), 0).pixel(60, 60) != qRgb(0, 0, 0));
+    c.setScene(sceneOf(1, {source(3, 21), colour}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0)); // a 3D studio turns the zoom off
+    c.useVirtualCamera = false;
+    c.setScene(sceneOf(1, {colour}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0));
+}
+
+void TestCompositor::studio3DConsumesLaterLayers()
+{
+    HookGuard guard;
+    CompositorHooks hooks;
+    hooks.studio3D = [](Compositor &, const Source &, const QSize &, qint64, QList<qint64> *consumed) {
+        consumed->append(5);
+        consumed->append(6);
+        return QImage();
+    };
+    installCompositorHooks(hooks);
+    Source before = source(5, 1, QRectF(0, 0, 0.5, 1));
+    before.color = Qt::red;
+    Source after = source(6, 1, QRectF(0.5, 0, 0.5, 1));
+    after.color = Qt::blue;
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {before, source(3, 21), after}));
+    const QImage picture = c.render(QSize(40, 20), 0);
+    QCOMPARE(picture.pixel(5, 10), qRgb(255, 0, 0));
+    QCOMPARE(picture.pixel(35, 10), qRgb(0, 0, 0));
+}
+
+void TestCompositor::testPattern()
+{
+    QImage picture(1920, 100, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter p(&picture);
+        paintTestPattern(p, QRect(0, 0, 1920, 100), 2000);
+    }
+    QCOMPARE(picture.pixel(948, 5), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(971, 5), qRgb(255, 255, 255));
+    QCOMPARE(picture.pixel(947, 5), qRgb(0, 192, 0));
+    QCOMPARE(picture.pixel(972, 5), qRgb(0, 192, 0));
+    QCOMPARE(picture.pixel(10, 5), qRgb(192, 192, 192));
+    QCOMPARE(picture.pixel(1915, 5), qRgb(0, 0, 192));
+    QVERIFY(qRed(picture.pixel(10, 41)) < 40); // the dark title band
+    QImage low(140, 23, QImage::Format_RGB32);
+    {
+        QPainter p(&low);
+        paintTestPattern(p, QRect(0, 0, 140, 23), 0);
+    }
+    QCOMPARE(low.pixel(2, 11), qRgb(255, 255, 255)); // 4-pixel bar at the left edge
+    QCOMPARE(low.pixel(30, 11), qRgb(192, 192, 0));  // no title band
+}
+
+void TestCompositor::slideshowTimed()
+{
+    HookGuard guard;
+    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
+    CompositorHooks hooks;
+    hooks.slidesList = [](const QString &) { return QStringList{"0", "1", "2", "3"}; };
+    hooks.slidesImage = [&](const QString &path) { return solid(QSize(16, 9), colours.at(path.toInt())); };
+    installCompositorHooks(hooks);
+    Source show = source(9, 13);
+    show.text = QStringLiteral("2.5");
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {show}));
+    QCOMPARE(c.render(QSize(16, 9), 0).pixel(8, 4), qRgb(0, 0, 0));      // fading in from nothing
+    QCOMPARE(c.render(QSize(16, 9), 1000).pixel(8, 4), qRgb(255, 0, 0)); // slide 0
+    QCOMPARE(c.render(QSize(16, 9), 2500).pixel(8, 4), qRgb(255, 0, 0)); // slide 1 starts over slide 0
+    const QRgb mid = c.render(QSize(16, 9), 2800).pixel(8, 4);           // half way: smoothstep 0.5
+    QVERIFY(qRed(mid) > 100 && qRed(mid) < 155 && qGreen(mid) > 100 && qGreen(mid) < 155);
+    QCOMPARE(c.render(QSize(16, 9), 3100).pixel(8, 4), qRgb(0, 255, 0));
+    QCOMPARE(c.render(QSize(16, 9), 10000).pixel(8, 4), qRgb(255, 255, 255)); // slide 0 fading in over slide 3
+    QCOMPARE(c.render(QSize(16, 9), 10600).pixel(8, 4), qRgb(255, 0, 0));
+}
+
+void TestCompositor::donationsSize()
+{
+    DonationsSnapshot snap;
+    snap.raised = 250;
+    snap.goal = 1000;
+    Compositor::setDonations(snap);
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.08, 0.08))}));
+    QVERIFY(c.render(QSize(100, 100), 0).pixel(4, 4) != qRgb(0, 0, 0));
+    c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.07, 1))}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(3, 50), qRgb(0, 0, 0));
+    Compositor::setDonations(DonationsSnapshot());
+}
+
+void TestCompositor::subtitlesRiseAboveGraphics()
+{
+    HookGuard guard;
+    SubtitleLook seen;
+    QString text;
+    CompositorHooks hooks;
+    hooks.paintSubtitle = [&](QPainter &, const QRectF &, const QString &t, const SubtitleLook &look) {
+        seen = look;
+        text = t;
+    };
+    installCompositorHooks(hooks);
+    Compositor::setSubtitleLine(QStringLiteral("on air"));
+    Compositor::setGraphicsTop(0.8);
+    Compositor c(nullptr);
+    c.setScene(sceneOf(1, {source(1, 16)}));
+    c.render(QSize(1920, 1080), 0);
+    QCOMPARE(text, QStringLiteral("on air"));
+    QVERIFY(std::abs(seen.distancePct * 1080 / 100 - (1079 - 1080 * 0.785)) < 1e-6);
+    Source preview = source(-4, 16);
+    preview.text = QStringLiteral("own");
+    c.setScene(sceneOf(1, {preview}));
+    c.render(QSize(1920, 1080), 0);
+    QCOMPARE(text, QStringLiteral("own"));
+    QCOMPARE(seen.distancePct, 7.0);
+    Compositor::setGraphicsTop(1);
+    Compositor::setSubtitleLine(QString());
+}
+
+void TestCompositor::adoptGraphicsState()
+{
+    Compositor incoming(nullptr);
+    Compositor programme(nullptr);
+    Source ticker = source(7, 9);
+    incoming.setScene(sceneOf(1, {ticker}));
+    incoming.render(QSize(64, 36), 500);
+    programme.tickerStates.insert(99, TickerState{});
+    programme.adoptGraphicsState(incoming);
+    QVERIFY(incoming.tickerStates.isEmpty());
+    QCOMPARE(programme.tickerStates.size(), 1);
+    QCOMPARE(programme.tickerStates.value(7).shownAt, 500);
+    incoming.studio3DJobs.insert(3, Studio3DJob());
+    programme.adoptStudio3DJobs(incoming);
+    QVERIFY(incoming.studio3DJobs.isEmpty());
+    QVERIFY(programme.studio3DJobs.contains(3));
+    QVERIFY(programme.studio3DJobs.value(3).job.isCanceled());
+}
+
+QTEST_MAIN(TestCompositor) // text needs the font database of a GUI application
+#include "tst_compositor.moc"
