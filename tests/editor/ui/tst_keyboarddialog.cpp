@@ -200,6 +200,31 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
+    void hugeFileIsNotRead()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/big.json");
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.write("{\"keys\": {\"save\": \"F2\"}}");
+        big.write(QByteArray(2 << 20, ' '));
+        big.close();
+        KeyboardDialog::setFileChoosers({}, [path](QWidget *, const QString &, const QString &) { return path; });
+        const auto commands = sampleCommands();
+        KeyboardDialog d(commands, defaultKeysOf(commands));
+        bool warned = false;
+        QTimer::singleShot(0, [&warned] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                    warned = true;
+                    box->accept();
+                }
+        });
+        d.importKeys();
+        QVERIFY(warned);
+        QCOMPARE(d.keys().value("save"), k("Ctrl+S"));
+    }
+
     void exportAndImport()
     {
         QTemporaryDir dir;
