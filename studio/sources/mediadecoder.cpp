@@ -2,7 +2,9 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 #include <QThread>
@@ -15,11 +17,48 @@ int interruptCallback(void *opaque)
     return (*fn && (*fn)()) ? 1 : 0;
 }
 
+// Picks the hardware surface format when the decoder offers it, else the first software one.
+AVPixelFormat pickFormat(AVCodecContext *ctx, const AVPixelFormat *offered)
+{
+    const auto wanted = static_cast<AVPixelFormat>(reinterpret_cast<intptr_t>(ctx->opaque));
+    for (const AVPixelFormat *f = offered; *f != AV_PIX_FMT_NONE; ++f)
+        if (*f == wanted)
+            return *f;
+    for (const AVPixelFormat *f = offered; *f != AV_PIX_FMT_NONE; ++f) {
+        const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(*f);
+        if (d && !(d->flags & AV_PIX_FMT_FLAG_HWACCEL))
+            return *f;
+    }
+    return offered[0];
+}
+
+// Hardware decoding where the machine has it (VA-API, then VDPAU); software otherwise.
+void tryHardware(AVCodecContext *ctx, const AVCodec *codec)
+{
+    for (const AVHWDeviceType type : {AV_HWDEVICE_TYPE_VAAPI, AV_HWDEVICE_TYPE_VDPAU}) {
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig *config = avcodec_get_hw_config(codec, i);
+            if (!config)
+                break;
+            if (config->device_type != type || !(config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
+                continue;
+            AVBufferRef *device = nullptr;
+            if (av_hwdevice_ctx_create(&device, type, nullptr, nullptr, 0) < 0)
+                break;
+            ctx->hw_device_ctx = device;
+            ctx->opaque = reinterpret_cast<void *>(intptr_t(config->pix_fmt));
+            ctx->get_format = pickFormat;
+            return;
+        }
+    }
+}
+
 } // namespace
 
 MediaDecoder::MediaDecoder()
     : m_packet(av_packet_alloc())
     , m_frame(av_frame_alloc())
+    , m_swFrame(av_frame_alloc())
 {
 }
 
@@ -98,6 +137,8 @@ bool MediaDecoder::openDecoder(int index, avh::Codec &out)
     ctx->pkt_timebase = st->time_base;
     // A few threads per decoder: many sources decode at once.
     ctx->thread_count = qBound(1, QThread::idealThreadCount() / 4, 4);
+    if (codec->type == AVMEDIA_TYPE_VIDEO)
+        tryHardware(ctx.get(), codec);
     if (avcodec_open2(ctx.get(), codec, nullptr) < 0)
         return false;
     out = std::move(ctx);
@@ -127,8 +168,20 @@ MediaDecoder::Step MediaDecoder::decodeFrom(AVCodecContext *ctx, const AVPacket 
         if (m_frame->decode_error_flags || (m_frame->flags & AV_FRAME_FLAG_CORRUPT))
             ++m_broken;
         if (ctx == m_video.get()) {
+            const AVFrame *out = m_frame.get();
+            if (m_frame->hw_frames_ctx) {
+                // Pictures go to the pool's converter as ordinary memory.
+                av_frame_unref(m_swFrame.get());
+                if (av_hwframe_transfer_data(m_swFrame.get(), m_frame.get(), 0) < 0) {
+                    ++m_broken;
+                    av_frame_unref(m_frame.get());
+                    continue;
+                }
+                av_frame_copy_props(m_swFrame.get(), m_frame.get());
+                out = m_swFrame.get();
+            }
             if (video)
-                video(m_frame.get(), ptsMs(m_frame.get(), m_videoIndex));
+                video(out, ptsMs(out, m_videoIndex));
         } else {
             deliverSound(m_frame.get(), sound);
         }

@@ -63,6 +63,7 @@ private:
     int m_soundIndex = -1;
     avh::Packet m_packet;
     avh::Frame m_frame;
+    avh::Frame m_swFrame; // a hardware picture copied to memory
     avh::Swr m_swr;
     int m_swrRate = 0;
     int m_swrFormat = -1;
