@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBrowser>
 
 class TestHelpWindow : public QObject
 {
@@ -13,6 +14,7 @@ private slots:
     void showsStartPage();
     void searchFiltersPages();
     void whatsNewButton();
+    void pagesInTheInterfaceLanguage();
     void whatsNewLoad_data();
     void whatsNewLoad();
 };
@@ -51,6 +53,20 @@ void TestHelpWindow::whatsNewButton()
     QVERIFY(button);
     button->click();
     QCOMPARE(spy.size(), 1);
+}
+
+void TestHelpWindow::pagesInTheInterfaceLanguage()
+{
+    qApp->setProperty("uiLanguage", "ru");
+    {
+        HelpWindow help;
+        help.showPage("studio");
+        QVERIFY(help.findChild<QTextBrowser *>("helpPage")->toPlainText().contains(QString::fromUtf8("Профили")));
+        WhatsNewWindow notes;
+        QVERIFY(notes.load(QString()));
+        QVERIFY(notes.notesText().contains(QString::fromUtf8("Студия")));
+    }
+    qApp->setProperty("uiLanguage", QVariant());
 }
 
 void TestHelpWindow::whatsNewLoad_data()

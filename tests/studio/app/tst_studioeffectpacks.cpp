@@ -194,4 +194,4 @@ void TestEffectPacks::mapsFolders()
 }
 
 QTEST_GUILESS_MAIN(TestEffectPacks)
-#include "tst_effectpacks.moc"
+#include "tst_studioeffectpacks.moc"

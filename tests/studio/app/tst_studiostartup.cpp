@@ -156,4 +156,4 @@ void TestStartup::damagedDatabaseFails()
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+#include "tst_studiostartup.moc"

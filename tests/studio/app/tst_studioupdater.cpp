@@ -231,4 +231,4 @@ void TestUpdater::liveBlocksChecks()
 }
 
 QTEST_GUILESS_MAIN(TestUpdater)
-#include "tst_updater.moc"
+#include "tst_studioupdater.moc"
