@@ -65,6 +65,7 @@ private slots:
     void parsePlaces();
     void nestedScenesStopAtDepth();
     void zoomKeepsGraphicsStill();
+    void onlySetMovesKeepsKeyedPeople();
     void studio3DConsumesLaterLayers();
     void testPattern();
     void slideshowTimed();
@@ -521,6 +522,26 @@ void TestCompositor::zoomKeepsGraphicsStill()
     c.useVirtualCamera = false;
     c.setScene(sceneOf(1, {colour}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0));
+}
+
+void TestCompositor::onlySetMovesKeepsKeyedPeople()
+{
+    HookGuard guard;
+    CompositorHooks hooks;
+    hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
+    hooks.onlySetMoves = [](qint64) { return true; };
+    installCompositorHooks(hooks);
+    Compositor c(nullptr);
+    c.setPictureFeed([](const QString &) { return solid(QSize(25, 25), Qt::red); });
+    Source cam = source(1, 4, QRectF(0.5, 0.5, 0.25, 0.25));
+    cam.path = QStringLiteral("person");
+    c.setScene(sceneOf(1, {cam}));
+    QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(255, 0, 0)); // unkeyed: zooms with the set
+    cam.text = QStringLiteral("key:#0000ff");
+    c.setScene(sceneOf(1, {cam}));
+    const QImage keyed = c.render(QSize(100, 100), 0);
+    QCOMPARE(keyed.pixel(90, 90), qRgb(0, 0, 0)); // keyed person stays where it is
+    QCOMPARE(keyed.pixel(60, 60), qRgb(255, 0, 0));
 }
 
 void TestCompositor::studio3DConsumesLaterLayers()
