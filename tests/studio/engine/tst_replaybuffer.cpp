@@ -1,0 +1,172 @@
+#include "studio/engine/replaybuffer.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+QImage picture(int n, int w = 320, int h = 180)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(QColor::fromHsv((n * 11) % 360, 200, 200));
+    return img;
+}
+
+// A picture that compresses badly, for the memory budget.
+QImage noise(int seed, int w = 320, int h = 180)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = rng.generate() | 0xff000000u;
+    }
+    return img;
+}
+
+void settle(const ReplayBuffer &b)
+{
+    QTRY_VERIFY(b.idle());
+}
+
+// Hands in pictures n0..n1 at 33 ms apart, waiting so none is dropped.
+void fill(ReplayBuffer &b, int n0, int n1, qint64 step = 33)
+{
+    for (int n = n0; n < n1; ++n) {
+        b.add(picture(n), qint64(n) * step);
+        settle(b);
+    }
+}
+
+} // namespace
+
+class TstReplayBuffer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void offTakesNothing()
+    {
+        ReplayBuffer b(1080, 2);
+        b.add(picture(1), 0);
+        QThread::msleep(50);
+        QVERIFY(b.range().empty);
+        QCOMPARE(b.frameAt(0).ms, 0);
+        QVERIFY(b.frameAt(0).jpeg.isEmpty());
+    }
+
+    void stillPictureTwiceASecond()
+    {
+        ReplayBuffer b(1080, 2);
+        b.setEnabled(true);
+        const QImage still = picture(3);
+        for (int i = 0; i < 60; ++i) { // 2 s at 33 ms
+            b.add(still, qint64(i) * 33);
+            settle(b);
+        }
+        const int kept = int(b.frames(0, 100000).size());
+        QVERIFY2(kept >= 4 && kept <= 5, qPrintable(QString::number(kept)));
+    }
+
+    void scaledAndDecodable()
+    {
+        ReplayBuffer b(720, 1);
+        b.setEnabled(true);
+        b.add(picture(1, 1920, 1080), 10);
+        settle(b);
+        const QImage back = QImage::fromData(b.frameAt(10).jpeg, "JPG");
+        QCOMPARE(back.size(), QSize(1280, 720));
+    }
+
+    void keepTime()
+    {
+        ReplayBuffer b(1080, 3);
+        b.setEnabled(true);
+        fill(b, 0, 200, 150); // 30 s
+        QCOMPARE(b.range().last, 199 * 150);
+        QVERIFY(b.range().last - b.range().first <= 30000);
+        b.setSeconds(10);
+        const ReplayBuffer::Range r = b.range();
+        QVERIFY(r.last - r.first <= 10000);
+        QVERIFY(r.last - r.first >= 9800);
+    }
+
+    void lookups_data()
+    {
+        QTest::addColumn<qint64>("at");
+        QTest::addColumn<qint64>("found");
+        QTest::newRow("exactly between") << qint64(50) << qint64(0);
+        QTest::newRow("nearer later") << qint64(60) << qint64(100);
+        QTest::newRow("before first") << qint64(-40) << qint64(0);
+        QTest::newRow("after last") << qint64(900) << qint64(300);
+        QTest::newRow("exact") << qint64(200) << qint64(200);
+    }
+    void lookups()
+    {
+        QFETCH(qint64, at);
+        QFETCH(qint64, found);
+        ReplayBuffer b(1080, 1);
+        b.setEnabled(true);
+        for (int n = 0; n < 4; ++n) {
+            b.add(picture(n), n * 100);
+            settle(b);
+        }
+        QCOMPARE(b.frameAt(at).ms, found);
+        QCOMPARE(b.frames(100, 200).size(), 2); // both ends included
+    }
+
+    void orderedWithManyWorkers()
+    {
+        ReplayBuffer b(1080, 3);
+        b.setEnabled(true);
+        for (int n = 0; n < 40; ++n) {
+            b.add(picture(n), n * 33);
+            if (n % 6 == 5)
+                settle(b);
+        }
+        settle(b);
+        const QList<ReplayBuffer::Frame> all = b.frames(0, 100000);
+        QVERIFY(all.size() > 20);
+        for (int i = 1; i < all.size(); ++i)
+            QVERIFY(all[i - 1].ms <= all[i].ms);
+    }
+
+    void offAndOnLosesFrames()
+    {
+        ReplayBuffer b(1080, 2);
+        b.setEnabled(true);
+        fill(b, 0, 10);
+        b.setEnabled(false);
+        b.setEnabled(true);
+        QVERIFY(b.range().empty);
+        QCOMPARE(b.range().bytes, 0);
+    }
+
+    void storesShareOneBudget()
+    {
+        const qint64 before = ReplayBuffer::memoryBudget();
+        ReplayBuffer::setMemoryBudget(2000000);
+        {
+            ReplayBuffer a(1080, 2);
+            ReplayBuffer b(720, 2);
+            a.setEnabled(true);
+            b.setEnabled(true);
+            for (int n = 0; n < 120; ++n) {
+                a.add(noise(n), n * 33);
+                b.add(noise(1000 + n), n * 33);
+                settle(a);
+                settle(b);
+                QVERIFY(ReplayBuffer::totalBytes() <= 2000000 + 2 * 200000);
+            }
+            QVERIFY(!a.range().empty);
+            QVERIFY(!b.range().empty);
+            QVERIFY(a.range().bytes + b.range().bytes <= 2000000 + 200000);
+        }
+        QCOMPARE(ReplayBuffer::totalBytes(), 0);
+        ReplayBuffer::setMemoryBudget(before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstReplayBuffer)
+#include "tst_replaybuffer.moc"
