@@ -72,6 +72,8 @@ private slots:
     void donationsSize();
     void subtitlesRiseAboveGraphics();
     void adoptGraphicsState();
+    void squeezeArea();
+    void drawOverlaysKeepsBase();
 };
 
 void TestCompositor::emptySceneIsBlack()
@@ -670,6 +672,50 @@ void TestCompositor::adoptGraphicsState()
     QVERIFY(incoming.studio3DJobs.isEmpty());
     QVERIFY(programme.studio3DJobs.contains(3));
     QVERIFY(programme.studio3DJobs.value(3).job.isCanceled());
+}
+
+void TestCompositor::squeezeArea()
+{
+    Compositor c(nullptr);
+    Source gfx = source(4, 17);
+    gfx.path = QStringLiteral("{\"style\":1900}");
+    QRectF area;
+    c.setScene(sceneOf(1, {gfx}));
+    QVERIFY(c.squeezeArea(QSize(1000, 1000), 0, area)); // visible: squeezes even before its first drawing
+    QCOMPARE(area, QRectF(0, 0, 1000, 1000));
+    c.render(QSize(100, 100), 0);
+    QVERIFY(c.squeezeArea(QSize(1000, 1000), 700, area));
+    QVERIFY(std::abs(area.x() - 68) < 1e-9 && std::abs(area.width() - 447) < 1e-9);
+    gfx.visible = false;
+    c.setScene(sceneOf(1, {gfx}));
+    c.render(QSize(100, 100), 1000);
+    QVERIFY(c.squeezeArea(QSize(1000, 1000), 1499, area));
+    QVERIFY(!c.squeezeArea(QSize(1000, 1000), 1500, area));
+    Compositor none(nullptr);
+    none.setScene(sceneOf(1, {gfx}));
+    QVERIFY(!none.squeezeArea(QSize(1000, 1000), 0, area)); // hidden without state
+    gfx.path = QStringLiteral("{\"style\":12}");
+    gfx.visible = true;
+    none.setScene(sceneOf(1, {gfx}));
+    QVERIFY(!none.squeezeArea(QSize(1000, 1000), 0, area)); // not a squeeze-back template
+}
+
+void TestCompositor::drawOverlaysKeepsBase()
+{
+    Compositor c(nullptr);
+    Source logo = source(1, 1, QRectF(0, 0, 0.5, 0.5));
+    logo.color = Qt::yellow;
+    c.setScene(sceneOf(1, {logo}));
+    QImage picture(40, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QPainter p(&picture);
+    p.translate(20, 20);
+    c.drawOverlays(p, QSize(20, 20), 0);
+    QCOMPARE(p.transform(), QTransform::fromTranslate(20, 20));
+    p.end();
+    QCOMPARE(picture.pixel(5, 5), qRgb(0, 0, 255)); // nothing cleared, no black fill
+    QCOMPARE(picture.pixel(25, 25), qRgb(255, 255, 0));
+    QCOMPARE(picture.pixel(35, 35), qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(TestCompositor) // text needs the font database of a GUI application
