@@ -19,12 +19,9 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kSwapReportMs = 1200;
 
 // Until the main window exists the studio shows this plain window.
 QWidget *makePlainWindow()
@@ -51,7 +48,7 @@ QString chooseLanguage(const QCommandLineParser &parser, const Database &db)
 
 } // namespace
 
-int runStudio(int argc, char **argv)
+int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
@@ -80,6 +77,8 @@ int runStudio(int argc, char **argv)
              QStringLiteral("%1 starts in %2").arg(studioVersionText(), QDir::toNativeSeparators(dataFolder)));
 
     const PendingStudio::Outcome swap = PendingStudio::apply(dataFolder);
+    if (swap.happened)
+        logEvent(swap.applied ? 0 : 1, QStringLiteral("studio"), swap.message);
 
     Database db;
     QString error;
@@ -108,22 +107,28 @@ int runStudio(int argc, char **argv)
     setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
     setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
 
-    QWidget *window = makePlainWindow();
-    QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
-        window->showNormal();
-        window->raise();
-        window->activateWindow();
-    });
-    if (swap.happened) {
-        QTimer::singleShot(kSwapReportMs, window, [swap] {
-            logEvent(swap.applied ? 0 : 1, QStringLiteral("studio"), swap.message);
+    EditorLink editorLink(&db);
+    StudioContext context;
+    context.options = &parser;
+    context.dataFolder = dataFolder;
+    context.database = &db;
+    context.updater = &updater;
+    context.editorLink = &editorLink;
+    context.instance = &instance;
+    context.swap = swap;
+
+    QWidget *window = makeWindow ? makeWindow(context) : nullptr;
+    if (!window) {
+        window = makePlainWindow();
+        QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
         });
     }
     window->show();
-
     updater.start();
 
-    EditorLink editorLink(&db);
     QObject::connect(&editorLink, &EditorLink::montageArrived, window,
                      [](const QString &title, const QString &video, const QDateTime &) {
                          logEvent(0, QStringLiteral("studio"),

@@ -1,4 +1,37 @@
 #pragma once
 
+#include "studio/app/pendingstudio.h"
+
+#include <QString>
+
+#include <functional>
+
+class Database;
+class EditorLink;
+class QCommandLineParser;
+class QWidget;
+class SingleInstance;
+class Updater;
+
+// What the start-up has made by the time the main window is built. The
+// objects live until the event loop ends; the window does not own them.
+struct StudioContext
+{
+    const QCommandLineParser *options = nullptr;
+    QString dataFolder;
+    Database *database = nullptr;
+    Updater *updater = nullptr;         // started after the window is shown
+    EditorLink *editorLink = nullptr;   // attached to the inbox after the window is shown
+    SingleInstance *instance = nullptr; // activationRequested: bring the window forward
+    PendingStudio::Outcome swap;        // a swapped-in studio, to report after kSwapReportMs
+};
+
+constexpr int kSwapReportMs = 1200;
+
+// Builds the studio's main window; the start-up shows it and deletes it
+// after the event loop. Without a factory a plain window with the version
+// stands in.
+using MainWindowFactory = std::function<QWidget *(StudioContext &)>;
+
 // The studio program's whole start-up and event loop; returns the exit code.
-int runStudio(int argc, char **argv);
+int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow = MainWindowFactory());

@@ -1,4 +1,5 @@
 // Starts the real program on private data folders.
+#include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ private slots:
     void firstStartCreatesStudio();
     void secondCopyExitsAtOnce();
     void damagedDatabaseFails();
+    void pendingStudioSwappedAtStart();
 };
 
 void TestStartup::versionAndHelp()
@@ -153,6 +155,36 @@ void TestStartup::damagedDatabaseFails()
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(p.readAllStandardError().contains("Could not open the database:"));
+}
+
+void TestStartup::pendingStudioSwappedAtStart()
+{
+    testsupport::TempDataDir dir;
+    isolate(dir);
+    const QString folder = dir.subdir("swap");
+    {
+        Database db;
+        QVERIFY(db.open(folder, nullptr));
+        db.addScene("Evening");
+        QString error;
+        QVERIFY(db.saveProfile("Evening show", &error));
+        db.addScene("Morning");
+        QVERIFY2(db.openProfile(QString(), "Evening show", &error), qPrintable(error));
+    }
+    QProcess p;
+    p.start(program(), {"--data-dir", folder});
+    QVERIFY(waitForStartLine(folder));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(10000));
+    QFile log(QDir(folder).filePath("logs/events-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().contains("Studio profile Evening show is open."));
+    QVERIFY(!QFile::exists(QDir(folder).filePath("pending.db")));
+    QCOMPARE(QDir(QDir(folder).filePath("backups")).entryList({"* before-change.db"}).size(), 1);
+    Database db;
+    QVERIFY(db.open(folder, nullptr));
+    QCOMPARE(db.loadScenes().size(), 1);
+    QCOMPARE(db.setting("studio/profile").toString(), QString("Evening show"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
