@@ -1,0 +1,218 @@
+#include "editor/render/placement.h"
+
+#include <QMutex>
+#include <QPolygonF>
+#include <QSet>
+#include <QVector3D>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+namespace {
+
+struct CameraOverride
+{
+    QMutex mutex;
+    CameraPose pose;
+    bool active = false;
+};
+
+CameraOverride &cameraOverride()
+{
+    static CameraOverride state;
+    return state;
+}
+
+double valueAt(const Clip &clip, int id, double t)
+{
+    return clip.fx.param(id).valueAt(t);
+}
+
+} // namespace
+
+QSizeF clipSourceSize(const Project &project, const Clip &clip)
+{
+    const Media *m = project.mediaById(clip.media);
+    if (m && m->generator.isEmpty() && m->size.isValid()) {
+        if (m->size.isEmpty())
+            return QSizeF(project.size);
+        return QSizeF(fitSize(m->size, project.size));
+    }
+    return QSizeF(project.size);
+}
+
+QMatrix4x4 layerMatrix(const Clip &clip, double frame)
+{
+    const double t = clip.sourceFrameAt(frame);
+    QMatrix4x4 m;
+    const auto [x, y] = clip.fx.positionAt(t);
+    const double z = clip.fx.is3d ? valueAt(clip, PosZ, t) : 0;
+    m.translate(float(x), float(y), float(z));
+    m.rotate(float(valueAt(clip, Rotation, t)), 0, 0, 1);
+    if (clip.fx.is3d) {
+        m.rotate(float(valueAt(clip, RotY, t)), 0, 1, 0);
+        m.rotate(float(-valueAt(clip, RotX, t)), 1, 0, 0);
+    }
+    const float s = float(std::max(valueAt(clip, Scale, t) / 100, 0.0));
+    m.scale(s, s, s);
+    return m;
+}
+
+QMatrix4x4 clipModelMatrix(const Project &project, const Clip &clip, double frame)
+{
+    QMatrix4x4 m = layerMatrix(clip, frame);
+    const QSizeF natural = clipSourceSize(project, clip);
+    const double t = clip.sourceFrameAt(frame);
+    m.translate(float(-(valueAt(clip, AnchorX, t) + natural.width() / 2)),
+                float(-(valueAt(clip, AnchorY, t) + natural.height() / 2)), 0);
+    QSet<int32_t> seen{clip.id};
+    for (const Clip *p = project.clip(clip.parent); p; p = project.clip(p->parent)) {
+        if (seen.contains(p->id))
+            break;
+        seen.insert(p->id);
+        m = layerMatrix(*p, frame) * m;
+    }
+    return m;
+}
+
+double cameraDistance(const Project &project)
+{
+    return 1.25 * project.size.width();
+}
+
+const Clip *cameraClipAt(const Project &project, int64_t frame, bool includeDisabled)
+{
+    const QList<int32_t> video = project.trackIds(0);
+    for (auto it = video.crbegin(); it != video.crend(); ++it) {
+        const Track *track = project.track(*it);
+        if (!track || track->muted)
+            continue;
+        const Clip *clip = project.clipAt(*it, frame);
+        if (!clip || (!clip->enabled && !includeDisabled))
+            continue;
+        const Media *media = project.mediaById(clip->media);
+        if (media && media->generator == QLatin1String("camera"))
+            return clip;
+    }
+    return nullptr;
+}
+
+QMatrix4x4 cameraView(const Project &project, double frame, double &focal)
+{
+    double b = cameraDistance(project);
+    QMatrix4x4 c;
+    CameraPose pose;
+    bool active = false;
+    {
+        CameraOverride &o = cameraOverride();
+        QMutexLocker lock(&o.mutex);
+        active = o.active;
+        if (active)
+            pose = o.pose;
+    }
+    if (active) {
+        c.translate(float(pose.x), float(pose.y), float(pose.z - b));
+        c.rotate(float(pose.pan), 0, 1, 0);
+        c.rotate(float(-pose.tilt), 1, 0, 0);
+        c.rotate(float(pose.roll), 0, 0, 1);
+        b *= std::max(pose.zoom / 100, 0.1);
+    } else if (const Clip *cam = cameraClipAt(project, int64_t(std::floor(frame)), false)) {
+        const double tc = cam->sourceFrameAt(frame);
+        c.translate(float(valueAt(*cam, PosX, tc)), float(valueAt(*cam, PosY, tc)),
+                    float(valueAt(*cam, PosZ, tc) - b));
+        c.rotate(float(valueAt(*cam, RotY, tc)), 0, 1, 0);
+        c.rotate(float(-valueAt(*cam, RotX, tc)), 1, 0, 0);
+        c.rotate(float(valueAt(*cam, Rotation, tc)), 0, 0, 1);
+        b *= std::max(valueAt(*cam, CamZoom, tc) / 100, 0.1);
+    } else {
+        c.translate(0, 0, float(-b));
+    }
+    focal = b;
+    return c.inverted();
+}
+
+bool clipMatrix3D(const Project &project, const Clip &clip, double frame, QMatrix4x4 &matrix, double &focal)
+{
+    if (!clip.fx.is3d)
+        return false;
+    double f = 0;
+    const QMatrix4x4 view = cameraView(project, frame, f);
+    matrix = view * clipModelMatrix(project, clip, frame);
+    focal = f;
+    return true;
+}
+
+bool clipTransform(const Project &project, const Clip &clip, double frame, QSizeF pictureSize, double outputScale,
+                   QTransform &transform)
+{
+    const QSizeF natural = clipSourceSize(project, clip);
+    const double t = clip.sourceFrameAt(frame);
+    const QMatrix4x4 m = clipModelMatrix(project, clip, frame);
+    const double w = natural.width(), h = natural.height();
+    const double fw = project.size.width() / 2.0, fh = project.size.height() / 2.0;
+    const QVector3D corners[4] = {{0, 0, 0}, {float(w), 0, 0}, {float(w), float(h), 0}, {0, float(h), 0}};
+    QPolygonF quad;
+    if (!clip.fx.is3d) {
+        for (const QVector3D &c : corners) {
+            const QVector3D p = m.map(c);
+            quad << QPointF((p.x() + fw) * outputScale, (p.y() + fh) * outputScale);
+        }
+    } else {
+        double focal = 0;
+        const QMatrix4x4 v = cameraView(project, frame, focal) * m;
+        for (const QVector3D &c : corners) {
+            const QVector3D p = v.map(c);
+            if (p.z() < 1)
+                return false;
+            quad << QPointF((p.x() * focal / p.z() + fw) * outputScale, (p.y() * focal / p.z() + fh) * outputScale);
+        }
+    }
+    for (int k = 0; k < 4; ++k)
+        quad[k] += QPointF(valueAt(clip, Pin1X + 2 * k, t) * outputScale, valueAt(clip, Pin1Y + 2 * k, t) * outputScale);
+    const QRectF rect(QPointF(0, 0), pictureSize);
+    QPolygonF source;
+    source << rect.topLeft() << rect.topRight() << rect.bottomRight() << rect.bottomLeft();
+    QTransform result;
+    if (!QTransform::quadToQuad(source, quad, result))
+        return false;
+    transform = result;
+    return true;
+}
+
+void setCameraOverride(const CameraPose *pose)
+{
+    CameraOverride &o = cameraOverride();
+    QMutexLocker lock(&o.mutex);
+    if (pose)
+        o.pose = *pose;
+    o.active = pose != nullptr;
+}
+
+bool cameraOverrideActive()
+{
+    CameraOverride &o = cameraOverride();
+    QMutexLocker lock(&o.mutex);
+    return o.active;
+}
+
+QPainter::CompositionMode blendCompositionMode(int blend)
+{
+    switch (blend) {
+    case 1: return QPainter::CompositionMode_Plus;
+    case 2: return QPainter::CompositionMode_Multiply;
+    case 3: return QPainter::CompositionMode_Screen;
+    case 4: return QPainter::CompositionMode_Overlay;
+    case 5: return QPainter::CompositionMode_Darken;
+    case 6: return QPainter::CompositionMode_Lighten;
+    case 7: return QPainter::CompositionMode_ColorDodge;
+    case 8: return QPainter::CompositionMode_ColorBurn;
+    case 9: return QPainter::CompositionMode_HardLight;
+    case 10: return QPainter::CompositionMode_SoftLight;
+    case 11: return QPainter::CompositionMode_Difference;
+    case 12: return QPainter::CompositionMode_Exclusion;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+} // namespace editor
