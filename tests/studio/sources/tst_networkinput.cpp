@@ -6,7 +6,9 @@
 #include "tests/support/mediafixtures.h"
 
 #include <QMutex>
+#include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTcpServer>
 #include <QUdpSocket>
@@ -288,6 +290,58 @@ private slots:
         hub.setWanted({});
         QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
         stopSender(sender);
+    }
+
+    void sessionDescription_data()
+    {
+        QTest::addColumn<bool>("video");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("video") << true << "ST 2110 / RTP";
+        QTest::newRow("sound only") << false << "AES67 / ST 2110-30";
+    }
+    void sessionDescription()
+    {
+        QFETCH(bool, video);
+        QFETCH(QString, link);
+        needFfmpeg();
+        QTemporaryDir folder;
+        setNmosFolder(folder.path());
+        const QString sdp = QDir(folder.path()).filePath(QStringLiteral("receiver-1.sdp"));
+        const int port = freePort(true) & ~1; // RTP wants an even port
+        QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+                            QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i")};
+        if (video)
+            args << QStringLiteral("testsrc2=size=320x240:rate=25") << QStringLiteral("-c:v") << QStringLiteral("libx264")
+                 << QStringLiteral("-preset") << QStringLiteral("ultrafast") << QStringLiteral("-g") << QStringLiteral("10")
+                 << QStringLiteral("-pix_fmt") << QStringLiteral("yuv420p") << QStringLiteral("-an");
+        else
+            args << QStringLiteral("sine=frequency=1000:sample_rate=48000") << QStringLiteral("-ac")
+                 << QStringLiteral("2") << QStringLiteral("-c:a") << QStringLiteral("pcm_s24be");
+        args << QStringLiteral("-f") << QStringLiteral("rtp") << QStringLiteral("-sdp_file") << sdp
+             << QStringLiteral("rtp://127.0.0.1:%1").arg(port);
+        QProcess sender;
+        sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sender.start(testsupport::findProgram(QStringLiteral("ffmpeg")), args);
+        QVERIFY(sender.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sdp).size() > 0, 10000);
+        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:1")));
+        Seen seen;
+        auto input = startNetworkInput(QStringLiteral("nmos:1"), seen.handlers());
+        if (video)
+            QTRY_VERIFY_WITH_TIMEOUT(seen.pictureCount() > 5, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.infos > 0, 20000);
+        {
+            QMutexLocker g(&seen.lock);
+            QCOMPARE(seen.info.protocol, link);
+            if (!video) {
+                QVERIFY(seen.soundFrames > 0);
+                QVERIFY(seen.info.videoCodec.isEmpty());
+                QVERIFY2(seen.info.audio.startsWith(QStringLiteral("pcm_s24be 48000 Hz 2 ch")), qPrintable(seen.info.audio));
+            }
+        }
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+        setNmosFolder(QString());
     }
 
     void listenerStopsWhileWaiting()

@@ -1,0 +1,88 @@
+// A stand-in NDI runtime for tests: two sources, a receiver that hands out
+// a small picture and mono sound, and a sender that remembers its last frame.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+
+struct Source { const char *name; const char *url; };
+struct FindCreate { bool showLocal; const char *groups; const char *extraIps; };
+struct RecvCreate { Source source; int colourFormat; int bandwidth; bool allowFields; const char *name; };
+struct SendCreate { const char *name; const char *groups; bool clockVideo; bool clockAudio; };
+struct VideoFrame {
+    int xres, yres;
+    uint32_t fourCC;
+    int rateN, rateD;
+    float aspect;
+    int frameFormat;
+    int64_t timecode;
+    uint8_t *data;
+    int lineStride;
+    const char *metadata;
+    int64_t timestamp;
+};
+struct AudioFrame {
+    int sampleRate, channels, samples;
+    int64_t timecode;
+    float *data;
+    int channelStride;
+    const char *metadata;
+    int64_t timestamp;
+};
+
+static Source g_sources[] = {{"b-cam", nullptr}, {"A-cam", nullptr}, {"c-cam", nullptr}};
+static uint8_t g_pixels[4 * 4 * 4];
+static float g_sound[480];
+static int g_calls = 0;
+static VideoFrame g_sent;
+static int g_sentCount = 0;
+static char g_sendName[256];
+
+bool NDIlib_initialize() { return true; }
+void *NDIlib_find_create_v2(const FindCreate *) { return g_sources; }
+bool NDIlib_find_wait_for_sources(void *, uint32_t) { return true; }
+const Source *NDIlib_find_get_current_sources(void *, uint32_t *n) { *n = 3; return g_sources; }
+void NDIlib_find_destroy(void *) {}
+
+void *NDIlib_recv_create_v3(const RecvCreate *c) { return c && c->source.name ? g_pixels : nullptr; }
+int NDIlib_recv_capture_v2(void *, VideoFrame *v, AudioFrame *a, void *, uint32_t)
+{
+    ++g_calls;
+    if (g_calls % 2) {
+        for (int i = 0; i < 16; ++i) {
+            g_pixels[i * 4] = 255;     // B
+            g_pixels[i * 4 + 1] = 0;   // G
+            g_pixels[i * 4 + 2] = 0;   // R
+            g_pixels[i * 4 + 3] = 255; // A
+        }
+        *v = VideoFrame {4, 4, 0, 30000, 1000, 1.0f, 1, 0, g_pixels, 16, nullptr, 0};
+        return 1;
+    }
+    for (int i = 0; i < 480; ++i)
+        g_sound[i] = 0.25f;
+    *a = AudioFrame {24000, 1, 480, 0, g_sound, 480 * 4, nullptr, 0};
+    return 2;
+}
+void NDIlib_recv_free_video_v2(void *, const VideoFrame *) {}
+void NDIlib_recv_free_audio_v2(void *, const AudioFrame *) {}
+void NDIlib_recv_destroy(void *) {}
+
+void *NDIlib_send_create(const SendCreate *c)
+{
+    strncpy(g_sendName, c->name, sizeof g_sendName - 1);
+    return g_sendName;
+}
+void NDIlib_send_send_video_v2(void *, const VideoFrame *f)
+{
+    g_sent = *f;
+    ++g_sentCount;
+}
+void NDIlib_send_destroy(void *) {}
+
+// What the tests read back.
+int fake_sent_count() { return g_sentCount; }
+const VideoFrame *fake_last_sent() { return &g_sent; }
+const char *fake_sender_name() { return g_sendName; }
+
+} // extern "C"
