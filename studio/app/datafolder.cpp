@@ -17,20 +17,23 @@ bool canWriteIn(const QString &folder)
     return probe.open();
 }
 
-void migrateLegacy(const QString &folder)
+} // namespace
+
+bool migrateLegacyDatabase(const QString &folder)
 {
     const QString target = QDir(folder).filePath(QStringLiteral("studio.db"));
     if (QFileInfo::exists(target))
-        return;
+        return false;
     QString legacy = qEnvironmentVariable("TREMOLA_LEGACY_DIR");
     if (legacy.isEmpty())
         legacy = QCoreApplication::applicationDirPath();
     const QString old = QDir(legacy).filePath(QStringLiteral("studio.db"));
-    if (QFileInfo(old).isFile() && QFile::copy(old, target))
-        qInfo("Took over the studio database of %s", qPrintable(QDir::toNativeSeparators(old)));
+    // A copy, so the old program still finds its studio as it was.
+    if (!QFileInfo(old).isFile() || !QFile::copy(old, target))
+        return false;
+    qInfo("Took over the studio database of %s", qPrintable(QDir::toNativeSeparators(old)));
+    return true;
 }
-
-} // namespace
 
 QString resolveDataFolder(const QString &option)
 {
@@ -40,7 +43,7 @@ QString resolveDataFolder(const QString &option)
     if (folder.isEmpty()) {
         const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
         if (canWriteIn(beside)) {
-            migrateLegacy(beside);
+            migrateLegacyDatabase(beside);
             folder = beside;
         } else {
             folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

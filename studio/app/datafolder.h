@@ -9,5 +9,9 @@
 // the program folder itself) by copy.
 QString resolveDataFolder(const QString &option);
 
+// Copies the legacy "studio.db" (TREMOLA_LEGACY_DIR, else the program
+// folder) into a folder that has none yet; true when it did.
+bool migrateLegacyDatabase(const QString &folder);
+
 // The editor program beside the studio program; not checked for existence.
 QString editorExecutable();

@@ -13,6 +13,7 @@ class TestDataFolder : public QObject
 private slots:
     void optionThenEnvironment();
     void editorBesideStudio();
+    void legacyDatabaseCopied();
     void optionsRegistered();
 };
 
@@ -26,6 +27,23 @@ void TestDataFolder::optionThenEnvironment()
     QCOMPARE(resolveDataFolder(QString()), dir.filePath("from-env"));
     QVERIFY(QDir(dir.filePath("from-env")).exists());
     qunsetenv("TREMOLA_DATA_DIR");
+}
+
+void TestDataFolder::legacyDatabaseCopied()
+{
+    testsupport::TempDataDir dir;
+    const QString legacy = dir.subdir("legacy");
+    QFile old(legacy + "/studio.db");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("SQLite format 3");
+    old.close();
+    qputenv("TREMOLA_LEGACY_DIR", QFile::encodeName(legacy));
+    const QString folder = dir.subdir("data");
+    QVERIFY(migrateLegacyDatabase(folder));
+    QVERIFY(QFile::exists(folder + "/studio.db"));
+    QVERIFY(QFile::exists(legacy + "/studio.db"));
+    QVERIFY(!migrateLegacyDatabase(folder)); // never over a studio that is there
+    qunsetenv("TREMOLA_LEGACY_DIR");
 }
 
 void TestDataFolder::editorBesideStudio()

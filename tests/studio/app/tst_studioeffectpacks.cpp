@@ -1,5 +1,6 @@
 #include "studio/app/effectpacks.h"
 #include "studio/app/sealedpack.h"
+#include "studio/engine/colorkey.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -171,6 +172,10 @@ void TestEffectPacks::keyAndGrade()
     QCOMPARE(key.softness, 40);
     QCOMPARE(key.spill, 30);
     QCOMPARE(key.cropLeft, 7);
+
+    // The compositor's own record, through its text form as the window uses it.
+    const ColorKey real = effectPackKey(pack, ColorKey::fromString(QString()));
+    QCOMPARE(ColorKey::toString(real), QString("key:#0000ff:100:40:30:0:0:0:0:0:0"));
 
     SceneEffects before;
     before.brightness = 5;
