@@ -46,7 +46,6 @@ const MissingPart kMissing[] = {
     {"colourtest", "colour grading"},
     {"vfxtest", "the VFX tools"},
     {"selftest", "the renderer and export"},
-    {"render", "the renderer"},
     {"export", "export"},
     {"send", "export and the hand-off to JORV Tremola"},
     {"playtest", "playback"},

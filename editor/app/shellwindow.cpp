@@ -7,6 +7,7 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
+#include "editor/render/rendermode.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
@@ -209,6 +210,8 @@ int runEditor(int argc, char **argv)
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder);
+    if (later == QLatin1String("render"))
+        return renderMode(cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (!later.isEmpty())
         return notBuiltMode(later);
     if (cl.isSet("marketplace"))

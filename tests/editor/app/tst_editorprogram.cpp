@@ -110,9 +110,7 @@ void TstEditorProgram::notBuiltModesSaySo_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("render") << QStringList{"--render", "x.png", "p.jorvedit"} << "--render";
-    QTest::newRow("render wins over export") << QStringList{"--export", "x.mp4", "--render", "x.png", "p.jorvedit"}
-                                             << "--render";
+    QTest::newRow("export") << QStringList{"--export", "x.mp4", "p.jorvedit"} << "--export";
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("list-presets") << QStringList{"--list-presets"} << "--list-presets";
     QTest::newRow("selftest") << QStringList{"--selftest", "o.mp4", "a.mp4"} << "--selftest";

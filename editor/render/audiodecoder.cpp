@@ -1,0 +1,205 @@
+#include "editor/render/audiodecoder.h"
+
+#include "editor/render/mediareader.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace editor {
+
+namespace {
+
+constexpr int64_t ForwardReadFrames = SoundRate / 2; // decode on rather than seek within half a second
+constexpr int PeakFrames = SoundRate / 100;          // 10 ms
+
+int64_t bufferedFrames(const AudioDecoder &d)
+{
+    return int64_t(d.samples.size() / 2);
+}
+
+bool makeResampler(AudioDecoder &d, const AVFrame *f)
+{
+    AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+    AVChannelLayout in {};
+    if (f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && f->ch_layout.nb_channels > 0)
+        av_channel_layout_copy(&in, &f->ch_layout);
+    else
+        av_channel_layout_default(&in, std::max(1, f->ch_layout.nb_channels));
+    SwrContext *raw = nullptr;
+    const int err = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_FLT, SoundRate, &in, AVSampleFormat(f->format),
+                                        f->sample_rate, 0, nullptr);
+    av_channel_layout_uninit(&in);
+    d.resampler.reset(raw);
+    if (err < 0 || !d.resampler || f->sample_rate <= 0 || swr_init(d.resampler.get()) < 0) {
+        d.resampler.reset();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+AudioDecoder::~AudioDecoder()
+{
+    release();
+}
+
+void AudioDecoder::release()
+{
+    frame.reset();
+    packet.reset();
+    codec.reset();
+    format.reset();
+    resampler.reset();
+    samples.clear();
+    samples.shrink_to_fit();
+}
+
+bool openAudioDecoder(AudioDecoder &d, const QString &path)
+{
+    d.frame.reset();
+    d.packet.reset();
+    d.codec.reset();
+    d.format.reset();
+    d.resampler.reset();
+    d.streamIndex = -1;
+    av::Format format = openLocalInput(path);
+    if (!format)
+        return false;
+    const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (index < 0)
+        return false;
+    const AVStream *s = format->streams[index];
+    const AVCodec *decoder = avcodec_find_decoder(s->codecpar->codec_id);
+    if (!decoder)
+        return false;
+    av::Codec codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), s->codecpar) < 0)
+        return false;
+    codec->thread_count = 0;
+    codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+        return false;
+    d.timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
+    d.startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    d.streamIndex = index;
+    d.format = std::move(format);
+    d.codec = std::move(codec);
+    d.packet.reset(av_packet_alloc());
+    d.frame.reset(av_frame_alloc());
+    if (!d.packet || !d.frame) {
+        d.codec.reset();
+        return false;
+    }
+    return true;
+}
+
+bool decodeAudio(AudioDecoder &d)
+{
+    if (!d.codec)
+        return false;
+    for (;;) {
+        const int err = avcodec_receive_frame(d.codec.get(), d.frame.get());
+        if (err >= 0)
+            break;
+        if (err != AVERROR(EAGAIN) || d.endOfFile) {
+            d.endOfFile = true;
+            return false;
+        }
+        if (av_read_frame(d.format.get(), d.packet.get()) < 0) {
+            d.endOfFile = true;
+            avcodec_send_packet(d.codec.get(), nullptr);
+            if (avcodec_receive_frame(d.codec.get(), d.frame.get()) < 0)
+                return false;
+            break;
+        }
+        if (d.packet->stream_index == d.streamIndex)
+            avcodec_send_packet(d.codec.get(), d.packet.get());
+        av_packet_unref(d.packet.get());
+    }
+    const AVFrame *f = d.frame.get();
+    if (!d.resampler && !makeResampler(d, f)) {
+        d.endOfFile = true;
+        return false;
+    }
+    if (!d.started) {
+        if (f->best_effort_timestamp != AV_NOPTS_VALUE)
+            d.bufferStart = std::llround(double(f->best_effort_timestamp - d.startTime) * d.timeBase * SoundRate);
+        d.started = true;
+    }
+    const int room = swr_get_out_samples(d.resampler.get(), f->nb_samples);
+    if (room < 1)
+        return true;
+    const size_t at = d.samples.size();
+    d.samples.resize(at + size_t(room) * 2);
+    uint8_t *out = reinterpret_cast<uint8_t *>(d.samples.data() + at);
+    const int made = swr_convert(d.resampler.get(), &out, room, const_cast<const uint8_t **>(f->extended_data),
+                                 f->nb_samples);
+    d.samples.resize(at + size_t(std::max(made, 0)) * 2);
+    return true;
+}
+
+void readAudio(AudioDecoder &d, int64_t position, float *out, int count)
+{
+    if (count <= 0)
+        return;
+    std::memset(out, 0, sizeof(float) * size_t(count) * 2);
+    if (!d.codec)
+        return;
+    if (!d.started || position < d.bufferStart || position > d.bufferStart + bufferedFrames(d) + ForwardReadFrames) {
+        const double units = d.timeBase > 0 ? double(position) / SoundRate / d.timeBase : 0;
+        av_seek_frame(d.format.get(), d.streamIndex, std::max(d.startTime, d.startTime + int64_t(units)),
+                      AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(d.codec.get());
+        d.resampler.reset();
+        d.samples.clear();
+        d.bufferStart = position;
+        d.started = false;
+        d.endOfFile = false;
+    }
+    while (d.bufferStart + bufferedFrames(d) < position + count && !d.endOfFile)
+        decodeAudio(d);
+    const int64_t buffered = bufferedFrames(d);
+    for (int j = 0; j < count; ++j) {
+        const int64_t i = position + j - d.bufferStart;
+        if (i >= 0 && i < buffered) {
+            out[2 * j] = d.samples[size_t(i) * 2];
+            out[2 * j + 1] = d.samples[size_t(i) * 2 + 1];
+        }
+    }
+    const int64_t drop = std::clamp<int64_t>(position - d.bufferStart, 0, buffered);
+    if (drop > 0) {
+        d.samples.erase(d.samples.begin(), d.samples.begin() + ptrdiff_t(drop) * 2);
+        d.bufferStart += drop;
+    }
+}
+
+std::vector<float> waveformPeaks(const QString &path)
+{
+    const MediaInfo info = openMediaFile(path);
+    if (!info.hasAudio)
+        return {};
+    AudioDecoder d;
+    if (!openAudioDecoder(d, path))
+        return {};
+    const int64_t bins = info.durationUs * 100 / 1000000 + 1;
+    std::vector<float> peaks;
+    peaks.reserve(size_t(std::clamp<int64_t>(bins, 0, 1 << 24)));
+    std::vector<float> block(size_t(PeakFrames) * 2);
+    for (int64_t i = 0; i < bins; ++i) {
+        readAudio(d, int64_t(PeakFrames) * i, block.data(), PeakFrames);
+        float peak = 0;
+        for (float v : block)
+            peak = std::max(peak, std::fabs(v));
+        peaks.push_back(std::min(peak, 1.0f));
+    }
+    return peaks;
+}
+
+} // namespace editor

@@ -1,0 +1,250 @@
+// The picture of one clip at one frame: its generator or media file, then
+// the clip's own picture chain (grading, tools, effects, masks, flex warp).
+
+#include "editor/render/renderer.h"
+
+#include "editor/render/clipstages.h"
+#include "editor/render/renderhooks.h"
+
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+constexpr double FrameEpsilon = 0.000001;
+constexpr int RecentFrameCount = 3;
+constexpr double BlendLow = 0.02;
+constexpr double BlendHigh = 0.98;
+
+double rateOf(int fps)
+{
+    return fps < 2 ? 1.0 : double(fps);
+}
+
+// Source-frame time in microseconds at an integer frame rate; never overflows.
+int64_t frameToUs(int64_t frame, int fps)
+{
+    const int rate = std::max(fps, 1);
+    const int64_t whole = frame / rate;
+    return whole * 1000000 + (frame % rate) * 1000000 / rate;
+}
+
+// Last whole frame of a duration, at least 0.
+int64_t lastFrameOf(int64_t durationUs, int fps)
+{
+    const int64_t whole = durationUs / 1000000;
+    const int64_t frames = whole * fps + (durationUs % 1000000) * fps / 1000000;
+    return std::max<int64_t>(frames - 1, 0);
+}
+
+} // namespace
+
+MediaReader *Renderer::videoReader(const Clip &clip)
+{
+    std::shared_ptr<VideoEntry> &entry = m_video[clip.id];
+    if (!entry) {
+        entry = std::make_shared<VideoEntry>();
+        entry->media = clip.media;
+        const Media *media = m_project.mediaById(clip.media);
+        entry->path = media ? pathFor(*media) : QString();
+        if (!entry->path.isEmpty()) {
+            entry->reader = std::make_unique<MediaReader>();
+            if (!entry->reader->open(entry->path, isStillImageFile(entry->path)))
+                entry->reader.reset();
+        }
+    }
+    return entry->reader.get();
+}
+
+QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame)
+{
+    QList<FramePicture> &recent = m_recentFrames[clip.id];
+    for (const FramePicture &f : std::as_const(recent)) {
+        if (f.sourceFrame == sourceFrame && f.picture.size() == size)
+            return f.picture;
+    }
+    const QImage picture = reader->picture(frameToUs(sourceFrame, m_project.fps), size);
+    recent.append(FramePicture {sourceFrame, picture});
+    while (recent.size() > RecentFrameCount)
+        recent.removeFirst();
+    return picture;
+}
+
+QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double scale)
+{
+    const Animation &fx = clip.fx;
+    TitleView view;
+    view.centreX = m_project.size.width() * 0.5;
+    view.centreY = m_project.size.height() * 0.5;
+    const bool is3d = clipMatrix3D(m_project, clip, double(frame), view.matrix, view.focal);
+    QString key;
+    if (is3d) {
+        key = QString::number(view.focal, 'g', 8);
+        const float *m = view.matrix.constData();
+        for (int i = 0; i < 16; ++i)
+            key += QLatin1Char(',') + QString::number(double(m[i]), 'g', 7);
+    } else {
+        key = QStringLiteral("flat");
+    }
+    key += QLatin1Char('|');
+    key += QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+               .arg(fx.text, fx.font)
+               .arg(fx.bold ? 1 : 0)
+               .arg(fx.italic ? 1 : 0)
+               .arg(fx.style)
+               .arg(fx.param(TextSize).valueAt(t))
+               .arg(fx.param(TextDepth).valueAt(t))
+               .arg(fx.param(TextSpacing).valueAt(t))
+               .arg(fx.param(TextReveal).valueAt(t));
+    key += QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+    DesignTime time;
+    if (!fx.design.isEmpty()) {
+        const double since = double(frame - clip.start);
+        time.seconds = since / rateOf(m_project.fps);
+        time.frames = since;
+        time.progress = std::clamp(since / double(std::max<int64_t>(clip.length - 1, 1)), 0.0, 1.0);
+        key += QLatin1Char('|') + QString::fromUtf8(QJsonDocument(fx.design).toJson(QJsonDocument::Compact));
+        if (designIsAnimated(fx.design))
+            key += QStringLiteral("|t%1").arg(frame - clip.start);
+    }
+    TitleEntry &entry = m_titles[clip.id];
+    if (entry.key != key) {
+        entry.key = key;
+        entry.picture = renderTitle(fx, t, size, scale, is3d ? &view : nullptr, time);
+    }
+    return entry.picture;
+}
+
+QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
+{
+    Renderer *sub = nestedRenderer(clip, true);
+    if (!sub)
+        return {};
+    qint64 nestedFrame = clip.isRetimed() ? qint64(std::floor(t + FrameEpsilon)) : frame + clip.in - clip.start;
+    if (nestedFrame < 1)
+        nestedFrame = 0;
+    QImage picture = sub->compose(nestedFrame);
+    if (sub->m_project.broadcastSafe && !picture.isNull())
+        legalize(picture);
+    if (!picture.isNull() && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return picture;
+}
+
+QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t)
+{
+    MediaReader *reader = videoReader(clip);
+    if (!reader)
+        return {};
+    const int fps = std::max(m_project.fps, 1);
+    const bool retimed = clip.isRetimed();
+    qint64 j = retimed ? qint64(std::floor(t + FrameEpsilon)) : clip.in + frame - clip.start;
+    const bool known = !media.still && media.durationUs > 0;
+    const int64_t last = known ? lastFrameOf(media.durationUs, fps) : 0;
+    if (known)
+        j = std::clamp<int64_t>(j, 0, last);
+    const double frac = t - std::floor(t + FrameEpsilon);
+    if (retimed && clip.interp > 0 && !media.still && frac > BlendLow && frac < BlendHigh) {
+        qint64 m = j + 1;
+        if (known)
+            m = std::min<int64_t>(m, last);
+        const QImage a = sourceFramePicture(clip, reader, j);
+        if (m == j)
+            return a;
+        const QImage b = sourceFramePicture(clip, reader, m);
+        if (b.isNull() || a.isNull())
+            return a;
+        return blendFrames(a, b, frac, clip.interp == 2);
+    }
+    return reader->picture(frameToUs(j, fps), size);
+}
+
+void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)
+{
+    const Animation &fx = clip.fx;
+    if (!generated) {
+        applyLooks(picture, fx, t, scale);
+    } else if (!fx.isColourNeutralAt(t)) {
+        // Grading must not change what is transparent.
+        const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        applyLooks(picture, fx, t, scale);
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&picture);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.drawImage(0, 0, alpha);
+    }
+    const double rate = rateOf(m_project.fps);
+    const double naturalWidth = clipSourceSize(m_project, clip).width();
+    const double pictureScale = picture.width() / (naturalWidth <= 1 ? 1.0 : naturalWidth);
+    const double seconds = (t - double(clip.in)) / rate;
+    const double clipSeconds =
+        double(std::max<int64_t>(int64_t(std::llround(double(clip.length) * clip.speed)), 1)) / rate;
+    if (!fx.tools.isEmpty())
+        applyTools(picture, fx, 0, seconds, scale, clip.id, t, pictureScale);
+    if (!fx.effects.isEmpty()) {
+        setEffectClipSeconds(clipSeconds);
+        applyVideoEffects(picture, fx, 0, t, seconds, pictureScale, clip.id);
+    }
+    if (!fx.masks.isEmpty())
+        applyMasks(picture, fx, t, pictureScale);
+    if (!fx.tools.isEmpty())
+        applyTools(picture, fx, 1, seconds, scale, clip.id, 0, 0);
+    if (!fx.effects.isEmpty()) {
+        setEffectClipSeconds(clipSeconds);
+        applyVideoEffects(picture, fx, 1, t, seconds, pictureScale, clip.id);
+    }
+    if (fx.flex.on)
+        applyFlex(picture, fx.flex, t, pictureScale);
+}
+
+QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
+{
+    const Media *media = m_project.mediaById(clip.media);
+    if (!media || size.isEmpty())
+        return {};
+    const double t = clip.sourceFrameAt(double(frame));
+    const double scale = scaleFactor();
+    const int fps = m_project.fps;
+    const QString &g = media->generator;
+    const RenderHooks &hooks = renderHooks();
+    auto painted = [&](const CanvasPainter &painter) {
+        QImage canvas = transparentPicture(size);
+        if (painter)
+            painter(canvas, clip, double(frame), fps, scale);
+        return canvas;
+    };
+    QImage picture;
+    if (g.isEmpty())
+        picture = mediaPicture(clip, *media, frame, t);
+    else if (g == QLatin1String("text"))
+        picture = titlePicture(clip, frame, t, scale);
+    else if (g == QLatin1String("particles"))
+        picture = painted(hooks.particles);
+    else if (g == QLatin1String("sequence"))
+        picture = nestedPicture(clip, frame, t);
+    else if (g == QLatin1String("overlay"))
+        picture = painted(hooks.overlays);
+    else if (g == QLatin1String("drawing"))
+        picture = painted(hooks.drawing);
+    else if (g == QLatin1String("jvcode"))
+        picture = painted(hooks.designCode);
+    else if (g == QLatin1String("jvscene"))
+        picture = painted(hooks.scene);
+    else if (g == QLatin1String("broadcast"))
+        picture = painted(hooks.broadcast);
+    else if (g == QLatin1String("motion"))
+        picture = painted(hooks.motionGraphics);
+    else if (g == QLatin1String("vfx"))
+        picture = transparentPicture(size);
+    if (picture.isNull())
+        return {};
+    pictureChain(clip, !g.isEmpty(), t, scale, picture);
+    return picture;
+}
+
+} // namespace editor

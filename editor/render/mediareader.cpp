@@ -1,0 +1,569 @@
+#include "editor/render/mediareader.h"
+
+#include "editor/app/hardwaresurvey.h"
+#include "editor/app/performancesettings.h"
+#include "editor/model/project.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+extern "C" {
+#include <libavutil/dict.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+constexpr int MaxHardwareDecoders = 16;
+constexpr int64_t MinHardwarePixels = 640 * 360;
+constexpr int HardwareExtraFrames = 3;
+constexpr int64_t DefaultFrameUs = 40000;
+constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
+constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
+constexpr int64_t LongJumpUs = 3000000;
+constexpr int64_t MaxToleranceUs = 2000;
+constexpr int FirstRenderNode = 128;
+
+std::atomic<int> g_activeHardware {0};
+
+QString text(const char *s)
+{
+    return QCoreApplication::translate("QObject", s);
+}
+
+struct DeviceEntry
+{
+    int type = 0;
+    int adapter = 0;
+    AVBufferRef *device = nullptr; // kept for the life of the program; null when creation failed
+};
+
+QMutex &deviceMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QList<DeviceEntry> &deviceCache()
+{
+    static QList<DeviceEntry> entries;
+    return entries;
+}
+
+// The device string FFmpeg wants for (type, adapter); empty lets it choose.
+QByteArray deviceString(AVHWDeviceType type, int adapter)
+{
+    if (adapter < 0)
+        return {};
+    if (type == AV_HWDEVICE_TYPE_CUDA) {
+        const QList<GraphicsAdapter> adapters = graphicsAdapters();
+        int nvidiaBefore = 0;
+        for (const GraphicsAdapter &a : adapters) {
+            if (a.index == adapter)
+                return a.vendor == QLatin1String("NVIDIA") ? QByteArray::number(nvidiaBefore) : QByteArray();
+            if (a.vendor == QLatin1String("NVIDIA"))
+                ++nvidiaBefore;
+        }
+        return {};
+    }
+    if (type == AV_HWDEVICE_TYPE_VAAPI || type == AV_HWDEVICE_TYPE_DRM)
+        return QByteArray("/dev/dri/renderD") + QByteArray::number(FirstRenderNode + adapter);
+    // VDPAU takes an X display, which an adapter index does not name.
+    return {};
+}
+
+// A new reference to the shared device, or null; a failed pair is never tried again.
+AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter)
+{
+    QMutexLocker lock(&deviceMutex());
+    for (const DeviceEntry &e : std::as_const(deviceCache())) {
+        if (e.type == int(type) && e.adapter == adapter)
+            return e.device ? av_buffer_ref(e.device) : nullptr;
+    }
+    DeviceEntry e;
+    e.type = int(type);
+    e.adapter = adapter;
+    const QByteArray name = deviceString(type, adapter);
+    if (av_hwdevice_ctx_create(&e.device, type, name.isEmpty() ? nullptr : name.constData(), nullptr, 0) < 0)
+        e.device = nullptr;
+    deviceCache().append(e);
+    return e.device ? av_buffer_ref(e.device) : nullptr;
+}
+
+AVPixelFormat pickHardwareFormat(AVCodecContext *context, const AVPixelFormat *offered)
+{
+    const auto wanted = AVPixelFormat(reinterpret_cast<intptr_t>(context->opaque));
+    for (const AVPixelFormat *p = offered; *p != AV_PIX_FMT_NONE; ++p) {
+        if (*p == wanted)
+            return *p;
+    }
+    for (const AVPixelFormat *p = offered; *p != AV_PIX_FMT_NONE; ++p) {
+        const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(*p);
+        if (d && !(d->flags & AV_PIX_FMT_FLAG_HWACCEL))
+            return *p;
+    }
+    return AV_PIX_FMT_NONE;
+}
+
+QString firstMetadata(const AVFormatContext *format, const QStringList &keys)
+{
+    QList<const AVDictionary *> dicts {format->metadata};
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        dicts.append(format->streams[i]->metadata);
+    for (const QString &key : keys) {
+        const QByteArray k = key.toUtf8();
+        for (const AVDictionary *d : std::as_const(dicts)) {
+            const AVDictionaryEntry *e = av_dict_get(d, k.constData(), nullptr, 0);
+            if (e && e->value && *e->value) {
+                const QString v = QString::fromUtf8(e->value).trimmed();
+                if (!v.isEmpty())
+                    return v;
+            }
+        }
+    }
+    return {};
+}
+
+int videoStreamOf(const AVFormatContext *format)
+{
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream *s = format->streams[i];
+        if (s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            return int(i);
+    }
+    return -1;
+}
+
+AVRational streamRate(const AVStream *s)
+{
+    return s->avg_frame_rate.num != 0 ? s->avg_frame_rate : s->r_frame_rate;
+}
+
+bool saneSide(int side)
+{
+    return side >= 1 && side <= MaxFrameSide;
+}
+
+} // namespace
+
+bool hasProtocolPrefix(const QString &path)
+{
+    // A scheme is letters, digits, "+", "-" or "." after a letter, then ":".
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]*:"));
+    return scheme.match(path).hasMatch();
+}
+
+av::Format openLocalInput(const QString &path)
+{
+    if (path.isEmpty() || hasProtocolPrefix(path))
+        return {};
+    // Only the file protocol, also for files a playlist or container names inside it.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext *raw = nullptr;
+    const QByteArray url = QByteArray("file:") + QFileInfo(path).absoluteFilePath().toUtf8();
+    const int err = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    if (err < 0)
+        return {};
+    av::Format format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0)
+        return {};
+    return format;
+}
+
+int activeHardwareDecoders()
+{
+    return g_activeHardware.load();
+}
+
+bool isStillImageFile(const QString &path)
+{
+    static const QStringList suffixes = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                         QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                                         QStringLiteral("webp")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+QSize fitPictureSize(QSize source, QSize box)
+{
+    if (source.isEmpty() || box.isEmpty())
+        return {};
+    const QSize fitted = source.scaled(box, Qt::KeepAspectRatio);
+    return {std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1)};
+}
+
+QStringList hardwareDeviceTypes(const QString &decodeSetting)
+{
+    if (decodeSetting == QLatin1String("off"))
+        return {};
+    if (decodeSetting == QLatin1String("auto") || decodeSetting.isEmpty())
+        return {QStringLiteral("vaapi"), QStringLiteral("vdpau")};
+    return {decodeSetting};
+}
+
+MediaInfo openMediaFile(const QString &path)
+{
+    MediaInfo info;
+    if (isStillImageFile(path)) {
+        QImageReader reader(path);
+        info.size = reader.size();
+        info.ok = info.hasVideo = info.still = info.size.isValid();
+        if (!info.ok)
+            info.error = text("The picture could not be read.");
+        return info;
+    }
+    const av::Format format = openLocalInput(path);
+    if (!format) {
+        info.error = text("The file could not be opened.");
+        return info;
+    }
+    const int video = videoStreamOf(format.get());
+    info.hasAudio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+    if (video >= 0) {
+        const AVStream *s = format->streams[video];
+        info.hasVideo = true;
+        info.size = QSize(s->codecpar->width, s->codecpar->height);
+        const AVRational rate = streamRate(s);
+        info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
+    }
+    if (format->duration > 0)
+        info.durationUs = format->duration;
+    info.timecode = firstMetadata(format.get(), {QStringLiteral("timecode")});
+    const QString make = firstMetadata(format.get(), {QStringLiteral("com.apple.quicktime.make"), QStringLiteral("make"),
+                                                      QStringLiteral("com.android.manufacturer")});
+    const QString model = firstMetadata(format.get(), {QStringLiteral("com.apple.quicktime.model"), QStringLiteral("model"),
+                                                       QStringLiteral("com.android.model"), QStringLiteral("product_name")});
+    info.camera = model;
+    if (!make.isEmpty() && !model.startsWith(make, Qt::CaseInsensitive))
+        info.camera = QString(make + QLatin1Char(' ') + model).trimmed();
+    info.reel = firstMetadata(format.get(), {QStringLiteral("reel_name"), QStringLiteral("reel"), QStringLiteral("tape_name"),
+                                             QStringLiteral("com.apple.quicktime.camera.identifier")});
+    info.created = firstMetadata(format.get(), {QStringLiteral("creation_time"), QStringLiteral("com.apple.quicktime.creationdate"),
+                                                QStringLiteral("date")});
+    info.ok = (info.hasVideo || info.hasAudio) && info.durationUs > 0;
+    if (!info.ok)
+        info.error = text("The file has no picture or sound that can be used.");
+    return info;
+}
+
+MediaReader::~MediaReader()
+{
+    close();
+}
+
+void MediaReader::releaseDecoder()
+{
+    m_codec.reset();
+    if (m_hardware)
+        --g_activeHardware;
+    m_hardware = false;
+    m_transferFailed = false;
+    m_hwPixelFormat = -1;
+}
+
+void MediaReader::close()
+{
+    releaseDecoder();
+    m_scaler.reset();
+    m_transfer.reset();
+    m_current.reset();
+    m_pending.reset();
+    m_packet.reset();
+    m_format.reset();
+    m_still = QImage();
+    m_picture = QImage();
+    m_streamIndex = -1;
+    m_startTime = 0;
+    m_timeBase = 0;
+    m_targetUs = 0;
+    m_currentUs = m_pendingUs = m_pictureUs = -1;
+    m_hasPending = m_endOfFile = false;
+    m_frameUs = DefaultFrameUs;
+    m_pictureSize = QSize();
+}
+
+bool MediaReader::open(const QString &path, bool keepAlpha)
+{
+    close();
+    m_keepAlpha = keepAlpha;
+    if (isStillImageFile(path)) {
+        if (hasProtocolPrefix(path))
+            return false;
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        // A header that claims an absurd size is not decoded at all.
+        if (size.isValid() && (!saneSide(size.width()) || !saneSide(size.height())))
+            return false;
+        const QImage image = reader.read();
+        if (image.isNull())
+            return false;
+        m_still = image.convertToFormat(keepAlpha && image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                             : QImage::Format_RGB32);
+        return !m_still.isNull();
+    }
+    m_format = openLocalInput(path);
+    if (!m_format)
+        return false;
+    m_streamIndex = videoStreamOf(m_format.get());
+    if (m_streamIndex < 0)
+        return false;
+    const AVStream *s = m_format->streams[m_streamIndex];
+    if (!saneSide(s->codecpar->width) || !saneSide(s->codecpar->height)) {
+        m_streamIndex = -1;
+        return false;
+    }
+    if (!openVideoDecoder(!keepAlpha))
+        return false;
+    m_timeBase = s->time_base.den != 0 ? av_q2d(s->time_base) : 0;
+    m_startTime = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
+    const AVRational rate = streamRate(s);
+    if (rate.num > 0 && rate.den > 0)
+        m_frameUs = std::clamp<int64_t>(int64_t(rate.den) * 1000000 / rate.num, ShortestFrameUs, LongestFrameUs);
+    m_packet.reset(av_packet_alloc());
+    m_current.reset(av_frame_alloc());
+    m_pending.reset(av_frame_alloc());
+    return m_packet && m_current && m_pending;
+}
+
+bool MediaReader::openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter)
+{
+    const AVStream *s = m_format->streams[m_streamIndex];
+    for (const QString &name : hardwareDeviceTypes(decodeSetting)) {
+        const AVHWDeviceType type = av_hwdevice_find_type_by_name(name.toLatin1().constData());
+        if (type == AV_HWDEVICE_TYPE_NONE)
+            continue;
+        const AVCodecHWConfig *config = nullptr;
+        for (int i = 0;; ++i) {
+            const AVCodecHWConfig *c = avcodec_get_hw_config(decoder, i);
+            if (!c)
+                break;
+            if ((c->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX) && c->device_type == type) {
+                config = c;
+                break;
+            }
+        }
+        if (!config || config->pix_fmt == AV_PIX_FMT_NONE)
+            continue;
+        av::Buffer device(hardwareDevice(type, adapter));
+        if (!device)
+            continue;
+        av::Codec ctx(avcodec_alloc_context3(decoder));
+        if (!ctx || avcodec_parameters_to_context(ctx.get(), s->codecpar) < 0)
+            continue;
+        ctx->hw_device_ctx = device.release();
+        ctx->opaque = reinterpret_cast<void *>(intptr_t(config->pix_fmt));
+        ctx->get_format = pickHardwareFormat;
+        ctx->extra_hw_frames = HardwareExtraFrames;
+        ctx->thread_count = 1;
+        if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
+            continue;
+        m_codec = std::move(ctx);
+        m_hwPixelFormat = config->pix_fmt;
+        m_hardware = true;
+        ++g_activeHardware;
+        noteDecoderUse(true, name);
+        return true;
+    }
+    return false;
+}
+
+bool MediaReader::openVideoDecoder(bool allowHardware)
+{
+    const AVStream *s = m_format->streams[m_streamIndex];
+    const AVCodecParameters *par = s->codecpar;
+    const AVCodec *decoder = avcodec_find_decoder(par->codec_id);
+    if (m_keepAlpha && par->codec_id == AV_CODEC_ID_VP9) {
+        if (const AVCodec *vpx = avcodec_find_decoder_by_name("libvpx-vp9"))
+            decoder = vpx;
+    }
+    if (!decoder)
+        return false;
+    const PerformanceSettings settings = performanceSettings();
+    const bool tryHardware = allowHardware && int64_t(par->width) * par->height >= MinHardwarePixels
+                             && par->codec_id != AV_CODEC_ID_MJPEG && par->codec_id != AV_CODEC_ID_PNG
+                             && g_activeHardware.load() < MaxHardwareDecoders;
+    if (tryHardware && openHardwareDecoder(decoder, settings.decode, settings.gpu))
+        return true;
+    av::Codec ctx(avcodec_alloc_context3(decoder));
+    if (!ctx || avcodec_parameters_to_context(ctx.get(), par) < 0)
+        return false;
+    ctx->thread_count = std::clamp(settings.threads, 0, 64);
+    ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
+        return false;
+    m_codec = std::move(ctx);
+    noteDecoderUse(false, QStringLiteral("cpu"));
+    return true;
+}
+
+void MediaReader::seek(int64_t target)
+{
+    const double units = m_timeBase > 0 ? double(target) / 1000000.0 / m_timeBase : 0;
+    av_seek_frame(m_format.get(), m_streamIndex, m_startTime + int64_t(units), AVSEEK_FLAG_BACKWARD);
+    if (m_codec)
+        avcodec_flush_buffers(m_codec.get());
+    m_currentUs = -1;
+    m_hasPending = false;
+    // After a seek the demuxer delivers packets again, also once the end was reached.
+    m_endOfFile = false;
+}
+
+void MediaReader::fallBackToProcessor(const QString &message)
+{
+    noteHardwareFallback(message);
+    releaseDecoder();
+    if (m_current)
+        av_frame_unref(m_current.get());
+    if (m_pending)
+        av_frame_unref(m_pending.get());
+    openVideoDecoder(false);
+    m_currentUs = -1;
+    m_hasPending = false;
+    m_pictureUs = -1;
+}
+
+bool MediaReader::receiveFrame()
+{
+    for (;;) {
+        const int err = avcodec_receive_frame(m_codec.get(), m_pending.get());
+        if (err >= 0)
+            break;
+        if (err == AVERROR_EOF)
+            return false;
+        if (err == AVERROR(EAGAIN)) {
+            if (m_endOfFile)
+                return false;
+            if (av_read_frame(m_format.get(), m_packet.get()) < 0) {
+                m_endOfFile = true;
+                avcodec_send_packet(m_codec.get(), nullptr);
+            } else {
+                if (m_packet->stream_index == m_streamIndex)
+                    avcodec_send_packet(m_codec.get(), m_packet.get());
+                av_packet_unref(m_packet.get());
+            }
+            continue;
+        }
+        if (!m_hardware)
+            return false;
+        fallBackToProcessor(text("The graphics card could not decode a file; the processor took over."));
+        if (!m_codec)
+            return false;
+        seek(m_targetUs);
+    }
+    const int64_t pts = m_pending->best_effort_timestamp;
+    if (pts != AV_NOPTS_VALUE)
+        m_pendingUs = std::llround(double(pts - m_startTime) * m_timeBase * 1000000.0);
+    else
+        m_pendingUs = m_currentUs < 0 ? 0 : m_currentUs + m_frameUs;
+    m_hasPending = true;
+    return true;
+}
+
+QImage MediaReader::picture(int64_t timeUs, QSize size)
+{
+    if (!m_still.isNull()) {
+        if (m_pictureSize != size || m_picture.isNull()) {
+            const QSize fitted = fitPictureSize(m_still.size(), size);
+            m_picture = fitted.isEmpty() ? QImage()
+                                         : m_still.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_pictureSize = size;
+        }
+        return m_picture;
+    }
+    if (!m_codec)
+        return {};
+    const int64_t target = std::max<int64_t>(timeUs, 0);
+    m_targetUs = target;
+    if (m_currentUs < 0 || target < m_currentUs
+        || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))
+        seek(target);
+    const int64_t tolerance = std::min<int64_t>(m_frameUs / 4, MaxToleranceUs);
+    for (;;) {
+        if (!m_hasPending && !receiveFrame())
+            break;
+        if (m_currentUs >= 0 && m_pendingUs > target + tolerance)
+            break;
+        std::swap(m_current, m_pending);
+        m_currentUs = m_pendingUs;
+        m_hasPending = false;
+    }
+    if (m_currentUs < 0)
+        return {};
+    if (m_currentUs == m_pictureUs && size == m_pictureSize && !m_picture.isNull())
+        return m_picture;
+    m_picture = convertDecodedFrame(m_current.get(), size);
+    if (m_picture.isNull() && m_transferFailed) {
+        fallBackToProcessor(text("A picture could not be copied from the graphics card; the processor took over."));
+        return m_codec ? picture(timeUs, size) : QImage();
+    }
+    m_pictureUs = m_currentUs;
+    m_pictureSize = size;
+    return m_picture;
+}
+
+QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
+{
+    AVFrame *source = frame;
+    if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
+        if (!m_transfer)
+            m_transfer.reset(av_frame_alloc());
+        av_frame_unref(m_transfer.get());
+        if (!m_transfer || av_hwframe_transfer_data(m_transfer.get(), frame, 0) < 0
+            || av_frame_copy_props(m_transfer.get(), frame) < 0) {
+            m_transferFailed = true;
+            return {};
+        }
+        source = m_transfer.get();
+    }
+    if (!saneSide(source->width) || !saneSide(source->height))
+        return {};
+    QSize display(source->width, source->height);
+    const AVRational sar = source->sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0)
+        display.setWidth(int(std::clamp<long>(std::lround(double(source->width) * sar.num / sar.den), 1, MaxFrameSide)));
+    const QSize target = fitPictureSize(display, size);
+    if (target.isEmpty())
+        return {};
+    m_scaler.reset(sws_getCachedContext(m_scaler.release(), source->width, source->height, AVPixelFormat(source->format),
+                                        target.width(), target.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
+                                        nullptr, nullptr));
+    if (!m_scaler)
+        return {};
+    const bool bt709 = source->colorspace == AVCOL_SPC_BT709
+                       || (source->colorspace == AVCOL_SPC_UNSPECIFIED && source->height >= 720);
+    const int *coefficients = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_DEFAULT);
+    const int fullSource = source->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(m_scaler.get(), coefficients, fullSource, coefficients, 1, 0, 1 << 16, 1 << 16);
+    const AVPixFmtDescriptor *d = av_pix_fmt_desc_get(AVPixelFormat(source->format));
+    const bool alpha = m_keepAlpha && d && (d->flags & AV_PIX_FMT_FLAG_ALPHA);
+    QImage out(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (out.isNull())
+        return {};
+    uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
+    int dstStride[4] = {int(out.bytesPerLine()), 0, 0, 0};
+    sws_scale(m_scaler.get(), source->data, source->linesize, 0, source->height, dst, dstStride);
+    return alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied) : out;
+}
+
+QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size)
+{
+    MediaReader reader;
+    if (!reader.open(path, false))
+        return {};
+    return reader.picture(timeUs, size);
+}
+
+} // namespace editor

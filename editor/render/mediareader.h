@@ -1,0 +1,108 @@
+#pragma once
+
+#include "common/avholders.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace editor {
+
+// A quick look at a file, made before the file is used.
+struct MediaInfo
+{
+    bool ok = false;
+    QString error;       // translated, empty when ok
+    bool hasVideo = false;
+    bool hasAudio = false;
+    bool still = false;
+    int64_t durationUs = 0;
+    QSize size;          // invalid when there is no picture
+    double fps = 0;
+    QString timecode;
+    QString camera;
+    QString reel;
+    QString created;
+};
+
+MediaInfo openMediaFile(const QString &path);
+bool isStillImageFile(const QString &path);
+
+// The size `source` takes inside `box` keeping its aspect ratio, each side
+// rounded down to even and at least 2; empty when either is empty.
+QSize fitPictureSize(QSize source, QSize box);
+
+// The FFmpeg hardware device types the "decode" setting asks for, in order.
+QStringList hardwareDeviceTypes(const QString &decodeSetting);
+
+// A path that names something other than a local file: a URL scheme or an
+// FFmpeg protocol prefix ("http:", "concat:", "pipe:" ...).
+bool hasProtocolPrefix(const QString &path);
+
+// Opens a local file for demuxing with only the file protocol allowed, and
+// probes its streams; null for a path with a protocol prefix or on failure.
+av::Format openLocalInput(const QString &path);
+
+// Decoders holding a hardware context right now, process-wide.
+int activeHardwareDecoders();
+
+// One open video or still file handing out pictures by time. One thread at a time.
+class MediaReader
+{
+public:
+    MediaReader() = default;
+    ~MediaReader();
+    MediaReader(const MediaReader &) = delete;
+    MediaReader &operator=(const MediaReader &) = delete;
+
+    bool open(const QString &path, bool keepAlpha);
+    void close();
+    // The picture at timeUs fitted into size; null when there is none.
+    QImage picture(int64_t timeUs, QSize size);
+
+    bool isStill() const { return !m_still.isNull(); }
+    bool isHardware() const { return m_hardware; }
+    int64_t frameUs() const { return m_frameUs; }
+
+private:
+    bool openVideoDecoder(bool allowHardware);
+    bool openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter);
+    void seek(int64_t target);
+    bool receiveFrame();
+    void fallBackToProcessor(const QString &message);
+    QImage convertDecodedFrame(AVFrame *frame, QSize size);
+    void releaseDecoder();
+
+    QImage m_still;
+    av::Format m_format;
+    av::Codec m_codec;
+    av::Packet m_packet;
+    av::Frame m_current;
+    av::Frame m_pending;
+    av::Sws m_scaler;
+    av::Frame m_transfer;
+    int m_hwPixelFormat = -1;
+    bool m_hardware = false;
+    bool m_transferFailed = false;
+    bool m_keepAlpha = false;
+    int64_t m_targetUs = 0;
+    int m_streamIndex = -1;
+    int64_t m_startTime = 0;
+    double m_timeBase = 0;
+    int64_t m_currentUs = -1;
+    int64_t m_pendingUs = -1;
+    bool m_hasPending = false;
+    bool m_endOfFile = false;
+    int64_t m_frameUs = 40000;
+    QImage m_picture;
+    int64_t m_pictureUs = -1;
+    QSize m_pictureSize;
+};
+
+// One picture of a file for thumbnails; null when it cannot be read.
+QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size);
+
+} // namespace editor

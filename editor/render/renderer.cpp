@@ -1,0 +1,395 @@
+#include "editor/render/renderer.h"
+
+#include "editor/render/clipstages.h"
+#include "editor/render/renderhooks.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTransform>
+
+#include <algorithm>
+#include <optional>
+
+namespace editor {
+
+namespace {
+
+constexpr int MaxNestingDepth = 8;
+constexpr int TransitionSeedFactor = 7919;
+constexpr int PortalMaskKind = 8;
+constexpr int TrackingOnlyMode = 3;
+
+const QString kCamera = QStringLiteral("camera");
+const QString kText = QStringLiteral("text");
+const QString kSequence = QStringLiteral("sequence");
+const QString kPortal = QStringLiteral("portal");
+
+QPoint centredAt(QSize frame, QSize picture)
+{
+    return {(frame.width() - picture.width()) / 2, (frame.height() - picture.height()) / 2};
+}
+
+bool isOpaquePicture(const QImage &picture)
+{
+    return !picture.hasAlphaChannel();
+}
+
+} // namespace
+
+QImage transparentPicture(QSize size)
+{
+    QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
+    return canvas;
+}
+
+QString localMediaPath(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || hasProtocolPrefix(path))
+        return {};
+    if (QDir::isAbsolutePath(path) || folder.isEmpty())
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+}
+
+Renderer::Renderer(QSize outputSize)
+    : size(outputSize)
+{
+}
+
+Renderer::~Renderer() = default;
+
+QString Renderer::pathFor(const Media &media) const
+{
+    if (m_useProxies && !media.proxy.isEmpty()) {
+        const QString proxy = localMediaPath(media.proxy, m_mediaFolder);
+        if (!proxy.isEmpty() && QFileInfo(proxy).isFile())
+            return proxy;
+    }
+    return localMediaPath(media.path, m_mediaFolder);
+}
+
+double Renderer::scaleFactor() const
+{
+    const int w = m_project.size.width() < 2 ? 1 : m_project.size.width();
+    return double(size.width()) / w;
+}
+
+void Renderer::setProject(const Project &project)
+{
+    m_project = project;
+    ++m_generation;
+    for (auto it = m_video.begin(); it != m_video.end();) {
+        const Clip *c = m_project.clip(it.key());
+        const Media *m = c ? m_project.mediaById(c->media) : nullptr;
+        const bool keep = m && it.value()->media == c->media && it.value()->path == pathFor(*m);
+        it = keep ? std::next(it) : m_video.erase(it);
+    }
+    for (auto it = m_nested.begin(); it != m_nested.end();) {
+        const int media = it.key().section(QLatin1Char('/'), 0, 0).toInt();
+        const bool used = std::any_of(m_project.clips.cbegin(), m_project.clips.cend(),
+                                      [media](const Clip &c) { return c.media == media; });
+        it = used ? std::next(it) : m_nested.erase(it);
+    }
+    for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
+        const Clip *c = m_project.clip(it.key());
+        it = c && c->media == it.value()->media ? std::next(it) : m_audioEntries.erase(it);
+    }
+}
+
+void Renderer::setMediaFolder(const QString &folder)
+{
+    if (folder == m_mediaFolder)
+        return;
+    m_mediaFolder = folder;
+    m_video.clear();
+    m_audioEntries.clear();
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->setMediaFolder(folder);
+}
+
+void Renderer::setUseProxies(bool on)
+{
+    if (on == m_useProxies)
+        return;
+    m_useProxies = on;
+    m_video.clear();
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->setUseProxies(on);
+}
+
+QImage Renderer::renderFrame(qint64 frame)
+{
+    QImage picture = compose(frame);
+    if (m_project.broadcastSafe && !picture.isNull())
+        legalize(picture);
+    return picture;
+}
+
+QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
+{
+    const Transition &tr = clip.transition;
+    const qint64 L = std::min<qint64>(clip.length, tr.length);
+    std::optional<Clip> outgoing;
+    if (const Clip *o = m_project.clipAt(clip.track, clip.start - 1); o && o->start + o->length == clip.start) {
+        outgoing = *o;
+        outgoing->length = clip.start - o->start + L;
+    }
+    const QImage a = outgoing ? layerPicture(*outgoing, frame) : QImage();
+    const QImage b = layerPicture(clip, frame);
+
+    QImage portal;
+    if (tr.kind == kPortal) {
+        Clip portalClip = tr.direction < 2 ? (outgoing ? *outgoing : Clip()) : clip;
+        QList<Mask> kept;
+        for (const Mask &m : std::as_const(portalClip.fx.masks)) {
+            if (m.kind != PortalMaskKind || m.mode == TrackingOnlyMode || m.shapes.isEmpty())
+                continue;
+            Mask plainMask = m;
+            plainMask.kind = 0;
+            if (kept.isEmpty())
+                plainMask.mode = 0;
+            kept.append(plainMask);
+        }
+        if (!kept.isEmpty() && portalClip.media != 0) {
+            portalClip.fx.masks = kept;
+            portal = transparentPicture(size);
+            const Media *m = m_project.mediaById(portalClip.media);
+            if (portalClip.enabled && m && m->generator != kCamera) {
+                const QImage picture = clipPicture(portalClip, frame);
+                if (!picture.isNull()) {
+                    QPainter p(&portal);
+                    drawLayer(p, portalClip, picture, frame, false);
+                }
+            }
+        }
+    }
+    const double progress = (double(frame - clip.start) + 0.5) / double(L);
+    const int seed = int(uint32_t(clip.id) * uint32_t(TransitionSeedFactor) + uint32_t(frame));
+    return transitionPicture(tr, a, b, progress, seed, portal);
+}
+
+QImage Renderer::compose(qint64 frame)
+{
+    if (size.isEmpty())
+        return {};
+    QList<Layer> layers;
+    const QList<int32_t> tracks = m_project.trackIds(0);
+    for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
+        const Track *track = m_project.track(*it);
+        if (!track || track->muted)
+            continue;
+        const Clip *clip = m_project.clipAt(*it, frame);
+        if (!clip)
+            continue;
+        const Transition &tr = clip->transition;
+        if (clip->enabled && tr.isSet() && frame < clip->start + std::min<qint64>(clip->length, tr.length)) {
+            const QImage result = transitionLayer(*clip, frame);
+            if (!result.isNull())
+                layers.prepend(Layer {clip, result, true, false, true});
+            continue;
+        }
+        const Media *media = m_project.mediaById(clip->media);
+        if (!clip->enabled || !media || media->generator == kCamera)
+            continue;
+        const QImage picture = clipPicture(*clip, frame);
+        if (picture.isNull())
+            continue;
+        const Animation &fx = clip->fx;
+        const bool plain = media->generator.isEmpty() && fx.isPlainAt(clip->sourceFrameAt(double(frame))) && !fx.keyOn
+                           && clip->parent == 0 && fx.tools.isEmpty() && fx.effects.isEmpty();
+        layers.prepend(Layer {clip, picture, plain, false, false});
+        if (fx.matte != 0 && layers.size() > 1)
+            layers[1].matteSource = true;
+        // Lower tracks cannot show through an opaque full-frame picture.
+        if (plain && picture.size() == size && fx.matte == 0 && isOpaquePicture(picture))
+            break;
+    }
+
+    // A picture with alpha is only handed out as it is when alpha is wanted.
+    if (layers.size() == 1 && layers[0].plain && !layers[0].composited && layers[0].picture.size() == size
+        && (m_transparent || isOpaquePicture(layers[0].picture)))
+        return layers[0].picture;
+
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return {};
+    out.fill(m_transparent ? Qt::transparent : Qt::black);
+    QPainter painter(&out);
+    for (qsizetype i = 0; i < layers.size(); ++i) {
+        const Layer &layer = layers[i];
+        if (layer.matteSource)
+            continue;
+        if (layer.composited) {
+            painter.drawImage(0, 0, layer.picture);
+            continue;
+        }
+        const int matte = layer.clip->fx.matte;
+        if (matte != 0 && i + 1 < layers.size()) {
+            QImage cut = transparentPicture(size);
+            {
+                QPainter p(&cut);
+                drawLayer(p, *layer.clip, layer.picture, frame, false);
+            }
+            const Layer &above = layers[i + 1];
+            QImage source = transparentPicture(size);
+            {
+                QPainter p(&source);
+                if (above.composited)
+                    p.drawImage(0, 0, above.picture);
+                else if (above.plain)
+                    p.drawImage(centredAt(size, above.picture.size()), above.picture);
+                else
+                    drawLayer(p, *above.clip, above.picture, frame, false);
+            }
+            applyTrackMatte(cut, source, matte);
+            painter.save();
+            painter.setCompositionMode(compositionModeFor(layer.clip->fx.blend));
+            painter.drawImage(0, 0, cut);
+            painter.restore();
+            continue;
+        }
+        if (layer.plain)
+            painter.drawImage(centredAt(size, layer.picture.size()), layer.picture);
+        else
+            drawLayer(painter, *layer.clip, layer.picture, frame, true);
+    }
+    painter.end();
+    if (!m_transparent)
+        out.reinterpretAsFormat(QImage::Format_RGB32);
+    return out;
+}
+
+bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
+                               double frame, double opacity, bool applyBlend)
+{
+    QTransform transform;
+    const double scale = scaleFactor();
+    if (!clipTransform(m_project, clip, frame, QSizeF(picture.size()), scale, transform))
+        return false;
+
+    const int shutter = clip.fx.motionBlur;
+    if (shutter > 0 && painter.device()) {
+        const int n = std::clamp(clip.fx.blurSamples, 2, 32);
+        QList<QTransform> samples;
+        bool differs = false;
+        for (int i = 0; i < n; ++i) {
+            const double at = frame + shutter / 360.0 * (double(i) / (n - 1) - 0.5);
+            QTransform s;
+            if (!clipTransform(m_project, clip, at, QSizeF(picture.size()), scale, s))
+                continue;
+            differs = differs || s != transform;
+            samples.append(s);
+        }
+        if (differs && samples.size() > 1) {
+            QImage acc = transparentPicture(QSize(painter.device()->width(), painter.device()->height()));
+            {
+                QPainter p(&acc);
+                p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+                p.setCompositionMode(QPainter::CompositionMode_Plus);
+                p.setOpacity(1.0 / samples.size());
+                for (const QTransform &s : std::as_const(samples)) {
+                    p.setWorldTransform(s * painter.worldTransform());
+                    p.drawImage(source, picture, source);
+                }
+            }
+            painter.save();
+            painter.resetTransform();
+            painter.setOpacity(opacity);
+            if (applyBlend)
+                painter.setCompositionMode(compositionModeFor(clip.fx.blend));
+            painter.drawImage(0, 0, acc);
+            painter.restore();
+            return true;
+        }
+    }
+    painter.save();
+    painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    painter.setOpacity(opacity);
+    if (applyBlend)
+        painter.setCompositionMode(compositionModeFor(clip.fx.blend));
+    painter.setWorldTransform(transform, true);
+    painter.drawImage(source, picture, source);
+    painter.restore();
+    return true;
+}
+
+void Renderer::drawLayer(QPainter &painter, const Clip &clip, const QImage &picture, qint64 frame, bool applyBlend)
+{
+    if (picture.isNull())
+        return;
+    const Animation &fx = clip.fx;
+    const double t = clip.sourceFrameAt(double(frame));
+    const double opacity = std::clamp(fx.param(Opacity).valueAt(t) / 100.0, 0.0, 1.0);
+    if (opacity <= 0 || fx.param(Scale).valueAt(t) <= 0)
+        return;
+    const double w = picture.width();
+    const double h = picture.height();
+    auto crop = [&](int id) { return std::clamp(fx.param(id).valueAt(t), 0.0, 100.0) / 100.0; };
+    const double left = crop(CropLeft) * w;
+    const double top = crop(CropTop) * h;
+    const double right = w - crop(CropRight) * w;
+    const double bottom = h - crop(CropBottom) * h;
+    if (right <= left || bottom <= top)
+        return;
+    const QRectF source(left, top, right - left, bottom - top);
+
+    const Media *media = m_project.mediaById(clip.media);
+    if (media && media->generator == kText && fx.is3d) {
+        QMatrix4x4 matrix;
+        double focal = 0;
+        if (!clipMatrix3D(m_project, clip, double(frame), matrix, focal))
+            return;
+        painter.save();
+        painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        painter.setOpacity(opacity);
+        if (applyBlend)
+            painter.setCompositionMode(compositionModeFor(fx.blend));
+        painter.drawImage(source, picture, source);
+        painter.restore();
+        return;
+    }
+    drawTransformed(painter, clip, picture, source, double(frame), opacity, applyBlend);
+}
+
+QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
+{
+    QImage canvas = transparentPicture(size);
+    const Media *media = m_project.mediaById(clip.media);
+    if (!clip.enabled || !media || media->generator == kCamera)
+        return canvas;
+    const QImage picture = clipPicture(clip, frame);
+    if (picture.isNull())
+        return canvas;
+    QPainter p(&canvas);
+    drawLayer(p, clip, picture, frame, false);
+    return canvas;
+}
+
+Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
+{
+    const Media *media = m_project.mediaById(clip.media);
+    if (!media || media->generator != kSequence || m_depth >= MaxNestingDepth
+        || media->sequence == m_project.sequenceId)
+        return nullptr;
+    const int angle = angleAware && m_project.angleCount(media->id) > 0 ? clip.angle : -1;
+    const QString key = QStringLiteral("%1/%2").arg(media->id).arg(angle);
+    std::shared_ptr<Nested> &record = m_nested[key];
+    if (!record) {
+        record = std::make_shared<Nested>();
+        record->renderer = std::make_unique<Renderer>(size);
+        record->renderer->m_depth = m_depth + 1;
+        record->renderer->m_transparent = true;
+        record->renderer->m_mediaFolder = m_mediaFolder;
+        record->renderer->setUseProxies(m_useProxies);
+    }
+    if (record->generation != m_generation) {
+        record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));
+        record->generation = m_generation;
+    }
+    if (record->renderer->size != size)
+        record->renderer->size = size;
+    return record->renderer.get();
+}
+
+} // namespace editor

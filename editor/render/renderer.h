@@ -1,0 +1,134 @@
+#pragma once
+
+#include "editor/model/project.h"
+#include "editor/render/audiodecoder.h"
+#include "editor/render/mediareader.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+namespace editor {
+
+// A picture of size in ARGB32 premultiplied, fully transparent.
+QImage transparentPicture(QSize size);
+
+// How a clip's blend value combines it with what lies below.
+QPainter::CompositionMode blendCompositionMode(int blend);
+inline QPainter::CompositionMode compositionModeFor(int blend)
+{
+    return blendCompositionMode(blend);
+}
+
+// A media path as the renderer may open it: local files only, relative
+// paths taken against folder. Empty for a path with a URL scheme or an
+// FFmpeg protocol prefix.
+QString localMediaPath(const QString &path, const QString &folder);
+
+// Turns a project into pictures at one output size. Owned by one consumer
+// and used by one thread at a time; it holds no lock.
+class Renderer
+{
+public:
+    struct Nested;
+    struct VideoEntry
+    {
+        int media = 0;
+        std::unique_ptr<MediaReader> reader; // null when the file cannot be opened
+        QString path;
+    };
+    struct AudioEntry
+    {
+        int media = 0;
+        AudioDecoder decoder;
+    };
+    struct TitleEntry
+    {
+        QString key;
+        QImage picture;
+    };
+    struct FramePicture
+    {
+        qint64 sourceFrame = 0;
+        QImage picture;
+    };
+    struct Layer
+    {
+        const Clip *clip = nullptr;
+        QImage picture;
+        bool plain = false;
+        bool matteSource = false;
+        bool composited = false;
+    };
+
+    explicit Renderer(QSize outputSize);
+    ~Renderer();
+    Renderer(const Renderer &) = delete;
+    Renderer &operator=(const Renderer &) = delete;
+
+    // Output size of every picture; the owner may change it between frames.
+    QSize size;
+
+    void setProject(const Project &project);
+    const Project &currentProject() const { return m_project; }
+    // Folder that relative media paths of the project are read from
+    // (the project file's folder). Nested renderers take it over.
+    void setMediaFolder(const QString &folder);
+    void setUseProxies(bool on);
+    void setTransparent(bool on) { m_transparent = on; }
+    bool isTransparent() const { return m_transparent; }
+
+    QImage renderFrame(qint64 frame);
+    QImage compose(qint64 frame);
+    void drawLayer(QPainter &painter, const Clip &clip, const QImage &picture, qint64 frame, bool applyBlend);
+    QImage layerPicture(const Clip &clip, qint64 frame);
+    Renderer *nestedRenderer(const Clip &clip, bool angleAware);
+
+    // Clip pictures (clippicture.cpp).
+    QImage clipPicture(const Clip &clip, qint64 frame);
+    MediaReader *videoReader(const Clip &clip);
+    QImage sourceFramePicture(const Clip &clip, MediaReader *reader, qint64 sourceFrame);
+
+    // For owners and checks: whether a clip has an open picture-reader entry.
+    bool hasVideoEntry(int clipId) const { return m_video.contains(clipId); }
+    int generation() const { return m_generation; }
+    int depth() const { return m_depth; }
+
+private:
+    // The file a clip's media is read from now: its proxy when proxies are
+    // on and the proxy exists, else the media file; empty when refused.
+    QString pathFor(const Media &media) const;
+    double scaleFactor() const;
+    QImage titlePicture(const Clip &clip, qint64 frame, double t, double scale);
+    QImage nestedPicture(const Clip &clip, qint64 frame, double t);
+    QImage mediaPicture(const Clip &clip, const Media &media, qint64 frame, double t);
+    void pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture);
+    QImage transitionLayer(const Clip &clip, qint64 frame);
+    bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
+                         double frame, double opacity, bool applyBlend);
+
+    Project m_project;
+    QHash<QString, std::shared_ptr<Nested>> m_nested;
+    int m_depth = 0;
+    int m_generation = 0;
+    bool m_useProxies = false;
+    QHash<int, std::shared_ptr<VideoEntry>> m_video;
+    QHash<int, std::shared_ptr<AudioEntry>> m_audioEntries;
+    QHash<int, TitleEntry> m_titles;
+    QHash<int, QList<FramePicture>> m_recentFrames;
+    bool m_transparent = false;
+    QString m_mediaFolder;
+};
+
+struct Renderer::Nested
+{
+    std::unique_ptr<Renderer> renderer;
+    int generation = -1;
+};
+
+} // namespace editor

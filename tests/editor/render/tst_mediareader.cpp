@@ -1,0 +1,360 @@
+#include "editor/app/hardwaresurvey.h"
+#include "editor/app/performancesettings.h"
+#include "editor/render/mediareader.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace editor;
+
+class TestMediaReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void stillKeepsAlphaOnlyWhenAsked();
+    void framesByTime_data();
+    void framesByTime();
+    void backwardsAndLongJumps();
+    void seeksBackAfterTheEnd();
+    void fittedSizes_data();
+    void fittedSizes();
+    void protocolPathsRefused_data();
+    void protocolPathsRefused();
+    void probesVideoAndStills();
+    void cameraFromMetadata_data();
+    void cameraFromMetadata();
+    void unreadableFilesNeverCrash();
+    void deviceTypes_data();
+    void deviceTypes();
+    void sameFramesWithAndWithoutHardware();
+    void smallVideoNeverUsesHardware();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+    QString m_ramp;     // 320 x 240, 25 fps, 150 frames
+    QString m_hd;       // 1280 x 720, 25 fps, 10 frames
+};
+
+void TestMediaReader::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    testsupport::VideoSpec spec;
+    spec.frames = 150;
+    m_ramp = path(QStringLiteral("ramp.mkv"));
+    QString error;
+    QVERIFY2(testsupport::makeVideo(m_ramp, spec, &error), qPrintable(error));
+    testsupport::VideoSpec hd;
+    hd.width = 1280;
+    hd.height = 720;
+    hd.frames = 10;
+    m_hd = path(QStringLiteral("hd.mkv"));
+    QVERIFY2(testsupport::makeVideo(m_hd, hd, &error), qPrintable(error));
+}
+
+void TestMediaReader::stillKeepsAlphaOnlyWhenAsked()
+{
+    QImage picture(64, 48, QImage::Format_ARGB32);
+    picture.fill(QColor(255, 0, 0, 128));
+    const QString file = path(QStringLiteral("half.png"));
+    QVERIFY(testsupport::makePicture(file, picture));
+
+    MediaReader withAlpha;
+    QVERIFY(withAlpha.open(file, true));
+    const QImage a = withAlpha.picture(0, QSize(64, 48));
+    QCOMPARE(a.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(qAlpha(a.pixel(10, 10)), 128);
+
+    MediaReader opaque;
+    QVERIFY(opaque.open(file, false));
+    const QImage b = opaque.picture(0, QSize(64, 48));
+    QCOMPARE(b.format(), QImage::Format_RGB32);
+    QCOMPARE(b.size(), QSize(64, 48));
+}
+
+void TestMediaReader::framesByTime_data()
+{
+    QTest::addColumn<qint64>("timeUs");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("0") << qint64(0) << 0;
+    QTest::newRow("40000") << qint64(40000) << 1;
+    QTest::newRow("80000") << qint64(80000) << 2;
+    QTest::newRow("37999 within tolerance of 0") << qint64(37999) << 0;
+    QTest::newRow("38000 within tolerance of 1") << qint64(38000) << 1;
+    QTest::newRow("negative counts as 0") << qint64(-5000) << 0;
+}
+
+void TestMediaReader::framesByTime()
+{
+    QFETCH(qint64, timeUs);
+    QFETCH(int, frame);
+    MediaReader reader;
+    QVERIFY(reader.open(m_ramp, false));
+    QCOMPARE(reader.frameUs(), qint64(40000));
+    const QImage p = reader.picture(timeUs, QSize(320, 240));
+    QCOMPARE(p.size(), QSize(320, 240));
+    QCOMPARE(p.format(), QImage::Format_RGB32);
+    QCOMPARE(testsupport::frameNumberOf(p), frame);
+}
+
+void TestMediaReader::backwardsAndLongJumps()
+{
+    MediaReader reader;
+    QVERIFY(reader.open(m_ramp, false));
+    for (int f : {0, 1, 2, 3, 53, 10, 110, 111, 5}) {
+        const QImage p = reader.picture(qint64(f) * 40000, QSize(320, 240));
+        QCOMPARE(testsupport::frameNumberOf(p), f % 32);
+    }
+    // The same frame again hands out the same picture without converting it.
+    const QImage once = reader.picture(5 * 40000, QSize(320, 240));
+    const QImage twice = reader.picture(5 * 40000, QSize(320, 240));
+    QCOMPARE(once.constBits(), twice.constBits());
+}
+
+void TestMediaReader::seeksBackAfterTheEnd()
+{
+    MediaReader reader;
+    QVERIFY(reader.open(m_ramp, false));
+    // Beyond the end the last frame stays.
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(60000000, QSize(320, 240))), 149 % 32);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(2 * 40000, QSize(320, 240))), 2);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(3 * 40000, QSize(320, 240))), 3);
+}
+
+void TestMediaReader::fittedSizes_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("fitted");
+    QTest::newRow("same") << QSize(320, 240) << QSize(320, 240) << QSize(320, 240);
+    QTest::newRow("4:3 in 16:9") << QSize(320, 240) << QSize(160, 90) << QSize(120, 90);
+    QTest::newRow("odd sides round down to even") << QSize(320, 240) << QSize(101, 101) << QSize(100, 74);
+    QTest::newRow("1x1 gives 2x2") << QSize(320, 240) << QSize(1, 1) << QSize(2, 2);
+    QTest::newRow("empty box") << QSize(320, 240) << QSize(0, 0) << QSize();
+    QTest::newRow("empty source") << QSize(0, 0) << QSize(320, 240) << QSize();
+}
+
+void TestMediaReader::fittedSizes()
+{
+    QFETCH(QSize, source);
+    QFETCH(QSize, box);
+    QFETCH(QSize, fitted);
+    QCOMPARE(fitPictureSize(source, box), fitted);
+    if (source == QSize(320, 240)) {
+        MediaReader reader;
+        QVERIFY(reader.open(m_ramp, false));
+        const QImage p = reader.picture(0, box);
+        if (!fitted.isEmpty())
+            QCOMPARE(p.size(), fitted);
+        QCOMPARE(p.isNull(), fitted.isEmpty());
+    }
+}
+
+void TestMediaReader::protocolPathsRefused_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("prefixed");
+    QTest::newRow("http") << QStringLiteral("http://127.0.0.1:9/x.mp4") << true;
+    QTest::newRow("concat") << QStringLiteral("concat:a.mp4|b.mp4") << true;
+    QTest::newRow("pipe") << QStringLiteral("pipe:0") << true;
+    QTest::newRow("file scheme") << QStringLiteral("file:/etc/passwd") << true;
+    QTest::newRow("png over http") << QStringLiteral("http://127.0.0.1:9/x.png") << true;
+    QTest::newRow("absolute") << QStringLiteral("/tmp/a:b.mp4") << false;
+    QTest::newRow("relative") << QStringLiteral("media/clip.mp4") << false;
+}
+
+void TestMediaReader::protocolPathsRefused()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, prefixed);
+    QCOMPARE(hasProtocolPrefix(path), prefixed);
+    if (prefixed) {
+        MediaReader reader;
+        QVERIFY(!reader.open(path, false));
+        QVERIFY(reader.picture(0, QSize(64, 64)).isNull());
+        QVERIFY(!openMediaFile(path).ok);
+        QVERIFY(!openLocalInput(path));
+    }
+}
+
+void TestMediaReader::probesVideoAndStills()
+{
+    const MediaInfo v = openMediaFile(m_ramp);
+    QVERIFY(v.ok);
+    QVERIFY(v.hasVideo);
+    QVERIFY(!v.hasAudio);
+    QVERIFY(!v.still);
+    QCOMPARE(v.size, QSize(320, 240));
+    QCOMPARE(v.fps, 25.0);
+    QVERIFY(qAbs(v.durationUs - 6000000) <= 80000);
+
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    const QString still = path(QStringLiteral("green.jpg"));
+    QVERIFY(testsupport::makePicture(still, picture));
+    const MediaInfo s = openMediaFile(still);
+    QVERIFY(s.ok && s.still && s.hasVideo);
+    QCOMPARE(s.size, QSize(40, 30));
+    QCOMPARE(s.durationUs, 0);
+
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("tone.wav")), 440, 1.0, 0.5));
+    const MediaInfo a = openMediaFile(path(QStringLiteral("tone.wav")));
+    QVERIFY(a.ok && a.hasAudio && !a.hasVideo);
+    QVERIFY(!a.size.isValid());
+
+    const MediaInfo missing = openMediaFile(path(QStringLiteral("missing.mp4")));
+    QVERIFY(!missing.ok);
+    QCOMPARE(missing.error, QStringLiteral("The file could not be opened."));
+    const MediaInfo badStill = openMediaFile(path(QStringLiteral("missing.png")));
+    QCOMPARE(badStill.error, QStringLiteral("The picture could not be read."));
+}
+
+void TestMediaReader::cameraFromMetadata_data()
+{
+    QTest::addColumn<QString>("make");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("camera");
+    QTest::newRow("model begins with make") << "Canon" << "canon EOS R5" << "canon EOS R5";
+    QTest::newRow("make prefixed") << "Sony" << "ILCE-7" << "Sony ILCE-7";
+    QTest::newRow("make alone") << "Nikon" << "" << "Nikon";
+    QTest::newRow("neither") << "" << "" << "";
+}
+
+void TestMediaReader::cameraFromMetadata()
+{
+    QFETCH(QString, make);
+    QFETCH(QString, model);
+    QFETCH(QString, camera);
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString out = path(QStringLiteral("meta-%1.mov").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
+    QStringList args {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), m_ramp,
+                      QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-movflags"), QStringLiteral("use_metadata_tags")};
+    if (!make.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("make=") + make;
+    if (!model.isEmpty())
+        args << QStringLiteral("-metadata") << QStringLiteral("model=") + model;
+    args << QStringLiteral("-metadata") << QStringLiteral("reel_name=A001") << out;
+    QCOMPARE(QProcess::execute(ffmpeg, args), 0);
+    const MediaInfo info = openMediaFile(out);
+    QVERIFY(info.ok);
+    QCOMPARE(info.camera, camera);
+    QCOMPARE(info.reel, QStringLiteral("A001"));
+}
+
+void TestMediaReader::unreadableFilesNeverCrash()
+{
+    const QString garbage = path(QStringLiteral("garbage.mp4"));
+    QFile g(garbage);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    QByteArray bytes(100000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * 7919) ^ (i >> 3));
+    g.write(bytes);
+    g.close();
+    MediaReader reader;
+    QVERIFY(!reader.open(garbage, false));
+    QVERIFY(reader.picture(0, QSize(64, 64)).isNull());
+
+    // A video cut off in the middle gives what it has and never crashes.
+    QFile whole(m_ramp);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    const QString cut = path(QStringLiteral("cut.ts"));
+    testsupport::VideoSpec spec;
+    spec.frames = 50;
+    QVERIFY(testsupport::makeVideo(cut, spec));
+    QFile c(cut);
+    QVERIFY(c.open(QIODevice::ReadWrite));
+    c.resize(c.size() / 2);
+    c.close();
+    MediaReader partial;
+    if (partial.open(cut, false)) {
+        for (qint64 t : {qint64(0), qint64(1000000), qint64(1900000), qint64(40000)})
+            partial.picture(t, QSize(320, 240));
+    }
+
+    const QString badPng = path(QStringLiteral("bad.png"));
+    QFile b(badPng);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write("\x89PNG\r\n\x1a\n garbage");
+    b.close();
+    MediaReader still;
+    QVERIFY(!still.open(badPng, true));
+    QVERIFY(decodeVideoFrame(badPng, 0, QSize(64, 64)).isNull());
+}
+
+void TestMediaReader::deviceTypes_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QStringList>("types");
+    QTest::newRow("auto") << "auto" << QStringList {"vaapi", "vdpau"};
+    QTest::newRow("off") << "off" << QStringList {};
+    QTest::newRow("cuda") << "cuda" << QStringList {"cuda"};
+    QTest::newRow("unknown name") << "nonsense" << QStringList {"nonsense"};
+}
+
+void TestMediaReader::deviceTypes()
+{
+    QFETCH(QString, setting);
+    QFETCH(QStringList, types);
+    QCOMPARE(hardwareDeviceTypes(setting), types);
+}
+
+void TestMediaReader::sameFramesWithAndWithoutHardware()
+{
+    // Without a usable device the hardware request falls back to the processor
+    // silently; with one, the pixels must agree within rounding.
+    PerformanceSettings s = performanceSettings();
+    s.decode = QStringLiteral("off");
+    setPerformanceSettings(s);
+    MediaReader cpu;
+    QVERIFY(cpu.open(m_hd, false));
+    QVERIFY(!cpu.isHardware());
+    for (const QString &mode : {QStringLiteral("vaapi"), QStringLiteral("auto"), QStringLiteral("nonsense")}) {
+        s.decode = mode;
+        setPerformanceSettings(s);
+        MediaReader other;
+        QVERIFY(other.open(m_hd, false));
+        for (int f : {0, 3, 7}) {
+            const QImage a = cpu.picture(f * 40000, QSize(640, 360));
+            const QImage b = other.picture(f * 40000, QSize(640, 360));
+            QCOMPARE(a.size(), b.size());
+            int worst = 0;
+            for (int y = 0; y < a.height(); y += 7) {
+                for (int x = 0; x < a.width(); x += 7) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+                }
+            }
+            QVERIFY2(worst <= 3, qPrintable(QStringLiteral("%1: %2").arg(mode).arg(worst)));
+        }
+    }
+    // Asking again for a device that failed is cheap and still falls back.
+    MediaReader again;
+    QVERIFY(again.open(m_hd, false));
+    QVERIFY(activeHardwareDecoders() >= 0);
+    s.decode = QStringLiteral("auto");
+    setPerformanceSettings(s);
+}
+
+void TestMediaReader::smallVideoNeverUsesHardware()
+{
+    const DecoderStatistics before = decoderStatistics();
+    MediaReader reader;
+    QVERIFY(reader.open(m_ramp, false));
+    QVERIFY(!reader.isHardware());
+    const DecoderStatistics after = decoderStatistics();
+    QCOMPARE(after.fallbacks, before.fallbacks);
+    QCOMPARE(after.processorFiles, before.processorFiles + 1);
+    QCOMPARE(after.lastDecoder, QStringLiteral("cpu"));
+}
+
+QTEST_GUILESS_MAIN(TestMediaReader)
+#include "tst_mediareader.moc"
