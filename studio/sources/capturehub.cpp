@@ -35,6 +35,12 @@ BrowserInputFactory &browserFactory()
     return factory;
 }
 
+GuestLink &guestLink()
+{
+    static GuestLink link;
+    return link;
+}
+
 #ifdef JORV_HAVE_STUDIO_AUDIO
 class AudioCaptureSound : public SourceSound
 {
@@ -121,6 +127,7 @@ struct HubInput
     std::unique_ptr<QMediaCaptureSession> session;
     std::unique_ptr<QVideoSink> sink;
     QPointer<BrowserInput> browser;
+    std::shared_ptr<void> guest; // keeps the guest's handlers attached
 };
 
 CaptureHub::CaptureHub(AudioCapture *audio, QObject *parent)
@@ -155,6 +162,11 @@ void CaptureHub::setSoundSink(SourceSound *sound)
 void CaptureHub::setBrowserInputFactory(BrowserInputFactory factory)
 {
     browserFactory() = std::move(factory);
+}
+
+void CaptureHub::setGuestLink(GuestLink link)
+{
+    guestLink() = std::move(link);
 }
 
 CaptureHub::InputPtr CaptureHub::findInput(const QString &captureId) const
@@ -235,6 +247,28 @@ void CaptureHub::deliver(HubInput *in, const std::function<void(HubInput &)> &st
     ++in->frameSerial;
     if (!in->converting && in->lastAskedMs >= 0 && t - in->lastAskedMs <= kWantedForMs)
         scheduleLocked(ptr);
+}
+
+void CaptureHub::deliverImage(HubInput *in, const QImage &picture)
+{
+    deliver(in, [&](HubInput &i) { i.pendingImage = picture; });
+}
+
+void CaptureHub::deliverFrame(HubInput *in, const avh::SharedFrame &frame)
+{
+    deliver(in, [&](HubInput &i) {
+        i.pendingFrame = frame;
+        i.framePixelFormat = pixelFormatName(frame.get());
+        i.frameColour = frameColourText(frame.get());
+    });
+}
+
+void CaptureHub::storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info)
+{
+    QMutexLocker g(&m_mutex);
+    in->info = info;
+    in->hasStreamInfo = true;
+    in->hasVideoCodec = !info.videoCodec.isEmpty();
 }
 
 void CaptureHub::deliverSound(HubInput *in, const float *stereo, int frames)
@@ -355,6 +389,7 @@ void CaptureHub::closeInput(const QString &captureId)
         in->ndi->stop();
     in->ndi.reset();
     in->grab.reset();
+    in->guest.reset();
     if (in->camera)
         in->camera->stop();
     in->session.reset();
@@ -410,13 +445,7 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
         raw->frameRate = rate;
         raw->hasVideoCodec = hasVideo;
     };
-    h.onFrame = [this, raw](const avh::SharedFrame &f, qint64) {
-        deliver(raw, [&](HubInput &i) {
-            i.pendingFrame = f;
-            i.framePixelFormat = pixelFormatName(f.get());
-            i.frameColour = frameColourText(f.get());
-        });
-    };
+    h.onFrame = [this, raw](const avh::SharedFrame &f, qint64) { deliverFrame(raw, f); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
     h.onError = [this, path](const QString &why) {
         reportError(tr("The video file %1 cannot be played: %2").arg(path, why));
@@ -437,7 +466,12 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         return;
     }
     if (address.startsWith(QLatin1String("guest:"))) {
-        openGuest(in, address.mid(6).toInt());
+        bool ok = false;
+        const int slot = address.mid(6).toInt(&ok);
+        if (ok && slot >= 1 && slot <= kGuestSlots)
+            openGuest(in, slot);
+        else
+            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
         return;
     }
     if (!isSupportedNetworkAddress(address)) {
@@ -445,29 +479,35 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         return;
     }
     NetworkInput::Handlers h;
-    h.onFrame = [this, raw](const avh::SharedFrame &f) {
-        deliver(raw, [&](HubInput &i) {
-            i.pendingFrame = f;
-            i.framePixelFormat = pixelFormatName(f.get());
-            i.frameColour = frameColourText(f.get());
-        });
-    };
-    h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) {
-        QMutexLocker g(&m_mutex);
-        raw->info = info;
-        raw->hasStreamInfo = true;
-        raw->hasVideoCodec = !info.videoCodec.isEmpty();
-    };
+    h.onFrame = [this, raw](const avh::SharedFrame &f) { deliverFrame(raw, f); };
+    h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
     in->network = startNetworkInput(address, std::move(h));
 }
 
 void CaptureHub::openGuest(const InputPtr &in, int slot)
 {
-    Q_UNUSED(in);
-    Q_UNUSED(slot);
-    emit captureError(tr("Video call: the studio could not open its port (%1).")
-                          .arg(tr("the guest-call server is not part of this studio")));
+    const GuestLink &link = guestLink();
+    QString error;
+    if (!link.start || !link.attach)
+        error = tr("the guest-call server is not part of this studio");
+    else if (!link.start(&error) && error.isEmpty())
+        error = tr("the guest-call server did not start");
+    if (!error.isEmpty()) {
+        emit captureError(tr("Video call: the studio could not open its port (%1).").arg(error));
+        return;
+    }
+    // These run on the guest's decoding thread: they copy what they keep and return.
+    HubInput *raw = in.get();
+    NetworkInput::Handlers h;
+    h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
+    h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
+    h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onConnection = [this, slot](bool joined) {
+        reportError(joined ? tr("Guest %1 joined.").arg(slot) : tr("Guest %1 is not connected.").arg(slot));
+    };
+    in->guest.reset(); // a reopened source lets go of its earlier slot first
+    in->guest = link.attach(slot, std::move(h));
 }
 
 void CaptureHub::openNdi(const InputPtr &in, const QString &name)
@@ -479,7 +519,7 @@ void CaptureHub::openNdi(const InputPtr &in, const QString &name)
     }
     HubInput *raw = in.get();
     NdiReceiver::Handlers h;
-    h.onPicture = [this, raw](const QImage &picture) { deliver(raw, [&](HubInput &i) { i.pendingImage = picture; }); };
+    h.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
     in->ndi = std::make_unique<NdiReceiver>(name, std::move(h));
 }
@@ -540,7 +580,7 @@ void CaptureHub::openScreen(const InputPtr &in, const QString &screen)
     HubInput *raw = in.get();
     in->grab = std::make_unique<GrabThread>(
         [area](platform::X11Grabber &g) { return g.grabArea(area); },
-        [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); });
+        [this, raw](const QImage &p) { deliverImage(raw, p); });
 }
 
 void CaptureHub::openWindow(const InputPtr &in, const QString &title)
@@ -559,7 +599,7 @@ void CaptureHub::openWindow(const InputPtr &in, const QString &title)
                 window = 0; // closed or replaced: look it up again
             return p;
         },
-        [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); });
+        [this, raw](const QImage &p) { deliverImage(raw, p); });
 }
 
 // ---- video files -------------------------------------------------------------
@@ -649,7 +689,7 @@ void CaptureHub::openBrowser(const InputPtr &in, const QString &address, bool cl
     setup.clearBackground = clear;
     setup.storageFolder = m_browserFolder;
     setup.size = canvasSize();
-    setup.onPicture = [this, raw](const QImage &p) { deliver(raw, [&](HubInput &i) { i.pendingImage = p; }); };
+    setup.onPicture = [this, raw](const QImage &p) { deliverImage(raw, p); };
     BrowserInput *page = browserFactory()(setup, this);
     if (!page)
         return;

@@ -53,6 +53,15 @@ struct InputStatus
     bool interlaced = false;
 };
 
+// How the guest-call server feeds a guest's picture and sound into a hub
+// source: start the server (false with the reason), then attach the
+// handlers to a guest slot; the returned handle keeps them attached.
+struct GuestLink
+{
+    std::function<bool(QString *error)> start;
+    std::function<std::shared_ptr<void>(int slot, NetworkInput::Handlers handlers)> attach;
+};
+
 // The studio's hub of live video inputs. Each input keeps only its newest
 // frame; the frame becomes a 32-bit picture on the hub's pool, and only for
 // inputs asked for within the last second. Pictures are read from any thread
@@ -66,6 +75,7 @@ public:
     static constexpr int kFastDrawMs = 33;
     static constexpr int kSlowDrawMs = 1000;
     static constexpr int kGrabIntervalMs = 33;
+    static constexpr int kGuestSlots = 8;
     static constexpr const char *kPageSoundChannel = "pagesound";
 
     explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
@@ -75,6 +85,8 @@ public:
     void setSoundSink(SourceSound *sound);
     // The module that draws web pages registers itself here.
     static void setBrowserInputFactory(BrowserInputFactory factory);
+    // The guest-call server registers itself here; without it guests cannot join.
+    static void setGuestLink(GuestLink link);
 
     QImage sourcePicture(const QString &captureId);
     qint64 msSinceLastFrame(const QString &captureId) const;
@@ -133,6 +145,9 @@ private:
     // From the inputs' threads.
     void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
     void deliverSound(HubInput *in, const float *stereo, int frames);
+    void deliverImage(HubInput *in, const QImage &picture);
+    void deliverFrame(HubInput *in, const avh::SharedFrame &frame);
+    void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);
     void scheduleLocked(const InputPtr &in);
     void convertLoop(const InputPtr &in);
     void reportError(const QString &message);

@@ -284,6 +284,69 @@ private slots:
         QCOMPARE(hub.msSinceLastFrame(id), qint64(-1));
     }
 
+    void guestsThroughTheirServer()
+    {
+        NetworkInput::Handlers attached;
+        int attachedSlot = 0;
+        std::weak_ptr<void> handle;
+        bool portFree = false;
+        GuestLink link;
+        link.start = [&](QString *error) {
+            if (!portFree)
+                *error = QStringLiteral("8443 is in use");
+            return portFree;
+        };
+        link.attach = [&](int slot, NetworkInput::Handlers h) {
+            attachedSlot = slot;
+            attached = std::move(h);
+            auto keep = std::make_shared<int>(slot);
+            handle = keep;
+            return std::shared_ptr<void>(keep);
+        };
+        CaptureHub::setGuestLink(link);
+        CaptureHub hub(nullptr);
+        CountingSound sound;
+        hub.setSoundSink(&sound);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        const QString id = QStringLiteral("network:guest:3");
+        hub.setWanted({id});
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.takeFirst().first().toString(),
+                 QStringLiteral("Video call: the studio could not open its port (8443 is in use)."));
+        hub.setWanted({});
+
+        portFree = true;
+        hub.setWanted({id, QStringLiteral("network:guest:9")});
+        QTRY_COMPARE(errors.count(), 1); // slot 9 does not exist
+        errors.clear();
+        QCOMPARE(attachedSlot, 3);
+        QVERIFY(!handle.expired());
+        attached.onConnection(true);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Guest 3 joined."));
+        QImage face(64, 36, QImage::Format_RGB32);
+        face.fill(Qt::magenta);
+        attached.onPicture(face);
+        NetworkInput::StreamInfo info;
+        info.protocol = QStringLiteral("JORV Pelmo");
+        info.videoCodec = QStringLiteral("h264");
+        info.audio = QStringLiteral("opus 48000 Hz");
+        attached.onStreamInfo(info);
+        const float samples[4] = {0.1f, 0.1f, 0.2f, 0.2f};
+        attached.onSound(samples, 2);
+        QCOMPARE(sound.framesOf(id), qint64(2));
+        QTRY_COMPARE(hub.sourcePicture(id).pixel(3, 3), QColor(Qt::magenta).rgb());
+        const InputStatus s = hub.inputStatus().first();
+        QCOMPARE(s.codec, QStringLiteral("h264"));
+        QCOMPARE(s.sound, QStringLiteral("opus 48000 Hz"));
+        attached.onConnection(false);
+        QTRY_COMPARE(errors.count(), 1);
+        QCOMPARE(errors.takeFirst().first().toString(), QStringLiteral("Guest 3 is not connected."));
+        hub.setWanted({});
+        QVERIFY(handle.expired()); // closing the source lets go of the slot
+        CaptureHub::setGuestLink({});
+    }
+
     void unreadableFile()
     {
         const QString bad = m_dir.filePath(QStringLiteral("broken.mp4"));
