@@ -480,6 +480,16 @@ QStringList Database::backupNames() const
     return names;
 }
 
+bool Database::dailyBackup(QString *error)
+{
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    for (const QString &name : backupNames()) {
+        if (name.startsWith(today) && name.endsWith(QLatin1String(" daily.db")))
+            return false;
+    }
+    return backup(QStringLiteral("daily"), error);
+}
+
 bool Database::restoreBackup(const QString &name, QString *error)
 {
     const QString plain = QFileInfo(name).fileName();

@@ -92,6 +92,9 @@ public:
     // the kBackupsKept newest.
     bool backup(const QString &label, QString *error);
     QStringList backupNames() const;
+    // The first backup of the day, labelled "daily"; false when one was
+    // already made today or the copy failed (*error then says why).
+    bool dailyBackup(QString *error);
     bool restoreBackup(const QString &name, QString *error);
 
     bool saveProfile(const QString &name, QString *error);

@@ -19,9 +19,12 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int kDailyBackupMs = 20000;
 
 // Until the main window exists the studio shows this plain window.
 QWidget *makePlainWindow()
@@ -128,6 +131,13 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     }
     window->show();
     updater.start();
+    QTimer::singleShot(kDailyBackupMs, window, [&db] {
+        QString why;
+        if (db.dailyBackup(&why))
+            logEvent(0, QStringLiteral("studio"), QStringLiteral("The daily backup is made."));
+        else if (!why.isEmpty())
+            logEvent(1, QStringLiteral("studio"), QStringLiteral("The daily backup failed: %1").arg(why));
+    });
 
     QObject::connect(&editorLink, &EditorLink::montageArrived, window,
                      [](const QString &title, const QString &video, const QDateTime &) {

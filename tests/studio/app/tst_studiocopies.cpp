@@ -38,6 +38,7 @@ private slots:
     void openProfileEndToEnd();
     void openProfileMissing();
     void backupsKeepFourteen();
+    void dailyBackupOncePerDay();
     void restoreBackupEndToEnd();
     void restoreBackupRefusals_data();
     void restoreBackupRefusals();
@@ -164,6 +165,21 @@ void TestStudioCopies::backupsKeepFourteen()
     QVERIFY(db.backup("by-hand", &error));
     QVERIFY(Database::checkIntegrity(QDir(backups).filePath(db.backupNames().first()), nullptr));
     QCOMPARE(QDir(backups).entryList(QDir::Files | QDir::Hidden).filter(".part").size(), 0);
+}
+
+void TestStudioCopies::dailyBackupOncePerDay()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    // Yesterday's daily backup does not count for today.
+    writeFile(dir.filePath("backups/" + QDate::currentDate().addDays(-1).toString("yyyy-MM-dd") + " 08-00-00 daily.db"),
+              "SQLite format 3");
+    QString error;
+    QVERIFY(db.dailyBackup(&error));
+    QVERIFY(!db.dailyBackup(&error));
+    QVERIFY(error.isEmpty());
+    QCOMPARE(db.backupNames().filter(QDate::currentDate().toString("yyyy-MM-dd")).size(), 1);
 }
 
 void TestStudioCopies::restoreBackupEndToEnd()
