@@ -17,6 +17,16 @@ QMutex g_nmosLock;
 QString g_nmosFolder;
 constexpr int kMaxNmosReceivers = 64;
 
+// The scene-source kinds that have a live input in the hub.
+constexpr int kCameraKind = 4;
+constexpr int kScreenKind = 5;
+constexpr int kVideoFileKind = 6;
+constexpr int kNetworkKind = 7; // the address is the source's path
+constexpr int kWebPageKind = 8;
+constexpr int kProgramWindowKind = 11; // the window title is the source's path
+constexpr int kSoundFileKind = 12;
+constexpr int kSceneMicrophoneKind = 26;
+
 } // namespace
 
 QString sourceCaptureId(int kind, const QString &path, bool clearPage)
@@ -24,20 +34,20 @@ QString sourceCaptureId(int kind, const QString &path, bool clearPage)
     if (path.isEmpty())
         return {};
     switch (kind) {
-    case SourceKind::Camera:
+    case kCameraKind:
         return QStringLiteral("camera:") + path;
-    case SourceKind::Screen:
+    case kScreenKind:
         return QStringLiteral("screen:") + path;
-    case SourceKind::NetworkCamera:
+    case kNetworkKind:
         return QStringLiteral("network:") + path;
-    case SourceKind::WebPage:
+    case kWebPageKind:
         return (clearPage ? QStringLiteral("browserclear:") : QStringLiteral("browser:")) + path;
-    case SourceKind::ProgramWindow:
+    case kProgramWindowKind:
         return QStringLiteral("window:") + path;
-    case SourceKind::SoundFile:
+    case kSoundFileKind:
         return QStringLiteral("video:") + path;
-    case SourceKind::VideoFile:
-    case SourceKind::SceneMicrophone:
+    case kVideoFileKind:
+    case kSceneMicrophoneKind:
         return path;
     default:
         return {};

@@ -5,19 +5,7 @@
 
 class QScreen;
 
-// Source kinds that have a live input in the hub.
-namespace SourceKind {
-constexpr int Camera = 4;
-constexpr int Screen = 5;
-constexpr int VideoFile = 6;
-constexpr int NetworkCamera = 7; // "IP camera": the address is the source's path
-constexpr int WebPage = 8;
-constexpr int ProgramWindow = 11; // the window title is the source's path
-constexpr int SoundFile = 12;
-constexpr int SceneMicrophone = 26;
-} // namespace SourceKind
-
-// The capture id of a source of `kind` with `path`; `clearPage` picks
+// The capture id of a scene source of `kind` (its small integer) with `path`; `clearPage` picks
 // "browserclear:" (a page drawn over a transparent background) for web pages.
 QString sourceCaptureId(int kind, const QString &path, bool clearPage = false);
 

@@ -1,5 +1,7 @@
 #include "studio/sources/sourceids.h"
 
+#include "studio/app/database.h"
+
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -50,6 +52,11 @@ private slots:
         QCOMPARE(sourceCaptureId(kind, path, clear), id);
         FakeSource s {kind, path, clear ? QColor(0, 0, 0, 0) : QColor(Qt::white)};
         QCOMPARE(sourceCaptureId(s), id);
+        Source layer; // the studio's own scene layer
+        layer.kind = kind;
+        layer.path = path;
+        layer.color = clear ? QColor(0, 0, 0, 0) : QColor(Qt::white);
+        QCOMPARE(sourceCaptureId(layer), id);
     }
 
     void listener_data()
