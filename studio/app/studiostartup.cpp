@@ -42,13 +42,6 @@ QWidget *makePlainWindow()
     return window;
 }
 
-QString chooseLanguage(const QCommandLineParser &parser, const Database &db)
-{
-    if (parser.isSet(QStringLiteral("language")))
-        return parser.value(QStringLiteral("language"));
-    return db.setting(QStringLiteral("ui/language")).toString();
-}
-
 } // namespace
 
 int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
@@ -79,6 +72,18 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     logEvent(0, QStringLiteral("studio"),
              QStringLiteral("%1 starts in %2").arg(studioVersionText(), QDir::toNativeSeparators(dataFolder)));
 
+    // A language on the command line counts at once, so that even a failure
+    // to open the database is told in it; the saved one needs the database.
+    auto *translator = new Translator(&app);
+    auto installLanguage = [&app, translator](const QString &code) {
+        if (code.isEmpty() || code == QLatin1String("en") || !translator->load(code))
+            return;
+        QCoreApplication::installTranslator(translator);
+        app.setProperty("uiLanguage", code);
+    };
+    if (parser.isSet(QStringLiteral("language")))
+        installLanguage(parser.value(QStringLiteral("language")));
+
     const PendingStudio::Outcome swap = PendingStudio::apply(dataFolder);
     if (swap.happened)
         logEvent(swap.applied ? 0 : 1, QStringLiteral("studio"), swap.message);
@@ -96,13 +101,8 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     const bool touch = db.setting(QStringLiteral("ui/touch"), false).toBool();
     if (light || touch)
         applyLook(&app, light, touch);
-    auto *translator = new Translator(&app);
-    const QString language = chooseLanguage(parser, db);
-    if (!language.isEmpty() && language != QLatin1String("en") && translator->load(language)) {
-        QCoreApplication::installTranslator(translator);
-        app.setProperty("uiLanguage", language);
-    }
-
+    if (!parser.isSet(QStringLiteral("language")))
+        installLanguage(db.setting(QStringLiteral("ui/language")).toString());
     const QString feeds = parser.isSet(QStringLiteral("update-feed")) ? parser.value(QStringLiteral("update-feed"))
                                                                       : Updater::defaultFeeds();
     Updater updater(feeds, QDir(dataFolder).filePath(QStringLiteral("updates")));

@@ -48,6 +48,7 @@ private slots:
     void unknownOptionFails();
     void firstStartCreatesStudio();
     void secondCopyExitsAtOnce();
+    void damagedDatabaseFails_data();
     void damagedDatabaseFails();
     void pendingStudioSwappedAtStart();
 };
@@ -141,8 +142,18 @@ void TestStartup::secondCopyExitsAtOnce()
     }
 }
 
+void TestStartup::damagedDatabaseFails_data()
+{
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("english") << QStringList() << "Could not open the database:";
+    QTest::newRow("russian") << QStringList({"--language", "ru"}) << QString::fromUtf8("Не удалось открыть базу данных:");
+}
+
 void TestStartup::damagedDatabaseFails()
 {
+    QFETCH(QStringList, extra);
+    QFETCH(QString, message);
     testsupport::TempDataDir dir;
     isolate(dir);
     const QString folder = dir.subdir("damaged");
@@ -151,10 +162,10 @@ void TestStartup::damagedDatabaseFails()
     f.write(QByteArray(8192, '\x42'));
     f.close();
     QProcess p;
-    p.start(program(), {"--data-dir", folder});
+    p.start(program(), QStringList({"--data-dir", folder}) + extra);
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 1);
-    QVERIFY(p.readAllStandardError().contains("Could not open the database:"));
+    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(message));
 }
 
 void TestStartup::pendingStudioSwappedAtStart()
