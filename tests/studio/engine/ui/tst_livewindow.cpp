@@ -1,0 +1,263 @@
+#include "studio/engine/ui/livewindow.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QDialog>
+#include <QApplication>
+
+Q_DECLARE_METATYPE(StreamQuality)
+
+class TstLiveWindow : public QObject
+{
+    Q_OBJECT
+private:
+    static QPushButton *tileSwitch(LiveWindow &w, int i)
+    {
+        QList<QPushButton *> switches;
+        for (QPushButton *b : w.findChildren<QPushButton *>())
+            if (b->isCheckable())
+                switches << b;
+        return switches.value(i);
+    }
+    static QComboBox *platformList(LiveWindow &w)
+    {
+        for (QComboBox *c : w.findChildren<QComboBox *>())
+            if (c->count() == 31)
+                return c;
+        return nullptr;
+    }
+    static QComboBox *qualityList(LiveWindow &w)
+    {
+        for (QComboBox *c : w.findChildren<QComboBox *>())
+            if (c->count() == 58)
+                return c;
+        return nullptr;
+    }
+    static QLineEdit *serverField(LiveWindow &w)
+    {
+        // The server field is the first line edit of the form.
+        return w.findChildren<QLineEdit *>().value(0);
+    }
+
+private slots:
+    void initialState()
+    {
+        LiveWindow w;
+        QCOMPARE(w.windowTitle(), QString("Live"));
+        QCOMPARE(w.summaryText(), QString("0 of 8 switched on"));
+        QCOMPARE(w.tileStatus(0), QString("Off"));
+        QVERIFY(w.findChild<QLineEdit *>("streamKey"));
+        QCOMPARE(w.findChild<QLineEdit *>("streamKey")->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.tileFormat(0), QString::fromUtf8("1920x1080 · 1080p30 · 6 Mbps"));
+    }
+
+    void switchingATileOn()
+    {
+        LiveWindow w;
+        w.setSettings(BroadcastSettings{});
+        QSignalSpy edited(&w, &LiveWindow::edited);
+        QSignalSpy toggled(&w, &LiveWindow::destinationToggled);
+        QList<QString> order;
+        connect(&w, &LiveWindow::edited, [&] { order << "edited"; });
+        connect(&w, &LiveWindow::destinationToggled, [&] { order << "toggled"; });
+        QPushButton *sw = tileSwitch(w, 2);
+        QVERIFY(sw);
+        sw->click();
+        QCOMPARE(w.selected(), 2);
+        QCOMPARE(sw->text(), QString("Switch off"));
+        QCOMPARE(w.summaryText(), QString("1 of 8 switched on"));
+        QCOMPARE(toggled.size(), 1);
+        QCOMPARE(toggled.at(0).at(0).toInt(), 2);
+        QCOMPARE(toggled.at(0).at(1).toBool(), true);
+        QCOMPARE(order, (QList<QString>{"edited", "toggled"}));
+        QCOMPARE(w.tileStatus(2), QString("Ready"));
+    }
+
+    void platformChangesServer()
+    {
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].platform = 4; // Kick
+        b.destinations[0].url = "rtmps://kick.example/app";
+        w.setSettings(b);
+        QComboBox *platforms = platformList(w);
+        QVERIFY(platforms);
+        QLineEdit *server = serverField(w);
+        QCOMPARE(server->text(), QString("rtmps://kick.example/app"));
+        platforms->setCurrentIndex(platforms->findData(0)); // YouTube: fixed server
+        QVERIFY(server->isReadOnly());
+        QVERIFY(server->text().startsWith("rtmps://"));
+        platforms->setCurrentIndex(platforms->findData(4)); // back to Kick
+        QCOMPARE(server->text(), QString("rtmps://kick.example/app"));
+        platforms->setCurrentIndex(platforms->findData(5)); // TikTok: another site's address is not kept
+        QCOMPARE(server->text(), QString());
+        BroadcastSettings out;
+        w.settings(out);
+        QCOMPARE(out.destinations[0].platform, 5);
+        QCOMPARE(out.destinations[0].url, QString());
+    }
+
+    void qualityLoading_data()
+    {
+        QTest::addColumn<StreamQuality>("quality");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("lastText");
+        QTest::newRow("row 12") << StreamQuality{1080, false, 30, 6000, 128} << 13 << "Custom...";
+        QTest::newRow("custom") << StreamQuality{1080, false, 30, 7000, 128} << 57
+                                << "Custom: 1080p 30 fps, 7 Mbps, AAC 128 kbps";
+        QTest::newRow("same") << StreamQuality{} << 0 << "Custom...";
+    }
+    void qualityLoading()
+    {
+        QFETCH(StreamQuality, quality);
+        QFETCH(int, index);
+        QFETCH(QString, lastText);
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].setQuality(quality);
+        w.setSettings(b);
+        QComboBox *q = qualityList(w);
+        QVERIFY(q);
+        QCOMPARE(q->currentIndex(), index);
+        QCOMPARE(q->itemText(q->count() - 1), lastText);
+    }
+
+    void cancelledCustomQualityGoesBack()
+    {
+        LiveWindow w;
+        w.setSettings(BroadcastSettings{});
+        QComboBox *q = qualityList(w);
+        QTimer::singleShot(200, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(top); d && d->windowTitle() == "Custom quality")
+                    d->reject();
+        });
+        q->setCurrentIndex(q->count() - 1);
+        emit q->activated(q->count() - 1);
+        QCOMPARE(q->currentIndex(), 0);
+        BroadcastSettings out;
+        w.settings(out);
+        QCOMPARE(out.destinations[0].qh, 0);
+    }
+
+    void savedSets()
+    {
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        b.destinations[0].key = "k0";
+        w.setSettings(b);
+        QSignalSpy edited(&w, &LiveWindow::edited);
+        w.saveSet("Show");
+        w.saveSet("Show"); // replaced, not doubled
+        BroadcastSettings out;
+        w.settings(out);
+        QCOMPARE(out.profiles.size(), 1);
+        QCOMPARE(out.profiles[0].destinations.size(), 8);
+        QCOMPARE(edited.size(), 2);
+
+        // A set of 3 entries resets slots 4-8.
+        BroadcastSettings many;
+        for (auto &d : many.destinations) {
+            d.enabled = true;
+            d.platform = 9;
+        }
+        QJsonArray three;
+        for (int i = 0; i < 3; ++i) {
+            LiveDestination d;
+            d.platform = 7;
+            three.append(destinationToJson(d));
+        }
+        many.profiles = {{"Three", three}};
+        w.setSettings(many);
+        w.applySet("Three");
+        QCOMPARE(w.destination(0).platform, 7);
+        QVERIFY(w.destination(3) == LiveDestination());
+        QVERIFY(w.destination(7) == LiveDestination());
+
+        // Refused while on air.
+        w.setAirState(2);
+        QTimer::singleShot(200, [] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<QDialog *>(top); d && d->isVisible())
+                    d->accept();
+        });
+        many.destinations[0].platform = 9;
+        many.profiles = {{"Three", three}};
+        w.setAirState(0);
+        w.setSettings(many);
+        w.setAirState(2);
+        w.applySet("Three");
+        QCOMPARE(w.destination(0).platform, 9);
+    }
+
+    void failedBroadcast()
+    {
+        LiveWindow w;
+        BroadcastSettings b;
+        b.destinations[0].enabled = true;
+        w.setSettings(b);
+        w.setAirState(1);
+        QCOMPARE(w.tileStatus(0), QString("Waiting"));
+        w.setDestinationState(0, 2, QString());
+        QCOMPARE(w.tileStatus(0), QString("ON AIR"));
+        QCOMPARE(w.summaryText(), QString("ON AIR 1 of 1"));
+        w.setDestinationState(0, 4, "The connection was lost: Broken pipe");
+        QCOMPARE(w.tileStatus(0), QString("Lost"));
+        w.setAirState(4);
+        QCOMPARE(w.tileStatus(0), QString("Ready"));
+        QCOMPARE(w.tileStatus(1), QString("Off"));
+        QCOMPARE(w.summaryText(), QString("1 of 8 switched on"));
+        bool found = false;
+        for (QPushButton *p : w.findChildren<QPushButton *>())
+            found = found || p->text() == "Go live on all switched on";
+        QVERIFY(found);
+        w.setDestinationState(9, 2, QString()); // ignored
+        w.selectDestination(-1);
+        QCOMPARE(w.selected(), 0);
+    }
+
+    void clockCorner_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("7") << 7 << 3;
+        QTest::newRow("-1") << -1 << 0;
+        QTest::newRow("2") << 2 << 2;
+    }
+    void clockCorner()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, shown);
+        LiveWindow w;
+        BroadcastSettings b;
+        b.clockCorner = stored;
+        QSignalSpy edited(&w, &LiveWindow::edited);
+        w.setSettings(b);
+        QCOMPARE(edited.size(), 0); // filling reports no edit
+        BroadcastSettings out;
+        w.settings(out);
+        QCOMPARE(out.clockCorner, shown);
+    }
+
+    void keyFieldStoresTrimmedKey()
+    {
+        LiveWindow w;
+        w.setSettings(BroadcastSettings{});
+        w.selectDestination(0);
+        auto *key = w.findChild<QLineEdit *>("streamKey");
+        key->setText("  abcd-1234  ");
+        emit key->textEdited(key->text());
+        BroadcastSettings out;
+        w.settings(out);
+        QCOMPARE(out.destinations[0].key, QString("abcd-1234"));
+    }
+};
+
+QTEST_MAIN(TstLiveWindow)
+#include "tst_livewindow.moc"
