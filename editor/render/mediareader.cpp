@@ -150,6 +150,19 @@ AVRational streamRate(const AVStream *s)
     return s->avg_frame_rate.num != 0 ? s->avg_frame_rate : s->r_frame_rate;
 }
 
+bool isOpaque(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *p = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(p[x]) != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
 bool saneSide(int side)
 {
     return side >= 1 && side <= MaxFrameSide;
@@ -310,8 +323,10 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
         const QImage image = reader.read();
         if (image.isNull())
             return false;
-        m_still = image.convertToFormat(keepAlpha && image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                             : QImage::Format_RGB32);
+        // A picture whose alpha channel is opaque everywhere counts as opaque, so
+        // it can be handed out and cover lower tracks like any opaque frame.
+        const bool alpha = keepAlpha && image.hasAlphaChannel() && !isOpaque(image);
+        m_still = image.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return !m_still.isNull();
     }
     m_format = openLocalInput(path);

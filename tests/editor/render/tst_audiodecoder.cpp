@@ -1,0 +1,149 @@
+#include "editor/render/audiodecoder.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <vector>
+
+using namespace editor;
+
+namespace {
+
+float peakOf(const std::vector<float> &v, size_t from = 0, size_t to = size_t(-1))
+{
+    float p = 0;
+    for (size_t i = from; i < std::min(to, v.size()); ++i)
+        p = std::max(p, std::fabs(v[i]));
+    return p;
+}
+
+// Rising zero crossings of the left channel, for telling the pitch.
+int risingCrossings(const std::vector<float> &v)
+{
+    int n = 0;
+    for (size_t i = 2; i < v.size(); i += 2) {
+        if (v[i - 2] < 0 && v[i] >= 0)
+            ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+class TestAudioDecoder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsForwardWithoutSeeking();
+    void monoAndOtherRates_data();
+    void monoAndOtherRates();
+    void pastTheEndIsSilence();
+    void waveform();
+    void unopenedDecoderGivesSilence();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QTemporaryDir m_dir;
+};
+
+void TestAudioDecoder::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("long.wav")), 1000, 12.0, 0.5));
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("short.wav")), 1000, 2.5, 0.25));
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("mono44.wav")), 1000, 2.0, 0.5, 44100, 1));
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("stereo48.wav")), 1000, 2.0, 0.5, 48000, 2));
+    testsupport::VideoSpec silent;
+    QVERIFY(testsupport::makeVideo(path(QStringLiteral("silent.mkv")), silent));
+}
+
+void TestAudioDecoder::readsForwardWithoutSeeking()
+{
+    AudioDecoder d;
+    QVERIFY(openAudioDecoder(d, path(QStringLiteral("long.wav"))));
+    std::vector<float> out(4800 * 2);
+    const int64_t at = 10 * SoundRate;
+    readAudio(d, at, out.data(), 4800);
+    QVERIFY(d.started);
+    QCOMPARE(d.bufferStart, at);
+    QVERIFY(std::fabs(peakOf(out) - 0.5f) < 0.01f);
+    // 100 ms of a 1 kHz tone crosses zero upwards about 100 times.
+    QVERIFY(qAbs(risingCrossings(out) - 100) <= 1);
+
+    // The following reads consume the buffer from the front and decode on.
+    for (int i = 1; i <= 5; ++i) {
+        readAudio(d, at + 4800 * i, out.data(), 4800);
+        QCOMPARE(d.bufferStart, at + 4800 * i);
+        QVERIFY(std::fabs(peakOf(out) - 0.5f) < 0.01f);
+    }
+    // A read before the buffer seeks back.
+    readAudio(d, SoundRate, out.data(), 4800);
+    QCOMPARE(d.bufferStart, int64_t(SoundRate));
+    QVERIFY(std::fabs(peakOf(out) - 0.5f) < 0.01f);
+}
+
+void TestAudioDecoder::monoAndOtherRates_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("mono 44.1 kHz") << "mono44.wav";
+    QTest::newRow("stereo 48 kHz") << "stereo48.wav";
+}
+
+void TestAudioDecoder::monoAndOtherRates()
+{
+    QFETCH(QString, file);
+    AudioDecoder d;
+    QVERIFY(openAudioDecoder(d, path(file)));
+    std::vector<float> out(SoundRate * 2);
+    readAudio(d, 0, out.data(), SoundRate);
+    // One second at 48 kHz holds a thousand periods of the tone, on both channels.
+    QVERIFY2(qAbs(risingCrossings(out) - 1000) <= 2, qPrintable(QString::number(risingCrossings(out))));
+    float diff = 0;
+    for (size_t i = 0; i < out.size(); i += 2)
+        diff = std::max(diff, std::fabs(out[i] - out[i + 1]));
+    QVERIFY(diff < 0.001f);
+    QVERIFY(peakOf(out) > 0.2f);
+}
+
+void TestAudioDecoder::pastTheEndIsSilence()
+{
+    AudioDecoder d;
+    QVERIFY(openAudioDecoder(d, path(QStringLiteral("short.wav"))));
+    // 0.5 s before the end and 0.5 s beyond it.
+    const int64_t at = 2 * SoundRate;
+    std::vector<float> out(SoundRate * 2);
+    readAudio(d, at, out.data(), SoundRate);
+    QVERIFY(peakOf(out, 0, size_t(SoundRate / 2 - 100) * 2) > 0.2f);
+    QCOMPARE(peakOf(out, size_t(SoundRate / 2 + 100) * 2), 0.0f);
+    QVERIFY(d.endOfFile);
+    readAudio(d, at + SoundRate, out.data(), SoundRate);
+    QCOMPARE(peakOf(out), 0.0f);
+}
+
+void TestAudioDecoder::waveform()
+{
+    const std::vector<float> peaks = waveformPeaks(path(QStringLiteral("short.wav")));
+    QCOMPARE(peaks.size(), size_t(251));
+    QVERIFY(std::fabs(peaks[10] - 0.25f) < 0.01f);
+    QVERIFY(peaks.back() < 0.01f);
+    QVERIFY(waveformPeaks(path(QStringLiteral("silent.mkv"))).empty());
+    QVERIFY(waveformPeaks(path(QStringLiteral("missing.wav"))).empty());
+}
+
+void TestAudioDecoder::unopenedDecoderGivesSilence()
+{
+    AudioDecoder d;
+    QVERIFY(!openAudioDecoder(d, path(QStringLiteral("silent.mkv"))));
+    QVERIFY(!openAudioDecoder(d, QStringLiteral("http://127.0.0.1:9/a.wav")));
+    std::vector<float> out(200, 1.0f);
+    readAudio(d, 0, out.data(), 100);
+    QCOMPARE(peakOf(out), 0.0f);
+    QVERIFY(!decodeAudio(d));
+}
+
+QTEST_GUILESS_MAIN(TestAudioDecoder)
+#include "tst_audiodecoder.moc"

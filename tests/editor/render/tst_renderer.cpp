@@ -1,0 +1,659 @@
+#include "editor/render/renderer.h"
+#include "editor/render/renderhooks.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace editor;
+
+namespace {
+
+const QSize kFrame(160, 90);
+
+QImage solid(QSize size, QColor colour)
+{
+    QImage p(size, QImage::Format_ARGB32);
+    p.fill(colour);
+    return p;
+}
+
+// Left half opaque in the colour, right half fully transparent.
+QImage halfTransparent(QSize size, QColor colour)
+{
+    QImage p(size, QImage::Format_ARGB32);
+    p.fill(Qt::transparent);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width() / 2; ++x)
+            p.setPixelColor(x, y, colour);
+    return p;
+}
+
+bool near(QRgb a, QColor b, int tolerance = 3)
+{
+    return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance
+           && qAbs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+QString describe(QRgb p)
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p));
+}
+
+} // namespace
+
+class TestRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void emptyProjectIsBlackOrTransparent();
+    void plainFullFrameClipHandedOutAsDecoded();
+    void topFullFrameClipStopsLowerTracks();
+    void fittingAndCentring();
+    void scaledClipIsCentred();
+    void layerOrderAndOpacity_data();
+    void layerOrderAndOpacity();
+    void mutedTracksAndDisabledClips_data();
+    void mutedTracksAndDisabledClips();
+    void frameMapping_data();
+    void frameMapping();
+    void framesBlendWhenSlowed();
+    void unreadableOrRefusedMediaDrawNothing();
+    void relativePathsReadFromProjectFolder();
+    void transparentPictureNeverHandedOutAsOpaque();
+    void trackMatteFromTheLayerAbove();
+    void matteOnTopLayerDrawsNormally();
+    void transitionProgressAtTheHead();
+    void sequenceNeverDrawsItself();
+    void bindingReopensReaders();
+    void proxiesWhenTheyExist();
+    void generatedClipsStartTransparent();
+
+private:
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    int addPicture(Project &p, const QString &name, const QImage &picture);
+    int addVideo(Project &p, const QString &path);
+    Clip &addClip(Project &p, int media, int track, qint64 start, qint64 length);
+    Project base() const;
+
+    QTemporaryDir m_dir;
+    QString m_ramp; // 160 x 90, 25 fps, 25 frames
+};
+
+void TestRenderer::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    testsupport::VideoSpec spec;
+    spec.width = kFrame.width();
+    spec.height = kFrame.height();
+    m_ramp = file(QStringLiteral("ramp.mkv"));
+    QString error;
+    QVERIFY2(testsupport::makeVideo(m_ramp, spec, &error), qPrintable(error));
+}
+
+Project TestRenderer::base() const
+{
+    Project p;
+    p.size = kFrame;
+    p.fps = 25;
+    return p;
+}
+
+int TestRenderer::addPicture(Project &p, const QString &name, const QImage &picture)
+{
+    const QString path = file(name);
+    if (!QFile::exists(path))
+        testsupport::makePicture(path, picture);
+    Media m;
+    m.path = path;
+    m.hasVideo = true;
+    m.still = true;
+    m.size = picture.size();
+    return p.addMedia(m);
+}
+
+int TestRenderer::addVideo(Project &p, const QString &path)
+{
+    const MediaInfo info = openMediaFile(path);
+    Media m;
+    m.path = path;
+    m.hasVideo = info.hasVideo;
+    m.durationUs = info.durationUs;
+    m.size = info.size;
+    m.fps = info.fps;
+    return p.addMedia(m);
+}
+
+Clip &TestRenderer::addClip(Project &p, int media, int track, qint64 start, qint64 length)
+{
+    Clip c;
+    c.id = p.takeId();
+    c.media = media;
+    c.track = track;
+    c.start = start;
+    c.length = length;
+    p.clips.append(c);
+    p.sortClips();
+    return *p.clip(c.id);
+}
+
+void TestRenderer::emptyProjectIsBlackOrTransparent()
+{
+    Renderer r(kFrame);
+    QImage black = r.renderFrame(0);
+    QCOMPARE(black.size(), kFrame);
+    QCOMPARE(black.format(), QImage::Format_RGB32);
+    QCOMPARE(black.pixel(80, 45), qRgb(0, 0, 0));
+    r.setTransparent(true);
+    r.setProject(base());
+    const QImage clear = r.renderFrame(0);
+    QCOMPARE(clear.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(clear.pixel(80, 45), 0u);
+}
+
+void TestRenderer::plainFullFrameClipHandedOutAsDecoded()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    addClip(p, v, p.trackIds(0)[0], 0, 25);
+    Renderer r(kFrame);
+    r.setProject(p);
+    for (int f : {0, 3, 7, 4}) {
+        const QImage frame = r.renderFrame(f);
+        QCOMPARE(frame.size(), kFrame);
+        QCOMPARE(frame.format(), QImage::Format_RGB32);
+        QCOMPARE(testsupport::frameNumberOf(frame), f);
+    }
+    // Handed out without a copy: the same frame twice shares its pixels.
+    QCOMPARE(r.renderFrame(4).constBits(), r.renderFrame(4).constBits());
+}
+
+void TestRenderer::topFullFrameClipStopsLowerTracks()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const QList<int32_t> tracks = p.trackIds(0);
+    const int lower = addClip(p, v, tracks[0], 0, 25).id;
+    addClip(p, red, tracks[1], 0, 25);
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage frame = r.renderFrame(2);
+    QVERIFY(near(frame.pixel(80, 45), Qt::red));
+    QVERIFY(!r.hasVideoEntry(lower));
+}
+
+void TestRenderer::fittingAndCentring()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    addClip(p, blue, tracks[1], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    // 40 x 30 fits the 160 x 90 frame as 120 x 90, centred from x = 20.
+    const QImage frame = r.renderFrame(0);
+    QVERIFY(near(frame.pixel(5, 45), Qt::red));
+    QVERIFY(near(frame.pixel(18, 45), Qt::red));
+    QVERIFY(near(frame.pixel(22, 45), Qt::blue));
+    QVERIFY(near(frame.pixel(80, 2), Qt::blue));
+    QVERIFY(near(frame.pixel(138, 45), Qt::blue));
+    QVERIFY(near(frame.pixel(142, 45), Qt::red));
+    // At half the output size everything halves.
+    r.size = QSize(80, 46);
+    const QImage half = r.renderFrame(0);
+    QCOMPARE(half.size(), QSize(80, 46));
+    QVERIFY(near(half.pixel(5, 23), Qt::red));
+    QVERIFY(near(half.pixel(40, 23), Qt::blue));
+}
+
+void TestRenderer::scaledClipIsCentred()
+{
+    Project p = base();
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    Clip &c = addClip(p, blue, p.trackIds(0)[0], 0, 10);
+    c.fx.params[Scale].value = 50;
+    c.fx.params[PosX].value = 20; // project pixels to the right
+    Renderer r(kFrame);
+    r.setProject(p);
+    // The natural 120 x 90 box at half size is 60 x 45, centred, moved 20 right: x 70..130, y 22.5..67.5.
+    const QImage frame = r.renderFrame(0);
+    QVERIFY2(near(frame.pixel(100, 45), Qt::blue), qPrintable(describe(frame.pixel(100, 45))));
+    QVERIFY(near(frame.pixel(66, 45), Qt::black));
+    QVERIFY(near(frame.pixel(134, 45), Qt::black));
+    QVERIFY(near(frame.pixel(100, 19), Qt::black));
+    QVERIFY(near(frame.pixel(100, 25), Qt::blue));
+}
+
+void TestRenderer::layerOrderAndOpacity_data()
+{
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<int>("blend");
+    QTest::addColumn<double>("cropLeft");
+    QTest::addColumn<double>("cropRight");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("top covers") << 100.0 << 0 << 0.0 << 0.0 << QColor(0, 0, 255);
+    QTest::newRow("half opacity") << 50.0 << 0 << 0.0 << 0.0 << QColor(128, 0, 127);
+    QTest::newRow("opacity 150 is opaque") << 150.0 << 0 << 0.0 << 0.0 << QColor(0, 0, 255);
+    QTest::newRow("opacity 0 draws nothing") << 0.0 << 0 << 0.0 << 0.0 << QColor(255, 0, 0);
+    QTest::newRow("add") << 100.0 << 1 << 0.0 << 0.0 << QColor(255, 0, 255);
+    QTest::newRow("multiply") << 100.0 << 2 << 0.0 << 0.0 << QColor(0, 0, 0);
+    QTest::newRow("crop that leaves nothing") << 100.0 << 0 << 60.0 << 50.0 << QColor(255, 0, 0);
+    QTest::newRow("crop keeps the middle") << 100.0 << 0 << 40.0 << 40.0 << QColor(0, 0, 255);
+}
+
+void TestRenderer::layerOrderAndOpacity()
+{
+    QFETCH(double, opacity);
+    QFETCH(int, blend);
+    QFETCH(double, cropLeft);
+    QFETCH(double, cropRight);
+    QFETCH(QColor, expected);
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    Clip &top = addClip(p, blue, tracks[1], 0, 10);
+    top.fx.params[Opacity].value = opacity;
+    top.fx.params[CropLeft].value = cropLeft;
+    top.fx.params[CropRight].value = cropRight;
+    top.fx.blend = blend;
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage frame = r.renderFrame(5);
+    QVERIFY2(near(frame.pixel(80, 45), expected), qPrintable(describe(frame.pixel(80, 45))));
+    QCOMPARE(qAlpha(frame.pixel(80, 45)), 255);
+}
+
+void TestRenderer::mutedTracksAndDisabledClips_data()
+{
+    QTest::addColumn<bool>("mutedTop");
+    QTest::addColumn<bool>("disabledTop");
+    QTest::addColumn<bool>("mutedBottom");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("both shown") << false << false << false << QColor(0, 0, 255);
+    QTest::newRow("top track muted") << true << false << false << QColor(255, 0, 0);
+    QTest::newRow("top clip disabled") << false << true << false << QColor(255, 0, 0);
+    QTest::newRow("both gone") << true << false << true << QColor(0, 0, 0);
+}
+
+void TestRenderer::mutedTracksAndDisabledClips()
+{
+    QFETCH(bool, mutedTop);
+    QFETCH(bool, disabledTop);
+    QFETCH(bool, mutedBottom);
+    QFETCH(QColor, expected);
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    addClip(p, blue, tracks[1], 0, 10).enabled = !disabledTop;
+    p.track(tracks[1])->muted = mutedTop;
+    p.track(tracks[0])->muted = mutedBottom;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(3).pixel(80, 45), expected));
+    // Outside every clip only the background shows.
+    QVERIFY(near(r.renderFrame(10).pixel(80, 45), Qt::black));
+}
+
+void TestRenderer::frameMapping_data()
+{
+    QTest::addColumn<qint64>("in");
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<bool>("reverse");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("frame");
+    QTest::addColumn<int>("source");
+    QTest::newRow("in point") << qint64(5) << 1.0 << false << qint64(20) << qint64(3) << 8;
+    QTest::newRow("double speed") << qint64(0) << 2.0 << false << qint64(10) << qint64(4) << 8;
+    QTest::newRow("half speed repeats") << qint64(0) << 0.5 << false << qint64(40) << qint64(3) << 1;
+    QTest::newRow("reverse first frame") << qint64(0) << 1.0 << true << qint64(20) << qint64(0) << 19;
+    QTest::newRow("reverse later") << qint64(2) << 1.0 << true << qint64(20) << qint64(5) << 16;
+    // The container gives 960 ms (up to the last frame's start): the last frame is 0.96 * 25 - 1.
+    QTest::newRow("clamped to the last frame") << qint64(0) << 1.0 << false << qint64(40) << qint64(30) << 23;
+    QTest::newRow("in beyond the end") << qint64(30) << 1.0 << false << qint64(5) << qint64(1) << 23;
+}
+
+void TestRenderer::frameMapping()
+{
+    QFETCH(qint64, in);
+    QFETCH(double, speed);
+    QFETCH(bool, reverse);
+    QFETCH(qint64, length);
+    QFETCH(qint64, frame);
+    QFETCH(int, source);
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, length);
+    c.in = in;
+    c.speed = speed;
+    c.reverse = reverse;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(frame)), source);
+}
+
+void TestRenderer::framesBlendWhenSlowed()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, 40);
+    c.speed = 0.5;
+    c.interp = 1;
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage a = decodeVideoFrame(m_ramp, 0, kFrame);
+    const QImage b = decodeVideoFrame(m_ramp, 40000, kFrame);
+    // Frame 1 lies half-way between source frames 0 and 1.
+    const QImage mixed = r.clipPicture(*r.currentProject().clip(c.id), 1);
+    QCOMPARE(mixed.size(), kFrame);
+    const int expected = (qGreen(a.pixel(5, 80)) + qGreen(b.pixel(5, 80))) / 2;
+    QVERIFY2(qAbs(qGreen(mixed.pixel(5, 80)) - expected) <= 1,
+             qPrintable(QStringLiteral("%1 vs %2").arg(qGreen(mixed.pixel(5, 80))).arg(expected)));
+    // Whole source frames are not blended.
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(2)), 1);
+    // With interp 0 the half frame repeats source frame 0.
+    Project q = p;
+    q.clip(c.id)->interp = 0;
+    r.setProject(q);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(1)), 0);
+}
+
+void TestRenderer::unreadableOrRefusedMediaDrawNothing()
+{
+    Project p = base();
+    const QString garbage = file(QStringLiteral("garbage.mkv"));
+    QFile g(garbage);
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write(QByteArray(5000, 'x'));
+    g.close();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    Media bad;
+    bad.path = garbage;
+    bad.hasVideo = true;
+    bad.durationUs = 1000000;
+    bad.size = kFrame;
+    const int badId = p.addMedia(bad);
+    Media remote;
+    remote.path = QStringLiteral("http://127.0.0.1:9/clip.mp4");
+    remote.hasVideo = true;
+    const int remoteId = p.addMedia(remote);
+    Media protocol;
+    protocol.path = QStringLiteral("concat:") + m_ramp + QLatin1Char('|') + m_ramp;
+    const int protocolId = p.addMedia(protocol);
+    const int track = p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    const int badClip = addClip(p, badId, tracks[1], 0, 10).id;
+    addClip(p, remoteId, track, 0, 5);
+    addClip(p, protocolId, track, 5, 5);
+    Renderer r(kFrame);
+    r.setProject(p);
+    for (int f = 0; f < 10; ++f)
+        QVERIFY(near(r.renderFrame(f).pixel(80, 45), Qt::red));
+    QVERIFY(r.hasVideoEntry(badClip));
+    QVERIFY(!r.videoReader(*r.currentProject().clip(badClip)));
+    // A clip whose media entry went away shows nothing.
+    Clip orphan;
+    orphan.id = 999;
+    orphan.media = 12345;
+    orphan.length = 10;
+    QVERIFY(r.clipPicture(orphan, 0).isNull());
+}
+
+void TestRenderer::relativePathsReadFromProjectFolder()
+{
+    Project p = base();
+    QDir(m_dir.path()).mkpath(QStringLiteral("media"));
+    QVERIFY(testsupport::makePicture(file(QStringLiteral("media/green.png")), solid(kFrame, Qt::green)));
+    Media m;
+    m.path = QStringLiteral("media/green.png");
+    m.still = true;
+    m.size = kFrame;
+    const int green = p.addMedia(m);
+    addClip(p, green, p.trackIds(0)[0], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    r.setMediaFolder(m_dir.path());
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::green));
+    QCOMPARE(localMediaPath(QStringLiteral("media/green.png"), m_dir.path()), file(QStringLiteral("media/green.png")));
+    QCOMPARE(localMediaPath(QStringLiteral("rtmp://host/live"), m_dir.path()), QString());
+}
+
+void TestRenderer::transparentPictureNeverHandedOutAsOpaque()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int half = addPicture(p, QStringLiteral("halfwhite.png"), halfTransparent(kFrame, Qt::white));
+    const QList<int32_t> tracks = p.trackIds(0);
+    Project single = p;
+    addClip(single, half, tracks[1], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(single);
+    const QImage opaque = r.renderFrame(0);
+    QCOMPARE(opaque.format(), QImage::Format_RGB32);
+    QCOMPARE(opaque.pixel(120, 45), qRgb(0, 0, 0));
+    QCOMPARE(opaque.pixel(20, 45), qRgb(255, 255, 255));
+    r.setTransparent(true);
+    const QImage clear = r.renderFrame(0);
+    QCOMPARE(qAlpha(clear.pixel(120, 45)), 0);
+    QCOMPARE(qAlpha(clear.pixel(20, 45)), 255);
+
+    // The lower track shows through the transparent half.
+    addClip(p, red, tracks[0], 0, 10);
+    addClip(p, half, tracks[1], 0, 10);
+    Renderer both(kFrame);
+    both.setProject(p);
+    const QImage frame = both.renderFrame(0);
+    QVERIFY(near(frame.pixel(120, 45), Qt::red));
+    QVERIFY(near(frame.pixel(20, 45), Qt::white));
+}
+
+void TestRenderer::trackMatteFromTheLayerAbove()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int half = addPicture(p, QStringLiteral("halfwhite.png"), halfTransparent(kFrame, Qt::white));
+    const int top = p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    QCOMPARE(tracks.last(), top);
+    addClip(p, red, tracks[0], 0, 10).fx.matte = 1;
+    // V2 is empty at the frame: the matte comes from V3.
+    addClip(p, half, top, 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    QImage frame = r.renderFrame(0);
+    QVERIFY2(near(frame.pixel(20, 45), Qt::red), qPrintable(describe(frame.pixel(20, 45))));
+    QVERIFY(near(frame.pixel(120, 45), Qt::black));
+    // Inverted alpha matte.
+    p.clip(p.clipAt(tracks[0], 0)->id)->fx.matte = 2;
+    r.setProject(p);
+    frame = r.renderFrame(0);
+    QVERIFY(near(frame.pixel(20, 45), Qt::black));
+    QVERIFY(near(frame.pixel(120, 45), Qt::red));
+    // Luma matte: white gives full strength, transparent (luma 0) none.
+    p.clip(p.clipAt(tracks[0], 0)->id)->fx.matte = 3;
+    r.setProject(p);
+    frame = r.renderFrame(0);
+    QVERIFY(near(frame.pixel(20, 45), Qt::red, 4));
+    QVERIFY(near(frame.pixel(120, 45), Qt::black));
+}
+
+void TestRenderer::matteOnTopLayerDrawsNormally()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    addClip(p, red, p.trackIds(0)[1], 0, 10).fx.matte = 1;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+}
+
+void TestRenderer::transitionProgressAtTheHead()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const int track = p.trackIds(0)[0];
+    addClip(p, red, track, 0, 10);
+    Clip &in = addClip(p, blue, track, 10, 20);
+    in.transition.kind = QStringLiteral("dissolve");
+    in.transition.length = 10;
+    const int inId = in.id;
+
+    QList<double> progress;
+    QList<bool> hadOutgoing;
+    RenderHooks saved = renderHooks();
+    renderHooks().transition = [&](const Transition &, const QImage &a, const QImage &b, double t, int, const QImage &) {
+        progress.append(t);
+        hadOutgoing.append(!a.isNull() && near(a.pixel(80, 45), Qt::red));
+        return b;
+    };
+    Renderer r(kFrame);
+    r.setProject(p);
+    for (int f = 10; f <= 20; ++f)
+        QVERIFY(near(r.renderFrame(f).pixel(80, 45), Qt::blue));
+    renderHooks() = saved;
+    QCOMPARE(progress.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        QVERIFY(qAbs(progress[i] - (i + 0.5) / 10.0) < 1e-9);
+        QVERIFY(hadOutgoing[i]);
+    }
+
+    // Longer than its clip: the clip's length bounds it; after a gap A is null.
+    Project gap = base();
+    const int t2 = gap.trackIds(0)[0];
+    const int blue2 = addPicture(gap, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    Clip &lone = addClip(gap, blue2, t2, 5, 4);
+    lone.transition.kind = QStringLiteral("dissolve");
+    lone.transition.length = 10;
+    progress.clear();
+    hadOutgoing.clear();
+    renderHooks().transition = [&](const Transition &, const QImage &a, const QImage &b, double t, int, const QImage &) {
+        progress.append(t);
+        hadOutgoing.append(!a.isNull());
+        return b;
+    };
+    Renderer g(kFrame);
+    g.setProject(gap);
+    for (int f = 5; f < 9; ++f)
+        g.renderFrame(f);
+    renderHooks() = saved;
+    QCOMPARE(progress.size(), 4);
+    QVERIFY(qAbs(progress[0] - 0.5 / 4) < 1e-9);
+    QVERIFY(!hadOutgoing.contains(true));
+    Q_UNUSED(inId);
+}
+
+void TestRenderer::sequenceNeverDrawsItself()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    Media self;
+    self.generator = QStringLiteral("sequence");
+    self.sequence = p.sequenceId;
+    const int selfId = p.addMedia(self);
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    const int nestedClip = addClip(p, selfId, tracks[1], 0, 10).id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+    QVERIFY(!r.nestedRenderer(*r.currentProject().clip(nestedClip), true));
+}
+
+void TestRenderer::bindingReopensReaders()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const int clip = addClip(p, red, p.trackIds(0)[0], 0, 10).id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+    const MediaReader *before = r.videoReader(*r.currentProject().clip(clip));
+    r.setProject(p);
+    QCOMPARE(r.videoReader(*r.currentProject().clip(clip)), before);
+    const int generation = r.generation();
+    p.clip(clip)->media = blue;
+    r.setProject(p);
+    QCOMPARE(r.generation(), generation + 1);
+    QVERIFY(!r.hasVideoEntry(clip));
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::blue));
+    p.clips.clear();
+    r.setProject(p);
+    QVERIFY(!r.hasVideoEntry(clip));
+}
+
+void TestRenderer::proxiesWhenTheyExist()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    testsupport::makePicture(file(QStringLiteral("proxy-green.png")), solid(QSize(80, 45), Qt::green));
+    p.media.last().proxy = file(QStringLiteral("missing-proxy.png"));
+    addClip(p, red, p.trackIds(0)[0], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    r.setUseProxies(true);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+    p.media.last().proxy = file(QStringLiteral("proxy-green.png"));
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::green));
+    r.setUseProxies(false);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+}
+
+void TestRenderer::generatedClipsStartTransparent()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    Media vfx;
+    vfx.generator = QStringLiteral("vfx");
+    const int vfxId = p.addMedia(vfx);
+    Media unknown;
+    unknown.generator = QStringLiteral("no-such-generator");
+    const int unknownId = p.addMedia(unknown);
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    const int vfxClip = addClip(p, vfxId, tracks[1], 0, 10).id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage canvas = r.clipPicture(*r.currentProject().clip(vfxClip), 0);
+    QCOMPARE(canvas.size(), kFrame);
+    QCOMPARE(canvas.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(canvas.pixel(80, 45), 0u);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+    Clip c = *r.currentProject().clip(vfxClip);
+    c.media = unknownId;
+    QVERIFY(r.clipPicture(c, 0).isNull());
+
+    // A painter hook draws on the canvas; grading never touches transparency.
+    RenderHooks saved = renderHooks();
+    renderHooks().particles = [](QImage &canvas, const Clip &, double, int, double) {
+        QPainter(&canvas).fillRect(0, 0, 10, 10, Qt::white);
+    };
+    Media particles;
+    particles.generator = QStringLiteral("particles");
+    Project q = r.currentProject();
+    const int partId = q.addMedia(particles);
+    Clip pc = *q.clip(vfxClip);
+    pc.media = partId;
+    pc.fx.params[Brightness].value = 40;
+    r.setProject(q);
+    const QImage painted = r.clipPicture(pc, 0);
+    renderHooks() = saved;
+    QCOMPARE(qAlpha(painted.pixel(5, 5)), 255);
+    QCOMPARE(qAlpha(painted.pixel(80, 45)), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRenderer)
+#include "tst_renderer.moc"
