@@ -44,6 +44,9 @@ struct MixSource
     std::function<int()> surroundChannels;                      // 6, 8, or 0 when off
 };
 
+// The programme mix of the studio's sound engine (audiomixsource.cpp).
+MixSource mixSourceFor(AudioCapture *audio);
+
 struct EncoderSettings
 {
     struct Destination

@@ -1,6 +1,7 @@
 #include "studio/engine/streamencoder.h"
 
 #include "encodertesthelpers.h"
+#include "studio/audio/audiocapture.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -333,6 +334,30 @@ private slots:
         QCOMPARE(states, (QList<StreamEncoder::State>{StreamEncoder::Connecting, StreamEncoder::Live,
                                                       StreamEncoder::Idle, StreamEncoder::Connecting,
                                                       StreamEncoder::Live, StreamEncoder::Idle}));
+    }
+
+    void soundFromTheStudioMixer()
+    {
+        AudioCapture audio;
+        const QString path = m_dir.filePath("mixer.mkv");
+        StreamEncoder enc(&audio);
+        EncoderSettings s;
+        s.size = QSize(320, 180);
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        std::vector<float> tone(2 * 4800);
+        for (size_t i = 0; i < tone.size() / 2; ++i)
+            tone[2 * i] = tone[2 * i + 1] = 0.3f * float(std::sin(2 * M_PI * 440.0 * double(i) / 48000.0));
+        for (int n = 0; n < 60; n += 3) {
+            audio.feedSource("video:tone", tone.data(), 4800, 2, 48000);
+            pushFrames(enc, 3, s.size, s.fps, nullptr, n);
+        }
+        enc.stop();
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        const QJsonObject a = streamOf(testsupport::probe(path), "audio");
+        QCOMPARE(a.value("codec_name").toString(), QString("aac"));
+        QCOMPARE(a.value("channels").toInt(), 2);
     }
 
     void killedRecordingStillPlays_data()
