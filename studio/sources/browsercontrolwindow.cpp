@@ -84,10 +84,17 @@ bool BrowserControlWindow::runPageCommand(const QString &command, QString *error
     WebPageInput *p = page();
     if (!p)
         return fail(error, tr("The page is not open."));
+    const bool ok = runOn(p, p->view(), command.trimmed(), error);
+    refresh();
+    return ok;
+}
+
+bool BrowserControlWindow::runOn(WebPageInput *p, QWebEngineView *view, const QString &command, QString *error)
+{
     const QString verb = command.section(QLatin1Char(' '), 0, 0).toLower();
     const QString rest = command.section(QLatin1Char(' '), 1).trimmed();
     const QStringList args = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QWidget *target = p->view()->focusProxy() ? p->view()->focusProxy() : p->view();
+    QWidget *target = view->focusProxy() ? view->focusProxy() : view;
     const auto point = [&](int at) { return QPointF(args.value(at).toDouble(), args.value(at + 1).toDouble()); };
 
     if (verb == QLatin1String("click") || verb == QLatin1String("rclick")) {
@@ -125,35 +132,50 @@ bool BrowserControlWindow::runPageCommand(const QString &command, QString *error
             QApplication::sendEvent(target, &press);
             QApplication::sendEvent(target, &release);
         }
+    } else if (verb == QLatin1String("popup")) {
+        const QList<QWebEngineView *> popups = p->popups();
+        if (popups.isEmpty())
+            return fail(error, tr("The page has opened no window."));
+        return runOn(p, popups.last(), rest, error);
     } else if (verb == QLatin1String("back")) {
-        p->view()->back();
+        view->back();
     } else if (verb == QLatin1String("open")) {
         m_hub->pageCommand(m_sourceId, rest);
-    } else if (verb == QLatin1String("picture") || verb == QLatin1String("state")) {
+    } else if (verb == QLatin1String("picture") || verb == QLatin1String("state") || verb == QLatin1String("windows")) {
         if (!usablePath(rest))
             return fail(error, tr("The path %1 cannot be written.").arg(rest));
         QSaveFile f(rest);
         if (!f.open(QIODevice::WriteOnly))
             return fail(error, tr("The path %1 cannot be written.").arg(rest));
         if (verb == QLatin1String("picture")) {
-            if (!p->grabPicture().save(&f, "PNG"))
+            const QImage shot = view == p->view() ? p->grabPicture() : view->grab().toImage();
+            if (!shot.save(&f, "PNG"))
                 return fail(error, tr("The path %1 cannot be written.").arg(rest));
+        } else if (verb == QLatin1String("windows")) {
+            // One line a window: its number (0 the page itself), title and address.
+            QList<QWebEngineView *> all = p->popups();
+            all.prepend(p->view());
+            for (int i = 0; i < all.size(); ++i)
+                f.write(QStringLiteral("%1\t%2\t%3\n").arg(i).arg(all[i]->title(), all[i]->url().toString()).toUtf8());
         } else {
             QJsonObject state;
             state.insert(QStringLiteral("id"), m_sourceId);
-            state.insert(QStringLiteral("address"), p->address());
-            state.insert(QStringLiteral("title"), p->view()->title());
-            state.insert(QStringLiteral("width"), p->view()->width());
-            state.insert(QStringLiteral("height"), p->view()->height());
+            state.insert(QStringLiteral("address"), view->url().toString());
+            state.insert(QStringLiteral("title"), view->title());
+            state.insert(QStringLiteral("width"), view->width());
+            state.insert(QStringLiteral("height"), view->height());
+            state.insert(QStringLiteral("windows"), int(p->popups().size()));
             f.write(QJsonDocument(state).toJson());
         }
         if (!f.commit())
             return fail(error, tr("The path %1 cannot be written.").arg(rest));
     } else if (verb == QLatin1String("close")) {
-        close();
+        if (view == p->view())
+            close();
+        else
+            view->deleteLater(); // a window the page opened
     } else {
         return fail(error, tr("The page command %1 is not known.").arg(verb));
     }
-    refresh();
     return true;
 }

@@ -6,6 +6,7 @@
 class CaptureHub;
 class QLabel;
 class QLineEdit;
+class QWebEngineView;
 class WebPageInput;
 
 // The page-control window of a web-page source: its address, back and reload,
@@ -22,10 +23,13 @@ public:
 
     // One command on the page: "click x y", "rclick x y", "move x y",
     // "wheel x y delta", "key name", "type text", "back", "open address",
-    // "picture path", "state path", "close". False with a message on failure.
+    // "picture path", "state path", "windows path", "close", and "popup" before
+    // any of these to run it on the newest window the page opened. False with a
+    // message on failure.
     bool runPageCommand(const QString &command, QString *error = nullptr);
 
 private:
+    bool runOn(WebPageInput *page, QWebEngineView *view, const QString &command, QString *error);
     WebPageInput *page() const;
     void refresh();
 

@@ -24,6 +24,23 @@ QUrl toUrl(const QString &address)
 
 } // namespace
 
+// A page that keeps the windows it opens as further offscreen pages.
+class StudioWebPage : public QWebEnginePage
+{
+public:
+    StudioWebPage(QWebEngineProfile *profile, WebPageInput *owner, QObject *parent)
+        : QWebEnginePage(profile, parent)
+        , m_owner(owner)
+    {
+    }
+
+protected:
+    QWebEnginePage *createWindow(WebWindowType) override { return m_owner->makePopup(); }
+
+private:
+    WebPageInput *m_owner;
+};
+
 WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
     : BrowserInput(parent)
     , m_setup(setup)
@@ -40,7 +57,7 @@ WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
         m_profile = new QWebEngineProfile(this); // off the record
     }
     m_view = new QWebEngineView();
-    auto *page = new QWebEnginePage(m_profile, m_view);
+    auto *page = new StudioWebPage(m_profile, this, m_view);
     m_view->setPage(page);
     // A page on air plays its sound without anyone clicking it first.
     page->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
@@ -63,7 +80,35 @@ WebPageInput::WebPageInput(const BrowserInputSetup &setup, QObject *parent)
 WebPageInput::~WebPageInput()
 {
     m_timer.stop();
-    delete m_view; // the page goes before its profile
+    for (const QPointer<QWebEngineView> &p : std::as_const(m_popups))
+        delete p.data();
+    delete m_view; // the pages go before their profile
+}
+
+QWebEnginePage *WebPageInput::makePopup()
+{
+    constexpr int kMaxPopups = 8; // a page opening windows in a loop stays bounded
+    m_popups.removeAll(nullptr);
+    if (m_popups.size() >= kMaxPopups)
+        return nullptr;
+    auto *view = new QWebEngineView();
+    auto *page = new StudioWebPage(m_profile, this, view);
+    view->setPage(page);
+    view->setAttribute(Qt::WA_DontShowOnScreen);
+    view->resize(m_view->size());
+    view->show();
+    connect(page, &QWebEnginePage::windowCloseRequested, view, &QObject::deleteLater);
+    m_popups.append(view);
+    return page;
+}
+
+QList<QWebEngineView *> WebPageInput::popups() const
+{
+    QList<QWebEngineView *> out;
+    for (const QPointer<QWebEngineView> &p : m_popups)
+        if (p)
+            out.append(p.data());
+    return out;
 }
 
 void WebPageInput::reload()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -24,17 +25,22 @@ public:
     QString captureId() const override { return m_setup.captureId; }
 
     QWebEngineView *view() const { return m_view; }
+    // Windows the page opened itself (window.open, target links), oldest first.
+    QList<QWebEngineView *> popups() const;
     // The page as it is drawn now.
     QImage grabPicture() const;
 
 private:
     void draw();
+    QWebEnginePage *makePopup();
+    friend class StudioWebPage;
 
     BrowserInputSetup m_setup;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     QTimer m_timer;
     QString m_loaded;
+    QList<QPointer<QWebEngineView>> m_popups;
 };
 
 // Lets every capture hub open web pages through WebPageInput.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QJsonDocument>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QMutex>
 #include <QTest>
@@ -118,6 +119,51 @@ private slots:
         hub.setWanted({});
         QVERIFY(!hub.browserInput(id));
         QVERIFY(!window.runPageCommand(QStringLiteral("back"), &error));
+    }
+
+    void windowsThePageOpens()
+    {
+        testsupport::TempDataDir dir;
+        const QString other = writePage(dir.filePath(QStringLiteral("other.html")), QStringLiteral("#00ff00"));
+        const QString opener = dir.filePath(QStringLiteral("opener.html"));
+        QFile f(opener);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("<html><head><title>Opener</title></head><body style='margin:0'>"
+                               "<a href='%1' target='_blank' style='display:block;width:100%;height:100%'>x</a>"
+                               "</body></html>").arg(QUrl::fromLocalFile(other).toString()).toUtf8());
+        f.close();
+        CaptureHub hub(nullptr);
+        hub.setCanvasSize(QSize(320, 180));
+        const QString id = QStringLiteral("browser:") + opener;
+        hub.setPageDemand({id}, {}, {});
+        hub.setWanted({id});
+        auto *page = qobject_cast<WebPageInput *>(hub.browserInput(id));
+        QVERIFY(page);
+        QTRY_COMPARE_WITH_TIMEOUT(page->view()->title(), QStringLiteral("Opener"), 15000);
+        BrowserControlWindow window(&hub);
+        window.openFor(id, QStringLiteral("Opener"));
+        QString error;
+        QVERIFY(!window.runPageCommand(QStringLiteral("popup state ") + dir.filePath(QStringLiteral("none.json")), &error));
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            window.runPageCommand(QStringLiteral("click 100 90"));
+            return !page->popups().isEmpty();
+        }(), 15000);
+        const QString report = dir.filePath(QStringLiteral("windows.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
+            window.runPageCommand(QStringLiteral("windows ") + report);
+            QFile r(report);
+            return r.open(QIODevice::ReadOnly) && r.readAll().contains("other.html");
+        }(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(page->popups().last()->url().toString().endsWith(QStringLiteral("other.html")), 15000);
+        const QString state = dir.filePath(QStringLiteral("popup.json"));
+        QVERIFY2(window.runPageCommand(QStringLiteral("popup state ") + state, &error), qPrintable(error));
+        QFile s(state);
+        QVERIFY(s.open(QIODevice::ReadOnly));
+        QVERIFY(QJsonDocument::fromJson(s.readAll()).object().value(QStringLiteral("address")).toString().endsWith(
+            QStringLiteral("other.html")));
+        const int before = int(page->popups().size());
+        QVERIFY(window.runPageCommand(QStringLiteral("popup close")));
+        QTRY_COMPARE(int(page->popups().size()), before - 1);
     }
 
     void pageSoundIsHeard()
