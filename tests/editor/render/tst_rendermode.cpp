@@ -1,0 +1,159 @@
+// The editor program's --render mode on projects written here.
+
+#include "editor/model/project.h"
+#include "editor/render/mediareader.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace editor;
+
+class TestRenderMode : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rendersTheFrame_data();
+    void rendersTheFrame();
+    void failures_data();
+    void failures();
+    void remoteMediaIsNotFetched();
+
+private:
+    struct Run
+    {
+        int code = -1;
+        QString out;
+    };
+    Run run(const QStringList &args)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        e.insert(QStringLiteral("HOME"), m_home.path());
+        e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.subdir(QStringLiteral("config")));
+        e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+                QStringList {QStringLiteral("--data-dir"), m_home.subdir(QStringLiteral("data"))} + args);
+        Run r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        return r;
+    }
+    QString writeProject(const QString &name, const QString &mediaPath);
+
+    testsupport::TempDataDir m_home;
+    QString m_project;
+};
+
+QString TestRenderMode::writeProject(const QString &name, const QString &mediaPath)
+{
+    Project p;
+    p.size = QSize(160, 90);
+    p.fps = 25;
+    Media m;
+    m.path = mediaPath;
+    m.hasVideo = true;
+    m.size = QSize(160, 90);
+    m.fps = 25;
+    m.durationUs = 1000000;
+    const int media = p.addMedia(m);
+    Clip c;
+    c.id = p.takeId();
+    c.media = media;
+    c.track = p.trackIds(0).constFirst();
+    c.length = 25;
+    p.clips.append(c);
+    const QString path = m_home.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(p.writeDocument());
+    return path;
+}
+
+void TestRenderMode::initTestCase()
+{
+    QVERIFY(m_home.isValid());
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    QVERIFY(testsupport::makeVideo(m_home.filePath(QStringLiteral("ramp.mkv")), spec));
+    // The media path is relative: it is read from the project's folder.
+    m_project = writeProject(QStringLiteral("ramp.jorvedit"), QStringLiteral("ramp.mkv"));
+    QVERIFY(!m_project.isEmpty());
+}
+
+void TestRenderMode::rendersTheFrame_data()
+{
+    QTest::addColumn<QStringList>("at");
+    QTest::addColumn<int>("frame");
+    QTest::newRow("at 7") << QStringList {"--at", "7"} << 7;
+    QTest::newRow("no at") << QStringList {} << 0;
+    QTest::newRow("not a number") << QStringList {"--at", "seven"} << 0;
+    QTest::newRow("render wins over export") << QStringList {"--at", "3", "--export", "x.mp4"} << 3;
+}
+
+void TestRenderMode::rendersTheFrame()
+{
+    QFETCH(QStringList, at);
+    QFETCH(int, frame);
+    const QString out = m_home.filePath(QStringLiteral("frame-%1.png").arg(frame));
+    QFile::remove(out);
+    const Run r = run(QStringList {QStringLiteral("--render"), out} + at + QStringList {m_project});
+    QCOMPARE(r.out, QStringLiteral("OK render\n"));
+    QCOMPARE(r.code, 0);
+    const QImage picture(out);
+    QCOMPARE(picture.size(), QSize(160, 90));
+    QCOMPARE(testsupport::frameNumberOf(picture), frame);
+}
+
+void TestRenderMode::failures_data()
+{
+    QTest::addColumn<QString>("project");
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("code");
+    QTest::newRow("missing project") << "missing.jorvedit" << "a.png" << "FAIL open: \n" << 2;
+    QTest::newRow("not a project") << "garbage.jorvedit" << "a.png" << "FAIL open: " << 2;
+    QTest::newRow("picture cannot be saved") << "ramp.jorvedit" << "no/such/folder/a.png" << "FAIL render\n" << 3;
+}
+
+void TestRenderMode::failures()
+{
+    QFETCH(QString, project);
+    QFETCH(QString, picture);
+    QFETCH(QString, line);
+    QFETCH(int, code);
+    QFile g(m_home.filePath(QStringLiteral("garbage.jorvedit")));
+    QVERIFY(g.open(QIODevice::WriteOnly));
+    g.write("{\"not\": \"a project\"}");
+    g.close();
+    const Run r = run({QStringLiteral("--render"), m_home.filePath(picture), m_home.filePath(project)});
+    QVERIFY2(r.out.startsWith(line), qPrintable(r.out));
+    if (project == QLatin1String("garbage.jorvedit"))
+        QVERIFY(r.out.size() > line.size() + 1);
+    QCOMPARE(r.code, code);
+}
+
+void TestRenderMode::remoteMediaIsNotFetched()
+{
+    const QString project = writeProject(QStringLiteral("remote.jorvedit"), QStringLiteral("http://127.0.0.1:9/ramp.mkv"));
+    const QString out = m_home.filePath(QStringLiteral("remote.png"));
+    const Run r = run({QStringLiteral("--render"), out, project});
+    QCOMPARE(r.out, QStringLiteral("OK render\n"));
+    const QImage picture(out);
+    QCOMPARE(picture.pixel(80, 45), qRgb(0, 0, 0));
+}
+
+QTEST_GUILESS_MAIN(TestRenderMode)
+#include "tst_rendermode.moc"
