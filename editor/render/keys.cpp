@@ -1,5 +1,6 @@
 #include "editor/render/keys.h"
 
+#include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
 #include <algorithm>
@@ -36,9 +37,10 @@ void keyByAlpha(QImage &picture, F alphaOf)
 {
     toPremultiplied(picture);
     const int w = picture.width();
+    const PixelRows rows(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *p = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            QRgb *p = rows[y];
             for (int x = 0; x < w; ++x) {
                 const int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
                 p[x] = keyed(alphaOf(r, g, b), r, g, b);
@@ -71,9 +73,10 @@ void chromaKey(QImage &picture, const QColor &key, double tolerance, double soft
     const int dominant = (kg >= kr && kg >= kb) ? 1 : (kb >= kr ? 2 : 0);
     const int p = int(spill * 256 / 100);
     const int w = picture.width();
+    const PixelRows rows(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *px = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            QRgb *px = rows[y];
             for (int x = 0; x < w; ++x) {
                 int c[3] = {qRed(px[x]), qGreen(px[x]), qBlue(px[x])};
                 const long dCb = chromaCb(c[0], c[1], c[2]) - keyCb, dCr = chromaCr(c[0], c[1], c[2]) - keyCr;

@@ -1,5 +1,6 @@
 #include "editor/render/keys.h"
 
+#include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
 #include <algorithm>
@@ -33,9 +34,10 @@ void lensCorrect(QImage &picture, double distortion, double fringe, double scale
         const double v = (1 - fy) * ((1 - fx) * ch(r0[x0]) + fx * ch(r0[x1])) + fy * ((1 - fx) * ch(r1[x0]) + fx * ch(r1[x1]));
         return std::clamp(int(std::lround(v)), 0, 255);
     };
+    const PixelRows rows(picture);
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *o = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            QRgb *o = rows[y];
             const double dy = y - cy;
             for (int x = 0; x < w; ++x) {
                 const double dx = x - cx;

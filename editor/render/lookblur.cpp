@@ -1,5 +1,7 @@
 #include "editor/render/lookblur.h"
 
+#include "editor/render/lookrows.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -56,10 +58,11 @@ template <int C, bool Fast>
 void horizontal(const QImage &src, QImage &dst, int b, const Divider &d, const LineRunner &run)
 {
     const int n = src.width();
+    const PixelRows out(dst);
     run(src.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            auto *o = reinterpret_cast<QRgb *>(dst.scanLine(y));
+            QRgb *o = out[y];
             uint32_t sum[4] = {0, 0, 0, 0};
             const int first = std::min(b + 1, n);
             for (int i = 0; i < first; ++i)
@@ -80,6 +83,7 @@ template <int C, bool Fast>
 void vertical(const QImage &src, QImage &dst, int b, const Divider &d, const LineRunner &run)
 {
     const int n = src.height();
+    const PixelRows out(dst);
     run(src.width(), [&](int x0, int x1) {
         const int cols = x1 - x0;
         std::vector<uint32_t> sums(size_t(cols) * 4, 0);
@@ -92,7 +96,7 @@ void vertical(const QImage &src, QImage &dst, int b, const Divider &d, const Lin
         }
         for (int j = 0; j < n; ++j) {
             const int count = std::min(j + b + 1, n) - std::max(j - b, 0);
-            auto *o = reinterpret_cast<QRgb *>(dst.scanLine(j)) + x0;
+            QRgb *o = out[j] + x0;
             for (int c = 0; c < cols; ++c)
                 o[c] = average<C, Fast>(&sums[size_t(c) * 4], count, d);
             if (j + b + 1 < n) {

@@ -4,6 +4,7 @@
 #include "common/sceneeffects.h"
 #include "editor/render/keys.h"
 #include "editor/render/lookblur.h"
+#include "editor/render/lookrows.h"
 #include "editor/render/lut.h"
 
 #include <algorithm>
@@ -53,11 +54,6 @@ void keepRgb32(QImage &picture)
         picture = picture.convertToFormat(QImage::Format_RGB32);
 }
 
-inline QRgb *row(QImage &image, int y)
-{
-    return reinterpret_cast<QRgb *>(image.scanLine(y));
-}
-
 inline const QRgb *row(const QImage &image, int y)
 {
     return reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -88,9 +84,10 @@ void sharpen(QImage &picture, double amount)
     const QImage b = blurred(picture, 2);
     const int k = int(amount * 3 * 256 / 100);
     const int w = picture.width();
+    const PixelRows out(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             const QRgb *q = row(b, y);
             for (int x = 0; x < w; ++x) {
                 const int r = qRed(p[x]), g = qGreen(p[x]), bl = qBlue(p[x]);
@@ -108,10 +105,11 @@ void glow(QImage &picture, double amount, double scale)
         return;
     const int w = picture.width(), h = picture.height();
     QImage bright(w, h, QImage::Format_RGB32);
+    const PixelRows brightRows(bright);
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const QRgb *p = row(std::as_const(picture), y);
-            QRgb *o = row(bright, y);
+            QRgb *o = brightRows[y];
             for (int x = 0; x < w; ++x) {
                 const QRgb v = p[x];
                 o[x] = ((77 * qRed(v) + 150 * qGreen(v) + 29 * qBlue(v)) >> 8) > 170 ? (v | 0xFF000000u) : 0xFF000000u;
@@ -126,9 +124,10 @@ void glow(QImage &picture, double amount, double scale)
     small = blurred(small, r);
     const QImage big = asRgb32(small.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     const int s = int(amount * 2.5 * 256 / 100);
+    const PixelRows out(picture);
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             const QRgb *q = row(big, y);
             for (int x = 0; x < w; ++x)
                 p[x] = qRgb(std::min(qRed(p[x]) + ((s * qRed(q[x])) >> 8), 255),
@@ -160,12 +159,13 @@ void glitch(QImage &picture, double amount, int frame, double scale)
     const uint32_t seed = lookMix(uint32_t(frame) + 977u);
     const int band = std::max(h / 24, 2);
     const uint32_t span = uint32_t(2 * w / 10 + 1);
+    const PixelRows out(picture);
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t v = lookMix(seed + uint32_t(y / band));
             const int shift = 0.35 * amount > double(v % 100u) ? int(v % span) - w / 10 : 0;
             const QRgb *s = row(copy, y);
-            QRgb *o = row(picture, y);
+            QRgb *o = out[y];
             for (int x = 0; x < w; ++x) {
                 const int i = std::clamp(x - shift, 0, w - 1);
                 o[x] = qRgb(qRed(s[std::clamp(i - f, 0, w - 1)]), qGreen(s[i]), qBlue(s[std::clamp(i + f, 0, w - 1)]));
@@ -183,9 +183,10 @@ void grain(QImage &picture, double amount, int64_t frame)
     const uint32_t seed = lookMix(uint32_t(frame) * 0x9E3779B1u);
     const uint32_t span = uint32_t(2 * a + 1);
     const int w = picture.width();
+    const PixelRows out(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             const uint32_t ry = uint32_t(y) * 7919u;
             for (int x = 0; x < w; ++x) {
                 const int n = int(lookMix((ry + uint32_t(x) * 104729u) ^ seed) % span) - a;

@@ -1,5 +1,6 @@
 #include "editor/render/lut.h"
 
+#include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
 #include <QFile>
@@ -165,9 +166,10 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     const float *d = table.data.data();
     const int strideG = n * 3, strideB = n * n * 3;
     const int w = picture.width();
+    const PixelRows rows(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *p = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            QRgb *p = rows[y];
             for (int x = 0; x < w; ++x) {
                 const int ro = qRed(p[x]), go = qGreen(p[x]), bo = qBlue(p[x]);
                 const float fr = frac[size_t(ro)], fg = frac[size_t(go)], fb = frac[size_t(bo)];

@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 #include "editor/render/lookblur.h"
+#include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 #include "editor/render/maskpath.h"
 
@@ -23,11 +24,6 @@ QImage premultiplied(const QImage &picture)
     return picture.format() == Premultiplied ? picture : picture.convertToFormat(Premultiplied);
 }
 
-inline QRgb *row(QImage &image, int y)
-{
-    return reinterpret_cast<QRgb *>(image.scanLine(y));
-}
-
 inline const QRgb *row(const QImage &image, int y)
 {
     return reinterpret_cast<const QRgb *>(image.constScanLine(y));
@@ -38,9 +34,10 @@ template <typename F>
 void eachPixel(QImage &picture, F f)
 {
     const int w = picture.width();
+    const PixelRows rows(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = rows[y];
             for (int x = 0; x < w; ++x)
                 p[x] = f(p[x]);
         }
@@ -60,10 +57,11 @@ void colourMatte(QImage &matte, const QImage &source, const QColor &colour, doub
     const double s = std::max(t * 0.5, 8.0);
     const double mr = colour.red(), mg = colour.green(), mb = colour.blue();
     const int w = matte.width();
+    const PixelRows out(matte);
     inBands(matte.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const QRgb *p = row(src, y);
-            QRgb *o = row(matte, y);
+            QRgb *o = out[y];
             for (int x = 0; x < w; ++x) {
                 const int a = qAlpha(p[x]);
                 if (a == 0) {
@@ -216,9 +214,10 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
     const QImage m = premultiplied(matte);
     const int w = std::min(picture.width(), m.width());
     const bool outside = mask.use == 6;
+    const PixelRows out(picture);
     inBands(std::min(picture.height(), m.height()), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             const QRgb *q = row(e, y);
             const QRgb *g = row(m, y);
             for (int x = 0; x < w; ++x) {
@@ -288,9 +287,10 @@ void applyMasks(QImage &picture, const Animation &fx, double frame, double scale
 
     const int v = int(std::lround(std::clamp(fx.param(MaskOpacity).valueAt(frame), 0.0, 100.0) * 2.55));
     const int w = picture.width();
+    const PixelRows out(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             const QRgb *m = row(std::as_const(matte), y);
             for (int x = 0; x < w; ++x) {
                 const int k = (255 - qAlpha(m[x])) * v / 255;
@@ -308,9 +308,10 @@ void applyTrackMatte(QImage &picture, const QImage &matte, int type)
     picture = premultiplied(picture);
     const QImage m = premultiplied(matte);
     const int w = picture.width();
+    const PixelRows out(picture);
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            QRgb *p = row(picture, y);
+            QRgb *p = out[y];
             // Outside a smaller matte there is nothing to show through.
             if (y >= m.height()) {
                 std::fill(p, p + w, 0u);

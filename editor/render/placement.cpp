@@ -174,7 +174,9 @@ bool clipTransform(const Project &project, const Clip &clip, double frame, QSize
     QPolygonF source;
     source << rect.topLeft() << rect.topRight() << rect.bottomRight() << rect.bottomLeft();
     QTransform result;
-    if (!QTransform::quadToQuad(source, quad, result))
+    // quadToQuad accepts a quadrilateral collapsed to a line or a point (scale 0)
+    // with a singular map; such a layer covers nothing.
+    if (!QTransform::quadToQuad(source, quad, result) || !result.isInvertible())
         return false;
     transform = result;
     return true;

@@ -1,0 +1,195 @@
+#include "editor/render/lut.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtConcurrent>
+
+#include <numeric>
+
+#include <sys/stat.h>
+
+using namespace editor;
+
+namespace {
+
+// Rows of a table of size n whose entry at (r, g, b) is f(r, g, b) in 0..1 units.
+QByteArray cube(int n, const std::function<QByteArray(double, double, double)> &f, const QByteArray &head = {})
+{
+    QByteArray text = head + "LUT_3D_SIZE " + QByteArray::number(n) + '\n';
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                text += f(r / double(n - 1), g / double(n - 1), b / double(n - 1)) + '\n';
+    return text;
+}
+
+QByteArray identityRow(double r, double g, double b)
+{
+    return QByteArray::number(r, 'f', 6) + ' ' + QByteArray::number(g, 'f', 6) + ' ' + QByteArray::number(b, 'f', 6);
+}
+
+QImage noise(int w, int h)
+{
+    QRandomGenerator random(21);
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, 0xFF000000u | (random.generate() & 0xFFFFFFu));
+    return image;
+}
+
+const QString notCube = QStringLiteral("This is not a 3D .cube look file.");
+const QString cannotOpen = QStringLiteral("The look file cannot be opened.");
+const QString tooLarge = QStringLiteral("The look file is too large.");
+
+} // namespace
+
+class TestLut : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(text);
+        return path;
+    }
+
+private slots:
+    void parsing_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("usable");
+        const QByteArray two = cube(2, identityRow);
+        QTest::newRow("size 2 with 8 rows") << two << 2 << true;
+        QTest::newRow("comments, title, domain, blank lines")
+            << cube(2, identityRow, "# made by hand\nTITLE \"x\"\n\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n") << 2 << true;
+        QTest::newRow("Windows line ends") << QByteArray(two).replace("\n", "\r\n") << 2 << true;
+        QTest::newRow("a ninth row") << two + "0 0 0\n" << 2 << false;
+        QTest::newRow("1D table") << QByteArray("LUT_1D_SIZE 2\n0 0 0\n1 1 1\n") << 0 << false;
+        QTest::newRow("tab separated rows") << QByteArray(two).replace(' ', '\t').replace("SIZE\t", "SIZE ") << 2 << false;
+        QTest::newRow("row starting with +") << QByteArray(two).replace("\n1.000000 1.000000 1.000000", "\n+1 1 1") << 2 << false;
+        QTest::newRow("rows of four values") << QByteArray(two).replace("\n0.000000 0.000000 0.000000", "\n0 0 0 0") << 2 << false;
+        QTest::newRow("size 1") << QByteArray("LUT_3D_SIZE 1\n0 0 0\n") << 1 << false;
+        QTest::newRow("size not a number") << QByteArray("LUT_3D_SIZE two\n") << 0 << false;
+        QTest::newRow("lattice beyond the cap") << QByteArray("LUT_3D_SIZE 300\n0 0 0\n") << 0 << false;
+        QTest::newRow("empty") << QByteArray() << 0 << false;
+    }
+
+    void parsing()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, size);
+        QFETCH(bool, usable);
+        const Lut table = parseCubeLut(text);
+        QCOMPARE(table.error.isEmpty(), usable);
+        if (!usable)
+            QCOMPARE(table.error, notCube);
+        else
+            QCOMPARE(table.size, size);
+    }
+
+    void entriesInFileOrder()
+    {
+        const Lut table = parseCubeLut(cube(2, identityRow));
+        // Red changes fastest: the entry of (r, g, b) = (1, 0, 1) starts at ((1 x 2 + 0) x 2 + 1) x 3.
+        QCOMPARE(table.data.size(), size_t(24));
+        QCOMPARE(table.data[15], 1.0f);
+        QCOMPARE(table.data[16], 0.0f);
+        QCOMPARE(table.data[17], 1.0f);
+    }
+
+    void identityLeavesPicture_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("2") << 2;
+        QTest::newRow("17") << 17;
+        QTest::newRow("33") << 33;
+    }
+
+    void identityLeavesPicture()
+    {
+        QFETCH(int, size);
+        const Lut table = parseCubeLut(cube(size, identityRow));
+        QVERIFY(table.error.isEmpty());
+        const QImage source = noise(90, 70);
+        QImage picture = source;
+        applyLut(picture, table, 1);
+        QCOMPARE(picture, source);
+    }
+
+    void amountAndClamping()
+    {
+        // Every entry outside 0..1: red 2.0, green -1, blue 0.5.
+        const Lut table = parseCubeLut(cube(2, [](double, double, double) { return QByteArray("2.0 -1 0.5"); }));
+        QVERIFY(table.error.isEmpty());
+        QImage picture(3, 3, QImage::Format_RGB32);
+        picture.fill(qRgb(100, 100, 100));
+        QImage half = picture;
+        applyLut(picture, table, 1);
+        QCOMPARE(picture.pixel(1, 1), qRgb(255, 0, 128));
+        applyLut(half, table, 0.5);
+        // o + ((128 x (q - o)) >> 8), the shift rounding towards minus infinity.
+        QCOMPARE(half.pixel(1, 1), qRgb(100 + ((128 * 155) >> 8), 100 + ((128 * -100) >> 8), 100 + ((128 * 28) >> 8)));
+    }
+
+    void filesAreReadOnceAndKept()
+    {
+        const QString path = dir.filePath(QStringLiteral("later.cube"));
+        QCOMPARE(cubeLutError(path), cannotOpen);
+        write(QStringLiteral("later.cube"), cube(2, identityRow));
+        // Kept for the run: the file made afterwards is not seen.
+        QCOMPARE(cubeLutError(path), cannotOpen);
+
+        const QString good = write(QStringLiteral("good.cube"), cube(2, identityRow));
+        const auto first = readCubeLut(good);
+        QVERIFY(first->error.isEmpty());
+        QCOMPARE(readCubeLut(good).get(), first.get());
+        // Another text for the same file is another entry.
+        const auto other = readCubeLut(dir.path() + QStringLiteral("/./good.cube"));
+        QVERIFY(other.get() != first.get());
+        QVERIFY(other->error.isEmpty());
+    }
+
+    void onlyRegularFilesOfSaneSize()
+    {
+        QCOMPARE(cubeLutError(dir.path()), cannotOpen);
+        QCOMPARE(cubeLutError(QStringLiteral("/dev/zero")), cannotOpen);
+        // A pipe would block a reader that opened it; it is refused without opening.
+        const QString fifo = dir.filePath(QStringLiteral("pipe.cube"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QCOMPARE(cubeLutError(fifo), cannotOpen);
+        // A sparse file just over the cap is refused before it is read.
+        const QString big = dir.filePath(QStringLiteral("big.cube"));
+        {
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(MaxLutFileBytes + 1));
+        }
+        QCOMPARE(cubeLutError(big), tooLarge);
+    }
+
+    void manyThreadsOneFile()
+    {
+        const QString path = write(QStringLiteral("shared.cube"), cube(33, identityRow));
+        QList<int> runs(32);
+        std::iota(runs.begin(), runs.end(), 0);
+        const QList<const Lut *> tables =
+            QtConcurrent::blockingMapped(runs, [&](int) { return readCubeLut(path).get(); });
+        for (const Lut *t : tables)
+            QCOMPARE(t, tables.first());
+        QVERIFY(tables.first()->error.isEmpty());
+        QCOMPARE(tables.first()->size, 33);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLut)
+#include "tst_lut.moc"
