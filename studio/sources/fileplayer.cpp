@@ -73,9 +73,9 @@ void FilePlayer::stop()
         m_playing = false;
         m_seekTo = 0;
         m_atEnd = false;
+        m_position = 0;
         ++m_commands;
     }
-    m_position = 0;
     m_cv.notify_all();
 }
 
@@ -85,9 +85,9 @@ void FilePlayer::seek(qint64 ms)
         std::lock_guard g(m_lock);
         m_seekTo = qMax<qint64>(0, ms);
         m_atEnd = false;
+        m_position = m_seekTo;
         ++m_commands;
     }
-    m_position = qMax<qint64>(0, ms);
     m_cv.notify_all();
 }
 
@@ -212,20 +212,22 @@ void FilePlayer::run()
                     continue; // a command came: look at it before handing this out
             }
         }
+        {
+            // A command that came meanwhile (stop, seek) wins over this item.
+            std::lock_guard g(m_lock);
+            if (m_commands != commandsSeen || m_stop)
+                continue;
+            if (isVideo || !m_hasVideo)
+                m_position = item.pts;
+        }
         Item out = std::move(queue.front());
         queue.pop_front();
-        if (m_stop)
-            break;
         if (out.frame) {
             showNext = false;
-            m_position = out.pts;
             if (m_handlers.onFrame)
                 m_handlers.onFrame(out.frame, out.pts);
-        } else {
-            if (!m_hasVideo)
-                m_position = out.pts;
-            if (m_handlers.onSound)
-                m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2));
+        } else if (m_handlers.onSound) {
+            m_handlers.onSound(out.sound.data(), int(out.sound.size() / 2));
         }
     }
 }

@@ -126,6 +126,31 @@ private slots:
         QVERIFY2(peak >= 0.05f, qPrintable(QString::number(peak)));
     }
 
+    void soundFilesPlayWithoutPictures()
+    {
+        const QString wav = m_dir.filePath(QStringLiteral("tone.wav"));
+        QVERIFY(testsupport::makeToneWav(wav, 440, 1.0, 0.5));
+        CaptureHub hub(nullptr);
+        CountingSound sound;
+        hub.setSoundSink(&sound);
+        const QString id = QStringLiteral("video:") + wav; // a sound file's id
+        hub.setWanted({id});
+        QTRY_VERIFY(sound.framesOf(id) > 4800);
+        QVERIFY(hub.videoState(id).present);
+        QVERIFY(qAbs(hub.videoState(id).duration - 1000) < 50);
+        QCOMPARE(hub.msSinceLastFrame(id), qint64(-1)); // no pictures, ever
+        QVERIFY(hub.sourcePicture(id).isNull());
+        // the diagnostics count a sound-only input as alive by its sound
+        QTRY_VERIFY(hub.inputStatus().first().msSinceLastPicture >= 0);
+        QTRY_VERIFY(hub.videoState(id).position > 200);
+        hub.stopVideo(id);
+        QCOMPARE(hub.videoState(id).position, qint64(0));
+        QVERIFY(!hub.videoState(id).playing);
+        const qint64 fed = sound.framesOf(id);
+        QTest::qWait(300);
+        QCOMPARE(sound.framesOf(id), fed); // stopped: silent
+    }
+
     void convertsOnlyWhatIsAskedFor()
     {
         CaptureHub hub(nullptr);
