@@ -3,13 +3,16 @@
 #include "studio/app/eventlog.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/log.h>
 }
 
 #include <chrono>
+#include <cstdio>
 
 std::function<QString(int fps)> timecodeProvider;
 
@@ -22,6 +25,29 @@ qint64 monotonicMs()
 namespace {
 std::once_flag g_networkOnce;
 
+// The library's own messages can name the address being opened; stream keys
+// and passphrases are cut out before a line reaches the log.
+void redactingLog(void *avcl, int level, const char *format, va_list args)
+{
+    if (level > av_log_get_level())
+        return;
+    static thread_local int prefix = 1;
+    char line[2048];
+    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+    QString text = QString::fromUtf8(line);
+    // Any address in the line, up to white space or a quote.
+    static const QRegularExpression address(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from) + redactedAddress(m.captured());
+        from = m.capturedEnd();
+    }
+    out += text.mid(from);
+    std::fputs(out.toUtf8().constData(), stderr);
+}
+
 } // namespace
 
 void StreamEncoder::PacketFree::operator()(AVPacket *p) const
@@ -33,7 +59,10 @@ StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
     : QObject(parent), m_sound(std::move(sound))
 {
     qRegisterMetaType<StreamEncoder::State>();
-    std::call_once(g_networkOnce, [] { avformat_network_init(); });
+    std::call_once(g_networkOnce, [] {
+        avformat_network_init();
+        av_log_set_callback(redactingLog);
+    });
 }
 
 StreamEncoder::~StreamEncoder()

@@ -12,6 +12,7 @@
 #include <QTest>
 
 extern "C" {
+#include <libavutil/dict.h>
 #include <libavutil/log.h>
 }
 
@@ -36,6 +37,20 @@ int recordForever(const QString &path)
         pushFrames(enc, 30, s.size, s.fps, nullptr, first);
         QThread::msleep(200);
     }
+}
+
+// The child of the log test: one failing connection with a key in its address.
+int connectOnce(const QString &key)
+{
+    av_log_set_level(AV_LOG_DEBUG);
+    StreamEncoder enc(toneSource());
+    EncoderSettings s;
+    s.size = QSize(160, 90);
+    s.destinations = {{"refused", "rtmp://127.0.0.1:1/live", key},
+                      {"srt", "srt://127.0.0.1:1?connect_timeout=500", key}};
+    enc.start(s);
+    waitForState(enc, StreamEncoder::Failed);
+    return 0;
 }
 
 } // namespace
@@ -127,6 +142,122 @@ private slots:
         for (int i = 0; i < 200; ++i)
             rate.check(now += 1000, 0, 30);
         QCOMPARE(rate.current, 6000); // never above the ceiling
+    }
+
+    void familyOptions_data()
+    {
+        QTest::addColumn<QString>("encoder");
+        QTest::addColumn<bool>("fast");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nvenc 4K") << "h264_nvenc" << false << "preset=p4 tune=ll rc=cbr";
+        QTest::newRow("nvenc 5K") << "hevc_nvenc" << true << "preset=p1 tune=ll rc=cbr";
+        QTest::newRow("amf") << "h264_amf" << false << "usage=lowlatency rc=cbr";
+        QTest::newRow("qsv") << "hevc_qsv" << true << "preset=veryfast";
+        QTest::newRow("vaapi") << "h264_vaapi" << false << "rc_mode=CBR";
+        QTest::newRow("x264") << "libx264" << false << "preset=veryfast x264-params=nal-hrd=cbr:force-cfr=1:scenecut=0";
+        QTest::newRow("other") << "mpeg4" << false << "";
+    }
+    void familyOptions()
+    {
+        QFETCH(QString, encoder);
+        QFETCH(bool, fast);
+        QFETCH(QString, expected);
+        AVDictionary *options = nullptr;
+        encoderOptions(encoder, fast, &options);
+        QStringList got;
+        const AVDictionaryEntry *e = nullptr;
+        while ((e = av_dict_get(options, "", e, AV_DICT_IGNORE_SUFFIX)))
+            got << QStringLiteral("%1=%2").arg(e->key, e->value);
+        av_dict_free(&options);
+        QCOMPARE(got.join(' '), expected);
+    }
+
+    void soundPulledPerPicture_data()
+    {
+        QTest::addColumn<int>("fps");
+        QTest::addColumn<int>("perPicture");
+        QTest::newRow("30") << 30 << 1600;
+        QTest::newRow("25") << 25 << 1920;
+    }
+    void soundPulledPerPicture()
+    {
+        QFETCH(int, fps);
+        QFETCH(int, perPicture);
+        auto pulls = std::make_shared<QList<int>>();
+        auto lock = std::make_shared<QMutex>();
+        MixSource sound = toneSource();
+        auto inner = sound.read;
+        sound.read = [=](int k, float *out, int n) {
+            QMutexLocker l(lock.get());
+            pulls->append(n);
+            inner(k, out, n);
+        };
+        StreamEncoder enc(sound);
+        EncoderSettings s;
+        s.size = QSize(160, 90);
+        s.fps = fps;
+        s.destinations = {{"file", m_dir.filePath(QStringLiteral("pull%1.mkv").arg(fps)), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 10, s.size, fps);
+        enc.stop();
+        QMutexLocker l(lock.get());
+        QCOMPARE(pulls->size(), 10);
+        for (int n : *pulls)
+            QCOMPARE(n, perPicture);
+    }
+
+    void samePtsAfterRoundingGetsNext()
+    {
+        const QString path = m_dir.filePath("sameround.mkv");
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(160, 90);
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        const qint64 t0 = monotonicMs() + 1000;
+        QImage picture(s.size, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        for (qint64 ms : {t0, t0 + 1, t0 + 2, t0 + 100}) // two share a slot after rounding
+            enc.pushFrame(picture, ms, 30);
+        QTRY_COMPARE(enc.stats().frames, 4);
+        enc.stop();
+        const PacketInfo p = videoPackets(path);
+        QCOMPARE(p.times.size(), 4);
+        QVERIFY(qAbs(p.times[1] - p.times[0] - 1.0 / 30) < 0.002);
+        QVERIFY(qAbs(p.times[2] - p.times[1] - 1.0 / 30) < 0.002);
+    }
+
+    void fiveKUsesHevc()
+    {
+        const QString path = m_dir.filePath("5k.mkv");
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(5120, 2880);
+        s.videoKbps = 20000;
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live, 60000));
+        QCOMPARE(enc.encoderName(), QString("libx265"));
+        pushFrames(enc, 4, s.size, 30);
+        enc.stop();
+        const QJsonObject v = streamOf(testsupport::probe(path), "video");
+        QCOMPARE(v.value("codec_name").toString(), QString("hevc"));
+        QCOMPARE(v.value("width").toInt(), 5120);
+    }
+
+    void logLinesCarryNoKey()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_TEST_LOG_CHILD", "k3y-that-must-not-show");
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray all = child.readAllStandardError() + child.readAllStandardOutput();
+        QVERIFY2(all.contains("127.0.0.1"), all.constData()); // the library did log the attempt
+        QVERIFY2(!all.contains("k3y-that-must-not-show"), all.constData());
     }
 
     void noDestinationsEndsIdle()
@@ -395,6 +526,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
+    const QString logChild = qEnvironmentVariable("JORV_TEST_LOG_CHILD");
+    if (!logChild.isEmpty())
+        return connectOnce(logChild);
     const QString child = qEnvironmentVariable("JORV_TEST_RECORD_CHILD");
     if (!child.isEmpty())
         return recordForever(child);
