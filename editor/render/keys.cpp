@@ -10,10 +10,15 @@
 namespace editor {
 namespace {
 
+// Opaque RGB32 pixels already are premultiplied ARGB (alpha 0xFF), so that
+// picture only changes its label instead of being copied.
 void toPremultiplied(QImage &picture)
 {
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
-        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return;
+    if (picture.format() == QImage::Format_RGB32 && picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied))
+        return;
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 inline QRgb keyed(int a, int r, int g, int b)

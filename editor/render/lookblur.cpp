@@ -18,7 +18,7 @@ struct Divider
         for (int c = 1; c <= maxCount; ++c)
             inverse[size_t(c)] = (uint64_t(1) << 32) / uint64_t(c) + 1;
     }
-    bool exact(int maxCount) const { return maxCount < 4000; }
+    static bool exact(int maxCount) { return maxCount < 4000; }
 };
 
 template <int C>
@@ -54,88 +54,99 @@ inline QRgb average(const uint32_t *sum, int count, const Divider &d)
     return (a << 24) | (div(sum[0]) << 16) | (div(sum[1]) << 8) | div(sum[2]);
 }
 
+// Position j of the output is the average over max(j - b, 0) .. min(j + b + 1, n) - 1.
+template <int C, bool Fast>
+void blurRow(const QRgb *s, QRgb *o, int n, int b, const Divider &d)
+{
+    uint32_t sum[4] = {0, 0, 0, 0};
+    const int first = std::min(b + 1, n);
+    for (int i = 0; i < first; ++i)
+        addPixel<C>(sum, s[i]);
+    for (int j = 0; j < n; ++j) {
+        const int lo = std::max(j - b, 0), hi = std::min(j + b + 1, n);
+        o[j] = average<C, Fast>(sum, hi - lo, d);
+        if (j + b + 1 < n)
+            addPixel<C>(sum, s[j + b + 1]);
+        if (j - b >= 0)
+            subPixel<C>(sum, s[j - b]);
+    }
+}
+
 template <int C, bool Fast>
 void horizontal(const QImage &src, QImage &dst, int b, const Divider &d, const LineRunner &run)
 {
     const int n = src.width();
     const PixelRows out(dst);
     run(src.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const auto *s = reinterpret_cast<const QRgb *>(src.constScanLine(y));
-            QRgb *o = out[y];
-            uint32_t sum[4] = {0, 0, 0, 0};
-            const int first = std::min(b + 1, n);
-            for (int i = 0; i < first; ++i)
-                addPixel<C>(sum, s[i]);
-            for (int j = 0; j < n; ++j) {
-                const int lo = std::max(j - b, 0), hi = std::min(j + b + 1, n);
-                o[j] = average<C, Fast>(sum, hi - lo, d);
-                if (j + b + 1 < n)
-                    addPixel<C>(sum, s[j + b + 1]);
-                if (j - b >= 0)
-                    subPixel<C>(sum, s[j - b]);
-            }
-        }
+        for (int y = y0; y < y1; ++y)
+            blurRow<C, Fast>(reinterpret_cast<const QRgb *>(src.constScanLine(y)), out[y], n, b, d);
     });
 }
 
+// The vertical pass over bands of rows, each with running column sums; with
+// thenRows, each finished row goes through the next round's horizontal pass.
 template <int C, bool Fast>
-void vertical(const QImage &src, QImage &dst, int b, const Divider &d, const LineRunner &run)
+void vertical(const QImage &src, QImage &dst, int b, bool thenRows, const Divider &d, const LineRunner &run)
 {
-    const int n = src.height();
+    const int n = src.height(), w = src.width();
     const PixelRows out(dst);
-    run(src.width(), [&](int x0, int x1) {
-        const int cols = x1 - x0;
-        std::vector<uint32_t> sums(size_t(cols) * 4, 0);
-        const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(src.constScanLine(y)) + x0; };
-        const int first = std::min(b + 1, n);
-        for (int i = 0; i < first; ++i) {
-            const QRgb *s = line(i);
-            for (int c = 0; c < cols; ++c)
+    run(n, [&](int y0, int y1) {
+        std::vector<uint32_t> sums(size_t(w) * 4, 0);
+        std::vector<QRgb> column(thenRows ? size_t(w) : 0);
+        const auto line = [&](int y) { return reinterpret_cast<const QRgb *>(src.constScanLine(y)); };
+        const auto add = [&](int y) {
+            const QRgb *s = line(y);
+            for (int c = 0; c < w; ++c)
                 addPixel<C>(&sums[size_t(c) * 4], s[c]);
-        }
-        for (int j = 0; j < n; ++j) {
+        };
+        const auto sub = [&](int y) {
+            const QRgb *s = line(y);
+            for (int c = 0; c < w; ++c)
+                subPixel<C>(&sums[size_t(c) * 4], s[c]);
+        };
+        for (int i = std::max(y0 - b, 0), end = std::min(y0 + b + 1, n); i < end; ++i)
+            add(i);
+        for (int j = y0; j < y1; ++j) {
             const int count = std::min(j + b + 1, n) - std::max(j - b, 0);
-            QRgb *o = out[j] + x0;
-            for (int c = 0; c < cols; ++c)
+            QRgb *o = thenRows ? column.data() : out[j];
+            for (int c = 0; c < w; ++c)
                 o[c] = average<C, Fast>(&sums[size_t(c) * 4], count, d);
-            if (j + b + 1 < n) {
-                const QRgb *s = line(j + b + 1);
-                for (int c = 0; c < cols; ++c)
-                    addPixel<C>(&sums[size_t(c) * 4], s[c]);
-            }
-            if (j - b >= 0) {
-                const QRgb *s = line(j - b);
-                for (int c = 0; c < cols; ++c)
-                    subPixel<C>(&sums[size_t(c) * 4], s[c]);
+            if (thenRows)
+                blurRow<C, Fast>(o, out[j], w, b, d);
+            if (j + 1 < y1) {
+                if (j + b + 1 < n)
+                    add(j + b + 1);
+                if (j - b >= 0)
+                    sub(j - b);
             }
         }
     });
 }
 
 template <int C, bool Fast>
-void rounds(QImage &picture, int b, const Divider &d, const LineRunner &run)
+QImage rounds(const QImage &picture, int b, const Divider &d, const LineRunner &run)
 {
-    QImage other(picture.size(), picture.format());
+    QImage a(picture.size(), picture.format()), other(picture.size(), picture.format());
+    horizontal<C, Fast>(picture, a, b, d, run);
     for (int round = 0; round < 3; ++round) {
-        horizontal<C, Fast>(picture, other, b, d, run);
-        vertical<C, Fast>(other, picture, b, d, run);
+        vertical<C, Fast>(a, other, b, round < 2, d, run);
+        std::swap(a, other);
     }
+    return a;
 }
 
 } // namespace
 
-void boxBlurRounds(QImage &picture, int box, int channels, const LineRunner &run)
+QImage boxBlurRounds(const QImage &picture, int box, int channels, const LineRunner &run)
 {
     if (picture.isNull() || box <= 0)
-        return;
+        return picture;
     const int maxCount = std::min(2 * box + 1, std::max(picture.width(), picture.height()));
-    const Divider d(maxCount);
-    const bool fast = d.exact(maxCount);
+    const Divider d(Divider::exact(maxCount) ? maxCount : 0);
+    const bool fast = Divider::exact(maxCount);
     if (channels == 4)
-        fast ? rounds<4, true>(picture, box, d, run) : rounds<4, false>(picture, box, d, run);
-    else
-        fast ? rounds<3, true>(picture, box, d, run) : rounds<3, false>(picture, box, d, run);
+        return fast ? rounds<4, true>(picture, box, d, run) : rounds<4, false>(picture, box, d, run);
+    return fast ? rounds<3, true>(picture, box, d, run) : rounds<3, false>(picture, box, d, run);
 }
 
 } // namespace editor

@@ -68,12 +68,10 @@ inline int clamp255(int v)
 
 QImage blurred(const QImage &picture, int radius)
 {
-    QImage out = asRgb32(picture);
-    if (radius <= 0 || out.isNull())
-        return out;
-    out.detach();
-    boxBlurRounds(out, std::max(radius / 2, 1), 3, &inBands);
-    return out;
+    const QImage source = asRgb32(picture);
+    if (radius <= 0 || source.isNull())
+        return source;
+    return boxBlurRounds(source, std::max(radius / 2, 1), 3, &inBands);
 }
 
 void sharpen(QImage &picture, double amount)
@@ -104,35 +102,85 @@ void glow(QImage &picture, double amount, double scale)
     if (picture.isNull())
         return;
     const int w = picture.width(), h = picture.height();
-    QImage bright(w, h, QImage::Format_RGB32);
-    const PixelRows brightRows(bright);
-    inBands(h, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            const QRgb *p = row(std::as_const(picture), y);
-            QRgb *o = brightRows[y];
-            for (int x = 0; x < w; ++x) {
-                const QRgb v = p[x];
-                o[x] = ((77 * qRed(v) + 150 * qGreen(v) + 29 * qBlue(v)) >> 8) > 170 ? (v | 0xFF000000u) : 0xFF000000u;
+    const int sw = std::max(qRound(w * 0.25), 1), sh = std::max(qRound(h * 0.25), 1);
+
+    // The bright parts (luma above 170, the rest black) averaged down to a
+    // quarter size in one pass, without a full-size bright copy.
+    std::vector<int> xs(size_t(sw) + 1), ys(size_t(sh) + 1);
+    for (int i = 0; i <= sw; ++i)
+        xs[size_t(i)] = int(qint64(i) * w / sw);
+    for (int j = 0; j <= sh; ++j)
+        ys[size_t(j)] = int(qint64(j) * h / sh);
+    QImage small(sw, sh, QImage::Format_RGB32);
+    const PixelRows smallRows(small);
+    inBands(sh, [&](int j0, int j1) {
+        std::vector<uint32_t> sums(size_t(sw) * 3);
+        for (int j = j0; j < j1; ++j) {
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int y = ys[size_t(j)]; y < ys[size_t(j) + 1]; ++y) {
+                const QRgb *p = row(std::as_const(picture), y);
+                for (int i = 0; i < sw; ++i) {
+                    uint32_t *sum = &sums[size_t(i) * 3];
+                    for (int x = xs[size_t(i)]; x < xs[size_t(i) + 1]; ++x) {
+                        const QRgb v = p[x];
+                        if (((77 * qRed(v) + 150 * qGreen(v) + 29 * qBlue(v)) >> 8) > 170) {
+                            sum[0] += uint32_t(qRed(v));
+                            sum[1] += uint32_t(qGreen(v));
+                            sum[2] += uint32_t(qBlue(v));
+                        }
+                    }
+                }
+            }
+            const int rowsIn = ys[size_t(j) + 1] - ys[size_t(j)];
+            QRgb *o = smallRows[j];
+            for (int i = 0; i < sw; ++i) {
+                const uint32_t n = uint32_t(std::max(rowsIn * (xs[size_t(i) + 1] - xs[size_t(i)]), 1));
+                const uint32_t *sum = &sums[size_t(i) * 3];
+                o[i] = qRgb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n));
             }
         }
     });
-    QImage small = bright.scaled(std::max(qRound(w * 0.25), 1), std::max(qRound(h * 0.25), 1), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
     int r = int(scale * 12);
     if (r < 3)
         r = 2;
     small = blurred(small, r);
-    const QImage big = asRgb32(small.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+
+    // Scaled back up bilinearly (pixel centres aligned) and added in the same pass.
+    struct Tap
+    {
+        int i0, i1, f; // f in 1/256
+    };
+    const auto taps = [](int out, int in) {
+        std::vector<Tap> t(static_cast<size_t>(out));
+        for (int x = 0; x < out; ++x) {
+            const double s = (x + 0.5) * in / out - 0.5;
+            const int i0 = std::clamp(int(std::floor(s)), 0, in - 1);
+            const int f = s <= 0 ? 0 : std::clamp(int(std::lround((s - i0) * 256)), 0, 256);
+            t[size_t(x)] = {i0, std::min(i0 + 1, in - 1), f};
+        }
+        return t;
+    };
+    const std::vector<Tap> tx = taps(w, sw), ty = taps(h, sh);
     const int s = int(amount * 2.5 * 256 / 100);
     const PixelRows out(picture);
     inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb *p = out[y];
-            const QRgb *q = row(big, y);
-            for (int x = 0; x < w; ++x)
-                p[x] = qRgb(std::min(qRed(p[x]) + ((s * qRed(q[x])) >> 8), 255),
-                            std::min(qGreen(p[x]) + ((s * qGreen(q[x])) >> 8), 255),
-                            std::min(qBlue(p[x]) + ((s * qBlue(q[x])) >> 8), 255));
+            const Tap &vy = ty[size_t(y)];
+            const QRgb *a = row(std::as_const(small), vy.i0);
+            const QRgb *b = row(std::as_const(small), vy.i1);
+            for (int x = 0; x < w; ++x) {
+                const Tap &vx = tx[size_t(x)];
+                const auto big = [&](int shift) {
+                    const auto ch = [shift](QRgb v) { return int((v >> shift) & 0xFF); };
+                    const int top = ch(a[vx.i0]) * (256 - vx.f) + ch(a[vx.i1]) * vx.f;
+                    const int bottom = ch(b[vx.i0]) * (256 - vx.f) + ch(b[vx.i1]) * vx.f;
+                    return (top * (256 - vy.f) + bottom * vy.f) >> 16;
+                };
+                p[x] = qRgb(std::min(qRed(p[x]) + ((s * big(16)) >> 8), 255),
+                            std::min(qGreen(p[x]) + ((s * big(8)) >> 8), 255),
+                            std::min(qBlue(p[x]) + ((s * big(0)) >> 8), 255));
+            }
         }
     });
 }

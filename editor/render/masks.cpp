@@ -82,16 +82,14 @@ void colourMatte(QImage &matte, const QImage &source, const QColor &colour, doub
 
 QImage blurTransparent(const QImage &picture, int radius)
 {
-    QImage out = premultiplied(picture);
-    if (radius <= 0 || out.isNull())
-        return out;
-    out.detach();
+    const QImage source = premultiplied(picture);
+    if (radius <= 0 || source.isNull())
+        return source;
     const int b = radius > 3 ? radius / 2 : 1;
     // Chunks of 32 lines keep the pool busy on tall and narrow pictures alike.
-    boxBlurRounds(out, b, 4, [](int lines, const std::function<void(int, int)> &body) {
+    return boxBlurRounds(source, b, 4, [](int lines, const std::function<void(int, int)> &body) {
         bands::run(lines, (lines + 31) / 32, body);
     });
-    return out;
 }
 
 QImage maskMatte(const Mask &mask, const QImage &source, double frame, double scale, double expand)

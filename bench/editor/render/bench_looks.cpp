@@ -1,0 +1,143 @@
+// The look and mask kernels on one 1080p picture: blur, glow, grain, a
+// 33-point look table, the chroma key, and the other look and mask steps
+// for comparison.
+#include "editor/render/keys.h"
+#include "editor/render/looks.h"
+#include "editor/render/lut.h"
+#include "editor/render/masks.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+using namespace editor;
+
+namespace {
+
+const QImage &frame()
+{
+    static const QImage picture = [] {
+        QImage p(1920, 1080, QImage::Format_RGB32);
+        QRandomGenerator random(1);
+        for (int y = 0; y < p.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(p.scanLine(y));
+            for (int x = 0; x < p.width(); ++x)
+                row[x] = qRgb(x * 255 / 1919, 120 + int(random.bounded(40u)), y * 255 / 1079);
+        }
+        return p;
+    }();
+    return picture;
+}
+
+const Lut &table33()
+{
+    static const Lut table = [] {
+        QByteArray text = "LUT_3D_SIZE 33\n";
+        for (int b = 0; b < 33; ++b)
+            for (int g = 0; g < 33; ++g)
+                for (int r = 0; r < 33; ++r)
+                    text += QByteArray::number(std::pow(r / 32.0, 1.2), 'f', 6) + ' '
+                            + QByteArray::number(g / 32.0, 'f', 6) + ' '
+                            + QByteArray::number(1 - b / 32.0, 'f', 6) + '\n';
+        return parseCubeLut(text);
+    }();
+    return table;
+}
+
+template <typename F>
+void onFreshCopy(benchmark::State &state, F work)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QImage picture = frame().copy();
+        state.ResumeTiming();
+        work(picture);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+
+void BM_Blur(benchmark::State &state)
+{
+    // The blur slider at 50: radius 25, box radius 12.
+    onFreshCopy(state, [](QImage &p) { p = blurred(p, 25); });
+}
+
+void BM_Glow(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { glow(p, 60, 1); });
+}
+
+void BM_Grain(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { grain(p, 50, 17); });
+}
+
+void BM_LookTable33(benchmark::State &state)
+{
+    const Lut &table = table33();
+    onFreshCopy(state, [&](QImage &p) { applyLut(p, table, 1); });
+}
+
+void BM_ChromaKey(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { chromaKey(p, QColor(0, 177, 64), 40, 40, 100); });
+}
+
+void BM_Sharpen(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { sharpen(p, 50); });
+}
+
+void BM_Glitch(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { glitch(p, 60, 3, 1); });
+}
+
+void BM_Lens(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { lensCorrect(p, 30, 5, 1); });
+}
+
+void BM_Mosaic(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { mosaic(p, 20, 1); });
+}
+
+void BM_MaskCutOut(benchmark::State &state)
+{
+    Animation fx;
+    Mask m;
+    m.softIn = 10;
+    m.softOut = 30;
+    ShapeKey key;
+    key.points = {QPointF(-600, -300), QPointF(500, -350), QPointF(650, 320), QPointF(-550, 300)};
+    m.shapes = {key};
+    fx.masks = {m};
+    fx.params[MaskFeather].value = 12;
+    onFreshCopy(state, [&](QImage &p) { applyMasks(p, fx, 0, 1); });
+}
+
+} // namespace
+
+BENCHMARK(BM_Blur)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Grain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookTable33)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChromaKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Glitch)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lens)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mosaic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskCutOut)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    // The painter paths of masks want a GUI application; none is shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
