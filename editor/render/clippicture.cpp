@@ -3,7 +3,9 @@
 
 #include "editor/render/renderer.h"
 
-#include "editor/render/clipstages.h"
+#include "editor/render/looks.h"
+#include "editor/render/masks.h"
+#include "editor/render/placement.h"
 #include "editor/render/renderhooks.h"
 
 #include <QJsonDocument>
@@ -165,7 +167,19 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
 
 void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)
 {
-    const Animation &fx = clip.fx;
+    // A look file is a path from the project like a media file: local only,
+    // relative to the project's folder.
+    Animation resolved;
+    const Animation *chosen = &clip.fx;
+    if (!clip.fx.lut.isEmpty()) {
+        const QString lut = localMediaPath(clip.fx.lut, m_mediaFolder);
+        if (lut != clip.fx.lut) {
+            resolved = clip.fx;
+            resolved.lut = lut;
+            chosen = &resolved;
+        }
+    }
+    const Animation &fx = *chosen;
     if (!generated) {
         applyLooks(picture, fx, t, scale);
     } else if (!fx.isColourNeutralAt(t)) {

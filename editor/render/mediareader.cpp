@@ -34,6 +34,7 @@ constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a proje
 constexpr int64_t LongJumpUs = 3000000;
 constexpr int64_t MaxToleranceUs = 2000;
 constexpr int FirstRenderNode = 128;
+constexpr int RenderNodeCount = 64;
 
 std::atomic<int> g_activeHardware {0};
 
@@ -83,6 +84,28 @@ QByteArray deviceString(AVHWDeviceType type, int adapter)
     return {};
 }
 
+// The device strings to try for (type, adapter), in order. VA-API is opened
+// on a DRM render node: the adapter's own, or without a choice the first
+// node from renderD128 on that opens. Types that need a display are not
+// tried without one, so a machine without a device falls back quietly.
+QList<QByteArray> deviceCandidates(AVHWDeviceType type, int adapter)
+{
+    if (type == AV_HWDEVICE_TYPE_VAAPI && adapter < 0) {
+        QList<QByteArray> nodes;
+        for (int n = FirstRenderNode; n < FirstRenderNode + RenderNodeCount; ++n) {
+            const QByteArray node = QByteArray("/dev/dri/renderD") + QByteArray::number(n);
+            if (QFileInfo::exists(QString::fromLatin1(node)))
+                nodes.append(node);
+        }
+        return nodes;
+    }
+    if (type == AV_HWDEVICE_TYPE_VAAPI && !QFileInfo::exists(QString::fromLatin1(deviceString(type, adapter))))
+        return {};
+    if (type == AV_HWDEVICE_TYPE_VDPAU && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return {};
+    return {deviceString(type, adapter)};
+}
+
 // A new reference to the shared device, or null; a failed pair is never tried again.
 AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter)
 {
@@ -94,9 +117,11 @@ AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter)
     DeviceEntry e;
     e.type = int(type);
     e.adapter = adapter;
-    const QByteArray name = deviceString(type, adapter);
-    if (av_hwdevice_ctx_create(&e.device, type, name.isEmpty() ? nullptr : name.constData(), nullptr, 0) < 0)
+    for (const QByteArray &name : deviceCandidates(type, adapter)) {
+        if (av_hwdevice_ctx_create(&e.device, type, name.isEmpty() ? nullptr : name.constData(), nullptr, 0) >= 0)
+            break;
         e.device = nullptr;
+    }
     deviceCache().append(e);
     return e.device ? av_buffer_ref(e.device) : nullptr;
 }

@@ -1,6 +1,8 @@
 #include "editor/render/renderer.h"
 
-#include "editor/render/clipstages.h"
+#include "editor/render/looks.h"
+#include "editor/render/masks.h"
+#include "editor/render/placement.h"
 #include "editor/render/renderhooks.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "editor/model/project.h"
 #include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
+#include "editor/render/placement.h"
 
 #include <QHash>
 #include <QImage>
@@ -19,7 +20,6 @@ namespace editor {
 QImage transparentPicture(QSize size);
 
 // How a clip's blend value combines it with what lies below.
-QPainter::CompositionMode blendCompositionMode(int blend);
 inline QPainter::CompositionMode compositionModeFor(int blend)
 {
     return blendCompositionMode(blend);

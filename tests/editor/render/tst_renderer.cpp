@@ -72,12 +72,24 @@ private slots:
     void bindingReopensReaders();
     void proxiesWhenTheyExist();
     void generatedClipsStartTransparent();
+    void chromaKeyShowsTheTrackBelow();
+    void lookFileAndItsAmount_data();
+    void lookFileAndItsAmount();
+    void masksWithInversionAndOpacity_data();
+    void masksWithInversionAndOpacity();
+    void placementFollowsParents();
+    void nestedSequenceWithInPoint();
+    void nestingStopsAtDepthEight_data();
+    void nestingStopsAtDepthEight();
+    void portalSeesThroughItsMask();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
     int addPicture(Project &p, const QString &name, const QImage &picture);
     int addVideo(Project &p, const QString &path);
     Clip &addClip(Project &p, int media, int track, qint64 start, qint64 length);
+    // A full-frame red clip on V1 under a full-frame blue one on V2, frames 0..9; returns the blue one.
+    Clip &blueOverRed(Project &p);
     Project base() const;
 
     QTemporaryDir m_dir;
@@ -139,6 +151,15 @@ Clip &TestRenderer::addClip(Project &p, int media, int track, qint64 start, qint
     p.clips.append(c);
     p.sortClips();
     return *p.clip(c.id);
+}
+
+Clip &TestRenderer::blueOverRed(Project &p)
+{
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    return addClip(p, blue, tracks[1], 0, 10);
 }
 
 void TestRenderer::emptyProjectIsBlackOrTransparent()
@@ -256,11 +277,7 @@ void TestRenderer::layerOrderAndOpacity()
     QFETCH(double, cropRight);
     QFETCH(QColor, expected);
     Project p = base();
-    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
-    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
-    const QList<int32_t> tracks = p.trackIds(0);
-    addClip(p, red, tracks[0], 0, 10);
-    Clip &top = addClip(p, blue, tracks[1], 0, 10);
+    Clip &top = blueOverRed(p);
     top.fx.params[Opacity].value = opacity;
     top.fx.params[CropLeft].value = cropLeft;
     top.fx.params[CropRight].value = cropRight;
@@ -291,11 +308,8 @@ void TestRenderer::mutedTracksAndDisabledClips()
     QFETCH(bool, mutedBottom);
     QFETCH(QColor, expected);
     Project p = base();
-    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
-    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    blueOverRed(p).enabled = !disabledTop;
     const QList<int32_t> tracks = p.trackIds(0);
-    addClip(p, red, tracks[0], 0, 10);
-    addClip(p, blue, tracks[1], 0, 10).enabled = !disabledTop;
     p.track(tracks[1])->muted = mutedTop;
     p.track(tracks[0])->muted = mutedBottom;
     Renderer r(kFrame);
@@ -653,6 +667,216 @@ void TestRenderer::generatedClipsStartTransparent()
     renderHooks() = saved;
     QCOMPARE(qAlpha(painted.pixel(5, 5)), 255);
     QCOMPARE(qAlpha(painted.pixel(80, 45)), 0);
+}
+
+void TestRenderer::chromaKeyShowsTheTrackBelow()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int green = addPicture(p, QStringLiteral("keygreen.png"), solid(kFrame, QColor(0, 177, 64)));
+    const QList<int32_t> tracks = p.trackIds(0);
+    addClip(p, red, tracks[0], 0, 10);
+    Clip &top = addClip(p, green, tracks[1], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), QColor(0, 177, 64)));
+    top.fx.keyOn = true;
+    r.setProject(p);
+    const QImage keyed = r.renderFrame(0);
+    QVERIFY2(near(keyed.pixel(80, 45), Qt::red, 8), qPrintable(describe(keyed.pixel(80, 45))));
+}
+
+void TestRenderer::lookFileAndItsAmount_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("full") << 100.0 << QColor(0, 0, 255);
+    QTest::newRow("half") << 50.0 << QColor(128, 0, 128);
+    QTest::newRow("none") << 0.0 << QColor(255, 0, 0);
+}
+
+void TestRenderer::lookFileAndItsAmount()
+{
+    QFETCH(double, amount);
+    QFETCH(QColor, expected);
+    // A two-point table that turns every colour blue, beside the project.
+    QDir(m_dir.path()).mkpath(QStringLiteral("looks"));
+    QFile cube(file(QStringLiteral("looks/blue.cube")));
+    QVERIFY(cube.open(QIODevice::WriteOnly));
+    cube.write("LUT_3D_SIZE 2\n");
+    for (int i = 0; i < 8; ++i)
+        cube.write("0 0 1\n");
+    cube.close();
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    Clip &c = addClip(p, red, p.trackIds(0)[0], 0, 10);
+    c.fx.lut = QStringLiteral("looks/blue.cube");
+    c.fx.params[LutAmount].value = amount;
+    Renderer r(kFrame);
+    r.setMediaFolder(m_dir.path());
+    r.setProject(p);
+    const QImage frame = r.renderFrame(0);
+    QVERIFY2(near(frame.pixel(80, 45), expected, 2), qPrintable(describe(frame.pixel(80, 45))));
+}
+
+void TestRenderer::masksWithInversionAndOpacity_data()
+{
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QColor>("left");
+    QTest::addColumn<QColor>("right");
+    QTest::newRow("left half kept") << false << 100.0 << QColor(0, 0, 255) << QColor(255, 0, 0);
+    QTest::newRow("inverted") << true << 100.0 << QColor(255, 0, 0) << QColor(0, 0, 255);
+    QTest::newRow("half opacity") << false << 50.0 << QColor(128, 0, 127) << QColor(255, 0, 0);
+}
+
+void TestRenderer::masksWithInversionAndOpacity()
+{
+    QFETCH(bool, inverted);
+    QFETCH(double, opacity);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    Project p = base();
+    Clip &top = blueOverRed(p);
+    Mask m;
+    m.inv = inverted;
+    m.opacity = opacity;
+    ShapeKey k;
+    // Mask points are measured from the picture's centre: this is the left half.
+    k.points = {QPointF(-90, -50), QPointF(0, -50), QPointF(0, 50), QPointF(-90, 50)};
+    m.shapes.append(k);
+    top.fx.masks.append(m);
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage frame = r.renderFrame(0);
+    QVERIFY2(near(frame.pixel(30, 45), left, 3), qPrintable(describe(frame.pixel(30, 45))));
+    QVERIFY2(near(frame.pixel(130, 45), right, 3), qPrintable(describe(frame.pixel(130, 45))));
+}
+
+void TestRenderer::placementFollowsParents()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    const QList<int32_t> tracks = p.trackIds(0);
+    Clip &parent = addClip(p, red, tracks[0], 0, 10);
+    parent.fx.params[PosX].value = 30;
+    const int parentId = parent.id;
+    Clip &child = addClip(p, blue, tracks[1], 0, 10);
+    child.fx.params[Scale].value = 50;
+    child.parent = parentId;
+    Renderer r(kFrame);
+    r.setProject(p);
+    // The parent moved 30 right (black shows at its left edge); the 60 x 45
+    // child, centred, moves with it to x 80..140.
+    const QImage frame = r.renderFrame(0);
+    QVERIFY(near(frame.pixel(10, 45), Qt::black));
+    QVERIFY(near(frame.pixel(75, 45), Qt::red));
+    QVERIFY2(near(frame.pixel(84, 45), Qt::blue), qPrintable(describe(frame.pixel(84, 45))));
+    QVERIFY(near(frame.pixel(136, 45), Qt::blue));
+    QVERIFY(near(frame.pixel(144, 45), Qt::red));
+}
+
+void TestRenderer::nestedSequenceWithInPoint()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    const int inner = p.addSequence(QStringLiteral("Inner"), false);
+    Sequence &s = p.sequences.last();
+    QCOMPARE(s.id, inner);
+    Clip c;
+    c.id = p.takeId();
+    c.media = v;
+    c.track = s.tracks.first().id;
+    c.length = 25;
+    s.clips.append(c);
+    Clip &nested = addClip(p, p.sequenceMedia(inner), p.trackIds(0)[0], 0, 20);
+    nested.in = 5;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(2)), 7);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(10)), 15);
+    Renderer *sub = r.nestedRenderer(*r.currentProject().clip(nested.id), true);
+    QVERIFY(sub);
+    QCOMPARE(sub->depth(), 1);
+    QVERIFY(sub->isTransparent());
+}
+
+void TestRenderer::nestingStopsAtDepthEight_data()
+{
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("eight deep") << 8 << true;
+    QTest::newRow("nine deep") << 9 << false;
+}
+
+void TestRenderer::nestingStopsAtDepthEight()
+{
+    QFETCH(int, levels);
+    QFETCH(bool, shown);
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    QList<int> ids;
+    for (int i = 0; i < levels; ++i)
+        ids.append(p.addSequence(QStringLiteral("Level %1").arg(i + 1), false));
+    // Level i holds level i + 1; the deepest holds the picture.
+    for (int i = 0; i < levels; ++i) {
+        const int media = i + 1 < levels ? p.sequenceMedia(ids[i + 1]) : red;
+        Sequence &s = p.sequences[p.sequences.size() - levels + i];
+        QCOMPARE(s.id, ids[i]);
+        Clip c;
+        c.id = p.takeId();
+        c.media = media;
+        c.track = s.tracks.first().id;
+        c.length = 10;
+        s.clips.append(c);
+    }
+    addClip(p, p.sequenceMedia(ids[0]), p.trackIds(0)[0], 0, 10);
+    Renderer r(kFrame);
+    r.setProject(p);
+    QCOMPARE(near(r.renderFrame(0).pixel(80, 45), Qt::red), shown);
+}
+
+void TestRenderer::portalSeesThroughItsMask()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int blue = addPicture(p, QStringLiteral("blue.png"), solid(kFrame, Qt::blue));
+    const int track = p.trackIds(0)[0];
+    Clip &out = addClip(p, red, track, 0, 10);
+    Mask window;
+    window.kind = 8;
+    ShapeKey k;
+    k.points = {QPointF(-20, -20), QPointF(20, -20), QPointF(20, 20), QPointF(-20, 20)};
+    window.shapes.append(k);
+    out.fx.masks.append(window);
+    const int outId = out.id;
+    Clip &in = addClip(p, blue, track, 10, 10);
+    in.transition.kind = QStringLiteral("portal");
+    in.transition.length = 4;
+
+    QImage portal;
+    RenderHooks saved = renderHooks();
+    renderHooks().transition = [&](const Transition &, const QImage &, const QImage &b, double, int, const QImage &w) {
+        portal = w;
+        return b;
+    };
+    Renderer r(kFrame);
+    r.setProject(p);
+    r.renderFrame(11);
+    QVERIFY(!portal.isNull());
+    QCOMPARE(portal.size(), kFrame);
+    QVERIFY(near(portal.pixel(80, 45), Qt::red));
+    QCOMPARE(qAlpha(portal.pixel(80, 45)), 255);
+    QCOMPARE(qAlpha(portal.pixel(10, 10)), 0);
+
+    // Without a window mask there is no portal picture.
+    p.clip(outId)->fx.masks.clear();
+    r.setProject(p);
+    portal = QImage(1, 1, QImage::Format_RGB32);
+    r.renderFrame(11);
+    renderHooks() = saved;
+    QVERIFY(portal.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)
