@@ -56,6 +56,11 @@ void NetworkInput::run()
     } else {
         const QString scheme = QUrl(target).scheme().toLower();
         protocol = scheme.toUpper();
+        // What a stream may reach: never local files, even when a remote
+        // playlist or description names them.
+        options.insert(QStringLiteral("protocol_whitelist"),
+                       QStringLiteral("rtsp,rtsps,srt,rtmp,rtmps,rtmpt,rtmpts,udp,rtp,srtp,tcp,tls,http,https,"
+                                      "httpproxy,hls,crypto,data"));
         if (scheme == QLatin1String("rtmp") && listener)
             options.insert(QStringLiteral("listen"), QStringLiteral("1"));
         if (scheme == QLatin1String("rtsp") || scheme == QLatin1String("rtsps"))

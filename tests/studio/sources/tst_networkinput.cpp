@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 #include <QUdpSocket>
 
 namespace {
@@ -342,6 +344,52 @@ private slots:
         stopAndCheckSilence(input, seen);
         stopSender(sender);
         setNmosFolder(QString());
+    }
+
+    // A playlist from the network may name only network segments, never local files.
+    void playlistCannotReachLocalFiles()
+    {
+        QTemporaryDir dir;
+        const QString clip = QDir(dir.path()).filePath(QStringLiteral("clip.ts"));
+        testsupport::VideoSpec spec;
+        spec.frames = 50;
+        QVERIFY(testsupport::makeVideo(clip, spec));
+        QFile clipFile(clip);
+        QVERIFY(clipFile.open(QIODevice::ReadOnly));
+        const QByteArray segment = clipFile.readAll();
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        const QByteArray base = "http://127.0.0.1:" + QByteArray::number(server.serverPort());
+        connect(&server, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                    const QByteArray request = s->readAll();
+                    QByteArray body;
+                    QByteArray type = "application/vnd.apple.mpegurl";
+                    const QByteArray list = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\n";
+                    if (request.startsWith("GET /local.m3u8"))
+                        body = list + QUrl::fromLocalFile(clip).toEncoded() + "\n#EXT-X-ENDLIST\n";
+                    else if (request.startsWith("GET /remote.m3u8"))
+                        body = list + base + "/seg.ts\n#EXT-X-ENDLIST\n";
+                    else if (request.startsWith("GET /seg.ts")) {
+                        body = segment;
+                        type = "video/mp2t";
+                    }
+                    s->write("HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Type: " + type
+                             + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+        Seen remote;
+        auto good = startNetworkInput(QString::fromLatin1(base + "/remote.m3u8"), remote.handlers());
+        QTRY_VERIFY_WITH_TIMEOUT(remote.pictureCount() > 0, 20000); // the same clip over the network plays
+        stopAndCheckSilence(good, remote);
+        Seen local;
+        auto bad = startNetworkInput(QString::fromLatin1(base + "/local.m3u8"), local.handlers());
+        QTRY_VERIFY_WITH_TIMEOUT(bad->attempts() >= 2, 20000);
+        QCOMPARE(local.pictureCount(), 0);
+        stopAndCheckSilence(bad, local);
     }
 
     void listenerStopsWhileWaiting()
