@@ -350,17 +350,17 @@ void VoiceProcessor::process(float *samples, int frames)
 
     // Stage by stage over the block: each loop is short, so the running
     // filters and followers stay in registers and the two sides overlap.
-    // Samples stay floats between stages.
     for (int at = 0; at < frames; at += kChunkFrames) {
         const int n = std::min(kChunkFrames, frames - at);
         float *p = samples + size_t(at) * 2;
+        // The chunk is widened to doubles once, so the stages do not convert
+        // every sample back and forth between them.
+        double work[2 * kChunkFrames];
+        for (int i = 0; i < 2 * n; ++i)
+            work[i] = p[i];
         auto each = [&](auto &&stage) {
-            for (int i = 0; i < n; ++i) {
-                double l = p[2 * i], r = p[2 * i + 1];
-                stage(i, l, r);
-                p[2 * i] = float(l);
-                p[2 * i + 1] = float(r);
-            }
+            for (int i = 0; i < n; ++i)
+                stage(i, work[2 * i], work[2 * i + 1]);
         };
         auto filter = [&](Biquad &member) {
             Biquad q = member;
@@ -538,6 +538,8 @@ void VoiceProcessor::process(float *samples, int frames)
                 m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
             });
 
+        for (int i = 0; i < 2 * n; ++i)
+            p[i] = float(work[i]);
         if (m_listen)
             for (int i = 0; i < 2 * n; ++i)
                 blockPeak = std::max(blockPeak, double(std::abs(p[i])));
