@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+// An intro or outro to play over the programme, prepared by the intro module.
+struct IntroPlay
+{
+    static constexpr int kVideoKind = 6;
+
+    int kind = 0;            // animation kind; 6 is the video intro
+    int lengthMs = 0;
+    bool holds = false;      // stays on its hold point until stopped
+    QString captureId;       // video intros: the capture identifier of the video
+    std::shared_ptr<const void> look; // the intro module's own data, opaque here
+};
+
+// One drawing mark of a telestrated replay clip.
+struct TeleMark
+{
+    int frameIndex = 0; // the clip frame it was drawn on
+    std::shared_ptr<const void> drawing;
+};
+
+// The drawings made on one replay clip.
+struct Telestration
+{
+    QList<TeleMark> marks;
+};
+
+// Services of later studio modules that the live engine calls. Each module
+// installs its entries when it starts; until then an entry is empty and the
+// engine does without it (no intro picture, no drawings, no 3D priority).
+struct EngineHooks
+{
+    std::function<void(QPainter &, const QRectF &, const IntroPlay &, double positionMs, const QImage &video, bool)>
+        paintIntro;
+    std::function<void(const Telestration &, QPainter &, const QRectF &, double position, const QList<double> &progress)>
+        paintTelestration;
+    // Marks the calling thread as an on-air render thread for 3D requests.
+    std::function<void()> markAirThread;
+    // Waits until every running and queued 3D render job has finished.
+    std::function<void()> waitForJobs;
+};
+
+std::shared_ptr<const EngineHooks> engineHooks();
+void installEngineHooks(const EngineHooks &hooks);
+
+// Calls the installed marker when there is one.
+void markAirThread();
+// The installed wait, or a wait for the 3D render pool itself.
+void waitForStudio3DJobs();

@@ -1,0 +1,164 @@
+// The engine's outputs: Program outputs cut from shared compositions, and
+// jobs for Preview outputs and outputs with a scene of their own.
+#include "studio/engine/liveengine.h"
+
+#include "studio/engine/streamencoder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+std::atomic<int> &outputSerial()
+{
+    static std::atomic<int> serial{0};
+    return serial;
+}
+
+QHash<StreamEncoder *, int> &encoderSerials()
+{
+    static QHash<StreamEncoder *, int> serials;
+    return serials;
+}
+
+std::mutex &isoTimingMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+// A number per encoder for the timing lines, fresh for each new output entry
+// so that an encoder address reused later never shares lines with an old one.
+int encoderSerial(StreamEncoder *encoder, bool fresh)
+{
+    std::lock_guard lock(isoTimingMutex());
+    if (fresh || !encoderSerials().contains(encoder))
+        encoderSerials()[encoder] = ++outputSerial();
+    return encoderSerials().value(encoder);
+}
+
+} // namespace
+
+void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
+{
+    QList<OutputEntry> released;
+    {
+        std::lock_guard lock(m_outputsMutex);
+        QList<OutputEntry> next;
+        for (const OutputConfig &config : outputs) {
+            auto kept = std::find_if(m_outputs.begin(), m_outputs.end(),
+                                     [&](const OutputEntry &e) { return e.config.encoder == config.encoder; });
+            if (kept != m_outputs.end()) {
+                next.append(*kept);
+                m_outputs.erase(kept);
+                continue;
+            }
+            OutputEntry e;
+            e.config = config;
+            e.compositor = std::make_shared<Compositor>(m_hub);
+            e.compositor->setScene(config.scene);
+            e.busy = std::make_shared<std::atomic<bool>>(false);
+            encoderSerial(config.encoder, true);
+            next.append(e);
+        }
+        released = std::move(m_outputs);
+        m_outputs = std::move(next);
+    }
+    released.clear();
+    m_outputPool.waitForDone(-1);
+}
+
+void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)
+{
+    std::lock_guard lock(m_outputsMutex);
+    for (OutputEntry &e : m_outputs) {
+        if (e.config.kind != OutputConfig::OwnScene)
+            continue;
+        for (const Scene &s : scenes)
+            if (s.id == e.config.scene.id) {
+                e.config.scene = s;
+                e.compositor->setScene(s);
+                break;
+            }
+    }
+}
+
+void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timestampMs,
+                             const std::optional<ActiveTransition> &transition, double position)
+{
+    std::lock_guard lock(m_outputsMutex);
+    const int rate = m_drawRate.load();
+    const bool mainIsOutput = std::any_of(m_outputs.begin(), m_outputs.end(),
+                                          [this](const OutputEntry &e) { return e.config.encoder == m_mainEncoder; });
+    if (!mainIsOutput && m_mainEncoder)
+        m_mainEncoder->pushFrame(program, timestampMs, rate);
+
+    QHash<quint64, QImage> withOverlays{{(quint64(program.width()) << 32) | quint64(program.height()), program}};
+    QHash<quint64, QImage> clean;
+    for (const OutputEntry &e : m_outputs) {
+        const OutputConfig &c = e.config;
+        if (c.kind == OutputConfig::Preview || c.kind == OutputConfig::OwnScene) {
+            if (!e.busy->exchange(true))
+                startOutputJob(e, nowMs, timestampMs, rate);
+            continue;
+        }
+        const QSize frameSize = outputFrameSize(c.size);
+        const quint64 key = (quint64(frameSize.width()) << 32) | quint64(frameSize.height());
+        QHash<quint64, QImage> &cache = c.lookClean ? clean : withOverlays;
+        auto it = cache.find(key);
+        if (it == cache.end())
+            it = cache.insert(key, compose(frameSize, nowMs, transition, position, !c.lookClean));
+        const QImage &frame = *it;
+        const QImage picture = outputPicture(c, frame, *e.compositor, nowMs);
+        if (c.encoder)
+            c.encoder->pushFrame(picture, timestampMs, rate);
+    }
+}
+
+void LiveEngine::startOutputJob(const OutputEntry &entry, qint64 nowMs, qint64 timestampMs, int rate)
+{
+    std::shared_ptr<Compositor> compositor = entry.compositor;
+    std::shared_ptr<std::atomic<bool>> busy = entry.busy;
+    StreamEncoder *encoder = entry.config.encoder;
+    const QSize size = entry.config.size;
+    m_outputPool.start([compositor, busy, encoder, size, nowMs, timestampMs, rate] {
+        QThread::currentThread()->setPriority(QThread::LowPriority);
+        static const QString timing = qEnvironmentVariable("JORV_ISO_TIMING");
+        QElapsedTimer watch;
+        watch.start();
+        const QImage picture = compositor->render(size, nowMs);
+        const qint64 us = watch.nsecsElapsed() / 1000;
+        if (encoder)
+            encoder->pushFrame(picture, timestampMs, rate);
+        if (!timing.isEmpty()) {
+            const int id = encoderSerial(encoder, false);
+            std::lock_guard lock(isoTimingMutex());
+            QFile file(timing);
+            if (file.open(QIODevice::Append | QIODevice::Text))
+                file.write(QStringLiteral("draw %1 %2\n").arg(id).arg(us).toUtf8());
+        }
+        *busy = false;
+    });
+}
+
+QImage LiveEngine::outputPicture(const OutputConfig &c, const QImage &frame, Compositor &ownGraphics, qint64 nowMs)
+{
+    const bool graphics = ownGraphics.layerCount() > 0;
+    if (c.hasDefaultLook() && !graphics) {
+        if (c.size.height() > c.size.width())
+            return frame.copy((frame.width() - c.size.width()) / 2, 0, c.size.width(), c.size.height());
+        return frame;
+    }
+    QImage picture(c.size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, c.lookZoom > 100);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(c.size)), frame, outputSourceRect(c, frame.size()));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (graphics)
+        ownGraphics.drawOverlays(painter, c.size, nowMs);
+    return picture;
+}

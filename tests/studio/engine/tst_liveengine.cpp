@@ -1,0 +1,611 @@
+// The live engine driven tick by tick without its thread: composition,
+// transitions, fade to black, intros, replays and Program outputs.
+#include "studio/engine/liveengine.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Source layer(qint64 id, int kind, QColor colour = Qt::white, QRectF rect = QRectF(0, 0, 1, 1))
+{
+    Source s;
+    s.id = id;
+    s.kind = kind;
+    s.color = colour;
+    s.rect = rect;
+    return s;
+}
+
+Scene colourScene(qint64 id, QColor colour)
+{
+    Scene s;
+    s.id = id;
+    s.sources = {layer(id * 10, 1, colour)};
+    return s;
+}
+
+QList<ReplayBuffer::Frame> jpegFrames(int count, qint64 stepMs, QSize size = QSize(160, 90), qint64 first = 1000)
+{
+    QList<ReplayBuffer::Frame> frames;
+    for (int i = 0; i < count; ++i) {
+        QImage picture(size, QImage::Format_RGB32);
+        picture.fill(QColor(0, (i * 40) % 256, 200));
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG", 95);
+        frames.append({first + i * stepMs, bytes});
+    }
+    return frames;
+}
+
+bool near(QRgb a, QColor b, int tolerance = 3)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
+        && std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+class TestLiveEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void blendFramesWeights_data();
+    void blendFramesWeights();
+    void mixProgressesAndCompletes();
+    void automaticPositionsAtFiftyTicks();
+    void transitionKindsDraw_data();
+    void transitionKindsDraw();
+    void stingerCutsAtTheHalf();
+    void cutCompletesOnSecondTick();
+    void styleTransitionCompletes();
+    void cancelReturnsToProgram();
+    void secondTransitionReplacesFirst();
+    void fadeToBlackTakesOneSecond_data();
+    void fadeToBlackTakesOneSecond();
+    void introTiming_data();
+    void introTiming();
+    void introStopJumpsToEnding();
+    void replayClipLengths_data();
+    void replayClipLengths();
+    void replayBlendsSlowMotion_data();
+    void replayBlendsSlowMotion();
+    void replaySequenceSignalsOnce();
+    void replayStopFadesOut();
+    void replayPictureFitted();
+    void replayTagInCorner();
+    void portraitOutputCropped();
+    void zoomedOutputShowsQuarter();
+    void replayStoreGetsOnePictureATick();
+};
+
+void TestLiveEngine::blendFramesWeights_data()
+{
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<bool>("withB");
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("0 is a") << 0 << true << QColor(200, 100, 40);
+    QTest::newRow("256 is b") << 256 << true << QColor(10, 20, 250);
+    QTest::newRow("128 is the mean") << 128 << true << QColor(105, 60, 145);
+    QTest::newRow("null b is black") << 256 << false << QColor(0, 0, 0);
+    QTest::newRow("half to black") << 128 << false << QColor(100, 50, 20);
+}
+
+void TestLiveEngine::blendFramesWeights()
+{
+    QFETCH(int, weight);
+    QFETCH(bool, withB);
+    QFETCH(QColor, expected);
+    QImage a(64, 37, QImage::Format_RGB32), b(64, 37, QImage::Format_RGB32), out(64, 37, QImage::Format_RGB32);
+    a.fill(QColor(200, 100, 40));
+    b.fill(QColor(10, 20, 250));
+    blendFrames(out, a, withB ? &b : nullptr, weight);
+    for (int y : {0, 18, 36})
+        for (int x : {0, 63}) {
+            QCOMPARE(qAlpha(out.pixel(x, y)), 255);
+            QCOMPARE(QColor(out.pixel(x, y)), expected);
+        }
+}
+
+void TestLiveEngine::mixProgressesAndCompletes()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(320, 180), 30);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
+    QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
+    engine.startTransition(0, 1000, colourScene(2, Qt::blue), QString(), 0);
+
+    QList<double> positions;
+    QList<int> reds;
+    for (qint64 now = 5000; now <= 6000; now += 250) {
+        const auto t = engine.stepTransition(now);
+        engine.emitTransitionOutcome(t);
+        const QImage picture = engine.compose(QSize(320, 180), now, t.snapshot, t.position, true);
+        reds.append(qRed(picture.pixel(160, 90)));
+        if (t.snapshot)
+            positions.append(t.position);
+    }
+    QCOMPARE(positions, (QList<double>{0, 0.25, 0.5, 0.75}));
+    QCOMPARE(reds.first(), 255);
+    for (int i = 1; i < reds.size() - 1; ++i)
+        QVERIFY(reds[i] < reds[i - 1]);
+    QCOMPARE(reds.last(), 0); // the tick that completes already shows the target as Program
+    QCOMPARE(engine.programCompositor.scene().id, qint64(2));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), true);
+    QCOMPARE(progress.last().at(0).toDouble(), 1.0);
+    QCOMPARE(progress.last().at(1).toDouble(), 1.0);
+    QVERIFY(!engine.transitionRunning());
+}
+
+void TestLiveEngine::automaticPositionsAtFiftyTicks()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.startTransition(1, 1000, colourScene(2, Qt::blue), QString(), 0);
+    int ticks = 0;
+    for (qint64 now = 100;; now += 20, ++ticks) {
+        const auto t = engine.stepTransition(now);
+        if (t.completed) {
+            QCOMPARE(now - 100, qint64(1000));
+            break;
+        }
+        QVERIFY(t.snapshot);
+        QVERIFY(qFuzzyCompare(t.position + 1, ticks * 0.02 + 1));
+    }
+    QCOMPARE(ticks, 50);
+}
+
+void TestLiveEngine::transitionKindsDraw_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("position");
+    QTest::addColumn<QColor>("left");
+    QTest::addColumn<QColor>("right");
+    QTest::newRow("mix 0 is Program") << 0 << 0.0 << QColor(Qt::red) << QColor(Qt::red);
+    QTest::newRow("mix half") << 0 << 0.5 << QColor(127, 0, 128) << QColor(127, 0, 128);
+    QTest::newRow("push half") << 1 << 0.5 << QColor(Qt::red) << QColor(Qt::blue);
+    QTest::newRow("other kinds mix") << 9 << 0.5 << QColor(127, 0, 128) << QColor(127, 0, 128);
+}
+
+void TestLiveEngine::transitionKindsDraw()
+{
+    QFETCH(int, kind);
+    QFETCH(double, position);
+    QFETCH(QColor, left);
+    QFETCH(QColor, right);
+    LiveEngine engine(nullptr, nullptr);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.incomingCompositor.setScene(colourScene(2, Qt::blue));
+    LiveEngine::ActiveTransition t;
+    t.kind = kind;
+    const QImage picture = engine.compose(QSize(1920, 1080), 10, t, position, true);
+    QVERIFY(near(picture.pixel(100, 500), left));
+    QVERIFY(near(picture.pixel(959, 500), left));
+    QVERIFY(near(picture.pixel(960, 500), right));
+    QVERIFY(near(picture.pixel(1900, 500), right));
+}
+
+void TestLiveEngine::stingerCutsAtTheHalf()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
+    // A stinger video without a picture yet: only the base is drawn, the cut still happens.
+    engine.startTransition(2, 1000, colourScene(2, Qt::blue), "stinger:intro.webm", 0);
+    for (qint64 now : {0, 490, 500}) {
+        const auto t = engine.stepTransition(now);
+        engine.emitTransitionOutcome(t);
+        const QImage picture = engine.compose(QSize(320, 180), now, t.snapshot, t.position, true);
+        QCOMPARE(QColor(picture.pixel(10, 10)), now < 500 ? QColor(Qt::red) : QColor(Qt::blue));
+    }
+    QCOMPARE(progress.size(), 3);
+    QCOMPARE(progress.at(1).at(1).toDouble(), 0.0);
+    QCOMPARE(progress.at(2).at(1).toDouble(), 1.0);
+    // The built-in stinger paints over the base and ends on the incoming scene.
+    engine.startTransition(2, 800, colourScene(3, Qt::green), "builtin:1", 0);
+    qint64 now = 1000;
+    for (;; now += 100) {
+        const auto t = engine.stepTransition(now);
+        if (t.completed)
+            break;
+        QCOMPARE(engine.compose(QSize(320, 180), now, t.snapshot, t.position, true).size(), QSize(320, 180));
+    }
+    QCOMPARE(engine.programCompositor.scene().id, qint64(3));
+}
+
+void TestLiveEngine::cutCompletesOnSecondTick()
+{
+    LiveEngine engine(nullptr, nullptr);
+    QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
+    engine.startTransition(0, 0, colourScene(2, Qt::blue), QString(), 0);
+    auto t = engine.stepTransition(40);
+    QVERIFY(t.snapshot && !t.completed);
+    t = engine.stepTransition(73);
+    QVERIFY(t.completed);
+    engine.emitTransitionOutcome(t);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(engine.programCompositor.scene().id, qint64(2));
+
+    // A T-bar cut: position 1 completes on the next tick.
+    engine.beginManualTransition(colourScene(3, Qt::green));
+    engine.setTransitionPosition(1.0);
+    QVERIFY(engine.stepTransition(100).completed);
+    QCOMPARE(engine.programCompositor.scene().id, qint64(3));
+}
+
+void TestLiveEngine::styleTransitionCompletes()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.startTransition(3, 600, colourScene(2, Qt::blue), QString(), 2);
+    for (qint64 now = 0;; now += 100) {
+        const auto t = engine.stepTransition(now);
+        if (t.completed)
+            break;
+        QCOMPARE(t.snapshot->value, 2);
+        QCOMPARE(engine.compose(QSize(320, 180), now, t.snapshot, t.position, true).size(), QSize(320, 180));
+    }
+    QCOMPARE(QColor(engine.compose(QSize(320, 180), 700, std::nullopt, 0, true).pixel(5, 5)), QColor(Qt::blue));
+}
+
+void TestLiveEngine::cancelReturnsToProgram()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
+    QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
+    engine.beginManualTransition(colourScene(2, Qt::blue));
+    engine.setTransitionPosition(0.6);
+    auto t = engine.stepTransition(0);
+    engine.emitTransitionOutcome(t);
+    QCOMPARE(t.position, 0.6);
+    QCOMPARE(progress.size(), 1);
+    QCOMPARE(progress.first().at(1).toDouble(), 0.6);
+    // The T-bar staying put keeps the position.
+    QCOMPARE(engine.stepTransition(500).position, 0.6);
+    progress.clear();
+    engine.cancelTransition();
+    t = engine.stepTransition(600);
+    engine.emitTransitionOutcome(t);
+    QVERIFY(t.cancelled && !t.snapshot);
+    QCOMPARE(progress.size(), 0);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(engine.programCompositor.scene().id, qint64(1));
+    QCOMPARE(QColor(engine.compose(QSize(64, 36), 700, std::nullopt, 0, true).pixel(5, 5)), QColor(Qt::red));
+    // Without a transition, setting a position or cancelling does nothing.
+    engine.setTransitionPosition(0.5);
+    engine.cancelTransition();
+    QVERIFY(!engine.transitionRunning());
+}
+
+void TestLiveEngine::secondTransitionReplacesFirst()
+{
+    LiveEngine engine(nullptr, nullptr);
+    QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
+    engine.startTransition(0, 1000, colourScene(2, Qt::blue), QString(), 0);
+    engine.emitTransitionOutcome(engine.stepTransition(0));
+    engine.startTransition(0, 200, colourScene(3, Qt::green), QString(), 0);
+    engine.emitTransitionOutcome(engine.stepTransition(100));
+    QCOMPARE(finished.size(), 0);
+    engine.emitTransitionOutcome(engine.stepTransition(300));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(engine.programCompositor.scene().id, qint64(3));
+}
+
+void TestLiveEngine::fadeToBlackTakesOneSecond_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::newRow("25") << 25;
+    QTest::newRow("30") << 30;
+    QTest::newRow("60") << 60;
+}
+
+void TestLiveEngine::fadeToBlackTakesOneSecond()
+{
+    QFETCH(int, rate);
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(64, 36), rate);
+    engine.programCompositor.setScene(colourScene(1, QColor(200, 150, 100)));
+    QCOMPARE(QColor(engine.compose(QSize(64, 36), 0, std::nullopt, 0, true).pixel(1, 1)), QColor(200, 150, 100));
+    engine.setFadeToBlack(true);
+    for (int i = 0; i < rate; ++i)
+        engine.stepFade();
+    QImage black = engine.compose(QSize(64, 36), 1000, std::nullopt, 0, true);
+    QCOMPARE(black.pixel(1, 1), qRgba(0, 0, 0, 255));
+    QCOMPARE(black.pixel(63, 35), qRgba(0, 0, 0, 255));
+    engine.setFadeToBlack(false);
+    for (int i = 0; i < rate / 2; ++i)
+        engine.stepFade();
+    const QRgb half = engine.compose(QSize(64, 36), 1500, std::nullopt, 0, true).pixel(1, 1);
+    QVERIFY(qRed(half) > 80 && qRed(half) < 120);
+    for (int i = 0; i < rate; ++i)
+        engine.stepFade();
+    QCOMPARE(engine.fadeLevel(), 0.0);
+    QCOMPARE(QColor(engine.compose(QSize(64, 36), 2500, std::nullopt, 0, true).pixel(1, 1)), QColor(200, 150, 100));
+}
+
+void TestLiveEngine::introTiming_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("holds");
+    QTest::addColumn<qint64>("stopAt");  // -1: never stopped
+    QTest::addColumn<qint64>("endsAt");  // first tick time without the intro
+    QTest::addColumn<double>("heldAt");  // position seen at 3000 ms
+    QTest::newRow("5000 holding, stopped at 8000") << 0 << 5000 << true << qint64(8000) << qint64(8750) << 3000.0;
+    QTest::newRow("500 holding shows its first picture") << 0 << 500 << true << qint64(6000) << qint64(6500) << 0.0;
+    QTest::newRow("6000 video ends at 6300") << 6 << 6000 << false << qint64(-1) << qint64(6300) << 3000.0;
+    QTest::newRow("2000 not holding ends alone") << 0 << 2000 << false << qint64(-1) << qint64(2000) << -1.0;
+}
+
+void TestLiveEngine::introTiming()
+{
+    QFETCH(int, kind);
+    QFETCH(int, length);
+    QFETCH(bool, holds);
+    QFETCH(qint64, stopAt);
+    QFETCH(qint64, endsAt);
+    QFETCH(double, heldAt);
+    LiveEngine engine(nullptr, nullptr);
+    QSignalSpy state(&engine, &LiveEngine::introStateChanged);
+    auto intro = std::make_shared<IntroPlay>();
+    intro->kind = kind;
+    intro->lengthMs = length;
+    intro->holds = holds;
+    engine.playIntro(intro);
+    qint64 ended = -1;
+    for (qint64 now = 0; now <= 12000; now += 50) {
+        if (now == stopAt)
+            engine.stopIntro();
+        engine.stepIntro(now);
+        if (now == 3000 && heldAt >= 0)
+            QCOMPARE(engine.introPositionMs(), heldAt);
+        if (now == 4800 && holds && length == 5000)
+            QCOMPARE(engine.introPositionMs(), 4250.0);
+        if (!engine.introOnAir() && ended < 0)
+            ended = now;
+    }
+    QCOMPARE(ended, endsAt);
+    QCOMPARE(state.size(), 2);
+    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
+}
+
+void TestLiveEngine::introStopJumpsToEnding()
+{
+    LiveEngine engine(nullptr, nullptr);
+    auto intro = std::make_shared<IntroPlay>();
+    intro->lengthMs = 5000;
+    intro->holds = true;
+    QList<double> painted;
+    EngineHooks hooks;
+    hooks.paintIntro = [&](QPainter &p, const QRectF &r, const IntroPlay &, double pos, const QImage &, bool) {
+        painted.append(pos);
+        p.fillRect(r, Qt::yellow);
+    };
+    installEngineHooks(hooks);
+    engine.playIntro(intro);
+    engine.stepIntro(0);
+    engine.stopIntro();
+    engine.stepIntro(1000);
+    QCOMPARE(engine.introPositionMs(), 4250.0);
+    const QImage picture = engine.compose(QSize(64, 36), 1000, std::nullopt, 0, false); // drawn without overlays too
+    QCOMPARE(QColor(picture.pixel(3, 3)), QColor(Qt::yellow));
+    QCOMPARE(painted, QList<double>{4250.0});
+    engine.stepIntro(1749);
+    QVERIFY(engine.introOnAir());
+    engine.stepIntro(1750);
+    QVERIFY(!engine.introOnAir());
+    installEngineHooks(EngineHooks());
+}
+
+void TestLiveEngine::replayClipLengths_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<qint64>("holdMs");
+    QTest::addColumn<qint64>("onAirMs");
+    QTest::newRow("4 s at half speed") << 0.5 << qint64(0) << qint64(8000);
+    QTest::newRow("with a 3 s hold") << 0.5 << qint64(3000) << qint64(11000);
+    QTest::newRow("speed above 1 is 1") << 3.0 << qint64(0) << qint64(4000);
+    QTest::newRow("speed below 0.05 is 0.05") << 0.01 << qint64(0) << qint64(80000);
+}
+
+void TestLiveEngine::replayClipLengths()
+{
+    QFETCH(double, speed);
+    QFETCH(qint64, holdMs);
+    QFETCH(qint64, onAirMs);
+    LiveEngine engine(nullptr, nullptr);
+    const auto frames = jpegFrames(41, 100); // 1000..5000
+    engine.startReplayClip(frames, speed, nullptr, 3000, holdMs);
+    engine.stepReplay(10000);
+    QVERIFY(engine.replayOnAir());
+    QCOMPARE(engine.clipOnAir()->endMs - engine.clipOnAir()->startMs, onAirMs);
+    if (holdMs > 0) {
+        // Frozen on the hold frame (index 20) from 4 s to 7 s into the clip.
+        engine.stepReplay(10000 + 4500);
+        QCOMPARE(engine.clipOnAir()->position, 20.0);
+        engine.stepReplay(10000 + 6900);
+        QCOMPARE(engine.clipOnAir()->position, 20.0);
+        QCOMPARE(engine.frameBlend(), 0.0);
+    }
+    engine.stepReplay(10000 + onAirMs - 1);
+    QVERIFY(engine.replayOnAir());
+    engine.stepReplay(10000 + onAirMs);
+    QVERIFY(!engine.replayOnAir());
+
+    // A clip of one frame is ignored.
+    engine.startReplayClip(frames.mid(0, 1), 1, nullptr, -1, 0);
+    engine.stepReplay(100000);
+    QVERIFY(!engine.replayOnAir());
+}
+
+void TestLiveEngine::replayBlendsSlowMotion_data()
+{
+    QTest::addColumn<double>("speed");
+    QTest::addColumn<bool>("blends");
+    QTest::newRow("quarter speed blends") << 0.25 << true;
+    QTest::newRow("normal speed shows the nearest") << 1.0 << false;
+}
+
+void TestLiveEngine::replayBlendsSlowMotion()
+{
+    QFETCH(double, speed);
+    QFETCH(bool, blends);
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(320, 180), 50);
+    engine.startReplayClip(jpegFrames(50, 20), speed, nullptr, -1, 0); // a 50 frames a second store
+    bool blended = false;
+    for (qint64 now = 0; now < 800; now += 20) {
+        engine.stepReplay(now);
+        blended = blended || engine.frameBlend() > 0;
+        QVERIFY(!engine.clipOnAir()->picture.isNull());
+    }
+    QCOMPARE(blended, blends);
+}
+
+void TestLiveEngine::replaySequenceSignalsOnce()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.setReplayLook(ReplayLook());
+    QSignalSpy state(&engine, &LiveEngine::replayStateChanged);
+    engine.playReplaySequence({jpegFrames(11, 100), jpegFrames(11, 100), jpegFrames(11, 100)}, {1, 1});
+    QList<double> mixes;
+    qint64 now = 0;
+    for (; now < 5000 && (now == 0 || engine.replayOnAir()); now += 20) {
+        engine.stepReplay(now);
+        mixes.append(engine.replayOnAir() ? engine.replayMix() : -1);
+    }
+    QCOMPARE(state.size(), 2);
+    QCOMPARE(state.at(0).at(0).toBool(), true);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
+    // Fades in on the first clip, cuts between clips, fades out after the third.
+    QVERIFY(mixes.first() < 0.5);
+    QCOMPARE(mixes.at(1000 / 20 + 2), 1.0);  // just after the first cut
+    QCOMPARE(mixes.at(2000 / 20 + 2), 1.0);
+    QVERIFY(mixes.at(mixes.size() - 3) < 0.5 && mixes.at(mixes.size() - 3) > 0);
+    QVERIFY(now >= 3000 && now <= 3100);
+}
+
+void TestLiveEngine::replayStopFadesOut()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.startReplayClip(jpegFrames(41, 100), 1, nullptr, -1, 0);
+    engine.stepReplay(0);
+    engine.stepReplay(100);
+    engine.stopReplay();
+    engine.stepReplay(120);
+    QVERIFY(engine.replayOnAir());
+    QCOMPARE(engine.clipOnAir()->endMs, qint64(360));
+    engine.stepReplay(240);
+    QCOMPARE(engine.replayMix(), 0.5);
+    engine.stepReplay(360);
+    QVERIFY(!engine.replayOnAir());
+}
+
+void TestLiveEngine::replayPictureFitted()
+{
+    for (const QSize frame : {QSize(120, 90), QSize(160, 90)}) {
+        LiveEngine engine(nullptr, nullptr);
+        engine.setCanvas(QSize(320, 180), 30);
+        engine.setReplayTag(false);
+        engine.programCompositor.setScene(colourScene(1, Qt::red));
+        ReplayLook look;
+        look.transition = ReplayLook::Cut;
+        engine.setReplayLook(look);
+        engine.startReplayClip(jpegFrames(5, 40, frame), 1, nullptr, -1, 0);
+        engine.stepReplay(0);
+        QCOMPARE(engine.replayMix(), 1.0); // a cut shows the replay fully from its first tick
+        const QImage picture = engine.compose(QSize(320, 180), 0, std::nullopt, 0, true);
+        const bool pillarBoxed = frame.width() * 9 < frame.height() * 16;
+        QCOMPARE(QColor(picture.pixel(2, 90)) == QColor(Qt::black), pillarBoxed);
+        QVERIFY(near(picture.pixel(160, 90), QColor(0, 0, 200), 12));
+    }
+}
+
+void TestLiveEngine::replayTagInCorner()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(1920, 1080), 30);
+    ReplayLook look;
+    look.transition = ReplayLook::Cut;
+    look.corner = 3;
+    look.badge = false;
+    engine.setReplayLook(look);
+    engine.startReplayClip(jpegFrames(5, 40), 1, nullptr, -1, 0);
+    engine.stepReplay(0);
+    const QImage picture = engine.compose(QSize(1920, 1080), 0, std::nullopt, 0, true);
+    // unit 54: the box spans rows 972..1025 and ends 54 pixels from the right edge.
+    QVERIFY(near(picture.pixel(1920 - 55, 1080 - 108), look.color, 2));
+    QVERIFY(!near(picture.pixel(1920 - 54, 1080 - 100), look.color, 30));
+    QVERIFY(!near(picture.pixel(1920 - 60, 1080 - 109), look.color, 30));
+    QVERIFY(near(picture.pixel(1920 - 55, 1080 - 56), look.color.darker(150), 2));
+    QVERIFY(!near(picture.pixel(1920 - 55, 1080 - 53), look.color.darker(150), 30));
+}
+
+void TestLiveEngine::portraitOutputCropped()
+{
+    QCOMPARE(outputFrameSize(QSize(1080, 1920)), QSize(3412, 1920));
+    QCOMPARE(outputFrameSize(QSize(1280, 720)), QSize(1280, 720));
+    QImage frame(3412, 1920, QImage::Format_RGB32);
+    for (int x = 0; x < frame.width(); ++x)
+        for (int y = 0; y < 4; ++y)
+            frame.setPixel(x, y, qRgb(x % 256, x / 256, 0));
+    OutputConfig c;
+    c.size = QSize(1080, 1920);
+    Compositor none(nullptr);
+    const QImage out = LiveEngine::outputPicture(c, frame, none, 0);
+    QCOMPARE(out.size(), QSize(1080, 1920));
+    QCOMPARE(out.pixel(0, 0), frame.pixel(1166, 0));
+    QCOMPARE(out.pixel(1079, 2), frame.pixel(1166 + 1079, 2));
+    // A landscape output of the frame size is the frame itself.
+    c.size = QSize(3412, 1920);
+    QVERIFY(LiveEngine::outputPicture(c, frame, none, 0).constBits() == frame.constBits());
+}
+
+void TestLiveEngine::zoomedOutputShowsQuarter()
+{
+    QImage frame(400, 200, QImage::Format_RGB32);
+    QPainter p(&frame);
+    p.fillRect(0, 0, 200, 100, Qt::red);
+    p.fillRect(200, 0, 200, 100, Qt::green);
+    p.fillRect(0, 100, 200, 100, Qt::blue);
+    p.fillRect(200, 100, 200, 100, Qt::yellow);
+    p.end();
+    OutputConfig c;
+    c.size = QSize(400, 200);
+    c.lookZoom = 200;
+    c.lookX = 0;
+    c.lookY = 100;
+    QCOMPARE(outputSourceRect(c, frame.size()), QRectF(0, 100, 200, 100));
+    Compositor none(nullptr);
+    const QImage out = LiveEngine::outputPicture(c, frame, none, 0);
+    QVERIFY(near(out.pixel(10, 10), Qt::blue));
+    QVERIFY(near(out.pixel(390, 190), Qt::blue));
+}
+
+void TestLiveEngine::replayStoreGetsOnePictureATick()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(320, 180), 30);
+    engine.setReplayKeep(true, 10);
+    for (qint64 now = 0; now < 1000; now += 100) {
+        engine.programCompositor.setScene(colourScene(1, QColor(int(now / 4), 0, 0))); // no still repeats
+        engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
+        engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
+        engine.compose(QSize(128, 72), now, std::nullopt, 0, true);
+    }
+    QTRY_VERIFY(engine.programReplayStore().idle());
+    const auto frames = engine.programReplayStore().frames(0, 1000);
+    QCOMPARE(frames.size(), 10);
+    QCOMPARE(QImage::fromData(frames.first().jpeg, "JPG").size(), QSize(320, 180));
+}
+
+QTEST_MAIN(TestLiveEngine) // the replay tag needs the font database of a GUI application
+#include "tst_liveengine.moc"
