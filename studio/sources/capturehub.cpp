@@ -103,6 +103,7 @@ struct HubInput
     quint64 frameSerial = 0;
     quint64 convertedSerial = 0;
     bool converting = false;
+    qint64 converted = 0;
     QImage picture;
     QSize size;
     qint64 lastFrameMs = -1;
@@ -224,6 +225,7 @@ void CaptureHub::convertLoop(const InputPtr &in)
         if (!out.isNull()) {
             in->picture = out;
             in->size = out.size();
+            ++in->converted;
         }
         in->convertedSerial = serial;
         const bool again = !in->closed && in->frameSerial > serial && now() - in->lastAskedMs <= kWantedForMs;
@@ -325,6 +327,7 @@ QList<InputStatus> CaptureHub::inputStatus()
         }
         s.pixelFormat = in.hasStreamInfo && !in.info.pixelFormat.isEmpty() ? in.info.pixelFormat : in.framePixelFormat;
         s.colour = in.hasStreamInfo && !in.info.colour.isEmpty() ? in.info.colour : in.frameColour;
+        s.converted = in.converted;
         out.append(s);
     }
     return out;

@@ -51,6 +51,7 @@ struct InputStatus
     QString colour;
     QString sound;
     bool interlaced = false;
+    qint64 converted = 0;    // pictures made since the input opened
 };
 
 // How the guest-call server feeds a guest's picture and sound into a hub

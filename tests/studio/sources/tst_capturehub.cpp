@@ -157,12 +157,30 @@ private slots:
         const QString a = QStringLiteral("video:") + m_video;
         const QString b = m_short; // a video file's id is its path
         hub.setWanted({a, b});
+        const auto convertedOf = [&](const QString &id) {
+            const QList<InputStatus> all = hub.inputStatus();
+            for (const InputStatus &s : all)
+                if (s.id == id)
+                    return s.converted;
+            return qint64(-1);
+        };
         QTRY_VERIFY(hub.msSinceLastFrame(b) >= 0);
         QVERIFY(waitForFrame(hub, a, -1));
         QTest::qWait(200);
         // b has frames but was never asked for: nothing was converted yet.
+        QCOMPARE(convertedOf(b), qint64(0));
         QVERIFY(hub.sourcePicture(b).isNull());
         QVERIFY(waitForFrame(hub, b, -1));
+
+        // Not asked for over a second: its frames stop being converted, though they keep coming.
+        hub.sourcePicture(a);
+        QTest::qWait(1500);
+        const qint64 before = convertedOf(a);
+        QTest::qWait(500);
+        QVERIFY(hub.msSinceLastFrame(a) < 500);
+        QCOMPARE(convertedOf(a), before);
+        const qint64 key = hub.sourcePicture(a).cacheKey();
+        QTRY_VERIFY(hub.sourcePicture(a).cacheKey() != key); // asked again: converted again
     }
 
     void pauseSeekStop()
