@@ -21,9 +21,15 @@ struct Divider
     static bool exact(int maxCount) { return maxCount < 4000; }
 };
 
+// C is 3 (colour, alpha written 255), 4 (all channels) or 1 (a matte whose
+// four premultiplied channels are equal: only alpha is summed).
 template <int C>
 inline void addPixel(uint32_t *sum, QRgb v)
 {
+    if constexpr (C == 1) {
+        sum[0] += v >> 24;
+        return;
+    }
     sum[0] += (v >> 16) & 0xFF;
     sum[1] += (v >> 8) & 0xFF;
     sum[2] += v & 0xFF;
@@ -34,6 +40,10 @@ inline void addPixel(uint32_t *sum, QRgb v)
 template <int C>
 inline void subPixel(uint32_t *sum, QRgb v)
 {
+    if constexpr (C == 1) {
+        sum[0] -= v >> 24;
+        return;
+    }
     sum[0] -= (v >> 16) & 0xFF;
     sum[1] -= (v >> 8) & 0xFF;
     sum[2] -= v & 0xFF;
@@ -50,6 +60,10 @@ inline QRgb average(const uint32_t *sum, int count, const Divider &d)
         else
             return s / uint32_t(count);
     };
+    if constexpr (C == 1) {
+        const uint32_t a = div(sum[0]);
+        return (a << 24) | (a << 16) | (a << 8) | a;
+    }
     const uint32_t a = C == 4 ? div(sum[3]) : 255u;
     return (a << 24) | (div(sum[0]) << 16) | (div(sum[1]) << 8) | div(sum[2]);
 }
@@ -146,6 +160,8 @@ QImage boxBlurRounds(const QImage &picture, int box, int channels, const LineRun
     const bool fast = Divider::exact(maxCount);
     if (channels == 4)
         return fast ? rounds<4, true>(picture, box, d, run) : rounds<4, false>(picture, box, d, run);
+    if (channels == 1)
+        return fast ? rounds<1, true>(picture, box, d, run) : rounds<1, false>(picture, box, d, run);
     return fast ? rounds<3, true>(picture, box, d, run) : rounds<3, false>(picture, box, d, run);
 }
 

@@ -80,16 +80,32 @@ void colourMatte(QImage &matte, const QImage &source, const QColor &colour, doub
 
 } // namespace
 
-QImage blurTransparent(const QImage &picture, int radius)
+namespace {
+
+QImage softBlur(const QImage &picture, int radius, int channels)
 {
     const QImage source = premultiplied(picture);
     if (radius <= 0 || source.isNull())
         return source;
     const int b = radius > 3 ? radius / 2 : 1;
     // Chunks of 32 lines keep the pool busy on tall and narrow pictures alike.
-    return boxBlurRounds(source, b, 4, [](int lines, const std::function<void(int, int)> &body) {
+    return boxBlurRounds(source, b, channels, [](int lines, const std::function<void(int, int)> &body) {
         bands::run(lines, (lines + 31) / 32, body);
     });
+}
+
+// Mattes are premultiplied white (all four channels equal), and stay so
+// through the blur and the composition modes, so one channel is enough.
+QImage blurMatte(const QImage &matte, int radius)
+{
+    return softBlur(matte, radius, 1);
+}
+
+} // namespace
+
+QImage blurTransparent(const QImage &picture, int radius)
+{
+    return softBlur(picture, radius, 4);
 }
 
 QImage maskMatte(const Mask &mask, const QImage &source, double frame, double scale, double expand)
@@ -119,7 +135,7 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
             painter.fillPath(path, Qt::white);
         }
         if (soft >= 0.5)
-            matte = blurTransparent(matte, int(std::lround(soft)));
+            matte = blurMatte(matte, int(std::lround(soft)));
     } else if (mask.kind == 2) {
         if (points.size() >= 2) {
             QLinearGradient g(at(0), at(1));
@@ -144,7 +160,7 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
         if (mask.colour.isValid()) {
             colourMatte(matte, source, mask.colour, mask.range);
             if (soft >= 0.5)
-                matte = blurTransparent(matte, int(std::lround(soft)));
+                matte = blurMatte(matte, int(std::lround(soft)));
         }
     }
 
@@ -281,7 +297,7 @@ void applyMasks(QImage &picture, const Animation &fx, double frame, double scale
     }
     const long f = std::lround(fx.param(MaskFeather).valueAt(frame) * scale);
     if (f > 0)
-        matte = blurTransparent(matte, int(f));
+        matte = blurMatte(matte, int(f));
 
     const int v = int(std::lround(std::clamp(fx.param(MaskOpacity).valueAt(frame), 0.0, 100.0) * 2.55));
     const int w = picture.width();

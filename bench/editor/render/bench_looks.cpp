@@ -104,6 +104,11 @@ void BM_Mosaic(benchmark::State &state)
     onFreshCopy(state, [](QImage &p) { mosaic(p, 20, 1); });
 }
 
+void BM_SoftBlur(benchmark::State &state)
+{
+    onFreshCopy(state, [](QImage &p) { p = blurTransparent(p, 20); });
+}
+
 void BM_MaskCutOut(benchmark::State &state)
 {
     Animation fx;
@@ -129,6 +134,7 @@ BENCHMARK(BM_Sharpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Glitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Lens)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Mosaic)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SoftBlur)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskCutOut)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

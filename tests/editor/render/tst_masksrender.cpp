@@ -170,6 +170,19 @@ private slots:
         QCOMPARE(alphaAt(picture, 2, 40), 0);
     }
 
+    void softEdgeIsTheSoftBlurOfTheHardEdge()
+    {
+        // softIn 20, softOut 20: no edge offset, blur radius 20.
+        Mask hard = rectMask(QRectF(-30, -20, 60, 40));
+        Mask soft = hard;
+        soft.softIn = 20;
+        soft.softOut = 20;
+        const QImage source = solid(120, 90, qRgb(255, 255, 255));
+        const QImage expected = blurTransparent(maskMatte(hard, source, 0, 1, 0), 20);
+        QCOMPARE(maskMatte(soft, source, 0, 1, 0), expected);
+        QVERIFY(alphaAt(expected, 30, 45) > 0 && alphaAt(expected, 30, 45) < 255);
+    }
+
     void roundFadeWithSolidMiddle()
     {
         Mask m;
