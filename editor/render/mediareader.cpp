@@ -269,12 +269,17 @@ MediaInfo openMediaFile(const QString &path)
     }
     const int video = videoStreamOf(format.get());
     info.hasAudio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
-    if (video >= 0) {
+    // A picture size or rate no frame format can hold counts as no picture at
+    // all, so nothing downstream allocates or divides by it.
+    if (video >= 0 && saneSide(format->streams[video]->codecpar->width)
+        && saneSide(format->streams[video]->codecpar->height)) {
         const AVStream *s = format->streams[video];
         info.hasVideo = true;
         info.size = QSize(s->codecpar->width, s->codecpar->height);
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
+        if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > MaxFps)
+            info.fps = 0;
     }
     if (format->duration > 0)
         info.durationUs = format->duration;

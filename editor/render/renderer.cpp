@@ -31,6 +31,18 @@ QPoint centredAt(QSize frame, QSize picture)
     return {(frame.width() - picture.width()) / 2, (frame.height() - picture.height()) / 2};
 }
 
+// Every channel of a premultiplied copy divided by n, rounded.
+QImage dividedPicture(const QImage &picture, int n)
+{
+    QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        uchar *p = out.scanLine(y);
+        for (qsizetype i = 0; i < qsizetype(out.width()) * 4; ++i)
+            p[i] = uchar((p[i] + n / 2) / n);
+    }
+    return out;
+}
+
 bool isOpaquePicture(const QImage &picture)
 {
     return !picture.hasAlphaChannel();
@@ -284,15 +296,18 @@ bool Renderer::drawTransformed(QPainter &painter, const Clip &clip, const QImage
             samples.append(s);
         }
         if (differs && samples.size() > 1) {
+            // Plus with a painter opacity saturates before it weighs, which would
+            // leave the inside of the layer partly transparent; the samples are
+            // weighed first and then simply added.
+            const QImage share = dividedPicture(picture, int(samples.size()));
             QImage acc = transparentPicture(QSize(painter.device()->width(), painter.device()->height()));
             {
                 QPainter p(&acc);
                 p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
                 p.setCompositionMode(QPainter::CompositionMode_Plus);
-                p.setOpacity(1.0 / samples.size());
                 for (const QTransform &s : std::as_const(samples)) {
                     p.setWorldTransform(s * painter.worldTransform());
-                    p.drawImage(source, picture, source);
+                    p.drawImage(source, share, source);
                 }
             }
             painter.save();

@@ -34,6 +34,11 @@ private slots:
     void deviceTypes();
     void sameFramesWithAndWithoutHardware();
     void smallVideoNeverUsesHardware();
+    void frameLengthFromTheRate_data();
+    void frameLengthFromTheRate();
+    void anamorphicFramesWiden();
+    void coverArtIsNotVideo();
+    void orientedJpegComesOutUpright();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -354,6 +359,90 @@ void TestMediaReader::smallVideoNeverUsesHardware()
     QCOMPARE(after.fallbacks, before.fallbacks);
     QCOMPARE(after.processorFiles, before.processorFiles + 1);
     QCOMPARE(after.lastDecoder, QStringLiteral("cpu"));
+}
+
+void TestMediaReader::frameLengthFromTheRate_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<qint64>("frameUs");
+    QTest::newRow("25") << 25 << qint64(40000);
+    QTest::newRow("120") << 120 << qint64(8333);
+    QTest::newRow("1000") << 1000 << qint64(1000);
+}
+
+void TestMediaReader::frameLengthFromTheRate()
+{
+    QFETCH(int, fps);
+    QFETCH(qint64, frameUs);
+    testsupport::VideoSpec spec;
+    spec.fps = fps;
+    spec.frames = 8;
+    const QString file = path(QStringLiteral("rate%1.nut").arg(fps));
+    QVERIFY(testsupport::makeVideo(file, spec));
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QCOMPARE(reader.frameUs(), frameUs);
+    // Frame 3 at its own time, and just before the next one within the tolerance.
+    const qint64 tolerance = std::min<qint64>(frameUs / 4, 2000);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(3 * frameUs, QSize(320, 240))), 3);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(4 * frameUs - tolerance - 1, QSize(320, 240))), 3);
+}
+
+void TestMediaReader::anamorphicFramesWiden()
+{
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString out = path(QStringLiteral("anamorphic.mkv"));
+    QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                        QStringLiteral("color=c=blue:s=1440x1080:d=0.2:r=25,setsar=4/3"),
+                                        QStringLiteral("-c:v"), QStringLiteral("libx264"), out}),
+             0);
+    MediaReader reader;
+    QVERIFY(reader.open(out, false));
+    // 1440 x 1080 at a sample aspect of 4:3 shows as 1920 x 1080.
+    QCOMPARE(reader.picture(0, QSize(960, 960)).size(), QSize(960, 540));
+}
+
+void TestMediaReader::coverArtIsNotVideo()
+{
+    const QString ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    QVERIFY(testsupport::makeToneWav(path(QStringLiteral("song.wav")), 440, 1.0, 0.5));
+    QImage cover(64, 64, QImage::Format_RGB32);
+    cover.fill(Qt::yellow);
+    QVERIFY(testsupport::makePicture(path(QStringLiteral("cover.png")), cover));
+    const QString out = path(QStringLiteral("song.mp4"));
+    QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                        QStringLiteral("-i"), path(QStringLiteral("song.wav")), QStringLiteral("-i"),
+                                        path(QStringLiteral("cover.png")), QStringLiteral("-map"), QStringLiteral("1"),
+                                        QStringLiteral("-map"), QStringLiteral("0"), QStringLiteral("-c:a"),
+                                        QStringLiteral("aac"), QStringLiteral("-c:v"), QStringLiteral("png"),
+                                        QStringLiteral("-disposition:v:0"), QStringLiteral("attached_pic"), out}),
+             0);
+    const MediaInfo info = openMediaFile(out);
+    QVERIFY(!info.hasVideo);
+    QVERIFY(info.hasAudio);
+    QVERIFY(info.ok);
+    MediaReader reader;
+    QVERIFY(!reader.open(out, false));
+}
+
+void TestMediaReader::orientedJpegComesOutUpright()
+{
+    QImage wide(60, 20, QImage::Format_RGB32);
+    wide.fill(Qt::white);
+    const QString file = path(QStringLiteral("turned.jpg"));
+    QImageWriter writer(file);
+    if (!writer.supportsOption(QImageIOHandler::ImageTransformation))
+        QSKIP("this Qt cannot write an orientation tag");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    QVERIFY(writer.write(wide));
+    MediaReader reader;
+    QVERIFY(reader.open(file, false));
+    QCOMPARE(reader.picture(0, QSize(200, 200)).size(), QSize(66, 200));
 }
 
 QTEST_GUILESS_MAIN(TestMediaReader)

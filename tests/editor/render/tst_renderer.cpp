@@ -82,6 +82,7 @@ private slots:
     void nestingStopsAtDepthEight_data();
     void nestingStopsAtDepthEight();
     void portalSeesThroughItsMask();
+    void motionBlurSmearsAMovingEdge();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -877,6 +878,30 @@ void TestRenderer::portalSeesThroughItsMask()
     r.renderFrame(11);
     renderHooks() = saved;
     QVERIFY(portal.isNull());
+}
+
+void TestRenderer::motionBlurSmearsAMovingEdge()
+{
+    Project p = base();
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    Clip &c = addClip(p, blue, p.trackIds(0)[0], 0, 20);
+    c.fx.params[Scale].value = 50;
+    // Ten project pixels a frame to the right: at frame 5 the 60 x 45 box spans x 100..160.
+    c.fx.params[PosX].keys = {Keyframe {0, 0}, Keyframe {10, 100}};
+    const int id = c.id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    const QImage sharp = r.renderFrame(5);
+    QVERIFY(near(sharp.pixel(98, 45), Qt::black));
+    QVERIFY(near(sharp.pixel(102, 45), Qt::blue));
+    p.clip(id)->fx.motionBlur = 360;
+    p.clip(id)->fx.blurSamples = 1; // counts as 2: the shutter's two ends, x 95 and x 105
+    r.setProject(p);
+    const QImage blurred = r.renderFrame(5);
+    const int b = qBlue(blurred.pixel(98, 45));
+    QVERIFY2(b > 60 && b < 200, qPrintable(describe(blurred.pixel(98, 45))));
+    QVERIFY(near(blurred.pixel(92, 45), Qt::black));
+    QVERIFY2(near(blurred.pixel(120, 45), Qt::blue, 4), qPrintable(describe(blurred.pixel(120, 45))));
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)
