@@ -232,6 +232,36 @@ private slots:
         stopSender(sender);
     }
 
+    void plainTransports_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("senderUrl");
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<bool>("udp");
+        QTest::newRow("udp") << "udp://127.0.0.1:%1" << "udp://127.0.0.1:%1?pkt_size=1316" << "UDP" << true;
+        QTest::newRow("tcp") << "tcp://127.0.0.1:%1" << "tcp://127.0.0.1:%1?listen=1" << "TCP" << false;
+    }
+    void plainTransports()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, senderUrl);
+        QFETCH(QString, protocol);
+        QFETCH(bool, udp);
+        needFfmpeg();
+        const int port = freePort(udp);
+        Seen seen;
+        std::unique_ptr<NetworkInput> input;
+        QProcess sender;
+        if (udp) // the receiver binds the port the sender sends to
+            input = startNetworkInput(address.arg(port), seen.handlers());
+        startSender(sender, QStringLiteral("mpegts"), senderUrl.arg(port));
+        if (!udp)
+            input = startNetworkInput(address.arg(port), seen.handlers());
+        expectStream(seen, protocol);
+        stopAndCheckSilence(input, seen);
+        stopSender(sender);
+    }
+
     void srtListenerWaitsForSender()
     {
         needFfmpeg();
