@@ -224,7 +224,7 @@ bool Animation::isDefault() const
         || !nodes.isEmpty() || flex.on || !lut.isEmpty() || keyOn || is3d || blend != 0 || matte != 0
         || !masks.isEmpty() || !text.isEmpty() || particles != 0 || overlay != 0 || overlayColor.isValid()
         || overlayColor2.isValid() || !drawing.strokes.isEmpty() || !designCode.isEmpty() || !scene.isEmpty()
-        || !motionFx.isEmpty() || !sound.isNeutral() || pitch != 0 || pitchCorrect != 0 || keepPitch)
+        || !motionFx.isEmpty() || sound != AudioFxSettings() || pitch != 0 || pitchCorrect != 0 || keepPitch)
         return false;
     // What the clip effects writer stores beside the members above; leaving the
     // clip out for any of these would lose the value on the next open.

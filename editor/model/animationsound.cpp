@@ -181,4 +181,17 @@ QJsonObject writeAudioFxSettings(const AudioFxSettings& s)
     return o;
 }
 
+QJsonObject writeKeptAudioFxSettings(const AudioFxSettings& s)
+{
+    if (s == AudioFxSettings())
+        return {};
+    // The table writer leaves out settings that are switched off; write them
+    // as if on, then store the switch as it is.
+    AudioFxSettings on = s;
+    on.on = true;
+    QJsonObject o = writeAudioFxSettings(on);
+    o.insert(QLatin1String("on"), s.on);
+    return o;
+}
+
 } // namespace editor

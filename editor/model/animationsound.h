@@ -83,5 +83,8 @@ inline const QList<SoundFxParameter>& soundFxTable() { return soundFxParameters(
 AudioFxSettings readAudioFxSettings(const QJsonObject& o);
 // Empty while neutral; otherwise "on" and every parameter that differs from its default.
 QJsonObject writeAudioFxSettings(const AudioFxSettings& s);
+// The form a clip, track or bus stores: empty only while every value is at its
+// default, so settings that are switched off are kept as well.
+QJsonObject writeKeptAudioFxSettings(const AudioFxSettings& s);
 
 } // namespace editor

@@ -21,15 +21,7 @@ template void readSoundMembers<Track>(Track&, const QJsonObject&, DocumentReport
 
 QJsonObject writeSoundSettings(const AudioFxSettings& fx)
 {
-    if (fx == AudioFxSettings())
-        return {};
-    // The table writer leaves out settings that are switched off; write them
-    // as if on, then store the switch as it is.
-    AudioFxSettings on = fx;
-    on.on = true;
-    QJsonObject o = writeAudioFxSettings(on);
-    o.insert(QStringLiteral("on"), fx.on);
-    return o;
+    return writeKeptAudioFxSettings(fx);
 }
 
 Bus readBus(const QJsonObject& o, DocumentReport* report)

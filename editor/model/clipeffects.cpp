@@ -550,8 +550,9 @@ QJsonObject writeAnimation(const Animation& a)
         o.insert(k("motionFx"), motion);
     }
 
-    if (!a.sound.isNeutral()) {
-        o.insert(k("sound"), writeAudioFxSettings(a.sound));
+    // Switched-off settings are kept, as a track's and a bus's are.
+    if (a.sound != AudioFxSettings()) {
+        o.insert(k("sound"), writeKeptAudioFxSettings(a.sound));
         if (!a.soundLook.isEmpty())
             o.insert(k("soundLook"), a.soundLook);
     }

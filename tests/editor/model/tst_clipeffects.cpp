@@ -534,9 +534,10 @@ private slots:
     {
         Animation a;
         a.soundLook = QStringLiteral("Voice");
-        a.sound.gate = -20; // off, no gain or pan: neutral
+        a.sound.gate = -20; // off, no gain or pan: neutral, but kept for when it is switched on
         const QJsonObject doc = writeAnimation(a);
-        QVERIFY(!doc.contains("sound") && !doc.contains("soundLook"));
+        QVERIFY(doc.contains("sound") && doc.contains("soundLook"));
+        QCOMPARE(readAnimation(doc).sound, a.sound);
         a.sound.pan = 10;
         const QJsonObject doc2 = writeAnimation(a);
         QVERIFY(doc2.contains("sound") && doc2.contains("soundLook"));
