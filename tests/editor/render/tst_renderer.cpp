@@ -83,6 +83,8 @@ private slots:
     void nestingStopsAtDepthEight();
     void portalSeesThroughItsMask();
     void motionBlurSmearsAMovingEdge();
+    void titlesDrawnOncePerKey();
+    void broadcastSafeLegalizes();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -902,6 +904,75 @@ void TestRenderer::motionBlurSmearsAMovingEdge()
     QVERIFY2(b > 60 && b < 200, qPrintable(describe(blurred.pixel(98, 45))));
     QVERIFY(near(blurred.pixel(92, 45), Qt::black));
     QVERIFY2(near(blurred.pixel(120, 45), Qt::blue, 4), qPrintable(describe(blurred.pixel(120, 45))));
+}
+
+void TestRenderer::titlesDrawnOncePerKey()
+{
+    Project p = base();
+    Media text;
+    text.generator = QStringLiteral("text");
+    const int textId = p.addMedia(text);
+    Clip &c = addClip(p, textId, p.trackIds(0)[0], 0, 20);
+    c.fx.text = QStringLiteral("Hello");
+    const int id = c.id;
+    int drawn = 0;
+    bool animated = false;
+    RenderHooks saved = renderHooks();
+    renderHooks().titles = [&](const Animation &, double, QSize size, double, const TitleView *view, const DesignTime &) {
+        ++drawn;
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        return view ? QImage() : canvas;
+    };
+    renderHooks().designIsAnimated = [&](const QJsonObject &) { return animated; };
+    Renderer r(kFrame);
+    r.setProject(p);
+    for (int f = 0; f < 5; ++f)
+        QVERIFY(near(r.renderFrame(f).pixel(80, 45), Qt::white));
+    QCOMPARE(drawn, 1);
+    r.size = QSize(80, 46);
+    r.renderFrame(5);
+    QCOMPARE(drawn, 2);
+    // An animated design is drawn again at every frame.
+    p.clip(id)->fx.design = QJsonObject {{QStringLiteral("motion"), 1}};
+    animated = true;
+    r.setProject(p);
+    for (int f = 0; f < 3; ++f)
+        r.renderFrame(f);
+    renderHooks() = saved;
+    QCOMPARE(drawn, 5);
+}
+
+void TestRenderer::broadcastSafeLegalizes()
+{
+    Project p = base();
+    const int red = addPicture(p, QStringLiteral("red.png"), solid(kFrame, Qt::red));
+    const int inner = p.addSequence(QStringLiteral("Inner"), false);
+    Sequence &s = p.sequences.last();
+    Clip c;
+    c.id = p.takeId();
+    c.media = red;
+    c.track = s.tracks.first().id;
+    c.length = 10;
+    s.clips.append(c);
+    addClip(p, p.sequenceMedia(inner), p.trackIds(0)[0], 0, 10);
+    int calls = 0;
+    RenderHooks saved = renderHooks();
+    renderHooks().legalize = [&](QImage &picture) {
+        ++calls;
+        picture.fill(Qt::gray);
+    };
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
+    QCOMPARE(calls, 0);
+    p.broadcastSafe = true;
+    r.setProject(p);
+    const QImage frame = r.renderFrame(0);
+    renderHooks() = saved;
+    // Once for the nested sequence's picture, once for the whole frame.
+    QCOMPARE(calls, 2);
+    QVERIFY(near(frame.pixel(80, 45), Qt::gray));
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)
