@@ -41,16 +41,9 @@ template <typename F>
 void keyByAlpha(QImage &picture, F alphaOf)
 {
     toPremultiplied(picture);
-    const int w = picture.width();
-    const PixelRows rows(picture);
-    inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb *p = rows[y];
-            for (int x = 0; x < w; ++x) {
-                const int r = qRed(p[x]), g = qGreen(p[x]), b = qBlue(p[x]);
-                p[x] = keyed(alphaOf(r, g, b), r, g, b);
-            }
-        }
+    eachPixel(picture, [&](QRgb v) {
+        const int r = qRed(v), g = qGreen(v), b = qBlue(v);
+        return keyed(alphaOf(r, g, b), r, g, b);
     });
 }
 
@@ -77,32 +70,22 @@ void chromaKey(QImage &picture, const QColor &key, double tolerance, double soft
     // 0 red, 1 green, 2 blue.
     const int dominant = (kg >= kr && kg >= kb) ? 1 : (kb >= kr ? 2 : 0);
     const int p = int(spill * 256 / 100);
-    const int w = picture.width();
-    const PixelRows rows(picture);
-    inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb *px = rows[y];
-            for (int x = 0; x < w; ++x) {
-                int c[3] = {qRed(px[x]), qGreen(px[x]), qBlue(px[x])};
-                const long dCb = chromaCb(c[0], c[1], c[2]) - keyCb, dCr = chromaCr(c[0], c[1], c[2]) - keyCr;
-                const long d2 = dCb * dCb + dCr * dCr;
-                if (d2 <= innerSq) {
-                    px[x] = 0;
-                    continue;
-                }
-                const int a = d2 >= outerSq
-                                  ? 255
-                                  : std::clamp(int(std::lround((std::sqrt(double(d2)) - inner) * 255 / (outer - inner))),
-                                               0, 255);
-                if (p > 0) {
-                    int &d = c[dominant];
-                    const int o1 = c[(dominant + 1) % 3], o2 = c[(dominant + 2) % 3];
-                    const int u = a < 255 ? (o1 + o2) >> 1 : std::max(o1, o2);
-                    d = d + (((std::min(u, d) - d) * p) >> 8);
-                }
-                px[x] = keyed(a, c[0], c[1], c[2]);
-            }
+    eachPixel(picture, [&](QRgb v) -> QRgb {
+        int c[3] = {qRed(v), qGreen(v), qBlue(v)};
+        const long dCb = chromaCb(c[0], c[1], c[2]) - keyCb, dCr = chromaCr(c[0], c[1], c[2]) - keyCr;
+        const long d2 = dCb * dCb + dCr * dCr;
+        if (d2 <= innerSq)
+            return 0;
+        const int a = d2 >= outerSq
+                          ? 255
+                          : std::clamp(int(std::lround((std::sqrt(double(d2)) - inner) * 255 / (outer - inner))), 0, 255);
+        if (p > 0) {
+            int &d = c[dominant];
+            const int o1 = c[(dominant + 1) % 3], o2 = c[(dominant + 2) % 3];
+            const int u = a < 255 ? (o1 + o2) >> 1 : std::max(o1, o2);
+            d = d + (((std::min(u, d) - d) * p) >> 8);
         }
+        return keyed(a, c[0], c[1], c[2]);
     });
 }
 

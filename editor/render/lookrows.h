@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/render/looks.h"
+
 #include <QImage>
 
 namespace editor {
@@ -17,5 +19,20 @@ private:
     uchar *base_;
     qsizetype stride_;
 };
+
+// Every pixel of picture through f(pixel) -> pixel, in bands.
+template <typename F>
+void eachPixel(QImage &picture, F f)
+{
+    const int w = picture.width();
+    const PixelRows rows(picture);
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb *p = rows[y];
+            for (int x = 0; x < w; ++x)
+                p[x] = f(p[x]);
+        }
+    });
+}
 
 } // namespace editor

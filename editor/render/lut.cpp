@@ -165,33 +165,26 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     }
     const float *d = table.data.data();
     const int strideG = n * 3, strideB = n * n * 3;
-    const int w = picture.width();
-    const PixelRows rows(picture);
-    inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb *p = rows[y];
-            for (int x = 0; x < w; ++x) {
-                const int ro = qRed(p[x]), go = qGreen(p[x]), bo = qBlue(p[x]);
-                const float fr = frac[size_t(ro)], fg = frac[size_t(go)], fb = frac[size_t(bo)];
-                const float *e = d + cell[size_t(bo)] * strideB + cell[size_t(go)] * strideG + cell[size_t(ro)] * 3;
-                int out[3];
-                for (int ch = 0; ch < 3; ++ch) {
-                    const float *q = e + ch;
-                    const float c00 = q[0] + (q[3] - q[0]) * fr;
-                    const float c10 = q[strideG] + (q[strideG + 3] - q[strideG]) * fr;
-                    const float c01 = q[strideB] + (q[strideB + 3] - q[strideB]) * fr;
-                    const float c11 = q[strideB + strideG] + (q[strideB + strideG + 3] - q[strideB + strideG]) * fr;
-                    const float c0 = c00 + (c10 - c00) * fg;
-                    const float c1 = c01 + (c11 - c01) * fg;
-                    const float v = c0 + (c1 - c0) * fb;
-                    // Out-of-range, infinite or NaN entries of a foreign file end up in 0..255.
-                    const float q255 = v * 255.0f + 0.5f;
-                    out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
-                }
-                p[x] = qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8),
-                            bo + ((s * (out[2] - bo)) >> 8));
-            }
+    eachPixel(picture, [&](QRgb pixel) {
+        const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
+        const float fr = frac[size_t(ro)], fg = frac[size_t(go)], fb = frac[size_t(bo)];
+        const float *e = d + cell[size_t(bo)] * strideB + cell[size_t(go)] * strideG + cell[size_t(ro)] * 3;
+        int out[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const float *q = e + ch;
+            const float c00 = q[0] + (q[3] - q[0]) * fr;
+            const float c10 = q[strideG] + (q[strideG + 3] - q[strideG]) * fr;
+            const float c01 = q[strideB] + (q[strideB + 3] - q[strideB]) * fr;
+            const float c11 = q[strideB + strideG] + (q[strideB + strideG + 3] - q[strideB + strideG]) * fr;
+            const float c0 = c00 + (c10 - c00) * fg;
+            const float c1 = c01 + (c11 - c01) * fg;
+            const float v = c0 + (c1 - c0) * fb;
+            // Out-of-range, infinite or NaN entries of a foreign file end up in 0..255.
+            const float q255 = v * 255.0f + 0.5f;
+            out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
         }
+        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8),
+                    bo + ((s * (out[2] - bo)) >> 8));
     });
 }
 

@@ -29,21 +29,6 @@ inline const QRgb *row(const QImage &image, int y)
     return reinterpret_cast<const QRgb *>(image.constScanLine(y));
 }
 
-// Every pixel of picture through f(pixel) -> pixel, in bands.
-template <typename F>
-void eachPixel(QImage &picture, F f)
-{
-    const int w = picture.width();
-    const PixelRows rows(picture);
-    inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            QRgb *p = rows[y];
-            for (int x = 0; x < w; ++x)
-                p[x] = f(p[x]);
-        }
-    });
-}
-
 inline QRgb scaled(QRgb v, int factor)
 {
     return qRgba(qRed(v) * factor / 255, qGreen(v) * factor / 255, qBlue(v) * factor / 255,
