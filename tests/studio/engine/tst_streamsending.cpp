@@ -203,8 +203,12 @@ private slots:
         int lowest = 6000;
         int pausedAt = -1;
         int resumedAt = -1;
+        int raisedAfter = 0;
         pushRealTime(enc, s.size, s.fps, 60 * s.fps, [&](int i) {
-            lowest = std::min(lowest, enc.stats().kbps);
+            const int kbps = enc.stats().kbps;
+            if (resumedAt >= 0 && kbps > lowest)
+                raisedAfter = kbps; // calm again: back up by a tenth
+            lowest = std::min(lowest, kbps);
             if (i == 30) {
                 peer.setPaused(true);
                 pausedAt = i;
@@ -213,7 +217,7 @@ private slots:
                 peer.setPaused(false);
                 resumedAt = i;
             }
-            return resumedAt < 0 || i < resumedAt + 4 * s.fps;
+            return resumedAt < 0 || (i < resumedAt + 15 * s.fps && raisedAfter == 0);
         });
         QVERIFY2(resumedAt > 0, "the paused receiver's queue never overflowed");
         enc.stop();
@@ -223,6 +227,8 @@ private slots:
         QCOMPARE(enc.stats().dropped, 0);
         QVERIFY2(lowest < 6000, "the adaptive rate did not step down");
         QVERIFY(lowest >= 2400);
+        QVERIFY2(raisedAfter > lowest, "the adaptive rate did not step back up");
+        QVERIFY(raisedAfter <= lowest + lowest / 10 + 1);
         for (const auto &args : dest)
             QVERIFY(args.at(1).value<StreamEncoder::State>() != StreamEncoder::Failed);
 
