@@ -133,7 +133,15 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
             return *it;
         c.reading.insert(path);
     }
-    auto table = std::make_shared<const Lut>(readFile(path));
+    // Whatever happens, the path leaves the reading set, or its waiters would wait for ever.
+    std::shared_ptr<const Lut> table;
+    try {
+        table = std::make_shared<const Lut>(readFile(path));
+    } catch (...) {
+        Lut failed;
+        failed.error = QObject::tr("The look file cannot be opened.");
+        table = std::make_shared<const Lut>(std::move(failed));
+    }
     QMutexLocker lock(&c.mutex);
     c.tables.insert(path, table);
     c.reading.remove(path);
