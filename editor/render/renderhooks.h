@@ -33,9 +33,9 @@ struct DesignTime
 // (canvas, clip, sequence frame, frame rate, scale factor).
 using CanvasPainter = std::function<void(QImage &, const Clip &, double, int, double)>;
 
-// Where the renderer reaches the subsystems that draw or change clip
-// pictures. One entry per subsystem; each stands unset until that
-// subsystem installs itself at start-up, and an unset entry leaves the
+// Where the renderer reaches the modules that draw or change clip
+// pictures. One entry per module; each stands unset until that
+// module installs itself at start-up, and an unset entry leaves the
 // picture unchanged (painters leave the canvas transparent). Installed
 // before any renderer runs and not changed afterwards, so renderers on
 // several threads read it without a lock.

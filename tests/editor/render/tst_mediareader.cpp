@@ -50,11 +50,11 @@ private:
 void TestMediaReader::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    testsupport::VideoSpec spec;
-    spec.frames = 150;
+    testsupport::VideoSpec shape;
+    shape.frames = 150;
     m_ramp = path(QStringLiteral("ramp.mkv"));
     QString error;
-    QVERIFY2(testsupport::makeVideo(m_ramp, spec, &error), qPrintable(error));
+    QVERIFY2(testsupport::makeVideo(m_ramp, shape, &error), qPrintable(error));
     testsupport::VideoSpec hd;
     hd.width = 1280;
     hd.height = 720;
@@ -272,9 +272,9 @@ void TestMediaReader::unreadableFilesNeverCrash()
     QFile whole(m_ramp);
     QVERIFY(whole.open(QIODevice::ReadOnly));
     const QString cut = path(QStringLiteral("cut.ts"));
-    testsupport::VideoSpec spec;
-    spec.frames = 50;
-    QVERIFY(testsupport::makeVideo(cut, spec));
+    testsupport::VideoSpec shape;
+    shape.frames = 50;
+    QVERIFY(testsupport::makeVideo(cut, shape));
     QFile c(cut);
     QVERIFY(c.open(QIODevice::ReadWrite));
     c.resize(c.size() / 2);
@@ -374,11 +374,11 @@ void TestMediaReader::frameLengthFromTheRate()
 {
     QFETCH(int, fps);
     QFETCH(qint64, frameUs);
-    testsupport::VideoSpec spec;
-    spec.fps = fps;
-    spec.frames = 8;
+    testsupport::VideoSpec shape;
+    shape.fps = fps;
+    shape.frames = 8;
     const QString file = path(QStringLiteral("rate%1.nut").arg(fps));
-    QVERIFY(testsupport::makeVideo(file, spec));
+    QVERIFY(testsupport::makeVideo(file, shape));
     MediaReader reader;
     QVERIFY(reader.open(file, false));
     QCOMPARE(reader.frameUs(), frameUs);

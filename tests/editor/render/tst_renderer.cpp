@@ -102,12 +102,12 @@ private:
 void TestRenderer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    testsupport::VideoSpec spec;
-    spec.width = kFrame.width();
-    spec.height = kFrame.height();
+    testsupport::VideoSpec shape;
+    shape.width = kFrame.width();
+    shape.height = kFrame.height();
     m_ramp = file(QStringLiteral("ramp.mkv"));
     QString error;
-    QVERIFY2(testsupport::makeVideo(m_ramp, spec, &error), qPrintable(error));
+    QVERIFY2(testsupport::makeVideo(m_ramp, shape, &error), qPrintable(error));
 }
 
 Project TestRenderer::base() const

@@ -84,10 +84,10 @@ QString TestRenderMode::writeProject(const QString &name, const QString &mediaPa
 void TestRenderMode::initTestCase()
 {
     QVERIFY(m_home.isValid());
-    testsupport::VideoSpec spec;
-    spec.width = 160;
-    spec.height = 90;
-    QVERIFY(testsupport::makeVideo(m_home.filePath(QStringLiteral("ramp.mkv")), spec));
+    testsupport::VideoSpec shape;
+    shape.width = 160;
+    shape.height = 90;
+    QVERIFY(testsupport::makeVideo(m_home.filePath(QStringLiteral("ramp.mkv")), shape));
     // The media path is relative: it is read from the project's folder.
     m_project = writeProject(QStringLiteral("ramp.jorvedit"), QStringLiteral("ramp.mkv"));
     QVERIFY(!m_project.isEmpty());
