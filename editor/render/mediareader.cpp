@@ -565,7 +565,8 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     if (m_hwPixelFormat >= 0 && frame->format == m_hwPixelFormat) {
         if (!m_transfer)
             m_transfer.reset(av_frame_alloc());
-        av_frame_unref(m_transfer.get());
+        if (m_transfer)
+            av_frame_unref(m_transfer.get());
         if (!m_transfer || av_hwframe_transfer_data(m_transfer.get(), frame, 0) < 0
             || av_frame_copy_props(m_transfer.get(), frame) < 0) {
             m_transferFailed = true;
