@@ -94,7 +94,7 @@ void Renderer::setProject(const Project &project)
     m_project = project;
     ++m_generation;
     for (auto it = m_video.begin(); it != m_video.end();) {
-        const Clip *c = m_project.clip(it.key());
+        const Clip *c = std::as_const(m_project).clip(it.key());
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;
         const bool keep = m && it.value()->media == c->media && it.value()->path == pathFor(*m);
         it = keep ? std::next(it) : m_video.erase(it);
@@ -106,7 +106,7 @@ void Renderer::setProject(const Project &project)
         it = used ? std::next(it) : m_nested.erase(it);
     }
     for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
-        const Clip *c = m_project.clip(it.key());
+        const Clip *c = std::as_const(m_project).clip(it.key());
         it = c && c->media == it.value()->media ? std::next(it) : m_audioEntries.erase(it);
     }
 }
@@ -190,7 +190,7 @@ QImage Renderer::compose(qint64 frame)
     QList<Layer> layers;
     const QList<int32_t> tracks = m_project.trackIds(0);
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
-        const Track *track = m_project.track(*it);
+        const Track *track = std::as_const(m_project).track(*it);
         if (!track || track->muted)
             continue;
         const Clip *clip = m_project.clipAt(*it, frame);
