@@ -2,6 +2,7 @@
 
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengineclock.h"
+#include "studio/engine/spoutsender.h"
 #include "studio/sources/ndi.h"
 
 #include <QElapsedTimer>
@@ -114,7 +115,8 @@ void SceneSender::senderLoop(SceneSender *sender, Slot *slot)
 {
     QThread::currentThread()->setPriority(QThread::LowPriority);
     const QString name = sceneSenderName(slot->number);
-    // Spout has no counterpart on this platform: pictures go out over NDI only.
+    // Spout failures are silent (it cannot run without Direct3D 11); NDI still sends.
+    SpoutSender spout(name);
     NdiSender ndi(name);
     QString error;
     if (!ndi.isOpen(&error))
@@ -127,6 +129,7 @@ void SceneSender::senderLoop(SceneSender *sender, Slot *slot)
         deadline += qint64(1000000 / rate) * 1000;
         if (slot->active.load()) {
             const QImage picture = sender->drawSlot(*slot, watch.elapsed());
+            spout.send(picture);
             ndi.send(picture, rate);
             ++slot->sent;
         }

@@ -19,7 +19,7 @@ class Compositor;
 QString sceneSenderName(int number);
 
 // Hands the first six scenes of the studio, each a live picture with
-// transparency, to other programs over NDI. Each slot draws its scene itself
+// transparency, to other programs over Spout and NDI. Each slot draws its scene itself
 // on a low-priority thread; programme, preview and encoders are untouched.
 class SceneSender
 {
