@@ -37,6 +37,8 @@ private slots:
     void rippleTrimStartLimitedByRoom();
     void rollMovesLinkedSoundCut();
     void joinReversed();
+    void extremeDeltas_data();
+    void extremeDeltas();
 };
 
 void TestEditsTrims::edits_data()
@@ -225,6 +227,44 @@ void TestEditsTrims::joinReversed()
     QVERIFY(p.joinClips(id));
     QCOMPARE(cut(p), QStringLiteral("V1:0-100@100r"));
     QCOMPARE(p.clip(id)->sourceFrameAt(99), 100.0);
+}
+
+void TestEditsTrims::extremeDeltas_data()
+{
+    QTest::addColumn<qint64>("delta");
+    QTest::newRow("largest") << qint64(INT64_MAX);
+    QTest::newRow("smallest") << qint64(INT64_MIN);
+}
+
+void TestEditsTrims::extremeDeltas()
+{
+    QFETCH(qint64, delta);
+    const QList<Edit> edits {
+        [delta](Project& p) { p.trimStart(B, delta, true); },
+        [delta](Project& p) { p.trimEnd(C, delta, true); },
+        [delta](Project& p) { p.rippleTrimStart(B, delta, true); },
+        [delta](Project& p) { p.rippleTrimEnd(B, delta, true); },
+        [delta](Project& p) { p.rollEdit(A, delta); },
+        [delta](Project& p) { p.extendEdit(C, delta); },
+        [delta](Project& p) { p.trimToPlayhead(delta, delta < 0); },
+        [delta](Project& p) { p.splitClipAt(C, {delta, -delta}); },
+        [delta](Project& p) { p.slipClip(B, delta); },
+        [delta](Project& p) { p.slideClip(B, delta); },
+        [delta](Project& p) { p.rateStretch(B, delta, true); },
+        [delta](Project& p) { p.insertFreezeFrame(C, 150, 6, delta); },
+        [delta](Project& p) { p.moveClips({A, B, C, D}, delta, D, int32_t(delta >> 40)); },
+    };
+    for (qsizetype i = 0; i < edits.size(); ++i) {
+        Project p = pieces();
+        const int32_t still = addStill(p);
+        p.clip(C)->media = still; // unbounded source room
+        edits.at(i)(p);
+        for (const Clip& c : std::as_const(p.clips)) {
+            QVERIFY2(c.length >= 1 && c.start >= 0 && c.start <= UnboundedFrames && c.length <= UnboundedFrames
+                         && c.in >= 0,
+                     qPrintable(QStringLiteral("edit %1: %2").arg(i).arg(cut(p))));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEditsTrims)
