@@ -5,7 +5,9 @@
 #include "studio/app/database.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QJsonDocument>
@@ -31,6 +33,7 @@ private slots:
     void firstSaveStoresTheScreenProtected();
     void readsStoredRates_data();
     void readsStoredRates();
+    void goneScreenFallsBack();
     void readingBadRecords_data();
     void readingBadRecords();
     void outputSize_data();
@@ -149,6 +152,17 @@ void TstOutputsWindow::readsStoredRates()
     QCOMPARE(w->findChild<QComboBox *>("audioKbps")->currentData().toInt(), shownAudio);
 }
 
+void TstOutputsWindow::goneScreenFallsBack()
+{
+    m_db->setSetting("output/external", QByteArray(R"({"screen":"HDMI-9 gone","screenOn":true,"screenSource":"preview"})"));
+    auto w = makeWindow();
+    auto *screens = w->findChild<QComboBox *>("screenList");
+    QCOMPARE(screens->currentIndex(), screens->count() >= 2 ? 1 : 0);
+    QVERIFY(w->findChild<QCheckBox *>("screenOn")->isChecked());
+    QCOMPARE(w->findChild<QComboBox *>("screenSource")->currentData().toString(), QStringLiteral("preview"));
+    QCOMPARE(w->outputs().screen, QStringLiteral("HDMI-9 gone")); // kept until the operator picks
+}
+
 void TstOutputsWindow::readingBadRecords_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -234,6 +248,19 @@ void TstOutputsWindow::serverRowsGetPortsAndPassphrases()
     const QString link = w->findChild<QLabel *>("receiverQr")->property("link").toString();
     QCOMPARE(link, field(w.get(), "receiverAddress") + "?passphrase=" + passphrases.at(1));
     QVERIFY(w->findChild<QLabel *>("passphraseWarning")->isHidden());
+
+    const QImage qr = w->findChild<QLabel *>("receiverQr")->pixmap().toImage();
+    QCOMPARE(qr.size(), QSize(96, 96));
+    QCOMPARE(qr.pixelColor(0, 0), QColor(Qt::white));
+    bool dark = false;
+    for (int y = 0; y < qr.height() && !dark; ++y)
+        for (int x = 0; x < qr.width() && !dark; ++x)
+            dark = qr.pixelColor(x, y) == QColor(Qt::black);
+    QVERIFY(dark);
+    w->findChild<QPushButton *>("copyPassword")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), passphrases.at(1));
+    w->findChild<QPushButton *>("copyAddress")->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), field(w.get(), "receiverAddress"));
 }
 
 void TstOutputsWindow::callerRowOpensItsAddressForEditing_data()
