@@ -17,6 +17,7 @@ namespace {
 
 constexpr int64_t ForwardReadFrames = SoundRate / 2; // decode on rather than seek within half a second
 constexpr int PeakFrames = SoundRate / 100;          // 10 ms
+constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
 
 int64_t bufferedFrames(const AudioDecoder &d)
 {
@@ -188,12 +189,19 @@ std::vector<float> waveformPeaks(const QString &path)
     AudioDecoder d;
     if (!openAudioDecoder(d, path))
         return {};
-    const int64_t bins = info.durationUs * 100 / 1000000 + 1;
+    // A damaged header can claim any duration: a day of peaks is the most kept.
+    const int64_t bins = std::min(info.durationUs / 10000 + 1, MaxPeakBins);
     std::vector<float> peaks;
-    peaks.reserve(size_t(std::clamp<int64_t>(bins, 0, 1 << 24)));
+    peaks.reserve(size_t(std::max<int64_t>(bins, 0)));
     std::vector<float> block(size_t(PeakFrames) * 2);
     for (int64_t i = 0; i < bins; ++i) {
-        readAudio(d, int64_t(PeakFrames) * i, block.data(), PeakFrames);
+        const int64_t at = int64_t(PeakFrames) * i;
+        // Past the end of what the file holds every bin is silent; no need to read it.
+        if (d.endOfFile && at >= d.bufferStart + bufferedFrames(d)) {
+            peaks.resize(size_t(bins), 0.0f);
+            break;
+        }
+        readAudio(d, at, block.data(), PeakFrames);
         float peak = 0;
         for (float v : block)
             peak = std::max(peak, std::fabs(v));
