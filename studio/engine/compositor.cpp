@@ -17,10 +17,6 @@
 #include <atomic>
 #include <cmath>
 
-// The hub's id rules. Declared here because the sources' kind constants and
-// the database's kind enumeration share a name and cannot meet in one file.
-QString sourceCaptureId(int kind, const QString &path, bool clearPage);
-
 namespace {
 
 constexpr double kZoomEpsilon = 1.0001;
@@ -300,7 +296,7 @@ Scene Compositor::scene() const
 
 QImage Compositor::livePicture(const Source &source)
 {
-    const QString id = sourceCaptureId(source.kind, source.path, source.kind == 8 && source.color.alpha() == 0);
+    const QString id = sourceCaptureId(source);
     if (id.isEmpty())
         return QImage();
     if (m_feed)
