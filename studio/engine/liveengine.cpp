@@ -106,28 +106,30 @@ void LiveEngine::setProgramHook(std::function<void(const QImage &)> hook)
 
 void LiveEngine::startTransition(int kind, int durationMs, const Scene &target, const QString &style, int value)
 {
-    incomingCompositor.setScene(target);
-    std::lock_guard lock(m_transitionMutex);
-    m_transitionTarget = target;
-    m_cancelRequested = false;
     ActiveTransition t;
     t.kind = kind;
     t.durationMs = std::max(1, durationMs);
     t.style = style;
     t.value = value;
-    m_transition = t;
+    installTransition(target, t);
 }
 
 void LiveEngine::beginManualTransition(const Scene &target)
 {
+    ActiveTransition t;
+    t.manual = true;
+    t.durationMs = 0;
+    installTransition(target, t);
+}
+
+void LiveEngine::installTransition(const Scene &target, const ActiveTransition &transition)
+{
+    // The target is drawn by the incoming compositor before the first tick sees the record.
     incomingCompositor.setScene(target);
     std::lock_guard lock(m_transitionMutex);
     m_transitionTarget = target;
     m_cancelRequested = false;
-    ActiveTransition t;
-    t.manual = true;
-    t.durationMs = 0;
-    m_transition = t;
+    m_transition = transition;
 }
 
 void LiveEngine::setTransitionPosition(double position)

@@ -229,6 +229,7 @@ private:
         std::atomic<bool> busy{false};
     };
 
+    void installTransition(const Scene &target, const ActiveTransition &transition);
     void applyRateRule();
     void loadControl(double sampleMs);
     void runWindowJob(qint64 nowMs);

@@ -1,8 +1,12 @@
 // The live engine driven tick by tick without its thread: composition,
 // transitions, fade to black, intros, replays and Program outputs.
 #include "studio/engine/liveengine.h"
+#include "studio/engine/streamencoder.h"
+
+#include "encodertesthelpers.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -81,6 +85,7 @@ private slots:
     void portraitOutputCropped();
     void zoomedOutputShowsQuarter();
     void replayStoreGetsOnePictureATick();
+    void outputOnMainEncoderReplacesMainFeed();
 };
 
 void TestLiveEngine::blendFramesWeights_data()
@@ -605,6 +610,45 @@ void TestLiveEngine::replayStoreGetsOnePictureATick()
     const auto frames = engine.programReplayStore().frames(0, 1000);
     QCOMPARE(frames.size(), 10);
     QCOMPARE(QImage::fromData(frames.first().jpeg, "JPG").size(), QSize(320, 180));
+}
+
+void TestLiveEngine::outputOnMainEncoderReplacesMainFeed()
+{
+    using namespace enctest;
+    StreamEncoder main(toneSource());
+    StreamEncoder other(toneSource());
+    QTemporaryDir dir;
+    EncoderSettings s;
+    s.size = QSize(320, 180);
+    s.destinations = {{"file", dir.filePath("main.mkv"), ""}};
+    main.start(s);
+    s.destinations = {{"file", dir.filePath("other.mkv"), ""}};
+    other.start(s);
+    QVERIFY(waitForState(main, StreamEncoder::Live));
+    QVERIFY(waitForState(other, StreamEncoder::Live));
+
+    LiveEngine engine(nullptr, &main);
+    engine.setCanvas(QSize(320, 180), 30);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    OutputConfig zoomed;
+    zoomed.encoder = &main;
+    zoomed.size = QSize(320, 180);
+    zoomed.lookZoom = 200;
+    OutputConfig wrongSize;
+    wrongSize.encoder = &other;
+    wrongSize.size = QSize(640, 360);
+    engine.setOutputs({zoomed, wrongSize});
+    const qint64 t0 = monotonicMs();
+    for (int i = 0; i < 20; ++i) {
+        QTRY_VERIFY(main.stats().frames >= i - 2);
+        const QImage program = engine.compose(QSize(320, 180), i * 33, std::nullopt, 0, true);
+        engine.feedOutputs(program, i * 33, t0 + i * 33, std::nullopt, 0);
+    }
+    main.stop();
+    other.stop();
+    QCOMPARE(main.stats().frames, qint64(20)); // the output's pictures only, never the programme picture too
+    QCOMPARE(main.stats().refused, qint64(0));
+    QCOMPARE(other.stats().refused, qint64(20)); // a size the encoder does not take is its own business
 }
 
 QTEST_MAIN(TestLiveEngine) // the replay tag needs the font database of a GUI application
