@@ -5,6 +5,7 @@
 #include "studio/engine/qrcode.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
