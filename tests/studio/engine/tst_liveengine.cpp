@@ -6,6 +6,7 @@
 #include "encodertesthelpers.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QPainter>
 #include <QSignalSpy>
@@ -86,6 +87,11 @@ private slots:
     void zoomedOutputShowsQuarter();
     void replayStoreGetsOnePictureATick();
     void outputOnMainEncoderReplacesMainFeed();
+    void ownSceneOutputsRunAsJobs();
+    void overlaysOnlyWithOverlays();
+    void telestrationMarksDrawIn();
+    void angleChangeEmptiesItsStoreOnly();
+    void wipeFadesTheTagIn();
 };
 
 void TestLiveEngine::blendFramesWeights_data()
@@ -649,6 +655,121 @@ void TestLiveEngine::outputOnMainEncoderReplacesMainFeed()
     QCOMPARE(main.stats().frames, qint64(20)); // the output's pictures only, never the programme picture too
     QCOMPARE(main.stats().refused, qint64(0));
     QCOMPARE(other.stats().refused, qint64(20)); // a size the encoder does not take is its own business
+}
+
+void TestLiveEngine::ownSceneOutputsRunAsJobs()
+{
+    using namespace enctest;
+    QTemporaryDir dir;
+    const QString timing = dir.filePath("iso.txt");
+    qputenv("JORV_ISO_TIMING", timing.toLocal8Bit()); // read at the first output job of the process
+    StreamEncoder own(toneSource());
+    EncoderSettings s;
+    s.size = QSize(320, 180);
+    s.destinations = {{"file", dir.filePath("own.mkv"), ""}};
+    own.start(s);
+    QVERIFY(waitForState(own, StreamEncoder::Live));
+    LiveEngine engine(nullptr, nullptr);
+    OutputConfig c;
+    c.kind = OutputConfig::OwnScene;
+    c.scene = colourScene(4, Qt::green);
+    c.encoder = &own;
+    c.size = s.size;
+    engine.setOutputs({c});
+    const qint64 t0 = monotonicMs();
+    for (int i = 0; i < 10; ++i) {
+        engine.feedOutputs(QImage(), i * 33, t0 + i * 33, std::nullopt, 0);
+        QThread::msleep(33);
+    }
+    engine.setOutputs({}); // waits for the jobs still running
+    own.stop();
+    QVERIFY(own.stats().frames >= 5);
+    QFile f(timing);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), int(own.stats().frames + own.stats().dropped));
+    const QList<QByteArray> first = lines.first().split(' ');
+    QCOMPARE(first.size(), 3);
+    QCOMPARE(first[0], QByteArray("draw"));
+    for (const QByteArray &line : lines)
+        QCOMPARE(line.split(' ').at(1), first[1]); // one number for one encoder
+}
+
+void TestLiveEngine::overlaysOnlyWithOverlays()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    Scene overlay;
+    overlay.id = 9;
+    overlay.sources = {layer(90, 1, Qt::yellow, QRectF(0, 0, 0.25, 0.25))};
+    engine.overlayCompositor.setScene(overlay);
+    const QImage with = engine.compose(QSize(320, 180), 0, std::nullopt, 0, true);
+    const QImage clean = engine.compose(QSize(320, 180), 0, std::nullopt, 0, false);
+    QCOMPARE(QColor(with.pixel(10, 10)), QColor(Qt::yellow));
+    QCOMPARE(QColor(with.pixel(200, 100)), QColor(Qt::red));
+    QCOMPARE(QColor(clean.pixel(10, 10)), QColor(Qt::red));
+}
+
+void TestLiveEngine::telestrationMarksDrawIn()
+{
+    LiveEngine engine(nullptr, nullptr);
+    auto drawing = std::make_shared<Telestration>();
+    drawing->marks = {TeleMark{5, {}}, TeleMark{5, {}}, TeleMark{30, {}}};
+    engine.startReplayClip(jpegFrames(41, 100), 1, drawing, -1, 0);
+    engine.stepReplay(0);
+    QCOMPARE(engine.clipOnAir()->markStarts, (QList<qint64>{-1, -1, -1}));
+    engine.stepReplay(500); // position 5: the two marks of frame 5 become due together
+    QCOMPARE(engine.clipOnAir()->markStarts, (QList<qint64>{500, 850, -1}));
+    engine.stepReplay(775);
+    QCOMPARE(engine.clipOnAir()->markProgress.at(0), 0.5);
+    QCOMPARE(engine.clipOnAir()->markProgress.at(1), 0.0);
+    engine.stepReplay(1400);
+    QCOMPARE(engine.clipOnAir()->markProgress.at(0), 1.0);
+    QCOMPARE(engine.clipOnAir()->markProgress.at(1), 1.0);
+    QCOMPARE(engine.clipOnAir()->markProgress.at(2), 0.0);
+}
+
+void TestLiveEngine::angleChangeEmptiesItsStoreOnly()
+{
+    LiveEngine engine(nullptr, nullptr);
+    engine.setReplayAngles({"camera:a", "camera:b"});
+    engine.setReplayKeep(true, 10);
+    QVERIFY(engine.angleStore(0).isEnabled() && engine.angleStore(1).isEnabled());
+    QVERIFY(!engine.angleStore(2).isEnabled());
+    for (int i = 0; i < 4; ++i) {
+        QImage p(160, 90, QImage::Format_RGB32);
+        p.fill(QColor(i * 50, 0, 0));
+        engine.angleStore(0).add(p, i * 40);
+        engine.angleStore(1).add(p, i * 40);
+    }
+    QTRY_VERIFY(engine.angleStore(0).idle() && engine.angleStore(1).idle());
+    QVERIFY(!engine.angleStore(1).range().empty);
+    engine.setReplayAngles({"camera:a", "camera:c"});
+    QVERIFY(!engine.angleStore(0).range().empty);
+    QVERIFY(engine.angleStore(1).range().empty);
+    QVERIFY(engine.angleStore(1).isEnabled());
+    engine.setReplayKeep(false, 10);
+    QVERIFY(!engine.angleStore(0).isEnabled());
+}
+
+void TestLiveEngine::wipeFadesTheTagIn()
+{
+    LiveEngine engine(nullptr, nullptr);
+    ReplayLook look;
+    look.transition = ReplayLook::Wipe;
+    engine.setReplayLook(look);
+    engine.startReplayClip(jpegFrames(41, 100), 1, nullptr, -1, 0);
+    engine.stepReplay(0);
+    QCOMPARE(engine.replayMix(), 1.0);
+    QVERIFY(engine.replayWipe() < 0.2);
+    engine.stepReplay(100);
+    QCOMPARE(engine.replayWipe(), 140.0 / 240);
+    engine.stepReplay(200);
+    QCOMPARE(engine.replayWipe(), 1.0);
+    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.stepReplay(100 + 3800); // 100 ms from the end: the band moves back
+    const QImage picture = engine.compose(QSize(640, 360), 3900, std::nullopt, 0, true);
+    QCOMPARE(QColor(picture.pixel(635, 180)), QColor(Qt::red)); // live is right of the band
 }
 
 QTEST_MAIN(TestLiveEngine) // the replay tag needs the font database of a GUI application
