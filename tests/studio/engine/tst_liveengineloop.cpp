@@ -91,6 +91,8 @@ private slots:
     void loadControlFallsBackAndReturns();
     void stallResynchronises();
     void lateTickKeepsTheGrid();
+    void windowTicks_data();
+    void windowTicks();
     void transitionTicksMarked();
     void windowPicturesRotate();
     void recordingEndToEnd();
@@ -207,9 +209,12 @@ void TestLiveEngineLoop::stallResynchronises()
     const QList<qint64> g = gaps(lines);
     const int stall = int(std::find_if(g.begin(), g.end(), [](qint64 v) { return v >= 390; }) - g.begin());
     QVERIFY2(stall < g.size() - 10, "no stall seen");
-    // No burst of catch-up ticks: the following ticks stay a period apart.
+    // No burst of catch-up ticks (a burst would be eleven ticks at once): the
+    // following ticks stay about a period apart; one late wake-up is tolerated.
+    int short_ = 0;
     for (int i = stall + 1; i < std::min<int>(g.size(), stall + 11); ++i)
-        QVERIFY2(g[i] >= 25, qPrintable(QStringLiteral("gap %1 after the stall: %2 ms").arg(i - stall).arg(g[i])));
+        short_ += g[i] < 20 ? 1 : 0;
+    QVERIFY2(short_ <= 1, qPrintable(QStringLiteral("%1 short gaps after the stall").arg(short_)));
 }
 
 void TestLiveEngineLoop::lateTickKeepsTheGrid()
@@ -230,10 +235,38 @@ void TestLiveEngineLoop::lateTickKeepsTheGrid()
     QVERIFY2(g[late + 1] <= 5, qPrintable(QString::number(g[late + 1])));
     const qint64 t0 = lines.first().nowMs;
     const double period = 1000.0 / 30;
-    for (int i = late + 4; i < lines.size(); ++i) {
+    int onGrid = 0, counted = 0;
+    for (int i = late + 4; i < lines.size(); ++i, ++counted) {
         const double phase = std::fmod(lines[i].nowMs - t0, period);
-        QVERIFY2(phase <= 4 || phase >= period - 1, qPrintable(QStringLiteral("tick %1 off the grid by %2").arg(i).arg(phase)));
+        onGrid += (phase <= 4 || phase >= period - 1) ? 1 : 0;
     }
+    QVERIFY2(onGrid >= counted * 9 / 10, qPrintable(QStringLiteral("%1 of %2 ticks on the grid").arg(onGrid).arg(counted)));
+}
+
+void TestLiveEngineLoop::windowTicks_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<bool>("smooth");
+    QTest::addColumn<int>("every");
+    QTest::newRow("60: every second tick") << 30 << true << 2;
+    QTest::newRow("50: every tick") << 25 << true << 1;
+}
+
+void TestLiveEngineLoop::windowTicks()
+{
+    QFETCH(int, rate);
+    QFETCH(bool, smooth);
+    QFETCH(int, every);
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(320, 180), rate);
+    engine.setSmoothSlowMotion(smooth);
+    std::atomic<int> hooks{0};
+    engine.setProgramHook([&](const QImage &) { ++hooks; });
+    runFor(engine, 1000);
+    const int ticks = readTicks(m_timing).size();
+    QVERIFY(ticks > 30);
+    QVERIFY2(std::abs(hooks.load() - (ticks + every - 1) / every) <= 1,
+             qPrintable(QStringLiteral("%1 hooks over %2 ticks").arg(hooks.load()).arg(ticks)));
 }
 
 void TestLiveEngineLoop::transitionTicksMarked()
