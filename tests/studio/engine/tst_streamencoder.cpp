@@ -260,6 +260,122 @@ private slots:
         QVERIFY2(!all.contains("k3y-that-must-not-show"), all.constData());
     }
 
+    void timecodeFromTheProvider()
+    {
+        const QString path = m_dir.filePath("provider.mov");
+        timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(160, 90);
+        s.destinations = {{"file", path, ""}};
+        enc.start(s);
+        timecodeProvider = nullptr;
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 5, s.size, 30);
+        enc.stop();
+        QCOMPARE(streamOf(testsupport::probe(path), "video").value("tags").toObject().value("timecode").toString(),
+                 QString("10:00:00:25"));
+    }
+
+    void ownSoundFollowsItsSources()
+    {
+        struct Calls
+        {
+            QMutex mutex;
+            QStringList log;
+        };
+        auto calls = std::make_shared<Calls>();
+        MixSource sound = toneSource();
+        int next = 0;
+        sound.open = [calls, next]() mutable {
+            QMutexLocker l(&calls->mutex);
+            calls->log << QStringLiteral("open");
+            return ++next;
+        };
+        sound.close = [calls](int key) {
+            QMutexLocker l(&calls->mutex);
+            calls->log << QStringLiteral("close %1").arg(key);
+        };
+        auto listed = [](const QSet<QString> &set) {
+            QStringList l(set.begin(), set.end());
+            l.sort();
+            return l.join(',');
+        };
+        sound.setChannels = [calls, listed](int key, const QSet<QString> &set, bool mics) {
+            QMutexLocker l(&calls->mutex);
+            calls->log << QStringLiteral("set %1 %2 %3").arg(key).arg(listed(set)).arg(mics);
+        };
+        sound.updateChannels = [calls, listed](int key, const QSet<QString> &set, bool mics) {
+            QMutexLocker l(&calls->mutex);
+            calls->log << QStringLiteral("update %1 %2 %3").arg(key).arg(listed(set)).arg(mics);
+        };
+        StreamEncoder enc(sound);
+        EncoderSettings s;
+        s.size = QSize(160, 90);
+        s.ownSound = true;
+        s.soundSources = {"camera:a", "video:b"};
+        s.startMs = monotonicMs() + 400; // the sound restarts with the first picture
+        s.destinations = {{"file", m_dir.filePath("ownsound.mkv"), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        QImage picture(s.size, QImage::Format_RGB32);
+        enc.pushFrame(picture, s.startMs - 100, 30); // before the start: ignored
+        enc.pushFrame(picture, s.startMs, 30);
+        QTRY_COMPARE(enc.stats().frames, 1);
+        enc.setSoundSources({"window:c"}, true);
+        enc.stop();
+        QCOMPARE(enc.stats().dropped, 0);
+        QMutexLocker l(&calls->mutex);
+        QCOMPARE(calls->log, (QStringList{"open", "set 1 camera:a,video:b 0", "close 1", "open",
+                                          "set 2 camera:a,video:b 0", "update 2 window:c 1",
+                                          "close 2"}));
+    }
+
+    void hlsOutput()
+    {
+        const QString playlist = m_dir.filePath("hls/live/index.m3u8");
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(320, 180);
+        s.destinations = {{"hls", playlist, "unused-key"}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushFrames(enc, 30 * 9, s.size, 30);
+        enc.stop();
+        QFile f(playlist);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("#EXT-X-INDEPENDENT-SEGMENTS"));
+        QVERIFY(text.contains("#EXT-X-TARGETDURATION:2"));
+        QCOMPARE(streamOf(testsupport::probe(playlist), "video").value("codec_name").toString(), QString("h264"));
+    }
+
+    void timingLog()
+    {
+        const QString path = m_dir.filePath("timing.mkv");
+        const QString log = m_dir.filePath("timing.log");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_TEST_RECORD_CHILD", path);
+        env.insert("JORV_ISO_TIMING", log);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(log).size() > 200, 30000);
+        child.kill();
+        child.waitForFinished();
+        QFile f(log);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+        QVERIFY(lines.size() > 5);
+        const QByteArray id = lines.first().split(' ').value(1);
+        static const QRegularExpression form(QStringLiteral("^enc [0-9a-f]+ [0-9]+ [0-9]+$"));
+        for (const QByteArray &line : lines.mid(0, lines.size() - 1)) {
+            QVERIFY2(form.match(QString::fromLatin1(line)).hasMatch(), line.constData());
+            QCOMPARE(line.split(' ').value(1), id);
+        }
+    }
+
     void noDestinationsEndsIdle()
     {
         StreamEncoder enc(toneSource());

@@ -4,6 +4,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -184,6 +185,39 @@ private slots:
         }
         for (const auto &args : dest)
             QVERIFY(args.at(1).value<StreamEncoder::State>() != StreamEncoder::Failed);
+    }
+
+    void datagramReceivers_data()
+    {
+        QTest::addColumn<QString>("scheme");
+        QTest::newRow("udp") << "udp";
+        QTest::newRow("rtp") << "rtp";
+    }
+    void datagramReceivers()
+    {
+        QFETCH(QString, scheme);
+        const int port = freePort() & ~1; // RTP wants an even port
+        // ffprobe listens on the port and reads what arrives until it knows the streams.
+        QProcess receiver;
+        receiver.start(testsupport::findProgram("ffprobe"),
+                       {"-v", "error", "-print_format", "json", "-show_streams",
+                        QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port)});
+        QVERIFY(receiver.waitForStarted());
+        QThread::msleep(700);
+        StreamEncoder enc(toneSource());
+        EncoderSettings s;
+        s.size = QSize(640, 360);
+        s.videoKbps = 1500;
+        s.destinations = {{scheme, QStringLiteral("%1://127.0.0.1:%2?pkt_size=1316").arg(scheme).arg(port), ""}};
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushRealTime(enc, s.size, s.fps, 180, [&](int) { return receiver.state() == QProcess::Running; });
+        enc.stop();
+        QVERIFY(receiver.waitForFinished(20000));
+        const QJsonObject probe = QJsonDocument::fromJson(receiver.readAllStandardOutput()).object();
+        QCOMPARE(streamOf(probe, "video").value("codec_name").toString(), QString("h264"));
+        QCOMPARE(streamOf(probe, "video").value("width").toInt(), 640);
+        QCOMPARE(streamOf(probe, "audio").value("codec_name").toString(), QString("aac"));
     }
 
     void pausedReceiverOverflowsAlone()
