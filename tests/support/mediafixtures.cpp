@@ -60,6 +60,10 @@ bool drain(AVCodecContext *ctx, AVStream *st, AVFormatContext *fmt, AVFrame *fra
         return fail(error, QStringLiteral("send frame: ") + avError(ret));
     Packet pkt(av_packet_alloc());
     while ((ret = avcodec_receive_packet(ctx, pkt.get())) >= 0) {
+        // Without a duration the MP4 muxer gives the last sample none, and
+        // readers then drop that frame.
+        if (pkt->duration <= 0)
+            pkt->duration = ctx->codec_type == AVMEDIA_TYPE_VIDEO ? 1 : ctx->frame_size;
         av_packet_rescale_ts(pkt.get(), ctx->time_base, st->time_base);
         pkt->stream_index = st->index;
         ret = av_interleaved_write_frame(fmt, pkt.get());
@@ -92,6 +96,7 @@ int frameNumberOf(const QImage &picture)
 
 bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
 {
+    av_log_set_level(AV_LOG_ERROR);
     const QByteArray file = QFile::encodeName(path);
     AVFormatContext *rawFmt = nullptr;
     int ret = avformat_alloc_output_context2(&rawFmt, nullptr, nullptr, file.constData());

@@ -335,9 +335,9 @@ void TestRenderer::frameMapping_data()
     QTest::newRow("half speed repeats") << qint64(0) << 0.5 << false << qint64(40) << qint64(3) << 1;
     QTest::newRow("reverse first frame") << qint64(0) << 1.0 << true << qint64(20) << qint64(0) << 19;
     QTest::newRow("reverse later") << qint64(2) << 1.0 << true << qint64(20) << qint64(5) << 16;
-    // The container gives 960 ms (up to the last frame's start): the last frame is 0.96 * 25 - 1.
-    QTest::newRow("clamped to the last frame") << qint64(0) << 1.0 << false << qint64(40) << qint64(30) << 23;
-    QTest::newRow("in beyond the end") << qint64(30) << 1.0 << false << qint64(5) << qint64(1) << 23;
+    // The ramp holds 25 frames: 0 to 24.
+    QTest::newRow("clamped to the last frame") << qint64(0) << 1.0 << false << qint64(40) << qint64(30) << 24;
+    QTest::newRow("in beyond the end") << qint64(30) << 1.0 << false << qint64(5) << qint64(1) << 24;
 }
 
 void TestRenderer::frameMapping()
