@@ -38,6 +38,7 @@ void LiveEngine::stopIntro()
 void LiveEngine::stepIntro(qint64 nowMs)
 {
     bool stop = false;
+    bool started = false;
     {
         std::lock_guard lock(m_engineMutex);
         if (m_pendingIntro) {
@@ -46,12 +47,14 @@ void LiveEngine::stepIntro(qint64 nowMs)
             m_pendingIntro.reset();
             m_introStartMs = nowMs;
             m_introStopMs = -1;
-            if (!wasPlaying)
-                emit introStateChanged(true);
+            started = !wasPlaying;
         }
         stop = m_introStopRequested;
         m_introStopRequested = false;
     }
+    // Emitted with the lock released, so a receiver may call back into the engine.
+    if (started)
+        emit introStateChanged(true);
     if (!m_currentIntro)
         return;
     const IntroPlay &intro = *m_currentIntro;

@@ -60,15 +60,12 @@ void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &cli
         made[i].fadeIn = i == 0;
         made[i].fadeOut = i + 1 == made.size();
     }
+    if (made.empty())
+        return; // like a single clip of fewer than two frames
     std::lock_guard lock(m_replayMutex);
-    if (made.empty()) {
-        m_pendingClip.reset();
-        m_clipQueue.clear();
-    } else {
-        m_pendingClip = std::move(made.front());
-        made.pop_front();
-        m_clipQueue = std::move(made);
-    }
+    m_pendingClip = std::move(made.front());
+    made.pop_front();
+    m_clipQueue = std::move(made);
     m_stopRequested = false;
 }
 
@@ -120,6 +117,7 @@ void LiveEngine::setReplayTag(bool shown)
 void LiveEngine::stepReplay(qint64 nowMs)
 {
     bool stop = false;
+    bool cameOnAir = false;
     {
         std::lock_guard lock(m_replayMutex);
         if (!m_pendingClip && m_currentClip && nowMs >= m_currentClip->endMs && !m_clipQueue.empty()) {
@@ -135,13 +133,15 @@ void LiveEngine::stepReplay(qint64 nowMs)
             if (wasOnAir)
                 clip.fadeIn = false;
             m_currentClip = std::move(clip);
-            if (!wasOnAir)
-                emit replayStateChanged(true);
+            cameOnAir = !wasOnAir;
         }
         stop = m_stopRequested;
         m_stopRequested = false;
         m_look = m_requestedLook;
     }
+    // Emitted with the lock released, so a receiver may call back into the engine.
+    if (cameOnAir)
+        emit replayStateChanged(true);
     if (!m_currentClip)
         return;
     ReplayClip &c = *m_currentClip;

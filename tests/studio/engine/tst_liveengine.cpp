@@ -92,6 +92,7 @@ private slots:
     void telestrationMarksDrawIn();
     void angleChangeEmptiesItsStoreOnly();
     void wipeFadesTheTagIn();
+    void receiversMayCallBack();
 };
 
 void TestLiveEngine::blendFramesWeights_data()
@@ -770,6 +771,27 @@ void TestLiveEngine::wipeFadesTheTagIn()
     engine.stepReplay(100 + 3800); // 100 ms from the end: the band moves back
     const QImage picture = engine.compose(QSize(640, 360), 3900, std::nullopt, 0, true);
     QCOMPARE(QColor(picture.pixel(635, 180)), QColor(Qt::red)); // live is right of the band
+}
+
+void TestLiveEngine::receiversMayCallBack()
+{
+    // A receiver connected directly may call the engine from the signal.
+    LiveEngine engine(nullptr, nullptr);
+    connect(&engine, &LiveEngine::replayStateChanged, &engine, [&](bool on) { if (on) engine.stopReplay(); },
+            Qt::DirectConnection);
+    connect(&engine, &LiveEngine::introStateChanged, &engine, [&](bool on) { if (on) engine.stopIntro(); },
+            Qt::DirectConnection);
+    engine.startReplayClip(jpegFrames(11, 100), 1, nullptr, -1, 0);
+    engine.stepReplay(0);
+    engine.stepReplay(20);
+    QCOMPARE(engine.clipOnAir()->endMs, qint64(260)); // the stop asked from the signal
+    auto intro = std::make_shared<IntroPlay>();
+    intro->lengthMs = 3000;
+    intro->holds = true;
+    engine.playIntro(intro);
+    engine.stepIntro(0);
+    engine.stepIntro(10);
+    QCOMPARE(engine.introPositionMs(), 2250.0);
 }
 
 QTEST_MAIN(TestLiveEngine) // the replay tag needs the font database of a GUI application
