@@ -9,14 +9,14 @@ namespace {
 
 qint64 endPoint(const IntroPlay &intro)
 {
-    return intro.kind == IntroPlay::kVideoKind ? intro.lengthMs + 300 : intro.lengthMs;
+    return intro.kind == IntroPlay::kVideoKind ? intro.lengthMs + LiveEngine::kVideoIntroTailMs : intro.lengthMs;
 }
 
 qint64 holdPoint(const IntroPlay &intro)
 {
     if (intro.kind == IntroPlay::kVideoKind)
         return intro.lengthMs;
-    return intro.lengthMs > 750 ? intro.lengthMs - 750 : 0;
+    return intro.lengthMs > LiveEngine::kIntroEndingMs ? intro.lengthMs - LiveEngine::kIntroEndingMs : 0;
 }
 
 } // namespace

@@ -278,7 +278,7 @@ void LiveEngine::run()
         loadControl(double(steadyNs() - tickStart) / 1e6);
 
         qint64 now = steadyNs();
-        if (now > deadline + 5 * period) {
+        if (now > deadline + kResyncPeriods * period) {
             base = now; // resynchronise: lost time is dropped, never caught up
         } else {
             if (now < deadline)
@@ -310,14 +310,14 @@ void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs
 
 void LiveEngine::loadControl(double sampleMs)
 {
-    m_loadAverageMs += 0.05 * (sampleMs - m_loadAverageMs);
+    m_loadAverageMs += kLoadWeight * (sampleMs - m_loadAverageMs);
     const double budget = 1000.0 / std::max(1, m_broadcastRate.load());
-    if (m_drawRate.load() > m_broadcastRate.load() && m_loadAverageMs > 0.45 * budget) {
+    if (m_drawRate.load() > m_broadcastRate.load() && m_loadAverageMs > kHeavyShare * budget) {
         m_heavyLoad = true;
         applyRateRule();
         logEvent(1, QStringLiteral("engine"),
                  tr("Heavy load: Program is drawn at the broadcast's rate, the smooth slow motion waits"));
-    } else if (m_heavyLoad.load() && m_loadAverageMs < 0.25 * budget) {
+    } else if (m_heavyLoad.load() && m_loadAverageMs < kCalmShare * budget) {
         m_heavyLoad = false;
         applyRateRule();
         logEvent(0, QStringLiteral("engine"), tr("The load fell: smooth slow motion again"));

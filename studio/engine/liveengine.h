@@ -95,6 +95,16 @@ public:
     };
 
     static constexpr int kThumbnails = 8;
+    static constexpr int kResyncPeriods = 5;        // later than this, lost time is dropped
+    static constexpr double kLoadWeight = 0.05;     // of each tick in the work average
+    static constexpr double kHeavyShare = 0.45;     // of the broadcast frame budget
+    static constexpr double kCalmShare = 0.25;
+    static constexpr int kReplayFadeMs = 240;
+    static constexpr int kReplayFadeLeadMs = 40;
+    static constexpr int kMarkStaggerMs = 350;      // between drawing marks due together
+    static constexpr int kMarkDrawMs = 550;
+    static constexpr int kIntroEndingMs = 750;      // played after the hold point
+    static constexpr int kVideoIntroTailMs = 300;
     static constexpr QSize kPreviewSize{640, 360};
     static constexpr QSize kThumbnailSize{320, 180};
     static constexpr QSize kGridSize{480, 270};

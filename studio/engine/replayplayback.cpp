@@ -147,7 +147,7 @@ void LiveEngine::stepReplay(qint64 nowMs)
     ReplayClip &c = *m_currentClip;
     if (stop) {
         c.fadeOut = true;
-        c.endMs = std::min(c.endMs, nowMs + 240);
+        c.endMs = std::min(c.endMs, nowMs + kReplayFadeMs);
     }
     if (nowMs >= c.endMs) {
         m_currentClip.reset();
@@ -197,8 +197,8 @@ void LiveEngine::stepReplay(qint64 nowMs)
     }
     m_frameBlend = blend ? f : 0;
 
-    const double in = c.fadeIn ? (nowMs - c.startMs + 40) / 240.0 : 1.0;
-    const double out = c.fadeOut ? (c.endMs - nowMs) / 240.0 : 1.0;
+    const double in = c.fadeIn ? double(nowMs - c.startMs + kReplayFadeLeadMs) / kReplayFadeMs : 1.0;
+    const double out = c.fadeOut ? double(c.endMs - nowMs) / kReplayFadeMs : 1.0;
     const double v = std::clamp(std::min(in, out), 0.0, 1.0);
     switch (m_look.transition) {
     case ReplayLook::Cut:
@@ -219,8 +219,8 @@ void LiveEngine::stepReplay(qint64 nowMs)
         int started = 0;
         for (int i = 0; i < c.markStarts.size() && i < c.telestration->marks.size(); ++i) {
             if (c.markStarts[i] == -1 && c.telestration->marks[i].frameIndex <= c.position + 0.01)
-                c.markStarts[i] = qint64(elapsed) + 350 * started++;
-            c.markProgress[i] = c.markStarts[i] < 0 ? 0.0 : std::clamp((elapsed - c.markStarts[i]) / 550.0, 0.0, 1.0);
+                c.markStarts[i] = qint64(elapsed) + kMarkStaggerMs * started++;
+            c.markProgress[i] = c.markStarts[i] < 0 ? 0.0 : std::clamp((elapsed - c.markStarts[i]) / kMarkDrawMs, 0.0, 1.0);
         }
     }
 }
