@@ -2,6 +2,7 @@
 
 #include "common/look.h"
 #include "common/translator.h"
+#include "editor/ui/editorlook.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int runMarketplace(int argc, char **argv)
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
+    editorStyleSheet(&app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("JORV Marketplace: effect packs and weather maps for the editor and the studio."));
