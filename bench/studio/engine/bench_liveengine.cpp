@@ -187,7 +187,11 @@ void BM_RunningTicks(benchmark::State &state)
 
 BENCHMARK(BM_ComposeProgram)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeMixTransition)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunningTicks)->Arg(20)->Iterations(1)->Unit(benchmark::kSecond);
+// JORV_BENCH_TICK_SECONDS lengthens the run (600 for the ten-minute figure).
+BENCHMARK(BM_RunningTicks)
+    ->Arg(qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS") > 0 ? qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS") : 20)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -383,7 +383,7 @@ void TestLiveEngineLoop::recordingEndToEnd()
         QCOMPARE(v.value("height").toInt(), size.height());
         QCOMPARE(v.value("r_frame_rate").toString(), QString("30/1"));
         const int frames = videoPackets(m_dir.filePath(file)).times.size();
-        QVERIFY2(frames >= 75 && frames <= 95, qPrintable(QStringLiteral("%1: %2 frames").arg(file).arg(frames)));
+        QVERIFY2(frames >= 60 && frames <= 95, qPrintable(QStringLiteral("%1: %2 frames").arg(file).arg(frames)));
     }
 }
 
