@@ -1,0 +1,66 @@
+// Time of built-in script tools on one 1080p frame, one thread.
+#include "editor/render/scripttools.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace editor;
+
+namespace {
+
+QImage frame1080()
+{
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    return image;
+}
+
+void scriptTool(benchmark::State &state, const char *id)
+{
+    const int tool = scriptToolIndex(QString::fromLatin1(id));
+    if (tool < 0) {
+        state.SkipWithError("no such tool");
+        return;
+    }
+    QList<double> values;
+    for (const ScriptParam &p : scriptTools().tools.at(tool).params)
+        values.append(p.value);
+    const QImage source = frame1080();
+    double seconds = 0.3;
+    for (auto _ : state) {
+        QImage picture = source; // each call starts from the decoded frame, as in the renderer
+        runScriptTool(tool, picture, values.constData(), int(values.size()), seconds, 10.0, 1.0, 7, nullptr);
+        benchmark::DoNotOptimize(picture.constBits());
+        seconds += 0.04;
+        if (seconds > 9.5)
+            seconds = 0.3;
+    }
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(scriptTool, bounce, "bounce")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, fadeIn, "fadeIn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, snow, "snow")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, progressBar, "progressBar")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, counter, "counter")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, slowZoomIn, "slowZoomIn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, vignetteBreathe, "vignetteBreathe")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, kineticTitle, "kineticTitle")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(scriptTool, shatter, "shatter")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // text needs the font system
+    scriptTools();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
