@@ -36,6 +36,16 @@ inline MixSource toneSource(int surroundChannels = 0)
     return s;
 }
 
+// Settings of a run with one destination and the other fields at their defaults.
+inline EncoderSettings oneDestination(const QString &name, const QString &url, QSize size,
+                                      const QString &key = QString())
+{
+    EncoderSettings s;
+    s.size = size;
+    s.destinations = {{name, url, key}};
+    return s;
+}
+
 inline bool waitForState(StreamEncoder &enc, StreamEncoder::State state, int ms = 20000)
 {
     QElapsedTimer t;

@@ -211,9 +211,7 @@ private slots:
     {
         const QString path = m_dir.filePath("sameround.mkv");
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(160, 90);
-        s.destinations = {{"file", path, ""}};
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         const qint64 t0 = monotonicMs() + 1000;
@@ -265,9 +263,7 @@ private slots:
         const QString path = m_dir.filePath("provider.mov");
         timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(160, 90);
-        s.destinations = {{"file", path, ""}};
+        EncoderSettings s = oneDestination("file", path, QSize(160, 90));
         enc.start(s);
         timecodeProvider = nullptr;
         QVERIFY(waitForState(enc, StreamEncoder::Live));
@@ -335,9 +331,7 @@ private slots:
     {
         const QString playlist = m_dir.filePath("hls/live/index.m3u8");
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(320, 180);
-        s.destinations = {{"hls", playlist, "unused-key"}};
+        EncoderSettings s = oneDestination("hls", playlist, QSize(320, 180), "unused-key");
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushFrames(enc, 30 * 9, s.size, 30);
@@ -392,9 +386,7 @@ private slots:
     {
         StreamEncoder enc(toneSource());
         QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"bad", "/nonexistent-folder-\x01/x.unknownext", ""}};
+        EncoderSettings s = oneDestination("bad", "/nonexistent-folder-\x01/x.unknownext", QSize(320, 240));
         enc.start(s);
         QTRY_VERIFY_WITH_TIMEOUT(enc.state() == StreamEncoder::Failed, 10000);
         QTRY_COMPARE(spy.size(), 2);
@@ -412,9 +404,7 @@ private slots:
             inner(k, out, n);
         };
         StreamEncoder enc(sound);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"file", m_dir.filePath("intake.mkv"), ""}};
+        EncoderSettings s = oneDestination("file", m_dir.filePath("intake.mkv"), QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         QImage picture(s.size, QImage::Format_RGB32);
@@ -546,9 +536,7 @@ private slots:
     {
         const QString path = m_dir.filePath("odd.mkv");
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(321, 241);
-        s.destinations = {{"file", path, ""}};
+        EncoderSettings s = oneDestination("file", path, QSize(321, 241));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushFrames(enc, 10, s.size, 30);
@@ -563,9 +551,7 @@ private slots:
     {
         StreamEncoder enc(toneSource());
         QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"file", m_dir.filePath("restart1.mkv"), ""}};
+        EncoderSettings s = oneDestination("file", m_dir.filePath("restart1.mkv"), QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushFrames(enc, 20, s.size, 30);
@@ -588,9 +574,7 @@ private slots:
         AudioCapture audio;
         const QString path = m_dir.filePath("mixer.mkv");
         StreamEncoder enc(&audio);
-        EncoderSettings s;
-        s.size = QSize(320, 180);
-        s.destinations = {{"file", path, ""}};
+        EncoderSettings s = oneDestination("file", path, QSize(320, 180));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         std::vector<float> tone(2 * 4800);

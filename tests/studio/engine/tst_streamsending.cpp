@@ -293,9 +293,7 @@ private slots:
         StreamEncoder enc(toneSource());
         QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
         QSignalSpy run(&enc, &StreamEncoder::stateChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), "never-shown-key"}};
+        EncoderSettings s = oneDestination("silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), QSize(320, 240), "never-shown-key");
         QElapsedTimer t;
         t.start();
         enc.start(s);
@@ -308,39 +306,36 @@ private slots:
         QCOMPARE(dest.last().at(1).value<StreamEncoder::State>(), StreamEncoder::Failed);
     }
 
-    void dropWhileConnectingIsIdle()
+    void endWhileConnectingIsIdle_data()
     {
+        QTest::addColumn<bool>("drop");
+        QTest::newRow("drop") << true;
+        QTest::newRow("stop") << false;
+    }
+    void endWhileConnectingIsIdle()
+    {
+        // A drop or a stop aborts the attempt at once and reports Idle, not Failed.
+        QFETCH(bool, drop);
         TcpPeer silent(false);
         StreamEncoder enc(toneSource());
         QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), "k"}};
+        EncoderSettings s = oneDestination("silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), QSize(320, 240), "k");
         enc.start(s);
         QTRY_COMPARE(dest.size(), 1); // Connecting
         QThread::msleep(300);
         QElapsedTimer t;
         t.start();
-        enc.dropDestination(0);
-        QVERIFY(waitForState(enc, StreamEncoder::Idle, 5000));
+        if (drop) {
+            enc.dropDestination(0);
+            QVERIFY(waitForState(enc, StreamEncoder::Idle, 5000));
+        } else {
+            enc.stop();
+            QCOMPARE(enc.state(), StreamEncoder::Idle);
+            QCOMPARE(enc.addDestination({"late", m_dir.filePath("late.mkv"), ""}), -1);
+        }
         QVERIFY(t.elapsed() < 5000);
         QTRY_COMPARE(dest.size(), 2);
         QCOMPARE(dest.last().at(1).value<StreamEncoder::State>(), StreamEncoder::Idle);
-    }
-
-    void stopWhileConnectingIsIdle()
-    {
-        TcpPeer silent(false);
-        StreamEncoder enc(toneSource());
-        QSignalSpy run(&enc, &StreamEncoder::stateChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), "k"}};
-        enc.start(s);
-        QThread::msleep(300);
-        enc.stop();
-        QCOMPARE(enc.state(), StreamEncoder::Idle);
-        QCOMPARE(enc.addDestination({"late", m_dir.filePath("late.mkv"), ""}), -1);
     }
 
     void addAndDropWhileLive()
@@ -349,9 +344,7 @@ private slots:
         const QString added = m_dir.filePath("added/second.mp4");
         StreamEncoder enc(toneSource());
         QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"first", first, ""}};
+        EncoderSettings s = oneDestination("first", first, QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         int index = -2;
@@ -378,9 +371,7 @@ private slots:
     void droppingTheLastEndsIdle()
     {
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"only", m_dir.filePath("only.mkv"), ""}};
+        EncoderSettings s = oneDestination("only", m_dir.filePath("only.mkv"), QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushRealTime(enc, s.size, s.fps, 20);
@@ -417,9 +408,7 @@ private slots:
     {
         const int port = freePort();
         StreamEncoder enc(toneSource());
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"listener", QStringLiteral("rtmp://0.0.0.0:%1/live").arg(port), "meeting"}};
+        EncoderSettings s = oneDestination("listener", QStringLiteral("rtmp://0.0.0.0:%1/live").arg(port), QSize(320, 240), "meeting");
         enc.start(s);
         QThread::msleep(1500);
         QCOMPARE(enc.state(), StreamEncoder::Connecting); // waiting for its caller, not failing
@@ -459,9 +448,7 @@ private slots:
         t.start();
         StreamEncoder enc(toneSource());
         QSignalSpy run(&enc, &StreamEncoder::stateChanged);
-        EncoderSettings s;
-        s.size = QSize(320, 240);
-        s.destinations = {{"tls", QStringLiteral("rtmps://127.0.0.1:%1/live").arg(port), "x"}};
+        EncoderSettings s = oneDestination("tls", QStringLiteral("rtmps://127.0.0.1:%1/live").arg(port), QSize(320, 240), "x");
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Failed, 20000));
         QVERIFY2(t.elapsed() < 8000, "the unknown certificate was not refused");
