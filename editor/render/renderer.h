@@ -123,6 +123,43 @@ private:
     QHash<int, QList<FramePicture>> m_recentFrames;
     bool m_transparent = false;
     QString m_mediaFolder;
+
+    // ---- Sound mix (renderersound.cpp, soundmix.h) ----
+public:
+    struct SoundState;
+    struct PitchState;
+    struct PluginRun;
+
+    // count stereo frames (2 * count floats, 48 kHz) of the open sequence from
+    // sample position start, every value within -1..1. Consecutive ranges keep
+    // effect, pitch and ducking states running.
+    void mixSound(int64_t start, float *out, int count);
+    // The clip's own decoder (never a proxy); null when its sound cannot be read.
+    AudioDecoder *audioDecoder(const Clip &clip);
+    void applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSettings &settings, float *samples,
+                      int count, int64_t position);
+    void runPlugins(const QList<PluginSlot> &chain, const QString &owner, float *samples, int count);
+
+private:
+    // The clip's source sound at a source sample position.
+    void clipSound(const Clip &clip, Renderer *nested, int64_t position, float *out, int count);
+    // Fractional source sample position of output sample j of a re-timed clip.
+    double sourceSampleAt(const Clip &clip, int64_t from, int64_t clipStart, int j) const;
+    bool mixClip(const Clip &clip, int64_t start, int count, float *track);
+
+    QHash<int, std::shared_ptr<SoundState>> m_clipSoundStates;
+    QHash<int, std::shared_ptr<SoundState>> m_trackSoundStates;
+    QHash<int, std::shared_ptr<SoundState>> m_busSoundStates;
+    std::shared_ptr<SoundState> m_masterSoundState;
+    QHash<int, std::shared_ptr<PitchState>> m_pitchStates;
+    QHash<QString, std::shared_ptr<PluginRun>> m_pluginRuns;
+    std::vector<float> m_mixScratch;
+    std::vector<float> m_sourceScratch;
+    std::vector<std::vector<float>> m_trackBuffers;
+    std::vector<std::vector<float>> m_busBuffers;
+    std::vector<float> m_duckEnvelope;
+    double m_duckLevel = 0;
+    int64_t m_duckEnd = -1;
 };
 
 struct Renderer::Nested
