@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -75,6 +76,75 @@ SceneEffects SceneEffects::fromJson(const QJsonObject &json)
 
 namespace EffectsEngine {
 
+namespace {
+
+// Everything one band needs, copied so the pixel loop reads it from
+// registers rather than through pointers the picture stores could alias.
+struct Pass
+{
+    uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+    int sat;
+    std::array<int, 9> hue;
+    int vig;
+    const int *col;
+    uint8_t table[3][256] = {};
+};
+
+template <bool Sat, bool Hue, bool Vig>
+void correctRows(const Pass &pass, int y0, int y1)
+{
+    const int w = pass.width;
+    const int sat = pass.sat;
+    const std::array<int, 9> m = pass.hue;
+    const int vig = pass.vig;
+    const uint8_t *tr = pass.table[0];
+    const uint8_t *tg = pass.table[1];
+    const uint8_t *tb = pass.table[2];
+    for (int y = y0; y < y1; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(pass.bits + y * pass.stride);
+        int rowTerm = 0;
+        if constexpr (Vig) {
+            const double d = (y - 0.5 * pass.height) / (0.5 * pass.height);
+            rowTerm = int(d * d * 512.0);
+        }
+        for (int x = 0; x < w; ++x) {
+            const quint32 word = row[x];
+            int r = int((word >> 16) & 255);
+            int g = int((word >> 8) & 255);
+            int b = int(word & 255);
+            if constexpr (Sat) {
+                const int luma = (77 * r + 150 * g + 29 * b) >> 8;
+                r = std::clamp(luma + (((r - luma) * sat) >> 8), 0, 255);
+                g = std::clamp(luma + (((g - luma) * sat) >> 8), 0, 255);
+                b = std::clamp(luma + (((b - luma) * sat) >> 8), 0, 255);
+            }
+            if constexpr (Hue) {
+                const int nr = (m[0] * r + m[1] * g + m[2] * b) >> 8;
+                const int ng = (m[3] * r + m[4] * g + m[5] * b) >> 8;
+                const int nb = (m[6] * r + m[7] * g + m[8] * b) >> 8;
+                r = std::clamp(nr, 0, 255);
+                g = std::clamp(ng, 0, 255);
+                b = std::clamp(nb, 0, 255);
+            }
+            r = tr[r];
+            g = tg[g];
+            b = tb[b];
+            if constexpr (Vig) {
+                const int f = std::max(0, 256 - (((pass.col[x] + rowTerm) * vig) >> 10));
+                r = (r * f) >> 8;
+                g = (g * f) >> 8;
+                b = (b * f) >> 8;
+            }
+            row[x] = (255u << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
+        }
+    }
+}
+
+} // namespace
+
 std::array<int, 9> hueMatrix(int hue)
 {
     if (hue == 0)
@@ -138,48 +208,15 @@ void apply(QImage &picture, const SceneEffects &fx)
         }
     }
     uchar *bits = picture.bits(); // detaches once, outside the bands
-    const qsizetype stride = picture.bytesPerLine();
-
-    bands::run(h, bands::idealBandCount(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<quint32 *>(bits + y * stride);
-            int rowTerm = 0;
-            if (vig > 0) {
-                const double d = (y - 0.5 * h) / (0.5 * h);
-                rowTerm = int(d * d * 512.0);
-            }
-            for (int x = 0; x < w; ++x) {
-                const quint32 word = row[x];
-                int r = int((word >> 16) & 255);
-                int g = int((word >> 8) & 255);
-                int b = int(word & 255);
-                if (sat != 256) {
-                    const int luma = (77 * r + 150 * g + 29 * b) >> 8;
-                    r = std::clamp(luma + (((r - luma) * sat) >> 8), 0, 255);
-                    g = std::clamp(luma + (((g - luma) * sat) >> 8), 0, 255);
-                    b = std::clamp(luma + (((b - luma) * sat) >> 8), 0, 255);
-                }
-                if (turnHue) {
-                    const int nr = (m[0] * r + m[1] * g + m[2] * b) >> 8;
-                    const int ng = (m[3] * r + m[4] * g + m[5] * b) >> 8;
-                    const int nb = (m[6] * r + m[7] * g + m[8] * b) >> 8;
-                    r = std::clamp(nr, 0, 255);
-                    g = std::clamp(ng, 0, 255);
-                    b = std::clamp(nb, 0, 255);
-                }
-                r = table[0][r];
-                g = table[1][g];
-                b = table[2][b];
-                if (vig > 0) {
-                    const int f = std::max(0, 256 - (((col[size_t(x)] + rowTerm) * vig) >> 10));
-                    r = (r * f) >> 8;
-                    g = (g * f) >> 8;
-                    b = (b * f) >> 8;
-                }
-                row[x] = (255u << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
-            }
-        }
-    });
+    Pass pass{bits, picture.bytesPerLine(), w, h, sat, m, vig, col.data()};
+    std::memcpy(pass.table, table, sizeof table);
+    using Rows = void (*)(const Pass &, int, int);
+    static constexpr Rows kRows[8] = {correctRows<false, false, false>, correctRows<false, false, true>,
+                                      correctRows<false, true, false>,  correctRows<false, true, true>,
+                                      correctRows<true, false, false>,  correctRows<true, false, true>,
+                                      correctRows<true, true, false>,   correctRows<true, true, true>};
+    const Rows rows = kRows[(sat != 256 ? 4 : 0) | (turnHue ? 2 : 0) | (vig > 0 ? 1 : 0)];
+    bands::run(h, bands::idealBandCount(), [&pass, rows](int y0, int y1) { rows(pass, y0, y1); });
 }
 
 } // namespace EffectsEngine
