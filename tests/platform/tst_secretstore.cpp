@@ -33,7 +33,8 @@ private slots:
         QFETCH(QString, value);
         const QString stored = SecretStore::protectText(value);
         QVERIFY(!stored.isEmpty());
-        QVERIFY(!stored.contains(value));
+        if (value.size() >= 8) // short texts can turn up in any Base64 by chance
+            QVERIFY(!stored.contains(value));
         QVERIFY(stored != SecretStore::protectText(value)); // fresh nonce each time
         bool failed = true;
         QCOMPARE(SecretStore::unprotectText(stored, &failed), value);
