@@ -171,17 +171,18 @@ tool({
     about: T("A wedge of the picture is mirrored round the middle like a kaleidoscope, slowly turning.", "Պատկերի սեպը հայելապատկերվում է մեջտեղի շուրջ, ինչպես կալեյդոսկոպում, և դանդաղ պտտվում։", "Клин картинки отражается вокруг центра, как в калейдоскопе, и медленно вращается."),
     params: [num("count", 3, 16, 6), num("speed", -90, 90, 15, " °/s"), num("opacity", 0, 100, 100, "pct")],
     frame: function (pic, p, t) {
-        var n = Math.max(3, Math.round(p[0])), stepA = 360 / n, r = Math.sqrt(t.w * t.w + t.h * t.h), cx = t.w / 2, cy = t.h / 2;
+        // The wedge reaches the nearer edge; each copy is enlarged about the middle until the turned fan covers the frame.
+        var n = Math.max(3, Math.round(p[0])), stepA = 360 / n, cx = t.w / 2, cy = t.h / 2, r = cy / Math.cos(PI / n);
         var a0 = (-90 - stepA / 2) * PI / 180, a1 = (-90 + stepA / 2) * PI / 180;
         var wedge = [cx, cy, cx + Math.cos(a0) * r, cy + Math.sin(a0) * r, cx + Math.cos(a1) * r, cy + Math.sin(a1) * r];
-        var m = middleOf([wedge[0], wedge[1], wedge[2], wedge[3], wedge[4], wedge[5]]);
         var box = [Math.min(wedge[0], wedge[2], wedge[4]), Math.max(wedge[0], wedge[2], wedge[4]), Math.min(wedge[1], wedge[3], wedge[5]), Math.max(wedge[1], wedge[3], wedge[5])];
         var ox = cx - (box[0] + box[1]) / 2, oy = cy - (box[2] + box[3]) / 2;
+        var grow = Math.sqrt(t.w * t.w + t.h * t.h) / 2 / (cy * Math.cos(PI / n));
         pic.store("before");
         pic.clear();
         for (var i = 0; i < n; ++i)
-            pic.piece(wedge, { ox: ox, oy: oy, rotate: i * stepA, scaleX: i % 2 ? -1 : 1 });
-        pic.transform({ rotate: t.s * p[1], scale: 1.0 });
+            pic.piece(wedge, { ox: ox, oy: oy, rotate: i * stepA, scaleX: i % 2 ? -grow : grow, scaleY: grow });
+        pic.transform({ rotate: t.s * p[1] });
         if (p[2] < 100) {
             pic.store("kal");
             pic.clear();

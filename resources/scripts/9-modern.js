@@ -363,9 +363,11 @@ tool({
         var cx = t.w / 2, cy = t.h / 2, band = lerp(-0.3, 1.3, __frac(t.s * p[3])) * t.w;
         pic.store("under");
         pic.clear();
+        pic.text(p[0], cx, cy, o);
+        pic.store("letters");
         pic.linear(0, cy - size / 2, 0, cy + size / 2, [0, rgba(rgb[0] * 0.6 + 100, rgb[1] * 0.6 + 100, rgb[2] * 0.6 + 100), 0.5, rgba(rgb[0], rgb[1], rgb[2]), 0.52, rgba(rgb[0] * 0.5, rgb[1] * 0.5, rgb[2] * 0.5), 1, rgba(rgb[0] * 0.9, rgb[1] * 0.9, rgb[2] * 0.9)], {});
         pic.linear(band - 80 * t.u, 0, band + 80 * t.u, 40 * t.u, [0, "#00ffffff", 0.5, "#ccffffff", 1, "#00ffffff"], { mode: "add" });
-        pic.text(p[0], cx, cy, withOpts(o, { mode: "mask" }));
+        pic.stored("letters", { mode: "mask" });
         pic.store("title");
         pic.clear();
         pic.stored("under", {});
@@ -384,8 +386,10 @@ tool({
         var a = t.s * p[3] * 2 * PI, dx = Math.cos(a) * t.w / 2, dy = Math.sin(a) * size;
         pic.store("under");
         pic.clear();
+        pic.text(p[0], t.w / 2, t.h / 2, o);
+        pic.store("letters");
         pic.linear(t.w / 2 - dx, t.h / 2 - dy, t.w / 2 + dx, t.h / 2 + dy, [0, c[0], 0.35, c[1], 0.7, c[2], 1, c[3]], {});
-        pic.text(p[0], t.w / 2, t.h / 2, withOpts(o, { mode: "mask" }));
+        pic.stored("letters", { mode: "mask" });
         if (k < 1) pic.effect("gaussianBlur", [(1 - k) * 30 * t.u, 0]);
         pic.store("title");
         pic.clear();

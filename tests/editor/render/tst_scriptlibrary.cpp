@@ -169,6 +169,47 @@ private slots:
         QTEST(eval(expression), "result");
     }
 
+    void everyTextHasThreeLanguages()
+    {
+        const QString bad = eval(QStringLiteral(
+            "(function () { var bad = [];"
+            "  function three(v) { return v && typeof v === 'object' && v.en && v.hy && v.ru; }"
+            "  for (var i = 0; i < __defs.length; ++i) { var d = __defs[i];"
+            "    ['name', 'about', 'folder'].forEach(function (k) { if (!three(d[k])) bad.push(d.id + '.' + k); });"
+            "    (d.params || []).forEach(function (q, j) { if (!three(q.name)) bad.push(d.id + '.p' + j); }); }"
+            "  return bad.join(', '); })()"));
+        QVERIFY2(bad.isEmpty(), qPrintable(bad));
+    }
+
+    // Runs a definition's frame function on a stand-in picture that records the texts drawn.
+    QString textsDrawn(const QString &id, const QString &values, double s, double len)
+    {
+        return eval(QStringLiteral(
+            "(function () { var out = [];"
+            "  var pic = new Proxy({}, { get: function (o, name) {"
+            "    if (name === 'text') return function (s) { out.push(s); };"
+            "    if (name === 'measure') return function () { return 10; };"
+            "    return function () {}; } });"
+            "  for (var i = 0; i < __defs.length; ++i) if (__defs[i].id === '%1')"
+            "    __defs[i].frame(pic, %2, { s: %3, len: %4, w: 1920, h: 1080, u: 1, seed: 1 });"
+            "  return out.join('|'); })()").arg(id, values).arg(s).arg(len));
+    }
+
+    void countersShowTheirText()
+    {
+        QCOMPARE(textsDrawn(QStringLiteral("money"), QStringLiteral("[0, 250000, 3, 110, 0, 1, 0]"), 5, 5),
+                 QStringLiteral("250 000 ֏"));
+        QCOMPARE(textsDrawn(QStringLiteral("money"), QStringLiteral("[0, 250000, 3, 110, 0, 1, 1]"), 5, 5),
+                 QStringLiteral("$250 000"));
+        QCOMPARE(textsDrawn(QStringLiteral("percent"), QStringLiteral("[0, 100, 3, 110, 0, 1]"), 0, 5), QStringLiteral("0%"));
+        QCOMPARE(textsDrawn(QStringLiteral("counter"), QStringLiteral("[0, 1000, 3, 110, 0, 1, 2]"), 3, 5),
+                 QStringLiteral("1 000.00"));
+        QCOMPARE(textsDrawn(QStringLiteral("countdownRing"), QStringLiteral("[5, 140, 0, 0]"), 0, 9), QStringLiteral("5"));
+        QCOMPARE(textsDrawn(QStringLiteral("countdownRing"), QStringLiteral("[5, 140, 0, 0]"), 6, 9), QStringLiteral("0"));
+        QCOMPARE(textsDrawn(QStringLiteral("timecode"), QStringLiteral("[48, 2, 25]"), 3661.5, 4000),
+                 QStringLiteral("01:01:01:12"));
+    }
+
     void everyToolRunsAtEveryStage()
     {
         const ScriptTools &r = scriptTools();

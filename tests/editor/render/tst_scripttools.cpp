@@ -71,6 +71,8 @@ private slots:
                   "tool({ id: '', name: 'No id', frame: function () {} });\n"
                   "tool({ id: 'noname', frame: function () {} });\n"
                   "tool({ id: 'noframe', name: 'No frame' });\n"
+                  "tool({ id: 'layer', folder: 'Mine', name: 'Layer', frame: function (pic) {\n"
+                  "  masked(pic, 'm', [10, 5, 10, 10, 0], function () { pic.fill('#ff0000'); }); } });\n"
                   "var many = []; for (var i = 0; i < 20; ++i) many.push({ name: 'P' + i });\n"
                   "tool({ id: 'many', folder: 'Mine', name: 'Many', params: many, frame: function () {} });\n");
         writeFile(s + QStringLiteral("d-toplevel-loop.js"), "var a = 1;\nwhile (true) {}\ntool({ id: 'neverDefined', name: 'X', frame: function () {} });\n");
@@ -216,6 +218,15 @@ private slots:
         QImage picture = blue();
         QVERIFY(!run(id, picture));
         QCOMPARE(picture.pixelColor(3, 3), QColor(Qt::blue));
+    }
+
+    void maskedLayerStaysInItsBox()
+    {
+        QImage picture = blue();
+        QVERIFY(run(QStringLiteral("layer"), picture));
+        QCOMPARE(picture.pixelColor(15, 10), QColor(Qt::red));
+        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::blue));
+        QCOMPARE(picture.pixelColor(30, 15), QColor(Qt::blue));
     }
 
     void badCallsFail()
