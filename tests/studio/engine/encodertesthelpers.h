@@ -5,11 +5,13 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 
 namespace enctest {
@@ -35,6 +37,50 @@ inline MixSource toneSource(int surroundChannels = 0)
     s.surroundChannels = [surroundChannels] { return surroundChannels; };
     return s;
 }
+
+// Records an encoder's signals. Unlike QSignalSpy it may be fed by several
+// sender threads at once.
+class SignalLog
+{
+public:
+    enum Kind { States, Destinations };
+    SignalLog(StreamEncoder *enc, Kind kind)
+    {
+        if (kind == States)
+            QObject::connect(enc, &StreamEncoder::stateChanged, &m_context,
+                             [this](StreamEncoder::State st, const QString &detail) {
+                                 append({QVariant::fromValue(st), detail});
+                             }, Qt::DirectConnection);
+        else
+            QObject::connect(enc, &StreamEncoder::destinationChanged, &m_context,
+                             [this](int index, StreamEncoder::State st, const QString &detail) {
+                                 append({index, QVariant::fromValue(st), detail});
+                             }, Qt::DirectConnection);
+    }
+    QList<QList<QVariant>> all() const
+    {
+        QMutexLocker l(&m_mutex);
+        return m_rows;
+    }
+    qsizetype size() const { return all().size(); }
+    QList<QVariant> at(qsizetype i) const { return all().value(i); }
+    QList<QVariant> last() const { return all().value(size() - 1); }
+    bool any(const std::function<bool(const QList<QVariant> &)> &test) const
+    {
+        const auto rows = all();
+        return std::any_of(rows.begin(), rows.end(), test);
+    }
+
+private:
+    void append(const QList<QVariant> &row)
+    {
+        QMutexLocker l(&m_mutex);
+        m_rows.append(row);
+    }
+    QObject m_context;
+    mutable QMutex m_mutex;
+    QList<QList<QVariant>> m_rows;
+};
 
 // Settings of a run with one destination and the other fields at their defaults.
 inline EncoderSettings oneDestination(const QString &name, const QString &url, QSize size,

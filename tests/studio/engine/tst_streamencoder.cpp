@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QProcess>
 #include <QSemaphore>
-#include <QSignalSpy>
 #include <QTest>
 
 extern "C" {
@@ -373,7 +372,7 @@ private slots:
     void noDestinationsEndsIdle()
     {
         StreamEncoder enc(toneSource());
-        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        SignalLog spy(&enc, SignalLog::States);
         EncoderSettings s;
         s.size = QSize(320, 240);
         enc.start(s);
@@ -385,7 +384,7 @@ private slots:
     void setupFailures()
     {
         StreamEncoder enc(toneSource());
-        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        SignalLog spy(&enc, SignalLog::States);
         EncoderSettings s = oneDestination("bad", "/nonexistent-folder-\x01/x.unknownext", QSize(320, 240));
         enc.start(s);
         QTRY_VERIFY_WITH_TIMEOUT(enc.state() == StreamEncoder::Failed, 10000);
@@ -453,7 +452,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("rec %1 %2/out.%3")
                                                 .arg(suffix).arg(channels).arg(suffix));
         StreamEncoder enc(toneSource(channels));
-        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        SignalLog spy(&enc, SignalLog::States);
         EncoderSettings s;
         s.size = QSize(height * 16 / 9 & ~1, height);
         s.fps = fps;
@@ -550,7 +549,7 @@ private slots:
     void restartResetsCounters()
     {
         StreamEncoder enc(toneSource());
-        QSignalSpy spy(&enc, &StreamEncoder::stateChanged);
+        SignalLog spy(&enc, SignalLog::States);
         EncoderSettings s = oneDestination("file", m_dir.filePath("restart1.mkv"), QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
@@ -562,7 +561,7 @@ private slots:
         QCOMPARE(enc.stats().frames, 0);
         enc.stop();
         QList<StreamEncoder::State> states;
-        for (const auto &args : spy)
+        for (const auto &args : spy.all())
             states << args.at(0).value<StreamEncoder::State>();
         QCOMPARE(states, (QList<StreamEncoder::State>{StreamEncoder::Connecting, StreamEncoder::Live,
                                                       StreamEncoder::Idle, StreamEncoder::Connecting,

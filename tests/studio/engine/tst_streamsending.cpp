@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
 
 extern "C" {
@@ -154,7 +153,7 @@ private slots:
         QThread::msleep(500);
 
         StreamEncoder enc(toneSource());
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
         EncoderSettings s;
         s.size = QSize(640, 360);
         s.videoKbps = 1500;
@@ -183,7 +182,7 @@ private slots:
             QCOMPARE(streamOf(probe, "audio").value("codec_name").toString(), QString("aac"));
             QVERIFY2(videoPackets(out).times.size() > 60, qPrintable(out));
         }
-        for (const auto &args : dest)
+        for (const auto &args : dest.all())
             QVERIFY(args.at(1).value<StreamEncoder::State>() != StreamEncoder::Failed);
     }
 
@@ -225,7 +224,7 @@ private slots:
         TcpPeer peer(true);
         const QString file = m_dir.filePath("beside-paused.mkv");
         StreamEncoder enc(toneSource());
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
         EncoderSettings s;
         s.size = QSize(640, 360);
         s.videoKbps = 6000;
@@ -263,7 +262,7 @@ private slots:
         QVERIFY(lowest >= 2400);
         QVERIFY2(raisedAfter > lowest, "the adaptive rate did not step back up");
         QVERIFY(raisedAfter <= lowest + lowest / 10 + 1);
-        for (const auto &args : dest)
+        for (const auto &args : dest.all())
             QVERIFY(args.at(1).value<StreamEncoder::State>() != StreamEncoder::Failed);
 
         // The other destination has every picture, without a gap.
@@ -291,8 +290,8 @@ private slots:
     {
         TcpPeer silent(false);
         StreamEncoder enc(toneSource());
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
-        QSignalSpy run(&enc, &StreamEncoder::stateChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
+        SignalLog run(&enc, SignalLog::States);
         EncoderSettings s = oneDestination("silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), QSize(320, 240), "never-shown-key");
         QElapsedTimer t;
         t.start();
@@ -318,7 +317,7 @@ private slots:
         QFETCH(bool, drop);
         TcpPeer silent(false);
         StreamEncoder enc(toneSource());
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
         EncoderSettings s = oneDestination("silent", QStringLiteral("rtmp://127.0.0.1:%1/live").arg(silent.port()), QSize(320, 240), "k");
         enc.start(s);
         QTRY_COMPARE(dest.size(), 1); // Connecting
@@ -343,7 +342,7 @@ private slots:
         const QString first = m_dir.filePath("first.mkv");
         const QString added = m_dir.filePath("added/second.mp4");
         StreamEncoder enc(toneSource());
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
         EncoderSettings s = oneDestination("first", first, QSize(320, 240));
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
@@ -356,7 +355,7 @@ private slots:
             return true;
         });
         QCOMPARE(index, 1);
-        QTRY_VERIFY(std::any_of(dest.begin(), dest.end(), [](const QList<QVariant> &a) {
+        QTRY_VERIFY(dest.any([](const QList<QVariant> &a) {
             return a.at(0).toInt() == 1 && a.at(1).value<StreamEncoder::State>() == StreamEncoder::Idle;
         }));
         QCOMPARE(enc.state(), StreamEncoder::Live); // the first one goes on
@@ -383,19 +382,19 @@ private slots:
     {
         TcpPeer peer(true);
         StreamEncoder enc(toneSource());
-        QSignalSpy run(&enc, &StreamEncoder::stateChanged);
+        SignalLog run(&enc, SignalLog::States);
         EncoderSettings s;
         s.size = QSize(320, 240);
         s.destinations = {{"file", m_dir.filePath("stays.mkv"), ""},
                           {"tcp", QStringLiteral("tcp://127.0.0.1:%1").arg(peer.port()), ""}};
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Live));
-        QSignalSpy dest(&enc, &StreamEncoder::destinationChanged);
+        SignalLog dest(&enc, SignalLog::Destinations);
         pushRealTime(enc, s.size, s.fps, 30);
         peer.~TcpPeer(); // the receiver goes away
         new (&peer) TcpPeer(false);
         pushRealTime(enc, s.size, s.fps, 60);
-        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(dest.begin(), dest.end(), [](const QList<QVariant> &a) {
+        QTRY_VERIFY_WITH_TIMEOUT(dest.any([](const QList<QVariant> &a) {
             return a.at(0).toInt() == 1 && a.at(1).value<StreamEncoder::State>() == StreamEncoder::Failed;
         }), 15000);
         QCOMPARE(enc.state(), StreamEncoder::Live);
@@ -447,7 +446,7 @@ private slots:
         QElapsedTimer t;
         t.start();
         StreamEncoder enc(toneSource());
-        QSignalSpy run(&enc, &StreamEncoder::stateChanged);
+        SignalLog run(&enc, SignalLog::States);
         EncoderSettings s = oneDestination("tls", QStringLiteral("rtmps://127.0.0.1:%1/live").arg(port), QSize(320, 240), "x");
         enc.start(s);
         QVERIFY(waitForState(enc, StreamEncoder::Failed, 20000));
