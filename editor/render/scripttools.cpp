@@ -11,6 +11,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace editor {
 
@@ -189,6 +190,18 @@ void removeWatch(ScriptWatch *w)
     watchList().removeAll(w);
 }
 
+// Ends a watched call and reports whether the watchdog stopped it. Under the
+// watch mutex, so a watchdog pass that saw the call running cannot interrupt
+// the engine after the flag is cleared, which would fail the next call.
+bool endWatchedCall(ScriptWatch &w, QJSEngine &engine)
+{
+    QMutexLocker lock(&watchMutex());
+    w.startMs.store(0);
+    const bool interrupted = engine.isInterrupted();
+    engine.setInterrupted(false);
+    return interrupted;
+}
+
 // Watches an engine for the length of one load, so that an endless loop in a
 // file's top-level code is stopped like one in a frame call.
 class LoadWatch
@@ -201,7 +214,7 @@ public:
     }
     ~LoadWatch() { removeWatch(&m_watch); }
     void begin() { m_watch.startMs.store(steadyMs()); }
-    void end() { m_watch.startMs.store(0); }
+    bool end() { return endWatchedCall(m_watch, *m_watch.engineRef); }
 
 private:
     ScriptWatch m_watch;
@@ -360,18 +373,17 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     auto evaluate = [&](const QString &text, const QString &name) {
         watch.begin();
         QJSValue result = engine.evaluate(text, name, 1);
-        watch.end();
-        const bool failed = result.isError() || engine.hasError();
+        const bool interrupted = watch.end();
+        const bool failed = interrupted || result.isError() || engine.hasError();
         if (engine.hasError())
             result = engine.catchError();
-        engine.setInterrupted(false);
-        return failed ? result : QJSValue();
+        return std::make_pair(failed, result);
     };
     evaluate(QString::fromUtf8(kPrelude), QStringLiteral("prelude.js"));
     for (const ScriptSource &source : sources) {
         global.setProperty(QStringLiteral("__currentFile"), source.path);
-        const QJSValue error = evaluate(source.text, source.path);
-        if (!error.isUndefined() && errors)
+        const auto [failed, error] = evaluate(source.text, source.path);
+        if (failed && errors)
             errors->append(errorText(source.path, error));
     }
 }
@@ -475,12 +487,10 @@ bool runScriptTool(int tool, QImage &picture, const double *values, int count, d
     c.watch.startMs.store(steadyMs());
     // Through the prelude's guard, so a script that throws any value, not only an Error, counts as failed.
     const QJSValue result = c.run.call({frame, c.pic, p, t});
-    c.watch.startMs.store(0);
-    bool failed = !result.isBool() || !result.toBool() || c.engine->hasError();
+    const bool interrupted = endWatchedCall(c.watch, *c.engine);
+    bool failed = interrupted || !result.isBool() || !result.toBool() || c.engine->hasError();
     if (c.engine->hasError())
         c.engine->catchError();
-    failed = c.engine->isInterrupted() || failed;
-    c.engine->setInterrupted(false);
     c.picture->endFrame();
     if (failed) {
         picture = saved;

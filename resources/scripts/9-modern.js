@@ -85,7 +85,9 @@ tool({
         for (var j = 0; j < list.length; ++j) {
             var k = life(t, j * p[4], 0.6, 0.45);
             if (k > 0.001) {
-                if (mode === 0) {
+                if (mode === 0 && k >= 0.999) {
+                    pic.text(list[j], x, y, o); // settled: nothing to hide behind the line
+                } else if (mode === 0) {
                     var word = list[j], wx = x;
                     masked(pic, "word", [wx - gap, y - size, widths[j] + 2 * gap, size * 1.6], function () { pic.text(word, wx, y + (1 - k) * size * 1.3, o); });
                 } else if (mode === 1) {
@@ -292,6 +294,7 @@ tool({
         var lx = x + pic.measure(num2, textOpts(size * 1.8, "#ffffffff")) + 40 * t.u, l = expoOut((t.s - 0.3) / 0.6) * size * 3 * k;
         pic.line(lx, y - size * 0.7, lx, y - size * 0.7 + l * 0.45, { stroke: accentOf(p[3]), width: 3 * t.u });
         var rise = life(t, 0.5, 0.7, 0.4), title = p[1];
+        if (rise >= 0.999) { pic.text(title, lx + 40 * t.u, y, textOpts(size * 0.55, "#ffffffff")); return; }
         masked(pic, "title", [lx + 20 * t.u, y - size * 0.8, t.w - lx, size * 1.6], function () {
             pic.text(title, lx + 40 * t.u, y + (1 - rise) * size, textOpts(size * 0.55, "#ffffffff"));
         });
@@ -411,6 +414,7 @@ tool({
         for (var i = 0; i < digits.length; ++i) {
             var d = Number(digits.charAt(i)), e = ease.outCubic(clamp((t.s - i * 0.12) / 1.4, 0, 1)), v = d * e + (1 - e) * 0, lo = Math.floor(v), f = v - lo;
             var cx = x + dw * (i + 0.5);
+            if (e >= 1) { pic.text(String(d), cx, y, o); continue; }
             masked(pic, "digit", [cx - dw / 2, y - size * 0.65, dw, size * 1.3], function () {
                 pic.text(String(lo % 10), cx, y - f * size * 1.1, o);
                 pic.text(String((lo + 1) % 10), cx, y + (1 - f) * size * 1.1, o);
