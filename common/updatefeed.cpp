@@ -130,6 +130,16 @@ void guardRedirects(QNetworkReply *reply)
     });
 }
 
+QString installerName(const QString &stem, const QString &version)
+{
+    return QStringLiteral("%1-%2-Setup").arg(stem, version);
+}
+
+QString installerPattern(const QString &stem)
+{
+    return stem + QStringLiteral("-*-Setup*");
+}
+
 bool startInstaller(const QString &path, const QStringList &arguments, const QString &expectedSha256,
                     QString *error)
 {
@@ -314,4 +324,151 @@ void InstallerDownload::onFinished()
         return;
     }
     emit finished(Result::Ok, QString());
+}
+
+UpdateChecker::UpdateChecker(const UpdateProduct &product, const QString &feedText, const QString &updatesFolder,
+                             QObject *parent)
+    : QObject(parent)
+    , m_product(product)
+    , m_refused()
+    , m_feeds(UpdateFeed::parseFeedList(feedText, &m_refused))
+    , m_folder(updatesFolder)
+    , m_network(new QNetworkAccessManager(this))
+    , m_fetch(new FeedFetch(m_network, this))
+    , m_download(new InstallerDownload(m_network, this))
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &UpdateChecker::onTimer);
+    connect(m_fetch, &FeedFetch::finished, this, &UpdateChecker::onFeed);
+    connect(m_download, &InstallerDownload::progress, this, &UpdateChecker::downloadProgress);
+    connect(m_download, &InstallerDownload::finished, this, &UpdateChecker::onDownloaded);
+}
+
+void UpdateChecker::start()
+{
+    if (!m_feeds.isEmpty())
+        m_timer.start(m_product.firstCheckMs);
+}
+
+void UpdateChecker::armTimer(int ms)
+{
+    if (!m_feeds.isEmpty())
+        m_timer.start(ms);
+}
+
+void UpdateChecker::onTimer()
+{
+    checkNow();
+    m_timer.start(m_product.repeatMs);
+}
+
+void UpdateChecker::checkNow()
+{
+    if (!mayCheck() || m_feeds.isEmpty())
+        return;
+    if (m_state == State::Ready) {
+        emit updateReady(m_version, m_notes); // still waiting to be installed
+        return;
+    }
+    if (m_state != State::Idle)
+        return;
+    m_state = State::Checking;
+    fetch(0);
+}
+
+void UpdateChecker::fetch(int index)
+{
+    m_feedIndex = index;
+    m_fetch->start(m_feeds.at(index), m_product.feedTimeoutMs);
+}
+
+void UpdateChecker::onFeed(const QByteArray &body, const QString &networkError)
+{
+    UpdateFeedEntry entry;
+    const bool valid = networkError.isEmpty() && UpdateFeed::read(body, m_product.rules, &entry);
+    if (!valid) {
+        // The next address may answer where this one did not.
+        if (m_feedIndex + 1 < m_feeds.size()) {
+            fetch(m_feedIndex + 1);
+            return;
+        }
+        fail(networkError.isEmpty() ? m_product.unsignedText : networkError);
+        return;
+    }
+    const QString pattern = UpdateFeed::installerPattern(m_product.installerStem);
+    if (!UpdateFeed::isNewer(entry.version, m_product.currentVersion)) {
+        m_state = State::Idle;
+        UpdateFeed::keepOnly(m_folder, QString(), pattern);
+        emit checkFinished(true);
+        return;
+    }
+    const QUrl url(entry.url, QUrl::TolerantMode);
+    if (!UpdateFeed::isAllowedUrl(url) || (m_product.requireDigest && entry.sha256.isEmpty())) {
+        fail(m_product.insecureText);
+        return;
+    }
+    m_version = UpdateFeed::versionText(entry.version);
+    m_notes = entry.notes;
+    m_date = entry.date;
+    m_sha256 = entry.sha256;
+    const QString name = UpdateFeed::installerName(m_product.installerStem, m_version);
+    QDir().mkpath(m_folder);
+    m_installerPath = QDir(m_folder).filePath(name);
+    UpdateFeed::keepOnly(m_folder, name, pattern);
+    if (m_product.feedEndsCheck)
+        emit checkFinished(true);
+    const QFileInfo existing(m_installerPath);
+    if (existing.isFile() && !existing.isSymLink() && UpdateFeed::fileSha256Hex(m_installerPath) == m_sha256) {
+        m_state = State::Ready;
+        emit updateReady(m_version, m_notes);
+        return;
+    }
+    if (m_product.feedEndsCheck)
+        m_state = State::Downloading;
+    QString error;
+    if (!m_download->start(url, m_installerPath, m_sha256, entry.size, m_product.downloadTimeoutMs, &error)) {
+        fail(error);
+        return;
+    }
+    m_state = State::Downloading;
+    emit downloadStarted(m_version);
+}
+
+void UpdateChecker::fail(const QString &reason)
+{
+    skipped(reason);
+    const State was = m_state;
+    m_state = State::Idle;
+    if (was == State::Downloading)
+        emit downloadFailed(m_version);
+    else
+        emit checkFinished(false);
+}
+
+void UpdateChecker::onDownloaded(InstallerDownload::Result result, const QString &message)
+{
+    switch (result) {
+    case InstallerDownload::Result::Ok:
+        m_state = State::Ready;
+        downloaded();
+        emit updateReady(m_version, m_notes);
+        return;
+    case InstallerDownload::Result::ChecksumMismatch:
+        fail(QStringLiteral("the downloaded installer does not match its signed checksum"));
+        return;
+    case InstallerDownload::Result::SaveFailed:
+        fail(QStringLiteral("the installer could not be saved"));
+        return;
+    case InstallerDownload::Result::OpenFailed:
+    case InstallerDownload::Result::NetworkFailed:
+        fail(message);
+        return;
+    }
+}
+
+bool UpdateChecker::startReadyInstaller(const QStringList &arguments, QString *error)
+{
+    if (m_state != State::Ready)
+        return false;
+    return UpdateFeed::startInstaller(m_installerPath, arguments, m_sha256, error);
 }

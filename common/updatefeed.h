@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 #include <QNetworkReply>
 
@@ -70,6 +71,10 @@ void keepOnly(const QString &folder, const QString &keepName, const QString &own
 // to addresses isAllowedUrl accepts.
 QNetworkRequest request(const QUrl &url, int timeoutMs);
 void guardRedirects(QNetworkReply *reply);
+
+// "<stem>-<version>-Setup", and the pattern that matches every such name.
+QString installerName(const QString &stem, const QString &version);
+QString installerPattern(const QString &stem);
 
 // Starts the installer detached with an argument list (no shell), after
 // hashing it once more so a file changed since its check is never run.
@@ -138,4 +143,94 @@ private:
     QString m_expected;
     qint64 m_size = 0;
     bool m_tooBig = false;
+};
+
+// What one program's update checker does differently from the other's.
+struct UpdateProduct
+{
+    UpdateFeedRules rules;
+    QString currentVersion;
+    QString installerStem;       // installers are "<stem>-<version>-Setup"
+    int firstCheckMs = 0;
+    int repeatMs = 0;
+    int feedTimeoutMs = 0;
+    int downloadTimeoutMs = 0;
+    // A read feed already ends the check (checkFinished(true) before any
+    // download), so a download that cannot begin is a failed download.
+    bool feedEndsCheck = false;
+    bool requireDigest = false;  // a payload without "sha256" is refused at once
+    QString unsignedText;        // why a feed that does not verify is skipped
+    QString insecureText;        // why an installer address is refused
+};
+
+// The check, download and install cycle over the signed feeds: every feed
+// address in turn until one answers with a valid document, a newer version
+// downloaded into the updates folder and checked against the signed digest,
+// and the installer started only when asked.
+class UpdateChecker : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Idle, Checking, Downloading, Ready };
+
+    // feedText: addresses separated by "|"; refused ones are kept in
+    // refusedFeeds() for the program to report.
+    UpdateChecker(const UpdateProduct &product, const QString &feedText, const QString &updatesFolder,
+                  QObject *parent = nullptr);
+
+    QList<QUrl> feeds() const { return m_feeds; }
+    QStringList refusedFeeds() const { return m_refused; }
+    State state() const { return m_state; }
+    QString installerPath() const { return m_installerPath; }
+    QString readyVersion() const { return m_state == State::Ready ? m_version : QString(); }
+    QString feedDate() const { return m_date; }
+
+    // Arms the first check and the repeating ones.
+    void start();
+    // Starts a check unless one runs, mayCheck() says no or no feed is set;
+    // an installer already waiting is announced again.
+    void checkNow();
+
+signals:
+    void downloadStarted(const QString &version);
+    void downloadProgress(int percent);
+    void updateReady(const QString &version, const QString &notes);
+    void checkFinished(bool reached);
+    void downloadFailed(const QString &version);
+
+protected:
+    // A check or download ended without an update; reason is plain English.
+    virtual void skipped(const QString &reason) = 0;
+    // A freshly downloaded installer passed its check.
+    virtual void downloaded() {}
+    virtual bool mayCheck() const { return true; }
+
+    void armTimer(int ms);
+    QString updatesFolder() const { return m_folder; }
+    // Starts the verified installer detached. False when none is ready
+    // (error left empty) or it cannot start.
+    bool startReadyInstaller(const QStringList &arguments, QString *error);
+
+private:
+    void onTimer();
+    void fetch(int index);
+    void onFeed(const QByteArray &body, const QString &networkError);
+    void fail(const QString &reason);
+    void onDownloaded(InstallerDownload::Result result, const QString &message);
+
+    UpdateProduct m_product;
+    QStringList m_refused; // before m_feeds, which fills it
+    QList<QUrl> m_feeds;
+    int m_feedIndex = 0;
+    QString m_folder;
+    QNetworkAccessManager *m_network;
+    FeedFetch *m_fetch;
+    InstallerDownload *m_download;
+    QTimer m_timer;
+    State m_state = State::Idle;
+    QString m_version;
+    QString m_notes;
+    QString m_date;
+    QString m_sha256;
+    QString m_installerPath;
 };

@@ -2,18 +2,12 @@
 
 #include "common/updatefeed.h"
 
-#include <QObject>
-#include <QTimer>
-#include <QUrl>
-
-class QNetworkAccessManager;
-
 namespace editor {
 
 // Looks for a newer editor in the signed update feeds, downloads its
 // installer into the updates folder, checks it against the signed digest,
 // and starts it only when asked to.
-class Updater : public QObject
+class Updater : public UpdateChecker
 {
     Q_OBJECT
 public:
@@ -31,43 +25,13 @@ public:
     static QString installerName(const QString &version);
     static QStringList installerArguments();
 
-    QList<QUrl> feeds() const { return m_feeds; }
-    State state() const { return m_state; }
-    QString installerPath() const { return m_installerPath; }
+    State state() const { return State(int(UpdateChecker::state())); }
 
-    void start();
-    void onTimer();
+    void onTimer() { checkNow(); }
     bool install();
 
-signals:
-    void downloadStarted(const QString &version);
-    void downloadProgress(int percent);
-    void updateReady(const QString &version, const QString &notes);
-    void checkFinished(bool reached);
-    void downloadFailed(const QString &version);
-
-private:
-    void fetchFeed();
-    void onFeed(const QByteArray &body, const QString &networkError);
-    bool nextFeed();
-    void skip(const QString &reason);
-    void download(const QUrl &url);
-    void onDownloadFinished(InstallerDownload::Result result, const QString &message);
-    void keepOnly(const QString &name);
-
-    QList<QUrl> m_feeds;
-    int m_feedIndex = 0;
-    QString m_folder;
-    QNetworkAccessManager *m_network;
-    FeedFetch *m_fetch;
-    InstallerDownload *m_download;
-    QTimer m_timer;
-    State m_state = Idle;
-    QString m_version;
-    QString m_notes;
-    QString m_expected;
-    qint64 m_size = 0;
-    QString m_installerPath;
+protected:
+    void skipped(const QString &reason) override;
 };
 
 } // namespace editor
