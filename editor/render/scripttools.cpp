@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 #include <chrono>
 #include <cmath>
@@ -413,12 +414,42 @@ int scriptToolIndex(const QString &id)
     return -1;
 }
 
+namespace {
+
+// A worker thread's context goes with its thread (pool threads come and go), once the
+// watchdog can no longer reach it. The main thread's is left to the process's end,
+// when destroying an engine is no longer safe.
+struct ContextHolder
+{
+    ScriptContext *context = nullptr;
+    bool mainThread = false;
+
+    ~ContextHolder()
+    {
+        if (!context)
+            return;
+        removeWatch(&context->watch);
+        if (mainThread)
+            return;
+        context->frames.clear();
+        context->pic = QJSValue();
+        context->run = QJSValue();
+        context->engine.reset();
+        context->picture.reset();
+        delete context;
+    }
+};
+
+} // namespace
+
 ScriptContext &scriptEngine()
 {
-    // Kept for the life of the process: the watchdog holds its engine's address.
-    thread_local ScriptContext *context = nullptr;
+    thread_local ContextHolder holder;
+    ScriptContext *&context = holder.context;
     if (context)
         return *context;
+    const QCoreApplication *app = QCoreApplication::instance();
+    holder.mainThread = app && QThread::currentThread() == app->thread();
     const ScriptTools &registry = scriptTools();
     auto *c = new ScriptContext;
     c->engine = std::make_unique<QJSEngine>();

@@ -63,7 +63,7 @@ struct ScriptWatch
     std::atomic<qint64> startMs {0};
 };
 
-// One per thread that runs tools; made on first use and kept for the process.
+// One per thread that runs tools; made on first use, released when a worker thread ends.
 struct ScriptContext
 {
     std::unique_ptr<QJSEngine> engine;

@@ -328,6 +328,24 @@ private slots:
         }
     }
 
+    void threadsComeAndGo()
+    {
+        // each thread makes its own engine and leaves it behind safely when it ends
+        const QImage source = testPicture();
+        QImage reference = source;
+        QVERIFY(run(QStringLiteral("snow"), reference, 1.0, 3.0));
+        for (int round = 0; round < 3; ++round) {
+            QImage picture = source;
+            bool ok = false;
+            QThread *thread = QThread::create([&] { ok = run(QStringLiteral("snow"), picture, 1.0, 3.0); });
+            thread->start();
+            QVERIFY(thread->wait(60000));
+            delete thread;
+            QVERIFY(ok);
+            QCOMPARE(picture, reference);
+        }
+    }
+
     void interfaceLanguage()
     {
         qApp->setProperty("uiLanguage", QStringLiteral("ru"));

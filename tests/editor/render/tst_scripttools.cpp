@@ -1,5 +1,7 @@
 #include "editor/render/scripttools.h"
 
+#include "common/translator.h"
+
 #include <QtTest>
 
 using namespace editor;
@@ -48,6 +50,10 @@ private slots:
     void initTestCase()
     {
         qApp->setProperty("uiLanguage", QStringLiteral("en"));
+        // The program's own texts in Russian, while the scripts' texts stay English.
+        auto *translator = new Translator(this);
+        QVERIFY(translator->load(QStringLiteral("ru")));
+        qApp->installTranslator(translator);
         QVERIFY(m_data.isValid());
         QDir(m_data.path()).mkpath(QStringLiteral("effects"));
         QDir(m_data.path()).mkpath(QStringLiteral("scripts"));
@@ -131,10 +137,10 @@ private slots:
 
     void missingFolderIsMyTools()
     {
-        QCOMPARE(toolById(QStringLiteral("nofolder")).folder, QStringLiteral("My tools"));
+        QCOMPARE(toolById(QStringLiteral("nofolder")).folder, QStringLiteral("Мои инструменты"));
         const QStringList folders = scriptToolFolders();
         QCOMPARE(folders.indexOf(QStringLiteral("Modern style")), 8);
-        QVERIFY(folders.indexOf(QStringLiteral("My tools")) > 8);
+        QVERIFY(folders.indexOf(QStringLiteral("Мои инструменты")) > 8);
         QCOMPARE(toolById(QStringLiteral("nofolder")).file, QStringLiteral("c-tools.js"));
     }
 
