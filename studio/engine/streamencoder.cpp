@@ -158,7 +158,7 @@ void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate)
 
 QString StreamEncoder::encoderName() const
 {
-    std::lock_guard lock(const_cast<std::mutex &>(m_stateMutex));
+    std::lock_guard lock(m_stateMutex);
     return m_encoderInUse;
 }
 

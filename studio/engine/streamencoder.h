@@ -204,7 +204,7 @@ private:
     std::vector<std::unique_ptr<Sender>> m_senders;
     bool m_acceptingSenders = false;
 
-    std::mutex m_stateMutex;
+    mutable std::mutex m_stateMutex;
     std::condition_variable m_wake;
     int m_expectedSenders = 0;
     std::deque<QueuedFrame> m_frames;
