@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-// The channel-strip settings in the processor's own layout: the full set of
-// the editor's record (the studio's record maps onto it, with the expander
+// The channel-strip settings in the processor's own layout, and the editor's
+// sound record as well (the studio's record maps onto it, with the expander
 // left off). Plain, trivially copyable, every member defaulted so that a
 // default record is the neutral one.
 struct VoiceSettings
@@ -62,34 +62,9 @@ struct VoiceSettings
 // every ready-made sound.
 VoiceSettings soundFxOn();
 
-// Field-by-field copy between the processor's record and any record laid
-// out under the same names (the editor's sound settings).
-template <class Fx>
-void copyVoiceFields(Fx &to, const auto &from)
-{
-    to.on = from.on; to.highPass = from.highPass; to.gate = from.gate;
-    to.expander = from.expander; to.expanderRatio = from.expanderRatio;
-    to.low = from.low; to.mid = from.mid; to.high = from.high; to.comp = from.comp;
-    to.ratio = from.ratio; to.makeup = from.makeup; to.limiter = from.limiter;
-    to.trim = from.trim; to.pan = from.pan;
-    to.g31 = from.g31; to.g63 = from.g63; to.g125 = from.g125; to.g250 = from.g250;
-    to.g500 = from.g500; to.g1k = from.g1k; to.g2k = from.g2k; to.g4k = from.g4k;
-    to.g8k = from.g8k; to.g16k = from.g16k;
-    to.bandLow = from.bandLow; to.bandHigh = from.bandHigh; to.drive = from.drive;
-    to.bits = from.bits; to.hold = from.hold; to.mod = from.mod; to.modRate = from.modRate;
-    to.modDepth = from.modDepth; to.delay = from.delay; to.feedback = from.feedback;
-    to.delayMix = from.delayMix; to.roomSize = from.roomSize; to.roomMix = from.roomMix;
-    to.amount = from.amount; to.denoise = from.denoise; to.deEss = from.deEss;
-    to.syncDelay = from.syncDelay; to.mono = from.mono; to.autoLevel = from.autoLevel;
-}
-
-template <class Fx>
-VoiceSettings voiceSettingsFrom(const Fx &fx)
-{
-    VoiceSettings s;
-    copyVoiceFields(s, fx);
-    return s;
-}
+// The editor's sound record is this record; kept for callers written when
+// it was a copy.
+inline const VoiceSettings &voiceSettingsFrom(const VoiceSettings &fx) { return fx; }
 
 // The two programs differ in a few constants of the gate and the automatic
 // level, and only the editor runs the expander.

@@ -7,59 +7,47 @@
 
 namespace {
 
-// The int keys in the order reader and writer walk them.
+// The int keys in the order reader and writer walk them, with the
+// processor's field of the same meaning (none for the studio's own ones).
 struct IntKey
 {
     const char *key;
     int32_t AudioFxSettings::*field;
+    int32_t VoiceSettings::*voice;
 };
 
 constexpr IntKey kIntKeys[] = {
-    {"gate", &AudioFxSettings::gate},
-    {"low", &AudioFxSettings::low},
-    {"mid", &AudioFxSettings::mid},
-    {"high", &AudioFxSettings::high},
-    {"comp", &AudioFxSettings::comp},
-    {"ratio", &AudioFxSettings::ratio},
-    {"makeup", &AudioFxSettings::makeup},
-    {"trim", &AudioFxSettings::trim},
-    {"pan", &AudioFxSettings::pan},
-    {"bandLow", &AudioFxSettings::bandLow},
-    {"bandHigh", &AudioFxSettings::bandHigh},
-    {"drive", &AudioFxSettings::drive},
-    {"crushBits", &AudioFxSettings::crushBits},
-    {"crushHold", &AudioFxSettings::crushHold},
-    {"modKind", &AudioFxSettings::modKind},
-    {"modRate", &AudioFxSettings::modRate},
-    {"modDepth", &AudioFxSettings::modDepth},
-    {"delayMs", &AudioFxSettings::delayMs},
-    {"delayFeedback", &AudioFxSettings::delayFeedback},
-    {"delayMix", &AudioFxSettings::delayMix},
-    {"reverbSize", &AudioFxSettings::reverbSize},
-    {"reverbMix", &AudioFxSettings::reverbMix},
-    {"amount", &AudioFxSettings::amount},
-    {"denoise", &AudioFxSettings::denoise},
-    {"deEss", &AudioFxSettings::deEss},
-    {"syncDelay", &AudioFxSettings::syncDelay},
-    {"mono", &AudioFxSettings::mono},
-    {"autoLevel", &AudioFxSettings::autoLevel},
-    {"duck", &AudioFxSettings::duck},
-    {"voice", &AudioFxSettings::voice},
+    {"gate", &AudioFxSettings::gate, &VoiceSettings::gate},
+    {"low", &AudioFxSettings::low, &VoiceSettings::low},
+    {"mid", &AudioFxSettings::mid, &VoiceSettings::mid},
+    {"high", &AudioFxSettings::high, &VoiceSettings::high},
+    {"comp", &AudioFxSettings::comp, &VoiceSettings::comp},
+    {"ratio", &AudioFxSettings::ratio, &VoiceSettings::ratio},
+    {"makeup", &AudioFxSettings::makeup, &VoiceSettings::makeup},
+    {"trim", &AudioFxSettings::trim, &VoiceSettings::trim},
+    {"pan", &AudioFxSettings::pan, &VoiceSettings::pan},
+    {"bandLow", &AudioFxSettings::bandLow, &VoiceSettings::bandLow},
+    {"bandHigh", &AudioFxSettings::bandHigh, &VoiceSettings::bandHigh},
+    {"drive", &AudioFxSettings::drive, &VoiceSettings::drive},
+    {"crushBits", &AudioFxSettings::crushBits, &VoiceSettings::bits},
+    {"crushHold", &AudioFxSettings::crushHold, &VoiceSettings::hold},
+    {"modKind", &AudioFxSettings::modKind, &VoiceSettings::mod},
+    {"modRate", &AudioFxSettings::modRate, &VoiceSettings::modRate},
+    {"modDepth", &AudioFxSettings::modDepth, &VoiceSettings::modDepth},
+    {"delayMs", &AudioFxSettings::delayMs, &VoiceSettings::delay},
+    {"delayFeedback", &AudioFxSettings::delayFeedback, &VoiceSettings::feedback},
+    {"delayMix", &AudioFxSettings::delayMix, &VoiceSettings::delayMix},
+    {"reverbSize", &AudioFxSettings::reverbSize, &VoiceSettings::roomSize},
+    {"reverbMix", &AudioFxSettings::reverbMix, &VoiceSettings::roomMix},
+    {"amount", &AudioFxSettings::amount, &VoiceSettings::amount},
+    {"denoise", &AudioFxSettings::denoise, &VoiceSettings::denoise},
+    {"deEss", &AudioFxSettings::deEss, &VoiceSettings::deEss},
+    {"syncDelay", &AudioFxSettings::syncDelay, &VoiceSettings::syncDelay},
+    {"mono", &AudioFxSettings::mono, &VoiceSettings::mono},
+    {"autoLevel", &AudioFxSettings::autoLevel, &VoiceSettings::autoLevel},
+    {"duck", &AudioFxSettings::duck, nullptr},
+    {"voice", &AudioFxSettings::voice, nullptr},
 };
-
-// The names that differ between the studio's record and the processor's.
-void copyRenamed(VoiceSettings &v, const AudioFxSettings &a)
-{
-    v.on = a.enabled;
-    v.bits = a.crushBits;
-    v.hold = a.crushHold;
-    v.mod = a.modKind;
-    v.delay = a.delayMs;
-    v.feedback = a.delayFeedback;
-    v.roomSize = a.reverbSize;
-    v.roomMix = a.reverbMix;
-    v.setGraphic(a.graphic);
-}
 
 } // namespace
 
@@ -95,30 +83,14 @@ QJsonObject audioFxToJson(const AudioFxSettings &fx)
 VoiceSettings voiceSettingsOf(const AudioFxSettings &fx)
 {
     VoiceSettings v;
+    v.on = fx.enabled;
     v.highPass = fx.highPass;
-    v.gate = fx.gate;
-    v.low = fx.low;
-    v.mid = fx.mid;
-    v.high = fx.high;
-    v.comp = fx.comp;
-    v.ratio = fx.ratio;
-    v.makeup = fx.makeup;
     v.limiter = fx.limiter;
-    v.trim = fx.trim;
-    v.pan = fx.pan;
-    v.bandLow = fx.bandLow;
-    v.bandHigh = fx.bandHigh;
-    v.drive = fx.drive;
-    v.modRate = fx.modRate;
-    v.modDepth = fx.modDepth;
-    v.delayMix = fx.delayMix;
-    v.amount = fx.amount;
-    v.denoise = fx.denoise;
-    v.deEss = fx.deEss;
-    v.syncDelay = fx.syncDelay;
-    v.mono = fx.mono;
-    v.autoLevel = fx.autoLevel;
-    copyRenamed(v, fx);
+    for (const IntKey &k : kIntKeys) {
+        if (k.voice)
+            v.*k.voice = fx.*k.field;
+    }
+    v.setGraphic(fx.graphic);
     return v;
 }
 
@@ -127,37 +99,13 @@ AudioFxSettings audioFxOf(const VoiceSettings &v)
     AudioFxSettings fx;
     fx.enabled = v.on;
     fx.highPass = v.highPass;
-    fx.gate = v.gate;
-    fx.low = v.low;
-    fx.mid = v.mid;
-    fx.high = v.high;
-    fx.comp = v.comp;
-    fx.ratio = v.ratio;
-    fx.makeup = v.makeup;
     fx.limiter = v.limiter;
-    fx.trim = v.trim;
-    fx.pan = v.pan;
+    for (const IntKey &k : kIntKeys) {
+        if (k.voice)
+            fx.*k.field = v.*k.voice;
+    }
     const auto bands = v.graphic();
     std::copy(bands.begin(), bands.end(), fx.graphic);
-    fx.bandLow = v.bandLow;
-    fx.bandHigh = v.bandHigh;
-    fx.drive = v.drive;
-    fx.crushBits = v.bits;
-    fx.crushHold = v.hold;
-    fx.modKind = v.mod;
-    fx.modRate = v.modRate;
-    fx.modDepth = v.modDepth;
-    fx.delayMs = v.delay;
-    fx.delayFeedback = v.feedback;
-    fx.delayMix = v.delayMix;
-    fx.reverbSize = v.roomSize;
-    fx.reverbMix = v.roomMix;
-    fx.amount = v.amount;
-    fx.denoise = v.denoise;
-    fx.deEss = v.deEss;
-    fx.syncDelay = v.syncDelay;
-    fx.mono = v.mono;
-    fx.autoLevel = v.autoLevel;
     return fx;
 }
 
