@@ -343,7 +343,7 @@ tool({
     params: [num("amount", 0, 100, 60, "pct"), num("stripes", 2, 12, 4, "px"), num("glow", 0, 100, 50, "pct")],
     frame: function (pic, p, t) {
         var a = p[0] / 100, period = Math.max(2, p[1] * t.u);
-        pic.effect("blackWhite", [100 * a, 0]);
+        pic.effect("hueSaturation", [0, -100 * a, 0]);
         pic.fill("#ff2fd4ff", { mode: "multiply", opacity: a });
         pic.effect("glow", [p[2] * 2, 20 * t.u, 50, 1, 0]);
         for (var y = 0; y < t.h; y += period) pic.rect(0, y, t.w, period / 2, { fill: rgba(0, 0, 0, 0.35 * a), mode: "multiply" });
