@@ -48,7 +48,6 @@ const MissingPart kMissing[] = {
     {"selftest", "the renderer and export"},
     {"export", "export"},
     {"send", "export and the hand-off to JORV Tremola"},
-    {"playtest", "playback"},
 };
 
 // Commands and default keys the key check rebinds. They stand for the

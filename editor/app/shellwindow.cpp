@@ -7,6 +7,7 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
+#include "editor/render/player.h"
 #include "editor/render/rendermode.h"
 #include "platform/signalquit.h"
 
@@ -212,6 +213,8 @@ int runEditor(int argc, char **argv)
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
         return renderMode(cl.files().constFirst(), cl.value("render"), cl.value("at"));
+    if (later == QLatin1String("playtest"))
+        return playTestMode(cl.files().constFirst());
     if (!later.isEmpty())
         return notBuiltMode(later);
     if (cl.isSet("marketplace"))

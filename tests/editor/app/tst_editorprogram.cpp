@@ -115,7 +115,6 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::newRow("list-presets") << QStringList{"--list-presets"} << "--list-presets";
     QTest::newRow("selftest") << QStringList{"--selftest", "o.mp4", "a.mp4"} << "--selftest";
     QTest::newRow("toolsheets") << QStringList{"--toolsheets", "sheets"} << "--toolsheets";
-    QTest::newRow("playtest") << QStringList{"--playtest", "p.jorvedit"} << "--playtest";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()

@@ -1,0 +1,509 @@
+#include "editor/render/framecache.h"
+
+#include "editor/app/framecacheorder.h"
+#include "editor/app/performancesettings.h"
+#include "editor/app/updater.h"
+#include "editor/render/placement.h"
+#include "editor/render/renderer.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+constexpr int TrackVideo = 0;
+constexpr int MaxParentLinks = 8;
+
+QByteArray compactBytes(const QJsonValue &v)
+{
+    if (v.isObject())
+        return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+    if (v.isArray())
+        return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+    if (v.isUndefined() || v.isNull())
+        return {};
+    return v.toVariant().toString().toUtf8();
+}
+
+QString resolved(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty() || QFileInfo(path).isAbsolute())
+        return path;
+    return QDir(folder).absoluteFilePath(path);
+}
+
+// Modification time and size: what tells an edited file from the one before.
+QByteArray fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    return QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + QByteArray::number(info.size());
+}
+
+QMutex &folderMutex()
+{
+    static QMutex m;
+    return m;
+}
+
+QStringList &folderList()
+{
+    static QStringList list;
+    return list;
+}
+
+// Names, times and sizes of every file below the dependency folders.
+QByteArray dependencyBytes()
+{
+    QByteArray bytes;
+    for (const QString &folder : frameDependencyFolders()) {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        files.sort();
+        for (const QString &f : std::as_const(files))
+            bytes += f.toUtf8() + '=' + fileStamp(f) + ';';
+    }
+    return bytes;
+}
+
+bool isHex(const QString &s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+    });
+}
+
+// Every file of the cache's own layout below folder.
+QList<QFileInfo> cacheFiles(const QString &folder)
+{
+    QList<QFileInfo> files;
+    const QDir root(folder);
+    for (const QFileInfo &sub : root.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (sub.isSymLink())
+            continue;
+        for (const QFileInfo &f : QDir(sub.filePath()).entryInfoList({QStringLiteral("*.jpg"), QStringLiteral("*.png")},
+                                                                      QDir::Files)) {
+            if (!f.isSymLink() && isFrameCacheFile(sub.fileName(), f.fileName()))
+                files.append(f);
+        }
+    }
+    return files;
+}
+
+} // namespace
+
+bool isFrameCacheFile(const QString &folderName, const QString &fileName)
+{
+    if (fileName.size() != 44 || folderName.size() != 2 || !fileName.startsWith(folderName))
+        return false;
+    const QString ext = fileName.right(4);
+    return (ext == QLatin1String(".png") || ext == QLatin1String(".jpg")) && isHex(fileName.left(40));
+}
+
+void addFrameDependencyFolder(const QString &folder)
+{
+    QMutexLocker lock(&folderMutex());
+    if (!folder.isEmpty() && !folderList().contains(folder))
+        folderList().append(folder);
+}
+
+QStringList frameDependencyFolders()
+{
+    QMutexLocker lock(&folderMutex());
+    return folderList();
+}
+
+void frameSignature(FrameSignature &out, const Project &project, const QString &folder)
+{
+    const QJsonObject doc = QJsonDocument::fromJson(project.writeDocument()).object();
+
+    QMap<int, QByteArray> mediaBytes;
+    for (const QJsonValue &v : doc.value(QStringLiteral("media")).toArray()) {
+        const QJsonObject m = v.toObject();
+        QByteArray bytes = compactBytes(m);
+        for (const char *key : {"path", "proxy"}) {
+            const QString path = m.value(QLatin1String(key)).toString();
+            if (!path.isEmpty())
+                bytes += fileStamp(resolved(path, folder));
+        }
+        mediaBytes.insert(m.value(QStringLiteral("id")).toInt(), bytes);
+    }
+    // Every media file of the project, for clips that show a nested sequence:
+    // what those sequences read changes their pictures too.
+    QCryptographicHash allMedia(QCryptographicHash::Sha1);
+    for (auto it = mediaBytes.cbegin(); it != mediaBytes.cend(); ++it)
+        allMedia.addData(it.value());
+    QCryptographicHash sequences(QCryptographicHash::Sha1);
+    sequences.addData(compactBytes(doc.value(QStringLiteral("sequences"))));
+    sequences.addData(allMedia.result());
+    const QByteArray sequencesDigest = sequences.result();
+
+    QCryptographicHash base(QCryptographicHash::Sha1);
+    base.addData(QByteArrayLiteral("jorv-frame-1"));
+    // A new program version may draw the same project differently.
+    base.addData(QByteArray(QByteArray(Updater::kCurrentVersion) + '|'));
+    base.addData(QByteArray::number(userTransitionsRevision()));
+    base.addData(QByteArray(QByteArray::number(project.size.width()) + 'x' + QByteArray::number(project.size.height())
+                            + '@' + QByteArray::number(project.fps)));
+    for (const Track &t : project.tracks) {
+        if (t.kind == TrackVideo)
+            base.addData(QByteArray(QByteArray::number(t.id) + (t.muted ? "m;" : ";")));
+    }
+    base.addData(dependencyBytes());
+    out.base = base.result();
+
+    out.segments.clear();
+    out.index.clear();
+    for (const QJsonValue &v : doc.value(QStringLiteral("clips")).toArray()) {
+        const QJsonObject c = v.toObject();
+        const Clip *clip = project.clip(c.value(QStringLiteral("id")).toInt());
+        const Track *track = clip ? project.track(clip->track) : nullptr;
+        if (!clip || !track || track->kind != TrackVideo)
+            continue;
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(compactBytes(c));
+        hash.addData(mediaBytes.value(clip->media));
+        const Media *media = project.mediaById(clip->media);
+        if (media && media->generator == QLatin1String("sequence"))
+            hash.addData(sequencesDigest);
+        if (!clip->fx.lut.isEmpty())
+            hash.addData(fileStamp(resolved(clip->fx.lut, folder)));
+
+        FrameSegment s;
+        s.clipId = clip->id;
+        s.trackId = clip->track;
+        s.start = clip->start;
+        s.end = clip->start + clip->length;
+        s.lead = !clip->transition.name.isEmpty() && clip->transition.length >= 1 ? clip->transition.length : 0;
+        s.parent = clip->parent;
+        qint64 partnerEnd = 0;
+        for (const Clip &o : project.clips) {
+            const qint64 end = o.start + o.length;
+            if (o.id != clip->id && o.track == clip->track && end <= clip->start && (!s.partner || end > partnerEnd)) {
+                s.partner = o.id;
+                partnerEnd = end;
+            }
+        }
+        s.hash = hash.result();
+        out.segments.append(s);
+    }
+    std::sort(out.segments.begin(), out.segments.end(), [](const FrameSegment &a, const FrameSegment &b) {
+        return std::tie(a.trackId, a.start, a.clipId) < std::tie(b.trackId, b.start, b.clipId);
+    });
+    for (int i = 0; i < out.segments.size(); ++i)
+        out.index.insert(out.segments.at(i).clipId, i);
+}
+
+QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, bool proxies, const QByteArray &extra)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(signature.base);
+    hash.addData(QByteArray(QByteArray::number(frame) + '|' + QByteArray::number(size.width()) + 'x'
+                            + QByteArray::number(size.height()) + (proxies ? "|p|" : "|f|") + extra));
+    for (const FrameSegment &s : signature.segments) {
+        if (frame < s.start - s.lead || frame >= s.end)
+            continue;
+        hash.addData(s.hash);
+        if (s.lead > 0 && s.partner != 0 && frame < s.start + s.lead) {
+            const auto it = signature.index.constFind(s.partner);
+            if (it != signature.index.cend())
+                hash.addData(signature.segments.at(*it).hash);
+        }
+        int p = s.parent;
+        for (int link = 0; link < MaxParentLinks && p != 0; ++link) {
+            const auto it = signature.index.constFind(p);
+            if (it == signature.index.cend())
+                break;
+            const FrameSegment &parent = signature.segments.at(*it);
+            hash.addData(parent.hash);
+            p = parent.parent;
+        }
+    }
+    return hash.result();
+}
+
+namespace {
+std::atomic<qint64> g_transitionsRevision {0};
+}
+
+qint64 userTransitionsRevision()
+{
+    return g_transitionsRevision.load();
+}
+
+void bumpUserTransitionsRevision()
+{
+    ++g_transitionsRevision;
+}
+
+QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 frame, bool proxies, int fps,
+                   bool diskCache, bool ensureOnly)
+{
+    if (cameraOverrideActive())
+        return renderer.renderFrame(frame);
+    const QByteArray key = frameKey(signature, frame, renderer.size, proxies);
+    MemoryFrameCache &memory = MemoryFrameCache::instance();
+    QImage picture;
+    if (ensureOnly ? memory.contains(key) : memory.get(key, &picture))
+        return picture;
+    if (diskCache && DiskFrameCache::instance().get(key, &picture)) {
+        memory.put(key, picture);
+        return picture;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    picture = renderer.renderFrame(frame);
+    const qint64 slowMs = 1000 / std::max(fps, 1);
+    if (diskCache && timer.elapsed() > slowMs)
+        DiskFrameCache::instance().put(key, picture, false);
+    memory.put(key, picture);
+    return picture;
+}
+
+// ---- Memory cache ----
+
+MemoryFrameCache &MemoryFrameCache::instance()
+{
+    static MemoryFrameCache cache;
+    return cache;
+}
+
+bool MemoryFrameCache::get(const QByteArray &key, QImage *out)
+{
+    std::lock_guard lock(m_lock);
+    const auto it = m_entries.find(key);
+    if (it == m_entries.end()) {
+        ++misses;
+        return false;
+    }
+    it->lastUse = ++m_tick;
+    if (out)
+        *out = it->image;
+    ++hits;
+    return true;
+}
+
+void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
+{
+    if (image.isNull())
+        return;
+    const qint64 limit = memoryCacheLimitMb();
+    std::lock_guard lock(m_lock);
+    const auto old = m_entries.constFind(key);
+    if (old != m_entries.cend()) {
+        m_bytes -= old->image.sizeInBytes();
+        m_entries.erase(old);
+    }
+    m_entries.insert(key, Entry {image, ++m_tick});
+    m_bytes += image.sizeInBytes();
+    if (m_bytes <= limit * 1048576)
+        return;
+    QList<EvictionEntry> order;
+    order.reserve(m_entries.size());
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
+        order.append({it->lastUse, it.key()});
+    sortForEviction(order);
+    const qint64 floor = (limit - limit / 10) * 1048576;
+    for (const EvictionEntry &e : std::as_const(order)) {
+        if (m_bytes <= floor)
+            break;
+        m_bytes -= m_entries.value(e.second).image.sizeInBytes();
+        m_entries.remove(e.second);
+    }
+}
+
+bool MemoryFrameCache::contains(const QByteArray &key)
+{
+    std::lock_guard lock(m_lock);
+    return m_entries.contains(key);
+}
+
+void MemoryFrameCache::clear()
+{
+    std::lock_guard lock(m_lock);
+    m_entries.clear();
+    m_bytes = 0;
+}
+
+qint64 MemoryFrameCache::bytes()
+{
+    std::lock_guard lock(m_lock);
+    return m_bytes;
+}
+
+int MemoryFrameCache::count()
+{
+    std::lock_guard lock(m_lock);
+    return int(m_entries.size());
+}
+
+// ---- Disk cache ----
+
+DiskFrameCache &DiskFrameCache::instance()
+{
+    static DiskFrameCache cache;
+    return cache;
+}
+
+void DiskFrameCache::measure()
+{
+    const QString folder = cacheFolder() + QStringLiteral("/frames");
+    if (m_scanned && folder == m_folder)
+        return;
+    m_folder = folder;
+    m_scanned = true;
+    m_bytes = 0;
+    m_count = 0;
+    for (const QFileInfo &f : cacheFiles(folder)) {
+        m_bytes += f.size();
+        ++m_count;
+    }
+}
+
+QString DiskFrameCache::pathFor(const QByteArray &key, bool png) const
+{
+    const QString hex = QString::fromLatin1(key.toHex());
+    return m_folder + QLatin1Char('/') + hex.left(2) + QLatin1Char('/') + hex
+        + (png ? QStringLiteral(".png") : QStringLiteral(".jpg"));
+}
+
+bool DiskFrameCache::get(const QByteArray &key, QImage *out)
+{
+    QString path;
+    {
+        std::lock_guard lock(m_lock);
+        measure();
+        path = pathFor(key, true);
+        if (!QFileInfo::exists(path)) {
+            path = pathFor(key, false);
+            if (!QFileInfo::exists(path))
+                return false;
+        }
+    }
+    QImageReader reader(path);
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    if (out)
+        *out = image;
+    ++hits;
+    return true;
+}
+
+void DiskFrameCache::put(const QByteArray &key, const QImage &image, bool png)
+{
+    if (image.isNull())
+        return;
+    // A JPEG has no alpha: such frames are kept as PNG.
+    if (!png && image.hasAlphaChannel())
+        png = true;
+    QString path;
+    {
+        std::lock_guard lock(m_lock);
+        measure();
+        path = pathFor(key, png);
+    }
+    const QFileInfo before(path);
+    const bool existed = before.exists();
+    const qint64 oldSize = existed ? before.size() : 0;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    QImageWriter writer(&file, png ? QByteArrayLiteral("png") : QByteArrayLiteral("jpg"));
+    if (png)
+        writer.setCompression(1);
+    else
+        writer.setQuality(92);
+    if (!writer.write(image) || !file.commit())
+        return;
+    qint64 limit = 0;
+    qint64 total = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (existed)
+            m_bytes -= oldSize;
+        else
+            ++m_count;
+        m_bytes += QFileInfo(path).size();
+        limit = qint64(performanceSettings().diskCacheGb) << 30;
+        total = m_bytes;
+    }
+    if (total > limit)
+        trim(limit);
+}
+
+void DiskFrameCache::trim(qint64 limitBytes)
+{
+    std::lock_guard lock(m_lock);
+    QList<QFileInfo> files = cacheFiles(m_folder);
+    sortForTrim(files);
+    qint64 total = 0;
+    for (const QFileInfo &f : std::as_const(files))
+        total += f.size();
+    int remaining = int(files.size());
+    const qint64 floor = limitBytes - limitBytes / 10;
+    for (const QFileInfo &f : std::as_const(files)) {
+        if (total <= floor)
+            break;
+        if (QFile::remove(f.filePath())) {
+            total -= f.size();
+            --remaining;
+        }
+    }
+    m_bytes = total;
+    m_count = remaining;
+}
+
+void DiskFrameCache::clear()
+{
+    std::lock_guard lock(m_lock);
+    measure();
+    // Only the files this cache wrote go, then the folders they leave empty:
+    // a cache folder pointed at a folder of other files keeps those files.
+    for (const QFileInfo &f : cacheFiles(m_folder))
+        QFile::remove(f.filePath());
+    const QDir root(m_folder);
+    for (const QString &sub : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        root.rmdir(sub);
+    QDir().rmdir(m_folder);
+    m_bytes = 0;
+    m_count = 0;
+}
+
+qint64 DiskFrameCache::bytes()
+{
+    std::lock_guard lock(m_lock);
+    measure();
+    return m_bytes;
+}
+
+int DiskFrameCache::count()
+{
+    std::lock_guard lock(m_lock);
+    measure();
+    return m_count;
+}
+
+} // namespace editor

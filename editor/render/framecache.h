@@ -1,0 +1,125 @@
+#pragma once
+
+#include "editor/model/project.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <mutex>
+
+namespace editor {
+
+// One clip of a video track as the frame key sees it.
+struct FrameSegment
+{
+    int clipId = 0;
+    int trackId = 0;
+    qint64 start = 0;
+    qint64 end = 0;
+    qint64 lead = 0;
+    int partner = 0;
+    int parent = 0;
+    QByteArray hash;
+};
+
+// A project digested once per change; frameKey makes one frame's key from it.
+struct FrameSignature
+{
+    QByteArray base;
+    QList<FrameSegment> segments;
+    QHash<int, int> index;
+    int generation = -1; // the owner's project generation it was built for
+};
+
+// Rebuilds out from the project. Relative look-file paths are taken against
+// folder (the project's folder).
+void frameSignature(FrameSignature &out, const Project &project, const QString &folder = {});
+// The 20-byte key of one frame at size, from proxies or original files.
+QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, bool proxies,
+                    const QByteArray &extra = {});
+
+// Folders whose files pictures depend on (the user's scripts, shared looks):
+// their file names, times and sizes enter every key. Set at start-up.
+void addFrameDependencyFolder(const QString &folder);
+QStringList frameDependencyFolders();
+
+// Raised whenever the user's own transitions change; part of every key.
+qint64 userTransitionsRevision();
+void bumpUserTransitionsRevision();
+
+// Rendered frames in memory, least recently used dropped first.
+class MemoryFrameCache
+{
+public:
+    static MemoryFrameCache &instance();
+
+    bool get(const QByteArray &key, QImage *out);
+    void put(const QByteArray &key, const QImage &image);
+    bool contains(const QByteArray &key);
+    void clear();
+    qint64 bytes();
+    int count();
+
+    std::atomic<qint64> hits {0};
+    std::atomic<qint64> misses {0};
+
+private:
+    struct Entry
+    {
+        QImage image;
+        qint64 lastUse = 0;
+    };
+    std::mutex m_lock;
+    QHash<QByteArray, Entry> m_entries;
+    qint64 m_bytes = 0;
+    qint64 m_tick = 0;
+};
+
+// Rendered frames as picture files under the cache folder's "frames",
+// oldest dropped first. Only files of its own layout are counted or removed.
+class DiskFrameCache
+{
+public:
+    static DiskFrameCache &instance();
+
+    bool get(const QByteArray &key, QImage *out);
+    void put(const QByteArray &key, const QImage &image, bool png);
+    void clear();
+    qint64 bytes();
+    int count();
+
+    std::atomic<qint64> hits {0};
+
+private:
+    void measure();
+    QString pathFor(const QByteArray &key, bool png) const;
+    void trim(qint64 limitBytes);
+
+    std::mutex m_lock;
+    bool m_scanned = false;
+    qint64 m_bytes = 0;
+    int m_count = 0;
+    QString m_folder;
+};
+
+class Renderer;
+
+// Frame f at the renderer's size through the caches: the memory cache, then
+// (with diskCache) the disk cache, else drawn and kept; frames slower than
+// one frame period also go to disk as JPEG. With ensureOnly a frame already
+// in memory is neither copied nor counted, and the result may be null.
+// Camera overrides bypass the caches.
+QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 frame, bool proxies, int fps,
+                   bool diskCache, bool ensureOnly = false);
+
+// Whether a file name is one the disk cache writes: 40 lowercase hex digits
+// and ".png" or ".jpg", in a folder named after its first two digits.
+bool isFrameCacheFile(const QString &folderName, const QString &fileName);
+
+} // namespace editor

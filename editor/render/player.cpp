@@ -1,0 +1,391 @@
+#include "editor/render/player.h"
+
+#include "editor/app/batchmodes.h"
+#include "editor/app/performancesettings.h"
+#include "editor/model/document.h"
+#include "editor/render/framecache.h"
+#include "editor/render/playerloudness.h"
+#include "editor/render/renderer.h"
+#include "editor/render/soundmix.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMediaDevices>
+
+#include <algorithm>
+#include <chrono>
+
+namespace editor {
+
+QSize renderSize(QSize limit, QSize frameSize, int scale)
+{
+    QSize s = frameSize.isValid() && !frameSize.isEmpty() ? frameSize : QSize(2, 2);
+    if (limit.isValid() && !limit.isEmpty())
+        s = s.scaled(limit.boundedTo(s), Qt::KeepAspectRatio);
+    if (scale > 1)
+        s /= scale;
+    return QSize(std::max(2, s.width() & ~1), std::max(2, s.height() & ~1));
+}
+
+Player::Player(QSize pictureSize, QObject *parent)
+    : QObject(parent)
+    , m_pictureSize(pictureSize)
+    , m_soundOut(new SoundOut(this))
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(4);
+    connect(&m_timer, &QTimer::timeout, this, &Player::tick);
+    m_worker = std::thread([this] { workerLoop(); });
+}
+
+Player::~Player()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopRequested = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+    stopSink();
+    m_frames.clear();
+}
+
+void Player::setProject(const Project &project, const QString &mediaFolder)
+{
+    m_length = project.endFrame();
+    m_fps = std::max(1, int(project.fps));
+    {
+        std::lock_guard lock(m_mutex);
+        m_pendingProject = Pending {project, mediaFolder};
+    }
+    seek(m_playing ? m_position : std::min(m_position, m_length));
+}
+
+void Player::startRun()
+{
+    if (m_position >= m_length - 1)
+        m_position = 0;
+    stopSink();
+    m_soundOut->clear();
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_workerPlaying = true;
+        m_singleFrame = -1;
+        m_renderNext = m_position;
+        m_samplePosition = m_position * (SoundRate / m_fps);
+        m_frames.clear();
+        m_playhead = m_position;
+    }
+    m_wake.notify_all();
+    m_playStart = m_position;
+    m_lastShown = -1;
+    m_shown = 0;
+    m_dropped = 0;
+    m_clockStarted = false;
+    m_runClock.restart();
+    m_timer.start();
+    if (!m_playing) {
+        m_playing = true;
+        emit playingChanged(true);
+    }
+}
+
+void Player::play()
+{
+    if (m_length <= 0)
+        return;
+    startRun();
+}
+
+void Player::stop()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    m_timer.stop();
+    stopSink();
+    if (m_shown > 0)
+        emit playbackReport(m_shown, m_dropped);
+    {
+        std::lock_guard lock(m_mutex);
+        m_workerPlaying = false;
+        m_frames.clear();
+        ++m_generation;
+        m_singleFrame = m_position;
+    }
+    m_soundOut->clear();
+    m_wake.notify_all();
+    m_soundOut->peakLeft = 0;
+    m_soundOut->peakRight = 0;
+    emit levels(0, 0);
+    emit playingChanged(false);
+}
+
+void Player::seek(qint64 frame)
+{
+    m_position = m_length < 1 ? 0 : std::clamp<qint64>(frame, 0, m_length);
+    emit positionChanged(m_position);
+    if (m_playing) {
+        startRun();
+        return;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_singleFrame = m_position;
+    }
+    m_wake.notify_all();
+}
+
+void Player::setPlaybackScale(int scale)
+{
+    const int s = scale == 2 || scale == 4 ? scale : 1;
+    if (m_playbackScale.exchange(s) != s)
+        seek(m_position);
+}
+
+void Player::setUseProxies(bool on)
+{
+    if (m_useProxies.exchange(on) != on)
+        seek(m_position);
+}
+
+std::vector<float> Player::recentSound(int frames)
+{
+    return m_soundOut->recent(frames);
+}
+
+void Player::startSink()
+{
+    if (!m_sinkTried) {
+        m_sinkTried = true;
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (!device.isNull()) {
+            QAudioFormat format;
+            format.setSampleRate(SoundRate);
+            format.setChannelCount(2);
+            format.setSampleFormat(QAudioFormat::Float);
+            if (!device.isFormatSupported(format))
+                format.setSampleFormat(QAudioFormat::Int16);
+            m_soundOut->isFloat = format.sampleFormat() == QAudioFormat::Float;
+            m_sink = new QAudioSink(device, format, this);
+            m_sink->setBufferSize(format.bytesForDuration(SinkBufferUs));
+        }
+    }
+    m_latencyMs = 0;
+    if (m_sink) {
+        m_soundOut->framesPlayed = 0;
+        m_sink->start(m_soundOut);
+        m_latencyMs = int(m_sink->format().durationForBytes(m_sink->bufferSize()) / 1000);
+    }
+    m_soundClock.start();
+    m_clockStarted = true;
+}
+
+void Player::stopSink()
+{
+    if (m_sink)
+        m_sink->stop();
+}
+
+// The sound device's own position when there is a sink (the samples of this
+// run it has taken, less what still waits in its buffer), so pictures follow
+// the sound even when the device runs slightly fast or slow, starts late or
+// an underrun holds the sound back; the elapsed time only when playing silent.
+qint64 Player::clockMs() const
+{
+    if (m_sink)
+        return m_soundOut->framesPlayed.load() * 1000 / SoundRate - m_latencyMs;
+    return m_soundClock.elapsed();
+}
+
+void Player::tick()
+{
+    if (!m_clockStarted) {
+        bool queued = false;
+        {
+            std::lock_guard lock(m_mutex);
+            queued = !m_frames.empty();
+        }
+        if ((queued && m_soundOut->queuedFrames() >= PrerollSoundFrames) || m_runClock.elapsed() >= PrerollMs)
+            startSink();
+        else
+            return;
+    }
+    const qint64 current = std::max<qint64>(clockMs(), 0) * m_fps / 1000 + m_playStart;
+    m_playhead = current;
+    if (current >= m_length) {
+        stop();
+        seek(m_length < 2 ? 0 : m_length - 1);
+        return;
+    }
+    std::optional<Ahead> taken;
+    {
+        std::lock_guard lock(m_mutex);
+        while (!m_frames.empty() && m_frames.front().frame <= current) {
+            taken = std::move(m_frames.front());
+            m_frames.pop_front();
+        }
+    }
+    m_wake.notify_all();
+    if (taken) {
+        if (m_lastShown >= 0 && taken->frame > m_lastShown + 1)
+            m_dropped += taken->frame - m_lastShown - 1;
+        m_lastShown = taken->frame;
+        ++m_shown;
+        emit frameShown(taken->frame, taken->picture);
+        emit frameStats(m_shown, m_dropped);
+    }
+    if (current != m_position) {
+        m_position = current;
+        emit positionChanged(m_position);
+    }
+    emit levels(m_soundOut->peakLeft.exchange(0), m_soundOut->peakRight.exchange(0));
+    emit loudness(m_momentary, m_shortTerm, m_integrated, m_truePeak);
+}
+
+void Player::workerLoop()
+{
+    std::unique_ptr<Renderer> renderer;
+    LoudnessMeter meter;
+    qint64 lastLoudnessGeneration = -1;
+    FrameSignature signature;
+    int lastScale = -1;
+    std::vector<float> block;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
+            return m_stopRequested || m_pendingProject || m_singleFrame >= 0
+                || (m_workerPlaying && m_frames.size() < size_t(AheadFrames));
+        });
+        if (m_stopRequested)
+            break;
+        std::optional<Pending> pending = std::move(m_pendingProject);
+        m_pendingProject.reset();
+        const bool playing = m_workerPlaying;
+        const qint64 g = m_generation;
+        qint64 frame = -1;
+        if (playing) {
+            m_singleFrame = -1;
+            if (m_frames.size() < size_t(AheadFrames)) {
+                frame = std::max(m_renderNext, m_playhead.load());
+                m_renderNext = frame + 1;
+            }
+        } else {
+            frame = m_singleFrame;
+            m_singleFrame = -1;
+        }
+        lock.unlock();
+
+        const bool proxies = m_useProxies;
+        if (!renderer)
+            renderer = std::make_unique<Renderer>(m_pictureSize);
+        renderer->setUseProxies(proxies);
+        if (pending) {
+            renderer->setMediaFolder(pending->folder);
+            renderer->setProject(pending->project);
+            frameSignature(signature, pending->project, pending->folder);
+        }
+        const int scale = m_playbackScale;
+        if (pending || scale != lastScale) {
+            renderer->size = renderSize(m_pictureSize, renderer->currentProject().size, scale);
+            lastScale = scale;
+        }
+        const int fps = std::max(1, int(renderer->currentProject().fps));
+        const int spf = samplesPerFrame(fps);
+        const bool diskCache = performanceSettings().diskCache;
+        const qint64 end = renderer->currentProject().endFrame();
+
+        if (!playing && frame >= 0) {
+            const QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            QMetaObject::invokeMethod(this, [this, g, frame, picture] {
+                bool current = false;
+                {
+                    std::lock_guard guard(m_mutex);
+                    current = m_generation == g;
+                }
+                if (current && !m_playing)
+                    emit frameShown(frame, picture);
+            }, Qt::QueuedConnection);
+        }
+        if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
+            QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            std::lock_guard guard(m_mutex);
+            if (m_generation == g)
+                m_frames.push_back(Ahead {frame, std::move(picture)});
+        }
+        if (playing) {
+            block.resize(4 * size_t(spf));
+            while (m_soundOut->queuedFrames() < SoundAheadFrames) {
+                qint64 pos = 0;
+                {
+                    std::lock_guard guard(m_mutex);
+                    if (m_generation != g)
+                        break;
+                    pos = m_samplePosition;
+                    m_samplePosition += 2 * spf;
+                }
+                renderer->mixSound(pos, block.data(), 2 * spf);
+                if (g != lastLoudnessGeneration) {
+                    meter.reset();
+                    lastLoudnessGeneration = g;
+                }
+                meter.push(block.data(), 2 * spf);
+                m_momentary = meter.momentary();
+                m_shortTerm = meter.shortTerm();
+                m_integrated = meter.integrated();
+                m_truePeak = amplitudeToDb(meter.truePeak());
+                std::lock_guard guard(m_mutex);
+                std::lock_guard soundGuard(m_soundOut->lock);
+                if (m_generation == g)
+                    m_soundOut->appendLocked(block.data(), int(block.size()));
+            }
+        }
+        pending.reset();
+        lock.lock();
+    }
+    lock.unlock();
+    renderer.reset();
+}
+
+int playTestMode(const QString &projectPath)
+{
+    QFile file(projectPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    // The reader refuses larger documents anyway; never read more than that.
+    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
+    Project project;
+    QString error;
+    if (!readProjectDocument(bytes, project, error))
+        return 2;
+    Player player(QSize(1280, 720));
+    qint64 shown = 0;
+    float peak = 0;
+    QObject::connect(&player, &Player::frameShown, &player, [&shown](qint64, const QImage &image) {
+        if (!image.isNull())
+            ++shown;
+    });
+    QObject::connect(&player, &Player::levels, &player, [&peak](float left, float right) {
+        peak = std::max({peak, left, right});
+    });
+    player.setProject(project, QFileInfo(projectPath).absolutePath());
+    QTimer::singleShot(200, &player, [&player] { player.play(); });
+    QTimer::singleShot(3200, &player, [&] {
+        printLine(QStringLiteral("played to frame %1 of %2, %3 pictures shown, peak level %4")
+                      .arg(player.position())
+                      .arg(project.endFrame())
+                      .arg(shown)
+                      .arg(double(peak), 0, 'f', 2));
+        player.stop();
+        QCoreApplication::exit(0);
+    });
+    return QCoreApplication::exec();
+}
+
+} // namespace editor

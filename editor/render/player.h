@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/model/project.h"
+#include "editor/render/soundout.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+class QAudioSink;
+
+namespace editor {
+
+// frameSize fitted into limit (never larger than the frame, aspect kept),
+// divided by scale when above 1, each side even and at least 2.
+QSize renderSize(QSize limit, QSize frameSize, int scale);
+inline QSize playbackPictureSize(QSize limit, QSize frameSize, int scale)
+{
+    return renderSize(limit, frameSize, scale);
+}
+
+// Plays the open sequence in real time: pictures for the monitor, sound
+// through the default output, levels and loudness. A worker thread renders
+// pictures and mixes sound ahead; a 4 ms timer on the owner's thread shows
+// frames by the sound device's own clock.
+class Player : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int AheadFrames = 4;
+    static constexpr int SoundAheadFrames = 19200; // 400 ms
+    static constexpr int PrerollSoundFrames = 4800;
+    static constexpr int PrerollMs = 700;
+    static constexpr int SinkBufferUs = 80000;
+
+    explicit Player(QSize pictureSize, QObject *parent = nullptr);
+    ~Player() override;
+
+    // mediaFolder: where relative media paths of the project are read from.
+    void setProject(const Project &project, const QString &mediaFolder = {});
+    void play();
+    void stop();
+    void seek(qint64 frame);
+    void setPlaybackScale(int scale);
+    void setUseProxies(bool on);
+    std::vector<float> recentSound(int frames);
+    static int sampleRate() { return 48000; }
+
+    qint64 position() const { return m_position; }
+    qint64 length() const { return m_length; }
+    bool isPlaying() const { return m_playing; }
+    bool hasSink() const { return m_sink != nullptr; }
+    int latencyMs() const { return m_latencyMs; }
+    int playbackScale() const { return m_playbackScale; }
+
+signals:
+    void frameShown(qint64 frame, const QImage &image);
+    void positionChanged(qint64 frame);
+    void playingChanged(bool playing);
+    void levels(float left, float right);
+    void loudness(double momentary, double shortTerm, double integrated, double truePeak);
+    void frameStats(qint64 shown, qint64 dropped);
+    void playbackReport(qint64 shown, qint64 dropped);
+
+private:
+    struct Pending
+    {
+        Project project;
+        QString folder;
+    };
+    struct Ahead
+    {
+        qint64 frame = 0;
+        QImage picture;
+    };
+
+    void tick();
+    void startSink();
+    void stopSink();
+    void startRun();
+    qint64 clockMs() const;
+    void workerLoop();
+
+    QSize m_pictureSize;
+    std::thread m_worker;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    // Guarded by m_mutex.
+    bool m_stopRequested = false;
+    std::optional<Pending> m_pendingProject;
+    qint64 m_singleFrame = -1;
+    bool m_workerPlaying = false;
+    qint64 m_generation = 0;
+    qint64 m_renderNext = 0;
+    qint64 m_samplePosition = 0;
+    std::deque<Ahead> m_frames;
+    // Atomics shared with the worker.
+    std::atomic<qint64> m_playhead {0};
+    std::atomic<bool> m_useProxies {false};
+    std::atomic<int> m_playbackScale {1};
+    std::atomic<double> m_momentary {-100};
+    std::atomic<double> m_shortTerm {-100};
+    std::atomic<double> m_integrated {-100};
+    std::atomic<double> m_truePeak {-100};
+    // Owner's thread.
+    bool m_playing = false;
+    bool m_clockStarted = false;
+    qint64 m_position = 0;
+    qint64 m_length = 0;
+    qint64 m_playStart = 0;
+    int m_fps = 25;
+    QElapsedTimer m_soundClock;
+    QElapsedTimer m_runClock;
+    QTimer m_timer;
+    QAudioSink *m_sink = nullptr;
+    bool m_sinkTried = false;
+    SoundOut *m_soundOut = nullptr;
+    int m_latencyMs = 0;
+    qint64 m_lastShown = -1;
+    qint64 m_shown = 0;
+    qint64 m_dropped = 0;
+};
+
+// The "playtest" batch mode: plays a project file for about three seconds
+// and prints how playback kept time. 2 when the project cannot be read.
+int playTestMode(const QString &projectPath);
+
+} // namespace editor

@@ -1,0 +1,123 @@
+#include "editor/render/playerloudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int BlockFrames = 4800; // 100 ms
+constexpr double Silence = -100.0;
+
+double lufs(double meanSquare)
+{
+    return meanSquare > 0 ? 10.0 * std::log10(meanSquare) - 0.691 : Silence;
+}
+} // namespace
+
+double LoudnessMeter::Stage::run(int ch, double x)
+{
+    const double y = b0 * x + b1 * x1[ch] + b2 * x2[ch] - a1 * y1[ch] - a2 * y2[ch];
+    x2[ch] = x1[ch];
+    x1[ch] = x;
+    y2[ch] = y1[ch];
+    y1[ch] = y;
+    return y;
+}
+
+LoudnessMeter::LoudnessMeter()
+{
+    reset();
+}
+
+void LoudnessMeter::reset()
+{
+    m_pre = Stage {1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241, 0.73248077421585};
+    m_rlb = Stage {1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
+    m_energy = 0;
+    m_count = 0;
+    m_ring.fill(0);
+    m_filled = 0;
+    m_writeIndex = 0;
+    m_gatingBlocks.clear();
+    m_truePeak = 0;
+    m_history.fill(0);
+}
+
+void LoudnessMeter::push(const float *samples, int frames)
+{
+    for (int i = 0; i < frames; ++i) {
+        for (int ch = 0; ch < 2; ++ch) {
+            const double x = samples[2 * i + ch];
+            const double k = m_rlb.run(ch, m_pre.run(ch, x));
+            m_energy += k * k;
+            // Cubic (Catmull-Rom) between the two middle samples of the last four.
+            const float p0 = m_history[size_t(ch)], p1 = m_history[size_t(2 + ch)], p2 = m_history[size_t(4 + ch)];
+            const float p3 = float(x);
+            m_history[size_t(ch)] = p1;
+            m_history[size_t(2 + ch)] = p2;
+            m_history[size_t(4 + ch)] = p3;
+            m_truePeak = std::max(m_truePeak, std::fabs(p3));
+            for (const float t : {0.25f, 0.5f, 0.75f}) {
+                const float v = 0.5f * ((2 * p1) + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t
+                                        + (-p0 + 3 * p1 - 3 * p2 + p3) * t * t * t);
+                m_truePeak = std::max(m_truePeak, std::fabs(v));
+            }
+        }
+        if (++m_count == BlockFrames) {
+            m_ring[size_t(m_writeIndex)] = m_energy / BlockFrames;
+            m_writeIndex = (m_writeIndex + 1) % int(m_ring.size());
+            m_filled = std::min(m_filled + 1, int(m_ring.size()));
+            m_energy = 0;
+            m_count = 0;
+            if (m_filled >= 4)
+                m_gatingBlocks.push_back(meanOfLast(4));
+        }
+    }
+}
+
+double LoudnessMeter::meanOfLast(int blocks) const
+{
+    const int n = std::min(blocks, m_filled);
+    double sum = 0;
+    for (int i = 1; i <= n; ++i)
+        sum += m_ring[size_t((m_writeIndex - i + int(m_ring.size())) % int(m_ring.size()))];
+    return n > 0 ? sum / n : 0;
+}
+
+double LoudnessMeter::momentary() const
+{
+    return m_filled > 0 ? lufs(meanOfLast(4)) : Silence;
+}
+
+double LoudnessMeter::shortTerm() const
+{
+    return m_filled > 0 ? lufs(meanOfLast(30)) : Silence;
+}
+
+double LoudnessMeter::integrated() const
+{
+    double sum = 0;
+    int n = 0;
+    for (double e : m_gatingBlocks) {
+        if (lufs(e) > -70.0) {
+            sum += e;
+            ++n;
+        }
+    }
+    if (n == 0)
+        return Silence;
+    const double relative = lufs(sum / n) - 10.0;
+    sum = 0;
+    n = 0;
+    for (double e : m_gatingBlocks) {
+        if (lufs(e) > -70.0 && lufs(e) > relative) {
+            sum += e;
+            ++n;
+        }
+    }
+    return n > 0 ? lufs(sum / n) : Silence;
+}
+
+double amplitudeToDb(float x)
+{
+    return x <= 0.000001f ? Silence : 20.0 * std::log10(double(x));
+}

@@ -1,0 +1,354 @@
+#include "editor/app/performancesettings.h"
+#include "editor/render/framecache.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+using namespace editor;
+
+namespace {
+
+const QSize Hd(1280, 720);
+
+void touch(const QString &path, qint64 secondsAgo)
+{
+    utimbuf t;
+    t.actime = t.modtime = time(nullptr) - secondsAgo;
+    utime(QFile::encodeName(path).constData(), &t);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Video tracks 1 and 2, audio 3 and 4; clip a on V1 [0, 50), clip b on V1
+// [50, 100) with a 10-frame transition from a, clip c on V2 [20, 40), and
+// an audio clip on A1.
+struct Timeline
+{
+    QTemporaryDir dir;
+    Project project;
+    int a = 0, b = 0, c = 0, sound = 0;
+    QString mediaA, mediaB, look;
+
+    Timeline()
+    {
+        mediaA = dir.filePath(QStringLiteral("a.mp4"));
+        mediaB = dir.filePath(QStringLiteral("b.mp4"));
+        look = dir.filePath(QStringLiteral("look.cube"));
+        writeFile(mediaA, "aaaa");
+        writeFile(mediaB, "bbbb");
+        writeFile(look, "LUT_3D_SIZE 2\n");
+        touch(mediaA, 100);
+        touch(mediaB, 100);
+        touch(look, 100);
+        const int ma = addMedia(mediaA);
+        const int mb = addMedia(mediaB);
+        a = addClip(ma, 1, 0, 50);
+        b = addClip(mb, 1, 50, 50);
+        project.clip(b)->transition.name = QStringLiteral("dissolve");
+        project.clip(b)->transition.kind = QStringLiteral("dissolve");
+        project.clip(b)->transition.length = 10;
+        c = addClip(mb, 2, 20, 20);
+        sound = addClip(ma, 3, 0, 100);
+    }
+    int addMedia(const QString &path)
+    {
+        Media m;
+        m.path = path;
+        m.hasVideo = true;
+        return project.addMedia(m);
+    }
+    int addClip(int media, int track, qint64 start, qint64 length)
+    {
+        Clip clip;
+        clip.id = project.takeId();
+        clip.media = media;
+        clip.track = track;
+        clip.start = start;
+        clip.length = length;
+        project.clips.append(clip);
+        return clip.id;
+    }
+};
+
+QList<QByteArray> keys(const Project &p, qint64 frames = 100)
+{
+    FrameSignature s;
+    frameSignature(s, p);
+    QList<QByteArray> out;
+    for (qint64 f = 0; f < frames; ++f)
+        out.append(frameKey(s, f, Hd, false));
+    return out;
+}
+
+QList<int> changedFrames(const QList<QByteArray> &x, const QList<QByteArray> &y)
+{
+    QList<int> out;
+    for (int i = 0; i < x.size(); ++i)
+        if (x.at(i) != y.at(i))
+            out.append(i);
+    return out;
+}
+
+QList<int> range(int from, int to)
+{
+    QList<int> out;
+    for (int i = from; i < to; ++i)
+        out.append(i);
+    return out;
+}
+
+QImage picture(int w, int h, bool alpha = false)
+{
+    QImage img(w, h, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    img.fill(alpha ? QColor(200, 10, 10, 128) : QColor(10, 200, 10));
+    return img;
+}
+
+QByteArray keyOf(int n)
+{
+    FrameSignature s;
+    s.base = QByteArray(20, char(n));
+    return frameKey(s, n, Hd, false);
+}
+
+} // namespace
+
+class TstFrameCache : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void keysTellSizesAndProxies();
+    void clipChangeTouchesItsWindowOnly();
+    void transitionAndParents();
+    void fileChangesChangeKeys();
+    void trackMuteAndAudioClips();
+    void memoryTrimsToNinetyPercent();
+    void diskAlphaAsPng();
+    void diskKeepsOthersFiles();
+    void diskBadFileAndFolderChange();
+
+private:
+    QTemporaryDir m_cache;
+};
+
+void TstFrameCache::init()
+{
+    PerformanceSettings s;
+    s.cacheDir = m_cache.path();
+    s.ramCacheMb = 100;
+    setPerformanceSettings(s);
+    MemoryFrameCache::instance().clear();
+}
+
+void TstFrameCache::keysTellSizesAndProxies()
+{
+    Timeline t;
+    FrameSignature s;
+    frameSignature(s, t.project);
+    QCOMPARE(frameKey(s, 10, Hd, false).size(), 20);
+    QVERIFY(frameKey(s, 10, Hd, false) != frameKey(s, 10, Hd, true));
+    QVERIFY(frameKey(s, 10, Hd, false) != frameKey(s, 10, QSize(640, 360), false));
+    QVERIFY(frameKey(s, 10, Hd, false) != frameKey(s, 10, Hd, false, "export"));
+    QCOMPARE(frameKey(s, 10, Hd, false), frameKey(s, 10, Hd, false));
+    // Gaps differ by frame number alone.
+    QVERIFY(frameKey(s, 200, Hd, false) != frameKey(s, 201, Hd, false));
+}
+
+void TstFrameCache::clipChangeTouchesItsWindowOnly()
+{
+    Timeline t;
+    const QList<QByteArray> before = keys(t.project);
+    Project p = t.project;
+    p.clip(t.c)->fx.params[Opacity].value = 50;
+    QCOMPARE(changedFrames(before, keys(p)), range(20, 40));
+    // Clip b's window starts at its lead: 40..100.
+    p = t.project;
+    p.clip(t.b)->fx.params[Opacity].value = 50;
+    QCOMPARE(changedFrames(before, keys(p)), range(40, 100));
+}
+
+void TstFrameCache::transitionAndParents()
+{
+    Timeline t;
+    const QList<QByteArray> before = keys(t.project);
+    // a is b's partner during b's first lead frames (50..60) and its own window.
+    Project p = t.project;
+    p.clip(t.a)->fx.params[Opacity].value = 50;
+    QCOMPARE(changedFrames(before, keys(p)), range(0, 60));
+    // A parent's change reaches its child's frames.
+    p = t.project;
+    p.clip(t.c)->parent = t.b;
+    const QList<QByteArray> parented = keys(p);
+    Project q = p;
+    q.clip(t.b)->fx.params[Opacity].value = 50;
+    QCOMPARE(changedFrames(parented, keys(q)), range(20, 100));
+}
+
+void TstFrameCache::fileChangesChangeKeys()
+{
+    Timeline t;
+    const QList<QByteArray> before = keys(t.project);
+    // A media file edited on disk: every frame of a clip that uses it.
+    touch(t.mediaA, 10);
+    QCOMPARE(changedFrames(before, keys(t.project)), range(0, 60));
+    touch(t.mediaA, 100);
+    QCOMPARE(keys(t.project), before);
+    // A look file edited on disk.
+    Project p = t.project;
+    p.clip(t.c)->fx.lut = t.look;
+    const QList<QByteArray> looked = keys(p);
+    touch(t.look, 5);
+    QCOMPARE(changedFrames(looked, keys(p)), range(20, 40));
+    // Files of a dependency folder (user scripts) enter every key.
+    const QString scripts = t.dir.filePath(QStringLiteral("scripts"));
+    QDir().mkpath(scripts);
+    addFrameDependencyFolder(scripts);
+    const QList<QByteArray> withFolder = keys(t.project);
+    writeFile(scripts + QStringLiteral("/wobble.js"), "registerTool({});");
+    QCOMPARE(changedFrames(withFolder, keys(t.project)).size(), 100);
+    // Media inside a nested sequence: the nesting clip's frames change too.
+    Project nest = t.project;
+    Media seq;
+    seq.generator = QStringLiteral("sequence");
+    seq.sequence = 999;
+    const int seqMedia = nest.addMedia(seq);
+    nest.clip(t.c)->media = seqMedia;
+    const QList<QByteArray> nested = keys(nest);
+    touch(t.mediaB, 3);
+    const QList<int> changed = changedFrames(nested, keys(nest));
+    QVERIFY(changed.contains(25)); // c shows the nested sequence
+    QVERIFY(changed.contains(70)); // b uses b.mp4 directly
+    QVERIFY(!changed.contains(5)); // a alone
+}
+
+void TstFrameCache::trackMuteAndAudioClips()
+{
+    Timeline t;
+    const QList<QByteArray> before = keys(t.project, 120);
+    Project p = t.project;
+    p.clip(t.sound)->fx.params[Volume].value = -6;
+    QCOMPARE(keys(p, 120), before);
+    p = t.project;
+    p.track(2)->muted = true;
+    QCOMPARE(changedFrames(before, keys(p, 120)).size(), 120);
+}
+
+void TstFrameCache::memoryTrimsToNinetyPercent()
+{
+    MemoryFrameCache &cache = MemoryFrameCache::instance();
+    const QImage frame = picture(1280, 720); // 3.5 MiB
+    const qint64 each = frame.sizeInBytes();
+    cache.put(keyOf(0), frame);
+    cache.put(keyOf(1), frame);
+    QImage out;
+    QVERIFY(cache.get(keyOf(0), &out)); // 0 is now used more recently than 1
+    QCOMPARE(out.size(), frame.size());
+    const qint64 limit = 100 * 1048576;
+    int n = 2;
+    while (cache.bytes() + each <= limit)
+        cache.put(keyOf(n++), frame);
+    QCOMPARE(cache.count(), n);
+    cache.put(keyOf(n++), frame); // over the limit: trims to 90 %
+    QVERIFY(cache.bytes() <= limit - limit / 10);
+    QVERIFY(cache.bytes() > limit - limit / 10 - each);
+    QVERIFY(!cache.contains(keyOf(1)));
+    QVERIFY(cache.contains(keyOf(0)) || !cache.contains(keyOf(2)));
+    QVERIFY(cache.contains(keyOf(n - 1)));
+    const qint64 misses = cache.misses;
+    QVERIFY(!cache.get(keyOf(1), &out));
+    QCOMPARE(cache.misses.load(), misses + 1);
+    cache.put(keyOf(500), QImage()); // a null image is ignored
+    QVERIFY(!cache.contains(keyOf(500)));
+    cache.clear();
+    QCOMPARE(cache.bytes(), 0);
+    QCOMPARE(cache.count(), 0);
+}
+
+void TstFrameCache::diskAlphaAsPng()
+{
+    DiskFrameCache &disk = DiskFrameCache::instance();
+    disk.clear();
+    disk.put(keyOf(1), picture(64, 36, true), false);
+    disk.put(keyOf(2), picture(64, 36), false);
+    const QString hex1 = QString::fromLatin1(keyOf(1).toHex());
+    const QString hex2 = QString::fromLatin1(keyOf(2).toHex());
+    const QString frames = m_cache.path() + QStringLiteral("/frames/");
+    QVERIFY(QFile::exists(frames + hex1.left(2) + QLatin1Char('/') + hex1 + QStringLiteral(".png")));
+    QVERIFY(QFile::exists(frames + hex2.left(2) + QLatin1Char('/') + hex2 + QStringLiteral(".jpg")));
+    QCOMPARE(disk.count(), 2);
+    QImage out;
+    QVERIFY(disk.get(keyOf(1), &out));
+    QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+    QVERIFY(disk.get(keyOf(2), &out));
+    QCOMPARE(out.format(), QImage::Format_RGB32);
+    QVERIFY(!disk.get(keyOf(3), &out));
+    disk.clear();
+    QVERIFY(!QFileInfo::exists(frames));
+    disk.put(keyOf(2), picture(64, 36), false); // folders are made again
+    QCOMPARE(disk.count(), 1);
+    QVERIFY(disk.bytes() > 0);
+}
+
+void TstFrameCache::diskKeepsOthersFiles()
+{
+    // A cache folder that also holds someone's pictures: clear takes only the cache's own files.
+    DiskFrameCache &disk = DiskFrameCache::instance();
+    disk.clear();
+    const QString frames = m_cache.path() + QStringLiteral("/frames");
+    QDir().mkpath(frames + QStringLiteral("/ab"));
+    writeFile(frames + QStringLiteral("/holiday.jpg"), "photo");
+    writeFile(frames + QStringLiteral("/ab/abnotakey.png"), "photo");
+    // A fresh folder setting makes the cache measure again.
+    PerformanceSettings s = performanceSettings();
+    s.cacheDir = m_cache.path() + QStringLiteral("/../") + QFileInfo(m_cache.path()).fileName();
+    setPerformanceSettings(s);
+    QCOMPARE(disk.count(), 0);
+    disk.put(keyOf(7), picture(32, 32), true);
+    QCOMPARE(disk.count(), 1);
+    disk.clear();
+    QVERIFY(QFile::exists(frames + QStringLiteral("/holiday.jpg")));
+    QVERIFY(QFile::exists(frames + QStringLiteral("/ab/abnotakey.png")));
+    QCOMPARE(disk.count(), 0);
+    QVERIFY(isFrameCacheFile(QStringLiteral("ab"), QStringLiteral("ab") + QString(38, QLatin1Char('0')) + QStringLiteral(".jpg")));
+    QVERIFY(!isFrameCacheFile(QStringLiteral("ab"), QStringLiteral("AB") + QString(38, QLatin1Char('0')) + QStringLiteral(".jpg")));
+}
+
+void TstFrameCache::diskBadFileAndFolderChange()
+{
+    DiskFrameCache &disk = DiskFrameCache::instance();
+    disk.clear();
+    const QString hex = QString::fromLatin1(keyOf(9).toHex());
+    const QString path = m_cache.path() + QStringLiteral("/frames/") + hex.left(2) + QLatin1Char('/') + hex + QStringLiteral(".jpg");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    writeFile(path, "not a picture");
+    QImage out;
+    QVERIFY(!disk.get(keyOf(9), &out));
+    QVERIFY(QFile::exists(path));
+    disk.put(keyOf(9), picture(16, 16), false);
+    QVERIFY(disk.get(keyOf(9), &out));
+    QCOMPARE(out.size(), QSize(16, 16));
+    // Another cache folder is measured afresh.
+    QTemporaryDir other;
+    PerformanceSettings s = performanceSettings();
+    s.cacheDir = other.path();
+    setPerformanceSettings(s);
+    QCOMPARE(disk.count(), 0);
+    QVERIFY(!disk.get(keyOf(9), &out));
+}
+
+QTEST_GUILESS_MAIN(TstFrameCache)
+#include "tst_framecache.moc"

@@ -1,0 +1,315 @@
+// Playback: the player's rules, its sound output and the --playtest mode.
+
+#include "editor/render/player.h"
+#include "editor/render/soundout.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace editor;
+
+namespace {
+
+bool haveSoundServer()
+{
+    return qEnvironmentVariableIsSet("JORV_TEST_PULSE");
+}
+
+// A 2 s clip at 25 fps, 320 x 180, on V1, and a 1 kHz tone at half scale
+// (exact PCM) on A1.
+Project toneProject(const QString &video, const QString &tone, double trackDb = 0)
+{
+    Project p;
+    p.size = QSize(320, 180);
+    p.fps = 25;
+    for (const QString &path : {video, tone}) {
+        Media m;
+        m.path = path;
+        m.hasVideo = path == video;
+        m.hasAudio = path == tone;
+        m.size = QSize(320, 180);
+        m.fps = 25;
+        m.durationUs = 2000000;
+        Clip c;
+        c.media = p.addMedia(m);
+        c.id = p.takeId();
+        c.track = path == video ? p.trackIds(0).constFirst() : p.trackIds(1).constFirst();
+        c.length = 50;
+        p.clips.append(c);
+    }
+    p.track(p.trackIds(1).constFirst())->volume = trackDb;
+    return p;
+}
+
+// The test server's null sink sleeps in 2 s blocks while no stream plays, so
+// a new stream would wait up to 2 s for its first period; a silent stream
+// beside ours keeps it running as a real device does.
+class AwakeSink
+{
+public:
+    AwakeSink()
+    {
+        if (!qEnvironmentVariableIsSet("JORV_TEST_PULSE") || testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
+            return;
+        m_pacat.start(testsupport::findProgram(QStringLiteral("pacat")),
+                      {QStringLiteral("--latency-msec=20"), QStringLiteral("/dev/zero")});
+        if (m_pacat.waitForStarted())
+            QTest::qWait(2500);
+    }
+    ~AwakeSink()
+    {
+        m_pacat.kill();
+        m_pacat.waitForFinished();
+    }
+
+private:
+    QProcess m_pacat;
+};
+
+} // namespace
+
+class TstPlayer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void renderSizes_data();
+    void renderSizes();
+    void rulesWhileStopped();
+    void soundOutPadsAndMeasures();
+    void recentSound();
+    void playsToTheEnd();
+    void playtestMode_data();
+    void playtestMode();
+    void playtestUnreadable();
+
+private:
+    struct Run
+    {
+        int code = -1;
+        QString out;
+    };
+    Run runEditor(const QStringList &args);
+    QString writeProject(const QString &name, const Project &p);
+
+    testsupport::TempDataDir m_home;
+    QString m_video;
+    QString m_tone;
+    std::unique_ptr<AwakeSink> m_awake;
+};
+
+void TstPlayer::initTestCase()
+{
+    m_video = m_home.filePath(QStringLiteral("tone.mp4"));
+    testsupport::VideoSpec spec;
+    spec.width = 320;
+    spec.height = 180;
+    spec.frames = 50;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(m_video, spec, &error), qPrintable(error));
+    m_tone = m_home.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(testsupport::makeToneWav(m_tone, 1000.0, 2.0, 0.5));
+    m_awake = std::make_unique<AwakeSink>();
+}
+
+TstPlayer::Run TstPlayer::runEditor(const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QStringLiteral("HOME"), m_home.path());
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.subdir(QStringLiteral("config")));
+    e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
+            QStringList {QStringLiteral("--data-dir"), m_home.subdir(QStringLiteral("data"))} + args);
+    Run r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    return r;
+}
+
+QString TstPlayer::writeProject(const QString &name, const Project &p)
+{
+    const QString path = m_home.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return {};
+    f.write(p.writeDocument());
+    return path;
+}
+
+void TstPlayer::renderSizes_data()
+{
+    QTest::addColumn<QSize>("limit");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("fits") << QSize(1280, 720) << QSize(1920, 1080) << 1 << QSize(1280, 720);
+    QTest::newRow("never larger") << QSize(1280, 720) << QSize(640, 360) << 1 << QSize(640, 360);
+    QTest::newRow("half") << QSize(1280, 720) << QSize(1920, 1080) << 2 << QSize(640, 360);
+    QTest::newRow("odd sides even") << QSize(1001, 1001) << QSize(1920, 1080) << 1 << QSize(1000, 562);
+    QTest::newRow("tall") << QSize(1280, 720) << QSize(1080, 1920) << 4 << QSize(100, 180);
+    QTest::newRow("tiny") << QSize(1, 1) << QSize(1920, 1080) << 4 << QSize(2, 2);
+}
+
+void TstPlayer::renderSizes()
+{
+    QFETCH(QSize, limit);
+    QFETCH(QSize, frame);
+    QFETCH(int, scale);
+    QFETCH(QSize, size);
+    QCOMPARE(renderSize(limit, frame, scale), size);
+}
+
+void TstPlayer::rulesWhileStopped()
+{
+    Player player(QSize(320, 180));
+    QSignalSpy playing(&player, &Player::playingChanged);
+    player.play(); // empty sequence: nothing happens
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(playing.count(), 0);
+    player.setProject(toneProject(m_video, m_tone));
+    QCOMPARE(player.length(), 50);
+    player.seek(-5);
+    QCOMPARE(player.position(), 0);
+    player.seek(500);
+    QCOMPARE(player.position(), 50);
+    player.setPlaybackScale(3);
+    QCOMPARE(player.playbackScale(), 1);
+    player.setPlaybackScale(4);
+    QCOMPARE(player.playbackScale(), 4);
+    // A seek while stopped shows that one frame, at the reduced size.
+    QSignalSpy shown(&player, &Player::frameShown);
+    player.seek(10);
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(shown.last().at(0).toLongLong(), 10);
+    QCOMPARE(shown.last().at(1).value<QImage>().size(), QSize(80, 44));
+}
+
+void TstPlayer::soundOutPadsAndMeasures()
+{
+    SoundOut out;
+    const float block[6] = {0.5f, -0.25f, -0.75f, 0.1f, 2.0f, 0.0f};
+    {
+        std::lock_guard lock(out.lock);
+        out.appendLocked(block, 6);
+    }
+    QCOMPARE(out.queuedFrames(), 3);
+    QByteArray data(5 * 8, '\x7f');
+    QCOMPARE(out.read(data.data(), data.size()), qint64(40));
+    const auto *f = reinterpret_cast<const float *>(data.constData());
+    QCOMPARE(f[2], -0.75f);
+    QCOMPARE(f[6], 0.0f); // an underrun is padded with silence
+    QCOMPARE(f[9], 0.0f);
+    QCOMPARE(out.peakLeft.exchange(0), 2.0f);
+    QCOMPARE(out.peakRight.exchange(0), 0.25f);
+    QCOMPARE(out.framesPlayed.load(), 3); // padding is not sound played
+    // 16-bit output is clamped and rounded.
+    out.isFloat = false;
+    {
+        std::lock_guard lock(out.lock);
+        out.appendLocked(block, 6);
+    }
+    QByteArray pcm(3 * 4, 0);
+    QCOMPARE(out.read(pcm.data(), pcm.size()), qint64(12));
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+    QCOMPARE(s[0], qint16(16384));
+    QCOMPARE(s[2], qint16(-24575));
+    QCOMPARE(s[4], qint16(32767));
+    QCOMPARE(out.bytesAvailable(), 65536);
+    QCOMPARE(out.write("x", 1), qint64(-1));
+}
+
+void TstPlayer::recentSound()
+{
+    Player player(QSize(64, 36));
+    QCOMPARE(player.recentSound(10000).size(), size_t(2 * 8192));
+    QVERIFY(player.recentSound(-1).empty());
+    QCOMPARE(player.recentSound(3).size(), size_t(6));
+}
+
+void TstPlayer::playsToTheEnd()
+{
+    Player player(QSize(320, 180));
+    player.setProject(toneProject(m_video, m_tone));
+    QSignalSpy playing(&player, &Player::playingChanged);
+    QSignalSpy report(&player, &Player::playbackReport);
+    float peak = 0;
+    connect(&player, &Player::levels, this, [&peak](float l, float r) { peak = std::max({peak, l, r}); });
+    player.seek(49);
+    player.play(); // from the last frame: starts over
+    QCOMPARE(player.position(), 0);
+    QVERIFY(player.isPlaying());
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 10000);
+    QCOMPARE(playing.count(), 2);
+    QCOMPARE(player.position(), 49); // parks on the last frame
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(1).toLongLong(), 0); // nothing dropped
+    QVERIFY(report.first().at(0).toLongLong() >= 45);
+    if (haveSoundServer()) {
+        QVERIFY(player.hasSink());
+        QVERIFY2(std::fabs(peak - 0.5f) < 0.02f, qPrintable(QString::number(peak)));
+    }
+}
+
+void TstPlayer::playtestMode_data()
+{
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<double>("trackDb");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("peak");
+    QTest::newRow("empty project") << true << 0.0 << "played to frame 0 of 0, " << "0.00";
+    QTest::newRow("half-scale tone") << false << 0.0 << "played to frame 49 of 50, " << "0.50";
+    QTest::newRow("tone at -6 dB") << false << -6.0 << "played to frame 49 of 50, " << "0.25";
+}
+
+void TstPlayer::playtestMode()
+{
+    QFETCH(bool, empty);
+    QFETCH(double, trackDb);
+    QFETCH(QString, start);
+    QFETCH(QString, peak);
+    if (!empty && !haveSoundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    const QString path = writeProject(QStringLiteral("play.jorvedit"), empty ? Project() : toneProject(m_video, m_tone, trackDb));
+    const Run r = runEditor({QStringLiteral("--playtest"), path});
+    QCOMPARE(r.code, 0);
+    const QString line = r.out.trimmed();
+    QVERIFY2(line.startsWith(start), qPrintable(line));
+    QVERIFY2(line.endsWith(QStringLiteral("peak level ") + peak), qPrintable(line));
+    if (!empty) {
+        // Every frame of the 2 s clip was shown once, plus the stopped pictures.
+        const int shown = line.section(QLatin1Char(','), 1, 1).section(QLatin1Char(' '), 1, 1).toInt();
+        QVERIFY2(shown >= 50 && shown <= 53, qPrintable(line));
+    }
+}
+
+void TstPlayer::playtestUnreadable()
+{
+    const QString bad = m_home.filePath(QStringLiteral("bad.jorvedit"));
+    QFile f(bad);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("{ not a project");
+    f.close();
+    for (const QString &path : {bad, m_home.filePath(QStringLiteral("missing.jorvedit"))}) {
+        const Run r = runEditor({QStringLiteral("--playtest"), path});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.isEmpty());
+    }
+}
+
+QTEST_MAIN(TstPlayer)
+#include "tst_player.moc"
