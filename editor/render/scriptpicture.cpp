@@ -20,6 +20,10 @@ constexpr double kMaxFontPixels = 4000.0;
 constexpr double kMaxScale = 1000.0;
 constexpr double kMaxBlurParameter = 500.0;
 constexpr int kMaxStored = 8;
+// A native call cannot be interrupted by the watchdog, so what one call may be
+// asked to draw is bounded too.
+constexpr qsizetype kMaxTextLength = 4096;
+constexpr qsizetype kMaxListLength = 200000;
 constexpr double kPi = 3.14159265358979;
 
 ScriptEffectRunner &effectRunner()
@@ -114,8 +118,9 @@ QFont fontOf(const QVariantMap &o)
 QPolygonF pointsOf(const QVariantList &pts)
 {
     QPolygonF polygon;
-    polygon.reserve(pts.size() / 2);
-    for (qsizetype i = 0; i + 1 < pts.size(); i += 2)
+    const qsizetype n = std::min(pts.size(), kMaxListLength);
+    polygon.reserve(n / 2);
+    for (qsizetype i = 0; i + 1 < n; i += 2)
         polygon.append(QPointF(coord(pts.at(i).toDouble()), coord(pts.at(i + 1).toDouble())));
     return polygon;
 }
@@ -507,7 +512,7 @@ void ScriptPicture::arc(double x, double y, double r, double from, double span, 
 double ScriptPicture::measure(const QString &s, const QVariantMap &o)
 {
     QPainterPath path;
-    path.addText(0, 0, fontOf(o), s);
+    path.addText(0, 0, fontOf(o), s.left(kMaxTextLength));
     return path.boundingRect().width();
 }
 
@@ -518,7 +523,7 @@ void ScriptPicture::text(const QString &s, double x, double y, const QVariantMap
     const QFont font = fontOf(o);
     const double px = font.pixelSize();
     QPainterPath path;
-    path.addText(0, 0, font, s);
+    path.addText(0, 0, font, s.left(kMaxTextLength));
     const QRectF b = path.boundingRect();
     const QString align = textOption(o, QStringLiteral("align"), QStringLiteral("center"));
     double dx;
@@ -560,14 +565,15 @@ void ScriptPicture::fillGradient(QGradient &gradient, const QVariantList &stops,
             c = Qt::transparent;
         gradient.setColorAt(std::clamp(finiteOr(position.toDouble(), 0.0), 0.0, 1.0), c);
     };
-    if (!stops.isEmpty() && stops.first().typeId() == QMetaType::QVariantList) {
-        for (const QVariant &entry : stops) {
-            const QVariantList stop = entry.toList();
+    const qsizetype count = std::min(stops.size(), kMaxListLength);
+    if (count > 0 && stops.first().typeId() == QMetaType::QVariantList) {
+        for (qsizetype i = 0; i < count; ++i) {
+            const QVariantList stop = stops.at(i).toList();
             if (stop.size() >= 2)
                 addStop(stop.at(0), stop.at(1));
         }
     } else {
-        for (qsizetype i = 0; i + 1 < stops.size(); i += 2)
+        for (qsizetype i = 0; i + 1 < count; i += 2)
             addStop(stops.at(i), stops.at(i + 1));
     }
     gradient.setSpread(QGradient::PadSpread);
@@ -640,7 +646,7 @@ void ScriptPicture::clipCircle(double x, double y, double r, const QVariantMap &
 void ScriptPicture::clipRects(const QVariantList &list, const QVariantMap &o)
 {
     QPainterPath path; // odd-even fill: overlaps fall outside
-    for (qsizetype i = 0; i + 3 < list.size(); i += 4)
+    for (qsizetype i = 0; i + 3 < std::min(list.size(), kMaxListLength); i += 4)
         path.addRect(QRectF(coord(list.at(i).toDouble()), coord(list.at(i + 1).toDouble()),
                             sizeValue(list.at(i + 2).toDouble()), sizeValue(list.at(i + 3).toDouble())));
     clipToPath(path, o);

@@ -240,6 +240,11 @@ private slots:
         m_pic.text(QStringLiteral("x"), 1e300, 0, {{QStringLiteral("size"), 1e12}});
         m_pic.transform({{QStringLiteral("scale"), 1e300}, {QStringLiteral("rotate"), qInf()}});
         QVERIFY(!m_image.isNull());
+        // a single call is bounded work: the watchdog cannot interrupt native drawing
+        m_pic.text(QString(5000000, QLatin1Char('W')), 0, 0, {});
+        QVariantList many(2000000, 1.0);
+        m_pic.poly(many, {{QStringLiteral("fill"), QStringLiteral("red")}});
+        QCOMPARE(m_image.size(), QSize(50, 50));
     }
 };
 
