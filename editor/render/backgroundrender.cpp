@@ -1,0 +1,174 @@
+#include "editor/render/backgroundrender.h"
+
+#include "editor/app/performancesettings.h"
+#include "editor/render/framecache.h"
+#include "editor/render/placement.h"
+#include "editor/render/player.h"
+#include "editor/render/renderer.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace editor {
+
+void lowerThreadPriority()
+{
+    // Linux's default scheduler ignores thread priorities; the nice value of
+    // the thread itself is what gives way to the player and the interface.
+    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
+}
+
+BackgroundRenderer::BackgroundRenderer(QObject *parent)
+    : QObject(parent)
+{
+    m_worker = std::thread([this] { workerLoop(); });
+}
+
+BackgroundRenderer::~BackgroundRenderer()
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_worker.join();
+    m_project.reset();
+}
+
+void BackgroundRenderer::changed(bool quiet)
+{
+    ++m_generation;
+    if (quiet)
+        m_lastChange = std::chrono::steady_clock::now();
+}
+
+void BackgroundRenderer::setProject(const Project &project, const QString &mediaFolder)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_project = project;
+        m_folder = mediaFolder;
+        ++m_projectGeneration;
+        changed(true);
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundRenderer::setPosition(qint64 frame)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_playhead = frame;
+        changed(true);
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundRenderer::setPlaying(bool playing)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_playing = playing;
+        changed(true);
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundRenderer::setTarget(QSize pictureSize, bool useProxies)
+{
+    {
+        std::lock_guard lock(m_lock);
+        m_target = pictureSize;
+        m_useProxies = useProxies;
+        changed(false);
+    }
+    m_wake.notify_all();
+}
+
+void BackgroundRenderer::report(qint64 ready, bool working)
+{
+    QMetaObject::invokeMethod(this, [this, ready, working] { emit progress(ready, working); }, Qt::QueuedConnection);
+}
+
+void BackgroundRenderer::workerLoop()
+{
+    lowerThreadPriority();
+    std::unique_ptr<Renderer> renderer;
+    qint64 rendererGeneration = -1;
+    FrameSignature signature;
+    qint64 signatureGeneration = -1;
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_wake.wait_for(lock, std::chrono::milliseconds(WaitMs));
+        if (m_stop)
+            return;
+        const PerformanceSettings settings = performanceSettings();
+        const bool quiet = std::chrono::steady_clock::now() - m_lastChange >= std::chrono::milliseconds(QuietMs);
+        if (!m_project || m_playing || !settings.backgroundRender || !quiet || m_done == m_generation) {
+            if (m_working.exchange(false))
+                report(m_readyAhead, false);
+            continue;
+        }
+        const Project project = *m_project;
+        const QString folder = m_folder;
+        const qint64 g = m_generation;
+        const qint64 pg = m_projectGeneration;
+        const qint64 h = m_playhead;
+        const QSize size = renderSize(m_target, project.size, settings.playbackScale);
+        const bool proxies = m_useProxies;
+        lock.unlock();
+
+        if (pg != signatureGeneration) {
+            frameSignature(signature, project, folder);
+            signatureGeneration = pg;
+        }
+        if (!renderer || rendererGeneration != pg) {
+            if (!renderer)
+                renderer = std::make_unique<Renderer>(size);
+            renderer->setMediaFolder(folder);
+            renderer->setProject(project);
+            rendererGeneration = pg;
+        }
+        renderer->size = size;
+        renderer->setUseProxies(proxies);
+        const qint64 end = project.endFrame();
+        const int fps = std::max(1, int(project.fps));
+        qint64 n = (qint64(memoryCacheLimitMb()) * 1048576 / 2) / std::max<qint64>(1, qint64(size.width()) * size.height() * 4);
+        n = std::min<qint64>(n, 10 * qint64(fps));
+        const qint64 last = std::min(h + n, end);
+        m_working = true;
+        bool finished = true;
+        for (qint64 i = 1; h + i - 1 < last; ++i) {
+            const qint64 f = h + i - 1;
+            {
+                std::lock_guard guard(m_lock);
+                if (m_stop || m_playing || m_generation != g) {
+                    finished = false;
+                    break;
+                }
+            }
+            if (cameraOverrideActive()) {
+                finished = false;
+                break;
+            }
+            const QByteArray key = frameKey(signature, f, size, proxies);
+            if (!MemoryFrameCache::instance().contains(key)) {
+                cachedFrame(*renderer, signature, f, proxies, fps, settings.diskCache, true);
+                ++m_rendered;
+            }
+            m_readyAhead = i;
+            if (i % 10 == 0)
+                report(i, true);
+        }
+        lock.lock();
+        if (finished && m_generation == g)
+            m_done = g;
+        m_working = false;
+        report(m_readyAhead, false);
+    }
+}
+
+} // namespace editor
