@@ -172,6 +172,60 @@ QAudioDevice findDevice(const QList<QAudioDevice> &devices, const QAudioDevice &
     return fallback;
 }
 
+// Opens a pull-mode float sink; null when it cannot play.
+std::unique_ptr<QAudioSink> openSink(const QAudioDevice &dev, int channels, QIODevice *io)
+{
+    auto sink = std::make_unique<QAudioSink>(dev, floatFormat(channels));
+    sink->setBufferSize(AudioCapture::kRate / 10 * channels * 4); // 100 ms
+    sink->start(io);
+    if (sink->error() != QAudio::NoError)
+        return nullptr;
+    return sink;
+}
+
+// One playing output: its sink and the device the sink pulls from.
+struct PlayOut
+{
+    std::unique_ptr<QAudioSink> sink;
+    std::unique_ptr<PullDevice> io;
+
+    // Starts a sink on the device; false, keeping nothing, when it cannot play.
+    bool open(const QAudioDevice &dev, int channels, std::unique_ptr<PullDevice> device)
+    {
+        device->open(QIODevice::ReadOnly);
+        auto started = openSink(dev, channels, device.get());
+        if (!started)
+            return false;
+        io = std::move(device);
+        sink = std::move(started);
+        return true;
+    }
+    void close()
+    {
+        if (sink)
+            sink->stop();
+        sink.reset();
+        io.reset();
+    }
+};
+
+// The stereo output with that id (or the default one); null with the reason
+// in *message when there is none or it cannot play 48 kHz stereo.
+QAudioDevice stereoOutput(const QString &deviceId, QString *message)
+{
+    const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
+                                        deviceId, true);
+    if (dev.isNull()) {
+        *message = AudioCapture::tr("No headphones or speakers were found.");
+        return QAudioDevice();
+    }
+    if (!dev.isFormatSupported(floatFormat(2))) {
+        *message = AudioCapture::tr("The sound output does not support 48 kHz stereo.");
+        return QAudioDevice();
+    }
+    return dev;
+}
+
 // A file name that stays inside the recording folder.
 QString safeTrackName(const QString &name)
 {
@@ -569,8 +623,7 @@ struct AudioCapture::Devices
     QIODevice *micIo = nullptr;
     std::vector<float> micRaw;
     std::map<int, Input> inputs;
-    std::unique_ptr<QAudioSink> bus[2], monitor, surround;
-    std::unique_ptr<PullDevice> busIo[2], monitorIo, surroundIo;
+    PlayOut bus[2], monitor, surround;
     QTimer *pump = nullptr;
     QTimer *trackTimer = nullptr;
     std::vector<std::pair<QString, std::unique_ptr<WavWriter>>> tracks; // channel key or "" for master
@@ -605,20 +658,36 @@ AudioCapture::~AudioCapture()
     onEngineThread([this] {
         m_devices->mic.reset();
         m_devices->inputs.clear();
-        for (int b = 0; b < 2; ++b) {
-            m_devices->bus[b].reset();
-            m_devices->busIo[b].reset();
-        }
-        m_devices->monitor.reset();
-        m_devices->monitorIo.reset();
-        m_devices->surround.reset();
-        m_devices->surroundIo.reset();
+        for (PlayOut &out : m_devices->bus)
+            out.close();
+        m_devices->monitor.close();
+        m_devices->surround.close();
         delete m_devices->pump;
         delete m_devices->trackTimer;
         return true;
     });
     m_thread->quit();
     m_thread->wait();
+}
+
+bool AudioCapture::startOnEngine(std::atomic<bool> &running, QString *error,
+                                 const std::function<bool(QString &message)> &work)
+{
+    QString message;
+    const bool ok = onEngineThread([&] { return work(message); });
+    if (!ok && error)
+        *error = message;
+    running.store(ok);
+    return ok;
+}
+
+void AudioCapture::stopOnEngine(std::atomic<bool> &running, const std::function<void()> &work)
+{
+    onEngineThread([&] {
+        work();
+        return true;
+    });
+    running.store(false);
 }
 
 bool AudioCapture::onEngineThread(const std::function<bool()> &work)
@@ -923,8 +992,7 @@ QStringList AudioCapture::channelIds() const
 bool AudioCapture::startMicrophone(const QString &deviceId, QString *error)
 {
     stopMicrophone();
-    QString message;
-    const bool ok = onEngineThread([&] {
+    return startOnEngine(microphoneRunning, error, [&](QString &message) {
         const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(),
                                             deviceId, true);
         if (dev.isNull()) {
@@ -956,22 +1024,16 @@ bool AudioCapture::startMicrophone(const QString &deviceId, QString *error)
         m_devices->micIo = io;
         return true;
     });
-    if (!ok && error)
-        *error = message;
-    microphoneRunning.store(ok);
-    return ok;
 }
 
 void AudioCapture::stopMicrophone()
 {
-    onEngineThread([this] {
+    stopOnEngine(microphoneRunning, [this] {
         if (m_devices->mic)
             m_devices->mic->stop();
         m_devices->mic.reset();
         m_devices->micIo = nullptr;
-        return true;
     });
-    microphoneRunning.store(false);
     QMutexLocker lock(&m_mutex);
     m_state->channels.erase(kMicrophone);
 }
@@ -1091,71 +1153,33 @@ bool AudioCapture::inputFailed(int inputId) const
     return it->second.failed || QDateTime::currentMSecsSinceEpoch() - it->second.lastAudioMs > kInputSilentMs;
 }
 
-namespace {
-
-// Opens a pull-mode float sink; the message says why when it cannot.
-std::unique_ptr<QAudioSink> openSink(const QAudioDevice &dev, int channels, QIODevice *io)
-{
-    auto sink = std::make_unique<QAudioSink>(dev, floatFormat(channels));
-    sink->setBufferSize(AudioCapture::kRate / 10 * channels * 4); // 100 ms
-    sink->start(io);
-    if (sink->error() != QAudio::NoError)
-        return nullptr;
-    return sink;
-}
-
-} // namespace
-
 bool AudioCapture::startBus(int bus, const QString &deviceId, QString *error)
 {
     if (bus < 0 || bus > 1)
         return false;
     stopBus(bus);
-    QString message;
-    const bool ok = onEngineThread([&] {
-        const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
-                                            deviceId, true);
-        if (dev.isNull()) {
-            message = tr("No headphones or speakers were found.");
+    return startOnEngine(buses[bus].started, error, [&](QString &message) {
+        const QAudioDevice dev = stereoOutput(deviceId, &message);
+        if (dev.isNull())
             return false;
-        }
-        if (!dev.isFormatSupported(floatFormat(2))) {
-            message = tr("The sound output does not support 48 kHz stereo.");
-            return false;
-        }
         {
             QMutexLocker lock(&m_mutex);
             m_state->busPos[bus] = m_state->mixPos;
         }
         auto io = std::make_unique<PullDevice>(2, [this, bus](float *out, int frames) { renderBus(bus, out, frames); });
-        io->open(QIODevice::ReadOnly);
-        auto sink = openSink(dev, 2, io.get());
-        if (!sink) {
+        if (!m_devices->bus[bus].open(dev, 2, std::move(io))) {
             message = tr("The sound output does not support 48 kHz stereo.");
             return false;
         }
-        m_devices->busIo[bus] = std::move(io);
-        m_devices->bus[bus] = std::move(sink);
         return true;
     });
-    buses[bus].started.store(ok);
-    if (!ok && error)
-        *error = message;
-    return ok;
 }
 
 void AudioCapture::stopBus(int bus)
 {
     if (bus < 0 || bus > 1)
         return;
-    onEngineThread([&] {
-        if (m_devices->bus[bus])
-            m_devices->bus[bus]->stop();
-        m_devices->bus[bus].reset();
-        m_devices->busIo[bus].reset();
-        return true;
-    });
-    buses[bus].started.store(false);
+    stopOnEngine(buses[bus].started, [this, bus] { m_devices->bus[bus].close(); });
 }
 
 bool AudioCapture::busPlaying(int bus) const
@@ -1212,18 +1236,10 @@ QVector<float> AudioCapture::takeCaptionTap(int bus)
 bool AudioCapture::startMonitor(const QString &deviceId, QString *error)
 {
     stopMonitor();
-    QString message;
-    const bool ok = onEngineThread([&] {
-        const QAudioDevice dev = findDevice(QMediaDevices::audioOutputs(), QMediaDevices::defaultAudioOutput(),
-                                            deviceId, true);
-        if (dev.isNull()) {
-            message = tr("No headphones or speakers were found.");
+    return startOnEngine(monitorRunning, error, [&](QString &message) {
+        const QAudioDevice dev = stereoOutput(deviceId, &message);
+        if (dev.isNull())
             return false;
-        }
-        if (!dev.isFormatSupported(floatFormat(2))) {
-            message = tr("The sound output does not support 48 kHz stereo.");
-            return false;
-        }
         {
             QMutexLocker lock(&m_mutex);
             m_state->monitorPos = m_state->mixPos;
@@ -1233,32 +1249,17 @@ bool AudioCapture::startMonitor(const QString &deviceId, QString *error)
             m_state->readFrom(m_state->headphones, &m_state->monitorPos, out, frames, 2);
             monitorPlayed.fetch_add(quint64(frames));
         });
-        io->open(QIODevice::ReadOnly);
-        auto sink = openSink(dev, 2, io.get());
-        if (!sink) {
+        if (!m_devices->monitor.open(dev, 2, std::move(io))) {
             message = tr("The sound output does not support 48 kHz stereo.");
             return false;
         }
-        m_devices->monitorIo = std::move(io);
-        m_devices->monitor = std::move(sink);
         return true;
     });
-    monitorRunning.store(ok);
-    if (!ok && error)
-        *error = message;
-    return ok;
 }
 
 void AudioCapture::stopMonitor()
 {
-    onEngineThread([this] {
-        if (m_devices->monitor)
-            m_devices->monitor->stop();
-        m_devices->monitor.reset();
-        m_devices->monitorIo.reset();
-        return true;
-    });
-    monitorRunning.store(false);
+    stopOnEngine(monitorRunning, [this] { m_devices->monitor.close(); });
 }
 
 // --- Surround ------------------------------------------------------------------------
@@ -1289,8 +1290,7 @@ bool AudioCapture::startSurroundMonitor(const QString &deviceId, QString *error)
 {
     stopSurroundMonitor();
     const int channels = surroundChannels.load();
-    QString message;
-    const bool ok = onEngineThread([&] {
+    return startOnEngine(surroundMonitorRunning, error, [&](QString &message) {
         if (!isSurroundChannelCount(channels)) {
             message = tr("Choose 5.1 or 7.1 first.");
             return false;
@@ -1322,32 +1322,17 @@ bool AudioCapture::startSurroundMonitor(const QString &deviceId, QString *error)
             else
                 std::fill(out, out + size_t(frames) * size_t(channels), 0.f);
         });
-        io->open(QIODevice::ReadOnly);
-        auto sink = openSink(dev, channels, io.get());
-        if (!sink) {
+        if (!m_devices->surround.open(dev, channels, std::move(io))) {
             message = refused;
             return false;
         }
-        m_devices->surroundIo = std::move(io);
-        m_devices->surround = std::move(sink);
         return true;
     });
-    surroundMonitorRunning.store(ok);
-    if (!ok && error)
-        *error = message;
-    return ok;
 }
 
 void AudioCapture::stopSurroundMonitor()
 {
-    onEngineThread([this] {
-        if (m_devices->surround)
-            m_devices->surround->stop();
-        m_devices->surround.reset();
-        m_devices->surroundIo.reset();
-        return true;
-    });
-    surroundMonitorRunning.store(false);
+    stopOnEngine(surroundMonitorRunning, [this] { m_devices->surround.close(); });
 }
 
 QVector<float> AudioCapture::surroundLevels()
@@ -1365,8 +1350,7 @@ QVector<float> AudioCapture::surroundLevels()
 bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
 {
     stopTrackRecording();
-    QString message;
-    const bool ok = onEngineThread([&] {
+    return startOnEngine(m_recordingTracks, error, [&](QString &message) {
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
             message = tr("The folder %1 could not be created.").arg(folder);
             return false;
@@ -1430,10 +1414,6 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
         m_devices->trackTimer->start(kTrackWriteMs);
         return true;
     });
-    if (!ok && error)
-        *error = message;
-    m_recordingTracks.store(ok);
-    return ok;
 }
 
 void AudioCapture::writeTracks()

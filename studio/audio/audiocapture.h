@@ -139,6 +139,12 @@ private:
     struct State;
     struct Devices;
     bool onEngineThread(const std::function<bool()> &work);
+    // Opens a device on the engine thread: running says whether it works
+    // afterwards, *error (when given) why not, from the message work sets.
+    bool startOnEngine(std::atomic<bool> &running, QString *error,
+                       const std::function<bool(QString &message)> &work);
+    // Closes a device on the engine thread; running goes false.
+    void stopOnEngine(std::atomic<bool> &running, const std::function<void()> &work);
     void writeTracks();
 
     mutable QMutex m_mutex;

@@ -42,20 +42,20 @@ QList<TransitionStyle> buildRegistry()
         for (int d = 0; d < 8; ++d)
             add(directional[kind], kDirections[d].name, kind, d, 0);
     }
-    add("Split", "Horizontal Open", 5, 0, 0);
-    add("Split", "Horizontal Close", 5, 1, 0);
-    add("Split", "Vertical Open", 5, 2, 0);
-    add("Split", "Vertical Close", 5, 3, 0);
-    add("Split", "Cross Open", 5, 4, 0);
-    add("Split", "Cross Close", 5, 5, 0);
-    add("Iris", "Circle In", 6, 0, 0);
-    add("Iris", "Circle Out", 6, 0, 1);
-    add("Iris", "Box In", 6, 1, 0);
-    add("Iris", "Box Out", 6, 1, 1);
-    add("Iris", "Diamond In", 6, 2, 0);
-    add("Iris", "Diamond Out", 6, 2, 1);
-    add("Iris", "Star In", 6, 3, 0);
-    add("Iris", "Star Out", 6, 3, 1);
+    // Styles whose first parameter counts from 0 in the order named.
+    auto series = [&add](const char *family, int kind, std::initializer_list<const char *> names) {
+        int p1 = 0;
+        for (const char *name : names)
+            add(family, name, kind, p1++, 0);
+    };
+    const auto sides = {"Left", "Right", "Up", "Down"};
+    series("Split", 5, {"Horizontal Open", "Horizontal Close", "Vertical Open", "Vertical Close", "Cross Open",
+                        "Cross Close"});
+    // Each iris shape closes in, then opens out.
+    const char *iris[8] = {"Circle In", "Circle Out", "Box In", "Box Out", "Diamond In", "Diamond Out",
+                           "Star In", "Star Out"};
+    for (int i = 0; i < 8; ++i)
+        add("Iris", iris[i], 6, i / 2, i % 2);
     add("Clock", "Clockwise", 7, 1, 1);
     add("Clock", "Counter-Clockwise", 7, 1, -1);
     add("Clock", "Double Clockwise", 7, 2, 1);
@@ -82,38 +82,22 @@ QList<TransitionStyle> buildRegistry()
     add("Blocks", "Random Small", 9, 24, 6);
     add("Blocks", "Random Medium", 9, 14, 6);
     add("Blocks", "Random Large", 9, 8, 6);
-    add("Zoom", "In", 10, 0, 0);
-    add("Zoom", "Out", 10, 1, 0);
-    add("Zoom", "Crash In", 10, 2, 0);
-    add("Zoom", "Crash Out", 10, 3, 0);
-    add("Zoom", "Top-Left", 10, 4, 0);
-    add("Zoom", "Top-Right", 10, 5, 0);
-    add("Zoom", "Bottom-Left", 10, 6, 0);
-    add("Zoom", "Bottom-Right", 10, 7, 0);
-    add("Spin", "In Clockwise", 11, 0, 1);
-    add("Spin", "In Counter-Clockwise", 11, 0, -1);
-    add("Spin", "Out Clockwise", 11, 1, 1);
-    add("Spin", "Out Counter-Clockwise", 11, 1, -1);
-    add("Dip", "White", 12, 0, 0);
-    add("Dip", "Black", 12, 1, 0);
-    add("Dip", "Flash", 12, 2, 0);
-    add("Dip", "Gold", 12, 3, 0);
+    series("Zoom", 10, {"In", "Out", "Crash In", "Crash Out", "Top-Left", "Top-Right", "Bottom-Left", "Bottom-Right"});
+    // Spins go in, then out; each turns clockwise, then counter-clockwise.
+    const char *spin[4] = {"In Clockwise", "In Counter-Clockwise", "Out Clockwise", "Out Counter-Clockwise"};
+    for (int i = 0; i < 4; ++i)
+        add("Spin", spin[i], 11, i / 2, i % 2 ? -1 : 1);
+    series("Dip", 12, {"White", "Black", "Flash", "Gold"});
     add("Strips", "Horizontal 8", 13, 8, 0);
     add("Strips", "Horizontal 16", 13, 16, 0);
     add("Strips", "Vertical 12", 13, 12, 1);
     add("Strips", "Vertical 24", 13, 24, 1);
-    add("3D Cube", "Left", 14, 0, 0);
-    add("3D Cube", "Right", 14, 1, 0);
-    add("3D Cube", "Up", 14, 2, 0);
-    add("3D Cube", "Down", 14, 3, 0);
+    series("3D Cube", 14, sides);
     add("3D Flip", "Horizontal", 15, 1, 1);
     add("3D Flip", "Horizontal Reverse", 15, 1, -1);
     add("3D Flip", "Vertical", 15, 0, 1);
     add("3D Flip", "Vertical Reverse", 15, 0, -1);
-    add("3D Door", "Left", 16, 0, 0);
-    add("3D Door", "Right", 16, 1, 0);
-    add("3D Door", "Up", 16, 2, 0);
-    add("3D Door", "Down", 16, 3, 0);
+    series("3D Door", 16, sides);
     add("3D Double Door", "Horizontal", 17, 1, 0);
     add("3D Double Door", "Vertical", 17, 0, 0);
     add("3D Tiles", "Small Horizontal", 18, 8, 1);
@@ -122,10 +106,7 @@ QList<TransitionStyle> buildRegistry()
     add("3D Tiles", "Large Vertical", 18, 4, 0);
     add("3D Carousel", "Left", 19, 1, 0);
     add("3D Carousel", "Right", 19, -1, 0);
-    add("3D Tilt", "Left", 20, 0, 0);
-    add("3D Tilt", "Right", 20, 1, 0);
-    add("3D Tilt", "Up", 20, 2, 0);
-    add("3D Tilt", "Down", 20, 3, 0);
+    series("3D Tilt", 20, sides);
     add("3D Tiles", "From the Centre", 18, 8, 2);
     add("3D Tiles", "Scatter", 18, 8, 3);
     return r;
