@@ -5,6 +5,7 @@
 #include "editor/app/updater.h"
 #include "editor/render/placement.h"
 #include "editor/render/renderer.h"
+#include "editor/render/scripttools.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -67,11 +68,17 @@ QStringList &folderList()
     return list;
 }
 
-// Names, times and sizes of every file below the dependency folders.
+// Names, times and sizes of every file below the dependency folders and
+// the user's own script folder (the built-in scripts change only with the
+// program's version).
 QByteArray dependencyBytes()
 {
+    QStringList folders = frameDependencyFolders();
+    const QString effects = scriptEffectsFolder();
+    if (!effects.isEmpty())
+        folders.append(QFileInfo(QDir::cleanPath(effects)).absolutePath() + QStringLiteral("/scripts"));
     QByteArray bytes;
-    for (const QString &folder : frameDependencyFolders()) {
+    for (const QString &folder : std::as_const(folders)) {
         QStringList files;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())

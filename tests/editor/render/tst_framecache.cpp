@@ -1,5 +1,6 @@
 #include "editor/app/performancesettings.h"
 #include "editor/render/framecache.h"
+#include "editor/render/scripttools.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
@@ -220,6 +221,14 @@ void TstFrameCache::fileChangesChangeKeys()
     const QList<QByteArray> withFolder = keys(t.project);
     writeFile(scripts + QStringLiteral("/wobble.js"), "registerTool({});");
     QCOMPARE(changedFrames(withFolder, keys(t.project)).size(), 100);
+    // The user's own scripts, read from "scripts" beside the effects folder.
+    QDir().mkpath(t.dir.filePath(QStringLiteral("My effects")));
+    QDir().mkpath(t.dir.filePath(QStringLiteral("scripts-user/scripts")));
+    setScriptEffectsFolder(t.dir.filePath(QStringLiteral("scripts-user/My effects")));
+    const QList<QByteArray> withUser = keys(t.project);
+    writeFile(t.dir.filePath(QStringLiteral("scripts-user/scripts/glow.js")), "registerTool({});");
+    QCOMPARE(changedFrames(withUser, keys(t.project)).size(), 100);
+    setScriptEffectsFolder(QString());
     // Media inside a nested sequence: the nesting clip's frames change too.
     Project nest = t.project;
     Media seq;
