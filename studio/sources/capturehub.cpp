@@ -97,7 +97,7 @@ struct HubInput
 {
     QString id;
     // newest frame, in whichever form its source gives it
-    avh::SharedFrame pendingFrame;
+    av::SharedFrame pendingFrame;
     QVideoFrame pendingVideo;
     QImage pendingImage;
     quint64 frameSerial = 0;
@@ -199,7 +199,7 @@ void CaptureHub::scheduleLocked(const InputPtr &in)
 void CaptureHub::convertLoop(const InputPtr &in)
 {
     for (;;) {
-        avh::SharedFrame frame;
+        av::SharedFrame frame;
         QVideoFrame video;
         QImage image;
         quint64 serial;
@@ -256,7 +256,7 @@ void CaptureHub::deliverImage(HubInput *in, const QImage &picture)
     deliver(in, [&](HubInput &i) { i.pendingImage = picture; });
 }
 
-void CaptureHub::deliverFrame(HubInput *in, const avh::SharedFrame &frame)
+void CaptureHub::deliverFrame(HubInput *in, const av::SharedFrame &frame)
 {
     deliver(in, [&](HubInput &i) {
         i.pendingFrame = frame;
@@ -448,7 +448,7 @@ void CaptureHub::openFile(const InputPtr &in, const QString &path)
         raw->frameRate = rate;
         raw->hasVideoCodec = hasVideo;
     };
-    h.onFrame = [this, raw](const avh::SharedFrame &f, qint64) { deliverFrame(raw, f); };
+    h.onFrame = [this, raw](const av::SharedFrame &f, qint64) { deliverFrame(raw, f); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
     h.onError = [this, path](const QString &why) {
         reportError(tr("The video file %1 cannot be played: %2").arg(path, why));
@@ -482,7 +482,7 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         return;
     }
     NetworkInput::Handlers h;
-    h.onFrame = [this, raw](const avh::SharedFrame &f) { deliverFrame(raw, f); };
+    h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
     in->network = startNetworkInput(address, std::move(h));

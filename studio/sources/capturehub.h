@@ -147,7 +147,7 @@ private:
     void deliver(HubInput *in, const std::function<void(HubInput &)> &store);
     void deliverSound(HubInput *in, const float *stereo, int frames);
     void deliverImage(HubInput *in, const QImage &picture);
-    void deliverFrame(HubInput *in, const avh::SharedFrame &frame);
+    void deliverFrame(HubInput *in, const av::SharedFrame &frame);
     void storeStreamInfo(HubInput *in, const NetworkInput::StreamInfo &info);
     void scheduleLocked(const InputPtr &in);
     void convertLoop(const InputPtr &in);

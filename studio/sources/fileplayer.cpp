@@ -13,7 +13,7 @@ constexpr qint64 kMaxLateMs = 500;
 
 struct Item
 {
-    avh::SharedFrame frame; // video when set
+    av::SharedFrame frame; // video when set
     std::vector<float> sound;
     qint64 pts = 0;
 };
@@ -129,7 +129,7 @@ void FilePlayer::run()
         if (pts + 1 < dropBefore)
             return;
         Item it;
-        it.frame = avh::shareFrame(f);
+        it.frame = av::shareFrame(f);
         it.pts = pts;
         if (it.frame)
             queue.push_back(std::move(it));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/sources/avholders.h"
+#include "common/avholders.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ class FilePlayer
 public:
     struct Handlers
     {
-        std::function<void(const avh::SharedFrame &frame, qint64 positionMs)> onFrame;
+        std::function<void(const av::SharedFrame &frame, qint64 positionMs)> onFrame;
         std::function<void(const float *stereo48k, int frames)> onSound;
         std::function<void(const QString &message)> onError;
         // The file is open (called once, before the first frame).

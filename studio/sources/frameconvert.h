@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/sources/avholders.h"
+#include "common/avholders.h"
 
 #include <QImage>
 #include <QString>
@@ -15,7 +15,7 @@ public:
     QImage convert(const AVFrame *frame);
 
 private:
-    avh::Sws m_sws;
+    av::Sws m_sws;
     int m_width = 0;
     int m_height = 0;
     int m_format = -1;

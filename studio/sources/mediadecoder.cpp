@@ -97,14 +97,14 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     av_dict_free(&dict);
     if (ret < 0) {
         if (error)
-            *error = avh::errorText(ret);
+            *error = av::errorText(ret);
         return false; // avformat_open_input frees fmt on failure
     }
     m_format.reset(fmt);
     ret = avformat_find_stream_info(fmt, nullptr);
     if (ret < 0) {
         if (error)
-            *error = avh::errorText(ret);
+            *error = av::errorText(ret);
         close();
         return false;
     }
@@ -125,13 +125,13 @@ bool MediaDecoder::open(const QString &address, const QMap<QString, QString> &op
     return true;
 }
 
-bool MediaDecoder::openDecoder(int index, avh::Codec &out)
+bool MediaDecoder::openDecoder(int index, av::Codec &out)
 {
     AVStream *st = m_format->streams[index];
     const AVCodec *codec = avcodec_find_decoder(st->codecpar->codec_id);
     if (!codec)
         return false;
-    avh::Codec ctx(avcodec_alloc_context3(codec));
+    av::Codec ctx(avcodec_alloc_context3(codec));
     if (!ctx || avcodec_parameters_to_context(ctx.get(), st->codecpar) < 0)
         return false;
     ctx->pkt_timebase = st->time_base;

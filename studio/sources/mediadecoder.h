@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/sources/avholders.h"
+#include "common/avholders.h"
 
 #include <QMap>
 #include <QString>
@@ -50,21 +50,21 @@ public:
     int brokenCount() const { return m_broken; }
 
 private:
-    bool openDecoder(int index, avh::Codec &out);
+    bool openDecoder(int index, av::Codec &out);
     Step decodeFrom(AVCodecContext *ctx, const AVPacket *packet, const VideoHandler &video,
                     const SoundHandler &sound);
     void deliverSound(const AVFrame *frame, const SoundHandler &sound);
     qint64 ptsMs(const AVFrame *frame, int streamIndex) const;
 
-    avh::Format m_format;
-    avh::Codec m_video;
-    avh::Codec m_sound;
+    av::Format m_format;
+    av::Codec m_video;
+    av::Codec m_sound;
     int m_videoIndex = -1;
     int m_soundIndex = -1;
-    avh::Packet m_packet;
-    avh::Frame m_frame;
-    avh::Frame m_swFrame; // a hardware picture copied to memory
-    avh::Swr m_swr;
+    av::Packet m_packet;
+    av::Frame m_frame;
+    av::Frame m_swFrame; // a hardware picture copied to memory
+    av::Swr m_swr;
     int m_swrRate = 0;
     int m_swrFormat = -1;
     AVChannelLayout m_swrLayout {};

@@ -124,7 +124,7 @@ void NetworkInput::run()
                 info.colour = streamColourText(f);
                 info.interlaced = f->interlaced_frame;
                 if (m_handlers.onFrame)
-                    m_handlers.onFrame(avh::shareFrame(f));
+                    m_handlers.onFrame(av::shareFrame(f));
                 if (m_handlers.onPicture || !m_handlers.onFrame) {
                     const QImage picture = converter.convert(f);
                     if (!picture.isNull() && m_handlers.onPicture)

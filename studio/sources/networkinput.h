@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/sources/avholders.h"
+#include "common/avholders.h"
 
 #include <QImage>
 #include <QString>
@@ -38,7 +38,7 @@ public:
         std::function<void(bool present)> onConnection;
         // The decoded frame itself, for a receiver that converts later and
         // only when asked; when set, onPicture is called only if also set.
-        std::function<void(const avh::SharedFrame &frame)> onFrame;
+        std::function<void(const av::SharedFrame &frame)> onFrame;
     };
 
     static constexpr int kFirstRetryMs = 500;

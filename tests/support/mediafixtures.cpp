@@ -1,5 +1,7 @@
 #include "tests/support/mediafixtures.h"
 
+#include "common/avholders.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -9,12 +11,9 @@
 #include <QtEndian>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <cmath>
@@ -22,29 +21,6 @@ extern "C" {
 
 namespace testsupport {
 namespace {
-
-struct CodecCtxFree { void operator()(AVCodecContext *c) const { avcodec_free_context(&c); } };
-struct FrameFree { void operator()(AVFrame *f) const { av_frame_free(&f); } };
-struct PacketFree { void operator()(AVPacket *p) const { av_packet_free(&p); } };
-struct SwsFree { void operator()(SwsContext *s) const { sws_freeContext(s); } };
-struct OutputFree {
-    void operator()(AVFormatContext *f) const
-    {
-        if (f->pb && !(f->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&f->pb);
-        avformat_free_context(f);
-    }
-};
-using CodecCtx = std::unique_ptr<AVCodecContext, CodecCtxFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
-
-QString avError(int err)
-{
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(err, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
 
 bool fail(QString *error, const QString &text)
 {
@@ -57,8 +33,8 @@ bool drain(AVCodecContext *ctx, AVStream *st, AVFormatContext *fmt, AVFrame *fra
 {
     int ret = avcodec_send_frame(ctx, frame);
     if (ret < 0 && ret != AVERROR_EOF)
-        return fail(error, QStringLiteral("send frame: ") + avError(ret));
-    Packet pkt(av_packet_alloc());
+        return fail(error, QStringLiteral("send frame: ") + av::errorText(ret));
+    av::Packet pkt(av_packet_alloc());
     while ((ret = avcodec_receive_packet(ctx, pkt.get())) >= 0) {
         // Without a duration the MP4 muxer gives the last sample none, and
         // readers then drop that frame.
@@ -68,9 +44,9 @@ bool drain(AVCodecContext *ctx, AVStream *st, AVFormatContext *fmt, AVFrame *fra
         pkt->stream_index = st->index;
         ret = av_interleaved_write_frame(fmt, pkt.get());
         if (ret < 0)
-            return fail(error, QStringLiteral("write: ") + avError(ret));
+            return fail(error, QStringLiteral("write: ") + av::errorText(ret));
     }
-    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? true : fail(error, avError(ret));
+    return ret == AVERROR(EAGAIN) || ret == AVERROR_EOF ? true : fail(error, av::errorText(ret));
 }
 
 } // namespace
@@ -102,7 +78,7 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     int ret = avformat_alloc_output_context2(&rawFmt, nullptr, nullptr, file.constData());
     if (ret < 0 || !rawFmt)
         return fail(error, QStringLiteral("no container for ") + path);
-    std::unique_ptr<AVFormatContext, OutputFree> fmt(rawFmt);
+    av::Output fmt(rawFmt);
 
     const AVCodec *vcodec = avcodec_find_encoder_by_name(spec.codec.toLatin1().constData());
     if (!vcodec)
@@ -110,7 +86,7 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     if (!vcodec)
         return fail(error, QStringLiteral("no video encoder"));
     AVStream *vst = avformat_new_stream(fmt.get(), nullptr);
-    CodecCtx venc(avcodec_alloc_context3(vcodec));
+    av::Codec venc(avcodec_alloc_context3(vcodec));
     venc->width = spec.width;
     venc->height = spec.height;
     venc->time_base = AVRational{1, spec.fps};
@@ -133,11 +109,11 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
         venc->global_quality = FF_QP2LAMBDA * 2;
     }
     if ((ret = avcodec_open2(venc.get(), vcodec, nullptr)) < 0)
-        return fail(error, QStringLiteral("open video encoder: ") + avError(ret));
+        return fail(error, QStringLiteral("open video encoder: ") + av::errorText(ret));
     avcodec_parameters_from_context(vst->codecpar, venc.get());
     vst->time_base = venc->time_base;
 
-    CodecCtx aenc;
+    av::Codec aenc;
     AVStream *ast = nullptr;
     if (spec.withTone) {
         const AVCodec *acodec = avcodec_find_encoder(AV_CODEC_ID_AAC);
@@ -153,27 +129,27 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
         if (fmt->oformat->flags & AVFMT_GLOBALHEADER)
             aenc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if ((ret = avcodec_open2(aenc.get(), acodec, nullptr)) < 0)
-            return fail(error, QStringLiteral("open audio encoder: ") + avError(ret));
+            return fail(error, QStringLiteral("open audio encoder: ") + av::errorText(ret));
         avcodec_parameters_from_context(ast->codecpar, aenc.get());
         ast->time_base = aenc->time_base;
     }
 
     if (!(fmt->oformat->flags & AVFMT_NOFILE)) {
         if ((ret = avio_open(&fmt->pb, file.constData(), AVIO_FLAG_WRITE)) < 0)
-            return fail(error, QStringLiteral("open file: ") + avError(ret));
+            return fail(error, QStringLiteral("open file: ") + av::errorText(ret));
     }
     if ((ret = avformat_write_header(fmt.get(), nullptr)) < 0)
-        return fail(error, QStringLiteral("header: ") + avError(ret));
+        return fail(error, QStringLiteral("header: ") + av::errorText(ret));
 
-    std::unique_ptr<SwsContext, SwsFree> sws(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA,
+    av::Sws sws(sws_getContext(spec.width, spec.height, AV_PIX_FMT_BGRA,
         spec.width, spec.height, venc->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr));
-    Frame vframe(av_frame_alloc());
+    av::Frame vframe(av_frame_alloc());
     vframe->format = venc->pix_fmt;
     vframe->width = spec.width;
     vframe->height = spec.height;
     av_frame_get_buffer(vframe.get(), 0);
 
-    Frame aframe;
+    av::Frame aframe;
     const int aframeSize = aenc ? aenc->frame_size : 0;
     if (aenc) {
         aframe.reset(av_frame_alloc());
@@ -216,7 +192,7 @@ bool makeVideo(const QString &path, const VideoSpec &spec, QString *error)
     if (aenc && !drain(aenc.get(), ast, fmt.get(), nullptr, error))
         return false;
     if ((ret = av_write_trailer(fmt.get())) < 0)
-        return fail(error, QStringLiteral("trailer: ") + avError(ret));
+        return fail(error, QStringLiteral("trailer: ") + av::errorText(ret));
     return true;
 }
 

@@ -21,7 +21,7 @@ extern "C" {
 
 static void BM_Convert1080pAndHandOut(benchmark::State &state)
 {
-    avh::Frame frame(av_frame_alloc());
+    av::Frame frame(av_frame_alloc());
     frame->width = 1920;
     frame->height = 1080;
     frame->format = AV_PIX_FMT_YUV420P;
