@@ -141,6 +141,7 @@ private slots:
     void diskAlphaAsPng();
     void diskKeepsOthersFiles();
     void diskBadFileAndFolderChange();
+    void diskTrimsOldestToNinetyPercent();
 
 private:
     QTemporaryDir m_cache;
@@ -357,6 +358,44 @@ void TstFrameCache::diskBadFileAndFolderChange()
     setPerformanceSettings(s);
     QCOMPARE(disk.count(), 0);
     QVERIFY(!disk.get(keyOf(9), &out));
+}
+
+void TstFrameCache::diskTrimsOldestToNinetyPercent()
+{
+    // Sparse frame files of 300 MiB each stand for a full cache of 1 GiB.
+    QTemporaryDir folder;
+    PerformanceSettings s = performanceSettings();
+    s.cacheDir = folder.path();
+    s.diskCacheGb = 1;
+    setPerformanceSettings(s);
+    DiskFrameCache &disk = DiskFrameCache::instance();
+    QStringList paths;
+    for (int i = 0; i < 4; ++i) {
+        const QString hex = QString::fromLatin1(keyOf(20 + i).toHex());
+        const QString path = folder.path() + QStringLiteral("/frames/") + hex.left(2) + QLatin1Char('/') + hex + QStringLiteral(".jpg");
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(300ll << 20));
+        f.close();
+        touch(path, 1000 - i * 100); // the first is the oldest
+        paths.append(path);
+    }
+    const QString stranger = folder.path() + QStringLiteral("/frames/notes.png");
+    writeFile(stranger, "mine");
+    touch(stranger, 5000);
+    QCOMPARE(disk.count(), 4);
+    QCOMPARE(disk.bytes(), 1200ll << 20);
+    disk.put(keyOf(30), picture(16, 16), false); // over 1 GiB: trim to 90 % (921.6 MiB)
+    QVERIFY(!QFile::exists(paths.at(0)));
+    QVERIFY(QFile::exists(paths.at(1)));
+    QVERIFY(QFile::exists(paths.at(3)));
+    QVERIFY(QFile::exists(stranger)); // not a file the cache wrote
+    QCOMPARE(disk.count(), 4);
+    QVERIFY(disk.bytes() > 900ll << 20);
+    QVERIFY(disk.bytes() <= (1ll << 30) - (1ll << 30) / 10);
+    disk.clear();
+    QVERIFY(QFile::exists(stranger));
 }
 
 QTEST_GUILESS_MAIN(TstFrameCache)

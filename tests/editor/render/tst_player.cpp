@@ -1,6 +1,7 @@
 // Playback: the player's rules, its sound output and the --playtest mode.
 
 #include "editor/render/player.h"
+#include "editor/render/playerloudness.h"
 #include "editor/render/soundout.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
@@ -85,6 +86,7 @@ private slots:
     void rulesWhileStopped();
     void soundOutPadsAndMeasures();
     void recentSound();
+    void loudnessOfATone();
     void playsToTheEnd();
     void playtestMode_data();
     void playtestMode();
@@ -239,6 +241,27 @@ void TstPlayer::recentSound()
     QCOMPARE(player.recentSound(10000).size(), size_t(2 * 8192));
     QVERIFY(player.recentSound(-1).empty());
     QCOMPARE(player.recentSound(3).size(), size_t(6));
+}
+
+void TstPlayer::loudnessOfATone()
+{
+    LoudnessMeter meter;
+    QCOMPARE(meter.integrated(), -100.0);
+    QCOMPARE(meter.momentary(), -100.0);
+    std::vector<float> tone(2 * 48000);
+    for (int i = 0; i < 48000; ++i)
+        tone[2 * size_t(i)] = tone[2 * size_t(i) + 1] = 0.5f * float(std::sin(2 * M_PI * 997.0 * i / 48000.0));
+    for (int s = 0; s < 5; ++s)
+        meter.push(tone.data(), 48000);
+    // Half scale on both channels: -6 dB below a full-scale stereo sine (0 LUFS).
+    QVERIFY2(std::fabs(meter.integrated() + 6.0) < 0.3, qPrintable(QString::number(meter.integrated())));
+    QVERIFY(std::fabs(meter.momentary() + 6.0) < 0.3);
+    QVERIFY(std::fabs(meter.shortTerm() + 6.0) < 0.3);
+    QVERIFY(meter.truePeak() >= 0.499f && meter.truePeak() < 0.51f);
+    QVERIFY(std::fabs(amplitudeToDb(meter.truePeak()) + 6.02) < 0.1);
+    QCOMPARE(amplitudeToDb(0.0f), -100.0);
+    meter.reset();
+    QCOMPARE(meter.integrated(), -100.0);
 }
 
 void TstPlayer::playsToTheEnd()
