@@ -151,7 +151,8 @@ bool Renderer::mixClip(const Clip &clip, int64_t start, int count, float *track)
         const int64_t lo = int64_t(std::floor(std::min(p0, p1)));
         const int64_t hi = int64_t(std::ceil(std::max(p0, p1)));
         const int64_t base = lo >= 1 ? lo : 0;
-        const int64_t span = hi - base;
+        // Speeds are at most 10x; a damaged ramp cannot make one range read without bound.
+        const int64_t span = std::min<int64_t>(hi - base, 16 * int64_t(n) + 4 * spf);
         sizeFor(m_sourceScratch, 2 * size_t(span + 2));
         const float *s = m_sourceScratch.data();
         clipSound(clip, nested, base, m_sourceScratch.data(), int(span + 2));

@@ -307,6 +307,8 @@ void TstPlayer::playtestMode()
     QFETCH(QString, peak);
     if (!empty && !haveSoundServer())
         QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    if (!empty && testsupport::findProgram(QStringLiteral("pacat")).isEmpty())
+        QSKIP("needs pacat to keep the test server's null sink running");
     const QString path = writeProject(QStringLiteral("play.jorvedit"), empty ? Project() : toneProject(m_video, m_tone, trackDb));
     const Run r = runEditor({QStringLiteral("--playtest"), path});
     QCOMPARE(r.code, 0);
