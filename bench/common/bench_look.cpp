@@ -3,7 +3,6 @@
 #include "common/translator.h"
 
 #include <QFile>
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -28,13 +27,3 @@ static void BM_TranslatorLookup(benchmark::State &state)
         benchmark::DoNotOptimize(t.translate("Ctx", "Cancel"));
 }
 BENCHMARK(BM_TranslatorLookup);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

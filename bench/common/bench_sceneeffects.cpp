@@ -2,7 +2,6 @@
 #include "common/bands.h"
 #include "common/sceneeffects.h"
 
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -68,13 +67,3 @@ void BM_BandScaling(benchmark::State &state)
 
 BENCHMARK(BM_SceneEffects)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BandScaling)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

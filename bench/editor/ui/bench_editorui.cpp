@@ -1,6 +1,7 @@
 // What the editor windows' drawn parts cost: a named icon with its 36
 // pixmaps, a repaint of the drawn keyboard over a full command table, and
 // reading a user guide into features.
+#include "bench/support/benchsupport.h"
 #include "common/look.h"
 #include "editor/catalog/featureguide.h"
 #include "editor/catalog/namedicons.h"
@@ -64,8 +65,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // What the mixing pass costs: 16 processed channels into the programme, both
 // buses and a 5.1 master, as a share of one core in real time.
+#include "bench/support/benchsupport.h"
 #include "studio/audio/audiocapture.h"
 
 #include "common/voicepresets.h"
@@ -59,8 +60,5 @@ BENCHMARK(BM_MixSixteenProcessedChannels)->Unit(benchmark::kMillisecond)->UseRea
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }

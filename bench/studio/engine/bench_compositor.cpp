@@ -1,7 +1,6 @@
 // Frame times of the compositor's hot path at 1080p.
 #include "studio/engine/compositor.h"
 
-#include <QGuiApplication>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -144,13 +143,3 @@ BENCHMARK(BM_SingleCameraPassThrough)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraLogoClockTicker)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PictureInPicture)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChromaKeyedCamera)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv); // text needs the font database
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

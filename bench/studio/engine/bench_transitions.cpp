@@ -1,7 +1,6 @@
 // What one 1080p frame of every transition style costs, flat and 3D.
 #include "studio/engine/transitionlibrary.h"
 
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -38,13 +37,3 @@ void BM_TransitionStyle(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_TransitionStyle)->DenseRange(0, 125)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 
 #include "tests/support/mediafixtures.h"
 
-#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -153,13 +152,3 @@ static void BM_SourcePictureWhileBusy(benchmark::State &state)
     state.SetLabel("8 x 1080p30 playing; one call");
 }
 BENCHMARK(BM_SourcePictureWhileBusy)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
