@@ -80,32 +80,46 @@ QJsonObject audioFxToJson(const AudioFxSettings &fx)
     return o;
 }
 
-VoiceSettings voiceSettingsOf(const AudioFxSettings &fx)
+namespace {
+
+// Carries every value the two records share from one to the other: into
+// the processor's record when toVoice, else back. The rest keep defaults.
+void carry(AudioFxSettings &fx, VoiceSettings &v, bool toVoice)
 {
-    VoiceSettings v;
-    v.on = fx.enabled;
-    v.highPass = fx.highPass;
-    v.limiter = fx.limiter;
+    const auto pass = [toVoice](auto &studio, auto &voice) {
+        if (toVoice)
+            voice = studio;
+        else
+            studio = voice;
+    };
+    pass(fx.enabled, v.on);
+    pass(fx.highPass, v.highPass);
+    pass(fx.limiter, v.limiter);
     for (const IntKey &k : kIntKeys) {
         if (k.voice)
-            v.*k.voice = fx.*k.field;
+            pass(fx.*k.field, v.*k.voice);
     }
-    v.setGraphic(fx.graphic);
+    auto bands = v.graphic();
+    for (size_t i = 0; i < bands.size(); ++i)
+        pass(fx.graphic[i], bands[i]);
+    v.setGraphic(bands.data());
+}
+
+} // namespace
+
+VoiceSettings voiceSettingsOf(const AudioFxSettings &fx)
+{
+    AudioFxSettings from = fx;
+    VoiceSettings v;
+    carry(from, v, true);
     return v;
 }
 
 AudioFxSettings audioFxOf(const VoiceSettings &v)
 {
+    VoiceSettings from = v;
     AudioFxSettings fx;
-    fx.enabled = v.on;
-    fx.highPass = v.highPass;
-    fx.limiter = v.limiter;
-    for (const IntKey &k : kIntKeys) {
-        if (k.voice)
-            fx.*k.field = v.*k.voice;
-    }
-    const auto bands = v.graphic();
-    std::copy(bands.begin(), bands.end(), fx.graphic);
+    carry(fx, from, false);
     return fx;
 }
 
