@@ -67,6 +67,19 @@ public:
     }
 };
 
+// A checker with plain rules that keeps what it would have logged.
+class TestChecker : public UpdateChecker
+{
+public:
+    using UpdateChecker::UpdateChecker;
+    QStringList reasons;
+    bool hold = false;
+
+protected:
+    void skipped(const QString &reason) override { reasons.append(reason); }
+    bool mayCheck() const override { return !hold; }
+};
+
 } // namespace
 
 class TstUpdateFeed : public QObject
@@ -90,8 +103,14 @@ private slots:
     void download();
     void downloadRefusesUnopenablePartial();
     void startInstallerChecksAgain();
+    void checkerFinishesAsRuled_data();
+    void checkerFinishesAsRuled();
+    void checkerDigestRule_data();
+    void checkerDigestRule();
+    void checkerHolds();
 
 private:
+    UpdateProduct product() const;
     testsupport::EcdsaTestSigner m_signer;
     UpdateFeedRules editorRules() const
     {
@@ -392,6 +411,121 @@ void TstUpdateFeed::startInstallerChecksAgain()
     QVERIFY(f.open(QIODevice::ReadOnly));
     // The arguments arrive as they stand: no shell took them apart.
     QCOMPARE(f.readAll(), QByteArray("/SILENT\na b; rm -rf x\n"));
+}
+
+UpdateProduct TstUpdateFeed::product() const
+{
+    UpdateProduct p;
+    p.rules = editorRules();
+    p.currentVersion = QStringLiteral("0.2.0");
+    p.installerStem = QStringLiteral("JORV-Editor");
+    p.firstCheckMs = 60000;
+    p.repeatMs = 60000;
+    p.feedTimeoutMs = 10000;
+    p.downloadTimeoutMs = 10000;
+    p.unsignedText = QStringLiteral("unsigned");
+    p.insecureText = QStringLiteral("insecure");
+    return p;
+}
+
+void TstUpdateFeed::checkerFinishesAsRuled_data()
+{
+    QTest::addColumn<bool>("feedEndsCheck");
+    QTest::addColumn<int>("finishedBeforeReady");
+    QTest::newRow("outcome only") << false << 0;
+    QTest::newRow("feed ends the check") << true << 1;
+}
+
+void TstUpdateFeed::checkerFinishesAsRuled()
+{
+    QFETCH(bool, feedEndsCheck);
+    QFETCH(int, finishedBeforeReady);
+    testsupport::TempDataDir dir;
+    const QByteArray installer = "#!/bin/sh\n";
+    const QString served = dir.filePath(QStringLiteral("served"));
+    QVERIFY(writeFile(served, installer));
+    const QString updates = dir.subdir(QStringLiteral("updates"));
+    QVERIFY(writeFile(updates + QStringLiteral("/JORV-Editor-0.1.0-Setup"), "old"));
+    QJsonObject p = payload(QStringLiteral("0.3.0"), QUrl::fromLocalFile(served).toString());
+    p.insert(QStringLiteral("sha256"), sha256Hex(installer));
+    p.insert(QStringLiteral("size"), installer.size());
+    const QString feed = dir.filePath(QStringLiteral("feed.json"));
+    QVERIFY(writeFile(feed, m_signer.signedFeed(p)));
+
+    UpdateProduct rules = product();
+    rules.feedEndsCheck = feedEndsCheck;
+    // The first address is missing: the checker moves on to the next.
+    TestChecker checker(rules, QUrl::fromLocalFile(dir.filePath(QStringLiteral("none.json"))).toString()
+                            + QLatin1Char('|') + QUrl::fromLocalFile(feed).toString(),
+                        updates);
+    QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+    QSignalSpy ready(&checker, &UpdateChecker::updateReady);
+    checker.checkNow();
+    QVERIFY(ready.wait(10000));
+    QCOMPARE(ready.at(0).at(0).toString(), QStringLiteral("0.3.0"));
+    QCOMPARE(finished.size(), finishedBeforeReady);
+    if (finishedBeforeReady)
+        QCOMPARE(finished.at(0).at(0).toBool(), true);
+    QCOMPARE(checker.state(), UpdateChecker::State::Ready);
+    QCOMPARE(checker.readyVersion(), QStringLiteral("0.3.0"));
+    QCOMPARE(checker.installerPath(), updates + QStringLiteral("/JORV-Editor-0.3.0-Setup"));
+    QVERIFY(!QFile::exists(updates + QStringLiteral("/JORV-Editor-0.1.0-Setup")));
+    QVERIFY(checker.reasons.isEmpty());
+    // Asked again, the waiting installer is announced without a new check.
+    checker.checkNow();
+    QCOMPARE(ready.size(), 2);
+}
+
+void TstUpdateFeed::checkerDigestRule_data()
+{
+    QTest::addColumn<bool>("requireDigest");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<bool>("downloadFailed");
+    QTest::newRow("refused at once") << true << "insecure" << false;
+    QTest::newRow("fails its check") << false << "the downloaded installer does not match its signed checksum" << true;
+}
+
+void TstUpdateFeed::checkerDigestRule()
+{
+    QFETCH(bool, requireDigest);
+    QFETCH(QString, reason);
+    QFETCH(bool, downloadFailed);
+    testsupport::TempDataDir dir;
+    const QString served = dir.filePath(QStringLiteral("served"));
+    QVERIFY(writeFile(served, "#!/bin/sh\n"));
+    QJsonObject p = payload(QStringLiteral("0.3.0"), QUrl::fromLocalFile(served).toString());
+    p.remove(QStringLiteral("sha256"));
+    p.insert(QStringLiteral("size"), 10);
+    const QString feed = dir.filePath(QStringLiteral("feed.json"));
+    QVERIFY(writeFile(feed, m_signer.signedFeed(p)));
+
+    UpdateProduct rules = product();
+    rules.requireDigest = requireDigest;
+    TestChecker checker(rules, QUrl::fromLocalFile(feed).toString(), dir.subdir(QStringLiteral("updates")));
+    QSignalSpy finished(&checker, &UpdateChecker::checkFinished);
+    QSignalSpy failed(&checker, &UpdateChecker::downloadFailed);
+    checker.checkNow();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 10000);
+    QCOMPARE(checker.reasons, QStringList{reason});
+    QCOMPARE(failed.size(), downloadFailed ? 1 : 0);
+    QCOMPARE(finished.size(), downloadFailed ? 0 : 1);
+    if (!downloadFailed)
+        QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QCOMPARE(checker.state(), UpdateChecker::State::Idle);
+}
+
+void TstUpdateFeed::checkerHolds()
+{
+    TestChecker checker(product(), QStringLiteral("https://example.invalid/feed.json"), QString());
+    QVERIFY(checker.refusedFeeds().isEmpty());
+    checker.hold = true;
+    checker.checkNow();
+    QCOMPARE(checker.state(), UpdateChecker::State::Idle);
+    TestChecker refusing(product(), QStringLiteral("http://updates.example/feed.json"), QString());
+    QVERIFY(refusing.feeds().isEmpty());
+    QCOMPARE(refusing.refusedFeeds(), QStringList{QStringLiteral("http://updates.example/feed.json")});
+    refusing.checkNow();
+    QCOMPARE(refusing.state(), UpdateChecker::State::Idle);
 }
 
 QTEST_GUILESS_MAIN(TstUpdateFeed)
