@@ -56,8 +56,16 @@ void Renderer::PitchState::process(float *samples, int count)
         return;
     // The taps slide by (1 - ratio) samples per sample; two taps half a window
     // apart, each weighted by sin^2 of its phase, always sum to unit gain.
-    const double step = (1.0 - ratio) / double(Window);
     for (int i = 0; i < count; ++i) {
+        if (correction > 0 && analysisIndex % 512 == 0) {
+            const double period = detectPeriod();
+            if (period > 0) {
+                const double semis = 12.0 * std::log2(SoundRate / period * ratio / 440.0);
+                const double pull = std::pow(2.0, (std::round(semis) - semis) / 12.0);
+                correctionFactor = std::pow(pull, std::clamp(correction, 0, 100) / 100.0);
+            }
+        }
+        const double step = (1.0 - ratio * (correction > 0 ? correctionFactor : 1.0)) / double(Window);
         left[size_t(writeIndex)] = samples[2 * i];
         right[size_t(writeIndex)] = samples[2 * i + 1];
         analysis[size_t(analysisIndex)] = 0.5f * (samples[2 * i] + samples[2 * i + 1]);
@@ -82,6 +90,40 @@ void Renderer::PitchState::process(float *samples, int count)
         readPhase -= std::floor(readPhase);
         writeIndex = (writeIndex + 1) % RingSize;
     }
+}
+
+double Renderer::PitchState::detectPeriod() const
+{
+    const int size = int(analysis.size());
+    auto at = [&](int k) { return double(analysis[size_t((analysisIndex + k) % size)]); };
+    constexpr int MinLag = 48;  // 1000 Hz
+    constexpr int MaxLag = 480; // 100 Hz
+    const int span = size - MaxLag - 1;
+    double energy = 0;
+    for (int k = 0; k < span; ++k)
+        energy += at(k) * at(k);
+    if (energy < 1e-6)
+        return 0;
+    std::array<double, MaxLag + 2> corr {};
+    int best = 0;
+    for (int lag = MinLag - 1; lag <= MaxLag + 1; ++lag) {
+        double sum = 0;
+        for (int k = 0; k < span; ++k)
+            sum += at(k) * at(k + lag);
+        corr[size_t(lag)] = sum / energy;
+    }
+    // The first strong peak is the period (later ones are its multiples).
+    for (int lag = MinLag; lag <= MaxLag; ++lag) {
+        if (corr[size_t(lag)] > 0.6 && corr[size_t(lag)] >= corr[size_t(lag - 1)] && corr[size_t(lag)] >= corr[size_t(lag + 1)]) {
+            best = lag;
+            break;
+        }
+    }
+    if (best == 0)
+        return 0;
+    const double a = corr[size_t(best - 1)], b = corr[size_t(best)], c = corr[size_t(best + 1)];
+    const double d = a - 2 * b + c;
+    return best + (d != 0 ? 0.5 * (a - c) / d : 0.0);
 }
 
 AudioDecoder *Renderer::audioDecoder(const Clip &clip)

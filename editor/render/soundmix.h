@@ -48,8 +48,12 @@ struct Renderer::PitchState
     double ratio = 1.0;
     int correction = 0;
     int64_t nextPosition = -1;
+    // Pull towards the nearest equal-tempered note found by the last analysis.
+    double correctionFactor = 1.0;
 
     void process(float *samples, int count);
+    // Autocorrelation over the analysis ring: the period in samples, 0 when unsure.
+    double detectPeriod() const;
 };
 
 // A plug-in slot as the mix last set it up. The plug-in host is not part of

@@ -127,6 +127,7 @@ private slots:
     void consecutiveRangesContinue();
     void keepPitchRatio();
     void pluginSlotPassesThrough();
+    void pitchCorrectionPullsToTheNote();
 };
 
 void TstSoundMix::gainPan_data()
@@ -426,6 +427,43 @@ void TstSoundMix::pluginSlotPassesThrough()
     p.track(3)->plugins.append(slot);
     p.master.plugins.append(slot);
     QCOMPARE(mixOnce(p, 0, 4000), plain);
+}
+
+// The strongest frequency between 420 and 470 Hz (0.25 Hz steps) of the
+// left channel from fromFrame on: a pitch shifter's crossfades wobble the
+// phase, so zero crossings would mislead.
+static double frequencyOf(const std::vector<float> &v, size_t fromFrame)
+{
+    double best = 0, bestPower = -1;
+    const size_t frames = v.size() / 2;
+    for (double f = 420.0; f <= 470.0; f += 0.25) {
+        double re = 0, im = 0;
+        const double w = 2 * M_PI * f / 48000.0;
+        for (size_t i = fromFrame; i < frames; i += 2) {
+            re += v[2 * i] * std::cos(w * double(i));
+            im += v[2 * i] * std::sin(w * double(i));
+        }
+        if (re * re + im * im > bestPower) {
+            bestPower = re * re + im * im;
+            best = f;
+        }
+    }
+    return best;
+}
+
+void TstSoundMix::pitchCorrectionPullsToTheNote()
+{
+    const QString sharp = fixture().dir.filePath(QStringLiteral("sharp.wav"));
+    testsupport::makeToneWav(sharp, 446.4, 3.0, 0.5); // a quarter of a semitone above A4
+    Project p;
+    const int id = addClip(p, sharp, 3, 0, 75);
+    QVERIFY(std::fabs(frequencyOf(mixOnce(p, 0, 96000), 48000) - 446.4) < 0.5);
+    p.clip(id)->fx.pitchCorrect = 100;
+    const double corrected = frequencyOf(mixOnce(p, 0, 96000), 48000);
+    QVERIFY2(std::fabs(corrected - 440.0) < 1.5, qPrintable(QString::number(corrected)));
+    p.clip(id)->fx.pitchCorrect = 50;
+    const double half = frequencyOf(mixOnce(p, 0, 96000), 48000);
+    QVERIFY2(half > 441.5 && half < 445.0, qPrintable(QString::number(half))); // halfway: 443.2
 }
 
 QTEST_GUILESS_MAIN(TstSoundMix)
