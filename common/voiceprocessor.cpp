@@ -52,6 +52,20 @@ inline double dbToLinear(double db) { return std::exp(db * (std::numbers::ln10 /
 // still runs every frame.
 constexpr int kCompControlFrames = 16;
 
+// Library code run just before us (in the studio's mixing pass) can leave
+// the upper halves of the wide vector registers dirty. Every SSE instruction
+// here then waits on a merge with them, which more than doubles the cost of
+// a block. Clearing them on entry costs nothing: no
+// vector register lives across a call.
+inline void clearUpperVectorState()
+{
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        asm volatile("vzeroupper");
+#endif
+}
+
 bool characterActive(const VoiceSettings &f)
 {
     return f.amount > 0
@@ -314,6 +328,7 @@ void VoiceProcessor::process(float *samples, int frames)
         return;
     if (!f.on && f.trim == 0 && f.pan == 0 && f.syncDelay == 0 && f.mono == 0)
         return;
+    clearUpperVectorState();
 
     const Constants &k = constants();
     const bool studio = m_build == VoiceBuild::Studio;
