@@ -8,7 +8,6 @@
 #include "editor/render/soundmix.h"
 #include "tests/support/mediafixtures.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -157,12 +156,3 @@ void BM_PlayTenSeconds(benchmark::State &state)
 BENCHMARK(BM_WorkerFrame720)->Unit(benchmark::kMillisecond)->Iterations(Frames);
 BENCHMARK(BM_SecondPlayHits)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayTenSeconds)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
