@@ -119,8 +119,8 @@ void TstBackgroundRender::seekRestartsFromPlayhead()
     BackgroundRenderer bg;
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
-    QTRY_VERIFY_WITH_TIMEOUT(bg.isWorking(), 10000);
-    bg.setPosition(30); // abandons the run after the current frame
+    QTRY_VERIFY_WITH_TIMEOUT(cached(0), 10000); // the first run is under way or done
+    bg.setPosition(30); // abandons a run after the current frame
     QTRY_VERIFY_WITH_TIMEOUT(cached(39), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(!bg.isWorking(), 10000);
     QCOMPARE(bg.readyAhead(), 10);
