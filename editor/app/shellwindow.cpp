@@ -9,10 +9,13 @@
 #include "editor/app/performancesettings.h"
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
+#include "editor/render/scripttools.h"
+#include "editor/ui/editorlook.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
@@ -188,6 +191,7 @@ int runEditor(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("0.2.0"));
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
+    editorStyleSheet(&app);
     if (QFile::exists(QString::fromLatin1(kBrandResource)))
         QApplication::setWindowIcon(QIcon(QString::fromLatin1(kBrandResource)));
     else
@@ -207,6 +211,8 @@ int runEditor(int argc, char **argv)
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
     loadPerformanceSettings(dataFolder);
+    // User scripts are read from beside My effects.
+    setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
 
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))
