@@ -62,6 +62,23 @@ QImage frameNumberPicture(int width, int height, int frame)
     return img;
 }
 
+QImage movingTexturePicture(int width, int height, int frame)
+{
+    QImage p(width, height, QImage::Format_RGB32);
+    uint32_t v = 2463534242u + uint32_t(frame);
+    for (int y = 0; y < p.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(p.scanLine(y));
+        for (int x = 0; x < p.width(); ++x) {
+            v ^= v << 13;
+            v ^= v >> 17;
+            v ^= v << 5;
+            const int g = (x + y + frame * 4) & 255;
+            line[x] = qRgb((g + int(v & 31)) & 255, (g / 2 + int((v >> 8) & 31)) & 255, 255 - g);
+        }
+    }
+    return p;
+}
+
 int frameNumberOf(const QImage &picture)
 {
     if (picture.isNull())

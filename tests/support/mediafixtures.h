@@ -14,6 +14,8 @@ namespace testsupport {
 QImage frameNumberPicture(int width, int height, int frame);
 // Reads back the frame number of such a picture (from its grey level), -1 if unsure.
 int frameNumberOf(const QImage &picture);
+// A moving noisy texture, so a decoder has real work as with camera footage.
+QImage movingTexturePicture(int width, int height, int frame);
 
 struct VideoSpec
 {

@@ -22,22 +22,7 @@ const QString &hdVideo()
         shape.height = kHd.height();
         shape.frames = Frames;
         shape.bitRate = 8000000;
-    // Moving texture, so the decoder has real work like camera footage.
-    shape.painter = [](int frame) {
-        QImage p(kHd, QImage::Format_RGB32);
-        uint32_t v = 2463534242u + uint32_t(frame);
-        for (int y = 0; y < p.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(p.scanLine(y));
-            for (int x = 0; x < p.width(); ++x) {
-                v ^= v << 13;
-                v ^= v >> 17;
-                v ^= v << 5;
-                const int g = (x + y + frame * 4) & 255;
-                line[x] = qRgb((g + int(v & 31)) & 255, (g / 2 + int((v >> 8) & 31)) & 255, 255 - g);
-            }
-        }
-        return p;
-    };
+        shape.painter = [](int frame) { return testsupport::movingTexturePicture(kHd.width(), kHd.height(), frame); };
         testsupport::makeVideo(p, shape);
         return p;
     }();
