@@ -122,7 +122,10 @@ void TstBackgroundRender::seekRestartsFromPlayhead()
     QTRY_VERIFY_WITH_TIMEOUT(cached(0), 10000); // the first run is under way or done
     bg.setPosition(30); // abandons a run after the current frame
     QTRY_VERIFY_WITH_TIMEOUT(cached(39), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!bg.isWorking(), 10000);
+    // The run from the new playhead may start only after the first one ended,
+    // so wait for it rather than for the first idle moment.
+    QTRY_VERIFY_WITH_TIMEOUT(!bg.isWorking() && bg.readyAhead() == 10, 10000);
+    QTest::qWait(300);
     QCOMPARE(bg.readyAhead(), 10);
 }
 
