@@ -4,6 +4,7 @@
 #include "editor/render/playerloudness.h"
 #include "editor/render/soundout.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -93,11 +94,7 @@ private slots:
     void playtestUnreadable();
 
 private:
-    struct Run
-    {
-        int code = -1;
-        QString out;
-    };
+    using Run = testsupport::ProgramRun;
     Run runEditor(const QStringList &args);
     QString writeProject(const QString &name, const Project &p);
 
@@ -123,24 +120,7 @@ void TstPlayer::initTestCase()
 
 TstPlayer::Run TstPlayer::runEditor(const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("HOME"), m_home.path());
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.subdir(QStringLiteral("config")));
-    e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
-            QStringList {QStringLiteral("--data-dir"), m_home.subdir(QStringLiteral("data"))} + args);
-    Run r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    return r;
+    return testsupport::runProgram(QStringLiteral("JorvEditor"), args, m_home);
 }
 
 QString TstPlayer::writeProject(const QString &name, const Project &p)

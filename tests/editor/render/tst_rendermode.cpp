@@ -3,9 +3,9 @@
 #include "editor/model/project.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace editor;
@@ -23,32 +23,8 @@ private slots:
     void remoteMediaIsNotFetched();
 
 private:
-    struct Run
-    {
-        int code = -1;
-        QString out;
-    };
-    Run run(const QStringList &args)
-    {
-        QProcess p;
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        e.insert(QStringLiteral("HOME"), m_home.path());
-        e.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.subdir(QStringLiteral("config")));
-        e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
-        p.setProcessEnvironment(e);
-        p.start(QStringLiteral(JORV_BIN_DIR "/JorvEditor"),
-                QStringList {QStringLiteral("--data-dir"), m_home.subdir(QStringLiteral("data"))} + args);
-        Run r;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        return r;
-    }
+    using Run = testsupport::ProgramRun;
+    Run run(const QStringList &args) { return testsupport::runProgram(QStringLiteral("JorvEditor"), args, m_home); }
     QString writeProject(const QString &name, const QString &mediaPath);
 
     testsupport::TempDataDir m_home;

@@ -1,0 +1,30 @@
+#include "tests/support/programrun.h"
+
+#include <QProcess>
+
+namespace testsupport {
+
+ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home, int timeoutMs)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QStringLiteral("HOME"), home.path());
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
+    e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
+    p.setProcessEnvironment(e);
+    p.start(QStringLiteral(JORV_BIN_DIR "/") + program,
+            QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args);
+    ProgramRun r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace testsupport
