@@ -93,16 +93,69 @@ struct Pass
     uint8_t table[3][256] = {};
 };
 
+constexpr int kChunk = 256;
+
+// One chunk of a row in separate stages, so every stage but the table
+// lookup is a plain loop the compiler turns into vector code.
 template <bool Sat, bool Hue, bool Vig>
-void correctRows(const Pass &pass, int y0, int y1)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void correctChunk(const Pass &pass, quint32 *__restrict row, const int *__restrict col, int n, int rowTerm)
 {
-    const int w = pass.width;
-    const int sat = pass.sat;
-    const std::array<int, 9> m = pass.hue;
-    const int vig = pass.vig;
+    alignas(32) int r[kChunk];
+    alignas(32) int g[kChunk];
+    alignas(32) int b[kChunk];
+    for (int i = 0; i < n; ++i) {
+        const quint32 word = row[i];
+        r[i] = int((word >> 16) & 255);
+        g[i] = int((word >> 8) & 255);
+        b[i] = int(word & 255);
+    }
+    if constexpr (Sat) {
+        const int sat = pass.sat;
+        for (int i = 0; i < n; ++i) {
+            const int luma = (77 * r[i] + 150 * g[i] + 29 * b[i]) >> 8;
+            r[i] = std::clamp(luma + (((r[i] - luma) * sat) >> 8), 0, 255);
+            g[i] = std::clamp(luma + (((g[i] - luma) * sat) >> 8), 0, 255);
+            b[i] = std::clamp(luma + (((b[i] - luma) * sat) >> 8), 0, 255);
+        }
+    }
+    if constexpr (Hue) {
+        const std::array<int, 9> m = pass.hue;
+        for (int i = 0; i < n; ++i) {
+            const int nr = (m[0] * r[i] + m[1] * g[i] + m[2] * b[i]) >> 8;
+            const int ng = (m[3] * r[i] + m[4] * g[i] + m[5] * b[i]) >> 8;
+            const int nb = (m[6] * r[i] + m[7] * g[i] + m[8] * b[i]) >> 8;
+            r[i] = std::clamp(nr, 0, 255);
+            g[i] = std::clamp(ng, 0, 255);
+            b[i] = std::clamp(nb, 0, 255);
+        }
+    }
     const uint8_t *tr = pass.table[0];
     const uint8_t *tg = pass.table[1];
     const uint8_t *tb = pass.table[2];
+    for (int i = 0; i < n; ++i) {
+        r[i] = tr[r[i]];
+        g[i] = tg[g[i]];
+        b[i] = tb[b[i]];
+    }
+    if constexpr (Vig) {
+        const int vig = pass.vig;
+        for (int i = 0; i < n; ++i) {
+            const int f = std::max(0, 256 - (((col[i] + rowTerm) * vig) >> 10));
+            r[i] = (r[i] * f) >> 8;
+            g[i] = (g[i] * f) >> 8;
+            b[i] = (b[i] * f) >> 8;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        row[i] = (255u << 24) | (quint32(r[i]) << 16) | (quint32(g[i]) << 8) | quint32(b[i]);
+}
+
+template <bool Sat, bool Hue, bool Vig>
+void correctRows(const Pass &pass, int y0, int y1)
+{
     for (int y = y0; y < y1; ++y) {
         auto *row = reinterpret_cast<quint32 *>(pass.bits + y * pass.stride);
         int rowTerm = 0;
@@ -110,36 +163,8 @@ void correctRows(const Pass &pass, int y0, int y1)
             const double d = (y - 0.5 * pass.height) / (0.5 * pass.height);
             rowTerm = int(d * d * 512.0);
         }
-        for (int x = 0; x < w; ++x) {
-            const quint32 word = row[x];
-            int r = int((word >> 16) & 255);
-            int g = int((word >> 8) & 255);
-            int b = int(word & 255);
-            if constexpr (Sat) {
-                const int luma = (77 * r + 150 * g + 29 * b) >> 8;
-                r = std::clamp(luma + (((r - luma) * sat) >> 8), 0, 255);
-                g = std::clamp(luma + (((g - luma) * sat) >> 8), 0, 255);
-                b = std::clamp(luma + (((b - luma) * sat) >> 8), 0, 255);
-            }
-            if constexpr (Hue) {
-                const int nr = (m[0] * r + m[1] * g + m[2] * b) >> 8;
-                const int ng = (m[3] * r + m[4] * g + m[5] * b) >> 8;
-                const int nb = (m[6] * r + m[7] * g + m[8] * b) >> 8;
-                r = std::clamp(nr, 0, 255);
-                g = std::clamp(ng, 0, 255);
-                b = std::clamp(nb, 0, 255);
-            }
-            r = tr[r];
-            g = tg[g];
-            b = tb[b];
-            if constexpr (Vig) {
-                const int f = std::max(0, 256 - (((pass.col[x] + rowTerm) * vig) >> 10));
-                r = (r * f) >> 8;
-                g = (g * f) >> 8;
-                b = (b * f) >> 8;
-            }
-            row[x] = (255u << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
-        }
+        for (int x = 0; x < pass.width; x += kChunk)
+            correctChunk<Sat, Hue, Vig>(pass, row + x, Vig ? pass.col + x : nullptr, std::min(kChunk, pass.width - x), rowTerm);
     }
 }
 

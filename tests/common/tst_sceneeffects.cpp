@@ -2,6 +2,7 @@
 #include "common/sceneeffects.h"
 
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QThreadPool>
 
@@ -23,6 +24,60 @@ QRgb afterEffects(QRgb in, const SceneEffects &fx)
     return img.pixel(2, 2);
 }
 
+// The correction written out pixel by pixel, as plainly as the steps read;
+// the engine's staged, band-parallel kernel must give the same bytes.
+QImage reference(QImage img, const SceneEffects &fx)
+{
+    if (fx.isNeutral())
+        return img;
+    int table[3][256];
+    const double k = fx.contrast >= 0 ? 1.0 + fx.contrast / 50.0 : 1.0 + fx.contrast / 100.0;
+    const double offsets[3] = {0.5 * fx.temperature, 0.0, -0.5 * fx.temperature};
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < 256; ++i) {
+            double v = std::clamp((i - 127.5) * k + 127.5 + fx.brightness * 1.28 + offsets[c], 0.0, 255.0);
+            table[c][i] = int(v);
+            if (!fx.gradeIsNeutral()) {
+                double x = table[c][i] / 255.0;
+                x = std::clamp(((1.0 - x) * fx.lift[c] + x) * fx.gain[c], 0.0, 1.0);
+                const double y = std::pow(x, std::pow(2.0, -2.0 * fx.gamma[c])) * 255.0;
+                table[c][i] = int(std::floor(y + 0.5));
+            }
+        }
+    }
+    const int sat = 256 + (fx.saturation * 256) / 100;
+    const auto m = EffectsEngine::hueMatrix(fx.hue);
+    const int vig = (fx.vignette * 256) / 100;
+    const int w = img.width(), h = img.height();
+    for (int y = 0; y < h; ++y) {
+        const double dy = (y - 0.5 * h) / (0.5 * h);
+        for (int x = 0; x < w; ++x) {
+            const QRgb p = img.pixel(x, y);
+            int c[3] = {qRed(p), qGreen(p), qBlue(p)};
+            if (sat != 256) {
+                const int luma = (77 * c[0] + 150 * c[1] + 29 * c[2]) >> 8;
+                for (int &v : c)
+                    v = std::clamp(luma + (((v - luma) * sat) >> 8), 0, 255);
+            }
+            if (fx.hue != 0) {
+                const int o[3] = {c[0], c[1], c[2]};
+                for (int i = 0; i < 3; ++i)
+                    c[i] = std::clamp((m[3 * i] * o[0] + m[3 * i + 1] * o[1] + m[3 * i + 2] * o[2]) >> 8, 0, 255);
+            }
+            for (int i = 0; i < 3; ++i)
+                c[i] = table[i][c[i]];
+            if (vig > 0) {
+                const double dx = (x - 0.5 * w) / (0.5 * w);
+                const int f = std::max(0, 256 - (((int(dx * dx * 512.0) + int(dy * dy * 512.0)) * vig) >> 10));
+                for (int &v : c)
+                    v = (v * f) >> 8;
+            }
+            img.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+        }
+    }
+    return img;
+}
+
 } // namespace
 
 class TstSceneEffects : public QObject
@@ -38,6 +93,8 @@ private slots:
     void jsonRoundTrip();
     void jsonFallbacks_data();
     void jsonFallbacks();
+    void matchesPlainPerPixelSteps_data();
+    void matchesPlainPerPixelSteps();
     void bandsCoverEveryRowOnce_data();
     void bandsCoverEveryRowOnce();
     void bandsFromInsidePool();
@@ -159,6 +216,54 @@ void TstSceneEffects::jsonFallbacks()
 {
     QFETCH(QByteArray, json);
     QVERIFY(SceneEffects::fromJson(QJsonDocument::fromJson(json).object()).isNeutral());
+}
+
+void TstSceneEffects::matchesPlainPerPixelSteps_data()
+{
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1") << 1 << QSize(333, 37);
+    QTest::newRow("2") << 2 << QSize(256, 19);
+    QTest::newRow("3") << 3 << QSize(1, 5);
+    QTest::newRow("4") << 4 << QSize(700, 64);
+    QTest::newRow("5") << 5 << QSize(513, 3);
+    QTest::newRow("6") << 6 << QSize(97, 101);
+}
+
+void TstSceneEffects::matchesPlainPerPixelSteps()
+{
+    QFETCH(int, seed);
+    QFETCH(QSize, size);
+    QRandomGenerator rng{quint32(seed)};
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            img.setPixel(x, y, rng.generate() | 0xff000000u);
+    }
+    // Each seed switches a different mix of the stages on.
+    SceneEffects fx;
+    auto pick = [&](int lo, int hi) { return int(rng.bounded(hi - lo + 1)) + lo; };
+    fx.brightness = seed % 2 ? pick(-100, 100) : 0;
+    fx.contrast = pick(-100, 100);
+    fx.saturation = seed % 3 ? pick(-100, 100) : 0;
+    fx.temperature = pick(-100, 100);
+    fx.vignette = seed % 2 == 0 ? pick(1, 100) : 0;
+    fx.hue = seed != 3 ? pick(-180, 180) : 0;
+    if (seed >= 4) {
+        fx.lift = {0.1, -0.2, 0.05};
+        fx.gamma = {0.2, 0, -0.3};
+        fx.gain = {1.2, 0.8, 1.0};
+    }
+    QImage engine = img;
+    EffectsEngine::apply(engine, fx);
+    const QImage expected = reference(img, fx);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x) {
+            if (engine.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4").arg(x).arg(y)
+                                     .arg(engine.pixel(x, y), 8, 16).arg(expected.pixel(x, y), 8, 16)));
+        }
+    }
 }
 
 void TstSceneEffects::bandsCoverEveryRowOnce_data()
