@@ -139,11 +139,13 @@ void drawClipped(QPainter &p, const QPainterPath &clip, const QImage &b)
     p.setClipping(false);
 }
 
+// Drawing B clipped to a region is copying the region's rectangles of B;
+// copying them one by one spares the clip, which costs far more with many
+// stripes or blocks.
 void drawClipped(QPainter &p, const QRegion &clip, const QImage &b)
 {
-    p.setClipRegion(clip, Qt::ReplaceClip);
-    p.drawImage(0, 0, b);
-    p.setClipping(false);
+    for (const QRect &r : clip)
+        p.drawImage(r.topLeft(), b, r);
 }
 
 void drawScaled(QPainter &p, const QImage &img, QPointF anchor, double s, double opacity)
