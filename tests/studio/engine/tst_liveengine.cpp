@@ -612,8 +612,10 @@ void TestLiveEngine::replayStoreGetsOnePictureATick()
         engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
         engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
         engine.compose(QSize(128, 72), now, std::nullopt, 0, true);
+        // A busy store drops pictures by design; let it catch up so only
+        // the one-per-tick rule decides the count.
+        QTRY_VERIFY(engine.programReplayStore().idle());
     }
-    QTRY_VERIFY(engine.programReplayStore().idle());
     const auto frames = engine.programReplayStore().frames(0, 1000);
     QCOMPARE(frames.size(), 10);
     QCOMPARE(QImage::fromData(frames.first().jpeg, "JPG").size(), QSize(320, 180));
