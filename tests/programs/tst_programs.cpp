@@ -1,5 +1,6 @@
 // Each program starts offscreen, shows its window, answers --help and
 // --version, refuses unknown options, and quits cleanly on SIGTERM.
+#include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -68,38 +69,28 @@ void TstPrograms::version()
     QFETCH(QString, program);
     QFETCH(QString, versionLine);
     testsupport::TempDataDir dir;
-    QProcess p;
-    p.setProcessEnvironment(env(dir));
-    p.start(programPath(program), {QStringLiteral("--version")});
-    QVERIFY(p.waitForFinished(20000));
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), versionLine);
+    const testsupport::ProgramRun r = testsupport::runProgram(program, {QStringLiteral("--version")}, dir, 20000);
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out.trimmed(), versionLine);
 }
 
 void TstPrograms::helpListsOptions()
 {
     QFETCH(QString, program);
     testsupport::TempDataDir dir;
-    QProcess p;
-    p.setProcessEnvironment(env(dir));
-    p.start(programPath(program), {QStringLiteral("--help")});
-    QVERIFY(p.waitForFinished(20000));
-    QCOMPARE(p.exitCode(), 0);
-    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const testsupport::ProgramRun r = testsupport::runProgram(program, {QStringLiteral("--help")}, dir, 20000);
+    QCOMPARE(r.code, 0);
     for (const char *opt : {"--help", "--version", "--language", "--data-dir"})
-        QVERIFY2(out.contains(QLatin1String(opt)), opt);
+        QVERIFY2(r.out.contains(QLatin1String(opt)), opt);
 }
 
 void TstPrograms::unknownOption()
 {
     QFETCH(QString, program);
     testsupport::TempDataDir dir;
-    QProcess p;
-    p.setProcessEnvironment(env(dir));
-    p.start(programPath(program), {QStringLiteral("--no-such-option-x")});
-    QVERIFY(p.waitForFinished(20000));
-    QCOMPARE(p.exitCode(), 1);
-    QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(QLatin1String("no-such-option-x")));
+    const testsupport::ProgramRun r = testsupport::runProgram(program, {QStringLiteral("--no-such-option-x")}, dir, 20000);
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QLatin1String("no-such-option-x")));
 }
 
 void TstPrograms::quitsOnSigterm()

@@ -1,4 +1,5 @@
 // Frame times of the compositor's hot path at 1080p.
+#include "bench/studio/engine/benchscenes.h"
 #include "studio/engine/compositor.h"
 
 #include <QPainter>
@@ -8,36 +9,12 @@
 
 namespace {
 
-const QSize kCanvas(1920, 1080);
+using benchscenes::cameraFrames;
+using benchscenes::kCanvas;
+using benchscenes::layer;
 
 // Camera-like pictures with some detail, made once; each frame takes the
 // next so nothing downstream can reuse the previous frame's work.
-QList<QImage> cameraFrames(int count, bool greenBack)
-{
-    QList<QImage> frames;
-    for (int i = 0; i < count; ++i) {
-        QImage f(kCanvas, QImage::Format_RGB32);
-        f.fill(greenBack ? QColor(0, 177, 64) : QColor(40 + i * 10, 60, 90));
-        QPainter p(&f);
-        p.setBrush(QColor(200, 150, 120));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRect(700 + i * 4, 200, 520, 800));
-        p.fillRect(QRect(100, 900, 400, 100), QColor(220, 220, 40));
-        p.end();
-        frames.append(f);
-    }
-    return frames;
-}
-
-Source layer(qint64 id, int kind, const QRectF &rect)
-{
-    Source s;
-    s.id = id;
-    s.kind = kind;
-    s.rect = rect;
-    return s;
-}
-
 struct Rig
 {
     Compositor compositor{nullptr};

@@ -1,5 +1,6 @@
 // The live engine at 1080p30 with a typical scene: composing Program, a mix
 // in progress, and whole ticks of the running loop read from its timing lines.
+#include "bench/studio/engine/benchscenes.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
 
@@ -16,37 +17,14 @@
 
 namespace {
 
-const QSize kCanvas(1920, 1080);
+using benchscenes::cameraFrames;
+using benchscenes::kCanvas;
+using benchscenes::layer;
 
 QTemporaryDir &workDir()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-QList<QImage> cameraFrames(int count)
-{
-    QList<QImage> frames;
-    for (int i = 0; i < count; ++i) {
-        QImage f(kCanvas, QImage::Format_RGB32);
-        f.fill(QColor(40 + i * 10, 60, 90));
-        QPainter p(&f);
-        p.setBrush(QColor(200, 150, 120));
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(QRect(700 + i * 4, 200, 520, 800));
-        p.end();
-        frames.append(f);
-    }
-    return frames;
-}
-
-Source layer(qint64 id, int kind, const QRectF &rect)
-{
-    Source s;
-    s.id = id;
-    s.kind = kind;
-    s.rect = rect;
-    return s;
 }
 
 // Camera, logo, clock and ticker; the overlay scene carries a second logo.
