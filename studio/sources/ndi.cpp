@@ -1,5 +1,5 @@
 #include "studio/sources/ndi.h"
-
+#include "platform/ndiabi.h"
 #include "platform/ndiruntime.h"
 
 #include <QMutex>
@@ -13,31 +13,6 @@ namespace {
 const char *const kDownloadPage = "https://ndi.video/tools/";
 constexpr int kSoundRate = 48000;
 
-// The runtime's C interface, as far as the studio uses it.
-struct NdiSource { const char *name; const char *url; };
-struct NdiFindCreate { bool showLocal; const char *groups; const char *extraIps; };
-struct NdiRecvCreate { NdiSource source; int colourFormat; int bandwidth; bool allowFields; const char *name; };
-struct NdiSendCreate { const char *name; const char *groups; bool clockVideo; bool clockAudio; };
-struct NdiVideoFrame {
-    int xres, yres;
-    uint32_t fourCC;
-    int rateN, rateD;
-    float aspect;
-    int frameFormat;
-    int64_t timecode;
-    uint8_t *data;
-    int lineStride;
-    const char *metadata;
-    int64_t timestamp;
-};
-struct NdiAudioFrame {
-    int sampleRate, channels, samples;
-    int64_t timecode;
-    float *data;
-    int channelStride;
-    const char *metadata;
-    int64_t timestamp;
-};
 constexpr int kFrameVideo = 1;
 constexpr int kFrameAudio = 2;
 constexpr int kColourBgrxBgra = 0;

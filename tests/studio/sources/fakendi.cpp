@@ -1,35 +1,19 @@
 // A stand-in NDI runtime for tests: two sources, a receiver that hands out
 // a small picture and mono sound, and a sender that remembers its last frame.
+#include "platform/ndiabi.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 extern "C" {
 
-struct Source { const char *name; const char *url; };
-struct FindCreate { bool showLocal; const char *groups; const char *extraIps; };
-struct RecvCreate { Source source; int colourFormat; int bandwidth; bool allowFields; const char *name; };
-struct SendCreate { const char *name; const char *groups; bool clockVideo; bool clockAudio; };
-struct VideoFrame {
-    int xres, yres;
-    uint32_t fourCC;
-    int rateN, rateD;
-    float aspect;
-    int frameFormat;
-    int64_t timecode;
-    uint8_t *data;
-    int lineStride;
-    const char *metadata;
-    int64_t timestamp;
-};
-struct AudioFrame {
-    int sampleRate, channels, samples;
-    int64_t timecode;
-    float *data;
-    int channelStride;
-    const char *metadata;
-    int64_t timestamp;
-};
+using Source = NdiSource;
+using FindCreate = NdiFindCreate;
+using RecvCreate = NdiRecvCreate;
+using SendCreate = NdiSendCreate;
+using VideoFrame = NdiVideoFrame;
+using AudioFrame = NdiAudioFrame;
 
 static Source g_sources[] = {{"b-cam", nullptr}, {"A-cam", nullptr}, {"c-cam", nullptr}};
 static uint8_t g_pixels[4 * 4 * 4];
