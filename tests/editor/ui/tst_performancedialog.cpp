@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QStorageInfo>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -129,9 +130,15 @@ private slots:
         QCOMPARE(cache->toolTip(2), QStringLiteral("Little room left"));
         d.refresh();
         QCOMPARE(d.storageTree()->topLevelItem(0)->toolTip(2), QStringLiteral("Little room left"));
-        editor::setPerformanceSettings(editor::PerformanceSettings());
+        s.lowSpaceGb = 1; // the smallest warning; the test machine's drive may itself be nearly full
+        editor::setPerformanceSettings(s);
         PerformanceDialog roomy{QString(), QString()};
-        QVERIFY(roomy.storageTree()->topLevelItem(0)->toolTip(2).isEmpty());
+        QTreeWidgetItem *roomyCache = roomy.storageTree()->topLevelItem(0);
+        QStorageInfo drive(roomyCache->text(1));
+        if (drive.bytesAvailable() < (qint64(2) << 30))
+            QSKIP("the cache drive itself has less than 2 GB free");
+        QVERIFY(roomyCache->toolTip(2).isEmpty());
+        editor::setPerformanceSettings(editor::PerformanceSettings());
     }
 
     void closingDuringSurveyReturns()
