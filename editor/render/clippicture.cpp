@@ -93,15 +93,15 @@ QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double s
         key = QStringLiteral("flat");
     }
     key += QLatin1Char('|');
+    // Filled in one pass: chained arg() calls would also fill a "%1" that
+    // the title's own words contain, and two different titles could then
+    // share a key and a stale picture.
+    const auto number = [](double v) { return QStringLiteral("%1").arg(v); };
     key += QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-               .arg(fx.text, fx.font)
-               .arg(fx.bold ? 1 : 0)
-               .arg(fx.italic ? 1 : 0)
-               .arg(fx.style)
-               .arg(fx.param(TextSize).valueAt(t))
-               .arg(fx.param(TextDepth).valueAt(t))
-               .arg(fx.param(TextSpacing).valueAt(t))
-               .arg(fx.param(TextReveal).valueAt(t));
+               .arg(fx.text, fx.font, QString::number(fx.bold ? 1 : 0), QString::number(fx.italic ? 1 : 0),
+                    QString::number(fx.style), number(fx.param(TextSize).valueAt(t)),
+                    number(fx.param(TextDepth).valueAt(t)), number(fx.param(TextSpacing).valueAt(t)),
+                    number(fx.param(TextReveal).valueAt(t)));
     key += QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
     DesignTime time;
     if (!fx.design.isEmpty()) {

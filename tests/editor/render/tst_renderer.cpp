@@ -84,6 +84,7 @@ private slots:
     void portalSeesThroughItsMask();
     void motionBlurSmearsAMovingEdge();
     void titlesDrawnOncePerKey();
+    void titleWordsWithPlaceholdersRedraw();
     void broadcastSafeLegalizes();
 
 private:
@@ -91,6 +92,8 @@ private:
     int addPicture(Project &p, const QString &name, const QImage &picture);
     int addVideo(Project &p, const QString &path);
     Clip &addClip(Project &p, int media, int track, qint64 start, qint64 length);
+    // A title clip on V1, frames 0..19.
+    Clip &addTitle(Project &p);
     // A full-frame red clip on V1 under a full-frame blue one on V2, frames 0..9; returns the blue one.
     Clip &blueOverRed(Project &p);
     Project base() const;
@@ -154,6 +157,13 @@ Clip &TestRenderer::addClip(Project &p, int media, int track, qint64 start, qint
     p.clips.append(c);
     p.sortClips();
     return *p.clip(c.id);
+}
+
+Clip &TestRenderer::addTitle(Project &p)
+{
+    Media text;
+    text.generator = QStringLiteral("text");
+    return addClip(p, p.addMedia(text), p.trackIds(0)[0], 0, 20);
 }
 
 Clip &TestRenderer::blueOverRed(Project &p)
@@ -909,10 +919,7 @@ void TestRenderer::motionBlurSmearsAMovingEdge()
 void TestRenderer::titlesDrawnOncePerKey()
 {
     Project p = base();
-    Media text;
-    text.generator = QStringLiteral("text");
-    const int textId = p.addMedia(text);
-    Clip &c = addClip(p, textId, p.trackIds(0)[0], 0, 20);
+    Clip &c = addTitle(p);
     c.fx.text = QStringLiteral("Hello");
     const int id = c.id;
     int drawn = 0;
@@ -941,6 +948,33 @@ void TestRenderer::titlesDrawnOncePerKey()
         r.renderFrame(f);
     renderHooks() = saved;
     QCOMPARE(drawn, 5);
+}
+
+void TestRenderer::titleWordsWithPlaceholdersRedraw()
+{
+    Project p = base();
+    Clip &c = addTitle(p);
+    // Words that look like the key's own placeholders, then the words those
+    // placeholders would have been filled with: two different titles.
+    c.fx.text = QStringLiteral("%9");
+    const QString reveal = QStringLiteral("%1").arg(c.fx.param(TextReveal).valueAt(0));
+    const int id = c.id;
+    QStringList drawnWords;
+    RenderHooks saved = renderHooks();
+    renderHooks().titles = [&](const Animation &fx, double, QSize size, double, const TitleView *, const DesignTime &) {
+        drawnWords.append(fx.text);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        return canvas;
+    };
+    Renderer r(kFrame);
+    r.setProject(p);
+    r.renderFrame(0);
+    p.clip(id)->fx.text = reveal;
+    r.setProject(p);
+    r.renderFrame(1);
+    renderHooks() = saved;
+    QCOMPARE(drawnWords, QStringList({QStringLiteral("%9"), reveal}));
 }
 
 void TestRenderer::broadcastSafeLegalizes()
