@@ -202,9 +202,16 @@ bool hasProtocolPrefix(const QString &path)
     return scheme.match(path).hasMatch();
 }
 
+bool isLocalMediaFile(const QString &path)
+{
+    // Only a regular file: a pipe or device named by a project would block
+    // the reading thread, or never end.
+    return !path.isEmpty() && !hasProtocolPrefix(path) && QFileInfo(path).isFile();
+}
+
 av::Format openLocalInput(const QString &path)
 {
-    if (path.isEmpty() || hasProtocolPrefix(path))
+    if (!isLocalMediaFile(path))
         return {};
     // Only the file protocol, also for files a playlist or container names inside it.
     AVDictionary *options = nullptr;
@@ -255,8 +262,8 @@ MediaInfo openMediaFile(const QString &path)
 {
     MediaInfo info;
     if (isStillImageFile(path)) {
-        QImageReader reader(path);
-        info.size = reader.size();
+        if (isLocalMediaFile(path))
+            info.size = QImageReader(path).size();
         info.ok = info.hasVideo = info.still = info.size.isValid();
         if (!info.ok)
             info.error = text("The picture could not be read.");
@@ -342,7 +349,7 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
     close();
     m_keepAlpha = keepAlpha;
     if (isStillImageFile(path)) {
-        if (hasProtocolPrefix(path))
+        if (!isLocalMediaFile(path))
             return false;
         QImageReader reader(path);
         reader.setAutoTransform(true);

@@ -42,6 +42,9 @@ QStringList hardwareDeviceTypes(const QString &decodeSetting);
 // FFmpeg protocol prefix ("http:", "concat:", "pipe:" ...).
 bool hasProtocolPrefix(const QString &path);
 
+// A path the editor may read media from: a regular local file, no protocol.
+bool isLocalMediaFile(const QString &path);
+
 // Opens a local file for demuxing with only the file protocol allowed, and
 // probes its streams; null for a path with a protocol prefix or on failure.
 av::Format openLocalInput(const QString &path);
