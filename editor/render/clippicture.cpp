@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace editor {
 
@@ -27,11 +28,17 @@ double rateOf(int fps)
     return fps < 2 ? 1.0 : double(fps);
 }
 
-// Source-frame time in microseconds at an integer frame rate; never overflows.
+// Source-frame time in microseconds at an integer frame rate; saturates
+// instead of overflowing for frames no file reaches.
 int64_t frameToUs(int64_t frame, int fps)
 {
     const int rate = std::max(fps, 1);
     const int64_t whole = frame / rate;
+    constexpr int64_t wholeLimit = std::numeric_limits<int64_t>::max() / 1000000 - 1;
+    if (whole > wholeLimit)
+        return std::numeric_limits<int64_t>::max();
+    if (whole < -wholeLimit)
+        return std::numeric_limits<int64_t>::min();
     return whole * 1000000 + (frame % rate) * 1000000 / rate;
 }
 

@@ -135,6 +135,9 @@ void TestMediaReader::seeksBackAfterTheEnd()
     QCOMPARE(testsupport::frameNumberOf(reader.picture(60000000, QSize(320, 240))), 149 % 32);
     QCOMPARE(testsupport::frameNumberOf(reader.picture(2 * 40000, QSize(320, 240))), 2);
     QCOMPARE(testsupport::frameNumberOf(reader.picture(3 * 40000, QSize(320, 240))), 3);
+    // The latest time there is still lies beyond the end.
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(std::numeric_limits<int64_t>::max(), QSize(320, 240))), 149 % 32);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(40000, QSize(320, 240))), 1);
 }
 
 void TestMediaReader::fittedSizes_data()

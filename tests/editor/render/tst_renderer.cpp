@@ -61,6 +61,7 @@ private slots:
     void mutedTracksAndDisabledClips();
     void frameMapping_data();
     void frameMapping();
+    void farInPointOfUnknownLengthShowsTheEnd();
     void framesBlendWhenSlowed();
     void unreadableOrRefusedMediaDrawNothing();
     void relativePathsReadFromProjectFolder();
@@ -367,6 +368,24 @@ void TestRenderer::frameMapping()
     Renderer r(kFrame);
     r.setProject(p);
     QCOMPARE(testsupport::frameNumberOf(r.renderFrame(frame)), source);
+}
+
+void TestRenderer::farInPointOfUnknownLengthShowsTheEnd()
+{
+    // Without a known duration the source frame is not clamped; a time far
+    // past any file still means its end, not a time that wrapped round.
+    Project p = base();
+    Media m;
+    m.path = m_ramp;
+    m.hasVideo = true;
+    m.size = kFrame;
+    const int v = p.addMedia(m);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, 10);
+    // At 25 fps this many seconds times a million wraps round to exactly 0.
+    c.in = qint64(25) << 58;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(2)), 24);
 }
 
 void TestRenderer::framesBlendWhenSlowed()
