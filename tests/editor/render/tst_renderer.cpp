@@ -63,6 +63,7 @@ private slots:
     void frameMapping();
     void farInPointOfUnknownLengthShowsTheEnd();
     void framesBlendWhenSlowed();
+    void blendedFramesFollowANewFile();
     void unreadableOrRefusedMediaDrawNothing();
     void relativePathsReadFromProjectFolder();
     void transparentPictureNeverHandedOutAsOpaque();
@@ -386,6 +387,31 @@ void TestRenderer::farInPointOfUnknownLengthShowsTheEnd()
     Renderer r(kFrame);
     r.setProject(p);
     QCOMPARE(testsupport::frameNumberOf(r.renderFrame(2)), 24);
+}
+
+void TestRenderer::blendedFramesFollowANewFile()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    testsupport::VideoSpec redSpec;
+    redSpec.width = kFrame.width();
+    redSpec.height = kFrame.height();
+    redSpec.painter = [](int) { return solid(kFrame, Qt::red); };
+    const QString redPath = file(QStringLiteral("red.mkv"));
+    QVERIFY(testsupport::makeVideo(redPath, redSpec));
+    const int red = addVideo(p, redPath);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, 40);
+    c.speed = 0.5;
+    c.interp = 1;
+    const int id = c.id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(!near(r.renderFrame(1).pixel(80, 45), Qt::red, 40));
+    // The same clip now shows another file: the frames blended before are not reused.
+    p.clip(id)->media = red;
+    r.setProject(p);
+    const QRgb now = r.renderFrame(1).pixel(80, 45);
+    QVERIFY2(near(now, Qt::red, 40), qPrintable(describe(now)));
 }
 
 void TestRenderer::framesBlendWhenSlowed()
