@@ -46,7 +46,7 @@ bool hasProtocolPrefix(const QString &path);
 bool isLocalMediaFile(const QString &path);
 
 // Opens a local file for demuxing with only the file protocol allowed, and
-// probes its streams; null for a path with a protocol prefix or on failure.
+// probes its streams; null for a path that is not a regular local file, or on failure.
 av::Format openLocalInput(const QString &path);
 
 // Decoders holding a hardware context right now, process-wide.
