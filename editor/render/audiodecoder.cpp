@@ -24,8 +24,20 @@ int64_t bufferedFrames(const AudioDecoder &d)
     return int64_t(d.samples.size() / 2);
 }
 
+AudioDecoder::Input inputOf(const AVFrame *f)
+{
+    AudioDecoder::Input in;
+    in.format = f->format;
+    in.rate = f->sample_rate;
+    in.channels = f->ch_layout.nb_channels;
+    in.order = int(f->ch_layout.order);
+    in.mask = f->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? f->ch_layout.u.mask : 0;
+    return in;
+}
+
 bool makeResampler(AudioDecoder &d, const AVFrame *f)
 {
+    d.resamplerInput = inputOf(f);
     AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
     AVChannelLayout in {};
     if (f->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && f->ch_layout.nb_channels > 0)
@@ -125,6 +137,8 @@ bool decodeAudio(AudioDecoder &d)
         av_packet_unref(d.packet.get());
     }
     const AVFrame *f = d.frame.get();
+    if (d.resampler && !(inputOf(f) == d.resamplerInput))
+        d.resampler.reset();
     if (!d.resampler && !makeResampler(d, f)) {
         d.endOfFile = true;
         return false;

@@ -27,6 +27,18 @@ struct AudioDecoder
     av::Packet packet;
     av::Frame frame;
     av::Swr resampler;
+    // What the resampler was made for; a frame that differs (a stream that
+    // changes its channels or rate mid-way) gets a new one.
+    struct Input
+    {
+        int format = -1;
+        int rate = 0;
+        int channels = 0;
+        int order = 0;
+        uint64_t mask = 0;
+        bool operator==(const Input &) const = default;
+    };
+    Input resamplerInput;
     int streamIndex = -1;
     int64_t startTime = 0;
     double timeBase = 0;

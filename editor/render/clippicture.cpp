@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace editor {
 
@@ -27,11 +28,17 @@ double rateOf(int fps)
     return fps < 2 ? 1.0 : double(fps);
 }
 
-// Source-frame time in microseconds at an integer frame rate; never overflows.
+// Source-frame time in microseconds at an integer frame rate; saturates
+// instead of overflowing for frames no file reaches.
 int64_t frameToUs(int64_t frame, int fps)
 {
     const int rate = std::max(fps, 1);
     const int64_t whole = frame / rate;
+    constexpr int64_t wholeLimit = std::numeric_limits<int64_t>::max() / 1000000 - 1;
+    if (whole > wholeLimit)
+        return std::numeric_limits<int64_t>::max();
+    if (whole < -wholeLimit)
+        return std::numeric_limits<int64_t>::min();
     return whole * 1000000 + (frame % rate) * 1000000 / rate;
 }
 
@@ -93,15 +100,15 @@ QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double s
         key = QStringLiteral("flat");
     }
     key += QLatin1Char('|');
+    // Filled in one pass: chained arg() calls would also fill a "%1" that
+    // the title's own words contain, and two different titles could then
+    // share a key and a stale picture.
+    const auto number = [](double v) { return QStringLiteral("%1").arg(v); };
     key += QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
-               .arg(fx.text, fx.font)
-               .arg(fx.bold ? 1 : 0)
-               .arg(fx.italic ? 1 : 0)
-               .arg(fx.style)
-               .arg(fx.param(TextSize).valueAt(t))
-               .arg(fx.param(TextDepth).valueAt(t))
-               .arg(fx.param(TextSpacing).valueAt(t))
-               .arg(fx.param(TextReveal).valueAt(t));
+               .arg(fx.text, fx.font, QString::number(fx.bold ? 1 : 0), QString::number(fx.italic ? 1 : 0),
+                    QString::number(fx.style), number(fx.param(TextSize).valueAt(t)),
+                    number(fx.param(TextDepth).valueAt(t)), number(fx.param(TextSpacing).valueAt(t)),
+                    number(fx.param(TextReveal).valueAt(t)));
     key += QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
     DesignTime time;
     if (!fx.design.isEmpty()) {

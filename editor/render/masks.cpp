@@ -311,7 +311,8 @@ void applyTrackMatte(QImage &picture, const QImage &matte, int type)
     inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb *p = out[y];
-            // Outside a smaller matte there is nothing to show through.
+            // Rows below a shorter matte have nothing to show through; columns
+            // beyond a narrower one are left as they are.
             if (y >= m.height()) {
                 std::fill(p, p + w, 0u);
                 continue;
@@ -324,7 +325,6 @@ void applyTrackMatte(QImage &picture, const QImage &matte, int type)
                 const int f = type == 1 ? a : type == 2 ? 255 - a : type == 4 ? 255 - l : l;
                 p[x] = scaled(p[x], f);
             }
-            std::fill(p + mw, p + w, 0u);
         }
     });
 }

@@ -33,6 +33,9 @@ constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
 constexpr int64_t LongJumpUs = 3000000;
 constexpr int64_t MaxToleranceUs = 2000;
+// Latest time a reader works with (about 35 years): later requests mean the
+// end of any file, and time sums stay far from overflowing.
+constexpr int64_t LatestUs = int64_t(1) << 50;
 constexpr int FirstRenderNode = 128;
 constexpr int RenderNodeCount = 64;
 
@@ -202,9 +205,16 @@ bool hasProtocolPrefix(const QString &path)
     return scheme.match(path).hasMatch();
 }
 
+bool isLocalMediaFile(const QString &path)
+{
+    // Only a regular file: a pipe or device named by a project would block
+    // the reading thread, or never end.
+    return !path.isEmpty() && !hasProtocolPrefix(path) && QFileInfo(path).isFile();
+}
+
 av::Format openLocalInput(const QString &path)
 {
-    if (path.isEmpty() || hasProtocolPrefix(path))
+    if (!isLocalMediaFile(path))
         return {};
     // Only the file protocol, also for files a playlist or container names inside it.
     AVDictionary *options = nullptr;
@@ -255,8 +265,8 @@ MediaInfo openMediaFile(const QString &path)
 {
     MediaInfo info;
     if (isStillImageFile(path)) {
-        QImageReader reader(path);
-        info.size = reader.size();
+        if (isLocalMediaFile(path))
+            info.size = QImageReader(path).size();
         info.ok = info.hasVideo = info.still = info.size.isValid();
         if (!info.ok)
             info.error = text("The picture could not be read.");
@@ -342,7 +352,7 @@ bool MediaReader::open(const QString &path, bool keepAlpha)
     close();
     m_keepAlpha = keepAlpha;
     if (isStillImageFile(path)) {
-        if (hasProtocolPrefix(path))
+        if (!isLocalMediaFile(path))
             return false;
         QImageReader reader(path);
         reader.setAutoTransform(true);
@@ -457,7 +467,9 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
 void MediaReader::seek(int64_t target)
 {
     const double units = m_timeBase > 0 ? double(target) / 1000000.0 / m_timeBase : 0;
-    av_seek_frame(m_format.get(), m_streamIndex, m_startTime + int64_t(units), AVSEEK_FLAG_BACKWARD);
+    // Worked in doubles and kept inside the 64-bit range the stream counts in.
+    const double at = std::clamp(double(m_startTime) + std::trunc(units), -9.0e18, 9.0e18);
+    av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD);
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
     m_currentUs = -1;
@@ -510,7 +522,8 @@ bool MediaReader::receiveFrame()
     }
     const int64_t pts = m_pending->best_effort_timestamp;
     if (pts != AV_NOPTS_VALUE)
-        m_pendingUs = std::llround(double(pts - m_startTime) * m_timeBase * 1000000.0);
+        m_pendingUs = std::llround(std::clamp((double(pts) - double(m_startTime)) * m_timeBase * 1000000.0,
+                                              -double(LatestUs), double(LatestUs)));
     else
         m_pendingUs = m_currentUs < 0 ? 0 : m_currentUs + m_frameUs;
     m_hasPending = true;
@@ -530,7 +543,7 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
     }
     if (!m_codec)
         return {};
-    const int64_t target = std::max<int64_t>(timeUs, 0);
+    const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     if (m_currentUs < 0 || target < m_currentUs
         || (target > m_currentUs + LongJumpUs && (!m_hasPending || m_pendingUs > target)))

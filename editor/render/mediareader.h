@@ -42,8 +42,11 @@ QStringList hardwareDeviceTypes(const QString &decodeSetting);
 // FFmpeg protocol prefix ("http:", "concat:", "pipe:" ...).
 bool hasProtocolPrefix(const QString &path);
 
+// A path the editor may read media from: a regular local file, no protocol.
+bool isLocalMediaFile(const QString &path);
+
 // Opens a local file for demuxing with only the file protocol allowed, and
-// probes its streams; null for a path with a protocol prefix or on failure.
+// probes its streams; null for a path that is not a regular local file, or on failure.
 av::Format openLocalInput(const QString &path);
 
 // Decoders holding a hardware context right now, process-wide.

@@ -97,7 +97,14 @@ void Renderer::setProject(const Project &project)
         const Clip *c = std::as_const(m_project).clip(it.key());
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;
         const bool keep = m && it.value()->media == c->media && it.value()->path == pathFor(*m);
-        it = keep ? std::next(it) : m_video.erase(it);
+        if (keep) {
+            ++it;
+            continue;
+        }
+        // The frames kept for blending came from the old file; matched by
+        // source frame alone they would show it again.
+        m_recentFrames.remove(it.key());
+        it = m_video.erase(it);
     }
     for (auto it = m_nested.begin(); it != m_nested.end();) {
         const int media = it.key().section(QLatin1Char('/'), 0, 0).toInt();

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace editor {
 
@@ -32,7 +33,12 @@ int renderMode(const QString &projectPath, const QString &picturePath, const QSt
     renderer.setMediaFolder(QFileInfo(projectPath).absolutePath());
     renderer.setProject(project);
     const QImage picture = renderer.renderFrame(frame);
-    if (picture.isNull() || !picture.save(picturePath)) {
+    // Written aside and moved into place, so a failed save leaves an
+    // existing file under that name as it was.
+    const QByteArray format = QFileInfo(picturePath).suffix().toLower().toLatin1();
+    QSaveFile out(picturePath);
+    if (picture.isNull() || !out.open(QIODevice::WriteOnly)
+        || !picture.save(&out, format.isEmpty() ? nullptr : format.constData()) || !out.commit()) {
         printLine(QStringLiteral("FAIL render"));
         return 3;
     }

@@ -1,6 +1,8 @@
 #include "editor/render/audiodecoder.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,8 @@ private slots:
     void pastTheEndIsSilence();
     void waveform();
     void unopenedDecoderGivesSilence();
+    void channelsChangingMidStream_data();
+    void channelsChangingMidStream();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -143,6 +147,53 @@ void TestAudioDecoder::unopenedDecoderGivesSilence()
     readAudio(d, 0, out.data(), 100);
     QCOMPARE(peakOf(out), 0.0f);
     QVERIFY(!decodeAudio(d));
+}
+
+void TestAudioDecoder::channelsChangingMidStream_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("mono then 5.1") << 1 << 6;
+    QTest::newRow("5.1 then mono") << 6 << 1;
+}
+
+void TestAudioDecoder::channelsChangingMidStream()
+{
+    // Broadcast recordings switch their channel layout mid-stream; the sound
+    // after the switch is converted as what it now is.
+    QFETCH(int, first);
+    QFETCH(int, second);
+    const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
+    if (ffmpeg.isEmpty())
+        QSKIP("ffmpeg is not installed");
+    const QString tag = QStringLiteral("%1-%2").arg(first).arg(second);
+    QByteArray joined;
+    for (int channels : {first, second}) {
+        const QString part = path(QStringLiteral("part-%1-%2.ts").arg(tag).arg(channels));
+        QCOMPARE(QProcess::execute(ffmpeg, {QStringLiteral("-y"), QStringLiteral("-v"), QStringLiteral("error"),
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("sine=frequency=1000:sample_rate=48000:duration=1"),
+                                            QStringLiteral("-ac"), QString::number(channels), QStringLiteral("-c:a"),
+                                            QStringLiteral("aac"), QStringLiteral("-f"), QStringLiteral("mpegts"), part}),
+                 0);
+        QFile f(part);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        joined += f.readAll();
+    }
+    const QString both = path(QStringLiteral("both-%1.ts").arg(tag));
+    QFile out(both);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(joined);
+    out.close();
+
+    AudioDecoder d;
+    QVERIFY(openAudioDecoder(d, both));
+    std::vector<float> sound(2 * SoundRate * 2);
+    readAudio(d, 0, sound.data(), 2 * SoundRate);
+    // A tone in both halves, at the same pitch: about 1000 rising crossings a second.
+    const std::vector<float> late(sound.begin() + SoundRate * 2 + 9600, sound.begin() + SoundRate * 2 + 9600 + 9600);
+    QVERIFY2(peakOf(late) > 0.05f, qPrintable(QString::number(peakOf(late))));
+    QVERIFY2(qAbs(risingCrossings(late) - 100) <= 2, qPrintable(QString::number(risingCrossings(late))));
 }
 
 QTEST_GUILESS_MAIN(TestAudioDecoder)

@@ -322,6 +322,19 @@ private slots:
         applyTrackMatte(picture, solid(6, 6, matte), type);
         QCOMPARE(alphaAt(picture, 3, 3), alpha);
     }
+
+    void smallerTrackMatte()
+    {
+        // A matte narrower and shorter than the layer: the rows below it are
+        // cleared, the columns right of it are left as they are.
+        QImage picture = solid(6, 6, qRgb(255, 255, 255));
+        applyTrackMatte(picture, solid(4, 4, 0u), 1);
+        QCOMPARE(alphaAt(picture, 2, 2), 0);
+        QCOMPARE(alphaAt(picture, 5, 2), 255);
+        QCOMPARE(picture.pixel(5, 2), qRgb(255, 255, 255));
+        QCOMPARE(alphaAt(picture, 5, 5), 0);
+        QCOMPARE(alphaAt(picture, 2, 5), 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMasksRender)

@@ -1,5 +1,6 @@
 #include "editor/app/hardwaresurvey.h"
 #include "editor/app/performancesettings.h"
+#include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
 
@@ -8,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace editor;
 
@@ -30,6 +33,8 @@ private slots:
     void cameraFromMetadata_data();
     void cameraFromMetadata();
     void unreadableFilesNeverCrash();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
     void deviceTypes_data();
     void deviceTypes();
     void sameFramesWithAndWithoutHardware();
@@ -130,6 +135,9 @@ void TestMediaReader::seeksBackAfterTheEnd()
     QCOMPARE(testsupport::frameNumberOf(reader.picture(60000000, QSize(320, 240))), 149 % 32);
     QCOMPARE(testsupport::frameNumberOf(reader.picture(2 * 40000, QSize(320, 240))), 2);
     QCOMPARE(testsupport::frameNumberOf(reader.picture(3 * 40000, QSize(320, 240))), 3);
+    // The latest time there is still lies beyond the end.
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(std::numeric_limits<int64_t>::max(), QSize(320, 240))), 149 % 32);
+    QCOMPARE(testsupport::frameNumberOf(reader.picture(40000, QSize(320, 240))), 1);
 }
 
 void TestMediaReader::fittedSizes_data()
@@ -252,6 +260,35 @@ void TestMediaReader::cameraFromMetadata()
     QVERIFY(info.ok);
     QCOMPARE(info.camera, camera);
     QCOMPARE(info.reel, QStringLiteral("A001"));
+}
+
+void TestMediaReader::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("pipe as video") << QStringLiteral("pipe.mp4") << true;
+    QTest::newRow("pipe as still") << QStringLiteral("pipe.png") << true;
+    QTest::newRow("folder as video") << QStringLiteral("folder.mp4") << false;
+}
+
+void TestMediaReader::onlyRegularFilesAreRead()
+{
+    // A pipe nobody writes to would block any reader that opened it.
+    QFETCH(QString, name);
+    QFETCH(bool, pipe);
+    const QString p = path(name);
+    if (pipe)
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    else
+        QVERIFY(QDir().mkpath(p));
+    QVERIFY(!isLocalMediaFile(p));
+    QVERIFY(!openLocalInput(p));
+    QVERIFY(!openMediaFile(p).ok);
+    MediaReader reader;
+    QVERIFY(!reader.open(p, isStillImageFile(p)));
+    AudioDecoder sound;
+    QVERIFY(!openAudioDecoder(sound, p));
+    QVERIFY(isLocalMediaFile(m_ramp));
 }
 
 void TestMediaReader::unreadableFilesNeverCrash()

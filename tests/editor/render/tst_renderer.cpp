@@ -61,7 +61,9 @@ private slots:
     void mutedTracksAndDisabledClips();
     void frameMapping_data();
     void frameMapping();
+    void farInPointOfUnknownLengthShowsTheEnd();
     void framesBlendWhenSlowed();
+    void blendedFramesFollowANewFile();
     void unreadableOrRefusedMediaDrawNothing();
     void relativePathsReadFromProjectFolder();
     void transparentPictureNeverHandedOutAsOpaque();
@@ -84,6 +86,7 @@ private slots:
     void portalSeesThroughItsMask();
     void motionBlurSmearsAMovingEdge();
     void titlesDrawnOncePerKey();
+    void titleWordsWithPlaceholdersRedraw();
     void broadcastSafeLegalizes();
 
 private:
@@ -91,6 +94,8 @@ private:
     int addPicture(Project &p, const QString &name, const QImage &picture);
     int addVideo(Project &p, const QString &path);
     Clip &addClip(Project &p, int media, int track, qint64 start, qint64 length);
+    // A title clip on V1, frames 0..19.
+    Clip &addTitle(Project &p);
     // A full-frame red clip on V1 under a full-frame blue one on V2, frames 0..9; returns the blue one.
     Clip &blueOverRed(Project &p);
     Project base() const;
@@ -154,6 +159,13 @@ Clip &TestRenderer::addClip(Project &p, int media, int track, qint64 start, qint
     p.clips.append(c);
     p.sortClips();
     return *p.clip(c.id);
+}
+
+Clip &TestRenderer::addTitle(Project &p)
+{
+    Media text;
+    text.generator = QStringLiteral("text");
+    return addClip(p, p.addMedia(text), p.trackIds(0)[0], 0, 20);
 }
 
 Clip &TestRenderer::blueOverRed(Project &p)
@@ -357,6 +369,49 @@ void TestRenderer::frameMapping()
     Renderer r(kFrame);
     r.setProject(p);
     QCOMPARE(testsupport::frameNumberOf(r.renderFrame(frame)), source);
+}
+
+void TestRenderer::farInPointOfUnknownLengthShowsTheEnd()
+{
+    // Without a known duration the source frame is not clamped; a time far
+    // past any file still means its end, not a time that wrapped round.
+    Project p = base();
+    Media m;
+    m.path = m_ramp;
+    m.hasVideo = true;
+    m.size = kFrame;
+    const int v = p.addMedia(m);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, 10);
+    // At 25 fps this many seconds times a million wraps round to exactly 0.
+    c.in = qint64(25) << 58;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QCOMPARE(testsupport::frameNumberOf(r.renderFrame(2)), 24);
+}
+
+void TestRenderer::blendedFramesFollowANewFile()
+{
+    Project p = base();
+    const int v = addVideo(p, m_ramp);
+    testsupport::VideoSpec redSpec;
+    redSpec.width = kFrame.width();
+    redSpec.height = kFrame.height();
+    redSpec.painter = [](int) { return solid(kFrame, Qt::red); };
+    const QString redPath = file(QStringLiteral("red.mkv"));
+    QVERIFY(testsupport::makeVideo(redPath, redSpec));
+    const int red = addVideo(p, redPath);
+    Clip &c = addClip(p, v, p.trackIds(0)[0], 0, 40);
+    c.speed = 0.5;
+    c.interp = 1;
+    const int id = c.id;
+    Renderer r(kFrame);
+    r.setProject(p);
+    QVERIFY(!near(r.renderFrame(1).pixel(80, 45), Qt::red, 40));
+    // The same clip now shows another file: the frames blended before are not reused.
+    p.clip(id)->media = red;
+    r.setProject(p);
+    const QRgb now = r.renderFrame(1).pixel(80, 45);
+    QVERIFY2(near(now, Qt::red, 40), qPrintable(describe(now)));
 }
 
 void TestRenderer::framesBlendWhenSlowed()
@@ -909,10 +964,7 @@ void TestRenderer::motionBlurSmearsAMovingEdge()
 void TestRenderer::titlesDrawnOncePerKey()
 {
     Project p = base();
-    Media text;
-    text.generator = QStringLiteral("text");
-    const int textId = p.addMedia(text);
-    Clip &c = addClip(p, textId, p.trackIds(0)[0], 0, 20);
+    Clip &c = addTitle(p);
     c.fx.text = QStringLiteral("Hello");
     const int id = c.id;
     int drawn = 0;
@@ -941,6 +993,33 @@ void TestRenderer::titlesDrawnOncePerKey()
         r.renderFrame(f);
     renderHooks() = saved;
     QCOMPARE(drawn, 5);
+}
+
+void TestRenderer::titleWordsWithPlaceholdersRedraw()
+{
+    Project p = base();
+    Clip &c = addTitle(p);
+    // Words that look like the key's own placeholders, then the words those
+    // placeholders would have been filled with: two different titles.
+    c.fx.text = QStringLiteral("%9");
+    const QString reveal = QStringLiteral("%1").arg(c.fx.param(TextReveal).valueAt(0));
+    const int id = c.id;
+    QStringList drawnWords;
+    RenderHooks saved = renderHooks();
+    renderHooks().titles = [&](const Animation &fx, double, QSize size, double, const TitleView *, const DesignTime &) {
+        drawnWords.append(fx.text);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::white);
+        return canvas;
+    };
+    Renderer r(kFrame);
+    r.setProject(p);
+    r.renderFrame(0);
+    p.clip(id)->fx.text = reveal;
+    r.setProject(p);
+    r.renderFrame(1);
+    renderHooks() = saved;
+    QCOMPARE(drawnWords, QStringList({QStringLiteral("%9"), reveal}));
 }
 
 void TestRenderer::broadcastSafeLegalizes()

@@ -21,6 +21,7 @@ private slots:
     void failures_data();
     void failures();
     void remoteMediaIsNotFetched();
+    void failedSaveKeepsTheOldFile();
 
 private:
     using Run = testsupport::ProgramRun;
@@ -129,6 +130,26 @@ void TestRenderMode::remoteMediaIsNotFetched()
     QCOMPARE(r.out, QStringLiteral("OK render\n"));
     const QImage picture(out);
     QCOMPARE(picture.pixel(80, 45), qRgb(0, 0, 0));
+}
+
+void TestRenderMode::failedSaveKeepsTheOldFile()
+{
+    // No picture format has this suffix, so the save fails.
+    const QString out = m_home.filePath(QStringLiteral("keep.nosuchformat"));
+    QFile old(out);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("earlier contents");
+    old.close();
+    const Run r = run({QStringLiteral("--render"), out, m_project});
+    QCOMPARE(r.out, QStringLiteral("FAIL render\n"));
+    QCOMPARE(r.code, 3);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("earlier contents"));
+    // A good save still replaces it.
+    const QString png = m_home.filePath(QStringLiteral("keep.png"));
+    QFile::copy(out, png);
+    QCOMPARE(run({QStringLiteral("--render"), png, m_project}).code, 0);
+    QCOMPARE(QImage(png).size(), QSize(160, 90));
 }
 
 QTEST_GUILESS_MAIN(TestRenderMode)
