@@ -33,6 +33,8 @@ class TstEditorProgram : public QObject
 private slots:
     void versionLine();
     void helpListsEveryOption();
+    void helpAllEndsTheRun();
+    void versionWinsOverHelp();
     void badOptionEndsWithOne();
     void notBuiltModesSaySo_data();
     void notBuiltModesSaySo();
@@ -97,13 +99,29 @@ void TstEditorProgram::helpListsEveryOption()
     QVERIFY(flat.contains(QStringLiteral("files A project to open, or media files for --selftest.")));
 }
 
+void TstEditorProgram::helpAllEndsTheRun()
+{
+    const Run r = run({QStringLiteral("--help-all")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("--update-check")));
+}
+
+void TstEditorProgram::versionWinsOverHelp()
+{
+    const Run r = run({QStringLiteral("--help"), QStringLiteral("--version")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("JORV Editor 0.2.0\n"));
+}
+
 void TstEditorProgram::badOptionEndsWithOne()
 {
     Run r = run({QStringLiteral("--grab")});
     QCOMPARE(r.code, 1);
-    QVERIFY(r.err.contains(QStringLiteral("grab")));
+    QVERIFY(r.err.contains(QStringLiteral("JORV Editor: Missing value after '--grab'.")));
     r = run({QStringLiteral("--no-such")});
     QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("JORV Editor: Unknown option 'no-such'.")));
+    QVERIFY(r.out.isEmpty());
 }
 
 void TstEditorProgram::notBuiltModesSaySo_data()
