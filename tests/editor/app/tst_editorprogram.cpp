@@ -41,6 +41,7 @@ private slots:
     void updateCheck_data();
     void updateCheck();
     void keyTest();
+    void keyTestLeavesAnUnreadableFileAlone();
     void grabWritesPicture();
     void relativeDataDirIsMadeUnderWorkingFolder();
 
@@ -240,6 +241,19 @@ void TstEditorProgram::keyTest()
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("language=ru\n"));
+}
+
+void TstEditorProgram::keyTestLeavesAnUnreadableFileAlone()
+{
+    testsupport::TempDataDir dir;
+    // A folder in the settings file's place cannot be read as one.
+    const QString ini = dir.subdir(QStringLiteral("editor.ini"));
+    QVERIFY(writeFile(ini + QStringLiteral("/inside"), "kept\n"));
+    const Run r = run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("FAIL the settings file cannot be read, so it was left untouched\nkeyboard: 1 failed\n"));
+    QVERIFY(QFileInfo(ini).isDir());
+    QVERIFY(QFile::exists(ini + QStringLiteral("/inside")));
 }
 
 void TstEditorProgram::grabWritesPicture()
