@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -123,8 +124,10 @@ QStringList runKeyTest(const QString &dataFolder)
     const bool existed = QFile::exists(path);
     if (existed) {
         QFile f(path);
-        if (f.open(QIODevice::ReadOnly))
-            before = f.readAll();
+        // Without the old contents the check could not put the file back.
+        if (!f.open(QIODevice::ReadOnly))
+            return {QStringLiteral("the settings file cannot be read, so it was left untouched")};
+        before = f.readAll();
     }
     const QList<KeyboardCommand> &commands = checkCommands();
     {
@@ -175,9 +178,9 @@ QStringList runKeyTest(const QString &dataFolder)
     }
     // Leave the user's file as it was.
     if (existed) {
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(before);
+        QSaveFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(before) != before.size() || !f.commit())
+            failures.append(QStringLiteral("the settings file could not be put back as it was"));
     } else {
         QFile::remove(path);
     }

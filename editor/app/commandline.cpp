@@ -90,17 +90,20 @@ EditorCommandLine::EditorCommandLine()
 
 int EditorCommandLine::process(const QStringList &arguments)
 {
+    // The parser's own texts and order: the version wins over the help, and
+    // "help-all" (which the help option brings along) ends the run too.
     if (!m_parser.parse(arguments)) {
-        printTo(stderr, m_parser.errorText() + QLatin1Char('\n'));
+        printTo(stderr, QCoreApplication::applicationName() + QStringLiteral(": ") + m_parser.errorText()
+                            + QLatin1Char('\n'));
         return 1;
-    }
-    if (m_parser.isSet(QStringLiteral("help"))) {
-        printTo(stdout, m_parser.helpText());
-        return 0;
     }
     if (m_parser.isSet(QStringLiteral("version"))) {
         printTo(stdout, QCoreApplication::applicationName() + QLatin1Char(' ')
                             + QCoreApplication::applicationVersion() + QLatin1Char('\n'));
+        return 0;
+    }
+    if (m_parser.isSet(QStringLiteral("help")) || m_parser.isSet(QStringLiteral("help-all"))) {
+        printTo(stdout, m_parser.helpText());
         return 0;
     }
     return -1;

@@ -43,8 +43,14 @@ bool isWritableFolder(const QString &folder)
         return false;
     QFile probe(folder + QLatin1Char('/') + QLatin1String(kProbeName));
     // NewOnly creates with O_EXCL: a planted file or link is never opened.
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        // A probe left behind by a run that ended before removing it would
+        // otherwise move the data folder for good; a link is left alone.
+        const QFileInfo left(probe.fileName());
+        if (left.isSymLink() || !left.isFile() || !QFile::remove(probe.fileName())
+            || !probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
+    }
     probe.close();
     probe.remove();
     return true;

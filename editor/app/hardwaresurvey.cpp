@@ -188,7 +188,9 @@ QList<GraphicsAdapter> graphicsAdaptersIn(const QString &drmFolder)
         QString label = QString::fromUtf8(readSmall(device + QStringLiteral("/label"))).trimmed();
         if (label.isEmpty())
             label = QStringLiteral("%1 %2").arg(a.vendor, driver.isEmpty() ? QStringLiteral("graphics") : driver);
-        a.name = (deviceId ? QStringLiteral("%1 (device 0x%2)").arg(label).arg(deviceId, 4, 16, QLatin1Char('0'))
+        // One arg() call: a label that holds "%2" must stay as it is.
+        a.name = (deviceId ? QStringLiteral("%1 (device 0x%2)")
+                                 .arg(label, QStringLiteral("%1").arg(deviceId, 4, 16, QLatin1Char('0')))
                            : label)
                      .trimmed();
         a.videoMemoryMb = readMb(device + QStringLiteral("/mem_info_vram_total"));

@@ -7,6 +7,7 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
+#include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
@@ -16,10 +17,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPainterPath>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTimer>
@@ -35,28 +34,6 @@ constexpr int kSplashCloseMs = 1800;
 constexpr int kGrabMs = 2500;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
-const char kBrandResource[] = ":/brand/jorv.png";
-
-QPixmap brandMark(int size)
-{
-    QPixmap pm(QString::fromLatin1(kBrandResource));
-    if (!pm.isNull())
-        return pm.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // Drawn stand-in: a brass ring with a play triangle.
-    QPixmap drawn(size, size);
-    drawn.fill(Qt::transparent);
-    QPainter p(&drawn);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(245, 166, 35), size / 12.0));
-    p.drawEllipse(QRectF(size * 0.08, size * 0.08, size * 0.84, size * 0.84));
-    QPainterPath tri;
-    tri.moveTo(size * 0.40, size * 0.30);
-    tri.lineTo(size * 0.72, size * 0.50);
-    tri.lineTo(size * 0.40, size * 0.70);
-    tri.closeSubpath();
-    p.fillPath(tri, QColor(245, 166, 35));
-    return drawn;
-}
 
 // Window mode: the application lives as long as this scope.
 int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder)
@@ -109,7 +86,7 @@ ShellWindow::ShellWindow(const QString &dataFolder, QWidget *parent)
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(14);
     auto *brand = new QLabel(central);
-    brand->setPixmap(brandMark(96));
+    brand->setPixmap(brandPixmap(96));
     auto *title = new QLabel(QStringLiteral("JORV EDITOR"), central);
     title->setFont(uiFont(28, 700, 4));
     auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), central);
@@ -146,7 +123,7 @@ QPixmap splashPixmap(qreal ratio)
     p.drawRoundedRect(frame, 14, 14);
     p.setPen(QPen(QColor(245, 166, 35), 1));
     p.drawLine(QPointF(24, kSplashHeight - 70), QPointF(kSplashWidth - 24, kSplashHeight - 70));
-    p.drawPixmap(QRect(44, 64, 112, 112), brandMark(112 * int(std::ceil(ratio))));
+    p.drawPixmap(QRect(44, 64, 112, 112), brandPixmap(int(std::ceil(112 * ratio))));
     p.setPen(QColor(238, 236, 231));
     p.setFont(uiFont(44, 800, 4));
     p.drawText(QPointF(184, 118), QStringLiteral("JORV"));
@@ -192,10 +169,8 @@ int runEditor(int argc, char **argv)
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
     editorStyleSheet(&app);
-    if (QFile::exists(QString::fromLatin1(kBrandResource)))
-        QApplication::setWindowIcon(QIcon(QString::fromLatin1(kBrandResource)));
-    else
-        QApplication::setWindowIcon(QIcon(brandMark(256)));
+    // The brand picture, or its drawn mark where the resource is missing.
+    QApplication::setWindowIcon(QIcon(brandPixmap(256)));
     platform::quitOnTerminationSignals();
 
     EditorCommandLine cl;

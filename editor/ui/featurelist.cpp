@@ -126,7 +126,7 @@ void FeatureList::rebuild()
             box->addWidget(label);
         }
 
-        auto *row = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(topic.title).arg(matching.size()), m_topicList);
+        auto *row = new QListWidgetItem(QStringLiteral("%1  (%2)").arg(topic.title, QString::number(matching.size())), m_topicList);
         row->setData(Qt::UserRole, int(m_sectionHeaders.size()));
 
         auto *section = new QWidget;

@@ -20,6 +20,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -239,6 +241,12 @@ KeyboardDialog::KeyboardDialog(const QList<KeyboardCommand> &commands, const Com
         m_newKey->clear();
     });
     connect(m_view, &KeyboardView::commandDropped, this, [this](const QString &id, const QKeySequence &key) {
+        // The drag may come from another program: a made-up id would take
+        // the key from a real command and give it to none.
+        const bool known = std::any_of(m_commands.cbegin(), m_commands.cend(),
+                                       [&id](const KeyboardCommand &c) { return c.id == id; });
+        if (!known)
+            return;
         assignKey(id, key, true);
         selectCommand(id);
     });

@@ -17,6 +17,7 @@ private slots:
     void writableProgramFolderIsUsed();
     void unwritableProgramFolderFallsBackToUser();
     void probeNeverOpensAPlantedLink();
+    void leftoverProbeDoesNotMoveTheFolder();
     void language_data();
     void language();
     void installsOnlyRealCatalogues();
@@ -78,6 +79,19 @@ void TstDataFolder::probeNeverOpensAPlantedLink()
     const QString got = editor::resolveDataDirFrom(QString(), program2);
     QVERIFY2(got.endsWith(QStringLiteral("/Quennic/JORV Editor")), qPrintable(got));
     QVERIFY(got.startsWith(dir.path())); // under the test's XDG_DATA_HOME
+}
+
+void TstDataFolder::leftoverProbeDoesNotMoveTheFolder()
+{
+    testsupport::TempDataDir dir;
+    const QString data = dir.subdir(QStringLiteral("program")) + QStringLiteral("/data");
+    QDir().mkpath(data);
+    {
+        QFile f(data + QStringLiteral("/.write-test"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(editor::resolveDataDirFrom(QString(), dir.filePath(QStringLiteral("program"))), data);
+    QVERIFY(!QFile::exists(data + QStringLiteral("/.write-test")));
 }
 
 void TstDataFolder::language_data()

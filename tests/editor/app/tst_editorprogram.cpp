@@ -33,12 +33,15 @@ class TstEditorProgram : public QObject
 private slots:
     void versionLine();
     void helpListsEveryOption();
+    void helpAllEndsTheRun();
+    void versionWinsOverHelp();
     void badOptionEndsWithOne();
     void notBuiltModesSaySo_data();
     void notBuiltModesSaySo();
     void updateCheck_data();
     void updateCheck();
     void keyTest();
+    void keyTestLeavesAnUnreadableFileAlone();
     void grabWritesPicture();
     void relativeDataDirIsMadeUnderWorkingFolder();
 
@@ -97,13 +100,29 @@ void TstEditorProgram::helpListsEveryOption()
     QVERIFY(flat.contains(QStringLiteral("files A project to open, or media files for --selftest.")));
 }
 
+void TstEditorProgram::helpAllEndsTheRun()
+{
+    const Run r = run({QStringLiteral("--help-all")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("--update-check")));
+}
+
+void TstEditorProgram::versionWinsOverHelp()
+{
+    const Run r = run({QStringLiteral("--help"), QStringLiteral("--version")});
+    QCOMPARE(r.code, 0);
+    QCOMPARE(r.out, QStringLiteral("JORV Editor 0.2.0\n"));
+}
+
 void TstEditorProgram::badOptionEndsWithOne()
 {
     Run r = run({QStringLiteral("--grab")});
     QCOMPARE(r.code, 1);
-    QVERIFY(r.err.contains(QStringLiteral("grab")));
+    QVERIFY(r.err.contains(QStringLiteral("JORV Editor: Missing value after '--grab'.")));
     r = run({QStringLiteral("--no-such")});
     QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("JORV Editor: Unknown option 'no-such'.")));
+    QVERIFY(r.out.isEmpty());
 }
 
 void TstEditorProgram::notBuiltModesSaySo_data()
@@ -222,6 +241,19 @@ void TstEditorProgram::keyTest()
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("language=ru\n"));
+}
+
+void TstEditorProgram::keyTestLeavesAnUnreadableFileAlone()
+{
+    testsupport::TempDataDir dir;
+    // A folder in the settings file's place cannot be read as one.
+    const QString ini = dir.subdir(QStringLiteral("editor.ini"));
+    QVERIFY(writeFile(ini + QStringLiteral("/inside"), "kept\n"));
+    const Run r = run({QStringLiteral("--keytest"), QStringLiteral("--data-dir"), dir.path()});
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.out, QStringLiteral("FAIL the settings file cannot be read, so it was left untouched\nkeyboard: 1 failed\n"));
+    QVERIFY(QFileInfo(ini).isDir());
+    QVERIFY(QFile::exists(ini + QStringLiteral("/inside")));
 }
 
 void TstEditorProgram::grabWritesPicture()

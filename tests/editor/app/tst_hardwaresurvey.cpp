@@ -66,11 +66,14 @@ void TstHardwareSurvey::adaptersFromDrmFolder()
     writeFile(drm + QStringLiteral("/card10/device/mem_info_gtt_total"), "4294967296\n");
     writeFile(drm + QStringLiteral("/card2/device/vendor"), "0x1234\n");
     writeFile(drm + QStringLiteral("/card2/device/uevent"), "DRIVER=simpledrm\n");
+    writeFile(drm + QStringLiteral("/card3/device/vendor"), "0x10de\n");
+    writeFile(drm + QStringLiteral("/card3/device/device"), "0x2204\n");
+    writeFile(drm + QStringLiteral("/card3/device/label"), "Slot %2 of %1\n");
     writeFile(drm + QStringLiteral("/card0-HDMI-A-1/status"), "connected\n");
     writeFile(drm + QStringLiteral("/renderD128/dev"), "226:128\n");
 
     const QList<editor::GraphicsAdapter> a = editor::graphicsAdaptersIn(drm);
-    QCOMPARE(a.size(), 3);
+    QCOMPARE(a.size(), 4);
     QCOMPARE(a.at(0).index, 0);
     QCOMPARE(a.at(0).vendor, QStringLiteral("Intel"));
     QCOMPARE(a.at(0).name, QStringLiteral("Intel i915 (device 0x9a49)"));
@@ -78,9 +81,11 @@ void TstHardwareSurvey::adaptersFromDrmFolder()
     QCOMPARE(a.at(1).index, 1);
     QCOMPARE(a.at(1).vendor, QStringLiteral("0x1234"));
     QVERIFY(a.at(1).software);
-    QCOMPARE(a.at(2).vendor, QStringLiteral("AMD"));
-    QCOMPARE(a.at(2).videoMemoryMb, qint64(8192));
-    QCOMPARE(a.at(2).sharedMemoryMb, qint64(4096));
+    QCOMPARE(a.at(2).name, QStringLiteral("Slot %2 of %1 (device 0x2204)"));
+    QCOMPARE(a.at(2).vendor, QStringLiteral("NVIDIA"));
+    QCOMPARE(a.at(3).vendor, QStringLiteral("AMD"));
+    QCOMPARE(a.at(3).videoMemoryMb, qint64(8192));
+    QCOMPARE(a.at(3).sharedMemoryMb, qint64(4096));
 }
 
 void TstHardwareSurvey::noDrmFolderGivesNoAdapters()

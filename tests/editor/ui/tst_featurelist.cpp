@@ -57,6 +57,13 @@ private slots:
         QCOMPARE(list.findChildren<QFrame *>(QStringLiteral("featureCard")).size(), 6);
     }
 
+    void topicTitleKeepsPercentSigns()
+    {
+        editor::FeatureList list(QStringLiteral("<h2 id=\"x\">Up to 50%2</h2><ul><li>Faster</li></ul>"));
+        auto *topics = list.findChild<QListWidget *>(QStringLiteral("featureTopics"));
+        QCOMPARE(rows(topics), QStringList({"MORE", "Up to 50%2  (1)"}));
+    }
+
     void search_data()
     {
         QTest::addColumn<QString>("filter");

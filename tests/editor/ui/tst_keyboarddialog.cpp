@@ -75,6 +75,20 @@ private slots:
         QCOMPARE(d.status()->text(), QStringLiteral("K now runs \"Save\"."));
     }
 
+    void dropOfUnknownCommandIsIgnored()
+    {
+        const auto commands = sampleCommands();
+        const auto keys = defaultKeysOf(commands);
+        KeyboardDialog d(commands, keys);
+        emit d.view()->commandDropped(QStringLiteral("no-such-command"), QKeySequence(QStringLiteral("Ctrl+S")));
+        QCOMPARE(d.keys(), keys);
+        QVERIFY(d.status()->text().isEmpty());
+        emit d.view()->commandDropped(QStringLiteral("cut"), QKeySequence(QStringLiteral("Ctrl+S")));
+        QVERIFY(d.keys().value("cut").contains(QKeySequence(QStringLiteral("Ctrl+S"))));
+        QVERIFY(!d.keys().value("save").contains(QKeySequence(QStringLiteral("Ctrl+S"))));
+        QCOMPARE(d.currentCommand(), QStringLiteral("cut"));
+    }
+
     void setKeepsOneKey()
     {
         const auto commands = sampleCommands();
