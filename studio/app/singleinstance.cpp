@@ -5,11 +5,16 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
 #include <unistd.h>
 
 namespace {
 constexpr int kConnectMs = 1500;
+// The look-and-listen below takes at most about kConnectMs; a lock older
+// than this is left by a copy that died while holding it.
+constexpr int kLockStaleMs = 10000;
+constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
 }
 
@@ -58,6 +63,12 @@ bool SingleInstance::claim()
 {
     if (m_server)
         return true;
+    // Copies started at the same moment take turns: otherwise both find
+    // nobody listening, the later one removes the earlier one's fresh socket
+    // as stale, and both run on the same studio.
+    QLockFile turn(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+    turn.setStaleLockTime(kLockStaleMs);
+    turn.tryLock(kLockWaitMs); // without the turn, go on as best we can
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (socket.waitForConnected(kConnectMs)) {
