@@ -7,6 +7,7 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +17,27 @@ constexpr int kConnectMs = 1500;
 constexpr int kLockStaleMs = 10000;
 constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
+
+// A folder of this user's that nobody else may write into.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st{};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+           && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, else a private folder of ours in the temporary
+// folder. In the shared temporary folder itself another user could put a
+// socket of the studio's (guessable) name first and keep it from starting.
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("jorv-tremola-%1").arg(::getuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return isPrivateFolder(own) ? own : QDir::tempPath();
+}
 }
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
@@ -32,8 +54,9 @@ QString SingleInstance::serverName(const QString &dataFolder)
     if (canonical.isEmpty())
         canonical = QDir(dataFolder).absolutePath();
     const QByteArray key = QByteArray::number(qulonglong(::getuid())) + '\n' + canonical.toUtf8();
-    return QStringLiteral("jorv-tremola-")
-           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+    const QString name = QStringLiteral("jorv-tremola-")
+                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+    return QDir(socketFolder()).filePath(name);
 }
 
 bool SingleInstance::listen()
@@ -66,7 +89,7 @@ bool SingleInstance::claim()
     // Copies started at the same moment take turns: otherwise both find
     // nobody listening, the later one removes the earlier one's fresh socket
     // as stale, and both run on the same studio.
-    QLockFile turn(QDir(QDir::tempPath()).filePath(m_name + QStringLiteral(".lock")));
+    QLockFile turn(m_name + QStringLiteral(".lock"));
     turn.setStaleLockTime(kLockStaleMs);
     turn.tryLock(kLockWaitMs); // without the turn, go on as best we can
     QLocalSocket socket;

@@ -48,6 +48,7 @@ private slots:
     void secondCopyHandsOver();
     void staleSocketTakenOver();
     void simultaneousStartsLeaveOneCopy();
+    void sharedTempFolderNotTrusted();
 };
 
 void TestSingleInstance::nameDependsOnFolder()
@@ -92,7 +93,7 @@ void TestSingleInstance::staleSocketTakenOver()
     // A real socket file that nobody listens on any more.
     testsupport::TempDataDir other;
     const QString otherName = SingleInstance::serverName(other.path());
-    const QString socketPath = QDir(QDir::tempPath()).filePath(otherName);
+    const QString socketPath = otherName;
     QVERIFY(leaveStaleSocket(socketPath));
     QVERIFY(QFileInfo::exists(socketPath));
     SingleInstance afterCrash(other.path());
@@ -136,6 +137,23 @@ void TestSingleInstance::simultaneousStartsLeaveOneCopy()
         }
         QCOMPARE(first.load(), 1);
     }
+}
+
+void TestSingleInstance::sharedTempFolderNotTrusted()
+{
+    // Anyone can put a socket into the shared temporary folder; one there
+    // under the studio's name must neither be talked to nor stop the start.
+    testsupport::TempDataDir dir;
+    const QString name = QFileInfo(SingleInstance::serverName(dir.path())).fileName();
+    QVERIFY(SingleInstance::serverName(dir.path()) != QDir(QDir::tempPath()).filePath(name));
+    QLocalServer squatter;
+    QLocalServer::removeServer(name);
+    QVERIFY(squatter.listen(name));
+    QCOMPARE(squatter.fullServerName(), QDir(QDir::tempPath()).filePath(name));
+    SingleInstance copy(dir.path());
+    QVERIFY(copy.claim());
+    QTest::qWait(50);
+    QVERIFY(!squatter.hasPendingConnections());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
