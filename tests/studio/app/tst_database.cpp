@@ -7,6 +7,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -18,6 +22,7 @@ private slots:
     void deletingSceneTakesItsSources();
     void importMedia();
     void importMediaEdgeCases();
+    void importMediaCopyFailsHalfWay();
     void damagedFileRefused();
 };
 
@@ -172,6 +177,35 @@ void TestDatabase::importMediaEdgeCases()
     f.write("png");
     f.close();
     QCOMPARE(db.importMedia(file), file);
+}
+
+void TestDatabase::importMediaCopyFailsHalfWay()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    const QString file = dir.filePath("big.mov");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(QByteArray(512 * 1024, 'm')) == 512 * 1024);
+    }
+    QVERIFY(QDir().mkpath(db.mediaFolder()));
+    // The copy runs out of room half way: files may not grow past 64 KiB.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString stored = db.importMedia(file);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(stored, file);
+    // Neither a half copy under the final name nor a temporary one is left.
+    QCOMPARE(QDir(db.mediaFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    // With room again the same import works.
+    QVERIFY(db.importMedia(file) != file);
 }
 
 void TestDatabase::damagedFileRefused()
