@@ -11,6 +11,18 @@
 
 #include <sys/resource.h>
 
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -144,11 +156,8 @@ void TestDatabase::importMedia()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.subdir("studio"), nullptr));
-    const QString original = dir.filePath("My clip.v2.mp4");
-    QFile f(original);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not really a film");
-    f.close();
+    const QString original = writeFile(dir.filePath("My clip.v2.mp4"), "not really a film");
+    QVERIFY(!original.isEmpty());
     const QString md5 = QCryptographicHash::hash("not really a film", QCryptographicHash::Md5).toHex().left(10);
     const QString stored = db.importMedia(original);
     QCOMPARE(stored, QDir(db.mediaFolder()).filePath("My clip.v2-" + md5 + ".mp4"));
@@ -168,14 +177,9 @@ void TestDatabase::importMediaEdgeCases()
     QCOMPARE(db.importMedia(missing), missing);
     // A media folder that cannot be made: the given path comes back and
     // nothing is written under the final name.
-    QFile blocker(db.mediaFolder());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString file = dir.filePath("a.png");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("png");
-    f.close();
+    QVERIFY(!writeFile(db.mediaFolder(), QByteArray()).isEmpty());
+    const QString file = writeFile(dir.filePath("a.png"), "png");
+    QVERIFY(!file.isEmpty());
     QCOMPARE(db.importMedia(file), file);
 }
 
@@ -184,12 +188,8 @@ void TestDatabase::importMediaCopyFailsHalfWay()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.subdir("studio"), nullptr));
-    const QString file = dir.filePath("big.mov");
-    {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QVERIFY(f.write(QByteArray(512 * 1024, 'm')) == 512 * 1024);
-    }
+    const QString file = writeFile(dir.filePath("big.mov"), QByteArray(512 * 1024, 'm'));
+    QVERIFY(!file.isEmpty());
     QVERIFY(QDir().mkpath(db.mediaFolder()));
     // The copy runs out of room half way: files may not grow past 64 KiB.
     rlimit before{};
