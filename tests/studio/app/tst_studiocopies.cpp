@@ -86,6 +86,7 @@ private slots:
     void importRefusals_data();
     void importRefusals();
     void damagedPendingMovedAside();
+    void swapWaitsForTheBackup();
     void prepareFailureText();
 };
 
@@ -419,6 +420,40 @@ void TestStudioCopies::damagedPendingMovedAside()
     QVERIFY(db.open(dir.path(), nullptr));
     QCOMPARE(db.loadScenes().first().name, QString("Current"));
     QVERIFY(!PendingStudio::apply(dir.path()).happened); // not retried
+}
+
+void TestStudioCopies::swapWaitsForTheBackup()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Current");
+        QString error;
+        QVERIFY(db.saveProfile("Other", &error));
+        db.addScene("Second");
+        QVERIFY2(db.openProfile(QString(), "Other", &error), qPrintable(error));
+    }
+    // The old studio cannot be kept: "backups" is a file now.
+    QDir(dir.filePath("backups")).removeRecursively();
+    writeFile(dir.filePath("backups"), "in the way");
+    const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
+    QVERIFY(out.happened);
+    QVERIFY(!out.applied);
+    QCOMPARE(out.message, QString("The new studio could not be put in place; the previous one is still open."));
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        QCOMPARE(db.loadScenes().size(), 2); // nothing was replaced
+    }
+    // The pending studio is sound, so it waits for a start that can keep the old one.
+    QVERIFY(QFile::exists(dir.filePath("pending.db")));
+    QVERIFY(QFile::remove(dir.filePath("backups")));
+    QVERIFY(PendingStudio::apply(dir.path()).applied);
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().size(), 1);
+    QVERIFY(!onlyBackupWith(dir.path(), "before-change").isEmpty());
 }
 
 void TestStudioCopies::prepareFailureText()
