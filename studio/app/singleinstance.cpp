@@ -18,12 +18,20 @@ constexpr int kLockStaleMs = 10000;
 constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
 
-// A folder of this user's that nobody else may write into.
+const QString kNamePrefix = QStringLiteral("jorv-tremola-");
+constexpr int kHashDigits = 24;
+// A socket's whole path must fit the 108 bytes of sockaddr_un.
+constexpr int kMaxSocketPath = 100;
+
+// A folder of this user's that nobody else may write into, short enough to
+// hold the socket.
 bool isPrivateFolder(const QString &path)
 {
     struct stat st{};
-    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
-           && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    const QByteArray native = QFile::encodeName(path);
+    return !path.isEmpty() && native.size() + 1 + kNamePrefix.size() + kHashDigits <= kMaxSocketPath
+           && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 077) == 0;
 }
 
 // The user's runtime folder, else a private folder of ours in the temporary
@@ -34,7 +42,7 @@ QString socketFolder()
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (isPrivateFolder(runtime))
         return runtime;
-    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("jorv-tremola-%1").arg(::getuid()));
+    const QString own = QDir(QDir::tempPath()).filePath(kNamePrefix + QString::number(::getuid()));
     ::mkdir(QFile::encodeName(own).constData(), 0700);
     return isPrivateFolder(own) ? own : QDir::tempPath();
 }
@@ -54,8 +62,8 @@ QString SingleInstance::serverName(const QString &dataFolder)
     if (canonical.isEmpty())
         canonical = QDir(dataFolder).absolutePath();
     const QByteArray key = QByteArray::number(qulonglong(::getuid())) + '\n' + canonical.toUtf8();
-    const QString name = QStringLiteral("jorv-tremola-")
-                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+    const QString name = kNamePrefix
+                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(kHashDigits));
     return QDir(socketFolder()).filePath(name);
 }
 

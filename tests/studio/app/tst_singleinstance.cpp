@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -49,6 +50,8 @@ private slots:
     void staleSocketTakenOver();
     void simultaneousStartsLeaveOneCopy();
     void sharedTempFolderNotTrusted();
+    void runtimeFolderChecked_data();
+    void runtimeFolderChecked();
 };
 
 void TestSingleInstance::nameDependsOnFolder()
@@ -154,6 +157,38 @@ void TestSingleInstance::sharedTempFolderNotTrusted()
     QVERIFY(copy.claim());
     QTest::qWait(50);
     QVERIFY(!squatter.hasPendingConnections());
+}
+
+void TestSingleInstance::runtimeFolderChecked_data()
+{
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("private") << "run" << 0700 << true;
+    QTest::newRow("others may write") << "open" << 0777 << false;
+    QTest::newRow("others may read") << "read" << 0755 << false;
+    QTest::newRow("too long for a socket") << QString(90, 'r') << 0700 << false;
+}
+
+void TestSingleInstance::runtimeFolderChecked()
+{
+    QFETCH(QString, sub);
+    QFETCH(int, mode);
+    QFETCH(bool, used);
+    testsupport::TempDataDir dir;
+    const QString runtime = dir.subdir(sub);
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), mode_t(mode)) == 0);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString name = SingleInstance::serverName(dir.path());
+    SingleInstance copy(dir.path());
+    const bool claimed = copy.claim();
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(QFileInfo(name).absolutePath() == runtime, used);
+    QVERIFY(claimed);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
