@@ -674,8 +674,11 @@ bool Database::importStudio(const QString &path, QString *error)
         else
             return fail(notStudio);
     }
+    // Entries are stored, not compressed, so together they cannot be larger
+    // than the file: more means entries share bytes, and a small file would
+    // unpack into many large copies.
     if (!dbItem || !noteItem || dbItem->size > kMaxImportedDatabase || noteItem->size > kMaxNoteBytes
-        || total > kMaxImportedTotal)
+        || total > kMaxImportedTotal || total > file.size())
         return fail(notStudio);
 
     QTemporaryDir staging(QDir(m_folder).filePath(QStringLiteral(".import-XXXXXX")));

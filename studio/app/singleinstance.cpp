@@ -5,12 +5,47 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int kConnectMs = 1500;
+// The look-and-listen below takes at most about kConnectMs; a lock older
+// than this is left by a copy that died while holding it.
+constexpr int kLockStaleMs = 10000;
+constexpr int kLockWaitMs = 15000;
 const QByteArray kActivate = "activate\n";
+
+const QString kNamePrefix = QStringLiteral("jorv-tremola-");
+constexpr int kHashDigits = 24;
+// A socket's whole path must fit the 108 bytes of sockaddr_un.
+constexpr int kMaxSocketPath = 100;
+
+// A folder of this user's that nobody else may write into, short enough to
+// hold the socket.
+bool isPrivateFolder(const QString &path)
+{
+    struct stat st{};
+    const QByteArray native = QFile::encodeName(path);
+    return !path.isEmpty() && native.size() + 1 + kNamePrefix.size() + kHashDigits <= kMaxSocketPath
+           && ::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 077) == 0;
+}
+
+// The user's runtime folder, else a private folder of ours in the temporary
+// folder. In the shared temporary folder itself another user could put a
+// socket of the studio's (guessable) name first and keep it from starting.
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (isPrivateFolder(runtime))
+        return runtime;
+    const QString own = QDir(QDir::tempPath()).filePath(kNamePrefix + QString::number(::getuid()));
+    ::mkdir(QFile::encodeName(own).constData(), 0700);
+    return isPrivateFolder(own) ? own : QDir::tempPath();
+}
 }
 
 SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
@@ -27,8 +62,9 @@ QString SingleInstance::serverName(const QString &dataFolder)
     if (canonical.isEmpty())
         canonical = QDir(dataFolder).absolutePath();
     const QByteArray key = QByteArray::number(qulonglong(::getuid())) + '\n' + canonical.toUtf8();
-    return QStringLiteral("jorv-tremola-")
-           + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(24));
+    const QString name = kNamePrefix
+                         + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha256).toHex().left(kHashDigits));
+    return QDir(socketFolder()).filePath(name);
 }
 
 bool SingleInstance::listen()
@@ -58,6 +94,12 @@ bool SingleInstance::claim()
 {
     if (m_server)
         return true;
+    // Copies started at the same moment take turns: otherwise both find
+    // nobody listening, the later one removes the earlier one's fresh socket
+    // as stale, and both run on the same studio.
+    QLockFile turn(m_name + QStringLiteral(".lock"));
+    turn.setStaleLockTime(kLockStaleMs);
+    turn.tryLock(kLockWaitMs); // without the turn, go on as best we can
     QLocalSocket socket;
     socket.connectToServer(m_name);
     if (socket.waitForConnected(kConnectMs)) {

@@ -18,6 +18,7 @@ public:
     // copy runs and has been asked to come forward.
     bool claim();
 
+    // The full path of the local socket (in the user's runtime folder).
     static QString serverName(const QString &dataFolder);
 
 signals:

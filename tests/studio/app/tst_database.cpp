@@ -7,6 +7,22 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
+
+namespace {
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return QString();
+    return path;
+}
+
+} // namespace
+
 class TestDatabase : public QObject
 {
     Q_OBJECT
@@ -18,6 +34,7 @@ private slots:
     void deletingSceneTakesItsSources();
     void importMedia();
     void importMediaEdgeCases();
+    void importMediaCopyFailsHalfWay();
     void damagedFileRefused();
 };
 
@@ -139,11 +156,8 @@ void TestDatabase::importMedia()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.subdir("studio"), nullptr));
-    const QString original = dir.filePath("My clip.v2.mp4");
-    QFile f(original);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("not really a film");
-    f.close();
+    const QString original = writeFile(dir.filePath("My clip.v2.mp4"), "not really a film");
+    QVERIFY(!original.isEmpty());
     const QString md5 = QCryptographicHash::hash("not really a film", QCryptographicHash::Md5).toHex().left(10);
     const QString stored = db.importMedia(original);
     QCOMPARE(stored, QDir(db.mediaFolder()).filePath("My clip.v2-" + md5 + ".mp4"));
@@ -163,15 +177,35 @@ void TestDatabase::importMediaEdgeCases()
     QCOMPARE(db.importMedia(missing), missing);
     // A media folder that cannot be made: the given path comes back and
     // nothing is written under the final name.
-    QFile blocker(db.mediaFolder());
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    const QString file = dir.filePath("a.png");
-    QFile f(file);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("png");
-    f.close();
+    QVERIFY(!writeFile(db.mediaFolder(), QByteArray()).isEmpty());
+    const QString file = writeFile(dir.filePath("a.png"), "png");
+    QVERIFY(!file.isEmpty());
     QCOMPARE(db.importMedia(file), file);
+}
+
+void TestDatabase::importMediaCopyFailsHalfWay()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    const QString file = writeFile(dir.filePath("big.mov"), QByteArray(512 * 1024, 'm'));
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QDir().mkpath(db.mediaFolder()));
+    // The copy runs out of room half way: files may not grow past 64 KiB.
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 64 * 1024;
+    QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+    const QString stored = db.importMedia(file);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(stored, file);
+    // Neither a half copy under the final name nor a temporary one is left.
+    QCOMPARE(QDir(db.mediaFolder()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    // With room again the same import works.
+    QVERIFY(db.importMedia(file) != file);
 }
 
 void TestDatabase::damagedFileRefused()

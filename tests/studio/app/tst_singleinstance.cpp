@@ -1,10 +1,45 @@
 #include "studio/app/singleinstance.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
+#include <memory>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Leaves a socket file the way a crashed copy does: bound, then the
+// process gone without removing it. Nobody listens on it.
+bool leaveStaleSocket(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (name.size() >= qsizetype(sizeof(address.sun_path)))
+        return false;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
 
 class TestSingleInstance : public QObject
 {
@@ -13,6 +48,10 @@ private slots:
     void nameDependsOnFolder();
     void secondCopyHandsOver();
     void staleSocketTakenOver();
+    void simultaneousStartsLeaveOneCopy();
+    void sharedTempFolderNotTrusted();
+    void runtimeFolderChecked_data();
+    void runtimeFolderChecked();
 };
 
 void TestSingleInstance::nameDependsOnFolder()
@@ -53,6 +92,103 @@ void TestSingleInstance::staleSocketTakenOver()
     }
     SingleInstance copy(dir.path());
     QVERIFY(copy.claim());
+
+    // A real socket file that nobody listens on any more.
+    testsupport::TempDataDir other;
+    const QString otherName = SingleInstance::serverName(other.path());
+    const QString socketPath = otherName;
+    QVERIFY(leaveStaleSocket(socketPath));
+    QVERIFY(QFileInfo::exists(socketPath));
+    SingleInstance afterCrash(other.path());
+    QVERIFY(afterCrash.claim());
+    QLocalSocket probe;
+    probe.connectToServer(otherName);
+    QVERIFY(probe.waitForConnected(2000));
+}
+
+void TestSingleInstance::simultaneousStartsLeaveOneCopy()
+{
+    // Copies started at the same moment must not both take the folder:
+    // each would open and swap the same studio.
+    constexpr int kCopies = 3;
+    constexpr int kRounds = 10;
+    for (int round = 0; round < kRounds; ++round) {
+        testsupport::TempDataDir dir;
+        std::atomic<int> first{0};
+        QSemaphore ready, go, done;
+        QList<QThread *> threads;
+        for (int i = 0; i < kCopies; ++i) {
+            threads.append(QThread::create([&] {
+                auto copy = std::make_unique<SingleInstance>(dir.path());
+                ready.release();
+                go.acquire();
+                if (copy->claim())
+                    ++first;
+                done.release();
+                // Keep listening until every copy has looked.
+                go.acquire();
+            }));
+            threads.last()->start();
+        }
+        ready.acquire(kCopies);
+        go.release(kCopies);
+        done.acquire(kCopies);
+        go.release(kCopies);
+        for (QThread *t : threads) {
+            t->wait();
+            delete t;
+        }
+        QCOMPARE(first.load(), 1);
+    }
+}
+
+void TestSingleInstance::sharedTempFolderNotTrusted()
+{
+    // Anyone can put a socket into the shared temporary folder; one there
+    // under the studio's name must neither be talked to nor stop the start.
+    testsupport::TempDataDir dir;
+    const QString name = QFileInfo(SingleInstance::serverName(dir.path())).fileName();
+    QVERIFY(SingleInstance::serverName(dir.path()) != QDir(QDir::tempPath()).filePath(name));
+    QLocalServer squatter;
+    QLocalServer::removeServer(name);
+    QVERIFY(squatter.listen(name));
+    QCOMPARE(squatter.fullServerName(), QDir(QDir::tempPath()).filePath(name));
+    SingleInstance copy(dir.path());
+    QVERIFY(copy.claim());
+    QTest::qWait(50);
+    QVERIFY(!squatter.hasPendingConnections());
+}
+
+void TestSingleInstance::runtimeFolderChecked_data()
+{
+    QTest::addColumn<QString>("sub");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("used");
+    QTest::newRow("private") << "run" << 0700 << true;
+    QTest::newRow("others may write") << "open" << 0777 << false;
+    QTest::newRow("others may read") << "read" << 0755 << false;
+    QTest::newRow("too long for a socket") << QString(90, 'r') << 0700 << false;
+}
+
+void TestSingleInstance::runtimeFolderChecked()
+{
+    QFETCH(QString, sub);
+    QFETCH(int, mode);
+    QFETCH(bool, used);
+    testsupport::TempDataDir dir;
+    const QString runtime = dir.subdir(sub);
+    QVERIFY(::chmod(QFile::encodeName(runtime).constData(), mode_t(mode)) == 0);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const QString name = SingleInstance::serverName(dir.path());
+    SingleInstance copy(dir.path());
+    const bool claimed = copy.claim();
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+    QCOMPARE(QFileInfo(name).absolutePath() == runtime, used);
+    QVERIFY(claimed);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

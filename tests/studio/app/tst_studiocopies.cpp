@@ -26,6 +26,46 @@ QString onlyBackupWith(const QString &folder, const QString &label)
     return names.size() == 1 ? names.first() : QString();
 }
 
+quint32 le(const QByteArray &b, qsizetype at, int bytes)
+{
+    quint32 v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | uchar(b[at + i]);
+    return v;
+}
+
+void putLe(QByteArray &b, qsizetype at, quint32 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        b[at + i] = char(v >> (8 * i) & 0xff);
+}
+
+// Adds directory entries that point at the last entry's bytes again, each
+// under a name of its own ("media/a.mp4" becomes "media/b.mp4", ...).
+QByteArray shareLastEntry(QByteArray zip, int copies)
+{
+    const qsizetype end = zip.size() - 22;
+    const int count = int(le(zip, end + 10, 2));
+    const qsizetype start = le(zip, end + 16, 4);
+    QByteArray central = zip.mid(start, le(zip, end + 12, 4));
+    qsizetype p = 0, last = 0;
+    for (int i = 0; i < count; ++i) {
+        last = p;
+        p += 46 + le(central, p + 28, 2) + le(central, p + 30, 2) + le(central, p + 32, 2);
+    }
+    const QByteArray entry = central.mid(last, p - last);
+    for (int i = 1; i <= copies; ++i) {
+        QByteArray copy = entry;
+        copy[46 + 6] = char('a' + i);
+        central += copy;
+    }
+    QByteArray tail = zip.mid(end);
+    putLe(tail, 8, quint32(count + copies), 2);
+    putLe(tail, 10, quint32(count + copies), 2);
+    putLe(tail, 12, quint32(central.size()), 4);
+    return zip.left(start) + central + tail;
+}
+
 } // namespace
 
 class TestStudioCopies : public QObject
@@ -46,6 +86,7 @@ private slots:
     void importRefusals_data();
     void importRefusals();
     void damagedPendingMovedAside();
+    void swapWaitsForTheBackup();
     void prepareFailureText();
 };
 
@@ -297,6 +338,7 @@ void TestStudioCopies::importRefusals_data()
     QTest::newRow("damaged database") << "" << "damaged";
     QTest::newRow("random bytes") << "" << "random";
     QTest::newRow("missing file") << "" << "missing";
+    QTest::newRow("entries sharing bytes") << "media/a.mp4" << "shared";
 }
 
 void TestStudioCopies::importRefusals()
@@ -322,9 +364,26 @@ void TestStudioCopies::importRefusals()
         writeFile(path, QByteArray(3000, '\x13'));
     } else if (kind != "missing") {
         QList<QPair<QString, QString>> entries{{"studio.db", dbCopy}, {"note.json", note}};
-        if (!entry.isEmpty())
+        if (kind == "shared")
+            entries.append({entry, writeFile(dir.filePath("a.mp4"), QByteArray(64 * 1024, 'v'))});
+        else if (!entry.isEmpty())
             entries.append({entry, note});
         QVERIFY(StudioFile::write(path, entries, nullptr));
+        if (kind == "shared") {
+            // Each copy is a well-formed entry on its own: only the sum shows it.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray shared = shareLastEntry(f.readAll(), 3);
+            QVERIFY(f.resize(0));
+            f.write(shared);
+            f.close();
+            QFile check(path);
+            QVERIFY(check.open(QIODevice::ReadOnly));
+            QList<StudioFile::Item> items;
+            QVERIFY(StudioFile::list(&check, &items));
+            QCOMPARE(items.size(), 6);
+            QCOMPARE(items.last().name, QString("media/d.mp4"));
+        }
     }
     QString error;
     QVERIFY(!db.importStudio(path, &error));
@@ -338,6 +397,7 @@ void TestStudioCopies::importRefusals()
     QVERIFY(!QFile::exists(QDir(studio).filePath("pending.db")));
     QVERIFY(!QFile::exists(dir.filePath("evil.sh")));
     QVERIFY(!QFile::exists("/tmp/evil.sh"));
+    QVERIFY(QDir(QDir(studio).filePath("media")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 void TestStudioCopies::damagedPendingMovedAside()
@@ -360,6 +420,40 @@ void TestStudioCopies::damagedPendingMovedAside()
     QVERIFY(db.open(dir.path(), nullptr));
     QCOMPARE(db.loadScenes().first().name, QString("Current"));
     QVERIFY(!PendingStudio::apply(dir.path()).happened); // not retried
+}
+
+void TestStudioCopies::swapWaitsForTheBackup()
+{
+    testsupport::TempDataDir dir;
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addScene("Current");
+        QString error;
+        QVERIFY(db.saveProfile("Other", &error));
+        db.addScene("Second");
+        QVERIFY2(db.openProfile(QString(), "Other", &error), qPrintable(error));
+    }
+    // The old studio cannot be kept: "backups" is a file now.
+    QDir(dir.filePath("backups")).removeRecursively();
+    writeFile(dir.filePath("backups"), "in the way");
+    const PendingStudio::Outcome out = PendingStudio::apply(dir.path());
+    QVERIFY(out.happened);
+    QVERIFY(!out.applied);
+    QCOMPARE(out.message, QString("The new studio could not be put in place; the previous one is still open."));
+    {
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        QCOMPARE(db.loadScenes().size(), 2); // nothing was replaced
+    }
+    // The pending studio is sound, so it waits for a start that can keep the old one.
+    QVERIFY(QFile::exists(dir.filePath("pending.db")));
+    QVERIFY(QFile::remove(dir.filePath("backups")));
+    QVERIFY(PendingStudio::apply(dir.path()).applied);
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QCOMPARE(db.loadScenes().size(), 1);
+    QVERIFY(!onlyBackupWith(dir.path(), "before-change").isEmpty());
 }
 
 void TestStudioCopies::prepareFailureText()

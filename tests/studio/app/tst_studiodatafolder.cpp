@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTest>
 
+#include <algorithm>
+
 class TestDataFolder : public QObject
 {
     Q_OBJECT
@@ -15,6 +17,8 @@ private slots:
     void editorBesideStudio();
     void legacyDatabaseCopied();
     void optionsRegistered();
+    void optionHelpTexts_data();
+    void optionHelpTexts();
 };
 
 void TestDataFolder::optionThenEnvironment()
@@ -68,6 +72,37 @@ void TestDataFolder::optionsRegistered()
     QCOMPARE(parser.value("height"), QString("720"));
     QCOMPARE(parser.value("record-kbps"), QString("15000"));
     QCOMPARE(studioVersionText(), QString("JORV Tremola 0.2.0"));
+}
+
+void TestDataFolder::optionHelpTexts_data()
+{
+    // The windows that act on these options name them with these texts.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("help");
+    QTest::newRow("update-countdown") << "update-countdown" << "Seconds of notice before an update installs.";
+    QTest::newRow("ui-test") << "ui-test" << "Timed window commands, written as command@ms and separated by a semicolon.";
+    QTest::newRow("control-test") << "control-test" << "Commands for the Control window, separated by a semicolon.";
+    QTest::newRow("drag-dividers") << "drag-dividers" << "Drag the section dividers one second after start.";
+    QTest::newRow("monitor-drag") << "monitor-drag"
+                                  << "Drag on a monitor: name:fromX,fromY,toX,toY[,shift]; several separated by a semicolon.";
+    QTest::newRow("grid-click") << "grid-click" << "Click a Screen 2 tile: <row>:p for Program, <row>:v for Preview.";
+    QTest::newRow("pick-transition") << "pick-transition" << "Choose a transition in its window: style:milliseconds.";
+    QTest::newRow("console-knob") << "console-knob" << "Turn a knob on the audio console, written as key|knob|value.";
+    QTest::newRow("add-logo") << "add-logo" << "Add this picture as a logo over Program.";
+    QTest::newRow("effects-preset") << "effects-preset" << "Choose this preset for the selected scene.";
+    QTest::newRow("live-after") << "live-after" << QString();
+}
+
+void TestDataFolder::optionHelpTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, help);
+    const auto &options = studioOptions();
+    const auto it = std::find_if(options.begin(), options.end(),
+                                 [&](const StudioOption &o) { return name == QLatin1String(o.name); });
+    QVERIFY2(it != options.end(), qPrintable(name));
+    if (!help.isEmpty())
+        QCOMPARE(QString::fromUtf8(it->help), help);
 }
 
 QTEST_GUILESS_MAIN(TestDataFolder)
