@@ -194,7 +194,9 @@ bool Renderer::mixClip(const Clip &clip, int64_t start, int count, float *track)
         const int64_t hi = int64_t(std::ceil(std::max(p0, p1)));
         const int64_t base = lo >= 1 ? lo : 0;
         // Speeds are at most 10x; a damaged ramp cannot make one range read without bound.
-        const int64_t span = std::min<int64_t>(hi - base, 16 * int64_t(n) + 4 * spf);
+        // A reversed tail can lie wholly before the source's first sample: base is then 0
+        // and hi below it, so the span is at least 0.
+        const int64_t span = std::clamp<int64_t>(hi - base, 0, 16 * int64_t(n) + 4 * spf);
         sizeFor(m_sourceScratch, 2 * size_t(span + 2));
         const float *s = m_sourceScratch.data();
         clipSound(clip, nested, base, m_sourceScratch.data(), int(span + 2));

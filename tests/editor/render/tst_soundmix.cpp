@@ -126,6 +126,7 @@ private slots:
     void clampedSum();
     void consecutiveRangesContinue();
     void keepPitchRatio();
+    void reversedTailBeforeTheSource();
     void pluginSlotPassesThrough();
     void pitchCorrectionPullsToTheNote();
 };
@@ -413,6 +414,23 @@ void TstSoundMix::keepPitchRatio()
     p.clip(id)->speed = 2.0;
     p.clip(id)->fx.keepPitch = true;
     QVERIFY(peakOf(mixOnce(p, 0, 48000), 48000, 96000) > 0.3f);
+}
+
+void TstSoundMix::reversedTailBeforeTheSource()
+{
+    // Speed 1.4 over one frame rounds the reversed length down to 1920 samples,
+    // so the last part of the clip maps to source positions below 0.
+    Project p;
+    const int id = addClip(p, fixture().ramp, 3, 0, 1);
+    p.clip(id)->speed = 1.4;
+    p.clip(id)->reverse = true;
+    const std::vector<float> out = mixOnce(p, 1500, 420);
+    QCOMPARE(out.size(), size_t(840));
+    for (float v : out)
+        QVERIFY(std::isfinite(v) && std::fabs(v - rampValue(0)) < 1e-5f);
+    // The same clip over its whole length still reads backwards from its end.
+    const std::vector<float> whole = mixOnce(p, 0, 1920);
+    QVERIFY(std::fabs(whole[0] - rampValue(1919)) < 1e-5f);
 }
 
 void TstSoundMix::pluginSlotPassesThrough()
