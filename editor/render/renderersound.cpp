@@ -147,9 +147,15 @@ void Renderer::clipSound(const Clip &clip, Renderer *nested, int64_t position, f
         nested->mixSound(position, out, count);
         return;
     }
-    if (AudioDecoder *decoder = audioDecoder(clip))
+    if (AudioDecoder *decoder = audioDecoder(clip)) {
         readAudio(*decoder, position, out, count);
-    else
+        // A float file may hold NaN or infinities; one would stay in every filter
+        // and delay line it reaches until the next jump.
+        for (float *v = out; v < out + 2 * size_t(count); ++v) {
+            if (!std::isfinite(*v))
+                *v = 0.0f;
+        }
+    } else
         std::fill(out, out + 2 * size_t(count), 0.0f);
 }
 
@@ -368,7 +374,7 @@ void Renderer::mixSound(int64_t start, float *out, int count)
     if (master.muted)
         std::fill(out, out + floats, 0.0f);
     for (size_t i = 0; i < floats; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out[i] = std::isnan(out[i]) ? 0.0f : std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void Renderer::applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSettings &settings, float *samples,
