@@ -87,6 +87,8 @@ private slots:
     void rulesWhileStopped();
     void soundOutPadsAndMeasures();
     void recentSound();
+    void runClock_data();
+    void runClock();
     void loudnessOfATone();
     void playsToTheEnd();
     void playtestMode_data();
@@ -221,6 +223,31 @@ void TstPlayer::recentSound()
     QCOMPARE(player.recentSound(10000).size(), size_t(2 * 8192));
     QVERIFY(player.recentSound(-1).empty());
     QCOMPARE(player.recentSound(3).size(), size_t(6));
+}
+
+void TstPlayer::runClock_data()
+{
+    QTest::addColumn<bool>("sinkWorking");
+    QTest::addColumn<qint64>("framesPlayed");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<qint64>("clock");
+    // The device's position, not the elapsed time: an underrun held it back 500 ms.
+    QTest::newRow("device position") << true << qint64(48000) << qint64(1500) << 80 << qint64(920);
+    QTest::newRow("buffer still filling") << true << qint64(1920) << qint64(10) << 80 << qint64(-40);
+    QTest::newRow("no sink") << false << qint64(0) << qint64(1500) << 0 << qint64(1500);
+    // A sink that failed takes nothing; the elapsed time keeps the picture going.
+    QTest::newRow("failed sink") << false << qint64(0) << qint64(1500) << 80 << qint64(1420);
+}
+
+void TstPlayer::runClock()
+{
+    QFETCH(bool, sinkWorking);
+    QFETCH(qint64, framesPlayed);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, latencyMs);
+    QFETCH(qint64, clock);
+    QCOMPARE(Player::runClockMs(sinkWorking, framesPlayed, elapsedMs, latencyMs), clock);
 }
 
 void TstPlayer::loudnessOfATone()
