@@ -91,6 +91,7 @@ private slots:
     void runClock();
     void loudnessOfATone();
     void playsToTheEnd();
+    void rulesWhilePlaying();
     void playtestMode_data();
     void playtestMode();
     void playtestUnreadable();
@@ -293,6 +294,34 @@ void TstPlayer::playsToTheEnd()
         QVERIFY(player.hasSink());
         QVERIFY2(std::fabs(peak - 0.5f) < 0.02f, qPrintable(QString::number(peak)));
     }
+}
+
+void TstPlayer::rulesWhilePlaying()
+{
+    Player player(QSize(320, 180));
+    player.setProject(toneProject(m_video, m_tone));
+    player.seek(20);
+    player.play();
+    QCOMPARE(player.position(), 20);
+    // Past the end while playing: the run starts over from the first frame.
+    player.seek(500);
+    QVERIFY(player.isPlaying());
+    QCOMPARE(player.position(), 0);
+    player.seek(-3);
+    QCOMPARE(player.position(), 0);
+    QSignalSpy levels(&player, &Player::levels);
+    QSignalSpy playing(&player, &Player::playingChanged);
+    QSignalSpy report(&player, &Player::playbackReport);
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(playing.count(), 1);
+    QCOMPARE(playing.first().at(0).toBool(), false);
+    QVERIFY(!levels.isEmpty());
+    QCOMPARE(levels.last().at(0).toFloat(), 0.0f);
+    QCOMPARE(levels.last().at(1).toFloat(), 0.0f);
+    QCOMPARE(report.count(), 0); // nothing was shown in so short a run
+    player.stop(); // a second stop does nothing
+    QCOMPARE(playing.count(), 1);
 }
 
 void TstPlayer::playtestMode_data()
