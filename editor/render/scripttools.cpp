@@ -266,12 +266,18 @@ ScriptTools loadScriptTools()
         const QJSValue defs = global.property(QStringLiteral("__defs"));
         const int n = defs.property(QStringLiteral("length")).toInt();
         QStringList ids;
+        // Reading a definition runs script code too (getters, toString, a replaced
+        // __pick): each one is read under the time limit, and one that overruns
+        // is left out whole.
+        LoadWatch watch(engine);
         for (int k = 0; k < n; ++k) {
+            watch.begin();
             const QJSValue d = defs.property(quint32(k));
             ScriptTool tool;
             tool.id = d.property(QStringLiteral("id")).toString();
             if (ids.contains(tool.id)) {
-                r.errors.append(QStringLiteral("%1: the id is used twice").arg(tool.id));
+                if (!watch.end())
+                    r.errors.append(QStringLiteral("%1: the id is used twice").arg(tool.id));
                 continue;
             }
             tool.folder = pickText(pick, d.property(QStringLiteral("folder")));
@@ -306,7 +312,7 @@ ScriptTools loadScriptTools()
                 tool.params.append(param);
             }
             tool.file = QFileInfo(d.property(QStringLiteral("__file")).toString()).fileName();
-            if (tool.id.isEmpty() || tool.name.isEmpty())
+            if (watch.end() || tool.id.isEmpty() || tool.name.isEmpty())
                 continue;
             if (tool.folder.isEmpty())
                 tool.folder = QCoreApplication::translate("editor::ScriptTools", "My tools");
@@ -456,14 +462,28 @@ ScriptContext &scriptEngine()
     c->picture = std::make_unique<ScriptPicture>();
     QJSEngine::setObjectOwnership(c->picture.get(), QJSEngine::CppOwnership);
     loadScripts(*c->engine, registry.sources, nullptr);
-    QJSValue global = c->engine->globalObject();
-    QJSValue makePic = global.property(QStringLiteral("__makePic"));
-    c->pic = makePic.call({c->engine->newQObject(c->picture.get())});
-    c->run = global.property(QStringLiteral("__run"));
-    const QJSValue frames = global.property(QStringLiteral("__frames"));
-    c->frames.reserve(registry.tools.size());
-    for (const ScriptTool &tool : registry.tools)
-        c->frames.append(frames.property(tool.id));
+    {
+        // __makePic and the frame lookups may be script code a user file replaced.
+        LoadWatch watch(*c->engine);
+        watch.begin();
+        QJSValue global = c->engine->globalObject();
+        QJSValue makePic = global.property(QStringLiteral("__makePic"));
+        c->pic = makePic.call({c->engine->newQObject(c->picture.get())});
+        c->run = global.property(QStringLiteral("__run"));
+        const QJSValue frames = global.property(QStringLiteral("__frames"));
+        const bool setUp = !watch.end();
+        c->frames.reserve(registry.tools.size());
+        for (const ScriptTool &tool : registry.tools) {
+            watch.begin();
+            QJSValue frame = frames.property(tool.id);
+            // A lookup that overran leaves that one tool without a frame function.
+            if (watch.end() || !setUp)
+                frame = QJSValue();
+            c->frames.append(frame);
+        }
+        if (c->engine->hasError())
+            c->engine->catchError();
+    }
     c->watch.engineRef = c->engine.get();
     addWatch(&c->watch);
     context = c;
