@@ -510,6 +510,8 @@ bool runScriptTool(int tool, QImage &picture, const double *values, int count, d
     if (!(unitScale > 0) || !std::isfinite(unitScale))
         unitScale = 1.0;
     c.picture->beginFrame(&picture, seconds, unitScale, seed);
+    // Watched from here: filling p and t can run setters a script put on the prototypes.
+    c.watch.startMs.store(steadyMs());
 
     const ScriptTool &def = registry.tools.at(tool);
     count = values ? std::clamp(count, 0, kMaxScriptParams) : 0;
@@ -535,7 +537,6 @@ bool runScriptTool(int tool, QImage &picture, const double *values, int count, d
     t.setProperty(QStringLiteral("u"), unitScale);
     t.setProperty(QStringLiteral("seed"), seed);
 
-    c.watch.startMs.store(steadyMs());
     // Through the prelude's guard, so a script that throws any value, not only an Error, counts as failed.
     const QJSValue result = c.run.call({frame, c.pic, p, t});
     const bool interrupted = endWatchedCall(c.watch, *c.engine);

@@ -88,7 +88,9 @@ private slots:
                   "tool({ get id() { if (++reads > 2) for (;;) {} return 'slowId'; }, folder: 'Mine', name: 'Slow id',\n"
                   "       frame: function () {} });\n"
                   "tool({ id: 'trap', folder: 'Mine', name: 'Trap', frame: function () {} });\n"
-                  "Object.defineProperty(__frames, 'trap', { get: function () { for (;;) {} } });\n");
+                  "Object.defineProperty(__frames, 'trap', { get: function () { for (;;) {} } });\n"
+                  // Only a tool with 16 parameters fills p[15].
+                  "Object.defineProperty(Array.prototype, '15', { set: function () { for (;;) {} }, configurable: true });\n");
         writeFile(s + QStringLiteral("e-after.js"), "tool({ id: 'stillLoads', folder: 'Mine', name: 'Still loads', frame: function (pic) { pic.clear(); } });\n");
         writeFile(s + QStringLiteral("notes.txt"), "tool({ id: 'notAScript', name: 'X', frame: function () {} });\n");
         setScriptEffectsFolder(m_data.path() + QStringLiteral("/effects"));
@@ -156,6 +158,12 @@ private slots:
         QImage next = blue();
         QVERIFY(run(QStringLiteral("stillLoads"), next));
         QCOMPARE(qAlpha(next.pixel(3, 3)), 0);
+        // Filling in the parameters runs script code too: a setter that loops is stopped.
+        QImage many = blue();
+        QVERIFY(!run(QStringLiteral("many"), many));
+        QCOMPARE(many.pixelColor(3, 3), QColor(Qt::blue));
+        QImage after = blue();
+        QVERIFY(run(QStringLiteral("stillLoads"), after));
     }
 
     void missingFolderIsMyTools()
