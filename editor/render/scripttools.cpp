@@ -379,9 +379,11 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     LoadWatch watch(engine);
     auto evaluate = [&](const QString &text, const QString &name) {
         watch.begin();
-        QJSValue result = engine.evaluate(text, name, 1);
+        // The stack trace tells a file that threw a plain value, not an Error, from one that ran.
+        QStringList thrown;
+        QJSValue result = engine.evaluate(text, name, 1, &thrown);
         const bool interrupted = watch.end();
-        const bool failed = interrupted || result.isError() || engine.hasError();
+        const bool failed = interrupted || result.isError() || !thrown.isEmpty() || engine.hasError();
         if (engine.hasError())
             result = engine.catchError();
         return std::make_pair(failed, result);
@@ -390,8 +392,15 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     for (const ScriptSource &source : sources) {
         global.setProperty(QStringLiteral("__currentFile"), source.path);
         const auto [failed, error] = evaluate(source.text, source.path);
-        if (failed && errors)
-            errors->append(errorText(source.path, error));
+        if (failed && errors) {
+            // A thrown object's toString or lineNumber may be script code as well.
+            watch.begin();
+            const QString text = errorText(source.path, error);
+            watch.end();
+            if (engine.hasError())
+                engine.catchError();
+            errors->append(text);
+        }
     }
 }
 

@@ -91,6 +91,8 @@ private slots:
                   "Object.defineProperty(__frames, 'trap', { get: function () { for (;;) {} } });\n"
                   // Only a tool with 16 parameters fills p[15].
                   "Object.defineProperty(Array.prototype, '15', { set: function () { for (;;) {} }, configurable: true });\n");
+        writeFile(s + QStringLiteral("d3-throws-object.js"),
+                  "throw { lineNumber: 7, toString: function () { for (;;) {} } };\n");
         writeFile(s + QStringLiteral("e-after.js"), "tool({ id: 'stillLoads', folder: 'Mine', name: 'Still loads', frame: function (pic) { pic.clear(); } });\n");
         writeFile(s + QStringLiteral("notes.txt"), "tool({ id: 'notAScript', name: 'X', frame: function () {} });\n");
         setScriptEffectsFolder(m_data.path() + QStringLiteral("/effects"));
@@ -105,7 +107,7 @@ private slots:
             if (!s.path.startsWith(QLatin1Char(':')))
                 user.append(QFileInfo(s.path).fileName());
         QCOMPARE(user, (QStringList {"a-dup.js", "b-syntax.js", "c-tools.js", "d-toplevel-loop.js", "d2-late-loops.js",
-                                     "e-after.js"}));
+                                     "d3-throws-object.js", "e-after.js"}));
         QVERIFY(QFileInfo(sources.last().path).isAbsolute());
         QCOMPARE(scriptToolIndex(QStringLiteral("notAScript")), -1);
     }
@@ -147,6 +149,11 @@ private slots:
 
     void loopsWhileReadingBackAreStopped()
     {
+        // A file that throws an object whose text loops is listed with its line.
+        bool thrown = false;
+        for (const QString &e : scriptToolErrors())
+            thrown = thrown || e.startsWith(QLatin1String("d3-throws-object.js:7: "));
+        QVERIFY2(thrown, qPrintable(scriptToolErrors().join(QLatin1Char(10))));
         // The registry was built although reading one definition loops for ever ...
         QCOMPARE(scriptToolIndex(QStringLiteral("slowId")), -1);
         QVERIFY(scriptToolIndex(QStringLiteral("stillLoads")) >= 0);
