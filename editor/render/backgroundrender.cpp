@@ -61,6 +61,10 @@ void BackgroundRenderer::setPosition(qint64 frame)
 {
     {
         std::lock_guard lock(m_lock);
+        // The player reports its position again on every seek and project
+        // change; the same frame must not restart the quiet time or a run.
+        if (frame == m_playhead)
+            return;
         m_playhead = frame;
         changed(true);
     }

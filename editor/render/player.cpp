@@ -193,15 +193,21 @@ void Player::stopSink()
         m_sink->stop();
 }
 
+qint64 Player::runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs)
+{
+    return (sinkWorking ? framesPlayed * 1000 / SoundRate : elapsedMs) - latencyMs;
+}
+
 // The sound device's own position when there is a sink (the samples of this
 // run it has taken, less what still waits in its buffer), so pictures follow
 // the sound even when the device runs slightly fast or slow, starts late or
-// an underrun holds the sound back; the elapsed time only when playing silent.
+// an underrun holds the sound back; the elapsed time when playing silent. A
+// sink that could not open its stream, or lost it, takes no more sound: its
+// position would hold the picture still for ever, so the run goes on silent.
 qint64 Player::clockMs() const
 {
-    if (m_sink)
-        return m_soundOut->framesPlayed.load() * 1000 / SoundRate - m_latencyMs;
-    return m_soundClock.elapsed();
+    const bool sinkWorking = m_sink && !(m_sink->state() == QAudio::StoppedState && m_sink->error() != QAudio::NoError);
+    return runClockMs(sinkWorking, m_soundOut->framesPlayed.load(), m_soundClock.elapsed(), m_latencyMs);
 }
 
 void Player::tick()

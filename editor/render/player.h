@@ -56,6 +56,10 @@ public:
     void setUseProxies(bool on);
     std::vector<float> recentSound(int frames);
     static int sampleRate() { return 48000; }
+    // Milliseconds of the run so far: while the sink works, the sound it has
+    // taken (framesPlayed at 48 kHz) less its buffer; without a sink, or once
+    // it stopped with an error, the elapsed time less the buffer.
+    static qint64 runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs);
 
     qint64 position() const { return m_position; }
     qint64 length() const { return m_length; }

@@ -147,9 +147,15 @@ void Renderer::clipSound(const Clip &clip, Renderer *nested, int64_t position, f
         nested->mixSound(position, out, count);
         return;
     }
-    if (AudioDecoder *decoder = audioDecoder(clip))
+    if (AudioDecoder *decoder = audioDecoder(clip)) {
         readAudio(*decoder, position, out, count);
-    else
+        // A float file may hold NaN or infinities; one would stay in every filter
+        // and delay line it reaches until the next jump.
+        for (float *v = out; v < out + 2 * size_t(count); ++v) {
+            if (!std::isfinite(*v))
+                *v = 0.0f;
+        }
+    } else
         std::fill(out, out + 2 * size_t(count), 0.0f);
 }
 
@@ -194,7 +200,9 @@ bool Renderer::mixClip(const Clip &clip, int64_t start, int count, float *track)
         const int64_t hi = int64_t(std::ceil(std::max(p0, p1)));
         const int64_t base = lo >= 1 ? lo : 0;
         // Speeds are at most 10x; a damaged ramp cannot make one range read without bound.
-        const int64_t span = std::min<int64_t>(hi - base, 16 * int64_t(n) + 4 * spf);
+        // A reversed tail can lie wholly before the source's first sample: base is then 0
+        // and hi below it, so the span is at least 0.
+        const int64_t span = std::clamp<int64_t>(hi - base, 0, 16 * int64_t(n) + 4 * spf);
         sizeFor(m_sourceScratch, 2 * size_t(span + 2));
         const float *s = m_sourceScratch.data();
         clipSound(clip, nested, base, m_sourceScratch.data(), int(span + 2));
@@ -366,7 +374,7 @@ void Renderer::mixSound(int64_t start, float *out, int count)
     if (master.muted)
         std::fill(out, out + floats, 0.0f);
     for (size_t i = 0; i < floats; ++i)
-        out[i] = std::clamp(out[i], -1.0f, 1.0f);
+        out[i] = std::isnan(out[i]) ? 0.0f : std::clamp(out[i], -1.0f, 1.0f);
 }
 
 void Renderer::applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSettings &settings, float *samples,

@@ -266,12 +266,18 @@ ScriptTools loadScriptTools()
         const QJSValue defs = global.property(QStringLiteral("__defs"));
         const int n = defs.property(QStringLiteral("length")).toInt();
         QStringList ids;
+        // Reading a definition runs script code too (getters, toString, a replaced
+        // __pick): each one is read under the time limit, and one that overruns
+        // is left out whole.
+        LoadWatch watch(engine);
         for (int k = 0; k < n; ++k) {
+            watch.begin();
             const QJSValue d = defs.property(quint32(k));
             ScriptTool tool;
             tool.id = d.property(QStringLiteral("id")).toString();
             if (ids.contains(tool.id)) {
-                r.errors.append(QStringLiteral("%1: the id is used twice").arg(tool.id));
+                if (!watch.end())
+                    r.errors.append(QStringLiteral("%1: the id is used twice").arg(tool.id));
                 continue;
             }
             tool.folder = pickText(pick, d.property(QStringLiteral("folder")));
@@ -306,7 +312,7 @@ ScriptTools loadScriptTools()
                 tool.params.append(param);
             }
             tool.file = QFileInfo(d.property(QStringLiteral("__file")).toString()).fileName();
-            if (tool.id.isEmpty() || tool.name.isEmpty())
+            if (watch.end() || tool.id.isEmpty() || tool.name.isEmpty())
                 continue;
             if (tool.folder.isEmpty())
                 tool.folder = QCoreApplication::translate("editor::ScriptTools", "My tools");
@@ -373,9 +379,11 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     LoadWatch watch(engine);
     auto evaluate = [&](const QString &text, const QString &name) {
         watch.begin();
-        QJSValue result = engine.evaluate(text, name, 1);
+        // The stack trace tells a file that threw a plain value, not an Error, from one that ran.
+        QStringList thrown;
+        QJSValue result = engine.evaluate(text, name, 1, &thrown);
         const bool interrupted = watch.end();
-        const bool failed = interrupted || result.isError() || engine.hasError();
+        const bool failed = interrupted || result.isError() || !thrown.isEmpty() || engine.hasError();
         if (engine.hasError())
             result = engine.catchError();
         return std::make_pair(failed, result);
@@ -384,8 +392,15 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     for (const ScriptSource &source : sources) {
         global.setProperty(QStringLiteral("__currentFile"), source.path);
         const auto [failed, error] = evaluate(source.text, source.path);
-        if (failed && errors)
-            errors->append(errorText(source.path, error));
+        if (failed && errors) {
+            // A thrown object's toString or lineNumber may be script code as well.
+            watch.begin();
+            const QString text = errorText(source.path, error);
+            watch.end();
+            if (engine.hasError())
+                engine.catchError();
+            errors->append(text);
+        }
     }
 }
 
@@ -456,14 +471,28 @@ ScriptContext &scriptEngine()
     c->picture = std::make_unique<ScriptPicture>();
     QJSEngine::setObjectOwnership(c->picture.get(), QJSEngine::CppOwnership);
     loadScripts(*c->engine, registry.sources, nullptr);
-    QJSValue global = c->engine->globalObject();
-    QJSValue makePic = global.property(QStringLiteral("__makePic"));
-    c->pic = makePic.call({c->engine->newQObject(c->picture.get())});
-    c->run = global.property(QStringLiteral("__run"));
-    const QJSValue frames = global.property(QStringLiteral("__frames"));
-    c->frames.reserve(registry.tools.size());
-    for (const ScriptTool &tool : registry.tools)
-        c->frames.append(frames.property(tool.id));
+    {
+        // __makePic and the frame lookups may be script code a user file replaced.
+        LoadWatch watch(*c->engine);
+        watch.begin();
+        QJSValue global = c->engine->globalObject();
+        QJSValue makePic = global.property(QStringLiteral("__makePic"));
+        c->pic = makePic.call({c->engine->newQObject(c->picture.get())});
+        c->run = global.property(QStringLiteral("__run"));
+        const QJSValue frames = global.property(QStringLiteral("__frames"));
+        const bool setUp = !watch.end();
+        c->frames.reserve(registry.tools.size());
+        for (const ScriptTool &tool : registry.tools) {
+            watch.begin();
+            QJSValue frame = frames.property(tool.id);
+            // A lookup that overran leaves that one tool without a frame function.
+            if (watch.end() || !setUp)
+                frame = QJSValue();
+            c->frames.append(frame);
+        }
+        if (c->engine->hasError())
+            c->engine->catchError();
+    }
     c->watch.engineRef = c->engine.get();
     addWatch(&c->watch);
     context = c;
@@ -490,6 +519,8 @@ bool runScriptTool(int tool, QImage &picture, const double *values, int count, d
     if (!(unitScale > 0) || !std::isfinite(unitScale))
         unitScale = 1.0;
     c.picture->beginFrame(&picture, seconds, unitScale, seed);
+    // Watched from here: filling p and t can run setters a script put on the prototypes.
+    c.watch.startMs.store(steadyMs());
 
     const ScriptTool &def = registry.tools.at(tool);
     count = values ? std::clamp(count, 0, kMaxScriptParams) : 0;
@@ -515,7 +546,6 @@ bool runScriptTool(int tool, QImage &picture, const double *values, int count, d
     t.setProperty(QStringLiteral("u"), unitScale);
     t.setProperty(QStringLiteral("seed"), seed);
 
-    c.watch.startMs.store(steadyMs());
     // Through the prelude's guard, so a script that throws any value, not only an Error, counts as failed.
     const QJSValue result = c.run.call({frame, c.pic, p, t});
     const bool interrupted = endWatchedCall(c.watch, *c.engine);

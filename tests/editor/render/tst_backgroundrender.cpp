@@ -154,6 +154,10 @@ void TstBackgroundRender::playheadAtEnd()
     const qsizetype reports = progress.count();
     QTest::qWait(1000);
     QCOMPARE(progress.count(), reports);
+    // The same playhead again is no change: no new run, no new report.
+    bg.setPosition(40);
+    QTest::qWait(1200);
+    QCOMPARE(progress.count(), reports);
 }
 
 void TstBackgroundRender::sizeFollowsScale()

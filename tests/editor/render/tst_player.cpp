@@ -87,8 +87,11 @@ private slots:
     void rulesWhileStopped();
     void soundOutPadsAndMeasures();
     void recentSound();
+    void runClock_data();
+    void runClock();
     void loudnessOfATone();
     void playsToTheEnd();
+    void rulesWhilePlaying();
     void playtestMode_data();
     void playtestMode();
     void playtestUnreadable();
@@ -223,6 +226,31 @@ void TstPlayer::recentSound()
     QCOMPARE(player.recentSound(3).size(), size_t(6));
 }
 
+void TstPlayer::runClock_data()
+{
+    QTest::addColumn<bool>("sinkWorking");
+    QTest::addColumn<qint64>("framesPlayed");
+    QTest::addColumn<qint64>("elapsedMs");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<qint64>("clock");
+    // The device's position, not the elapsed time: an underrun held it back 500 ms.
+    QTest::newRow("device position") << true << qint64(48000) << qint64(1500) << 80 << qint64(920);
+    QTest::newRow("buffer still filling") << true << qint64(1920) << qint64(10) << 80 << qint64(-40);
+    QTest::newRow("no sink") << false << qint64(0) << qint64(1500) << 0 << qint64(1500);
+    // A sink that failed takes nothing; the elapsed time keeps the picture going.
+    QTest::newRow("failed sink") << false << qint64(0) << qint64(1500) << 80 << qint64(1420);
+}
+
+void TstPlayer::runClock()
+{
+    QFETCH(bool, sinkWorking);
+    QFETCH(qint64, framesPlayed);
+    QFETCH(qint64, elapsedMs);
+    QFETCH(int, latencyMs);
+    QFETCH(qint64, clock);
+    QCOMPARE(Player::runClockMs(sinkWorking, framesPlayed, elapsedMs, latencyMs), clock);
+}
+
 void TstPlayer::loudnessOfATone()
 {
     LoudnessMeter meter;
@@ -266,6 +294,34 @@ void TstPlayer::playsToTheEnd()
         QVERIFY(player.hasSink());
         QVERIFY2(std::fabs(peak - 0.5f) < 0.02f, qPrintable(QString::number(peak)));
     }
+}
+
+void TstPlayer::rulesWhilePlaying()
+{
+    Player player(QSize(320, 180));
+    player.setProject(toneProject(m_video, m_tone));
+    player.seek(20);
+    player.play();
+    QCOMPARE(player.position(), 20);
+    // Past the end while playing: the run starts over from the first frame.
+    player.seek(500);
+    QVERIFY(player.isPlaying());
+    QCOMPARE(player.position(), 0);
+    player.seek(-3);
+    QCOMPARE(player.position(), 0);
+    QSignalSpy levels(&player, &Player::levels);
+    QSignalSpy playing(&player, &Player::playingChanged);
+    QSignalSpy report(&player, &Player::playbackReport);
+    player.stop();
+    QVERIFY(!player.isPlaying());
+    QCOMPARE(playing.count(), 1);
+    QCOMPARE(playing.first().at(0).toBool(), false);
+    QVERIFY(!levels.isEmpty());
+    QCOMPARE(levels.last().at(0).toFloat(), 0.0f);
+    QCOMPARE(levels.last().at(1).toFloat(), 0.0f);
+    QCOMPARE(report.count(), 0); // nothing was shown in so short a run
+    player.stop(); // a second stop does nothing
+    QCOMPARE(playing.count(), 1);
 }
 
 void TstPlayer::playtestMode_data()

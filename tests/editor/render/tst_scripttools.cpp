@@ -82,6 +82,17 @@ private slots:
                   "var many = []; for (var i = 0; i < 20; ++i) many.push({ name: 'P' + i });\n"
                   "tool({ id: 'many', folder: 'Mine', name: 'Many', params: many, frame: function () {} });\n");
         writeFile(s + QStringLiteral("d-toplevel-loop.js"), "var a = 1;\nwhile (true) {}\ntool({ id: 'neverDefined', name: 'X', frame: function () {} });\n");
+        // Code that runs only when the definitions are read back, after loading.
+        writeFile(s + QStringLiteral("d2-late-loops.js"),
+                  "var reads = 0;\n"
+                  "tool({ get id() { if (++reads > 2) for (;;) {} return 'slowId'; }, folder: 'Mine', name: 'Slow id',\n"
+                  "       frame: function () {} });\n"
+                  "tool({ id: 'trap', folder: 'Mine', name: 'Trap', frame: function () {} });\n"
+                  "Object.defineProperty(__frames, 'trap', { get: function () { for (;;) {} } });\n"
+                  // Only a tool with 16 parameters fills p[15].
+                  "Object.defineProperty(Array.prototype, '15', { set: function () { for (;;) {} }, configurable: true });\n");
+        writeFile(s + QStringLiteral("d3-throws-object.js"),
+                  "throw { lineNumber: 7, toString: function () { for (;;) {} } };\n");
         writeFile(s + QStringLiteral("e-after.js"), "tool({ id: 'stillLoads', folder: 'Mine', name: 'Still loads', frame: function (pic) { pic.clear(); } });\n");
         writeFile(s + QStringLiteral("notes.txt"), "tool({ id: 'notAScript', name: 'X', frame: function () {} });\n");
         setScriptEffectsFolder(m_data.path() + QStringLiteral("/effects"));
@@ -95,7 +106,8 @@ private slots:
         for (const ScriptSource &s : sources)
             if (!s.path.startsWith(QLatin1Char(':')))
                 user.append(QFileInfo(s.path).fileName());
-        QCOMPARE(user, (QStringList {"a-dup.js", "b-syntax.js", "c-tools.js", "d-toplevel-loop.js", "e-after.js"}));
+        QCOMPARE(user, (QStringList {"a-dup.js", "b-syntax.js", "c-tools.js", "d-toplevel-loop.js", "d2-late-loops.js",
+                                     "d3-throws-object.js", "e-after.js"}));
         QVERIFY(QFileInfo(sources.last().path).isAbsolute());
         QCOMPARE(scriptToolIndex(QStringLiteral("notAScript")), -1);
     }
@@ -133,6 +145,32 @@ private slots:
         QVERIFY(listed);
         QCOMPARE(scriptToolIndex(QStringLiteral("neverDefined")), -1);
         QVERIFY(scriptToolIndex(QStringLiteral("stillLoads")) >= 0);
+    }
+
+    void loopsWhileReadingBackAreStopped()
+    {
+        // A file that throws an object whose text loops is listed with its line.
+        bool thrown = false;
+        for (const QString &e : scriptToolErrors())
+            thrown = thrown || e.startsWith(QLatin1String("d3-throws-object.js:7: "));
+        QVERIFY2(thrown, qPrintable(scriptToolErrors().join(QLatin1Char(10))));
+        // The registry was built although reading one definition loops for ever ...
+        QCOMPARE(scriptToolIndex(QStringLiteral("slowId")), -1);
+        QVERIFY(scriptToolIndex(QStringLiteral("stillLoads")) >= 0);
+        // ... and a frame function whose lookup loops leaves only that tool without one.
+        QVERIFY(scriptToolIndex(QStringLiteral("trap")) >= 0);
+        QImage picture = blue();
+        QVERIFY(!run(QStringLiteral("trap"), picture));
+        QCOMPARE(picture.pixelColor(3, 3), QColor(Qt::blue));
+        QImage next = blue();
+        QVERIFY(run(QStringLiteral("stillLoads"), next));
+        QCOMPARE(qAlpha(next.pixel(3, 3)), 0);
+        // Filling in the parameters runs script code too: a setter that loops is stopped.
+        QImage many = blue();
+        QVERIFY(!run(QStringLiteral("many"), many));
+        QCOMPARE(many.pixelColor(3, 3), QColor(Qt::blue));
+        QImage after = blue();
+        QVERIFY(run(QStringLiteral("stillLoads"), after));
     }
 
     void missingFolderIsMyTools()

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace editor;
 
@@ -126,6 +127,8 @@ private slots:
     void clampedSum();
     void consecutiveRangesContinue();
     void keepPitchRatio();
+    void reversedTailBeforeTheSource();
+    void nonFiniteSamplesBecomeSilence();
     void pluginSlotPassesThrough();
     void pitchCorrectionPullsToTheNote();
 };
@@ -413,6 +416,65 @@ void TstSoundMix::keepPitchRatio()
     p.clip(id)->speed = 2.0;
     p.clip(id)->fx.keepPitch = true;
     QVERIFY(peakOf(mixOnce(p, 0, 48000), 48000, 96000) > 0.3f);
+}
+
+void TstSoundMix::reversedTailBeforeTheSource()
+{
+    // Speed 1.4 over one frame rounds the reversed length down to 1920 samples,
+    // so the last part of the clip maps to source positions below 0.
+    Project p;
+    const int id = addClip(p, fixture().ramp, 3, 0, 1);
+    p.clip(id)->speed = 1.4;
+    p.clip(id)->reverse = true;
+    const std::vector<float> out = mixOnce(p, 1500, 420);
+    QCOMPARE(out.size(), size_t(840));
+    for (float v : out)
+        QVERIFY(std::isfinite(v) && std::fabs(v - rampValue(0)) < 1e-5f);
+    // The same clip over its whole length still reads backwards from its end.
+    const std::vector<float> whole = mixOnce(p, 0, 1920);
+    QVERIFY(std::fabs(whole[0] - rampValue(1919)) < 1e-5f);
+}
+
+void TstSoundMix::nonFiniteSamplesBecomeSilence()
+{
+    // A 32-bit float WAV whose first half second is NaN and infinities, then a steady 0.25.
+    const QString path = fixture().dir.filePath(QStringLiteral("nonfinite.wav"));
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QDataStream s(&f);
+        s.setByteOrder(QDataStream::LittleEndian);
+        s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+        const int frames = 48000;
+        const quint32 data = quint32(frames) * 8;
+        s.writeRawData("RIFF", 4);
+        s << quint32(36 + data);
+        s.writeRawData("WAVEfmt ", 8);
+        s << quint32(16) << quint16(3) << quint16(2) << quint32(48000) << quint32(48000 * 8) << quint16(8)
+          << quint16(32);
+        s.writeRawData("data", 4);
+        s << data;
+        for (int i = 0; i < frames; ++i) {
+            const float v = i < 24000 ? (i % 2 ? std::numeric_limits<float>::infinity() : std::nanf("")) : 0.25f;
+            s << v << v;
+        }
+    }
+    Project p;
+    addClip(p, path, 3, 0, 25);
+    AudioFxSettings &fx = p.track(3)->fx;
+    fx.on = true;
+    fx.delay = 120;
+    fx.feedback = 40;
+    fx.delayMix = 50;
+    Renderer r(QSize(64, 36));
+    r.setProject(p);
+    std::vector<float> out = mix(r, 0, 24000);
+    const std::vector<float> rest = mix(r, 24000, 24000);
+    out.insert(out.end(), rest.begin(), rest.end());
+    for (float v : out)
+        QVERIFY(std::isfinite(v) && v >= -1.0f && v <= 1.0f);
+    // The effect tail is not poisoned: the steady part sounds.
+    QVERIFY(peakOf(out, 2 * 40000) > 0.1f);
 }
 
 void TstSoundMix::pluginSlotPassesThrough()
