@@ -114,7 +114,9 @@ void Renderer::setProject(const Project &project)
     }
     for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
         const Clip *c = std::as_const(m_project).clip(it.key());
-        it = c && c->media == it.value()->media ? std::next(it) : m_audioEntries.erase(it);
+        const Media *m = c ? m_project.mediaById(c->media) : nullptr;
+        const bool keep = m && c->media == it.value()->media && it.value()->path == m->path;
+        it = keep ? std::next(it) : m_audioEntries.erase(it);
     }
 }
 

@@ -45,6 +45,7 @@ public:
     struct AudioEntry
     {
         int media = 0;
+        QString path; // the media's path when opened: a relinked file opens anew
         AudioDecoder decoder;
     };
     struct TitleEntry

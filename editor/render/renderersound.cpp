@@ -133,6 +133,7 @@ AudioDecoder *Renderer::audioDecoder(const Clip &clip)
         entry = std::make_shared<AudioEntry>();
         entry->media = clip.media;
         const Media *media = m_project.mediaById(clip.media);
+        entry->path = media ? media->path : QString();
         // Sound always comes from the media's own file, never from a proxy.
         const QString path = media ? localMediaPath(media->path, m_mediaFolder) : QString();
         if (path.isEmpty() || !openAudioDecoder(entry->decoder, path))

@@ -115,6 +115,7 @@ private slots:
     void gainPan_data();
     void gainPan();
     void plainClipReadsItsSource();
+    void relinkedFileIsHeard();
     void emptyRanges();
     void soloAndMute_data();
     void soloAndMute();
@@ -170,6 +171,19 @@ void TstSoundMix::plainClipReadsItsSource()
         QCOMPARE(out[2 * size_t(j)], want);
         QCOMPARE(out[2 * size_t(j) + 1], want);
     }
+}
+
+void TstSoundMix::relinkedFileIsHeard()
+{
+    Project p;
+    addClip(p, fixture().dir.filePath(QStringLiteral("missing.wav")), 3, 0, 50);
+    Renderer r(QSize(64, 36));
+    r.setProject(p);
+    QCOMPARE(peakOf(mix(r, 0, 4800)), 0.0f);
+    // The same media now points at a file that exists.
+    p.media.first().path = fixture().tone;
+    r.setProject(p);
+    QVERIFY(peakOf(mix(r, 0, 4800)) > 0.45f);
 }
 
 void TstSoundMix::emptyRanges()
