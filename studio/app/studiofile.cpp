@@ -75,25 +75,6 @@ void putEntryFields(QByteArray &b, const Written &w, quint16 dosTime, quint16 do
     put16(b, 0);
 }
 
-bool fileCrc(const QString &path, quint32 *crc, qint64 *size)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    quint32 c = 0;
-    qint64 total = 0;
-    while (!f.atEnd()) {
-        const QByteArray chunk = f.read(kChunk);
-        if (chunk.isEmpty() && f.error() != QFileDevice::NoError)
-            return false;
-        c = StudioFile::crc32(c, chunk.constData(), chunk.size());
-        total += chunk.size();
-    }
-    *crc = c;
-    *size = total;
-    return true;
-}
-
 } // namespace
 
 quint32 StudioFile::crc32(quint32 crc, const char *data, qint64 size)
@@ -117,31 +98,49 @@ bool StudioFile::write(const QString &path, const QList<QPair<QString, QString>>
     const quint16 dosTime = quint16(now.time().hour() << 11 | now.time().minute() << 5 | now.time().second() / 2);
     const quint16 dosDate = quint16((qMax(1980, now.date().year()) - 1980) << 9 | now.date().month() << 5 | now.date().day());
     QList<Written> written;
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        out.cancelWriting();
+        return false;
+    };
     for (const auto &entry : entries) {
         Written w;
         w.name = entry.first.toUtf8();
-        qint64 size = 0;
-        if (!fileCrc(entry.second, &w.crc, &size) || size > kMaxEntrySize || out.pos() > kMaxEntrySize) {
-            if (error)
-                *error = QStringLiteral("%1 could not be read").arg(entry.second);
-            out.cancelWriting();
-            return false;
-        }
-        w.size = quint32(size);
-        w.offset = quint32(out.pos());
-        QByteArray h;
-        put32(h, kLocalSig);
-        put16(h, 20);
-        putEntryFields(h, w, dosTime, dosDate);
-        h.append(w.name);
-        out.write(h);
+        const qint64 headerAt = out.pos();
         QFile in(entry.second);
-        if (!in.open(QIODevice::ReadOnly)) {
-            out.cancelWriting();
-            return false;
+        if (headerAt > kMaxEntrySize || !in.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("%1 could not be read").arg(entry.second));
+        w.offset = quint32(headerAt);
+        auto header = [&] {
+            QByteArray h;
+            put32(h, kLocalSig);
+            put16(h, 20);
+            putEntryFields(h, w, dosTime, dosDate);
+            h.append(w.name);
+            return h;
+        };
+        out.write(header());
+        // Copied, counted and checked in one pass, so a file that changes
+        // while it is read cannot give an entry whose checksum lies.
+        qint64 size = 0;
+        quint32 crc = 0;
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(kChunk);
+            if (chunk.isEmpty())
+                break;
+            crc = crc32(crc, chunk.constData(), chunk.size());
+            size += chunk.size();
+            if (size > kMaxEntrySize || out.write(chunk) != chunk.size())
+                return fail(QStringLiteral("%1 could not be read").arg(entry.second));
         }
-        while (!in.atEnd())
-            out.write(in.read(kChunk));
+        if (in.error() != QFileDevice::NoError || !in.atEnd())
+            return fail(QStringLiteral("%1 could not be read").arg(entry.second));
+        w.crc = crc;
+        w.size = quint32(size);
+        const qint64 end = out.pos();
+        if (!out.seek(headerAt) || out.write(header()) <= 0 || !out.seek(end))
+            return fail(out.errorString());
         written.append(w);
     }
     const qint64 centralStart = out.pos();

@@ -83,6 +83,7 @@ private slots:
     void restoreBackupRefusals_data();
     void restoreBackupRefusals();
     void exportImportEndToEnd();
+    void unreadableEntryWritesNothing();
     void importRefusals_data();
     void importRefusals();
     void damagedPendingMovedAside();
@@ -324,6 +325,19 @@ void TestStudioCopies::exportImportEndToEnd()
     QCOMPARE(moved, QDir(second).filePath("media/" + QFileInfo(mediaPath).fileName()));
     QVERIFY(QFile::exists(moved));
     QCOMPARE(scenes[0].sources[1].path, dir.filePath("elsewhere/logo.png"));
+}
+
+void TestStudioCopies::unreadableEntryWritesNothing()
+{
+    testsupport::TempDataDir dir;
+    const QString path = dir.filePath("x.jorvstudio");
+    const QString note = writeFile(dir.filePath("note.json"), "{}");
+    // An entry that cannot be read ends the whole file, leaving nothing behind.
+    const QList<QPair<QString, QString>> entries{{"note.json", note}, {"media/f", dir.subdir("folder")}};
+    QString error;
+    QVERIFY(!StudioFile::write(path, entries, &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFile::exists(path));
 }
 
 void TestStudioCopies::importRefusals_data()
