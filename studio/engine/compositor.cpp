@@ -360,7 +360,7 @@ QImage Compositor::render(const QSize &size, qint64 time)
 
     QImage &canvas = scenePicture(size);
     canvas.fill(Qt::black);
-    {
+    if (!canvas.isNull()) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -467,7 +467,9 @@ QImage &Compositor::scenePicture(const QSize &size)
         canvasPool.clear();
     QList<QImage> &list = canvasPool[key];
     for (QImage &canvas : list) {
-        if (canvas.isDetached())
+        // A null canvas (empty size) is never "detached"; without the first
+        // test every request for it would add another one.
+        if (canvas.isNull() || canvas.isDetached())
             return canvas;
     }
     list.append(QImage(size, QImage::Format_RGB32));

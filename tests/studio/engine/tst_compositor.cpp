@@ -1,6 +1,7 @@
 #include "studio/engine/compositor.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void passThroughNeedsEveryCondition();
     void canvasPoolKeepsThreeSizes();
     void canvasPoolReusesDroppedCanvas();
+    void emptySizeKeepsOneCanvas();
     void cachedImageKeepsMissingFile();
     void keyedPictureReused();
     void keyedCameraDrawn();
@@ -171,6 +173,22 @@ void TestCompositor::canvasPoolReusesDroppedCanvas()
     const QImage third = c.render(QSize(16, 9), 0);
     QCOMPARE(third.constBits(), firstBits);
     QCOMPARE(c.canvasPool.begin()->size(), 2);
+}
+
+void TestCompositor::emptySizeKeepsOneCanvas()
+{
+    // A window that has no size yet asks for pictures every frame: the pool
+    // must not grow, and nothing is painted on the empty canvas.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.9, 1, 0.1));
+    ticker.text = QStringLiteral("Headline");
+    c.setScene(sceneOf(1, {source(1, 1), ticker}));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(c.render(QSize(0, 0), i * 40).isNull());
+    QCOMPARE(c.canvasPool.size(), 1);
+    QCOMPARE(c.canvasPool.begin()->size(), 1);
+    QCOMPARE(c.render(QSize(16, 9), 2000).size(), QSize(16, 9));
 }
 
 void TestCompositor::cachedImageKeepsMissingFile()
