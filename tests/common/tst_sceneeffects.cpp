@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -139,6 +140,13 @@ void TstSceneEffects::pixel_data()
     SceneEffects lift;
     lift.lift = {0.5, 0, 0};
     QTest::newRow("lift") << lift << qRgb(0, 0, 0) << qRgb(128, 0, 0);
+    // Stored values far outside the dialog's range give clamped results.
+    SceneEffects vivid;
+    vivid.saturation = std::numeric_limits<int>::max();
+    QTest::newRow("saturation-max") << vivid << qRgb(100, 150, 200) << qRgb(0, 255, 255);
+    SceneEffects inverted;
+    inverted.saturation = std::numeric_limits<int>::min();
+    QTest::newRow("saturation-min") << inverted << qRgb(100, 150, 200) << qRgb(255, 0, 0);
 }
 
 void TstSceneEffects::pixel()
@@ -172,6 +180,11 @@ void TstSceneEffects::vignetteCornersAndEdges()
     QCOMPARE(img.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(img.pixel(960, 540), qRgb(200, 200, 200));
     QCOMPARE(img.pixel(0, 540), qRgb(100, 100, 100));
+    QImage dark = solid(1920, 1080, qRgb(200, 200, 200));
+    fx.vignette = std::numeric_limits<int>::max(); // a damaged stored value
+    EffectsEngine::apply(dark, fx);
+    QCOMPARE(dark.pixel(0, 540), qRgb(0, 0, 0));
+    QCOMPARE(dark.pixel(960, 540), qRgb(200, 200, 200));
     fx.vignette = -20; // negative does nothing to the pixels but still makes them opaque
     QImage img2 = solid(10, 10, qRgb(1, 2, 3));
     EffectsEngine::apply(img2, fx);
