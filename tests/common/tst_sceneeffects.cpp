@@ -131,6 +131,12 @@ void TstSceneEffects::pixel_data()
     grey.saturation = -100;
     const int luma = (77 * 200 + 150 * 100 + 29 * 50) >> 8;
     QTest::newRow("saturation-100") << grey << qRgb(200, 100, 50) << qRgb(luma, luma, luma);
+    SceneEffects hue180;
+    hue180.hue = 180;
+    QTest::newRow("hue180") << hue180 << qRgb(200, 100, 50) << qRgb(48, 148, 198);
+    SceneEffects hue90;
+    hue90.hue = 90; // blue over the top is clamped
+    QTest::newRow("hue90") << hue90 << qRgb(200, 100, 50) << qRgb(166, 76, 255);
     SceneEffects hue360;
     hue360.hue = 360;
     QTest::newRow("hue360") << hue360 << qRgb(200, 100, 50) << qRgb(200, 100, 50);

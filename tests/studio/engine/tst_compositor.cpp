@@ -37,6 +37,20 @@ struct HookGuard
     ~HookGuard() { installCompositorHooks(CompositorHooks()); }
 };
 
+// Leftmost column of the ticker's white text in the rows below its top rule;
+// -1 when the text shows nowhere.
+int leftmostText(const QImage &picture, const QRect &layer)
+{
+    for (int x = layer.left(); x <= layer.right(); ++x) {
+        for (int y = layer.top() + layer.height() / 8; y < layer.bottom() - layer.height() / 8; ++y) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestCompositor : public QObject
@@ -54,9 +68,13 @@ private slots:
     void keyedPictureReused();
     void keyedCameraDrawn();
     void tickerEntersAndLeaves();
+    void tickerTextRunsAtItsSpeed_data();
+    void tickerTextRunsAtItsSpeed();
     void tickerStripNeverTooWide();
     void tickerRemovedFromSceneIsForgotten();
     void nameTitleResumes();
+    void titleAgesWhileLeaving_data();
+    void titleAgesWhileLeaving();
     void layerCountFollowsExit();
     void gfxPositionAndRestart_data();
     void gfxPositionAndRestart();
@@ -273,6 +291,35 @@ void TestCompositor::tickerEntersAndLeaves()
     QCOMPARE(again.tickerStates.value(7).hiddenAt, -1);
 }
 
+void TestCompositor::tickerTextRunsAtItsSpeed_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("perSecond");
+    QTest::newRow("1080 lines") << QSize(1920, 1080) << 180;
+    QTest::newRow("2160 lines") << QSize(3840, 2160) << 360;
+}
+
+void TestCompositor::tickerTextRunsAtItsSpeed()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(int, perSecond);
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.9, 1, 0.1));
+    ticker.text = QStringLiteral("HHHH");
+    ticker.path = QStringLiteral("{\"entranceMs\":700,\"speed\":180,\"shine\":false}");
+    c.setScene(sceneOf(1, {ticker}));
+    const QRect layer(0, qRound(canvas.height() * 0.9), canvas.width(), qRound(canvas.height() * 0.1));
+    // Halfway through the entrance the text is about to start at the lane's right edge.
+    QCOMPARE(leftmostText(c.render(canvas, 0), layer), -1);
+    QCOMPARE(leftmostText(c.render(canvas, 350), layer), -1);
+    // It then runs at the speed scaled to the canvas height.
+    const int at700 = leftmostText(c.render(canvas, 700), layer);
+    const int shift700 = 350 * perSecond / 1000;
+    QVERIFY2(at700 >= canvas.width() - shift700 && at700 <= canvas.width() - shift700 + 20, qPrintable(QString::number(at700)));
+    const int at1700 = leftmostText(c.render(canvas, 1700), layer);
+    QVERIFY2(std::abs(at700 - at1700 - perSecond) <= 2, qPrintable(QStringLiteral("%1 %2").arg(at700).arg(at1700)));
+}
+
 void TestCompositor::tickerStripNeverTooWide()
 {
     Compositor c(nullptr);
@@ -324,6 +371,52 @@ void TestCompositor::nameTitleResumes()
     c.render(QSize(64, 36), 3200);
     QCOMPARE(c.titleStates.value(3).shownAt, 3200 - 692);
     QCOMPARE(c.titleStates.value(3).hiddenAt, -1);
+}
+
+void TestCompositor::titleAgesWhileLeaving_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<int>("exitMs");
+    QTest::newRow("name title") << 14 << true << 650;
+    QTest::newRow("news strap") << 15 << false << 700;
+}
+
+void TestCompositor::titleAgesWhileLeaving()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, frozen);
+    QFETCH(int, exitMs);
+    HookGuard guard;
+    QList<QPair<qint64, qint64>> drawn; // age, exit
+    CompositorHooks hooks;
+    const auto look = std::make_shared<int>(1);
+    hooks.makeNameTitle = [look](const QString &, const QString &, const QColor &) { return look; };
+    hooks.makeNewsStrap = [look](const QString &, const QColor &) { return look; };
+    hooks.paintNameTitle = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit) { drawn.append({age, exit}); };
+    hooks.paintNewsStrap = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &) {
+        drawn.append({age, exit});
+    };
+    installCompositorHooks(hooks);
+
+    Compositor c(nullptr);
+    Source title = source(3, kind);
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 0);
+    c.render(QSize(64, 36), 1000);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(1000, -1)));
+    title.visible = false;
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 3000);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(3000, 0)));
+    c.render(QSize(64, 36), 3400);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(frozen ? 3000 : 3400, 400)));
+    c.render(QSize(64, 36), 3000 + exitMs - 1);
+    QCOMPARE(drawn.last().second, qint64(exitMs - 1));
+    const qsizetype count = drawn.size();
+    c.render(QSize(64, 36), 3000 + exitMs);
+    QCOMPARE(drawn.size(), count); // gone for good
+    QVERIFY(!c.titleStates.contains(3));
 }
 
 void TestCompositor::layerCountFollowsExit()
