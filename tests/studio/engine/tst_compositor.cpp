@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 Source source(qint64 id, int kind, QRectF rect = QRectF(0, 0, 1, 1))
@@ -68,6 +70,8 @@ private slots:
     void keyedPictureReused();
     void keyedCameraDrawn();
     void tickerEntersAndLeaves();
+    void tickerLookReadsKeys_data();
+    void tickerLookReadsKeys();
     void tickerTextRunsAtItsSpeed_data();
     void tickerTextRunsAtItsSpeed();
     void tickerStripNeverTooWide();
@@ -289,6 +293,35 @@ void TestCompositor::tickerEntersAndLeaves()
     again.render(QSize(192, 108), 10300);
     QCOMPARE(again.tickerStates.value(7).shownAt, 10300);
     QCOMPARE(again.tickerStates.value(7).hiddenAt, -1);
+}
+
+void TestCompositor::tickerLookReadsKeys_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("entranceMs");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("no json") << "not json" << 180 << 700 << QColor(183, 28, 28);
+    QTest::newRow("bad colour kept default") << R"({"background":"nocolour","speed":90})" << 90 << 700
+                                             << QColor(183, 28, 28);
+    QTest::newRow("fractions cut") << R"({"speed":240.9,"entranceMs":350.5,"background":"#102030"})" << 240 << 350
+                                   << QColor(16, 32, 48);
+    QTest::newRow("beyond int held") << R"({"speed":1e20,"entranceMs":-1e20})" << std::numeric_limits<int>::max()
+                                     << std::numeric_limits<int>::min() << QColor(183, 28, 28);
+}
+
+void TestCompositor::tickerLookReadsKeys()
+{
+    QFETCH(QString, json);
+    QFETCH(int, speed);
+    QFETCH(int, entranceMs);
+    QFETCH(QColor, background);
+    const TickerLook look = TickerLook::fromJson(json);
+    QCOMPARE(look.speed, speed);
+    QCOMPARE(look.entranceMs, entranceMs);
+    QCOMPARE(look.background, background);
+    QCOMPARE(look.background2, QColor(110, 12, 12));
+    QVERIFY(look.shine);
 }
 
 void TestCompositor::tickerTextRunsAtItsSpeed_data()
