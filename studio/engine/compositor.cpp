@@ -385,6 +385,8 @@ void Compositor::drawOverlays(QPainter &painter, const QSize &size, qint64 time)
 void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
                             const QTransform &base)
 {
+    const Scene *const outer = m_drawing;
+    m_drawing = &scene;
     QList<qint64> consumed;
     for (const Source &s : scene.sources) {
         if (!isDrawn(s) || consumed.contains(s.id))
@@ -404,6 +406,7 @@ void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &
         drawSource(painter, s, rect, size, time);
     }
     painter.setTransform(base);
+    m_drawing = outer;
 }
 
 int Compositor::layerCount() const
@@ -901,7 +904,9 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
     if (nestingDepth >= kMaxNesting || places.isEmpty() || rw <= 1 || rh <= 1)
         return;
     qint64 ownId;
-    {
+    if (m_drawing) {
+        ownId = m_drawing->id;
+    } else { // drawSource called on its own
         std::lock_guard<std::mutex> lock(m_mutex);
         ownId = m_scene.id;
     }

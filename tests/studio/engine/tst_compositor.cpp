@@ -88,6 +88,7 @@ private slots:
     void parsePlaces_data();
     void parsePlaces();
     void nestedScenesStopAtDepth();
+    void nestedSceneSkipsTheDrawnSceneOnly();
     void zoomKeepsGraphicsStill();
     void onlySetMovesKeepsKeyedPeople();
     void studio3DConsumesLaterLayers();
@@ -645,6 +646,30 @@ void TestCompositor::nestedScenesStopAtDepth()
     QCOMPARE(childA->nestingDepth, 2);
     QVERIFY(childA->childCompositors.isEmpty()); // depth 2 draws no nested scenes
     QCOMPARE(picture.pixel(32, 18), qRgb(0, 255, 0)); // A inside B inside A shows A's background
+    Compositor::setSceneTable({});
+}
+
+void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
+{
+    // The operator switches the compositor to scene 2 while scene 1, which
+    // shows scene 2 inside it, is being drawn: the frame under way still
+    // draws scene 2 in its place.
+    HookGuard guard;
+    Source back = source(20, 1);
+    back.color = Qt::green;
+    const Scene b = sceneOf(2, {back});
+    Source weather = source(10, 18, QRectF(0, 0, 0.1, 0.1));
+    Source inner = source(11, 23);
+    inner.text = QStringLiteral("2");
+    const Scene a = sceneOf(1, {weather, inner});
+    Compositor::setSceneTable({a, b});
+    Compositor c(nullptr);
+    CompositorHooks hooks;
+    hooks.paintWeather = [&](QPainter &, const QString &, const QRectF &, qint64) { c.setScene(b); };
+    installCompositorHooks(hooks);
+    c.setScene(a);
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));
     Compositor::setSceneTable({});
 }
 
