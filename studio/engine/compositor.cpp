@@ -498,6 +498,8 @@ void Compositor::pruneState(const Scene &scene)
 
 void Compositor::adoptGraphicsState(Compositor &other)
 {
+    if (&other == this)
+        return; // taking over from itself would empty its own tables
     tickerStates = std::move(other.tickerStates);
     titleStates = std::move(other.titleStates);
     other.tickerStates.clear();
@@ -506,6 +508,8 @@ void Compositor::adoptGraphicsState(Compositor &other)
 
 void Compositor::adoptStudio3DJobs(Compositor &other)
 {
+    if (&other == this)
+        return;
     for (auto it = other.studio3DJobs.begin(); it != other.studio3DJobs.end(); ++it)
         studio3DJobs.insert(it.key(), it.value());
     other.studio3DJobs.clear();

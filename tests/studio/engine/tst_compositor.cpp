@@ -841,6 +841,11 @@ void TestCompositor::adoptGraphicsState()
     QVERIFY(incoming.studio3DJobs.isEmpty());
     QVERIFY(programme.studio3DJobs.contains(3));
     QVERIFY(programme.studio3DJobs.value(3).job.isCanceled());
+    // A compositor handed its own state keeps it.
+    programme.adoptGraphicsState(programme);
+    programme.adoptStudio3DJobs(programme);
+    QCOMPARE(programme.tickerStates.value(7).shownAt, 500);
+    QVERIFY(programme.studio3DJobs.contains(3));
 }
 
 void TestCompositor::squeezeArea()
