@@ -22,13 +22,10 @@ QJsonArray tripleToJson(const std::array<double, 3> &t)
 
 std::array<double, 3> tripleFromJson(const QJsonValue &v, const std::array<double, 3> &fallback)
 {
+    // Any array of three is taken; an element that is no number reads as 0.
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 3)
         return fallback;
-    for (const QJsonValue &e : a) {
-        if (!e.isDouble())
-            return fallback;
-    }
     return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
 }
 

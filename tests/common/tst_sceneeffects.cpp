@@ -219,6 +219,9 @@ void TstSceneEffects::jsonRoundTrip()
     fx.gain = {1.5, 1, 0.5};
     const QByteArray text = QJsonDocument(fx.toJson()).toJson(QJsonDocument::Compact);
     QCOMPARE(SceneEffects::fromJson(QJsonDocument::fromJson(text).object()), fx);
+    // An array of three is taken whole, a non-number element as 0.
+    const SceneEffects taken = SceneEffects::fromJson(QJsonDocument::fromJson(R"({"gain":["x",2,2]})").object());
+    QCOMPARE(taken.gain, (std::array<double, 3>{0, 2, 2}));
 }
 
 void TstSceneEffects::jsonFallbacks_data()
