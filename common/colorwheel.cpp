@@ -63,9 +63,8 @@ protected:
         QConicalGradient ring(c, kTurnDegrees);
         for (int i = 0; i <= 12; ++i)
             ring.setColorAt(i / 12.0, QColor::fromHsvF(i == 12 ? 0.0 : i / 12.0, 1.0, 1.0));
+        p.fillRect(r, ring);
         p.setPen(Qt::NoPen);
-        p.setBrush(ring);
-        p.drawEllipse(r);
         QRadialGradient shade(c, rho);
         shade.setColorAt(0, QColor(36, 40, 44, 255));
         shade.setColorAt(0.75, QColor(36, 40, 44, 236));

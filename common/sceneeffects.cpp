@@ -22,13 +22,10 @@ QJsonArray tripleToJson(const std::array<double, 3> &t)
 
 std::array<double, 3> tripleFromJson(const QJsonValue &v, const std::array<double, 3> &fallback)
 {
+    // Any array of three is taken; an element that is no number reads as 0.
     const QJsonArray a = v.toArray();
     if (!v.isArray() || a.size() != 3)
         return fallback;
-    for (const QJsonValue &e : a) {
-        if (!e.isDouble())
-            return fallback;
-    }
     return {a[0].toDouble(), a[1].toDouble(), a[2].toDouble()};
 }
 
@@ -94,6 +91,7 @@ struct Pass
 };
 
 constexpr int kChunk = 256;
+constexpr qint64 kFactorLimit = 1 << 20;
 
 // One chunk of a row in separate stages, so every stage but the table
 // lookup is a plain loop the compiler turns into vector code.
@@ -217,10 +215,13 @@ void apply(QImage &picture, const SceneEffects &fx)
             }
         }
     }
-    const int sat = 256 + (fx.saturation * 256) / 100;
+    // Worked in 64 bits and held within +-2^20: any factor beyond that
+    // already drives every channel to its limit, so the results are those of
+    // unbounded arithmetic, and the pixel products cannot overflow.
+    const int sat = int(std::clamp<qint64>(256 + (qint64(fx.saturation) * 256) / 100, -kFactorLimit, kFactorLimit));
     const std::array<int, 9> m = hueMatrix(fx.hue);
     const bool turnHue = fx.hue != 0;
-    const int vig = (fx.vignette * 256) / 100;
+    const int vig = int(std::clamp<qint64>((qint64(fx.vignette) * 256) / 100, -kFactorLimit, kFactorLimit));
 
     const int w = picture.width();
     const int h = picture.height();

@@ -99,7 +99,7 @@ void applyColorKey(QImage &picture, const ColorKey &key)
     const double outer = std::max(key.softness * (0.5 * inner + 8) / 40, 1.0) + inner;
     const int inner2 = qRound(inner * inner);
     const int outer2 = qRound(outer * outer);
-    const double edgeScale = 255.0 / (outer - inner);
+    const double edgeWidth = outer - inner;
     // 0 red, 1 green, 2 blue
     const int dominant = (kg >= kr && kg >= kb) ? 1 : (kb < kr ? 0 : 2);
     const int s = (key.spill * 256) / 100;
@@ -138,7 +138,9 @@ void applyColorKey(QImage &picture, const ColorKey &key)
                 }
                 const int a = d2 >= outer2
                     ? 255
-                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * edgeScale), 0, 255);
+                    // Multiplied before divided: a precomputed 255 / width
+                    // rounds a few edge pixels to the neighbouring level.
+                    : std::clamp(qRound((std::sqrt(double(d2)) - inner) * 255 / edgeWidth), 0, 255);
                 if (s > 0) {
                     int &v = c[dominant];
                     const int p = c[(dominant + 1) % 3];

@@ -360,7 +360,7 @@ QImage Compositor::render(const QSize &size, qint64 time)
 
     QImage &canvas = scenePicture(size);
     canvas.fill(Qt::black);
-    {
+    if (!canvas.isNull()) {
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -385,6 +385,8 @@ void Compositor::drawOverlays(QPainter &painter, const QSize &size, qint64 time)
 void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
                             const QTransform &base)
 {
+    const Scene *const outer = m_drawing;
+    m_drawing = &scene;
     QList<qint64> consumed;
     for (const Source &s : scene.sources) {
         if (!isDrawn(s) || consumed.contains(s.id))
@@ -404,6 +406,7 @@ void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &
         drawSource(painter, s, rect, size, time);
     }
     painter.setTransform(base);
+    m_drawing = outer;
 }
 
 int Compositor::layerCount() const
@@ -467,7 +470,9 @@ QImage &Compositor::scenePicture(const QSize &size)
         canvasPool.clear();
     QList<QImage> &list = canvasPool[key];
     for (QImage &canvas : list) {
-        if (canvas.isDetached())
+        // A null canvas (empty size) is never "detached"; without the first
+        // test every request for it would add another one.
+        if (canvas.isNull() || canvas.isDetached())
             return canvas;
     }
     list.append(QImage(size, QImage::Format_RGB32));
@@ -493,6 +498,8 @@ void Compositor::pruneState(const Scene &scene)
 
 void Compositor::adoptGraphicsState(Compositor &other)
 {
+    if (&other == this)
+        return; // taking over from itself would empty its own tables
     tickerStates = std::move(other.tickerStates);
     titleStates = std::move(other.titleStates);
     other.tickerStates.clear();
@@ -501,6 +508,8 @@ void Compositor::adoptGraphicsState(Compositor &other)
 
 void Compositor::adoptStudio3DJobs(Compositor &other)
 {
+    if (&other == this)
+        return;
     for (auto it = other.studio3DJobs.begin(); it != other.studio3DJobs.end(); ++it)
         studio3DJobs.insert(it.key(), it.value());
     other.studio3DJobs.clear();
@@ -899,7 +908,9 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
     if (nestingDepth >= kMaxNesting || places.isEmpty() || rw <= 1 || rh <= 1)
         return;
     qint64 ownId;
-    {
+    if (m_drawing) {
+        ownId = m_drawing->id;
+    } else { // drawSource called on its own
         std::lock_guard<std::mutex> lock(m_mutex);
         ownId = m_scene.id;
     }

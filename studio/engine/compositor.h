@@ -210,4 +210,6 @@ private:
 
     PictureFeed m_feed;
     std::shared_ptr<const CompositorHooks> m_hooks; // the snapshot of the drawing under way
+    // The scene copy being drawn, which setScene may already have replaced.
+    const Scene *m_drawing = nullptr;
 };

@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -21,8 +23,11 @@ void readColor(const QJsonObject &o, const char *name, QColor &into)
 void readInt(const QJsonObject &o, const char *name, int &into)
 {
     const QJsonValue v = o.value(QLatin1String(name));
+    // Fractions are cut off; numbers beyond int are held at its ends rather
+    // than converted out of range.
     if (v.isDouble())
-        into = v.toInt(int(v.toDouble()));
+        into = int(std::clamp(v.toDouble(), double(std::numeric_limits<int>::min()),
+                              double(std::numeric_limits<int>::max())));
 }
 
 } // namespace

@@ -19,6 +19,7 @@ private slots:
     void setValueIsSilent();
     void boxesEditChannels();
     void wheelNotch();
+    void discPaintsHueAroundShade();
 };
 
 void TstColorWheel::startsNeutral_data()
@@ -130,6 +131,32 @@ void TstColorWheel::wheelNotch()
     QCOMPARE(w.value, (std::array<double, 3>{1.02, 1.02, 1.02}));
     notch(QPoint(120, 0)); // purely horizontal counts as down
     QCOMPARE(w.value, (std::array<double, 3>{1.0, 1.0, 1.0}));
+}
+
+void TstColorWheel::discPaintsHueAroundShade()
+{
+    ColorWheel w(QStringLiteral("Lift"), ColorWheel::Lift);
+    w.resize(w.sizeHint());
+    QWidget *disc = nullptr;
+    for (QWidget *child : w.findChildren<QWidget *>()) {
+        if (child->size() == QSize(150, 150))
+            disc = child;
+    }
+    QVERIFY(disc);
+    const QImage picture = disc->grab().toImage();
+    const auto saturated = [](QRgb p) {
+        return std::max({qRed(p), qGreen(p), qBlue(p)}) - std::min({qRed(p), qGreen(p), qBlue(p)}) > 150;
+    };
+    // The hue fills the whole inset square, corners included.
+    QVERIFY(saturated(picture.pixel(5, 5)));
+    QVERIFY(saturated(picture.pixel(144, 144)));
+    // Red lies at 104 degrees, just outside the shaded circle.
+    const double a = 104.0 * M_PI / 180.0;
+    const QRgb red = picture.pixel(qRound(75 + std::cos(a) * 67), qRound(75 - std::sin(a) * 67));
+    QVERIFY2(qRed(red) > 200 && qGreen(red) < 90 && qBlue(red) < 90, qPrintable(QString::number(red, 16)));
+    // The middle is the dark shade with the point on it.
+    const QRgb middle = picture.pixel(60, 40);
+    QVERIFY(qRed(middle) < 60 && qGreen(middle) < 60 && qBlue(middle) < 60);
 }
 
 QTEST_MAIN(TstColorWheel)

@@ -7,6 +7,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -130,6 +131,12 @@ void TstSceneEffects::pixel_data()
     grey.saturation = -100;
     const int luma = (77 * 200 + 150 * 100 + 29 * 50) >> 8;
     QTest::newRow("saturation-100") << grey << qRgb(200, 100, 50) << qRgb(luma, luma, luma);
+    SceneEffects hue180;
+    hue180.hue = 180;
+    QTest::newRow("hue180") << hue180 << qRgb(200, 100, 50) << qRgb(48, 148, 198);
+    SceneEffects hue90;
+    hue90.hue = 90; // blue over the top is clamped
+    QTest::newRow("hue90") << hue90 << qRgb(200, 100, 50) << qRgb(166, 76, 255);
     SceneEffects hue360;
     hue360.hue = 360;
     QTest::newRow("hue360") << hue360 << qRgb(200, 100, 50) << qRgb(200, 100, 50);
@@ -139,6 +146,13 @@ void TstSceneEffects::pixel_data()
     SceneEffects lift;
     lift.lift = {0.5, 0, 0};
     QTest::newRow("lift") << lift << qRgb(0, 0, 0) << qRgb(128, 0, 0);
+    // Stored values far outside the dialog's range give clamped results.
+    SceneEffects vivid;
+    vivid.saturation = std::numeric_limits<int>::max();
+    QTest::newRow("saturation-max") << vivid << qRgb(100, 150, 200) << qRgb(0, 255, 255);
+    SceneEffects inverted;
+    inverted.saturation = std::numeric_limits<int>::min();
+    QTest::newRow("saturation-min") << inverted << qRgb(100, 150, 200) << qRgb(255, 0, 0);
 }
 
 void TstSceneEffects::pixel()
@@ -172,6 +186,11 @@ void TstSceneEffects::vignetteCornersAndEdges()
     QCOMPARE(img.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(img.pixel(960, 540), qRgb(200, 200, 200));
     QCOMPARE(img.pixel(0, 540), qRgb(100, 100, 100));
+    QImage dark = solid(1920, 1080, qRgb(200, 200, 200));
+    fx.vignette = std::numeric_limits<int>::max(); // a damaged stored value
+    EffectsEngine::apply(dark, fx);
+    QCOMPARE(dark.pixel(0, 540), qRgb(0, 0, 0));
+    QCOMPARE(dark.pixel(960, 540), qRgb(200, 200, 200));
     fx.vignette = -20; // negative does nothing to the pixels but still makes them opaque
     QImage img2 = solid(10, 10, qRgb(1, 2, 3));
     EffectsEngine::apply(img2, fx);
@@ -200,6 +219,9 @@ void TstSceneEffects::jsonRoundTrip()
     fx.gain = {1.5, 1, 0.5};
     const QByteArray text = QJsonDocument(fx.toJson()).toJson(QJsonDocument::Compact);
     QCOMPARE(SceneEffects::fromJson(QJsonDocument::fromJson(text).object()), fx);
+    // An array of three is taken whole, a non-number element as 0.
+    const SceneEffects taken = SceneEffects::fromJson(QJsonDocument::fromJson(R"({"gain":["x",2,2]})").object());
+    QCOMPARE(taken.gain, (std::array<double, 3>{0, 2, 2}));
 }
 
 void TstSceneEffects::jsonFallbacks_data()

@@ -12,6 +12,8 @@ private slots:
     void roundTrip();
     void defaultKeyPixels_data();
     void defaultKeyPixels();
+    void softEdgeAlpha_data();
+    void softEdgeAlpha();
     void crop();
     void tone();
     void bandsCoverEveryRow_data();
@@ -88,6 +90,29 @@ void TestColorKey::defaultKeyPixels()
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             QCOMPARE(picture.pixel(x, y), out);
+}
+
+void TestColorKey::softEdgeAlpha_data()
+{
+    // Pixels whose edge alpha lands next to a rounding boundary, where the
+    // order of the multiplication and the division decides the last level.
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QColor>("in");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("tolerance 1, distance 25") << "key:#00b140:1:40:0" << QColor(0, 166, 57) << 128;
+    QTest::newRow("tolerance 2, distance 36") << "key:#00b140:2:40:0" << QColor(0, 164, 55) << 127;
+    QTest::newRow("tolerance 4, softness 50") << "key:#00b140:4:50:0" << QColor(0, 164, 55) << 60;
+}
+
+void TestColorKey::softEdgeAlpha()
+{
+    QFETCH(QString, key);
+    QFETCH(QColor, in);
+    QFETCH(int, alpha);
+    QImage picture(1, 1, QImage::Format_RGB32);
+    picture.fill(in);
+    applyColorKey(picture, ColorKey::fromString(key));
+    QCOMPARE(qAlpha(picture.pixel(0, 0)), alpha);
 }
 
 void TestColorKey::crop()

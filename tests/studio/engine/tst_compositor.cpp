@@ -1,8 +1,11 @@
 #include "studio/engine/compositor.h"
 
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -36,6 +39,20 @@ struct HookGuard
     ~HookGuard() { installCompositorHooks(CompositorHooks()); }
 };
 
+// Leftmost column of the ticker's white text in the rows below its top rule;
+// -1 when the text shows nowhere.
+int leftmostText(const QImage &picture, const QRect &layer)
+{
+    for (int x = layer.left(); x <= layer.right(); ++x) {
+        for (int y = layer.top() + layer.height() / 8; y < layer.bottom() - layer.height() / 8; ++y) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200)
+                return x;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 class TestCompositor : public QObject
@@ -48,13 +65,20 @@ private slots:
     void passThroughNeedsEveryCondition();
     void canvasPoolKeepsThreeSizes();
     void canvasPoolReusesDroppedCanvas();
+    void emptySizeKeepsOneCanvas();
     void cachedImageKeepsMissingFile();
     void keyedPictureReused();
     void keyedCameraDrawn();
     void tickerEntersAndLeaves();
+    void tickerLookReadsKeys_data();
+    void tickerLookReadsKeys();
+    void tickerTextRunsAtItsSpeed_data();
+    void tickerTextRunsAtItsSpeed();
     void tickerStripNeverTooWide();
     void tickerRemovedFromSceneIsForgotten();
     void nameTitleResumes();
+    void titleAgesWhileLeaving_data();
+    void titleAgesWhileLeaving();
     void layerCountFollowsExit();
     void gfxPositionAndRestart_data();
     void gfxPositionAndRestart();
@@ -64,6 +88,7 @@ private slots:
     void parsePlaces_data();
     void parsePlaces();
     void nestedScenesStopAtDepth();
+    void nestedSceneSkipsTheDrawnSceneOnly();
     void zoomKeepsGraphicsStill();
     void onlySetMovesKeepsKeyedPeople();
     void studio3DConsumesLaterLayers();
@@ -173,6 +198,22 @@ void TestCompositor::canvasPoolReusesDroppedCanvas()
     QCOMPARE(c.canvasPool.begin()->size(), 2);
 }
 
+void TestCompositor::emptySizeKeepsOneCanvas()
+{
+    // A window that has no size yet asks for pictures every frame: the pool
+    // must not grow, and nothing is painted on the empty canvas.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.9, 1, 0.1));
+    ticker.text = QStringLiteral("Headline");
+    c.setScene(sceneOf(1, {source(1, 1), ticker}));
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(c.render(QSize(0, 0), i * 40).isNull());
+    QCOMPARE(c.canvasPool.size(), 1);
+    QCOMPARE(c.canvasPool.begin()->size(), 1);
+    QCOMPARE(c.render(QSize(16, 9), 2000).size(), QSize(16, 9));
+}
+
 void TestCompositor::cachedImageKeepsMissingFile()
 {
     QTemporaryDir dir;
@@ -255,6 +296,64 @@ void TestCompositor::tickerEntersAndLeaves()
     QCOMPARE(again.tickerStates.value(7).hiddenAt, -1);
 }
 
+void TestCompositor::tickerLookReadsKeys_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<int>("entranceMs");
+    QTest::addColumn<QColor>("background");
+    QTest::newRow("no json") << "not json" << 180 << 700 << QColor(183, 28, 28);
+    QTest::newRow("bad colour kept default") << R"({"background":"nocolour","speed":90})" << 90 << 700
+                                             << QColor(183, 28, 28);
+    QTest::newRow("fractions cut") << R"({"speed":240.9,"entranceMs":350.5,"background":"#102030"})" << 240 << 350
+                                   << QColor(16, 32, 48);
+    QTest::newRow("beyond int held") << R"({"speed":1e20,"entranceMs":-1e20})" << std::numeric_limits<int>::max()
+                                     << std::numeric_limits<int>::min() << QColor(183, 28, 28);
+}
+
+void TestCompositor::tickerLookReadsKeys()
+{
+    QFETCH(QString, json);
+    QFETCH(int, speed);
+    QFETCH(int, entranceMs);
+    QFETCH(QColor, background);
+    const TickerLook look = TickerLook::fromJson(json);
+    QCOMPARE(look.speed, speed);
+    QCOMPARE(look.entranceMs, entranceMs);
+    QCOMPARE(look.background, background);
+    QCOMPARE(look.background2, QColor(110, 12, 12));
+    QVERIFY(look.shine);
+}
+
+void TestCompositor::tickerTextRunsAtItsSpeed_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<int>("perSecond");
+    QTest::newRow("1080 lines") << QSize(1920, 1080) << 180;
+    QTest::newRow("2160 lines") << QSize(3840, 2160) << 360;
+}
+
+void TestCompositor::tickerTextRunsAtItsSpeed()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(int, perSecond);
+    Compositor c(nullptr);
+    Source ticker = source(7, 9, QRectF(0, 0.9, 1, 0.1));
+    ticker.text = QStringLiteral("HHHH");
+    ticker.path = QStringLiteral("{\"entranceMs\":700,\"speed\":180,\"shine\":false}");
+    c.setScene(sceneOf(1, {ticker}));
+    const QRect layer(0, qRound(canvas.height() * 0.9), canvas.width(), qRound(canvas.height() * 0.1));
+    // Halfway through the entrance the text is about to start at the lane's right edge.
+    QCOMPARE(leftmostText(c.render(canvas, 0), layer), -1);
+    QCOMPARE(leftmostText(c.render(canvas, 350), layer), -1);
+    // It then runs at the speed scaled to the canvas height.
+    const int at700 = leftmostText(c.render(canvas, 700), layer);
+    const int shift700 = 350 * perSecond / 1000;
+    QVERIFY2(at700 >= canvas.width() - shift700 && at700 <= canvas.width() - shift700 + 20, qPrintable(QString::number(at700)));
+    const int at1700 = leftmostText(c.render(canvas, 1700), layer);
+    QVERIFY2(std::abs(at700 - at1700 - perSecond) <= 2, qPrintable(QStringLiteral("%1 %2").arg(at700).arg(at1700)));
+}
+
 void TestCompositor::tickerStripNeverTooWide()
 {
     Compositor c(nullptr);
@@ -306,6 +405,52 @@ void TestCompositor::nameTitleResumes()
     c.render(QSize(64, 36), 3200);
     QCOMPARE(c.titleStates.value(3).shownAt, 3200 - 692);
     QCOMPARE(c.titleStates.value(3).hiddenAt, -1);
+}
+
+void TestCompositor::titleAgesWhileLeaving_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<int>("exitMs");
+    QTest::newRow("name title") << 14 << true << 650;
+    QTest::newRow("news strap") << 15 << false << 700;
+}
+
+void TestCompositor::titleAgesWhileLeaving()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, frozen);
+    QFETCH(int, exitMs);
+    HookGuard guard;
+    QList<QPair<qint64, qint64>> drawn; // age, exit
+    CompositorHooks hooks;
+    const auto look = std::make_shared<int>(1);
+    hooks.makeNameTitle = [look](const QString &, const QString &, const QColor &) { return look; };
+    hooks.makeNewsStrap = [look](const QString &, const QColor &) { return look; };
+    hooks.paintNameTitle = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit) { drawn.append({age, exit}); };
+    hooks.paintNewsStrap = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &) {
+        drawn.append({age, exit});
+    };
+    installCompositorHooks(hooks);
+
+    Compositor c(nullptr);
+    Source title = source(3, kind);
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 0);
+    c.render(QSize(64, 36), 1000);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(1000, -1)));
+    title.visible = false;
+    c.setScene(sceneOf(1, {title}));
+    c.render(QSize(64, 36), 3000);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(3000, 0)));
+    c.render(QSize(64, 36), 3400);
+    QCOMPARE(drawn.last(), (QPair<qint64, qint64>(frozen ? 3000 : 3400, 400)));
+    c.render(QSize(64, 36), 3000 + exitMs - 1);
+    QCOMPARE(drawn.last().second, qint64(exitMs - 1));
+    const qsizetype count = drawn.size();
+    c.render(QSize(64, 36), 3000 + exitMs);
+    QCOMPARE(drawn.size(), count); // gone for good
+    QVERIFY(!c.titleStates.contains(3));
 }
 
 void TestCompositor::layerCountFollowsExit()
@@ -504,6 +649,30 @@ void TestCompositor::nestedScenesStopAtDepth()
     Compositor::setSceneTable({});
 }
 
+void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
+{
+    // The operator switches the compositor to scene 2 while scene 1, which
+    // shows scene 2 inside it, is being drawn: the frame under way still
+    // draws scene 2 in its place.
+    HookGuard guard;
+    Source back = source(20, 1);
+    back.color = Qt::green;
+    const Scene b = sceneOf(2, {back});
+    Source weather = source(10, 18, QRectF(0, 0, 0.1, 0.1));
+    Source inner = source(11, 23);
+    inner.text = QStringLiteral("2");
+    const Scene a = sceneOf(1, {weather, inner});
+    Compositor::setSceneTable({a, b});
+    Compositor c(nullptr);
+    CompositorHooks hooks;
+    hooks.paintWeather = [&](QPainter &, const QString &, const QRectF &, qint64) { c.setScene(b); };
+    installCompositorHooks(hooks);
+    c.setScene(a);
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));
+    Compositor::setSceneTable({});
+}
+
 void TestCompositor::zoomKeepsGraphicsStill()
 {
     HookGuard guard;
@@ -672,6 +841,11 @@ void TestCompositor::adoptGraphicsState()
     QVERIFY(incoming.studio3DJobs.isEmpty());
     QVERIFY(programme.studio3DJobs.contains(3));
     QVERIFY(programme.studio3DJobs.value(3).job.isCanceled());
+    // A compositor handed its own state keeps it.
+    programme.adoptGraphicsState(programme);
+    programme.adoptStudio3DJobs(programme);
+    QCOMPARE(programme.tickerStates.value(7).shownAt, 500);
+    QVERIFY(programme.studio3DJobs.contains(3));
 }
 
 void TestCompositor::squeezeArea()

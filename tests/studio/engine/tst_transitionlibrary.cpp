@@ -57,7 +57,7 @@ class TstTransitionLibrary : public QObject
 {
     Q_OBJECT
 private slots:
-    void registryIsStoredOrder();
+    void registryMatchesStoredTable();
     void endsShowOutgoingThenIncoming_data();
     void endsShowOutgoingThenIncoming();
     void indexIsClamped();
@@ -73,34 +73,62 @@ private slots:
     void stingerLeavesPainterState();
 };
 
-void TstTransitionLibrary::registryIsStoredOrder()
+void TstTransitionLibrary::registryMatchesStoredTable()
 {
-    const auto &reg = transitionRegistry();
-    QCOMPARE(reg.size(), 126);
-    int flat = 0;
-    for (const TransitionStyle &s : reg) {
-        QCOMPARE(s.is3D, s.kind >= 14);
-        flat += s.is3D ? 0 : 1;
-    }
-    QCOMPARE(flat, 100);
-    struct Expect { int index; const char *family; const char *name; int kind, p1, p2; };
-    const Expect expected[] = {
-        {0, "Wipe", "Left", 0, 0, 0},           {15, "Soft Wipe", "Down-Right", 1, 7, 0},
-        {45, "Split", "Cross Close", 5, 5, 0},  {53, "Iris", "Star Out", 6, 3, 1},
-        {61, "Clock", "Corner Bottom-Right", 7, 0, 1}, {76, "Blocks", "From Center", 9, 12, 5},
-        {79, "Blocks", "Random Large", 9, 8, 6}, {95, "Dip", "Gold", 12, 3, 0},
-        {99, "Strips", "Vertical 24", 13, 24, 1}, {100, "3D Cube", "Left", 14, 0, 0},
-        {113, "3D Double Door", "Vertical", 17, 0, 0}, {119, "3D Carousel", "Right", 19, -1, 0},
-        {124, "3D Tiles", "From the Centre", 18, 8, 2}, {125, "3D Tiles", "Scatter", 18, 8, 3},
+    // The whole table as settings store it: a changed or moved entry would
+    // change every stored transition after it.
+    struct Entry { const char *name; int p1, p2; };
+    struct Run { const char *family; int kind; QList<Entry> entries; };
+    const QList<Entry> eight = {{"Left", 0, 0}, {"Right", 1, 0}, {"Up", 2, 0}, {"Down", 3, 0},
+                                {"Up-Left", 4, 0}, {"Up-Right", 5, 0}, {"Down-Left", 6, 0}, {"Down-Right", 7, 0}};
+    const QList<Entry> four = {{"Left", 0, 0}, {"Right", 1, 0}, {"Up", 2, 0}, {"Down", 3, 0}};
+    const QList<Run> runs = {
+        {"Wipe", 0, eight}, {"Soft Wipe", 1, eight}, {"Slide In", 2, eight}, {"Slide Out", 3, eight}, {"Push", 4, eight},
+        {"Split", 5, {{"Horizontal Open", 0, 0}, {"Horizontal Close", 1, 0}, {"Vertical Open", 2, 0},
+                      {"Vertical Close", 3, 0}, {"Cross Open", 4, 0}, {"Cross Close", 5, 0}}},
+        {"Iris", 6, {{"Circle In", 0, 0}, {"Circle Out", 0, 1}, {"Box In", 1, 0}, {"Box Out", 1, 1},
+                     {"Diamond In", 2, 0}, {"Diamond Out", 2, 1}, {"Star In", 3, 0}, {"Star Out", 3, 1}}},
+        {"Clock", 7, {{"Clockwise", 1, 1}, {"Counter-Clockwise", 1, -1}, {"Double Clockwise", 2, 1},
+                      {"Double Counter-Clockwise", 2, -1}, {"Fan 4", 4, 1}, {"Fan 8", 8, 1},
+                      {"Corner Top-Left", 0, 0}, {"Corner Bottom-Right", 0, 1}}},
+        {"Blinds", 8, {{"Horizontal 6", 6, 0}, {"Horizontal 14", 14, 0}, {"Vertical 8", 8, 1}, {"Vertical 20", 20, 1},
+                       {"Diagonal", 10, 2}, {"Diagonal Reverse", 10, 3}, {"Horizontal Reverse", 6, 4},
+                       {"Vertical Reverse", 8, 5}}},
+        {"Blocks", 9, {{"Checker Small", 16, 0}, {"Checker Large", 8, 0}, {"Across", 12, 1}, {"Down", 12, 2},
+                       {"Diagonal", 12, 3}, {"Diagonal Reverse", 12, 4}, {"From Center", 12, 5},
+                       {"Random Small", 24, 6}, {"Random Medium", 14, 6}, {"Random Large", 8, 6}}},
+        {"Zoom", 10, {{"In", 0, 0}, {"Out", 1, 0}, {"Crash In", 2, 0}, {"Crash Out", 3, 0}, {"Top-Left", 4, 0},
+                      {"Top-Right", 5, 0}, {"Bottom-Left", 6, 0}, {"Bottom-Right", 7, 0}}},
+        {"Spin", 11, {{"In Clockwise", 0, 1}, {"In Counter-Clockwise", 0, -1}, {"Out Clockwise", 1, 1},
+                      {"Out Counter-Clockwise", 1, -1}}},
+        {"Dip", 12, {{"White", 0, 0}, {"Black", 1, 0}, {"Flash", 2, 0}, {"Gold", 3, 0}}},
+        {"Strips", 13, {{"Horizontal 8", 8, 0}, {"Horizontal 16", 16, 0}, {"Vertical 12", 12, 1}, {"Vertical 24", 24, 1}}},
+        {"3D Cube", 14, four},
+        {"3D Flip", 15, {{"Horizontal", 1, 1}, {"Horizontal Reverse", 1, -1}, {"Vertical", 0, 1}, {"Vertical Reverse", 0, -1}}},
+        {"3D Door", 16, four},
+        {"3D Double Door", 17, {{"Horizontal", 1, 0}, {"Vertical", 0, 0}}},
+        {"3D Tiles", 18, {{"Small Horizontal", 8, 1}, {"Small Vertical", 8, 0}, {"Large Horizontal", 4, 1},
+                          {"Large Vertical", 4, 0}}},
+        {"3D Carousel", 19, {{"Left", 1, 0}, {"Right", -1, 0}}},
+        {"3D Tilt", 20, four},
+        {"3D Tiles", 18, {{"From the Centre", 8, 2}, {"Scatter", 8, 3}}},
     };
-    for (const Expect &e : expected) {
-        const TransitionStyle &s = reg.at(e.index);
-        QCOMPARE(QByteArray(s.family), QByteArray(e.family));
-        QCOMPARE(QByteArray(s.name), QByteArray(e.name));
-        QCOMPARE(s.kind, e.kind);
-        QCOMPARE(s.param1, e.p1);
-        QCOMPARE(s.param2, e.p2);
+    const auto &reg = transitionRegistry();
+    int index = 0;
+    for (const Run &run : runs) {
+        for (const Entry &e : run.entries) {
+            QVERIFY2(index < reg.size(), "registry too short");
+            const TransitionStyle &s = reg.at(index);
+            const QByteArray where = QByteArray::number(index);
+            QVERIFY2(QByteArray(s.family) == run.family, where.constData());
+            QVERIFY2(QByteArray(s.name) == e.name, where.constData());
+            QVERIFY2(s.kind == run.kind && s.param1 == e.p1 && s.param2 == e.p2, where.constData());
+            QVERIFY2(s.is3D == (run.kind >= 14), where.constData());
+            ++index;
+        }
     }
+    QCOMPARE(index, 126);
+    QCOMPARE(reg.size(), 126);
 }
 
 void TstTransitionLibrary::endsShowOutgoingThenIncoming_data()
