@@ -363,6 +363,7 @@ struct AudioCapture::State
     std::map<int, InputStatus> inputs;
 
     bool recording = false;
+    int recordSurround = 0; // channels of the surround track, 0 without one
     QString trackFolder;
     std::vector<float> masterPending, surroundPending;
 
@@ -598,10 +599,15 @@ void AudioCapture::State::mixBlock(int n)
 
     if (recording) {
         appendBounded(masterPending, prog.data(), n2, size_t(kTrackPendingFrames) * 2);
-        if (surroundOn)
+        // The track keeps the channel count it was opened with; while the
+        // layout differs it records silence, so it stays in step with the rest.
+        if (recordSurround > 0) {
+            static const float kSilence[kSurroundMax] = {};
+            const bool same = surroundOn && surroundLayout == recordSurround;
             for (int i = 0; i < n; ++i)
-                appendBounded(surroundPending, &surr[size_t(i) * kSurroundMax], size_t(surroundLayout),
-                              size_t(kTrackPendingFrames) * kSurroundMax);
+                appendBounded(surroundPending, same ? &surr[size_t(i) * kSurroundMax] : kSilence,
+                              size_t(recordSurround), size_t(kTrackPendingFrames) * kSurroundMax);
+        }
     }
     mixPos += n;
 }
@@ -1379,7 +1385,8 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
         if (!master)
             return false;
         std::vector<std::pair<QString, std::unique_ptr<WavWriter>>> tracks;
-        QSet<QString> used{QStringLiteral("master")};
+        // No channel's file may take the name of the master or surround track.
+        QSet<QString> used{QStringLiteral("master"), QStringLiteral("surround")};
         for (const QString &key : keys) {
             QString base = key == kMicrophone ? QStringLiteral("Microphone")
                                               : safeTrackName(names.value(key, key));
@@ -1402,6 +1409,7 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
             QMutexLocker lock(&m_mutex);
             State &s = *m_state;
             s.recording = true;
+            s.recordSurround = surroundTrack ? surround : 0;
             s.trackFolder = folder;
             s.masterPending.clear();
             s.surroundPending.clear();
@@ -1421,9 +1429,11 @@ void AudioCapture::writeTracks()
     // Swapped out under the lock, written outside it.
     std::vector<float> master, surround;
     std::vector<std::pair<WavWriter *, std::vector<float>>> pending;
+    int surroundWidth = 0;
     {
         QMutexLocker lock(&m_mutex);
         State &s = *m_state;
+        surroundWidth = s.recordSurround;
         master.swap(s.masterPending);
         surround.swap(s.surroundPending);
         s.masterPending.reserve(master.capacity());
@@ -1440,8 +1450,8 @@ void AudioCapture::writeTracks()
     }
     if (m_devices->masterTrack)
         m_devices->masterTrack->write(master.data(), int(master.size() / 2));
-    if (m_devices->surroundTrack)
-        m_devices->surroundTrack->write(surround.data(), int(surround.size() / size_t(std::max(1, surroundChannels.load()))));
+    if (m_devices->surroundTrack && surroundWidth > 0)
+        m_devices->surroundTrack->write(surround.data(), int(surround.size() / size_t(surroundWidth)));
     for (auto &p : pending)
         p.first->write(p.second.data(), int(p.second.size() / 2));
 }
@@ -1457,6 +1467,7 @@ void AudioCapture::stopTrackRecording()
         {
             QMutexLocker lock(&m_mutex);
             m_state->recording = false;
+            m_state->recordSurround = 0;
         }
         m_devices->masterTrack->close();
         m_devices->masterTrack.reset();

@@ -423,6 +423,45 @@ private slots:
         }
     }
 
+    // The surround track keeps its own name and channel count, whatever the
+    // channels are called and however the layout changes while it records.
+    void surroundTrackStaysWhole()
+    {
+        testsupport::TempDataDir dir;
+        auto a = engine();
+        const int key = a->openMix();
+        a->setSurroundLayout(6);
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        a->setChannelNames({{"video:1", "Surround"}});
+        const QString folder = dir.filePath("tracks");
+        QString error;
+        QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
+        read(*a, key, 4800);
+        QTest::qWait(60); // the track timer writes part of it
+        a->setSurroundLayout(0);
+        read(*a, key, 4800);
+        QTest::qWait(60);
+        a->setSurroundLayout(8);
+        read(*a, key, 4800);
+        a->stopTrackRecording();
+
+        const auto dataBytes = [&](const QString &name, int headerBytes, int channels) -> qint64 {
+            QFile f(folder + "/" + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return -1;
+            const QByteArray b = f.readAll();
+            if (b.size() < headerBytes || qFromLittleEndian<quint16>(b.constData() + 22) != channels)
+                return -2;
+            if (qFromLittleEndian<quint32>(b.constData() + headerBytes - 4) != quint32(b.size() - headerBytes))
+                return -3;
+            return b.size() - headerBytes;
+        };
+        QCOMPARE(dataBytes("Master.wav", 44, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround 2.wav", 44, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround.wav", 68, 6), qint64(14400 * 12));
+    }
+
     void trackRecordingFailures()
     {
         testsupport::TempDataDir dir;
