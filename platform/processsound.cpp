@@ -43,6 +43,14 @@ bool isOwnProcess(const char *owner)
     return false;
 }
 
+// The studio's own outputs (buses, headphones, surround) play through Qt
+// Multimedia; recording them as page sound would feed the mix back into itself.
+bool isStudioOutput(const pa_proplist *props)
+{
+    const char *app = pa_proplist_gets(props, PA_PROP_APPLICATION_NAME);
+    return app && QByteArray(app).startsWith("QtPulseAudio:");
+}
+
 } // namespace
 
 struct ProcessSoundCapture::Private
@@ -111,7 +119,7 @@ struct ProcessSoundCapture::Private
         if (eol || !info || d->streams.contains(info->index))
             return;
         const char *owner = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
-        if (!owner || !isOwnProcess(owner))
+        if (!owner || !isOwnProcess(owner) || isStudioOutput(info->proplist))
             return;
         d->streams.insert(info->index, nullptr); // being set up
         auto *q = new SinkQuery {d, info->index};

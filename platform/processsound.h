@@ -9,7 +9,8 @@ namespace platform {
 
 // Records the sound this process and its helper processes play through
 // PulseAudio, each playback stream from the monitor of its own sink, as stereo float at
-// 48 kHz. Handlers run on the sound server's client thread.
+// 48 kHz; the process's own Qt Multimedia outputs are left out. Handlers run
+// on the sound server's client thread.
 class ProcessSoundCapture
 {
 public:
