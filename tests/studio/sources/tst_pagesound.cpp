@@ -69,6 +69,7 @@ public:
         m_player.waitForFinished(5000);
     }
     bool started() const { return m_player.state() != QProcess::NotRunning; }
+    bool finished() const { return m_player.state() == QProcess::NotRunning; }
 
 private:
     QProcess m_player;
@@ -164,6 +165,27 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(capture.recordedStreams(), 1);
         QVERIFY2(heard.peakNow() < 0.3, qPrintable(QString::number(heard.peakNow())));
+    }
+
+    // Two pages heard at once are mixed into one stream at the pace of real
+    // time, not handed out one after the other.
+    void mixesStreamsPlayingTogether()
+    {
+        Heard heard;
+        platform::ProcessSoundCapture capture([&](const float *s, int n) { heard.add(s, n); });
+        QString error;
+        QVERIFY2(capture.start(&error), qPrintable(error));
+        {
+            PageTone first(0.2f), second(0.2f);
+            QVERIFY(first.started() && second.started());
+            QTRY_COMPARE_WITH_TIMEOUT(capture.recordedStreams(), 2, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(first.finished() && second.finished(), 10000);
+        }
+        QTest::qWait(300);
+        QMutexLocker g(&heard.lock);
+        // Each tone is two seconds long: 96000 frames, plus the start of one
+        // player after the other.
+        QVERIFY2(heard.frames > 96000 / 2 && heard.frames < 96000 * 5 / 4, qPrintable(QString::number(heard.frames)));
     }
 
     void hubFeedsPageSound()
