@@ -410,6 +410,42 @@ private slots:
         QVERIFY(!hub.videoState(QStringLiteral("video:") + bad).playing);
     }
 
+    // A file with nothing in it to play comes to rest instead of looping
+    // round it as fast as it can be read.
+    void emptyFileComesToRest()
+    {
+        const QString empty = m_dir.filePath(QStringLiteral("empty.wav"));
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray header("RIFF");
+        const auto put = [&header](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header.append(char((v >> (8 * i)) & 0xff));
+        };
+        put(36, 4);
+        header.append("WAVEfmt ");
+        put(16, 4);
+        put(1, 2);
+        put(2, 2);
+        put(48000, 4);
+        put(48000 * 4, 4);
+        put(4, 2);
+        put(16, 2);
+        header.append("data");
+        put(0, 4);
+        f.write(header);
+        f.close();
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:") + empty;
+        hub.setWanted({id});
+        QTRY_VERIFY(hub.videoState(id).present);
+        QVERIFY(hub.videoState(id).loop);
+        QTRY_VERIFY(!hub.videoState(id).playing);
+        // Playing again comes to rest again.
+        hub.playVideo(id);
+        QTRY_VERIFY(!hub.videoState(id).playing);
+    }
+
     void canvasSize()
     {
         CaptureHub hub(nullptr);
