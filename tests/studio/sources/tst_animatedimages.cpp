@@ -33,6 +33,16 @@ class TestAnimatedImages : public QObject
 private:
     testsupport::TempDataDir m_dir;
 
+    // One second of ten numbered frames.
+    static bool makeWebm(const QString &path)
+    {
+        testsupport::VideoSpec spec;
+        spec.codec = QStringLiteral("libvpx-vp9");
+        spec.frames = 10;
+        spec.fps = 10;
+        return testsupport::makeVideo(path, spec);
+    }
+
     QImage waitForFrame(const QString &path, qint64 ms)
     {
         QImage out;
@@ -84,11 +94,7 @@ private slots:
     void webm()
     {
         const QString path = m_dir.filePath(QStringLiteral("clip.webm"));
-        testsupport::VideoSpec spec;
-        spec.codec = QStringLiteral("libvpx-vp9");
-        spec.frames = 10;
-        spec.fps = 10;
-        QVERIFY(testsupport::makeVideo(path, spec));
+        QVERIFY(makeWebm(path));
         const QImage at = waitForFrame(path, 520);
         QVERIFY(!at.isNull());
         QCOMPARE(testsupport::frameNumberOf(at), 5);
@@ -99,11 +105,7 @@ private slots:
     void longClipIsCut()
     {
         const QString path = m_dir.filePath(QStringLiteral("long.webm"));
-        testsupport::VideoSpec spec;
-        spec.codec = QStringLiteral("libvpx-vp9");
-        spec.frames = 10;
-        spec.fps = 10;
-        QVERIFY(testsupport::makeVideo(path, spec));
+        QVERIFY(makeWebm(path));
         const QImage first = AnimatedImages::firstFrame(path);
         QVERIFY(!first.isNull());
         AnimatedImages::setMemoryLimit(first.sizeInBytes() * 4);
