@@ -1369,6 +1369,9 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
             QMutexLocker lock(&m_mutex);
             for (const auto &c : m_state->channels)
                 keys.append(c.first);
+            // The microphone names its file first: "Microphone" is always its.
+            if (keys.removeOne(kMicrophone))
+                keys.prepend(kMicrophone);
             names = m_state->channelNames;
             surround = m_state->surroundLayout;
         }

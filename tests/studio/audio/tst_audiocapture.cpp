@@ -394,7 +394,9 @@ private slots:
         a->setGain("video:1", 0, false);
         feedDc(*a, "video:1", 0.5f, 0.5f);
         feedDc(*a, "microphone", 0.25f, 0.25f);
-        a->setChannelNames({{"video:1", "Clip/../One"}});
+        feedDc(*a, "browser:page", 0.1f, 0.1f);
+        // A source called "Microphone" does not take the microphone's file.
+        a->setChannelNames({{"video:1", "Clip/../One"}, {"browser:page", "Microphone"}});
         const QString folder = dir.filePath("tracks");
         QString error;
         QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
@@ -404,13 +406,20 @@ private slots:
         a->stopTrackRecording();
         QVERIFY(!a->recordingTracks());
         a->stopTrackRecording();
-        for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav"}) {
+        for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav", "Microphone 2.wav"}) {
             QFile f(folder + "/" + name);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             const QByteArray b = f.readAll();
             QCOMPARE(b.size(), 44 + 48000 * 4);
             QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 4), quint32(b.size() - 8));
             QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 40), quint32(48000 * 4));
+        }
+        {
+            QFile mic(folder + "/Microphone.wav");
+            QVERIFY(mic.open(QIODevice::ReadOnly));
+            const QByteArray b = mic.readAll();
+            // The microphone's -6 dB fader: 0.25 × 0.5011872 in 16 bits.
+            QCOMPARE(qFromLittleEndian<qint16>(b.constData() + 44), qint16(std::lround(0.25 * 0.5011872 * 32767)));
         }
         const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
         if (!ffprobe.isEmpty()) {
