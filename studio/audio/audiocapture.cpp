@@ -261,6 +261,7 @@ struct AudioCapture::State
         float prev[2] = {0, 0};
         bool primed = false;
         std::vector<float> convert;
+        std::vector<float> clean; // sound with its non-numbers silenced
         VoiceProcessor fx;
         bool hasFx = false;
         VoiceProcessor ai;
@@ -427,13 +428,29 @@ struct AudioCapture::State
         v.second = std::max(v.second, r);
     }
 
-    // Queues stereo 48 kHz sound of a channel and notes its levels.
+    // Queues stereo 48 kHz sound of a channel and notes its levels. A sample
+    // that is not a number (a damaged stream) becomes silence: once inside a
+    // processor's filters it would silence that channel, or the master, for good.
     void pushStereo(Channel &ch, const float *stereo, int frames)
     {
         float pl = 0, pr = 0;
+        bool finite = true;
         for (int i = 0; i < frames; ++i) {
-            pl = std::max(pl, std::abs(stereo[2 * i]));
-            pr = std::max(pr, std::abs(stereo[2 * i + 1]));
+            const float l = stereo[2 * i], r = stereo[2 * i + 1];
+            finite = finite && std::isfinite(l) && std::isfinite(r);
+            pl = std::max(pl, std::abs(l));
+            pr = std::max(pr, std::abs(r));
+        }
+        if (!finite) {
+            ch.clean.assign(stereo, stereo + size_t(frames) * 2);
+            pl = pr = 0;
+            for (int i = 0; i < frames * 2; ++i) {
+                float &v = ch.clean[size_t(i)];
+                if (!std::isfinite(v))
+                    v = 0.f;
+                (i % 2 ? pr : pl) = std::max(i % 2 ? pr : pl, std::abs(v));
+            }
+            stereo = ch.clean.data();
         }
         const float g = gainOf(ch.id, kDefaultFaderGain);
         recordPeak(levels, ch.id, pl * g, pr * g);

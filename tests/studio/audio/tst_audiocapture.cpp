@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -303,6 +304,35 @@ private slots:
         feedDc(*a, "video:1", 1.f, -1.f);
         for (float f : read(*a, key))
             QVERIFY(std::abs(f) <= kLimiterCeiling);
+    }
+
+    // A damaged stream's non-numbers never reach the processors: the master
+    // keeps sounding afterwards and readers only ever see -1..1.
+    void nonNumbersBecomeSilence()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        AudioFxSettings fx;
+        fx.enabled = true;
+        fx.limiter = true;
+        fx.low = 6;
+        a->setVoiceSettings("master", fx);
+        a->setVoiceSettings("network:cam", fx);
+        a->setGain("network:cam", 0, false);
+        std::vector<float> bad(size_t(kFrames) * 2, 0.25f);
+        bad[10] = std::numeric_limits<float>::quiet_NaN();
+        bad[21] = std::numeric_limits<float>::infinity();
+        bad[40] = -std::numeric_limits<float>::infinity();
+        a->feedSource("network:cam", bad.data(), kFrames, 2, 48000);
+        a->feedSource("network:cam", bad.data(), kFrames / 2, 1, 24000); // through the rate converter
+        for (float f : read(*a, key, kFrames * 2))
+            QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        QVERIFY(std::isfinite(a->takeChannelMeter("network:cam").first));
+        feedDc(*a, "network:cam", 0.25f, 0.25f);
+        const std::vector<float> after = read(*a, key);
+        for (float f : after)
+            QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        QVERIFY(std::abs(after[after.size() - 2]) > 0.1f); // still sounding
     }
 
     void channelProcessingApplies()
