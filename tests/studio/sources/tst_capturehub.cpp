@@ -167,8 +167,12 @@ private slots:
         QTRY_VERIFY(hub.msSinceLastFrame(b) >= 0);
         QVERIFY(waitForFrame(hub, a, -1));
         QTest::qWait(200);
-        // b has frames but was never asked for: nothing was converted yet.
+        // b has frames but was never asked for: nothing was converted yet,
+        // though its status knows the size of its pictures.
         QCOMPARE(convertedOf(b), qint64(0));
+        for (const InputStatus &s : hub.inputStatus())
+            if (s.id == b)
+                QCOMPARE(s.size, QSize(320, 240));
         QVERIFY(hub.sourcePicture(b).isNull());
         QVERIFY(waitForFrame(hub, b, -1));
 
