@@ -66,7 +66,7 @@ void decodeAll(const QString &path, const std::shared_ptr<Animation> &anim)
     const qint64 limit = g_memoryLimit.load();
     qint64 kept = 0;
     bool full = false;
-    if (decoder.open(path, {}, {}, nullptr)) {
+    if (decoder.open(path, MediaDecoder::localFileOptions(), {}, nullptr)) {
         FrameConverter converter;
         const auto onVideo = [&](const AVFrame *f, qint64 pts) {
             if (full)
@@ -153,7 +153,7 @@ QImage AnimatedImages::firstFrame(const QString &path)
         MediaDecoder decoder;
         if (isPng(path))
             decoder.setInputFormat("apng");
-        if (!decoder.open(path, {}, {}, nullptr))
+        if (!decoder.open(path, MediaDecoder::localFileOptions(), {}, nullptr))
             return {};
         FrameConverter converter;
         QImage first;

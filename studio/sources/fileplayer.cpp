@@ -101,7 +101,7 @@ void FilePlayer::run()
 {
     MediaDecoder decoder;
     QString error;
-    if (!decoder.open(m_path, {}, [this] { return m_stop.load(); }, &error)) {
+    if (!decoder.open(m_path, MediaDecoder::localFileOptions(), [this] { return m_stop.load(); }, &error)) {
         m_playing = false;
         if (m_handlers.onError && !m_stop)
             m_handlers.onError(error);

@@ -8,6 +8,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -448,6 +449,22 @@ private slots:
         // Playing again comes to rest again.
         hub.playVideo(id);
         QTRY_VERIFY(!hub.videoState(id).playing);
+    }
+
+    // A video file's path is read as a local file, never as an address that
+    // makes the studio connect somewhere.
+    void filePathsStayLocal()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString id = QStringLiteral("video:tcp://127.0.0.1:%1").arg(server.serverPort());
+        CaptureHub hub(nullptr);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        hub.setWanted({id});
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().startsWith(QStringLiteral("The video file tcp://")));
+        QVERIFY(!server.waitForNewConnection(200));
+        QVERIFY(!hub.videoState(id).playing);
     }
 
     void canvasSize()
