@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -15,6 +19,18 @@ namespace {
 constexpr uint32_t kRate = 48000;
 constexpr uint32_t kFragmentBytes = kRate / 50 * 2 * sizeof(float); // 20 ms
 constexpr int kMaxAncestors = 16;
+// Several streams play at once (two pages, or a page with two players): they
+// are mixed in blocks paced by one of them, the driver.
+constexpr int kMixFrames = 960;          // 20 ms
+constexpr int kLaneFrames = 9600;        // 200 ms kept per stream at most
+constexpr qint64 kDriverSilentMs = 100;  // a driver this quiet hands over
+
+qint64 monotonicMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The parent of a process, from /proc; 0 when unknown.
 qint64 parentOf(qint64 pid)
@@ -43,6 +59,14 @@ bool isOwnProcess(const char *owner)
     return false;
 }
 
+// The studio's own outputs (buses, headphones, surround) play through Qt
+// Multimedia; recording them as page sound would feed the mix back into itself.
+bool isStudioOutput(const pa_proplist *props)
+{
+    const char *app = pa_proplist_gets(props, PA_PROP_APPLICATION_NAME);
+    return app && QByteArray(app).startsWith("QtPulseAudio:");
+}
+
 } // namespace
 
 struct ProcessSoundCapture::Private
@@ -53,7 +77,55 @@ struct ProcessSoundCapture::Private
     QHash<uint32_t, pa_stream *> streams; // by sink-input index; under the loop's lock
     bool ready = false;
     bool failed = false;
-    std::vector<float> silence;
+
+    // What each recorded stream has delivered and not yet been mixed, on the
+    // loop's thread.
+    struct Lane
+    {
+        std::vector<float> fifo; // stereo
+        qint64 lastMs = 0;
+    };
+    QHash<pa_stream *, Lane> lanes;
+    pa_stream *driver = nullptr;
+    std::vector<float> mix = std::vector<float>(size_t(kMixFrames) * 2);
+
+    void forget(pa_stream *s)
+    {
+        lanes.remove(s);
+        if (driver == s)
+            driver = nullptr;
+    }
+
+    void take(pa_stream *s, const float *data, int frames)
+    {
+        Lane &lane = lanes[s];
+        const qint64 now = monotonicMs();
+        lane.lastMs = now;
+        if (data)
+            lane.fifo.insert(lane.fifo.end(), data, data + size_t(frames) * 2);
+        else
+            lane.fifo.insert(lane.fifo.end(), size_t(frames) * 2, 0.0f); // a hole in the stream
+        const size_t most = size_t(kLaneFrames) * 2;
+        if (lane.fifo.size() > most) // fell behind: the oldest go
+            lane.fifo.erase(lane.fifo.begin(), lane.fifo.end() - ptrdiff_t(most));
+        auto current = lanes.constFind(driver);
+        if (current == lanes.constEnd() || now - current->lastMs > kDriverSilentMs)
+            driver = s;
+        if (driver != s)
+            return;
+        const size_t block = size_t(kMixFrames) * 2;
+        while (lanes[s].fifo.size() >= block) {
+            std::fill(mix.begin(), mix.end(), 0.0f);
+            for (auto it = lanes.begin(); it != lanes.end(); ++it) {
+                std::vector<float> &f = it->fifo;
+                const size_t n = std::min(block, f.size());
+                for (size_t i = 0; i < n; ++i)
+                    mix[i] += f[i];
+                f.erase(f.begin(), f.begin() + ptrdiff_t(n));
+            }
+            handler(mix.data(), kMixFrames);
+        }
+    }
 
     void scan()
     {
@@ -92,6 +164,7 @@ struct ProcessSoundCapture::Private
             d->scan();
         } else if (type == PA_SUBSCRIPTION_EVENT_REMOVE) {
             if (pa_stream *s = d->streams.take(index)) {
+                d->forget(s);
                 pa_stream_set_read_callback(s, nullptr, nullptr);
                 pa_stream_disconnect(s);
                 pa_stream_unref(s);
@@ -111,7 +184,7 @@ struct ProcessSoundCapture::Private
         if (eol || !info || d->streams.contains(info->index))
             return;
         const char *owner = pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID);
-        if (!owner || !isOwnProcess(owner))
+        if (!owner || !isOwnProcess(owner) || isStudioOutput(info->proplist))
             return;
         d->streams.insert(info->index, nullptr); // being set up
         auto *q = new SinkQuery {d, info->index};
@@ -155,12 +228,7 @@ struct ProcessSoundCapture::Private
             if (pa_stream_peek(s, &data, &bytes) < 0 || bytes == 0)
                 break;
             const int frames = int(bytes / (2 * sizeof(float)));
-            if (data) {
-                d->handler(static_cast<const float *>(data), frames);
-            } else {
-                d->silence.assign(size_t(frames) * 2, 0.0f); // a hole in the stream
-                d->handler(d->silence.data(), frames);
-            }
+            d->take(s, static_cast<const float *>(data), frames);
             pa_stream_drop(s);
         }
     }
@@ -214,6 +282,8 @@ void ProcessSoundCapture::stop()
         pa_stream_unref(s);
     }
     d->streams.clear();
+    d->lanes.clear();
+    d->driver = nullptr;
     pa_context_set_subscribe_callback(d->context, nullptr, nullptr);
     pa_context_set_state_callback(d->context, nullptr, nullptr);
     pa_context_disconnect(d->context);

@@ -8,8 +8,9 @@
 namespace platform {
 
 // Records the sound this process and its helper processes play through
-// PulseAudio, each playback stream from the monitor of its own sink, as stereo float at
-// 48 kHz. Handlers run on the sound server's client thread.
+// PulseAudio, each playback stream from the monitor of its own sink, mixed
+// into one stereo float stream at 48 kHz; the process's own Qt Multimedia
+// outputs are left out. Handlers run on the sound server's client thread.
 class ProcessSoundCapture
 {
 public:

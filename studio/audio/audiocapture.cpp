@@ -261,6 +261,7 @@ struct AudioCapture::State
         float prev[2] = {0, 0};
         bool primed = false;
         std::vector<float> convert;
+        std::vector<float> clean; // sound with its non-numbers silenced
         VoiceProcessor fx;
         bool hasFx = false;
         VoiceProcessor ai;
@@ -363,6 +364,7 @@ struct AudioCapture::State
     std::map<int, InputStatus> inputs;
 
     bool recording = false;
+    int recordSurround = 0; // channels of the surround track, 0 without one
     QString trackFolder;
     std::vector<float> masterPending, surroundPending;
 
@@ -426,13 +428,29 @@ struct AudioCapture::State
         v.second = std::max(v.second, r);
     }
 
-    // Queues stereo 48 kHz sound of a channel and notes its levels.
+    // Queues stereo 48 kHz sound of a channel and notes its levels. A sample
+    // that is not a number (a damaged stream) becomes silence: once inside a
+    // processor's filters it would silence that channel, or the master, for good.
     void pushStereo(Channel &ch, const float *stereo, int frames)
     {
         float pl = 0, pr = 0;
+        bool finite = true;
         for (int i = 0; i < frames; ++i) {
-            pl = std::max(pl, std::abs(stereo[2 * i]));
-            pr = std::max(pr, std::abs(stereo[2 * i + 1]));
+            const float l = stereo[2 * i], r = stereo[2 * i + 1];
+            finite = finite && std::isfinite(l) && std::isfinite(r);
+            pl = std::max(pl, std::abs(l));
+            pr = std::max(pr, std::abs(r));
+        }
+        if (!finite) {
+            ch.clean.assign(stereo, stereo + size_t(frames) * 2);
+            pl = pr = 0;
+            for (int i = 0; i < frames * 2; ++i) {
+                float &v = ch.clean[size_t(i)];
+                if (!std::isfinite(v))
+                    v = 0.f;
+                (i % 2 ? pr : pl) = std::max(i % 2 ? pr : pl, std::abs(v));
+            }
+            stereo = ch.clean.data();
         }
         const float g = gainOf(ch.id, kDefaultFaderGain);
         recordPeak(levels, ch.id, pl * g, pr * g);
@@ -598,10 +616,15 @@ void AudioCapture::State::mixBlock(int n)
 
     if (recording) {
         appendBounded(masterPending, prog.data(), n2, size_t(kTrackPendingFrames) * 2);
-        if (surroundOn)
+        // The track keeps the channel count it was opened with; while the
+        // layout differs it records silence, so it stays in step with the rest.
+        if (recordSurround > 0) {
+            static const float kSilence[kSurroundMax] = {};
+            const bool same = surroundOn && surroundLayout == recordSurround;
             for (int i = 0; i < n; ++i)
-                appendBounded(surroundPending, &surr[size_t(i) * kSurroundMax], size_t(surroundLayout),
-                              size_t(kTrackPendingFrames) * kSurroundMax);
+                appendBounded(surroundPending, same ? &surr[size_t(i) * kSurroundMax] : kSilence,
+                              size_t(recordSurround), size_t(kTrackPendingFrames) * kSurroundMax);
+        }
     }
     mixPos += n;
 }
@@ -1363,6 +1386,9 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
             QMutexLocker lock(&m_mutex);
             for (const auto &c : m_state->channels)
                 keys.append(c.first);
+            // The microphone names its file first: "Microphone" is always its.
+            if (keys.removeOne(kMicrophone))
+                keys.prepend(kMicrophone);
             names = m_state->channelNames;
             surround = m_state->surroundLayout;
         }
@@ -1379,7 +1405,8 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
         if (!master)
             return false;
         std::vector<std::pair<QString, std::unique_ptr<WavWriter>>> tracks;
-        QSet<QString> used{QStringLiteral("master")};
+        // No channel's file may take the name of the master or surround track.
+        QSet<QString> used{QStringLiteral("master"), QStringLiteral("surround")};
         for (const QString &key : keys) {
             QString base = key == kMicrophone ? QStringLiteral("Microphone")
                                               : safeTrackName(names.value(key, key));
@@ -1402,6 +1429,7 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
             QMutexLocker lock(&m_mutex);
             State &s = *m_state;
             s.recording = true;
+            s.recordSurround = surroundTrack ? surround : 0;
             s.trackFolder = folder;
             s.masterPending.clear();
             s.surroundPending.clear();
@@ -1421,9 +1449,11 @@ void AudioCapture::writeTracks()
     // Swapped out under the lock, written outside it.
     std::vector<float> master, surround;
     std::vector<std::pair<WavWriter *, std::vector<float>>> pending;
+    int surroundWidth = 0;
     {
         QMutexLocker lock(&m_mutex);
         State &s = *m_state;
+        surroundWidth = s.recordSurround;
         master.swap(s.masterPending);
         surround.swap(s.surroundPending);
         s.masterPending.reserve(master.capacity());
@@ -1440,8 +1470,8 @@ void AudioCapture::writeTracks()
     }
     if (m_devices->masterTrack)
         m_devices->masterTrack->write(master.data(), int(master.size() / 2));
-    if (m_devices->surroundTrack)
-        m_devices->surroundTrack->write(surround.data(), int(surround.size() / size_t(std::max(1, surroundChannels.load()))));
+    if (m_devices->surroundTrack && surroundWidth > 0)
+        m_devices->surroundTrack->write(surround.data(), int(surround.size() / size_t(surroundWidth)));
     for (auto &p : pending)
         p.first->write(p.second.data(), int(p.second.size() / 2));
 }
@@ -1457,6 +1487,7 @@ void AudioCapture::stopTrackRecording()
         {
             QMutexLocker lock(&m_mutex);
             m_state->recording = false;
+            m_state->recordSurround = 0;
         }
         m_devices->masterTrack->close();
         m_devices->masterTrack.reset();

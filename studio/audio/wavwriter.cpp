@@ -14,12 +14,21 @@ constexpr int kExtensibleHeader = 68;
 void put16(QByteArray &b, quint16 v) { char c[2]; qToLittleEndian(v, c); b.append(c, 2); }
 void put32(QByteArray &b, quint32 v) { char c[4]; qToLittleEndian(v, c); b.append(c, 4); }
 
-QByteArray header(int channels, int rate, qint64 frames, bool extensible)
+} // namespace
+
+QByteArray wavHeader(int channels, int rate, qint64 frames)
 {
-    const quint32 data = quint32(std::min<qint64>(frames * channels * 2, 0xFFFFFFF0LL));
+    const bool extensible = channels > 2;
+    const qint64 headerBytes = extensible ? kExtensibleHeader : kPlainHeader;
+    // Past 4 GiB the 32-bit sizes cannot tell the truth: both stop at the
+    // largest whole frame that still fits, so readers play that much.
+    const qint64 block = qint64(channels) * 2;
+    qint64 limit = 0xFFFFFFFFLL - (headerBytes - 8);
+    limit -= limit % block;
+    const quint32 data = quint32(std::min<qint64>(frames * block, limit));
     QByteArray b;
     b.append("RIFF");
-    put32(b, quint32((extensible ? kExtensibleHeader : kPlainHeader) - 8) + data);
+    put32(b, quint32(headerBytes - 8) + data);
     b.append("WAVE");
     b.append("fmt ");
     put32(b, extensible ? 40 : 16);
@@ -44,8 +53,6 @@ QByteArray header(int channels, int rate, qint64 frames, bool extensible)
     return b;
 }
 
-} // namespace
-
 WavWriter::~WavWriter()
 {
     close();
@@ -59,11 +66,10 @@ bool WavWriter::open(const QString &path, int channels, int rate)
     m_channels = channels;
     m_rate = rate;
     m_frames = 0;
-    m_extensible = channels > 2;
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray h = header(channels, rate, 0, m_extensible);
+    const QByteArray h = wavHeader(channels, rate, 0);
     return m_file.write(h) == h.size();
 }
 
@@ -88,7 +94,7 @@ bool WavWriter::close()
     if (!m_file.isOpen())
         return true;
     bool ok = m_file.seek(0);
-    const QByteArray h = header(m_channels, m_rate, m_frames, m_extensible);
+    const QByteArray h = wavHeader(m_channels, m_rate, m_frames);
     ok = ok && m_file.write(h) == h.size();
     ok = m_file.flush() && ok;
     m_file.close();

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QByteArray>
 #include <QFile>
 #include <QString>
 
 #include <cstdint>
+
+// The header of a 16-bit PCM WAV file holding `frames` frames: the
+// extensible form for more than two channels.
+QByteArray wavHeader(int channels, int rate, qint64 frames);
 
 // A 16-bit PCM WAV file written in pieces. The header is written at open with
 // zero sizes and patched on close, so a stopped recording reads correctly.
@@ -29,5 +34,4 @@ private:
     int m_channels = 0;
     int m_rate = 0;
     qint64 m_frames = 0;
-    bool m_extensible = false;
 };

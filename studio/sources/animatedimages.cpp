@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QThreadPool>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -27,6 +28,7 @@ QMutex g_lock;
 QHash<QString, std::shared_ptr<Animation>> g_cache;
 constexpr qint64 kDefaultFrameMs = 100;
 constexpr int kPngScanBytes = 1 << 20;
+std::atomic<qint64> g_memoryLimit {AnimatedImages::kDefaultMemoryLimit};
 
 bool isWebm(const QString &path)
 {
@@ -59,12 +61,24 @@ void decodeAll(const QString &path, const std::shared_ptr<Animation> &anim)
     std::vector<QImage> frames;
     std::vector<qint64> starts;
     qint64 lastPts = -1;
-    if (decoder.open(path, {}, {}, nullptr)) {
+    // Every frame is kept whole: a long clip would take all memory, so the
+    // animation ends with the last frame that fits.
+    const qint64 limit = g_memoryLimit.load();
+    qint64 kept = 0;
+    bool full = false;
+    if (decoder.open(path, MediaDecoder::localFileOptions(), {}, nullptr)) {
         FrameConverter converter;
         const auto onVideo = [&](const AVFrame *f, qint64 pts) {
+            if (full)
+                return;
             QImage p = converter.convert(f);
             if (p.isNull())
                 return;
+            if (!frames.empty() && kept + p.sizeInBytes() > limit) {
+                full = true;
+                return;
+            }
+            kept += p.sizeInBytes();
             if (pts <= lastPts)
                 pts = lastPts + (lastPts < 0 ? 1 : kDefaultFrameMs);
             if (starts.empty())
@@ -73,7 +87,7 @@ void decodeAll(const QString &path, const std::shared_ptr<Animation> &anim)
             starts.push_back(pts);
             lastPts = pts;
         };
-        while (decoder.step(onVideo, {}) == MediaDecoder::Step::Ok) {
+        while (!full && decoder.step(onVideo, {}) == MediaDecoder::Step::Ok) {
         }
     }
     QMutexLocker g(&g_lock);
@@ -139,7 +153,7 @@ QImage AnimatedImages::firstFrame(const QString &path)
         MediaDecoder decoder;
         if (isPng(path))
             decoder.setInputFormat("apng");
-        if (!decoder.open(path, {}, {}, nullptr))
+        if (!decoder.open(path, MediaDecoder::localFileOptions(), {}, nullptr))
             return {};
         FrameConverter converter;
         QImage first;
@@ -153,6 +167,11 @@ QImage AnimatedImages::firstFrame(const QString &path)
     }
     QImageReader r(path);
     return r.read();
+}
+
+void AnimatedImages::setMemoryLimit(qint64 bytes)
+{
+    g_memoryLimit = qMax<qint64>(1, bytes);
 }
 
 void AnimatedImages::clear()

@@ -16,6 +16,10 @@ public:
     static QImage firstFrame(const QString &path);
     // Whether the file is animated, judged from its name and first bytes.
     static bool looksAnimated(const QString &path);
+    // The most memory the frames of one animation may take; a longer clip
+    // ends with the last frame that fits. Applies to decodings started later.
+    static constexpr qint64 kDefaultMemoryLimit = qint64(2) << 30;
+    static void setMemoryLimit(qint64 bytes);
     // Forgets everything (for tests and when files change).
     static void clear();
 };

@@ -253,13 +253,17 @@ void CaptureHub::deliver(HubInput *in, const std::function<void(HubInput &)> &st
 
 void CaptureHub::deliverImage(HubInput *in, const QImage &picture)
 {
-    deliver(in, [&](HubInput &i) { i.pendingImage = picture; });
+    deliver(in, [&](HubInput &i) {
+        i.pendingImage = picture;
+        i.size = picture.size();
+    });
 }
 
 void CaptureHub::deliverFrame(HubInput *in, const av::SharedFrame &frame)
 {
     deliver(in, [&](HubInput &i) {
         i.pendingFrame = frame;
+        i.size = QSize(frame->width, frame->height);
         i.framePixelFormat = pixelFormatName(frame.get());
         i.frameColour = frameColourText(frame.get());
     });
@@ -547,6 +551,7 @@ void CaptureHub::openCamera(const InputPtr &in, const QString &device)
     connect(in->sink.get(), &QVideoSink::videoFrameChanged, this, [this, raw](const QVideoFrame &frame) {
         deliver(raw, [&](HubInput &i) {
             i.pendingVideo = frame;
+            i.size = frame.size();
             i.frameRate = frame.surfaceFormat().frameRate();
             i.framePixelFormat = QVideoFrameFormat::pixelFormatToString(frame.pixelFormat());
         });

@@ -101,7 +101,7 @@ void FilePlayer::run()
 {
     MediaDecoder decoder;
     QString error;
-    if (!decoder.open(m_path, {}, [this] { return m_stop.load(); }, &error)) {
+    if (!decoder.open(m_path, MediaDecoder::localFileOptions(), [this] { return m_stop.load(); }, &error)) {
         m_playing = false;
         if (m_handlers.onError && !m_stop)
             m_handlers.onError(error);
@@ -121,6 +121,10 @@ void FilePlayer::run()
     qint64 mediaBase = 0;
     Clock::time_point wallBase = Clock::now();
     qint64 lastPts = 0;
+    // A file read from its start to its end without a single frame to show
+    // would otherwise loop round as fast as it can be read, for ever.
+    bool passFromStart = true;
+    bool handedOut = false;
 
     const auto onVideo = [&](const AVFrame *f, qint64 pts) {
         if (pts < 0)
@@ -154,6 +158,7 @@ void FilePlayer::run()
                 queue.clear();
                 decodedAll = false;
                 dropBefore = target;
+                passFromStart = false;
                 mediaBase = target;
                 wallBase = Clock::now();
                 showNext = decoder.hasVideo();
@@ -174,13 +179,16 @@ void FilePlayer::run()
             if (decodedAll) {
                 std::lock_guard g(m_lock);
                 showNext = false;
-                if (m_loop && m_seekTo < 0) {
+                const bool empty = passFromStart && !handedOut;
+                if (m_loop && m_seekTo < 0 && !empty) {
                     decoder.seek(0);
                     decodedAll = false;
+                    passFromStart = true;
+                    handedOut = false;
                     dropBefore = 0;
                     mediaBase = 0;
                     wallBase = Clock::now();
-                } else if (!m_loop) {
+                } else if (!m_loop || empty) {
                     m_playing = false;
                     m_atEnd = true;
                 }
@@ -222,6 +230,7 @@ void FilePlayer::run()
         }
         Item out = std::move(queue.front());
         queue.pop_front();
+        handedOut = true;
         if (out.frame) {
             showNext = false;
             if (m_handlers.onFrame)

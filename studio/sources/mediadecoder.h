@@ -29,6 +29,12 @@ public:
     bool open(const QString &address, const QMap<QString, QString> &options,
               std::function<bool()> interrupted, QString *error);
     void close();
+    // Options for opening a file path: only local files may be read, so a
+    // path is never taken for a network address or another FFmpeg protocol.
+    static QMap<QString, QString> localFileOptions()
+    {
+        return {{QStringLiteral("protocol_whitelist"), QStringLiteral("file")}};
+    }
     // Forces a demuxer by FFmpeg name for the next open ("apng" for PNG files).
     void setInputFormat(const char *name) { m_inputFormat = name; }
     bool isOpen() const { return bool(m_format); }

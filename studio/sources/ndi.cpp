@@ -165,7 +165,10 @@ void NdiReceiver::run()
         if (type == kFrameVideo) {
             lastFrame = now;
             if (video.data && video.xres > 0 && video.yres > 0 && m_handlers.onPicture) {
-                const QImage view(video.data, video.xres, video.yres, video.lineStride, QImage::Format_ARGB32);
+                // BGRX leaves its fourth byte undefined: the picture is opaque.
+                const QImage::Format format = video.fourCC == fourCC('B', 'G', 'R', 'X') ? QImage::Format_RGB32
+                                                                                        : QImage::Format_ARGB32;
+                const QImage view(video.data, video.xres, video.yres, video.lineStride, format);
                 m_handlers.onPicture(view.copy());
             }
             rt.recvFreeVideo(recv, &video);

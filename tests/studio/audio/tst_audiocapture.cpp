@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -305,6 +306,35 @@ private slots:
             QVERIFY(std::abs(f) <= kLimiterCeiling);
     }
 
+    // A damaged stream's non-numbers never reach the processors: the master
+    // keeps sounding afterwards and readers only ever see -1..1.
+    void nonNumbersBecomeSilence()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        AudioFxSettings fx;
+        fx.enabled = true;
+        fx.limiter = true;
+        fx.low = 6;
+        a->setVoiceSettings("master", fx);
+        a->setVoiceSettings("network:cam", fx);
+        a->setGain("network:cam", 0, false);
+        std::vector<float> bad(size_t(kFrames) * 2, 0.25f);
+        bad[10] = std::numeric_limits<float>::quiet_NaN();
+        bad[21] = std::numeric_limits<float>::infinity();
+        bad[40] = -std::numeric_limits<float>::infinity();
+        a->feedSource("network:cam", bad.data(), kFrames, 2, 48000);
+        a->feedSource("network:cam", bad.data(), kFrames / 2, 1, 24000); // through the rate converter
+        for (float f : read(*a, key, kFrames * 2))
+            QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        QVERIFY(std::isfinite(a->takeChannelMeter("network:cam").first));
+        feedDc(*a, "network:cam", 0.25f, 0.25f);
+        const std::vector<float> after = read(*a, key);
+        for (float f : after)
+            QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        QVERIFY(std::abs(after[after.size() - 2]) > 0.1f); // still sounding
+    }
+
     void channelProcessingApplies()
     {
         auto a = engine();
@@ -394,7 +424,9 @@ private slots:
         a->setGain("video:1", 0, false);
         feedDc(*a, "video:1", 0.5f, 0.5f);
         feedDc(*a, "microphone", 0.25f, 0.25f);
-        a->setChannelNames({{"video:1", "Clip/../One"}});
+        feedDc(*a, "browser:page", 0.1f, 0.1f);
+        // A source called "Microphone" does not take the microphone's file.
+        a->setChannelNames({{"video:1", "Clip/../One"}, {"browser:page", "Microphone"}});
         const QString folder = dir.filePath("tracks");
         QString error;
         QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
@@ -404,13 +436,20 @@ private slots:
         a->stopTrackRecording();
         QVERIFY(!a->recordingTracks());
         a->stopTrackRecording();
-        for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav"}) {
+        for (const QString name : {"Master.wav", "Microphone.wav", "Clip____One.wav", "Microphone 2.wav"}) {
             QFile f(folder + "/" + name);
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(name));
             const QByteArray b = f.readAll();
             QCOMPARE(b.size(), 44 + 48000 * 4);
             QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 4), quint32(b.size() - 8));
             QCOMPARE(qFromLittleEndian<quint32>(b.constData() + 40), quint32(48000 * 4));
+        }
+        {
+            QFile mic(folder + "/Microphone.wav");
+            QVERIFY(mic.open(QIODevice::ReadOnly));
+            const QByteArray b = mic.readAll();
+            // The microphone's -6 dB fader: 0.25 × 0.5011872 in 16 bits.
+            QCOMPARE(qFromLittleEndian<qint16>(b.constData() + 44), qint16(std::lround(0.25 * 0.5011872 * 32767)));
         }
         const QString ffprobe = QStandardPaths::findExecutable("ffprobe");
         if (!ffprobe.isEmpty()) {
@@ -421,6 +460,45 @@ private slots:
             QCOMPARE(p.exitCode(), 0);
             QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("48000,2,48000"));
         }
+    }
+
+    // The surround track keeps its own name and channel count, whatever the
+    // channels are called and however the layout changes while it records.
+    void surroundTrackStaysWhole()
+    {
+        testsupport::TempDataDir dir;
+        auto a = engine();
+        const int key = a->openMix();
+        a->setSurroundLayout(6);
+        a->setGain("video:1", 0, false);
+        feedDc(*a, "video:1", 0.5f, 0.5f);
+        a->setChannelNames({{"video:1", "Surround"}});
+        const QString folder = dir.filePath("tracks");
+        QString error;
+        QVERIFY2(a->startTrackRecording(folder, &error), qPrintable(error));
+        read(*a, key, 4800);
+        QTest::qWait(60); // the track timer writes part of it
+        a->setSurroundLayout(0);
+        read(*a, key, 4800);
+        QTest::qWait(60);
+        a->setSurroundLayout(8);
+        read(*a, key, 4800);
+        a->stopTrackRecording();
+
+        const auto dataBytes = [&](const QString &name, int headerBytes, int channels) -> qint64 {
+            QFile f(folder + "/" + name);
+            if (!f.open(QIODevice::ReadOnly))
+                return -1;
+            const QByteArray b = f.readAll();
+            if (b.size() < headerBytes || qFromLittleEndian<quint16>(b.constData() + 22) != channels)
+                return -2;
+            if (qFromLittleEndian<quint32>(b.constData() + headerBytes - 4) != quint32(b.size() - headerBytes))
+                return -3;
+            return b.size() - headerBytes;
+        };
+        QCOMPARE(dataBytes("Master.wav", 44, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround 2.wav", 44, 2), qint64(14400 * 4));
+        QCOMPARE(dataBytes("Surround.wav", 68, 6), qint64(14400 * 12));
     }
 
     void trackRecordingFailures()

@@ -207,6 +207,29 @@ private slots:
         if (frames > 0)
             QCOMPARE(qFromLittleEndian<qint16>(b.constData() + header), qint16(8192));
     }
+
+    // Hours of a surround track pass 4 GiB: the sizes then stop at the
+    // largest whole frame that fits instead of wrapping round.
+    void wavHeaderPastFourGigabytes_data()
+    {
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("headerBytes");
+        QTest::newRow("stereo") << 2 << 44;
+        QTest::newRow("7.1") << 8 << 68;
+    }
+    void wavHeaderPastFourGigabytes()
+    {
+        QFETCH(int, channels);
+        QFETCH(int, headerBytes);
+        const qint64 frames = 0x100000000LL / (channels * 2) + 1000;
+        const QByteArray h = wavHeader(channels, 48000, frames);
+        QCOMPARE(h.size(), headerBytes);
+        const quint32 riff = qFromLittleEndian<quint32>(h.constData() + 4);
+        const quint32 data = qFromLittleEndian<quint32>(h.constData() + headerBytes - 4);
+        QCOMPARE(qint64(riff), qint64(data) + headerBytes - 8);
+        QCOMPARE(data % quint32(channels * 2), 0u);
+        QVERIFY(qint64(data) > 0xFFFFFFFFLL - headerBytes - channels * 2);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAudioFxSettings)

@@ -38,9 +38,10 @@ int NDIlib_recv_capture_v2(void *, VideoFrame *v, AudioFrame *a, void *, uint32_
             g_pixels[i * 4] = 255;     // B
             g_pixels[i * 4 + 1] = 0;   // G
             g_pixels[i * 4 + 2] = 0;   // R
-            g_pixels[i * 4 + 3] = 255; // A
+            g_pixels[i * 4 + 3] = 0;   // X: padding, not transparency
         }
-        *v = VideoFrame {4, 4, 0, 30000, 1000, 1.0f, 1, 0, g_pixels, 16, nullptr, 0};
+        const uint32_t bgrx = uint32_t('B') | uint32_t('G') << 8 | uint32_t('R') << 16 | uint32_t('X') << 24;
+        *v = VideoFrame {4, 4, bgrx, 30000, 1000, 1.0f, 1, 0, g_pixels, 16, nullptr, 0};
         return 1;
     }
     for (int i = 0; i < 480; ++i)

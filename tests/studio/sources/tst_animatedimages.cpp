@@ -33,6 +33,16 @@ class TestAnimatedImages : public QObject
 private:
     testsupport::TempDataDir m_dir;
 
+    // One second of ten numbered frames.
+    static bool makeWebm(const QString &path)
+    {
+        testsupport::VideoSpec spec;
+        spec.codec = QStringLiteral("libvpx-vp9");
+        spec.frames = 10;
+        spec.fps = 10;
+        return testsupport::makeVideo(path, spec);
+    }
+
     QImage waitForFrame(const QString &path, qint64 ms)
     {
         QImage out;
@@ -84,15 +94,30 @@ private slots:
     void webm()
     {
         const QString path = m_dir.filePath(QStringLiteral("clip.webm"));
-        testsupport::VideoSpec spec;
-        spec.codec = QStringLiteral("libvpx-vp9");
-        spec.frames = 10;
-        spec.fps = 10;
-        QVERIFY(testsupport::makeVideo(path, spec));
+        QVERIFY(makeWebm(path));
         const QImage at = waitForFrame(path, 520);
         QVERIFY(!at.isNull());
         QCOMPARE(testsupport::frameNumberOf(at), 5);
         QCOMPARE(testsupport::frameNumberOf(AnimatedImages::firstFrame(path)), 0);
+    }
+
+    // A clip too long to keep whole ends with the last frame that fits.
+    void longClipIsCut()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("long.webm"));
+        QVERIFY(makeWebm(path));
+        const QImage first = AnimatedImages::firstFrame(path);
+        QVERIFY(!first.isNull());
+        AnimatedImages::setMemoryLimit(first.sizeInBytes() * 4);
+        const QImage last = waitForFrame(path, 950);
+        AnimatedImages::setMemoryLimit(AnimatedImages::kDefaultMemoryLimit);
+        QVERIFY(!last.isNull());
+        QCOMPARE(testsupport::frameNumberOf(last), 1); // frames 0..3 kept, a loop of 400 ms
+        QImage wrapped;
+        QVERIFY(AnimatedImages::frameAt(path, 350, wrapped));
+        QCOMPARE(testsupport::frameNumberOf(wrapped), 3);
+        QVERIFY(AnimatedImages::frameAt(path, 450, wrapped));
+        QCOMPARE(testsupport::frameNumberOf(wrapped), 0);
     }
 
     void stillPictures()

@@ -8,6 +8,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -167,8 +168,12 @@ private slots:
         QTRY_VERIFY(hub.msSinceLastFrame(b) >= 0);
         QVERIFY(waitForFrame(hub, a, -1));
         QTest::qWait(200);
-        // b has frames but was never asked for: nothing was converted yet.
+        // b has frames but was never asked for: nothing was converted yet,
+        // though its status knows the size of its pictures.
         QCOMPARE(convertedOf(b), qint64(0));
+        for (const InputStatus &s : hub.inputStatus())
+            if (s.id == b)
+                QCOMPARE(s.size, QSize(320, 240));
         QVERIFY(hub.sourcePicture(b).isNull());
         QVERIFY(waitForFrame(hub, b, -1));
 
@@ -408,6 +413,58 @@ private slots:
         QVERIFY(texts[0].startsWith(QStringLiteral("The video file ") + bad + QStringLiteral(" cannot be played: ")));
         QVERIFY(texts[1].contains(QStringLiteral("missing.mov")));
         QVERIFY(!hub.videoState(QStringLiteral("video:") + bad).playing);
+    }
+
+    // A file with nothing in it to play comes to rest instead of looping
+    // round it as fast as it can be read.
+    void emptyFileComesToRest()
+    {
+        const QString empty = m_dir.filePath(QStringLiteral("empty.wav"));
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray header("RIFF");
+        const auto put = [&header](quint32 v, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                header.append(char((v >> (8 * i)) & 0xff));
+        };
+        put(36, 4);
+        header.append("WAVEfmt ");
+        put(16, 4);
+        put(1, 2);
+        put(2, 2);
+        put(48000, 4);
+        put(48000 * 4, 4);
+        put(4, 2);
+        put(16, 2);
+        header.append("data");
+        put(0, 4);
+        f.write(header);
+        f.close();
+        CaptureHub hub(nullptr);
+        const QString id = QStringLiteral("video:") + empty;
+        hub.setWanted({id});
+        QTRY_VERIFY(hub.videoState(id).present);
+        QVERIFY(hub.videoState(id).loop);
+        QTRY_VERIFY(!hub.videoState(id).playing);
+        // Playing again comes to rest again.
+        hub.playVideo(id);
+        QTRY_VERIFY(!hub.videoState(id).playing);
+    }
+
+    // A video file's path is read as a local file, never as an address that
+    // makes the studio connect somewhere.
+    void filePathsStayLocal()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        const QString id = QStringLiteral("video:tcp://127.0.0.1:%1").arg(server.serverPort());
+        CaptureHub hub(nullptr);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        hub.setWanted({id});
+        QTRY_COMPARE(errors.count(), 1);
+        QVERIFY(errors.first().first().toString().startsWith(QStringLiteral("The video file tcp://")));
+        QVERIFY(!server.waitForNewConnection(200));
+        QVERIFY(!hub.videoState(id).playing);
     }
 
     void canvasSize()

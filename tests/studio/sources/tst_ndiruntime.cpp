@@ -73,7 +73,7 @@ private slots:
         QMutexLocker g(&lock);
         QCOMPARE(states, (QList<bool> {false, true}));
         QCOMPARE(last.size(), QSize(4, 4));
-        QCOMPARE(last.pixel(1, 1), qRgb(0, 0, 255));
+        QCOMPARE(last.pixel(1, 1), qRgb(0, 0, 255)); // a BGRX picture is opaque
         QCOMPARE(frames % 960, 0); // 480 frames at 24 kHz become 960 at 48 kHz
         QVERIFY(qAbs(level - 0.25f) < 1e-6f);
     }
