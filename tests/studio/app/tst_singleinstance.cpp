@@ -115,7 +115,9 @@ void TestSingleInstance::simultaneousStartsLeaveOneCopy()
     for (int round = 0; round < kRounds; ++round) {
         testsupport::TempDataDir dir;
         std::atomic<int> first{0};
-        QSemaphore ready, go, done;
+        // "leave" is its own semaphore: a quick copy taking a second token of
+        // "go" would leave a slow one waiting for ever to start.
+        QSemaphore ready, go, done, leave;
         QList<QThread *> threads;
         for (int i = 0; i < kCopies; ++i) {
             threads.append(QThread::create([&] {
@@ -126,14 +128,14 @@ void TestSingleInstance::simultaneousStartsLeaveOneCopy()
                     ++first;
                 done.release();
                 // Keep listening until every copy has looked.
-                go.acquire();
+                leave.acquire();
             }));
             threads.last()->start();
         }
         ready.acquire(kCopies);
         go.release(kCopies);
         done.acquire(kCopies);
-        go.release(kCopies);
+        leave.release(kCopies);
         for (QThread *t : threads) {
             t->wait();
             delete t;
