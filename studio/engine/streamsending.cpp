@@ -138,11 +138,23 @@ QString muxerForAddress(const QString &address)
 
 QString redactedAddress(const QString &address)
 {
-    QString out = address;
-    static const QRegularExpression secrets(
-        QStringLiteral("((?:streamid|passphrase|key|token|password|pass)=)[^&#]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    out.replace(secrets, QStringLiteral("\\1***"));
+    // Platforms put keys under names of their own in queries (an HLS ingest's
+    // "cid", for one), so every query value is hidden but those of the
+    // transport settings that carry nothing secret.
+    static const QStringList harmless{"mode",    "latency",  "pkt_size", "pbkeylen",   "listen",
+                                      "timeout", "transtype", "ttl",     "buffer_size", "maxbw",
+                                      "file",    "copy"};
+    static const QRegularExpression query(QStringLiteral("([?&])([^=&#]*)=([^&#]*)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = query.globalMatch(address); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool shown = harmless.contains(m.captured(2), Qt::CaseInsensitive);
+        out += address.mid(from, m.capturedStart() - from) + m.captured(1) + m.captured(2) + QLatin1Char('=')
+            + (shown ? m.captured(3) : QStringLiteral("***"));
+        from = m.capturedEnd();
+    }
+    out += address.mid(from);
     static const QRegularExpression userInfo(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]*://)[^/@]*@"));
     out.replace(userInfo, QStringLiteral("\\1***@"));
     if (startsWith(out, "rtmp")) {

@@ -107,6 +107,12 @@ private slots:
         QTest::newRow("srt") << "srt://h:1?latency=2&streamid=sk&passphrase=pp"
                              << "srt://h:1?latency=2&streamid=***&passphrase=***";
         QTest::newRow("user info") << "rtsp://u:pw@h/x" << "rtsp://***@h/x";
+        QTest::newRow("hls ingest key") << "https://h/http_upload_hls?cid=sk&copy=0&file=index0.ts"
+                                        << "https://h/http_upload_hls?cid=***&copy=0&file=index0.ts";
+        QTest::newRow("any other query name") << "udp://h:5000?pkt_size=1316&auth=sk#x"
+                                              << "udp://h:5000?pkt_size=1316&auth=***#x";
+        QTest::newRow("srt listener") << "srt://0.0.0.0:9000?mode=listener&passphrase=pp&pbkeylen=16"
+                                      << "srt://0.0.0.0:9000?mode=listener&passphrase=***&pbkeylen=16";
     }
     void redaction()
     {
