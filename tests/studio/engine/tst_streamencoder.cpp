@@ -1,4 +1,5 @@
 #include "studio/engine/streamencoder.h"
+#include "studio/app/eventlog.h"
 
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
@@ -373,6 +374,38 @@ private slots:
             QVERIFY2(form.match(QString::fromLatin1(line)).hasMatch(), line.constData());
             QCOMPARE(line.split(' ').value(1), id);
         }
+    }
+
+    void stuckRunIsLoggedAndAwaited()
+    {
+        // A sound read that hangs past the stop limit keeps the run from ending.
+        std::atomic<bool> hang{false};
+        std::atomic<bool> hung{false};
+        MixSource sound = toneSource();
+        sound.read = [&](int, float *out, int frames) {
+            std::fill(out, out + 2 * frames, 0.0f);
+            if (hang.exchange(false)) {
+                QThread::msleep(StreamEncoder::kStopLimitMs + 1000);
+                hung = true;
+            }
+        };
+        StreamEncoder enc(sound);
+        enc.start(oneDestination("file", m_dir.filePath("stuck.mkv"), QSize(320, 240)));
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        hang = true;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        enc.pushFrame(picture, monotonicMs(), 30);
+        QTRY_VERIFY(!hang.load()); // the read has begun to hang
+        const int before = int(EventLog::instance()->eventEntries().size());
+        enc.stop();
+        // stop() returns only once the run has ended, after the error entry.
+        QVERIFY(hung.load());
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const EventLog::Entry &e) {
+            return e.level == 2 && e.area == QLatin1String("engine");
+        }));
     }
 
     void noDestinationsEndsIdle()
