@@ -140,11 +140,12 @@ QString redactedAddress(const QString &address)
 {
     // Platforms put keys under names of their own in queries (an HLS ingest's
     // "cid", for one), so every query value is hidden but those of the
-    // transport settings that carry nothing secret.
+    // transport settings that carry nothing secret. A value runs to the next
+    // "&": SRT stream ids begin with "#!::".
     static const QStringList harmless{"mode",    "latency",  "pkt_size", "pbkeylen",   "listen",
                                       "timeout", "transtype", "ttl",     "buffer_size", "maxbw",
                                       "file",    "copy"};
-    static const QRegularExpression query(QStringLiteral("([?&])([^=&#]*)=([^&#]*)"));
+    static const QRegularExpression query(QStringLiteral("([?&])([^=&#]*)=([^&]*)"));
     QString out;
     qsizetype from = 0;
     for (auto it = query.globalMatch(address); it.hasNext();) {

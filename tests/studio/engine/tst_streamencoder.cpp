@@ -110,8 +110,10 @@ private slots:
         QTest::newRow("user info") << "rtsp://u:pw@h/x" << "rtsp://***@h/x";
         QTest::newRow("hls ingest key") << "https://h/http_upload_hls?cid=sk&copy=0&file=index0.ts"
                                         << "https://h/http_upload_hls?cid=***&copy=0&file=index0.ts";
-        QTest::newRow("any other query name") << "udp://h:5000?pkt_size=1316&auth=sk#x"
-                                              << "udp://h:5000?pkt_size=1316&auth=***#x";
+        QTest::newRow("any other query name") << "udp://h:5000?pkt_size=1316&auth=sk"
+                                              << "udp://h:5000?pkt_size=1316&auth=***";
+        QTest::newRow("srt access control id") << "srt://h:1?streamid=#!::r=live/sk,m=publish&latency=2"
+                                               << "srt://h:1?streamid=***&latency=2";
         QTest::newRow("srt listener") << "srt://0.0.0.0:9000?mode=listener&passphrase=pp&pbkeylen=16"
                                       << "srt://0.0.0.0:9000?mode=listener&passphrase=***&pbkeylen=16";
     }
