@@ -1,7 +1,9 @@
 #include "studio/engine/enginehooks.h"
 
 #include "studio/engine/drawingservices.h"
+#include "studio/engine/liveengine.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <mutex>
@@ -48,5 +50,7 @@ void waitForStudio3DJobs()
     if (hooks->waitForJobs)
         hooks->waitForJobs();
     else
-        studio3DPool().waitForDone(-1);
+        waitForPoolJobs(studio3DPool(), LiveEngine::kWaitLimitMs,
+                        QCoreApplication::translate(
+                            "LiveEngine", "The 3D pictures were not finished within %1 s of the stop; still waiting."));
 }

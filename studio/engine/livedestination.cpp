@@ -2,6 +2,7 @@
 
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -233,15 +234,20 @@ QString qualityPresetLabel(int row)
 }
 
 namespace {
-QJsonArray mapKeys(const QJsonArray &in, bool protect)
+// A key that cannot be protected (no usable user key) makes *failed true, so
+// the caller keeps what is stored instead of writing the key as empty.
+QJsonArray mapKeys(const QJsonArray &in, bool protect, bool *failed = nullptr)
 {
     QJsonArray out;
     for (const QJsonValue &v : in) {
         QJsonObject o = v.toObject();
         if (o.contains(QLatin1String("key"))) {
             const QString key = o.value(QLatin1String("key")).toString();
-            o.insert(QLatin1String("key"), protect ? platform::SecretStore::protectText(key)
-                                                   : platform::SecretStore::unprotectText(key));
+            const QString mapped = protect ? platform::SecretStore::protectText(key)
+                                           : platform::SecretStore::unprotectText(key);
+            if (protect && mapped.isEmpty() && !key.isEmpty() && failed)
+                *failed = true;
+            o.insert(QLatin1String("key"), mapped);
         }
         out.append(v.isObject() ? QJsonValue(o) : v);
     }
@@ -264,16 +270,19 @@ QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destina
     QJsonArray a;
     for (const LiveDestination &d : destinations)
         a.append(destinationToJson(d));
-    return QJsonDocument(protectDestinationArray(a)).toJson(QJsonDocument::Compact);
+    bool failed = false;
+    const QJsonArray stored = mapKeys(a, true, &failed);
+    return failed ? QByteArray() : QJsonDocument(stored).toJson(QJsonDocument::Compact);
 }
 
 QByteArray profilesStorageJson(const QList<DestinationSet> &profiles)
 {
     QJsonArray a;
+    bool failed = false;
     for (const DestinationSet &set : profiles)
         a.append(QJsonObject{{"name", set.name},
-                             {"destinations", protectDestinationArray(set.destinations)}});
-    return QJsonDocument(a).toJson(QJsonDocument::Compact);
+                             {"destinations", mapKeys(set.destinations, true, &failed)}});
+    return failed ? QByteArray() : QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
 void loadBroadcastSettings(const Database &db, BroadcastSettings &s)
@@ -328,10 +337,20 @@ void loadBroadcastSettings(const Database &db, BroadcastSettings &s)
     s.clockSize = db.setting(QStringLiteral("clock/size"), 6).toInt();
 }
 
-void saveBroadcastSettings(Database &db, const BroadcastSettings &s)
+bool saveBroadcastSettings(Database &db, const BroadcastSettings &s)
 {
-    db.setSetting(QStringLiteral("output/destinations"), destinationsStorageJson(s.destinations));
-    db.setSetting(QStringLiteral("output/profiles"), profilesStorageJson(s.profiles));
+    const QByteArray destinations = destinationsStorageJson(s.destinations);
+    const QByteArray profiles = profilesStorageJson(s.profiles);
+    const bool keysSaved = !destinations.isEmpty() && !profiles.isEmpty();
+    if (keysSaved) {
+        db.setSetting(QStringLiteral("output/destinations"), destinations);
+        db.setSetting(QStringLiteral("output/profiles"), profiles);
+    } else {
+        // Writing the keys as empty would lose them; what is stored stays.
+        logEvent(2, QStringLiteral("studio"),
+                 tr("The stream keys could not be protected, so the destinations and saved sets "
+                    "were not saved."));
+    }
     db.setSetting(QStringLiteral("output/height"), s.height);
     db.setSetting(QStringLiteral("output/fps"), s.fps);
     db.setSetting(QStringLiteral("output/kbps"), s.kbps);
@@ -344,4 +363,5 @@ void saveBroadcastSettings(Database &db, const BroadcastSettings &s)
     db.setSetting(QStringLiteral("clock/seconds"), s.clockSeconds);
     db.setSetting(QStringLiteral("clock/date"), s.clockDate);
     db.setSetting(QStringLiteral("clock/size"), s.clockSize);
+    return keysSaved;
 }

@@ -111,6 +111,7 @@ struct BroadcastSettings
 };
 
 // Stream keys are stored protected for the user; older clear keys still load.
+// Empty when a key cannot be protected (no usable user key).
 QByteArray destinationsStorageJson(const std::array<LiveDestination, 8> &destinations);
 QByteArray profilesStorageJson(const QList<DestinationSet> &profiles);
 // Reads the stored arrays, unprotecting keys ("key" fields of every object).
@@ -118,4 +119,6 @@ QJsonArray unprotectDestinationArray(const QJsonArray &stored);
 QJsonArray protectDestinationArray(const QJsonArray &plain);
 
 void loadBroadcastSettings(const Database &db, BroadcastSettings &settings);
-void saveBroadcastSettings(Database &db, const BroadcastSettings &settings);
+// False when the keys could not be protected: the destinations and saved sets
+// then keep what was stored before (an error entry says so); the rest is saved.
+bool saveBroadcastSettings(Database &db, const BroadcastSettings &settings);

@@ -5,6 +5,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 
@@ -57,10 +58,27 @@ LiveEngine::~LiveEngine()
 void LiveEngine::shutdown()
 {
     m_running = false;
-    wait();
-    m_backgroundPool.waitForDone(-1);
-    m_outputPool.waitForDone(-1);
+    if (!wait(QDeadlineTimer(kWaitLimitMs))) {
+        // Members are freed after this: the wait goes on until the tick ends.
+        logEvent(2, QStringLiteral("engine"),
+                 tr("The frame loop did not stop within %1 s; still waiting for its last picture.")
+                     .arg(kWaitLimitMs / 1000));
+        wait();
+    }
+    waitForPoolJobs(m_backgroundPool, kWaitLimitMs,
+                    tr("The window pictures were not finished within %1 s of the stop; still waiting."));
+    waitForPoolJobs(m_outputPool, kWaitLimitMs,
+                    tr("The output pictures were not finished within %1 s; still waiting."));
     waitForStudio3DJobs();
+}
+
+bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
+{
+    if (pool.waitForDone(limitMs))
+        return true;
+    logEvent(2, QStringLiteral("engine"), lateText.arg(limitMs / 1000));
+    pool.waitForDone(-1);
+    return false;
 }
 
 QSize LiveEngine::canvas() const

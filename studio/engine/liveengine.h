@@ -44,6 +44,12 @@ struct ReplayLook
 // dest = a*(256-weight)/256 + b*weight/256 per channel, alpha 255; b null is black.
 void blendFrames(QImage &destination, const QImage &a, const QImage *b, int weight);
 
+// Waits for every job of the pool. Past limitMs it logs the error entry
+// lateText (its %1 the limit in seconds) and goes on waiting: a job still
+// running may use an encoder or compositor its caller is about to free.
+// Returns whether the jobs ended within the limit.
+bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText);
+
 // The studio's frame thread: composes Program at the draw rate with its
 // transitions, layouts, replays, intros and fade to black, feeds the replay
 // stores, the main encoder and the outputs, and hands pictures to the windows.
@@ -95,6 +101,7 @@ public:
     };
 
     static constexpr int kThumbnails = 8;
+    static constexpr int kWaitLimitMs = 5000;       // then a late pool or loop is logged
     static constexpr int kResyncPeriods = 5;        // later than this, lost time is dropped
     static constexpr double kLoadWeight = 0.05;     // of each tick in the work average
     static constexpr double kHeavyShare = 0.45;     // of the broadcast frame budget

@@ -68,7 +68,8 @@ void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
         m_outputs = std::move(next);
     }
     released.clear();
-    m_outputPool.waitForDone(-1);
+    waitForPoolJobs(m_outputPool, kWaitLimitMs,
+                    tr("The output pictures were not finished within %1 s; still waiting."));
 }
 
 void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)

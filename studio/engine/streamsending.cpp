@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSslSocket>
 #include <QUrl>
 
 extern "C" {
@@ -16,6 +17,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstring>
 
 namespace {
@@ -49,6 +52,49 @@ void addTlsChecks(const QString &address, AVDictionary **options)
         av_dict_set(options, "tls_verify", "1", 0);
         av_dict_set(options, "ca_file", kCaBundle, 0);
     }
+}
+
+using IoOpen = int (*)(AVFormatContext *, AVIOContext **, const char *, int, AVDictionary **);
+std::atomic<IoOpen> g_defaultIoOpen{nullptr};
+
+// Muxers that open their own outputs (HLS playlists and segments over HTTPS)
+// get the certificate check on every connection they make.
+int verifiedIoOpen(AVFormatContext *s, AVIOContext **pb, const char *url, int flags, AVDictionary **options)
+{
+    const IoOpen open = g_defaultIoOpen.load();
+    const QString address = QString::fromUtf8(url);
+    if (!startsWith(address, "https://") && !startsWith(address, "tls://"))
+        return open(s, pb, url, flags, options);
+    AVDictionary *local = nullptr;
+    AVDictionary **dict = options ? options : &local;
+    addTlsChecks(QStringLiteral("https://"), dict);
+    const int err = open(s, pb, url, flags, dict);
+    av_dict_free(&local);
+    return err;
+}
+
+// FFmpeg's RTSP muxer makes its TLS connection without options, so it cannot
+// be told to check the certificate. The server is checked here first against
+// the system's certificates; an unknown one is refused before anything is sent.
+bool checkServerCertificate(const QString &address, const std::function<bool()> &interrupted, QString &error)
+{
+    constexpr int kRtspsPort = 322;
+    constexpr int kWaitStepMs = 100;
+    const QUrl url(address);
+    QSslSocket socket;
+    socket.connectToHostEncrypted(url.host(), quint16(url.port(kRtspsPort)));
+    while (!socket.waitForEncrypted(kWaitStepMs)) {
+        if (interrupted()) {
+            error = avErrorText(AVERROR_EXIT);
+            return false;
+        }
+        if (socket.state() == QAbstractSocket::UnconnectedState) {
+            error = socket.errorString();
+            return false;
+        }
+    }
+    socket.abort();
+    return true;
 }
 
 } // namespace
@@ -92,11 +138,24 @@ QString muxerForAddress(const QString &address)
 
 QString redactedAddress(const QString &address)
 {
-    QString out = address;
-    static const QRegularExpression secrets(
-        QStringLiteral("((?:streamid|passphrase|key|token|password|pass)=)[^&#]*"),
-        QRegularExpression::CaseInsensitiveOption);
-    out.replace(secrets, QStringLiteral("\\1***"));
+    // Platforms put keys under names of their own in queries (an HLS ingest's
+    // "cid", for one), so every query value is hidden but those of the
+    // transport settings that carry nothing secret. A value runs to the next
+    // "&": SRT stream ids begin with "#!::".
+    static const QStringList harmless{"mode",    "latency",  "pkt_size", "pbkeylen",   "listen",
+                                      "timeout", "transtype", "ttl",     "buffer_size", "maxbw",
+                                      "file",    "copy"};
+    static const QRegularExpression query(QStringLiteral("([?&])([^=&#]*)=([^&]*)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = query.globalMatch(address); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const bool shown = harmless.contains(m.captured(2), Qt::CaseInsensitive);
+        out += address.mid(from, m.capturedStart() - from) + m.captured(1) + m.captured(2) + QLatin1Char('=')
+            + (shown ? m.captured(3) : QStringLiteral("***"));
+        from = m.capturedEnd();
+    }
+    out += address.mid(from);
     static const QRegularExpression userInfo(QStringLiteral("^([a-zA-Z][a-zA-Z0-9+.-]*://)[^/@]*@"));
     out.replace(userInfo, QStringLiteral("\\1***@"));
     if (startsWith(out, "rtmp")) {
@@ -163,6 +222,10 @@ bool StreamEncoder::openDestination(Sender &sender, QString &message)
     const int formatFlags = sender.muxer->oformat->flags;
     sender.inbandHeaders = !(formatFlags & AVFMT_GLOBALHEADER);
     sender.ownIo = formatFlags & AVFMT_NOFILE;
+    if (sender.ownIo && sender.muxer->io_open) {
+        g_defaultIoOpen = sender.muxer->io_open;
+        sender.muxer->io_open = &verifiedIoOpen;
+    }
 
     sender.videoStream = avformat_new_stream(sender.muxer, nullptr);
     sender.audioStream = sender.videoStream ? avformat_new_stream(sender.muxer, nullptr) : nullptr;
@@ -184,6 +247,13 @@ bool StreamEncoder::openDestination(Sender &sender, QString &message)
     const bool listener = isListenerAddress(address);
     sender.deadlineMs = monotonicMs() + (listener ? kListenerDeadlineMs : kConnectDeadlineMs);
 
+    if (startsWith(address, "rtsps://")) {
+        QString error;
+        if (!checkServerCertificate(address, [&] { return interruptCheck(&sender) != 0; }, error)) {
+            message = tr("Could not connect to the server: %1").arg(error);
+            return false;
+        }
+    }
     if (!sender.ownIo) {
         AVDictionary *ioOptions = nullptr;
         // An RTMP address on 0.0.0.0 waits for the caller instead of dialling out.
@@ -211,8 +281,6 @@ bool StreamEncoder::openDestination(Sender &sender, QString &message)
         av_dict_set(&options, "hls_list_size", "6", 0);
         av_dict_set(&options, "hls_flags", "delete_segments+independent_segments", 0);
     }
-    if (sender.ownIo)
-        addTlsChecks(address, &options);
     err = avformat_write_header(sender.muxer, &options);
     av_dict_free(&options);
     if (err < 0) {

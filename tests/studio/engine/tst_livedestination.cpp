@@ -1,4 +1,5 @@
 #include "studio/engine/livedestination.h"
+#include "studio/app/eventlog.h"
 
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
@@ -250,6 +251,36 @@ private slots:
         BroadcastSettings back;
         loadBroadcastSettings(db, back);
         QCOMPARE(back.destinations[0].key, QString());
+    }
+
+    void unprotectableKeysKeepWhatIsStored()
+    {
+        Database db;
+        QVERIFY(db.open(freshFolder(), nullptr));
+        BroadcastSettings s;
+        s.destinations[0].key = "kept-key";
+        QVERIFY(saveBroadcastSettings(db, s));
+        const QByteArray before = db.setting("output/destinations").toByteArray();
+        QFile keyFile(platform::SecretStore::keyFilePath());
+        const QFileDevice::Permissions rights = keyFile.permissions();
+        // A key file others may read is refused, so nothing can be protected.
+        QVERIFY(keyFile.setPermissions(rights | QFileDevice::ReadOther));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("key file is not usable"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("key file is not usable"));
+        s.destinations[0].key = "changed-key";
+        s.destinations[1].key = "second-key";
+        s.clockSize = 9;
+        const int entries = int(EventLog::instance()->eventEntries().size());
+        QVERIFY(!saveBroadcastSettings(db, s));
+        QVERIFY(keyFile.setPermissions(rights));
+        QCOMPARE(db.setting("output/destinations").toByteArray(), before);
+        QVERIFY(!db.setting("output/destinations").toByteArray().contains("-key"));
+        QCOMPARE(EventLog::instance()->eventEntries().size(), entries + 1);
+        QCOMPARE(EventLog::instance()->eventEntries().last().level, 2);
+        BroadcastSettings back;
+        loadBroadcastSettings(db, back);
+        QCOMPARE(back.destinations[0].key, QString("kept-key"));
+        QCOMPARE(back.clockSize, 9); // the plain fields are still saved
     }
 
     void defaults()

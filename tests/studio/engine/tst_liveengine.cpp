@@ -1,6 +1,7 @@
 // The live engine driven tick by tick without its thread: composition,
 // transitions, fade to black, intros, replays and Program outputs.
 #include "studio/engine/liveengine.h"
+#include "studio/app/eventlog.h"
 #include "studio/engine/streamencoder.h"
 
 #include "encodertesthelpers.h"
@@ -93,6 +94,8 @@ private slots:
     void angleChangeEmptiesItsStoreOnly();
     void wipeFadesTheTagIn();
     void receiversMayCallBack();
+    void lateJobsAreLoggedAndAwaited_data();
+    void lateJobsAreLoggedAndAwaited();
 };
 
 void TestLiveEngine::blendFramesWeights_data()
@@ -794,6 +797,38 @@ void TestLiveEngine::receiversMayCallBack()
     engine.stepIntro(0);
     engine.stepIntro(10);
     QCOMPARE(engine.introPositionMs(), 2250.0);
+}
+
+void TestLiveEngine::lateJobsAreLoggedAndAwaited_data()
+{
+    QTest::addColumn<int>("jobMs");
+    QTest::addColumn<bool>("inTime");
+    QTest::newRow("quick job") << 0 << true;
+    QTest::newRow("job past the limit") << 400 << false;
+}
+
+void TestLiveEngine::lateJobsAreLoggedAndAwaited()
+{
+    QFETCH(int, jobMs);
+    QFETCH(bool, inTime);
+    QThreadPool pool;
+    std::atomic<bool> done{false};
+    pool.start([&] {
+        QThread::msleep(jobMs);
+        done = true;
+    });
+    const int before = int(EventLog::instance()->eventEntries().size());
+    const QString text = QStringLiteral("late jobs %1 s");
+    QCOMPARE(waitForPoolJobs(pool, 50, text), inTime);
+    // The wait never ends under a running job, whatever the limit.
+    QVERIFY(done.load());
+    const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
+    QCOMPARE(entries.size(), inTime ? 0 : 1);
+    if (!inTime) {
+        QCOMPARE(entries.first().level, 2);
+        QCOMPARE(entries.first().area, QStringLiteral("engine"));
+        QCOMPARE(entries.first().text, QStringLiteral("late jobs 0 s"));
+    }
 }
 
 QTEST_MAIN(TestLiveEngine) // the replay tag needs the font database of a GUI application

@@ -1,4 +1,5 @@
 #include "studio/engine/streamencoder.h"
+#include "studio/app/eventlog.h"
 
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
@@ -107,6 +108,14 @@ private slots:
         QTest::newRow("srt") << "srt://h:1?latency=2&streamid=sk&passphrase=pp"
                              << "srt://h:1?latency=2&streamid=***&passphrase=***";
         QTest::newRow("user info") << "rtsp://u:pw@h/x" << "rtsp://***@h/x";
+        QTest::newRow("hls ingest key") << "https://h/http_upload_hls?cid=sk&copy=0&file=index0.ts"
+                                        << "https://h/http_upload_hls?cid=***&copy=0&file=index0.ts";
+        QTest::newRow("any other query name") << "udp://h:5000?pkt_size=1316&auth=sk"
+                                              << "udp://h:5000?pkt_size=1316&auth=***";
+        QTest::newRow("srt access control id") << "srt://h:1?streamid=#!::r=live/sk,m=publish&latency=2"
+                                               << "srt://h:1?streamid=***&latency=2";
+        QTest::newRow("srt listener") << "srt://0.0.0.0:9000?mode=listener&passphrase=pp&pbkeylen=16"
+                                      << "srt://0.0.0.0:9000?mode=listener&passphrase=***&pbkeylen=16";
     }
     void redaction()
     {
@@ -367,6 +376,38 @@ private slots:
             QVERIFY2(form.match(QString::fromLatin1(line)).hasMatch(), line.constData());
             QCOMPARE(line.split(' ').value(1), id);
         }
+    }
+
+    void stuckRunIsLoggedAndAwaited()
+    {
+        // A sound read that hangs past the stop limit keeps the run from ending.
+        std::atomic<bool> hang{false};
+        std::atomic<bool> hung{false};
+        MixSource sound = toneSource();
+        sound.read = [&](int, float *out, int frames) {
+            std::fill(out, out + 2 * frames, 0.0f);
+            if (hang.exchange(false)) {
+                QThread::msleep(StreamEncoder::kStopLimitMs + 1000);
+                hung = true;
+            }
+        };
+        StreamEncoder enc(sound);
+        enc.start(oneDestination("file", m_dir.filePath("stuck.mkv"), QSize(320, 240)));
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        hang = true;
+        QImage picture(320, 240, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        enc.pushFrame(picture, monotonicMs(), 30);
+        QTRY_VERIFY(!hang.load()); // the read has begun to hang
+        const int before = int(EventLog::instance()->eventEntries().size());
+        enc.stop();
+        // stop() returns only once the run has ended, after the error entry.
+        QVERIFY(hung.load());
+        QCOMPARE(enc.state(), StreamEncoder::Idle);
+        const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const EventLog::Entry &e) {
+            return e.level == 2 && e.area == QLatin1String("engine");
+        }));
     }
 
     void noDestinationsEndsIdle()

@@ -421,9 +421,20 @@ private slots:
         QCOMPARE(streamOf(testsupport::probe(out), "video").value("codec_name").toString(), QString("h264"));
     }
 
+    void tlsServerIsVerified_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("rtmps") << "rtmps://127.0.0.1:%1/live" << "Could not connect to the server: ";
+        QTest::newRow("rtsps") << "rtsps://127.0.0.1:%1/live" << "Could not connect to the server: ";
+        QTest::newRow("hls over https") << "https://127.0.0.1:%1/live/index.m3u8" << "The connection was lost: ";
+    }
+
     void tlsServerIsVerified()
     {
         // A TLS server whose certificate no authority signed is refused.
+        QFETCH(QString, address);
+        QFETCH(QString, failure);
         const QString openssl = testsupport::findProgram("openssl");
         if (openssl.isEmpty())
             QSKIP("openssl is needed to make a test certificate");
@@ -434,12 +445,12 @@ private slots:
                             "/CN=127.0.0.1", "-keyout", keyFile, "-out", cert});
         QVERIFY(gen.waitForFinished(30000));
         const int port = freePort();
-        // Without the check the handshake would pass and the RTMP greeting
-        // would wait for its 15 s deadline; refused, it ends at once.
-        QProcess *server = startFfmpeg(this, {"-f", "flv", "-i",
-                                              QStringLiteral("tls://127.0.0.1:%1?listen=1&cert_file=%2&key_file=%3")
-                                                  .arg(port).arg(cert, keyFile),
-                                              "-f", "null", "-"});
+        // A server that completes any handshake and then stays silent: without
+        // the check the stream would wait for its 15 s deadline (or, for
+        // HLS, go on writing); refused, it ends at once.
+        auto *server = new QProcess(this);
+        server->start(openssl, {"s_server", "-quiet", "-accept", QString::number(port), "-cert", cert,
+                                "-key", keyFile});
         QVERIFY(server->waitForStarted());
         QThread::msleep(800);
         QCOMPARE(server->state(), QProcess::Running);
@@ -447,13 +458,15 @@ private slots:
         t.start();
         StreamEncoder enc(toneSource());
         SignalLog run(&enc, SignalLog::States);
-        EncoderSettings s = oneDestination("tls", QStringLiteral("rtmps://127.0.0.1:%1/live").arg(port), QSize(320, 240), "x");
+        EncoderSettings s = oneDestination("tls", address.arg(port), QSize(320, 240), "x");
         enc.start(s);
+        // HLS opens its connections at the first segment, so it needs pictures.
+        QTRY_VERIFY(enc.state() != StreamEncoder::Connecting);
+        pushRealTime(enc, QSize(320, 240), 30, 150, [&](int) { return enc.state() == StreamEncoder::Live; });
         QVERIFY(waitForState(enc, StreamEncoder::Failed, 20000));
         QVERIFY2(t.elapsed() < 8000, "the unknown certificate was not refused");
-        QTRY_COMPARE(run.size(), 2);
-        QVERIFY2(run.at(1).at(1).toString().startsWith("Could not connect to the server: "),
-                 qPrintable(run.at(1).at(1).toString()));
+        QTRY_COMPARE(run.last().at(0).value<StreamEncoder::State>(), StreamEncoder::Failed);
+        QVERIFY2(run.last().at(1).toString().startsWith(failure), qPrintable(run.last().at(1).toString()));
         server->kill();
         server->waitForFinished();
     }
