@@ -42,7 +42,9 @@ int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t
     QSet<int32_t> seen;
     for (int32_t id : clipIds) {
         const Clip* c = clip(id);
-        if (!c || seen.contains(id) || lockedTrack(*this, c->track))
+        // Cameras are picture clips: a sound clip here would put the multicam
+        // clip's picture and sound on one sound track, over each other.
+        if (!c || seen.contains(id) || lockedTrack(*this, c->track) || trackKind(*this, c->track) != 0)
             return 0;
         seen.insert(id);
     }
