@@ -76,7 +76,9 @@ bool Clip::isRetimed() const
 bool Project::addClipMarker(int32_t clipId, int64_t frame, const QString& name)
 {
     const Clip* found = std::as_const(*this).clip(clipId);
-    if (!found || frame < found->start || frame >= found->start + found->length)
+    // A clip on a locked track is left alone, as by every other edit.
+    const Track* t = std::as_const(*this).track(found ? found->track : 0);
+    if (!found || frame < found->start || frame >= found->start + found->length || (t && t->locked))
         return false;
     Clip* c = clip(clipId);
     const double s = std::clamp(c->sourceFrameAt(double(frame)), -9.0e18, 9.0e18);

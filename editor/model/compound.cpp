@@ -108,7 +108,11 @@ QList<int32_t> Project::breakApart(int32_t clipId, QString* refusal)
     };
     const Clip* found = clip(clipId);
     const Media* m = found ? mediaById(found->media) : nullptr;
-    if (!m || m->generator != QLatin1String("sequence"))
+    // The entry must name a stored sequence: opening an unknown one would leave
+    // the open sequence in place, and its own clips would come back as pieces.
+    const bool stored = m && std::any_of(sequences.cbegin(), sequences.cend(),
+                                         [m](const Sequence& s) { return s.id == m->sequence; });
+    if (!m || m->generator != QLatin1String("sequence") || !stored || m->sequence == sequenceId)
         return refuse("not a nested clip");
     if (angleCount(m->id) >= 1)
         return refuse("multicam");

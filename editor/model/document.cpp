@@ -134,7 +134,7 @@ int32_t largestIdInBody(const QJsonObject& body)
         }
     };
     scan(readArray(body, "tracks"), {"id"});
-    scan(readArray(body, "clips"), {"id", "link"});
+    scan(readArray(body, "clips"), {"id", "link", "parent"});
     scan(readArray(body, "buses"), {"id"});
     scan(readArray(body, "subtitles"), {"id"});
     top = std::max(top, readInt(readObject(body, "master"), "id", 0));
@@ -248,9 +248,13 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
         p.media.append(readMedia(v.toObject()));
 
     // Raise the counter above every id of the file before anything is added.
+    // References count too: a sequence a media entry or a rundown item still
+    // names must not come back as a new record that inherits them.
     int32_t largest = largestIdInBody(top);
     for (const Media& m : std::as_const(p.media))
-        largest = std::max(largest, m.id);
+        largest = std::max({largest, m.id, m.sequence});
+    for (const QJsonValue& v : readArray(readObject(top, "rundown"), "items"))
+        largest = std::max(largest, readInt(v.toObject(), "sequence", 0));
     const QJsonArray stored = readArray(top, "sequences");
     for (const QJsonValue& v : stored)
         largest = std::max(largest, largestIdInBody(v.toObject()));

@@ -9,6 +9,7 @@ void Project::slipClip(int32_t clipId, int64_t delta)
 {
     const QSet<int32_t> set = withLinked({clipId});
     QList<int32_t> order;
+    QList<std::pair<int64_t, int64_t>> bounds;
     delta = clampFrames(delta);
     for (const Clip& c : std::as_const(clips)) {
         if (!set.contains(c.id) || order.contains(c.id))
@@ -23,6 +24,13 @@ void Project::slipClip(int32_t clipId, int64_t delta)
         else if (delta < lower)
             delta = lower;
         order.append(c.id);
+        bounds.append({lower, upper});
+    }
+    // Linked clips whose ranges leave no common slip (one already runs past
+    // the end of its file) would otherwise take an in-point before the file.
+    for (const auto& [lower, upper] : std::as_const(bounds)) {
+        if (delta < lower || delta > upper)
+            return;
     }
     if (delta == 0)
         return;

@@ -36,10 +36,26 @@ void rippleTrim(Project& p, int32_t clipId, int64_t delta, bool linked, bool sta
     const Clip* named = p.clip(clipId);
     if (!named || delta == 0 || lockedTrack(p, named->track))
         return;
-    const int64_t e = clipEnd(*named);
-    const QList<int32_t> set = trimSet(p, clipId, linked);
+    const QList<int32_t> all = trimSet(p, clipId, linked);
+    // Linked clips are trimmed with the named one where they run beside it,
+    // and the ripple starts at the earliest of their ends. After a J- or L-cut,
+    // or once a sound was moved away from its picture, the ends differ, and
+    // no clip may grow into, or be held back by, what follows it on its own
+    // track; a linked clip that lies elsewhere moves with what follows.
+    const int64_t namedStart = named->start;
+    const int64_t namedEnd = clipEnd(*named);
+    int64_t e = namedEnd;
+    QList<int32_t> set;
+    for (int32_t id : all) {
+        const Clip& c = *std::as_const(p).clip(id);
+        if (c.start < namedEnd && namedStart < clipEnd(c)) {
+            set.append(id);
+            e = std::min(e, clipEnd(c));
+        }
+    }
+    set.removeIf([&p, e](int32_t id) { return std::as_const(p).clip(id)->start >= e; });
     delta = clampFrames(delta);
-    for (int32_t id : set) {
+    for (int32_t id : std::as_const(set)) {
         const Clip& c = *std::as_const(p).clip(id);
         if (startEdge) {
             delta = std::min(delta, c.length - 1);
@@ -52,10 +68,10 @@ void rippleTrim(Project& p, int32_t clipId, int64_t delta, bool linked, bool sta
     if (delta == 0)
         return;
     const int64_t growth = startEdge ? -delta : delta;
-    p.setRippleTracks(QSet<int32_t>(set.cbegin(), set.cend()));
+    p.setRippleTracks(QSet<int32_t>(all.cbegin(), all.cend()));
     if (growth > 0)
         p.rippleShift(e, growth);
-    for (int32_t id : set) {
+    for (int32_t id : std::as_const(set)) {
         Clip& c = *p.clip(id);
         if (startEdge) {
             const int64_t start = c.start;

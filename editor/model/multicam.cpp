@@ -36,16 +36,26 @@ int32_t Project::makeMulticam(const QList<int32_t>& clipIds, const QList<int64_t
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
     if (!cameraLabels.isEmpty() && labels.size() < 2)
         return 0;
-    // Every camera and its sound must be free to leave the open sequence.
+    // Every camera and its sound must be free to leave the open sequence, and
+    // each clip goes into the new sequence once: a picture that is another
+    // camera's sound, or a sound two cameras share, would be copied twice.
     QSet<int32_t> seen;
     for (int32_t id : clipIds) {
         const Clip* c = clip(id);
-        if (!c || seen.contains(id) || lockedTrack(*this, c->track))
-            return 0;
-        const qsizetype s = soundOf(*this, *c);
-        if (s >= 0 && lockedTrack(*this, clips.at(s).track))
+        // Cameras are picture clips: a sound clip here would put the multicam
+        // clip's picture and sound on one sound track, over each other.
+        if (!c || seen.contains(id) || lockedTrack(*this, c->track) || trackKind(*this, c->track) != 0)
             return 0;
         seen.insert(id);
+    }
+    for (int32_t id : clipIds) {
+        const qsizetype s = soundOf(*this, *clip(id));
+        if (s < 0)
+            continue;
+        const Clip& sound = clips.at(s);
+        if (lockedTrack(*this, sound.track) || seen.contains(sound.id))
+            return 0;
+        seen.insert(sound.id);
     }
 
     QList<int> angles;

@@ -106,6 +106,14 @@ void Project::rateStretch(int32_t clipId, int64_t length, bool linked)
     }
     if (length < 1)
         return;
+    // A later clip of the set may have raised the length to its own shortest
+    // after an earlier one cut it to its room; the stretch would then run
+    // into the clip that follows, so it does not happen.
+    for (int32_t id : std::as_const(order)) {
+        const Clip& c = *std::as_const(*this).clip(id);
+        if (length > subFrames(nextStartOnTrack(*this, c, clipEnd(c)), c.start))
+            return;
+    }
     for (int32_t id : std::as_const(order)) {
         Clip& c = *clip(id);
         c.speed = clampSpeed(double(c.sourceLength()) / double(length));

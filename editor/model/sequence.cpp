@@ -211,7 +211,8 @@ bool Project::removeTrack(int32_t trackId, bool force)
     if (trackIds(t->kind).size() < 2)
         return false;
     const bool hasClips = std::any_of(clips.cbegin(), clips.cend(), [trackId](const Clip& c) { return c.track == trackId; });
-    if (hasClips && !force)
+    // Forcing never takes clips off a locked track: the lock keeps them.
+    if (hasClips && (!force || t->locked))
         return false;
     clips.removeIf([trackId](const Clip& c) { return c.track == trackId; });
     const auto it = std::find_if(tracks.cbegin(), tracks.cend(), [trackId](const Track& x) { return x.id == trackId; });

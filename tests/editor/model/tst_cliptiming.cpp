@@ -141,6 +141,10 @@ void TestClipTiming::clipMarker()
     QCOMPARE(m.at(0).frame, 4);
     QCOMPARE(m.at(1).frame, 5);
     QCOMPARE(m.at(1).name, QStringLiteral("second"));
+
+    p.track(1)->locked = true;
+    QVERIFY(!p.addClipMarker(50, 13, "locked"));
+    QCOMPARE(p.clip(50)->markers.size(), 2);
 }
 
 void TestClipTiming::clipMarkerReversed()

@@ -129,6 +129,17 @@ void TestCompound::refusals_data()
     QTest::addColumn<QString>("code");
     QTest::newRow("plain clip") << Target([](Project&) { return 8; }) << "not a nested clip";
     QTest::newRow("unknown clip") << Target([](Project&) { return 99; }) << "not a nested clip";
+    QTest::newRow("sequence gone") << Target([](Project& p) {
+        const int32_t id = p.nestClips({8}, QStringLiteral("n"));
+        // A file may name a sequence it does not hold.
+        p.sequences.clear();
+        return id;
+    }) << "not a nested clip";
+    QTest::newRow("open sequence itself") << Target([](Project& p) {
+        const int32_t id = p.nestClips({8}, QStringLiteral("n"));
+        p.clip(id)->media = p.sequenceMedia(p.sequenceId);
+        return id;
+    }) << "not a nested clip";
     QTest::newRow("multicam") << Target([](Project& p) {
         const int32_t a = put(p, 6, V1, 300, 10);
         const int32_t b = put(p, 6, V1, 400, 10);

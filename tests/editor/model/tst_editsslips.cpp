@@ -63,6 +63,15 @@ void TestEditsSlips::slipSlide_data()
         p.clip(9)->in = 900;
         p.slipClip(9, 3);
     }) << "V1:0-50@100 V1:50-100@150 V1:100-200@900";
+    QTest::newRow("slip with no common room changes nothing") << Edit([](Project& p) {
+        // The linked sound already runs 30 frames past the end of its 50-frame
+        // file, while the picture starts at the first frame of its own.
+        const int32_t l = p.takeId();
+        p.clip(7)->in = 0;
+        p.clip(7)->link = l;
+        put(p, addFile(p, 50, false, true), A1, 0, 50, 30, l);
+        p.slipClip(7, 5);
+    }) << "V1:0-50@0 V1:50-100@150 V1:100-200@500 A1:0-50@30";
     QTest::newRow("slip of a still changes nothing") << Edit([](Project& p) {
         p.clip(8)->media = addStill(p);
         p.slipClip(8, 5);

@@ -33,6 +33,8 @@ private slots:
     void sourceRoom();
     void stillGrowsUpToTheNextClip();
     void rippleTrimKeepsTheSoundInStep();
+    void rippleTrimAfterSplitEdits_data();
+    void rippleTrimAfterSplitEdits();
     void rippleTrimLimitedBySource();
     void rippleTrimStartLimitedByRoom();
     void rollMovesLinkedSoundCut();
@@ -165,6 +167,60 @@ void TestEditsTrims::stillGrowsUpToTheNextClip()
     put(p, still, V1, 100000, 10);
     p.trimEnd(id, INT64_MAX, false);
     QCOMPARE(p.clip(id)->length, 100000);
+}
+
+void TestEditsTrims::rippleTrimAfterSplitEdits_data()
+{
+    // Two shots, each picture linked to its sound; the sound cut is moved by
+    // `soundCut` frames (negative: J-cut), or the first sound is moved to 300
+    // with a clip right after it.
+    QTest::addColumn<int>("soundCut");
+    QTest::addColumn<bool>("soundMoved");
+    QTest::addColumn<bool>("startEdge");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("J-cut, longer") << -10 << false << false << 20
+                                   << "V1:0-120@0 V1:120-220@100 A1:0-110@0 A1:110-220@90";
+    QTest::newRow("J-cut, shorter") << -10 << false << false << -20
+                                    << "V1:0-80@0 V1:80-180@100 A1:0-70@0 A1:70-180@90";
+    QTest::newRow("L-cut, longer") << 10 << false << false << 20
+                                   << "V1:0-120@0 V1:120-220@100 A1:0-130@0 A1:130-220@110";
+    QTest::newRow("J-cut, start edge") << -10 << false << true << 20
+                                       << "V1:0-80@20 V1:80-180@100 A1:0-70@20 A1:70-180@90";
+    QTest::newRow("sound moved away") << 0 << true << false << 20
+                                      << "V1:0-120@0 V1:120-220@100 A1:120-220@100 A1:320-420@0 A1:420-470@0";
+}
+
+void TestEditsTrims::rippleTrimAfterSplitEdits()
+{
+    QFETCH(int, soundCut);
+    QFETCH(bool, soundMoved);
+    QFETCH(bool, startEdge);
+    QFETCH(int, delta);
+    QFETCH(QString, expected);
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t l1 = p.takeId();
+    const int32_t v1 = put(p, f, V1, 0, 100, 0, l1);
+    const int32_t a1 = put(p, f, A1, 0, 100, 0, l1);
+    const int32_t l2 = p.takeId();
+    put(p, f, V1, 100, 100, 100, l2);
+    put(p, f, A1, 100, 100, 100, l2);
+    if (soundCut != 0)
+        QCOMPARE(p.makeSplitEdit({a1}, 100 + soundCut, soundCut < 0), qint64(soundCut));
+    if (soundMoved) {
+        p.moveClips({a1}, 300, a1, 0);
+        put(p, f, A1, 400, 50);
+    }
+    if (startEdge)
+        p.rippleTrimStart(v1, delta, true);
+    else
+        p.rippleTrimEnd(v1, delta, true);
+    QCOMPARE(cut(p), expected);
+    // Nothing on a track runs into the clip after it.
+    for (const Clip& a : std::as_const(p.clips))
+        for (const Clip& b : std::as_const(p.clips))
+            QVERIFY(a.id == b.id || a.track != b.track || a.start + a.length <= b.start || b.start + b.length <= a.start);
 }
 
 void TestEditsTrims::rippleTrimKeepsTheSoundInStep()

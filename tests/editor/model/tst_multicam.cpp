@@ -124,6 +124,10 @@ void TestMulticam::refusals_data()
                                   << false;
     QTest::newRow("unknown clip") << QList<int32_t>({8, 99}) << QList<qint64>({0, 0}) << QList<int32_t>() << false;
     QTest::newRow("same clip twice") << QList<int32_t>({8, 8}) << QList<qint64>({0, 0}) << QList<int32_t>() << false;
+    QTest::newRow("a camera's sound as a camera") << QList<int32_t>({8, 9}) << QList<qint64>({0, 0})
+                                                  << QList<int32_t>() << false;
+    QTest::newRow("a sound clip first") << QList<int32_t>({12, 8}) << QList<qint64>({0, 0}) << QList<int32_t>()
+                                        << false;
     QTest::newRow("locked sound track") << QList<int32_t>({8, 11}) << QList<qint64>({0, 0}) << QList<int32_t>()
                                         << true;
 }

@@ -73,6 +73,7 @@ private slots:
     void topLevelTolerance();
     void storedSequences();
     void counterRaisedAboveEveryId();
+    void counterRaisedAboveReferences();
     void rundown();
     void writerLeavesDefaultsOut();
     void everyFieldRoundTrips();
@@ -236,6 +237,24 @@ void TestProjectDocument::counterRaisedAboveEveryId()
     QCOMPARE(p.sequenceId, 93);
     QCOMPARE(p.nextId, 94);
     QCOMPARE(p.addTrack(0), 94);
+}
+
+void TestProjectDocument::counterRaisedAboveReferences()
+{
+    // A removed sequence is still named by a rundown item and an orphaned
+    // entry; a sequence made after opening must not take that id.
+    QJsonObject orphan = mediaEntry(3);
+    orphan.insert("generator", "sequence");
+    orphan.insert("sequence", 40);
+    const QJsonObject rundown {{"title", "News"}, {"items", QJsonArray {QJsonObject {{"slug", "a"}, {"sequence", 45}}}}};
+    const QJsonObject clip {{"id", 6}, {"media", 3}, {"track", 1}, {"length", "5"}, {"parent", 50}};
+    DocumentReport report;
+    Project p = readOk(doc({{"nextId", 7}, {"media", QJsonArray {orphan}}, {"tracks", twoTracks()},
+                            {"clips", QJsonArray {clip}}, {"sequenceId", 4}, {"rundown", rundown}}),
+                       &report);
+    QVERIFY(report.counterRaised);
+    QCOMPARE(p.nextId, 51);
+    QVERIFY(p.addSequence(QStringLiteral("New"), false) > 50);
 }
 
 void TestProjectDocument::rundown()

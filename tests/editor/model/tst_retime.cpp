@@ -144,6 +144,14 @@ void TestRetime::rateStretch_data()
                                       << "V1:0-100@100 V1:100-150@0";
     QTest::newRow("locked track is refused") << qint64(50) << Edit([](Project& p) { lock(p, V1); })
                                              << "V1:0-100@100 V1:100-150@0";
+    // The linked sound's shortest length (120 frames at speed 10) would carry the
+    // picture past its 100 frames of room into Y.
+    QTest::newRow("linked clip would run into the next") << qint64(150) << Edit([](Project& p) {
+        const int32_t l = p.takeId();
+        p.clip(X)->link = l;
+        const int32_t s = put(p, 6, A1, 0, 120, 0, l);
+        p.clip(s)->speed = 10;
+    }) << "V1:0-100@100 V1:100-150@0 A1:0-120@0x10";
 }
 
 void TestRetime::rateStretch()

@@ -196,6 +196,10 @@ void TestSequences::removeTrack()
     Project p;
     p.clips.append(makeClip(50, 0, 3, 0, 10));
     QVERIFY(!p.removeTrack(3, false)); // has clips
+    p.track(3)->locked = true;
+    QVERIFY(!p.removeTrack(3, true)); // the lock keeps its clips
+    QCOMPARE(p.clips.size(), 1);
+    p.track(3)->locked = false;
     QVERIFY(p.removeTrack(3, true));
     QVERIFY(p.clips.isEmpty());
     QVERIFY(!p.removeTrack(4, true)); // the last audio track stays
