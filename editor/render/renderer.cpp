@@ -398,6 +398,11 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
     if (!media || media->generator != kSequence || m_depth >= MaxNestingDepth
         || media->sequence == m_project.sequenceId)
         return nullptr;
+    // A sequence the file no longer holds would open as the open one itself.
+    const int32_t wanted = media->sequence;
+    if (std::none_of(m_project.sequences.cbegin(), m_project.sequences.cend(),
+                     [wanted](const Sequence &s) { return s.id == wanted; }))
+        return nullptr;
     const int angle = angleAware && m_project.angleCount(media->id) > 0 ? clip.angle : -1;
     const QString key = QStringLiteral("%1/%2").arg(media->id).arg(angle);
     std::shared_ptr<Nested> &record = m_nested[key];

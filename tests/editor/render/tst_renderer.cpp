@@ -641,6 +641,16 @@ void TestRenderer::sequenceNeverDrawsItself()
     r.setProject(p);
     QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
     QVERIFY(!r.nestedRenderer(*r.currentProject().clip(nestedClip), true));
+
+    // A sequence the file no longer holds is not the open one either.
+    Media gone;
+    gone.generator = QStringLiteral("sequence");
+    gone.sequence = p.sequenceId + 1000;
+    const int goneId = p.addMedia(gone);
+    const int goneClip = addClip(p, goneId, tracks[1], 0, 10).id;
+    r.setProject(p);
+    QVERIFY(!r.nestedRenderer(*r.currentProject().clip(goneClip), true));
+    QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
 }
 
 void TestRenderer::bindingReopensReaders()
