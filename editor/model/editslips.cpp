@@ -129,6 +129,10 @@ bool Project::replaceEdit(int32_t clipId, int32_t mediaId, int64_t sourceIn)
     const Media* m = mediaById(mediaId);
     if (!named || !m || (!m->hasVideo && !m->hasAudio) || (mediaId == named->media && sourceIn == named->in))
         return false;
+    // A sequence that is the open one or holds it would nest the open sequence
+    // in itself, and drawing it would never end.
+    if (m->generator == QLatin1String("sequence") && nests(m->sequence, sequenceId))
+        return false;
     const QSet<int32_t> set = withLinked({clipId});
     const int64_t in = m->still || sourceIn < 1 ? 0 : std::min(sourceIn, UnboundedFrames);
     const int64_t frames = mediaFrames(*m);

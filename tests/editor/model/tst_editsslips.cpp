@@ -152,6 +152,30 @@ void TestEditsSlips::replace_data()
         lock(p, A1);
         QVERIFY(!p.replaceEdit(11, addFile(p, 300), 50));
     }) << false << base;
+    QTest::newRow("the open sequence itself") << Edit([](Project& p) {
+        QVERIFY(!p.replaceEdit(11, p.sequenceMedia(p.sequenceId), 0));
+    }) << false << base;
+    QTest::newRow("a sequence that holds the open one") << Edit([](Project& p) {
+        const int32_t outer = p.addSequence(QStringLiteral("Outer"), false);
+        Clip c;
+        c.id = p.takeId();
+        c.media = p.sequenceMedia(p.sequenceId);
+        c.track = p.sequences.last().tracks.first().id;
+        c.length = 300;
+        p.sequences.last().clips.append(c);
+        QVERIFY(p.nests(outer, p.sequenceId));
+        QVERIFY(!p.replaceEdit(11, p.sequenceMedia(outer), 0));
+    }) << false << base;
+    QTest::newRow("a sequence nested in the open one") << Edit([](Project& p) {
+        const int32_t inner = p.addSequence(QStringLiteral("Inner"), false);
+        Clip c;
+        c.id = p.takeId();
+        c.media = 6;
+        c.track = p.sequences.last().tracks.first().id;
+        c.length = 300;
+        p.sequences.last().clips.append(c);
+        QVERIFY(p.replaceEdit(11, p.sequenceMedia(inner), 50));
+    }) << true << "V1:0-100@0 V1:100-200@50 A1:0-100@0 A1:100-200@50";
 }
 
 void TestEditsSlips::replace()
