@@ -82,6 +82,9 @@ bool Project::slideClip(int32_t clipId, int64_t delta)
 
 int64_t Project::makeSplitEdit(const QSet<int32_t>& ids, int64_t frame, bool jCut)
 {
+    // Cuts lie within the frame range, so a playhead beyond it finds the same
+    // cut, and the distances below stay within 64 bits.
+    frame = clampFrames(frame);
     bool found = false;
     int64_t cut = 0;
     int32_t left = 0;

@@ -44,6 +44,7 @@ private slots:
     void slipSlide();
     void splitEdits_data();
     void splitEdits();
+    void splitEditFarPlayhead();
     void replace_data();
     void replace();
     void replaceShiftsKeys();
@@ -125,6 +126,21 @@ void TestEditsSlips::splitEdits()
     QCOMPARE(p.clip(12)->link, 10);
     lock(p, A1);
     QCOMPARE(p.makeSplitEdit({9, 12}, playhead, jCut), 0);
+}
+
+void TestEditsSlips::splitEditFarPlayhead()
+{
+    // Sound cuts at 50 and 150; a playhead far before every frame takes the
+    // nearest cut after it, whatever its distance.
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t a = put(p, f, A1, 0, 50, 0);
+    const int32_t b = put(p, f, A1, 50, 100, 300);
+    const int32_t c = put(p, f, A1, 150, 50, 600);
+    QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::min() + 100, true), -49);
+    QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-150@251 A1:150-200@600"));
+    QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::max() - 100, false), 49);
+    QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-199@251 A1:199-200@649"));
 }
 
 void TestEditsSlips::replace_data()
