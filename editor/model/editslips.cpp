@@ -90,6 +90,9 @@ bool Project::slideClip(int32_t clipId, int64_t delta)
 
 int64_t Project::makeSplitEdit(const QSet<int32_t>& ids, int64_t frame, bool jCut)
 {
+    // Cuts lie within the frame range, so a playhead beyond it finds the same
+    // cut, and the distances below stay within 64 bits.
+    frame = clampFrames(frame);
     bool found = false;
     int64_t cut = 0;
     int32_t left = 0;
@@ -136,6 +139,10 @@ bool Project::replaceEdit(int32_t clipId, int32_t mediaId, int64_t sourceIn)
     const Clip* named = clip(clipId);
     const Media* m = mediaById(mediaId);
     if (!named || !m || (!m->hasVideo && !m->hasAudio) || (mediaId == named->media && sourceIn == named->in))
+        return false;
+    // A sequence that is the open one or holds it would nest the open sequence
+    // in itself, and drawing it would never end.
+    if (m->generator == QLatin1String("sequence") && nests(m->sequence, sequenceId))
         return false;
     const QSet<int32_t> set = withLinked({clipId});
     const int64_t in = m->still || sourceIn < 1 ? 0 : std::min(sourceIn, UnboundedFrames);

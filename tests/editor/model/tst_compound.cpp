@@ -35,6 +35,8 @@ private slots:
     void trimmedCompoundBreaksIntoShownPart();
     void breakApartAvoidsBusyTrack();
     void reversedPieceTail();
+    void nestKeepsTrackPositions();
+    void piecesTakeParentsAndLinks();
     void refusals_data();
     void refusals();
 };
@@ -123,6 +125,50 @@ void TestCompound::reversedPieceTail()
     QCOMPARE(cut(q), QStringLiteral("V1:30-100@10r"));
 }
 
+void TestCompound::nestKeepsTrackPositions()
+{
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t onV2 = put(p, f, V2, 10, 50);
+    const int32_t v3 = p.addTrack(0);
+    const int32_t onV3 = put(p, f, v3, 20, 30, 5);
+    const int32_t id = p.nestClips({onV2, onV3}, QStringLiteral("n"));
+    // No picture on V1 was gathered: the compound clip lies on V2, with no sound part.
+    QCOMPARE(cut(p), QStringLiteral("V2:10-60@0"));
+    QCOMPARE(p.clip(id)->track, V2);
+    const Project inner = projectForSequence(p, p.mediaById(p.clip(id)->media)->sequence, -1);
+    QCOMPARE(cut(inner), QStringLiteral("V2:0-50@0 V3:10-40@5"));
+    QCOMPARE(inner.trackIds(0).size(), 3);
+    QCOMPARE(inner.trackIds(1).size(), 2);
+    QCOMPARE(inner.tracks.at(2).kind, 0); // the added video track comes before the sound tracks
+    QCOMPARE(p.breakApart(id).size(), 2);
+    QCOMPARE(cut(p), QStringLiteral("V2:10-60@0 V3:20-50@5"));
+}
+
+void TestCompound::piecesTakeParentsAndLinks()
+{
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t l = p.takeId();
+    const int32_t picture = put(p, f, V1, 0, 100, 0, l);
+    const int32_t sound = put(p, f, A1, 100, 100, 0, l);
+    const int32_t title = put(p, f, V2, 0, 50);
+    p.clip(title)->parent = picture;
+    const int32_t caption = put(p, f, V2, 60, 20);
+    p.clip(caption)->parent = sound;
+    const int32_t id = p.nestClips({picture, title, caption}, QStringLiteral("n"));
+    QCOMPARE(cut(p), QStringLiteral("V1:0-200@0 A1:0-200@0"));
+    p.trimEnd(id, -100, true); // the sound lies outside what is shown
+    const int32_t firstId = p.nextId;
+    const QList<int32_t> pieces = p.breakApart(id);
+    QCOMPARE(cut(p), QStringLiteral("V1:0-100@0 V2:0-50@0 V2:60-80@0"));
+    // The picture's piece takes an id, then its link value, then the others.
+    QCOMPARE(pieces, QList<int32_t>({firstId, firstId + 2, firstId + 3}));
+    QCOMPARE(p.clip(pieces.at(0))->link, 0); // its sound did not become a piece
+    QCOMPARE(p.clip(pieces.at(1))->parent, pieces.at(0));
+    QCOMPARE(p.clip(pieces.at(2))->parent, 0);
+}
+
 void TestCompound::refusals_data()
 {
     QTest::addColumn<Target>("setup");
@@ -153,6 +199,21 @@ void TestCompound::refusals_data()
     QTest::newRow("locked") << Target([](Project& p) {
         const int32_t id = p.nestClips({8}, QStringLiteral("n"));
         lock(p, A2); // the compound clip's sound part
+        return id;
+    }) << "locked";
+    QTest::newRow("reversed") << Target([](Project& p) {
+        const int32_t id = p.nestClips({8}, QStringLiteral("n"));
+        p.clip(id)->reverse = true;
+        return id;
+    }) << "retimed";
+    QTest::newRow("ramped") << Target([](Project& p) {
+        const int32_t id = p.nestClips({8}, QStringLiteral("n"));
+        p.clip(id)->ramp = {QPointF(0, 1), QPointF(1, 2)};
+        return id;
+    }) << "retimed";
+    QTest::newRow("locked own track") << Target([](Project& p) {
+        const int32_t id = p.nestClips({8}, QStringLiteral("n"));
+        lock(p, V1);
         return id;
     }) << "locked";
     QTest::newRow("empty") << Target([](Project& p) {

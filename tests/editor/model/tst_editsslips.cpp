@@ -44,6 +44,7 @@ private slots:
     void slipSlide();
     void splitEdits_data();
     void splitEdits();
+    void splitEditFarPlayhead();
     void replace_data();
     void replace();
     void replaceShiftsKeys();
@@ -136,6 +137,21 @@ void TestEditsSlips::splitEdits()
     QCOMPARE(p.makeSplitEdit({9, 12}, playhead, jCut), 0);
 }
 
+void TestEditsSlips::splitEditFarPlayhead()
+{
+    // Sound cuts at 50 and 150; a playhead far before every frame takes the
+    // nearest cut after it, whatever its distance.
+    Project p;
+    const int32_t f = addFile(p, 1000);
+    const int32_t a = put(p, f, A1, 0, 50, 0);
+    const int32_t b = put(p, f, A1, 50, 100, 300);
+    const int32_t c = put(p, f, A1, 150, 50, 600);
+    QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::min() + 100, true), -49);
+    QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-150@251 A1:150-200@600"));
+    QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::max() - 100, false), 49);
+    QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-199@251 A1:199-200@649"));
+}
+
 void TestEditsSlips::replace_data()
 {
     QTest::addColumn<Edit>("edit");
@@ -161,6 +177,30 @@ void TestEditsSlips::replace_data()
         lock(p, A1);
         QVERIFY(!p.replaceEdit(11, addFile(p, 300), 50));
     }) << false << base;
+    QTest::newRow("the open sequence itself") << Edit([](Project& p) {
+        QVERIFY(!p.replaceEdit(11, p.sequenceMedia(p.sequenceId), 0));
+    }) << false << base;
+    QTest::newRow("a sequence that holds the open one") << Edit([](Project& p) {
+        const int32_t outer = p.addSequence(QStringLiteral("Outer"), false);
+        Clip c;
+        c.id = p.takeId();
+        c.media = p.sequenceMedia(p.sequenceId);
+        c.track = p.sequences.last().tracks.first().id;
+        c.length = 300;
+        p.sequences.last().clips.append(c);
+        QVERIFY(p.nests(outer, p.sequenceId));
+        QVERIFY(!p.replaceEdit(11, p.sequenceMedia(outer), 0));
+    }) << false << base;
+    QTest::newRow("a sequence nested in the open one") << Edit([](Project& p) {
+        const int32_t inner = p.addSequence(QStringLiteral("Inner"), false);
+        Clip c;
+        c.id = p.takeId();
+        c.media = 6;
+        c.track = p.sequences.last().tracks.first().id;
+        c.length = 300;
+        p.sequences.last().clips.append(c);
+        QVERIFY(p.replaceEdit(11, p.sequenceMedia(inner), 50));
+    }) << true << "V1:0-100@0 V1:100-200@50 A1:0-100@0 A1:100-200@50";
 }
 
 void TestEditsSlips::replace()
