@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -204,5 +206,15 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPageSound)
+// Qt Multimedia 6.4's sound-server engine can abort in its own exit-time
+// teardown (a released operation taken again) after the last test has run;
+// the verdict is in by then, so the process ends without exit handlers.
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    TestPageSound test;
+    const int result = QTest::qExec(&test, argc, argv);
+    std::fflush(nullptr);
+    std::_Exit(result);
+}
 #include "tst_pagesound.moc"
