@@ -82,6 +82,8 @@ private slots:
     void replayBlendsSlowMotion();
     void replaySequenceSignalsOnce();
     void replayStopFadesOut();
+    void newClipReplacesTheOneOnAir();
+    void newIntroReplacesTheOneOnAir();
     void replayPictureFitted();
     void replayTagInCorner();
     void portraitOutputCropped();
@@ -522,6 +524,57 @@ void TestLiveEngine::replayStopFadesOut()
     QCOMPARE(engine.replayMix(), 0.5);
     engine.stepReplay(360);
     QVERIFY(!engine.replayOnAir());
+}
+
+void TestLiveEngine::newClipReplacesTheOneOnAir()
+{
+    LiveEngine engine(nullptr, nullptr);
+    QSignalSpy state(&engine, &LiveEngine::replayStateChanged);
+    engine.startReplayClip(jpegFrames(41, 100), 1, nullptr, -1, 0);
+    engine.stepReplay(0);
+    engine.stepReplay(1000);
+    QCOMPARE(engine.replayMix(), 1.0);
+    engine.startReplayClip(jpegFrames(21, 100), 0.5, nullptr, -1, 0);
+    engine.stepReplay(1020);
+    // Replay follows replay on air: no fade and no second "playing".
+    QCOMPARE(state.size(), 1);
+    QVERIFY(!engine.clipOnAir()->fadeIn);
+    QCOMPARE(engine.clipOnAir()->startMs, qint64(1020));
+    QCOMPARE(engine.clipOnAir()->endMs, qint64(1020 + 4000));
+    QCOMPARE(engine.replayMix(), 1.0);
+    engine.stepReplay(1020 + 4000);
+    QCOMPARE(state.size(), 2);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
+}
+
+void TestLiveEngine::newIntroReplacesTheOneOnAir()
+{
+    LiveEngine engine(nullptr, nullptr);
+    QSignalSpy state(&engine, &LiveEngine::introStateChanged);
+    // A stop with nothing on air is dropped at the next tick, not kept for the next intro.
+    engine.stopIntro();
+    engine.stepIntro(0);
+    auto first = std::make_shared<IntroPlay>();
+    first->lengthMs = 5000;
+    first->holds = true;
+    engine.playIntro(first);
+    engine.stepIntro(100);
+    engine.stepIntro(6000);
+    QCOMPARE(engine.introPositionMs(), 4250.0);
+    engine.stopIntro();
+    engine.stepIntro(6100); // the first one is ending
+    auto second = std::make_shared<IntroPlay>();
+    second->lengthMs = 2000;
+    engine.playIntro(second);
+    engine.stepIntro(6200);
+    QCOMPARE(engine.introPositionMs(), 0.0);
+    QCOMPARE(state.size(), 1);
+    engine.stepIntro(8199);
+    QVERIFY(engine.introOnAir());
+    engine.stepIntro(8200);
+    QVERIFY(!engine.introOnAir());
+    QCOMPARE(state.size(), 2);
+    QCOMPARE(state.at(1).at(0).toBool(), false);
 }
 
 void TestLiveEngine::replayPictureFitted()
