@@ -266,7 +266,12 @@ void LiveEngine::run()
             if (angles[i].isEmpty() || !m_hub)
                 continue;
             const QImage picture = m_hub->sourcePicture(angles[i]);
-            if (!picture.isNull())
+            if (picture.isNull())
+                continue;
+            // The angle may have changed camera meanwhile: its emptied store
+            // must not get one picture of the old one.
+            std::lock_guard lock(m_replayMutex);
+            if (m_angleSources[i] == angles[i])
                 m_angleStores[i]->add(picture, nowMs);
         }
         feedOutputs(program, nowMs, tickStart / 1000000, transition.snapshot, transition.position);
