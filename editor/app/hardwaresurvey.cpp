@@ -227,10 +227,12 @@ QStringList hardwareDecoderCandidates()
     return {QStringLiteral("vaapi"), QStringLiteral("cuda"), QStringLiteral("vdpau")};
 }
 
+// Unlike the encoder probe this one leaves FFmpeg's log level alone: the
+// system requirements window runs it on the GUI thread, and opening a window
+// must not change what the rest of the run logs.
 QStringList hardwareDecoderType()
 {
     QStringList out;
-    LogLevelGuard quiet;
     for (const QString &name : hardwareDecoderCandidates()) {
         const AVHWDeviceType type = av_hwdevice_find_type_by_name(name.toLatin1().constData());
         if (type == AV_HWDEVICE_TYPE_NONE)

@@ -123,7 +123,10 @@ void TstHardwareSurvey::probesLeaveLogLevelAtErrors()
     QCOMPARE(av_log_get_level(), AV_LOG_ERROR);
     for (const QString &e : encoders)
         QVERIFY(editor::hardwareEncoderCandidates().contains(e));
+    av_log_set_level(AV_LOG_WARNING);
     const QStringList decoders = editor::hardwareDecoderType();
+    QCOMPARE(av_log_get_level(), AV_LOG_WARNING);
+    av_log_set_level(AV_LOG_ERROR);
     for (const QString &d : decoders)
         QVERIFY(editor::hardwareDecoderCandidates().contains(d));
     qInfo("decoders: %s; encoders: %s", qPrintable(decoders.join(QLatin1Char(','))),
