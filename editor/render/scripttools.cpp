@@ -432,28 +432,45 @@ int scriptToolIndex(const QString &id)
 namespace {
 
 // A worker thread's context goes with its thread (pool threads come and go), once the
-// watchdog can no longer reach it. The main thread's is left to the process's end,
-// when destroying an engine is no longer safe.
+// watchdog can no longer reach it. The main thread's goes while the application is
+// being torn down: after that, at the process's end, destroying an engine is no longer safe.
 struct ContextHolder
 {
     ScriptContext *context = nullptr;
     bool mainThread = false;
 
-    ~ContextHolder()
+    void release()
     {
         if (!context)
             return;
         removeWatch(&context->watch);
-        if (mainThread)
-            return;
         context->frames.clear();
         context->pic = QJSValue();
         context->run = QJSValue();
         context->engine.reset();
         context->picture.reset();
         delete context;
+        context = nullptr;
+    }
+
+    ~ContextHolder()
+    {
+        if (mainThread) {
+            if (context)
+                removeWatch(&context->watch);
+            return;
+        }
+        release();
     }
 };
+
+ContextHolder *g_mainHolder = nullptr;
+
+void releaseMainContext()
+{
+    if (g_mainHolder)
+        g_mainHolder->release();
+}
 
 } // namespace
 
@@ -465,6 +482,10 @@ ScriptContext &scriptEngine()
         return *context;
     const QCoreApplication *app = QCoreApplication::instance();
     holder.mainThread = app && QThread::currentThread() == app->thread();
+    if (holder.mainThread && !g_mainHolder) {
+        g_mainHolder = &holder;
+        qAddPostRoutine(releaseMainContext);
+    }
     const ScriptTools &registry = scriptTools();
     auto *c = new ScriptContext;
     c->engine = std::make_unique<QJSEngine>();

@@ -120,9 +120,9 @@ void TstDataFolder::installsOnlyRealCatalogues()
 {
     Translator t;
     QVERIFY(!editor::installLanguage(QCoreApplication::instance(), QStringLiteral("en"), &t));
-    QCOMPARE(qApp->property("uiLanguage").toString(), QStringLiteral("en"));
+    QCOMPARE(QCoreApplication::instance()->property("uiLanguage").toString(), QStringLiteral("en"));
     QVERIFY(!editor::installLanguage(QCoreApplication::instance(), QStringLiteral("de"), &t));
-    QCOMPARE(qApp->property("uiLanguage").toString(), QStringLiteral("de"));
+    QCOMPARE(QCoreApplication::instance()->property("uiLanguage").toString(), QStringLiteral("de"));
     QVERIFY(!editor::installLanguage(QCoreApplication::instance(), QStringLiteral("../hy"), &t));
     QVERIFY(editor::installLanguage(QCoreApplication::instance(), QStringLiteral("ru"), &t));
     QCOMPARE(QCoreApplication::translate("ShellWindow", "Version %1"), QStringLiteral("Версия %1"));

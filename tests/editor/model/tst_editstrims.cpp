@@ -303,7 +303,7 @@ void TestEditsTrims::extremeDeltas()
         [delta](Project& p) { p.rollEdit(A, delta); },
         [delta](Project& p) { p.extendEdit(C, delta); },
         [delta](Project& p) { p.trimToPlayhead(delta, delta < 0); },
-        [delta](Project& p) { p.splitClipAt(C, {delta, -delta}); },
+        [delta](Project& p) { p.splitClipAt(C, {delta, ~delta}); },
         [delta](Project& p) { p.slipClip(B, delta); },
         [delta](Project& p) { p.slideClip(B, delta); },
         [delta](Project& p) { p.rateStretch(B, delta, true); },

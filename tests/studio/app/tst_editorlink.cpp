@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -41,13 +43,12 @@ private slots:
     void olderThanLastIgnored();
 
 private:
-    testsupport::TempDataDir *m_dir = nullptr;
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
 };
 
 void TestEditorLink::init()
 {
-    delete m_dir;
-    m_dir = new testsupport::TempDataDir;
+    m_dir = std::make_unique<testsupport::TempDataDir>();
     QCoreApplication::setOrganizationName("Quennic");
     QCoreApplication::setApplicationName("JORV Tremola");
 }

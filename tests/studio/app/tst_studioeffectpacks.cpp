@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 QString writePack(const QString &path, const QJsonObject &root)
@@ -46,13 +48,12 @@ private slots:
     void mapsFolders();
 
 private:
-    testsupport::TempDataDir *m_dir = nullptr;
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
 };
 
 void TestEffectPacks::init()
 {
-    delete m_dir;
-    m_dir = new testsupport::TempDataDir;
+    m_dir = std::make_unique<testsupport::TempDataDir>();
     qputenv("JORV_EDITOR_EFFECTS", QFile::encodeName(m_dir->filePath("editor-effects")));
     setEffectPacksFolder(m_dir->filePath("studio/effects"));
 }

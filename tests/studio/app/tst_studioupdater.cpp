@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // Answers GET requests on 127.0.0.1 from a table of paths to bodies.
@@ -64,16 +66,15 @@ private:
     QString m_installer;
     QString m_marker;
     QString m_sha;
-    testsupport::TempDataDir *m_dir = nullptr;
-    testsupport::EcdsaTestSigner *m_signer = nullptr;
+    std::unique_ptr<testsupport::TempDataDir> m_dir;
+    std::unique_ptr<testsupport::EcdsaTestSigner> m_signer;
 };
 
 void TestUpdater::init()
 {
-    delete m_dir;
-    m_dir = new testsupport::TempDataDir;
+    m_dir = std::make_unique<testsupport::TempDataDir>();
     if (!m_signer)
-        m_signer = new testsupport::EcdsaTestSigner(testsupport::updateTestKeyPem());
+        m_signer = std::make_unique<testsupport::EcdsaTestSigner>(testsupport::updateTestKeyPem());
     QVERIFY(m_signer->isValid());
     m_marker = m_dir->filePath("installer-ran.txt");
     m_installer = m_dir->filePath("served/setup.sh");

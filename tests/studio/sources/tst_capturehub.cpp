@@ -85,8 +85,8 @@ private slots:
 
     void playsAndConvertsWhenAsked()
     {
+        CountingSound sound; // outlives the hub, which tells it of closed inputs
         CaptureHub hub(nullptr);
-        CountingSound sound;
         hub.setSoundSink(&sound);
         const QString id = QStringLiteral("video:") + m_video;
         hub.setWanted({id});
@@ -131,8 +131,8 @@ private slots:
     {
         const QString wav = m_dir.filePath(QStringLiteral("tone.wav"));
         QVERIFY(testsupport::makeToneWav(wav, 440, 1.0, 0.5));
+        CountingSound sound; // outlives the hub, which tells it of closed inputs
         CaptureHub hub(nullptr);
-        CountingSound sound;
         hub.setSoundSink(&sound);
         const QString id = QStringLiteral("video:") + wav; // a sound file's id
         hub.setWanted({id});
@@ -352,8 +352,8 @@ private slots:
             return std::shared_ptr<void>(keep);
         };
         CaptureHub::setGuestLink(link);
+        CountingSound sound; // outlives the hub, which tells it of closed inputs
         CaptureHub hub(nullptr);
-        CountingSound sound;
         hub.setSoundSink(&sound);
         QSignalSpy errors(&hub, &CaptureHub::captureError);
         const QString id = QStringLiteral("network:guest:3");
