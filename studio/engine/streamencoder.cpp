@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <limits>
 #include <cstdio>
 
 std::function<QString(int fps)> timecodeProvider;
@@ -98,7 +99,10 @@ void StreamEncoder::start(const EncoderSettings &settings)
 
 void StreamEncoder::stop()
 {
-    m_stopTime = monotonicMs();
+    // The destinations' time to write what they hold starts once the encoder
+    // has handed everything over (endRun): a long queue still being encoded
+    // must not cut a recording short.
+    m_stopTime = std::numeric_limits<qint64>::max() / 2;
     m_stopRequested = true;
     {
         std::unique_lock lock(m_stateMutex);
@@ -313,6 +317,7 @@ void StreamEncoder::encodeLoop()
 
 void StreamEncoder::endRun(bool good, const QString &message)
 {
+    m_stopTime = monotonicMs();
     std::vector<std::unique_ptr<Sender>> senders;
     {
         std::lock_guard lock(m_sendersMutex);
