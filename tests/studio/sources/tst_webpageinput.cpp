@@ -10,6 +10,8 @@
 #include <QUrl>
 #include <QSignalSpy>
 #include <QMutex>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 
 #include <cmath>
@@ -144,9 +146,16 @@ private slots:
         window.openFor(id, QStringLiteral("Opener"));
         QString error;
         QVERIFY(!window.runPageCommand(QStringLiteral("popup state ") + dir.filePath(QStringLiteral("none.json")), &error));
+        // Clicked again only after a pause: each click that lands opens one more window.
+        QElapsedTimer sinceClick;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
-            window.runPageCommand(QStringLiteral("click 100 90"));
-            return !page->popups().isEmpty();
+            if (!page->popups().isEmpty())
+                return true;
+            if (!sinceClick.isValid() || sinceClick.elapsed() > 3000) {
+                window.runPageCommand(QStringLiteral("click 100 90"));
+                sinceClick.start();
+            }
+            return false;
         }(), 15000);
         const QString report = dir.filePath(QStringLiteral("windows.txt"));
         QTRY_VERIFY_WITH_TIMEOUT([&] {
@@ -161,9 +170,9 @@ private slots:
         QVERIFY(s.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(s.readAll()).object().value(QStringLiteral("address")).toString().endsWith(
             QStringLiteral("other.html")));
-        const int before = int(page->popups().size());
+        const QPointer<QWebEngineView> closing = page->popups().last();
         QVERIFY(window.runPageCommand(QStringLiteral("popup close")));
-        QTRY_COMPARE(int(page->popups().size()), before - 1);
+        QTRY_VERIFY(closing.isNull());
     }
 
     void pageSoundIsHeard()
