@@ -13,8 +13,13 @@ ProgramRun runProgram(const QString &program, const QStringList &args, const Tem
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
     e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(JORV_BIN_DIR "/") + program,
-            QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args);
+    return runToEnd(p, QStringLiteral(JORV_BIN_DIR "/") + program,
+                    QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args, timeoutMs);
+}
+
+ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs)
+{
+    p.start(path, args);
     ProgramRun r;
     if (!p.waitForFinished(timeoutMs)) {
         p.kill();

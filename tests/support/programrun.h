@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class QProcess;
+
 namespace testsupport {
 
 struct ProgramRun
@@ -16,6 +18,10 @@ struct ProgramRun
 
 // Runs one of the built programs offscreen to its end, with a private home
 // and data folder under `home` and no update feed from the environment.
+// Starts `path` on `p` (its environment and folder already set) and waits for
+// its end; one that overruns is killed and reported with code -1.
+ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs);
+
 ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home,
                       int timeoutMs = 60000);
 

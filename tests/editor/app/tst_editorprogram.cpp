@@ -2,6 +2,7 @@
 // line, update check, key check, grab and data folder.
 #include "editor/app/commandline.h"
 #include "tests/platform/ecdsatestsigner.h"
+#include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCryptographicHash>
@@ -12,12 +13,7 @@
 
 namespace {
 
-struct Run
-{
-    int code = -1;
-    QString out;
-    QString err;
-};
+using Run = testsupport::ProgramRun;
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
@@ -61,17 +57,7 @@ private:
         p.setProcessEnvironment(e);
         if (!cwd.isEmpty())
             p.setWorkingDirectory(cwd);
-        p.start(QStringLiteral(JORV_EDITOR_TEST_PROGRAM), args);
-        Run r;
-        if (!p.waitForFinished(timeoutMs)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        return r;
+        return testsupport::runToEnd(p, QStringLiteral(JORV_EDITOR_TEST_PROGRAM), args, timeoutMs);
     }
 
     testsupport::TempDataDir m_home;

@@ -81,6 +81,12 @@ inline QString markerFrames(const Project& p)
     return out.join(QLatin1Char(' '));
 }
 
+// Two different clips on one track sharing at least one frame.
+inline bool overlaps(const Clip& a, const Clip& b)
+{
+    return a.id != b.id && a.track == b.track && a.start < b.start + b.length && b.start < a.start + a.length;
+}
+
 inline void lock(Project& p, int32_t track) { p.track(track)->locked = true; }
 
 using Edit = std::function<void(Project&)>;

@@ -15,11 +15,6 @@ using namespace edits;
 
 namespace {
 
-bool overlaps(const Clip& a, const Clip& b)
-{
-    return a.id != b.id && a.track == b.track && a.start < b.start + b.length && b.start < a.start + a.length;
-}
-
 int32_t largestId(const Project& p)
 {
     int32_t top = p.sequenceId;

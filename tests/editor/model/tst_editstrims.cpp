@@ -220,7 +220,7 @@ void TestEditsTrims::rippleTrimAfterSplitEdits()
     // Nothing on a track runs into the clip after it.
     for (const Clip& a : std::as_const(p.clips))
         for (const Clip& b : std::as_const(p.clips))
-            QVERIFY(a.id == b.id || a.track != b.track || a.start + a.length <= b.start || b.start + b.length <= a.start);
+            QVERIFY(!overlaps(a, b));
 }
 
 void TestEditsTrims::rippleTrimKeepsTheSoundInStep()
