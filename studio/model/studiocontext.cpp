@@ -1,0 +1,4 @@
+#include "studio/model/studiocontext.h"
+
+StudioContext::StudioContext() = default;
+StudioContext::~StudioContext() = default;
