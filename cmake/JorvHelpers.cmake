@@ -11,6 +11,10 @@
 #     SERIAL keeps it from running beside other SERIAL tests (shared services).
 #   jorv_add_benchmark(<name> SOURCES <files...> [LIBS <libs...>])
 #     A Google Benchmark executable in bench-bin/; never part of CTest.
+#
+# At the end of configuration every library made without WIDGETS is checked:
+# nothing in its whole link closure may be a WIDGETS library or Qt Widgets
+# itself, so engines never pull in windows.
 
 set(JORV_PCH_HEADERS
   <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList>
@@ -47,6 +51,11 @@ endfunction()
 function(jorv_add_library target)
   cmake_parse_arguments(A "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES})
+  if(A_WIDGETS)
+    set_property(GLOBAL APPEND PROPERTY JORV_WIDGET_LIBRARIES ${target})
+  else()
+    set_property(GLOBAL APPEND PROPERTY JORV_PLAIN_LIBRARIES ${target})
+  endif()
   _jorv_common_target(${target})
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui ${A_LIBS})
   if(A_WIDGETS)
@@ -91,3 +100,72 @@ function(jorv_add_benchmark name)
   target_link_libraries(${name} PRIVATE benchmark::benchmark ${A_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${JORV_BENCH_BIN_DIR}")
 endfunction()
+
+# Qt's own libraries that bring in widgets.
+set(JORV_QT_WIDGET_TARGETS Qt6::Widgets Qt6::WebEngineWidgets Qt6::OpenGLWidgets Qt6::MultimediaWidgets
+  Qt6::QuickWidgets Qt6::PrintSupport)
+
+# The direct link items of a target, without generator expressions other
+# than $<LINK_ONLY:...> (whose target still ends up in the link).
+function(_jorv_link_items target out)
+  set(items)
+  get_target_property(imported ${target} IMPORTED)
+  get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+  if(interface)
+    list(APPEND items ${interface})
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(own ${target} LINK_LIBRARIES)
+    if(own)
+      list(APPEND items ${own})
+    endif()
+  endif()
+  set(result)
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+      set(item "${CMAKE_MATCH_1}")
+    endif()
+    if(item MATCHES "^::@" OR item MATCHES "\\$<")
+      continue()
+    endif()
+    if(TARGET ${item})
+      list(APPEND result ${item})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES result)
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+function(_jorv_check_widget_links)
+  get_property(plain GLOBAL PROPERTY JORV_PLAIN_LIBRARIES)
+  get_property(widgets GLOBAL PROPERTY JORV_WIDGET_LIBRARIES)
+  list(APPEND widgets ${JORV_QT_WIDGET_TARGETS})
+  foreach(library IN LISTS plain)
+    # Breadth-first over the link closure, remembering how each was reached.
+    set(queue ${library})
+    set(seen ${library})
+    string(MAKE_C_IDENTIFIER "${library}" id)
+    set(path_${id} ${library})
+    while(queue)
+      list(POP_FRONT queue current)
+      string(MAKE_C_IDENTIFIER "${current}" current_id)
+      _jorv_link_items(${current} next)
+      foreach(item IN LISTS next)
+        if(item IN_LIST seen)
+          continue()
+        endif()
+        list(APPEND seen ${item})
+        string(MAKE_C_IDENTIFIER "${item}" id)
+        set(path_${id} "${path_${current_id}} -> ${item}")
+        if(item IN_LIST widgets)
+          message(FATAL_ERROR "Library ${library} is built without widgets but links ${item}, which uses Qt "
+            "Widgets (${path_${id}}). Move the window code into a WIDGETS library (an _ui one) or drop the link.")
+        endif()
+        list(APPEND queue ${item})
+      endforeach()
+    endwhile()
+  endforeach()
+endfunction()
+
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _jorv_check_widget_links)

@@ -1,5 +1,6 @@
 #include "marketplace/marketplacestartup.h"
 
+#include "common/languageinstaller.h"
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/ui/editorlook.h"
@@ -48,11 +49,11 @@ int runMarketplace(int argc, char **argv)
         return 0;
     }
 
+    // Only the option counts: the editor that starts the marketplace names its own language.
     Translator translator;
-    const QString language = parser.value(languageOption);
-    if (!language.isEmpty() && language != QLatin1String("en") && translator.load(language))
-        QApplication::installTranslator(&translator);
-    app.setProperty("uiLanguage", language);
+    LanguagePolicy languagePolicy;
+    languagePolicy.publishWithoutCatalogue = true;
+    LanguageInstaller(languagePolicy).install(&app, parser.value(languageOption), &translator);
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("JORV Marketplace"));

@@ -245,7 +245,7 @@ ProcessSoundCapture::~ProcessSoundCapture()
     stop();
 }
 
-bool ProcessSoundCapture::start(QString *error)
+bool ProcessSoundCapture::start(QString *why)
 {
     if (d->loop)
         return true;
@@ -259,11 +259,11 @@ bool ProcessSoundCapture::start(QString *error)
     while (ok && !d->ready && !d->failed)
         pa_threaded_mainloop_wait(d->loop);
     ok = ok && d->ready;
-    const QString why = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
+    const QString failure = QString::fromUtf8(pa_strerror(pa_context_errno(d->context)));
     pa_threaded_mainloop_unlock(d->loop);
     if (!ok) {
-        if (error)
-            *error = why;
+        if (why)
+            *why = failure;
         stop();
     }
     return ok;

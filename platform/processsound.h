@@ -22,7 +22,7 @@ public:
     ProcessSoundCapture &operator=(const ProcessSoundCapture &) = delete;
 
     // Connects to the sound server; false with the reason when there is none.
-    bool start(QString *error = nullptr);
+    bool start(QString *why = nullptr);
     void stop();
     bool isRunning() const;
     // How many of this process's playback streams are being recorded.

@@ -1,4 +1,5 @@
 #include "platform/secretstore.h"
+#include "platform/platformlog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +72,7 @@ bool userKey(unsigned char key[kKeySize], bool create)
             && (st.st_mode & 077) == 0 && st.st_size == kKeySize && readAll(fd, key, kKeySize);
         ::close(fd);
         if (!ok)
-            qWarning("secret store: the key file is not usable (wrong owner, rights or size)");
+            qCWarning(lcPlatform, "secret store: the key file is not usable (wrong owner, rights or size)");
         return ok;
     }
     if (!create || errno != ENOENT)
@@ -146,8 +147,8 @@ SecretStore::Result SecretStore::unprotect(const QByteArray &stored, QByteArray 
     }
     unsigned char key[kKeySize];
     if (!userKey(key, false)) {
-        qWarning("secret store: a protected value cannot be read without the user's key; "
-                 "it is treated as empty");
+        qCWarning(lcPlatform, "secret store: a protected value cannot be read without the user's key; "
+                  "it is treated as empty");
         return Result::Failed;
     }
     const auto *bytes = reinterpret_cast<const unsigned char *>(stored.constData());
@@ -166,8 +167,8 @@ SecretStore::Result SecretStore::unprotect(const QByteArray &stored, QByteArray 
     mbedtls_gcm_free(&gcm);
     memset(key, 0, sizeof key);
     if (!ok) {
-        qWarning("secret store: a protected value did not decrypt (another user's key or damaged "
-                 "data); it is treated as empty");
+        qCWarning(lcPlatform, "secret store: a protected value did not decrypt (another user's key or damaged "
+                  "data); it is treated as empty");
         return Result::Failed;
     }
     *plain = out;

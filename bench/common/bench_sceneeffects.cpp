@@ -2,6 +2,7 @@
 #include "common/bands.h"
 #include "common/sceneeffects.h"
 
+#include "bench/support/benchmedia.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,13 +10,7 @@ namespace {
 
 QImage frame()
 {
-    QImage img(1920, 1080, QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y) {
-        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            row[x] = 0xff000000u | quint32((x * 7) & 255) << 16 | quint32((y * 3) & 255) << 8 | quint32((x + y) & 255);
-    }
-    return img;
+    return benchsupport::stripePatternPicture();
 }
 
 void BM_SceneEffects(benchmark::State &state)

@@ -1,28 +1,24 @@
 #include "editor/app/languagechoice.h"
 
-#include "common/translator.h"
-
-#include <QCoreApplication>
-
 namespace editor {
+
+LanguagePolicy languagePolicy()
+{
+    LanguagePolicy policy;
+    policy.systemCodes = {QStringLiteral("ru")};
+    policy.fallback = QStringLiteral("hy");
+    policy.publishWithoutCatalogue = true;
+    return policy;
+}
 
 QString chooseLanguage(const QString &option, const QString &stored, const QLocale &system)
 {
-    if (!option.isEmpty())
-        return option;
-    if (!stored.isEmpty())
-        return stored;
-    return system.language() == QLocale::Russian ? QStringLiteral("ru") : QStringLiteral("hy");
+    return LanguageInstaller(languagePolicy()).choose(option, stored, system);
 }
 
 bool installLanguage(QCoreApplication *app, const QString &code, Translator *translator)
 {
-    bool installed = false;
-    // Translator::load refuses codes that are not plain, so no path is made of them.
-    if (code != QLatin1String("en") && translator->load(code))
-        installed = app->installTranslator(translator);
-    app->setProperty("uiLanguage", code);
-    return installed;
+    return LanguageInstaller(languagePolicy()).install(app, code, translator);
 }
 
 } // namespace editor

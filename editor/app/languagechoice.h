@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/languageinstaller.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -8,9 +10,11 @@ class Translator;
 
 namespace editor {
 
-// The interface language of this run: the option as typed, else the
-// stored "language", else Russian on a Russian system and Armenian
-// otherwise (English is never chosen by itself).
+// The editor's language: the option as typed, else the stored "language",
+// else Russian on a Russian system and Armenian otherwise (English is never
+// chosen by itself); uiLanguage names the code even without a catalogue.
+LanguagePolicy languagePolicy();
+
 QString chooseLanguage(const QString &option, const QString &stored, const QLocale &system = QLocale::system());
 
 // Loads and installs the translator for the code (never for "en" or a code

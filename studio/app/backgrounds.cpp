@@ -3,13 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QUuid>
 
 namespace {
-
-QMutex g_mutex;
-QString g_folder;
 
 const QStringList kVideoSuffixes{QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("mkv"),
                                  QStringLiteral("webm")};
@@ -27,27 +23,15 @@ QString displayName(const QString &fileName)
 
 } // namespace
 
-void setBackgroundsFolder(const QString &folder)
-{
-    QMutexLocker lock(&g_mutex);
-    g_folder = QDir(folder).absolutePath();
-}
-
-QString backgroundsFolder()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_folder;
-}
-
 QStringList builtinBackgroundNames()
 {
     static const QStringList names = QDir(QStringLiteral(":/backgrounds")).entryList(QDir::Files, QDir::Name);
     return names;
 }
 
-QString backgroundVideoPath(const QString &name)
+QString backgroundVideoPath(const StudioContext &context, const QString &name)
 {
-    const QString folder = backgroundsFolder();
+    const QString folder = context.backgroundsFolder();
     if (folder.isEmpty() || !isPlainName(name))
         return QString();
     const QString path = QDir(folder).filePath(name);
@@ -55,7 +39,8 @@ QString backgroundVideoPath(const QString &name)
         return path;
     if (!builtinBackgroundNames().contains(name) || !QDir().mkpath(folder))
         return QString();
-    const QString temp = QDir(folder).filePath(QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    const QString temp =
+        QDir(folder).filePath(QStringLiteral(".%1.part").arg(QUuid::createUuid().toString(QUuid::Id128)));
     if (!QFile::copy(QStringLiteral(":/backgrounds/") + name, temp)) {
         QFile::remove(temp);
         return QString();
@@ -67,9 +52,9 @@ QString backgroundVideoPath(const QString &name)
     return QFileInfo(path).isFile() ? path : QString();
 }
 
-bool isBuiltinBackground(const QString &path)
+bool isBuiltinBackground(const StudioContext &context, const QString &path)
 {
-    const QString folder = backgroundsFolder();
+    const QString folder = context.backgroundsFolder();
     if (folder.isEmpty() || path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -78,16 +63,16 @@ bool isBuiltinBackground(const QString &path)
            && builtinBackgroundNames().contains(info.fileName());
 }
 
-QList<QPair<QString, QString>> backgroundVideoNames()
+QList<QPair<QString, QString>> backgroundVideoNames(const StudioContext &context)
 {
     QList<QPair<QString, QString>> list;
     const QStringList builtin = builtinBackgroundNames();
     for (const QString &name : builtin) {
-        const QString path = backgroundVideoPath(name);
+        const QString path = backgroundVideoPath(context, name);
         if (!path.isEmpty())
             list.append({displayName(name), path});
     }
-    const QString folder = backgroundsFolder();
+    const QString folder = context.backgroundsFolder();
     if (folder.isEmpty())
         return list;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);

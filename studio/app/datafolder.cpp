@@ -1,23 +1,11 @@
 #include "studio/app/datafolder.h"
 
+#include "common/logcategories.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
-#include <QTemporaryFile>
-
-namespace {
-
-bool canWriteIn(const QString &folder)
-{
-    if (!QDir().mkpath(folder))
-        return false;
-    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".write-test-XXXXXX")));
-    return probe.open();
-}
-
-} // namespace
 
 bool migrateLegacyDatabase(const QString &folder)
 {
@@ -31,27 +19,29 @@ bool migrateLegacyDatabase(const QString &folder)
     // A copy, so the old program still finds its studio as it was.
     if (!QFileInfo(old).isFile() || !QFile::copy(old, target))
         return false;
-    qInfo("Took over the studio database of %s", qPrintable(QDir::toNativeSeparators(old)));
+    qCInfo(lcStudioApp, "Took over the studio database of %s", qPrintable(QDir::toNativeSeparators(old)));
     return true;
+}
+
+DataFolderPolicy studioDataFolderPolicy()
+{
+    DataFolderPolicy policy;
+    policy.environmentVariable = QStringLiteral("TREMOLA_DATA_DIR");
+    // An operator may point "data" elsewhere with a link.
+    policy.besideMayBeLink = true;
+    policy.userLocation = QStandardPaths::AppDataLocation;
+    policy.takeOver = [](const QString &folder) { migrateLegacyDatabase(folder); };
+    return policy;
 }
 
 QString resolveDataFolder(const QString &option)
 {
-    QString folder = option;
-    if (folder.isEmpty())
-        folder = qEnvironmentVariable("TREMOLA_DATA_DIR");
-    if (folder.isEmpty()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
-        if (canWriteIn(beside)) {
-            migrateLegacyDatabase(beside);
-            folder = beside;
-        } else {
-            folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        }
-    }
-    folder = QDir(folder).absolutePath();
-    QDir().mkpath(folder);
-    return folder;
+    return DataFolderResolver(studioDataFolderPolicy()).resolve(option);
+}
+
+LanguagePolicy studioLanguagePolicy()
+{
+    return LanguagePolicy{};
 }
 
 QString editorExecutable()

@@ -6,15 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 namespace {
-
-QMutex g_mutex;
-QString g_folder;
 
 const char *const kGradeKeys[] = {"brightness", "contrast", "saturation", "temperature", "hue", "vignette",
                                   "liftR", "liftG", "liftB", "gammaR", "gammaG", "gammaB",
@@ -54,13 +50,13 @@ int clampedInt(const QJsonObject &fx, const char *name, int low, int high)
 
 namespace EffectPacks {
 
-bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *error)
+bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *why)
 {
-    QString why;
-    const QJsonObject root = openSealedPack(bytes, &why);
+    QString sealWhy;
+    const QJsonObject root = openSealedPack(bytes, &sealWhy);
     if (root.isEmpty()) {
-        if (error)
-            *error = why.isEmpty() ? tr("This is not an JORV effect pack.") : why;
+        if (why)
+            *why = sealWhy.isEmpty() ? tr("This is not an JORV effect pack.") : sealWhy;
         return false;
     }
     pack->path = path;
@@ -95,36 +91,23 @@ QStringList editorEffectsFolders()
     return editorFolders("JORV_EDITOR_EFFECTS", QStringLiteral("effects"));
 }
 
-QString effectPacksFolder()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_folder;
-}
-
 } // namespace EffectPacks
 
-void setEffectPacksFolder(const QString &path)
-{
-    QDir().mkpath(path);
-    QMutexLocker lock(&g_mutex);
-    g_folder = QDir(path).absolutePath();
-}
-
-QStringList editorMapsFolders()
+QStringList editorMapsFolders(const StudioContext &context)
 {
     QStringList folders = editorFolders("JORV_EDITOR_MAPS", QStringLiteral("maps"));
-    const QString effects = EffectPacks::effectPacksFolder();
+    const QString effects = context.effectPacksFolder();
     if (!effects.isEmpty())
         folders.append(QDir::cleanPath(effects + QStringLiteral("/../maps")));
     return folders;
 }
 
-QList<EffectPacks::Pack> studioEffectPacks()
+QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context)
 {
     QList<EffectPacks::Pack> packs;
     QSet<QByteArray> digests;
     QStringList folders = EffectPacks::editorEffectsFolders();
-    const QString own = EffectPacks::effectPacksFolder();
+    const QString own = context.effectPacksFolder();
     if (!own.isEmpty())
         folders.append(own);
     for (const QString &folder : std::as_const(folders)) {
@@ -146,18 +129,18 @@ QList<EffectPacks::Pack> studioEffectPacks()
     return packs;
 }
 
-bool importEffectPack(const QString &path, QString *name, QString *error)
+bool importEffectPack(const StudioContext &context, const QString &path, QString *name, QString *why)
 {
     QByteArray bytes;
     if (!readFile(path, &bytes)) {
-        if (error)
-            *error = tr("The file could not be read.");
+        if (why)
+            *why = tr("The file could not be read.");
         return false;
     }
     EffectPacks::Pack pack;
-    if (!EffectPacks::readPack(bytes, path, &pack, error))
+    if (!EffectPacks::readPack(bytes, path, &pack, why))
         return false;
-    const QString folder = EffectPacks::effectPacksFolder();
+    const QString folder = context.effectPacksFolder();
     QString fileName = QFileInfo(path).fileName();
     // Only packs with their extension are found again in the folder.
     if (!fileName.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
@@ -167,8 +150,8 @@ bool importEffectPack(const QString &path, QString *name, QString *error)
         QSaveFile out(target);
         if (folder.isEmpty() || !QDir().mkpath(folder) || !out.open(QIODevice::WriteOnly)
             || out.write(bytes) != bytes.size() || !out.commit()) {
-            if (error)
-                *error = tr("The effect pack could not be kept in the studio.");
+            if (why)
+                *why = tr("The effect pack could not be kept in the studio.");
             return false;
         }
     }

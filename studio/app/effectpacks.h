@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/sceneeffects.h"
+#include "studio/model/studiocontext.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -9,7 +10,8 @@
 #include <QStringList>
 
 // Effect packs (".jvpxf") as the studio reads them: from the editor's
-// effects folder and from the studio's own effect-pack folder. The studio
+// effects folder and from the studio's own effect-pack folder (the
+// context's effectPacksFolder). The studio
 // uses a pack's colour grade and green-screen key; the rest is the editor's.
 namespace EffectPacks {
 
@@ -35,23 +37,24 @@ struct KeyAmounts
     int spill = -1;
 };
 
-bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *error);
+bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *why);
 KeyAmounts keyAmounts(const Pack &pack);
 
 // The editor's effects folders in search order (JORV_EDITOR_EFFECTS alone
 // when set). The folders need not exist.
 QStringList editorEffectsFolders();
-QString effectPacksFolder();
 
 } // namespace EffectPacks
 
-void setEffectPacksFolder(const QString &path);
-QList<EffectPacks::Pack> studioEffectPacks();
-bool importEffectPack(const QString &path, QString *name, QString *error);
+// The packs of the editor's folders, then the studio's own; a pack whose
+// bytes were already found is left out.
+QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context);
+// Keeps a copy of a readable pack in the studio's own folder.
+bool importEffectPack(const StudioContext &context, const QString &path, QString *name, QString *why);
 
 // Weather-map pack folders (JORV_EDITOR_MAPS alone when set), then the
 // studio's own "maps" beside its effect-pack folder.
-QStringList editorMapsFolders();
+QStringList editorMapsFolders(const StudioContext &context);
 
 bool effectPackHasKey(const EffectPacks::Pack &pack);
 bool effectPackHasGrade(const EffectPacks::Pack &pack);

@@ -1,5 +1,7 @@
 #include "studio/app/eventlog.h"
 
+#include "common/logcategories.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -12,16 +14,16 @@ namespace {
 QtMessageHandler g_previousHandler = nullptr;
 thread_local bool t_inHandler = false;
 
-int levelOf(QtMsgType type)
+LogLevel levelOf(QtMsgType type)
 {
     switch (type) {
     case QtWarningMsg:
-        return 1;
+        return LogLevel::Warning;
     case QtCriticalMsg:
     case QtFatalMsg:
-        return 2;
+        return LogLevel::Error;
     default:
-        return 0;
+        return LogLevel::Info;
     }
 }
 
@@ -32,7 +34,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
     if (!t_inHandler) {
         t_inHandler = true;
         const QString area = context.category && qstrcmp(context.category, "default") != 0
-            ? QString::fromLatin1(context.category)
+            ? logAreaOfCategory(context.category)
             : QStringLiteral("qt");
         EventLog::instance()->addSystem(levelOf(type), area, message);
         t_inHandler = false;
@@ -57,6 +59,11 @@ EventLog::EventLog()
     qRegisterMetaType<EventLog::Entry>();
 }
 
+void EventLog::addEvent(const QDateTime &time, LogLevel level, const QString &area, const QString &text)
+{
+    append(false, time, level, area, text);
+}
+
 EventLog *EventLog::instance()
 {
     static EventLog *log = [] {
@@ -64,6 +71,7 @@ EventLog *EventLog::instance()
         // Signals are delivered on the GUI thread whoever logs first.
         if (QCoreApplication::instance())
             made->moveToThread(QCoreApplication::instance()->thread());
+        installLogSink(made);
         return made;
     }();
     return log;
@@ -108,14 +116,12 @@ int EventLog::removeOldLogs(const QString &folder, const QDateTime &now)
 
 QString EventLog::levelWord(int level)
 {
-    switch (level) {
-    case 1:
-        return QStringLiteral("WARNING");
-    case 2:
-        return QStringLiteral("ERROR");
-    default:
-        return QStringLiteral("INFO");
-    }
+    return logLevelWord(logLevelFromNumber(level));
+}
+
+QString EventLog::levelWord(LogLevel level)
+{
+    return logLevelWord(level);
 }
 
 QString EventLog::formatLine(const Entry &entry)
@@ -135,19 +141,19 @@ QString EventLog::filePath(const QString &kind, const QDate &day) const
     return QDir(m_folder).filePath(QStringLiteral("%1-%2.log").arg(kind, day.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
-void EventLog::addEvent(int level, const QString &area, const QString &text)
+void EventLog::addEvent(LogLevel level, const QString &area, const QString &text)
 {
-    append(false, level, area, text);
+    append(false, QDateTime::currentDateTime(), level, area, text);
 }
 
-void EventLog::addSystem(int level, const QString &area, const QString &text)
+void EventLog::addSystem(LogLevel level, const QString &area, const QString &text)
 {
-    append(true, level, area, text);
+    append(true, QDateTime::currentDateTime(), level, area, text);
 }
 
-void EventLog::append(bool system, int level, const QString &area, const QString &text)
+void EventLog::append(bool system, const QDateTime &time, LogLevel level, const QString &area, const QString &text)
 {
-    Entry entry{QDateTime::currentDateTime(), qBound(0, level, 2), area, text};
+    Entry entry{time, logLevelNumber(level), area, text};
     {
         QMutexLocker lock(&m_mutex);
         QList<Entry> &list = system ? m_system : m_events;
@@ -182,9 +188,4 @@ QList<EventLog::Entry> EventLog::systemEntries() const
 {
     QMutexLocker lock(&m_mutex);
     return m_system;
-}
-
-void logEvent(int level, const QString &area, const QString &text)
-{
-    EventLog::instance()->addEvent(level, area, text);
 }

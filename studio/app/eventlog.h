@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/logevent.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
@@ -8,15 +10,16 @@
 
 // The studio's one event log. Entries are kept in memory for the diagnostics
 // window and written to daily files ("events-<date>.log", "system-<date>.log").
-// The system log receives Qt's own messages through a message handler.
-class EventLog : public QObject
+// The system log receives Qt's own messages through a message handler; the
+// event log receives logEvent (common/logevent.h), whose sink it is.
+class EventLog : public QObject, private LogSink
 {
     Q_OBJECT
 public:
     struct Entry
     {
         QDateTime time;
-        int level = 0; // 0 information, 1 warning, 2 error
+        int level = 0; // logLevelNumber: 0 information, 1 warning, 2 error
         QString area;
         QString text;
     };
@@ -31,8 +34,8 @@ public:
     void setFolder(const QString &path);
     QString folder() const;
 
-    void addEvent(int level, const QString &area, const QString &text);
-    void addSystem(int level, const QString &area, const QString &text);
+    void addEvent(LogLevel level, const QString &area, const QString &text);
+    void addSystem(LogLevel level, const QString &area, const QString &text);
 
     QList<Entry> eventEntries() const;
     QList<Entry> systemEntries() const;
@@ -40,6 +43,7 @@ public:
     // "%1  %2  %3  %4": time, level word padded to 7, area padded to 11, text.
     static QString formatLine(const Entry &entry);
     static QString levelWord(int level);
+    static QString levelWord(LogLevel level);
     // Today's file of a kind ("events" or "system") in the current folder.
     QString filePath(const QString &kind, const QDate &day = QDate::currentDate()) const;
 
@@ -53,7 +57,8 @@ signals:
 
 private:
     EventLog();
-    void append(bool system, int level, const QString &area, const QString &text);
+    void addEvent(const QDateTime &time, LogLevel level, const QString &area, const QString &text) override;
+    void append(bool system, const QDateTime &time, LogLevel level, const QString &area, const QString &text);
 
     mutable QMutex m_mutex;
     QString m_folder;
@@ -62,6 +67,3 @@ private:
 };
 
 Q_DECLARE_METATYPE(EventLog::Entry)
-
-// Adds one entry to the event log; safe from any thread, never fails.
-void logEvent(int level, const QString &area, const QString &text);

@@ -11,9 +11,11 @@
 #include "studio/app/studiooptions.h"
 #include "studio/app/updater.h"
 
+#include "common/languageinstaller.h"
 #include "common/look.h"
 #include "common/translator.h"
 #include "platform/signalquit.h"
+#include "studio/model/studiocontext.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -62,38 +64,35 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     addStudioOptions(parser);
     parser.process(app);
 
-    const QString dataFolder = resolveDataFolder(parser.value(QStringLiteral("data-dir")));
+    const QString dataFolder =
+        DataFolderResolver(studioDataFolderPolicy()).resolve(parser.value(QStringLiteral("data-dir")));
 
     SingleInstance instance(dataFolder);
     if (!instance.claim())
         return 0; // the running copy comes forward instead
 
     EventLog::instance()->setFolder(QDir(dataFolder).filePath(QStringLiteral("logs")));
-    logEvent(0, QStringLiteral("studio"),
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
              QStringLiteral("%1 starts in %2").arg(studioVersionText(), QDir::toNativeSeparators(dataFolder)));
 
     // A language on the command line counts at once, so that even a failure
     // to open the database is told in it; the saved one needs the database.
     auto *translator = new Translator(&app);
-    auto installLanguage = [&app, translator](const QString &code) {
-        if (code.isEmpty() || code == QLatin1String("en") || !translator->load(code))
-            return;
-        QCoreApplication::installTranslator(translator);
-        app.setProperty("uiLanguage", code);
-    };
+    const LanguageInstaller language(studioLanguagePolicy());
     if (parser.isSet(QStringLiteral("language")))
-        installLanguage(parser.value(QStringLiteral("language")));
+        language.install(&app, parser.value(QStringLiteral("language")), translator);
 
     const PendingStudio::Outcome swap = PendingStudio::apply(dataFolder);
     if (swap.happened)
-        logEvent(swap.applied ? 0 : 1, QStringLiteral("studio"), swap.message);
+        logEvent(swap.applied ? LogLevel::Info : LogLevel::Warning, QStringLiteral("studio"), swap.message);
 
     Database db;
-    QString error;
-    if (!db.open(dataFolder, &error)) {
-        logEvent(2, QStringLiteral("studio"), QStringLiteral("Could not open the database: %1").arg(error));
+    QString why;
+    if (!db.open(dataFolder, &why)) {
+        logEvent(LogLevel::Error, QStringLiteral("studio"),
+                 QStringLiteral("Could not open the database: %1").arg(why));
         showFatalMessage(QStringLiteral("JORV Tremola"),
-                         QCoreApplication::translate("Database", "Could not open the database:\n%1").arg(error));
+                         QCoreApplication::translate("Database", "Could not open the database:\n%1").arg(why));
         return 1;
     }
 
@@ -102,25 +101,29 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     if (light || touch)
         applyLook(&app, light, touch);
     if (!parser.isSet(QStringLiteral("language")))
-        installLanguage(db.setting(QStringLiteral("ui/language")).toString());
+        language.install(&app, language.choose(QString(), db.setting(QStringLiteral("ui/language")).toString()),
+                         translator);
     const QString feeds = parser.isSet(QStringLiteral("update-feed")) ? parser.value(QStringLiteral("update-feed"))
                                                                       : Updater::defaultFeeds();
     Updater updater(feeds, QDir(dataFolder).filePath(QStringLiteral("updates")));
 
-    setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
-    setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    StudioContext context;
+    context.setDataFolder(dataFolder);
+    context.setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
+    context.setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
 
     EditorLink editorLink(&db);
-    StudioContext context;
-    context.options = &parser;
-    context.dataFolder = dataFolder;
-    context.database = &db;
-    context.updater = &updater;
-    context.editorLink = &editorLink;
-    context.instance = &instance;
-    context.swap = swap;
+    StartupObjects made;
+    made.context = &context;
+    made.options = &parser;
+    made.dataFolder = dataFolder;
+    made.database = &db;
+    made.updater = &updater;
+    made.editorLink = &editorLink;
+    made.instance = &instance;
+    made.swap = swap;
 
-    QWidget *window = makeWindow ? makeWindow(context) : nullptr;
+    QWidget *window = makeWindow ? makeWindow(made) : nullptr;
     if (!window) {
         window = makePlainWindow();
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
@@ -134,14 +137,15 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     QTimer::singleShot(kDailyBackupMs, window, [&db] {
         QString why;
         if (db.dailyBackup(&why))
-            logEvent(0, QStringLiteral("studio"), QStringLiteral("The daily backup is made."));
+            logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("The daily backup is made."));
         else if (!why.isEmpty())
-            logEvent(1, QStringLiteral("studio"), QStringLiteral("The daily backup failed: %1").arg(why));
+            logEvent(LogLevel::Warning, QStringLiteral("studio"),
+                     QStringLiteral("The daily backup failed: %1").arg(why));
     });
 
     QObject::connect(&editorLink, &EditorLink::montageArrived, window,
                      [](const QString &title, const QString &video, const QDateTime &) {
-                         logEvent(0, QStringLiteral("studio"),
+                         logEvent(LogLevel::Info, QStringLiteral("studio"),
                                   QStringLiteral("A film from JORV Editor arrived: %1 (%2)")
                                       .arg(title, QDir::toNativeSeparators(video)));
                      });
@@ -149,6 +153,6 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
 
     const int code = app.exec();
     delete window;
-    logEvent(0, QStringLiteral("studio"), QStringLiteral("%1 stops").arg(studioVersionText()));
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("%1 stops").arg(studioVersionText()));
     return code;
 }

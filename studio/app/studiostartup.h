@@ -11,12 +11,14 @@ class EditorLink;
 class QCommandLineParser;
 class QWidget;
 class SingleInstance;
+class StudioContext;
 class Updater;
 
 // What the start-up has made by the time the main window is built. The
 // objects live until the event loop ends; the window does not own them.
-struct StudioContext
+struct StartupObjects
 {
+    StudioContext *context = nullptr;   // the services handed to every engine
     const QCommandLineParser *options = nullptr;
     QString dataFolder;
     Database *database = nullptr;
@@ -31,7 +33,7 @@ constexpr int kSwapReportMs = 1200;
 // Builds the studio's main window; the start-up shows it and deletes it
 // after the event loop. Without a factory a plain window with the version
 // stands in.
-using MainWindowFactory = std::function<QWidget *(StudioContext &)>;
+using MainWindowFactory = std::function<QWidget *(StartupObjects &)>;
 
 // The studio program's whole start-up and event loop; returns the exit code.
 int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow = MainWindowFactory());

@@ -1,5 +1,5 @@
 #include "studio/app/updater.h"
-#include "studio/app/eventlog.h"
+#include "common/logevent.h"
 #include "studio/app/studiooptions.h"
 
 #include <QDir>
@@ -32,7 +32,8 @@ Updater::Updater(const QString &feedText, const QString &updatesFolder, QObject 
     : UpdateChecker(product(), feedText, updatesFolder, parent)
 {
     for (const QString &address : refusedFeeds())
-        logEvent(1, QStringLiteral("update"), QStringLiteral("Update feed refused (not https): %1").arg(address));
+        logEvent(LogLevel::Warning, QStringLiteral("update"),
+                 QStringLiteral("Update feed refused (not https): %1").arg(address));
 }
 
 QString Updater::defaultFeeds()
@@ -68,21 +69,22 @@ void Updater::setLive(bool live)
 
 void Updater::skipped(const QString &reason)
 {
-    logEvent(1, QStringLiteral("update"), QStringLiteral("Update skipped: %1").arg(reason));
+    logEvent(LogLevel::Warning, QStringLiteral("update"), QStringLiteral("Update skipped: %1").arg(reason));
 }
 
 void Updater::downloaded()
 {
-    logEvent(0, QStringLiteral("update"),
+    logEvent(LogLevel::Info, QStringLiteral("update"),
              QStringLiteral("JORV Tremola %1 is ready to install").arg(readyVersion()));
 }
 
 bool Updater::install()
 {
-    QString error;
-    if (!startReadyInstaller(installerArguments(), &error)) {
-        if (!error.isEmpty())
-            logEvent(2, QStringLiteral("update"), QStringLiteral("The installer did not start: %1").arg(error));
+    QString why;
+    if (!startReadyInstaller(installerArguments(), &why)) {
+        if (!why.isEmpty())
+            logEvent(LogLevel::Error, QStringLiteral("update"),
+                     QStringLiteral("The installer did not start: %1").arg(why));
         return false;
     }
     return true;

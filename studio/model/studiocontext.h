@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QString>
 
 #include <memory>
@@ -19,6 +20,32 @@ public:
     StudioContext &operator=(const StudioContext &) = delete;
 
     // -- application shell: folders --
+    // The data folder and the shared asset folders in it, absolute. The
+    // start-up sets them after resolving the data folder; tests set theirs.
+    QString dataFolder() const { return m_shellFolders.data; }
+    void setDataFolder(const QString &folder) { m_shellFolders.data = QDir(folder).absolutePath(); }
+    // Background videos ("backgrounds"); the built-in ones are copied out there.
+    QString backgroundsFolder() const { return m_shellFolders.backgrounds; }
+    void setBackgroundsFolder(const QString &folder) { m_shellFolders.backgrounds = QDir(folder).absolutePath(); }
+    // The studio's own effect packs ("effects"); created when set, so an
+    // imported pack has a place at once.
+    QString effectPacksFolder() const { return m_shellFolders.effectPacks; }
+    void setEffectPacksFolder(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        m_shellFolders.effectPacks = QDir(folder).absolutePath();
+    }
+
+private:
+    struct ShellFolders
+    {
+        QString data;
+        QString backgrounds;
+        QString effectPacks;
+    };
+    ShellFolders m_shellFolders;
+
+public:
 
     // -- sources --
 

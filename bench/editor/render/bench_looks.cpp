@@ -6,8 +6,9 @@
 #include "editor/render/lut.h"
 #include "editor/render/masks.h"
 
+#include "bench/support/benchmedia.h"
+
 #include <QGuiApplication>
-#include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 
@@ -17,17 +18,7 @@ namespace {
 
 const QImage &frame()
 {
-    static const QImage picture = [] {
-        QImage p(1920, 1080, QImage::Format_RGB32);
-        QRandomGenerator random(1);
-        for (int y = 0; y < p.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(p.scanLine(y));
-            for (int x = 0; x < p.width(); ++x)
-                row[x] = qRgb(x * 255 / 1919, 120 + int(random.bounded(40u)), y * 255 / 1079);
-        }
-        return p;
-    }();
-    return picture;
+    return benchsupport::rampWithNoisePicture();
 }
 
 const Lut &table33()

@@ -1,7 +1,7 @@
 // How long MediaReader takes to hand out each frame of a 1080p H.264 file
 // asked at rising times, as playback and export ask for them.
 #include "editor/render/mediareader.h"
-#include "tests/support/mediafixtures.h"
+#include "bench/support/benchmedia.h"
 
 #include <QTemporaryDir>
 
@@ -17,13 +17,7 @@ const QString &hdVideo()
     static QTemporaryDir dir;
     static const QString path = [] {
         const QString p = dir.filePath(QStringLiteral("hd.mkv"));
-        testsupport::VideoSpec shape;
-        shape.width = kHd.width();
-        shape.height = kHd.height();
-        shape.frames = Frames;
-        shape.bitRate = 8000000;
-        shape.painter = [](int frame) { return testsupport::movingTexturePicture(kHd.width(), kHd.height(), frame); };
-        testsupport::makeVideo(p, shape);
+        benchsupport::makeTextureVideo(p, kHd, Frames, 8000000);
         return p;
     }();
     return path;

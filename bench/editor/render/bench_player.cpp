@@ -6,7 +6,7 @@
 #include "editor/render/player.h"
 #include "editor/render/renderer.h"
 #include "editor/render/soundmix.h"
-#include "tests/support/mediafixtures.h"
+#include "bench/support/benchmedia.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -29,14 +29,9 @@ struct Media
     {
         QStringList paths;
         for (const char *name : {"a.mkv", "b.mkv"}) {
-            testsupport::VideoSpec shape;
-            shape.width = k720.width();
-            shape.height = k720.height();
-            shape.frames = Frames;
-            shape.bitRate = 5000000;
-            shape.withTone = paths.isEmpty();
+            const bool withTone = paths.isEmpty();
             paths.append(dir.filePath(QLatin1String(name)));
-            testsupport::makeVideo(paths.last(), shape);
+            benchsupport::makeNumberedVideo(paths.last(), k720, Frames, 5000000, withTone);
         }
         project.size = k720;
         project.fps = 25;

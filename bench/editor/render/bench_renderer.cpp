@@ -1,7 +1,7 @@
 // How long decoding and composing one 1080p frame of a two-track project takes:
 // a full-frame clip with a half-size clip above it.
 #include "editor/render/renderer.h"
-#include "tests/support/mediafixtures.h"
+#include "bench/support/benchmedia.h"
 
 #include <QTemporaryDir>
 
@@ -15,13 +15,7 @@ const QSize kHd(1920, 1080);
 QString makeHd(QTemporaryDir &dir, const QString &name)
 {
     const QString p = dir.filePath(name);
-    testsupport::VideoSpec shape;
-    shape.width = kHd.width();
-    shape.height = kHd.height();
-    shape.frames = Frames;
-    shape.bitRate = 8000000;
-    shape.painter = [](int frame) { return testsupport::movingTexturePicture(kHd.width(), kHd.height(), frame); };
-    testsupport::makeVideo(p, shape);
+    benchsupport::makeTextureVideo(p, kHd, Frames, 8000000);
     return p;
 }
 

@@ -1,6 +1,8 @@
 // Time of built-in script tools on one 1080p frame, one thread.
 #include "editor/render/scripttools.h"
 
+#include "bench/support/benchmedia.h"
+
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
@@ -11,13 +13,7 @@ namespace {
 
 QImage frame1080()
 {
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
-    }
-    return image;
+    return benchsupport::channelPatternPicture();
 }
 
 void scriptTool(benchmark::State &state, const char *id)

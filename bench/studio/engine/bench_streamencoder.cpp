@@ -2,6 +2,8 @@
 // at the real rate with their dropped pictures and the machine's load.
 #include "studio/engine/streamencoder.h"
 
+#include "bench/support/benchmedia.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -31,21 +33,6 @@ MixSource silence()
     return s;
 }
 
-QImage moving(int n)
-{
-    // Moving gradient bars: enough detail that the encoder does real work.
-    static QImage base = [] {
-        QImage img(1920 * 2, 1080, QImage::Format_RGB32);
-        for (int y = 0; y < img.height(); ++y) {
-            auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-            for (int x = 0; x < img.width(); ++x)
-                row[x] = qRgb((x * 7 + y) & 255, (x ^ y) & 255, (y * 3 + x / 5) & 255);
-        }
-        return img;
-    }();
-    return base.copy((n * 16) % 1920, 0, 1920, 1080);
-}
-
 double cpuSeconds()
 {
     rusage u{};
@@ -67,7 +54,7 @@ void BM_X264_1080p30_6M(benchmark::State &state)
     const int frames = 600;
     std::vector<QImage> pictures;
     for (int i = 0; i < 60; ++i)
-        pictures.push_back(moving(i));
+        pictures.push_back(benchsupport::movingBars(i));
     double fps = 0;
     for (auto _ : state) {
         StreamEncoder enc(silence());
@@ -140,7 +127,7 @@ void BM_StreamAndRecording(benchmark::State &state)
     QTemporaryDir dir;
     std::vector<QImage> pictures;
     for (int i = 0; i < 60; ++i)
-        pictures.push_back(moving(i));
+        pictures.push_back(benchsupport::movingBars(i));
     for (auto _ : state) {
         Sink sink;
         StreamEncoder stream(silence());

@@ -1,8 +1,7 @@
 // What one 1080p frame of every transition style costs, flat and 3D.
 #include "studio/engine/transitionlibrary.h"
 
-#include <QLinearGradient>
-#include <QPainter>
+#include "bench/support/benchmedia.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +9,7 @@ namespace {
 
 QImage picture(QColor a, QColor b)
 {
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&img);
-    QLinearGradient g(0, 0, 1920, 1080);
-    g.setColorAt(0, a);
-    g.setColorAt(1, b);
-    p.fillRect(img.rect(), g);
-    return img;
+    return benchsupport::gradientPicture(a, b);
 }
 
 void BM_TransitionStyle(benchmark::State &state)

@@ -3,10 +3,8 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/frameconvert.h"
 
-#include "tests/support/mediafixtures.h"
+#include "bench/support/benchmedia.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -42,39 +40,6 @@ BENCHMARK(BM_Convert1080pAndHandOut)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// A 1080p30 clip with busy, moving content, so decoding costs what real footage costs.
-QString makeBusyClip(QTemporaryDir &dir)
-{
-    const QString path = dir.filePath(QStringLiteral("hd.mp4"));
-    if (QFile::exists(path))
-        return path;
-    testsupport::VideoSpec spec;
-    spec.width = 1920;
-    spec.height = 1080;
-    spec.fps = 30;
-    spec.frames = 150;
-    spec.bitRate = 8000000;
-    spec.painter = [](int frame) {
-        QImage img(1920, 1080, QImage::Format_RGB32);
-        QPainter p(&img);
-        QLinearGradient g(QPointF(frame * 12 % 1920, 0), QPointF(1920, 1080));
-        g.setColorAt(0, QColor::fromHsv(frame * 3 % 360, 200, 220));
-        g.setColorAt(1, QColor::fromHsv((frame * 3 + 180) % 360, 200, 120));
-        p.fillRect(img.rect(), g);
-        quint32 seed = 12345u + quint32(frame);
-        for (int i = 0; i < 400; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const int x = int(seed % 1900), y = int((seed >> 11) % 1060);
-            p.fillRect(x, y, 20 + int(seed % 60), 10 + int((seed >> 5) % 40), QColor::fromRgb(seed | 0xff000000u));
-        }
-        p.setPen(Qt::white);
-        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 64));
-        p.drawText(100, 540, QStringLiteral("Frame %1").arg(frame));
-        return img;
-    };
-    return testsupport::makeVideo(path, spec) ? path : QString();
-}
-
 QTemporaryDir &clipDir()
 {
     static QTemporaryDir dir;
@@ -86,7 +51,7 @@ QTemporaryDir &clipDir()
 static void BM_EightFileSources(benchmark::State &state)
 {
     QTemporaryDir &dir = clipDir();
-    const QString path = makeBusyClip(dir);
+    const QString path = benchsupport::makeBusyClip(dir.path());
     if (path.isEmpty()) {
         state.SkipWithError("the 1080p file could not be made");
         return;
@@ -132,7 +97,7 @@ BENCHMARK(BM_EightFileSources)->Iterations(1)->Unit(benchmark::kMillisecond)->Us
 // What a reader pays for sourcePicture while eight sources decode and convert.
 static void BM_SourcePictureWhileBusy(benchmark::State &state)
 {
-    const QString path = makeBusyClip(clipDir());
+    const QString path = benchsupport::makeBusyClip(clipDir().path());
     if (path.isEmpty()) {
         state.SkipWithError("the 1080p file could not be made");
         return;

@@ -18,16 +18,17 @@ private slots:
 void TestBackgrounds::builtinCopiedOut()
 {
     testsupport::TempDataDir dir;
-    setBackgroundsFolder(dir.filePath("backgrounds"));
+    StudioContext context;
+    context.setBackgroundsFolder(dir.filePath("backgrounds"));
     const QStringList names = builtinBackgroundNames();
     QVERIFY(!names.isEmpty());
-    const QString path = backgroundVideoPath(names.first());
+    const QString path = backgroundVideoPath(context, names.first());
     QCOMPARE(path, dir.filePath("backgrounds/" + names.first()));
     QVERIFY(QFileInfo(path).size() > 1000);
     QVERIFY(QFileInfo(path).isWritable());
-    QVERIFY(backgroundVideoPath("none.mp4").isEmpty());
-    QVERIFY(backgroundVideoPath("../" + names.first()).isEmpty());
-    QVERIFY(backgroundVideoPath("").isEmpty());
+    QVERIFY(backgroundVideoPath(context, "none.mp4").isEmpty());
+    QVERIFY(backgroundVideoPath(context, "../" + names.first()).isEmpty());
+    QVERIFY(backgroundVideoPath(context, QString()).isEmpty());
 }
 
 void TestBackgrounds::builtinCheck_data()
@@ -45,21 +46,23 @@ void TestBackgrounds::builtinCheck()
     QFETCH(QString, relative);
     QFETCH(bool, builtin);
     testsupport::TempDataDir dir;
-    setBackgroundsFolder(dir.filePath("backgrounds"));
+    StudioContext context;
+    context.setBackgroundsFolder(dir.filePath("backgrounds"));
     QVERIFY(builtinBackgroundNames().contains("Blue_Studio.mp4"));
-    backgroundVideoPath("Blue_Studio.mp4");
+    backgroundVideoPath(context, "Blue_Studio.mp4");
     QDir().mkpath(dir.filePath("elsewhere"));
     QFile::copy(dir.filePath("backgrounds/Blue_Studio.mp4"), dir.filePath("elsewhere/Blue_Studio.mp4"));
     QFile mine(dir.filePath("backgrounds/mine.mp4"));
     QVERIFY(mine.open(QIODevice::WriteOnly));
     mine.close();
-    QCOMPARE(isBuiltinBackground(dir.filePath(relative)), builtin);
+    QCOMPARE(isBuiltinBackground(context, dir.filePath(relative)), builtin);
 }
 
 void TestBackgrounds::namesList()
 {
     testsupport::TempDataDir dir;
-    setBackgroundsFolder(dir.filePath("backgrounds"));
+    StudioContext context;
+    context.setBackgroundsFolder(dir.filePath("backgrounds"));
     QDir().mkpath(dir.filePath("backgrounds"));
     QFile own(dir.filePath("backgrounds/A_own_clip.mov"));
     QVERIFY(own.open(QIODevice::WriteOnly));
@@ -67,7 +70,7 @@ void TestBackgrounds::namesList()
     QFile text(dir.filePath("backgrounds/readme.txt"));
     QVERIFY(text.open(QIODevice::WriteOnly));
     text.close();
-    const auto list = backgroundVideoNames();
+    const auto list = backgroundVideoNames(context);
     const int builtin = builtinBackgroundNames().size();
     QCOMPARE(list.size(), builtin + 1);
     QCOMPARE(list.first().first, QString("Blue Studio"));

@@ -49,13 +49,15 @@ private slots:
 
 private:
     std::unique_ptr<testsupport::TempDataDir> m_dir;
+    std::unique_ptr<StudioContext> m_context;
 };
 
 void TestEffectPacks::init()
 {
     m_dir = std::make_unique<testsupport::TempDataDir>();
     qputenv("JORV_EDITOR_EFFECTS", QFile::encodeName(m_dir->filePath("editor-effects")));
-    setEffectPacksFolder(m_dir->filePath("studio/effects"));
+    m_context = std::make_unique<StudioContext>();
+    m_context->setEffectPacksFolder(m_dir->filePath("studio/effects"));
 }
 
 void TestEffectPacks::sealRoundTrip()
@@ -107,7 +109,7 @@ void TestEffectPacks::listsBothFoldersWithoutDuplicates()
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write("nonsense");
     junk.close();
-    const QList<EffectPacks::Pack> packs = studioEffectPacks();
+    const QList<EffectPacks::Pack> packs = studioEffectPacks(*m_context);
     QCOMPARE(packs.size(), 3);
     QCOMPARE(packs[0].name, QString("Effect pack"));
     QCOMPARE(packs[0].author, QString("Ann"));
@@ -122,33 +124,33 @@ void TestEffectPacks::importPack()
 {
     const QString source = writePack(m_dir->filePath("downloads/Sunset.jvpxf"), {{"name", "Sunset"}});
     QString name, error;
-    QVERIFY2(importEffectPack(source, &name, &error), qPrintable(error));
+    QVERIFY2(importEffectPack(*m_context, source, &name, &error), qPrintable(error));
     QCOMPARE(name, QString("Sunset"));
     const QString kept = m_dir->filePath("studio/effects/Sunset.jvpxf");
     QVERIFY(QFile::exists(kept));
-    QVERIFY(importEffectPack(kept, &name, &error)); // already the copy
-    QCOMPARE(studioEffectPacks().size(), 1);
+    QVERIFY(importEffectPack(*m_context, kept, &name, &error)); // already the copy
+    QCOMPARE(studioEffectPacks(*m_context).size(), 1);
 }
 
 void TestEffectPacks::importRefusals()
 {
     QString name, error;
-    QVERIFY(!importEffectPack(m_dir->filePath("missing.jvpxf"), &name, &error));
+    QVERIFY(!importEffectPack(*m_context, m_dir->filePath("missing.jvpxf"), &name, &error));
     QCOMPARE(error, QString("The file could not be read."));
     QFile bad(m_dir->filePath("bad.jvpxf"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write(QByteArray(200, 'x'));
     bad.close();
-    QVERIFY(!importEffectPack(bad.fileName(), &name, &error));
+    QVERIFY(!importEffectPack(*m_context, bad.fileName(), &name, &error));
     QCOMPARE(error, QString("This is not an JORV effect pack."));
     // The studio's folder cannot be made: a file stands where it should be.
     const QString blocked = m_dir->filePath("blocked");
     QFile blocker(blocked);
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    setEffectPacksFolder(blocked + "/effects");
+    m_context->setEffectPacksFolder(blocked + "/effects");
     const QString source = writePack(m_dir->filePath("ok.jvpxf"), {{"name", "Ok"}});
-    QVERIFY(!importEffectPack(source, &name, &error));
+    QVERIFY(!importEffectPack(*m_context, source, &name, &error));
     QCOMPARE(error, QString("The effect pack could not be kept in the studio."));
 }
 
@@ -191,9 +193,9 @@ void TestEffectPacks::keyAndGrade()
 void TestEffectPacks::mapsFolders()
 {
     qputenv("JORV_EDITOR_MAPS", "/somewhere/maps");
-    QCOMPARE(editorMapsFolders(), QStringList({"/somewhere/maps", m_dir->filePath("studio/maps")}));
+    QCOMPARE(editorMapsFolders(*m_context), QStringList({"/somewhere/maps", m_dir->filePath("studio/maps")}));
     qunsetenv("JORV_EDITOR_MAPS");
-    const QStringList folders = editorMapsFolders();
+    const QStringList folders = editorMapsFolders(*m_context);
     QCOMPARE(folders.size(), 3);
     QVERIFY(folders[0].endsWith("Quennic/JORV Editor/maps"));
     QCOMPARE(folders[1], QCoreApplication::applicationDirPath() + "/data/maps");

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+class QCoreApplication;
+class Translator;
+
+// How one program picks and publishes its interface language.
+struct LanguagePolicy
+{
+    // Codes taken from the system's language when neither the option nor the
+    // stored setting names one (e.g. "ru" on a Russian system).
+    QStringList systemCodes;
+    // The code after that; empty leaves the interface in English.
+    QString fallback;
+    // Whether uiLanguage names the code even when no catalogue was installed.
+    bool publishWithoutCatalogue = false;
+};
+
+class LanguageInstaller
+{
+public:
+    explicit LanguageInstaller(LanguagePolicy policy);
+
+    // The option as typed, else the stored code, else the system's language
+    // when the policy lists it, else the policy's fallback.
+    QString choose(const QString &option, const QString &stored, const QLocale &system = QLocale::system()) const;
+
+    // Loads and installs the translator for the code (never for "en", an
+    // empty code or one without a catalogue) and publishes the code as the
+    // application property uiLanguage as the policy says. True when the
+    // translator was installed.
+    bool install(QCoreApplication *app, const QString &code, Translator *translator) const;
+
+private:
+    LanguagePolicy m_policy;
+};

@@ -1,0 +1,90 @@
+#include "common/languageinstaller.h"
+#include "common/translator.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+class TestLanguageInstaller : public QObject
+{
+    Q_OBJECT
+private slots:
+    void choose_data();
+    void choose();
+    void publishes_data();
+    void publishes();
+};
+
+namespace {
+
+// As the editor picks: Russian on a Russian system, Armenian otherwise.
+LanguagePolicy systemFirst()
+{
+    LanguagePolicy policy;
+    policy.systemCodes = {QStringLiteral("ru")};
+    policy.fallback = QStringLiteral("hy");
+    policy.publishWithoutCatalogue = true;
+    return policy;
+}
+
+} // namespace
+
+void TestLanguageInstaller::choose_data()
+{
+    QTest::addColumn<bool>("useSystem");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("option wins") << true << "de" << "ru" << "ru_RU" << "de";
+    QTest::newRow("stored next") << true << "" << "en" << "ru_RU" << "en";
+    QTest::newRow("system listed") << true << "" << "" << "ru_RU" << "ru";
+    QTest::newRow("system not listed") << true << "" << "" << "de_DE" << "hy";
+    QTest::newRow("no system rule") << false << "" << "" << "ru_RU" << "";
+    QTest::newRow("no system rule, stored") << false << "" << "hy" << "ru_RU" << "hy";
+}
+
+void TestLanguageInstaller::choose()
+{
+    QFETCH(bool, useSystem);
+    QFETCH(QString, option);
+    QFETCH(QString, stored);
+    QFETCH(QString, system);
+    QFETCH(QString, code);
+    const LanguageInstaller installer(useSystem ? systemFirst() : LanguagePolicy());
+    QCOMPARE(installer.choose(option, stored, QLocale(system)), code);
+}
+
+void TestLanguageInstaller::publishes_data()
+{
+    QTest::addColumn<bool>("publishWithout");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("published");
+    QTest::newRow("catalogue, always") << true << "ru" << true << "ru";
+    QTest::newRow("catalogue, when installed") << false << "hy" << true << "hy";
+    QTest::newRow("English, always") << true << "en" << false << "en";
+    QTest::newRow("English, when installed") << false << "en" << false << "";
+    QTest::newRow("no catalogue, when installed") << false << "de" << false << "";
+    QTest::newRow("a path is no code") << false << "../hy" << false << "";
+}
+
+void TestLanguageInstaller::publishes()
+{
+    QFETCH(bool, publishWithout);
+    QFETCH(QString, code);
+    QFETCH(bool, installed);
+    QFETCH(QString, published);
+    LanguagePolicy policy;
+    policy.publishWithoutCatalogue = publishWithout;
+    auto *app = QCoreApplication::instance();
+    app->setProperty("uiLanguage", QVariant());
+    Translator translator;
+    QCOMPARE(LanguageInstaller(policy).install(app, code, &translator), installed);
+    QCOMPARE(app->property("uiLanguage").toString(), published);
+    if (installed)
+        QVERIFY(QCoreApplication::translate("ShellWindow", "Version %1") != QStringLiteral("Version %1"));
+    QCoreApplication::removeTranslator(&translator);
+}
+
+QTEST_GUILESS_MAIN(TestLanguageInstaller)
+#include "tst_languageinstaller.moc"
