@@ -10,9 +10,9 @@
 // program when a probe file can be made there, the user's folder.
 struct DataFolderPolicy
 {
-    QString environmentVariable;          // empty: the program reads none
+    QString environmentVariable; // empty: the program reads none
     QString besideName = QStringLiteral("data");
-    bool besideMayBeLink = false;         // whether a link in the program folder may stand for it
+    bool besideMayBeLink = false; // whether a link in the program folder may stand for it
     QStandardPaths::StandardLocation userLocation = QStandardPaths::AppDataLocation;
     // The names the user's folder is made of; empty: the application's own.
     QString organizationName;

@@ -17,9 +17,7 @@ bool makeTextureVideo(const QString &path, QSize size, int frames, int bitRate)
     shape.height = size.height();
     shape.frames = frames;
     shape.bitRate = bitRate;
-    shape.painter = [size](int frame) {
-        return testsupport::movingTexturePicture(size.width(), size.height(), frame);
-    };
+    shape.painter = [size](int frame) { return testsupport::movingTexturePicture(size.width(), size.height(), frame); };
     return testsupport::makeVideo(path, shape);
 }
 

@@ -89,7 +89,8 @@ void TestDataFolderResolver::linkBesideFollowsPolicy()
     policy.applicationName = QStringLiteral("Program");
     const DataFolderResolver resolver(policy);
     const QString got = resolver.resolve(QString(), program);
-    QCOMPARE(got, mayBeLink ? program + QStringLiteral("/data") : DataFolderResolver::cleanAbsolute(resolver.userFolder()));
+    const QString user = DataFolderResolver::cleanAbsolute(resolver.userFolder());
+    QCOMPARE(got, mayBeLink ? program + QStringLiteral("/data") : user);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("elsewhere/.write-test"))));
 }
 

@@ -1,6 +1,6 @@
-#include "studio/app/eventlog.h"
 #include "common/logcategories.h"
 #include "common/logevent.h"
+#include "studio/app/eventlog.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
