@@ -228,6 +228,17 @@ int32_t put(Project& p, int32_t media, int32_t track, int64_t start, int64_t len
 
 void lock(Project& p, int32_t track) { p.track(track)->locked = true; }
 
+Clip makeClip(int32_t id, int32_t media, int32_t track, int64_t start, int64_t length)
+{
+    Clip c;
+    c.id = id;
+    c.media = media;
+    c.track = track;
+    c.start = start;
+    c.length = length;
+    return c;
+}
+
 QString cut(const Project& p)
 {
     QStringList out;
@@ -259,13 +270,7 @@ namespace {
 
 Clip plainClip(Project& p, int32_t media, int32_t track, int64_t start)
 {
-    Clip c;
-    c.id = p.takeId();
-    c.media = media;
-    c.track = track;
-    c.start = start;
-    c.length = 25;
-    return c;
+    return makeClip(p.takeId(), media, track, start, 25);
 }
 
 } // namespace

@@ -29,6 +29,8 @@ int32_t addStill(editor::Project& p);
 int32_t put(editor::Project& p, int32_t media, int32_t track, int64_t start, int64_t length, int64_t in = 0,
             int32_t link = 0);
 void lock(editor::Project& p, int32_t track);
+// A clip record with the given id, not yet in any sequence.
+editor::Clip makeClip(int32_t id, int32_t media, int32_t track, int64_t start, int64_t length);
 
 // "V1:0-50@100 A1:0-50@100r": track label, start-end, in, and r when reversed,
 // xS for a speed other than 1, in clip-list order.
