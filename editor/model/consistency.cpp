@@ -32,7 +32,11 @@ struct Checker {
     bool idOk(const char* kind, int32_t id, QSet<int32_t>& seen, const QString& where)
     {
         if (!issued(id))
-            return fail(QStringLiteral("%1 %2%3: id not below the counter %4").arg(QLatin1String(kind)).arg(id).arg(where).arg(project.nextId));
+            return fail(QStringLiteral("%1 %2%3: id not given out by the counter (%4)")
+                            .arg(QLatin1String(kind))
+                            .arg(id)
+                            .arg(where)
+                            .arg(project.nextId));
         if (seen.contains(id))
             return fail(QStringLiteral("%1 %2%3: id used twice").arg(QLatin1String(kind)).arg(id).arg(where));
         seen.insert(id);
@@ -74,7 +78,7 @@ struct Checker {
             if (!mediaIds.contains(c.media))
                 return fail(QStringLiteral("clip %1%2: shows no media %3").arg(c.id).arg(where).arg(c.media));
             if (c.link != 0 && !issued(c.link))
-                return fail(QStringLiteral("clip %1%2: link %3 not below the counter").arg(c.id).arg(where).arg(c.link));
+                return fail(QStringLiteral("clip %1%2: link %3 not given out by the counter").arg(c.id).arg(where).arg(c.link));
         }
         for (const Clip& c : b.clips) {
             if (c.parent != 0 && !clipIds.contains(c.parent))
