@@ -260,18 +260,22 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
         largest = std::max(largest, largestIdInBody(v.toObject()));
     raiseCounter(p, largest, report);
 
-    readSequenceBody(p, top, &report);
+    const QSet<int32_t> mediaIds = mediaIdsOf(p, &report);
+    Sequence open;
+    readSequenceBody(open, top, mediaIds, p.nextId, &report);
+    p.openBody() = static_cast<SequenceBody&&>(open);
+    p.sequenceId = open.id;
+    p.sequenceName = std::move(open.name);
 
+    p.sequences.reserve(stored.size());
     for (const QJsonValue& v : stored) {
-        Project copy = p;
-        copy.sequences.clear();
-        readSequenceBody(copy, v.toObject(), &report);
-        p.nextId = copy.nextId;
-        if (copy.sequenceId < 1) {
+        Sequence s;
+        readSequenceBody(s, v.toObject(), mediaIds, p.nextId, &report);
+        if (s.id < 1) {
             ++report.droppedSequences;
             continue;
         }
-        p.sequences.append(copy.sequenceRecord());
+        p.sequences.append(std::move(s));
     }
 
     const QJsonObject rundown = readObject(top, "rundown");
@@ -324,22 +328,12 @@ QByteArray Project::writeDocument() const
         // Each stored body is put in place by position, so that two stored
         // sequences that share an id are both written.
         QJsonArray list;
-        Project copy = *this;
         for (const Sequence& s : sequences) {
-            copy.sequenceId = s.id;
-            copy.sequenceName = s.name;
-            copy.multicam = s.multicam;
-            copy.tracks = s.tracks;
-            copy.clips = s.clips;
-            copy.markers = s.markers;
-            copy.buses = s.buses;
-            copy.master = s.master;
-            copy.markIn = s.markIn;
-            copy.markOut = s.markOut;
-            copy.subtitles = s.subtitles;
-            copy.sortClips();
+            // A copy shares the lists; sorting detaches only what is out of order.
+            Sequence sorted = s;
+            sorted.sortClips();
             QJsonObject body;
-            writeSequenceBody(copy, body);
+            writeSequenceBody(sorted, sorted.id, sorted.name, body);
             list.append(body);
         }
         o.insert(QStringLiteral("sequences"), list);

@@ -21,6 +21,10 @@ struct DocumentReport {
     int droppedEffects = 0;        // video effects the catalogue does not know
     int renumberedSequences = 0;   // stored sequences that shared an id
     bool counterRaised = false;    // "nextId" was not above every id
+    // Records the reader went through to resolve references (building an
+    // index of records counts each one, a lookup counts the records it
+    // looked at). Stays in proportion to the size of the document.
+    qint64 lookupSteps = 0;
 
     int droppedTotal() const
     {

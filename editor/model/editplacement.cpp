@@ -131,10 +131,15 @@ void Project::moveClips(const QSet<int32_t>& ids, int64_t delta, int32_t anchor,
     if (copies.isEmpty())
         return;
     delta = clampFrames(delta);
+    // The clips move together: none before frame 0, none past the last
+    // position, so that their spacing is kept and they never pile up.
     int64_t lowest = UnboundedFrames;
-    for (const Clip& c : std::as_const(copies))
+    int64_t highest = 0;
+    for (const Clip& c : std::as_const(copies)) {
         lowest = std::min(lowest, c.start);
-    delta = std::max(delta, -lowest);
+        highest = std::max(highest, c.start);
+    }
+    delta = std::clamp(delta, -lowest, std::max<int64_t>(0, UnboundedFrames - highest));
 
     const Clip* a = clip(anchor);
     const Track* anchorTrack = a ? track(a->track) : nullptr;

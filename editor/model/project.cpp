@@ -258,24 +258,32 @@ bool Project::sameCut(const Project& other) const
     return true;
 }
 
-void Project::sortClips()
+namespace {
+
+bool clipOrder(const Clip& a, const Clip& b)
 {
-    // Stable, so that writing what was read gives the same bytes.
-    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) {
-        if (a.track != b.track)
-            return a.track < b.track;
-        return a.start < b.start;
-    });
+    return a.track != b.track ? a.track < b.track : a.start < b.start;
+}
+
+} // namespace
+
+void SequenceBody::sortClips()
+{
+    // Only when needed, so that a sorted list shared with another body is not copied.
+    if (!clipsInOrder())
+        std::stable_sort(clips.begin(), clips.end(), clipOrder);
+}
+
+bool SequenceBody::clipsInOrder() const
+{
+    return std::is_sorted(clips.cbegin(), clips.cend(), clipOrder);
 }
 
 bool Project::operator==(const Project& o) const
 {
     return size == o.size && fps == o.fps && broadcastSafe == o.broadcastSafe && media == o.media
-        && tracks == o.tracks && clips == o.clips && markers == o.markers && buses == o.buses
-        && master == o.master && nextId == o.nextId && sequenceId == o.sequenceId
-        && sequenceName == o.sequenceName && multicam == o.multicam && markIn == o.markIn
-        && markOut == o.markOut && sequences == o.sequences && rundown == o.rundown
-        && subtitles == o.subtitles;
+        && openBody() == o.openBody() && nextId == o.nextId && sequenceId == o.sequenceId
+        && sequenceName == o.sequenceName && sequences == o.sequences && rundown == o.rundown;
 }
 
 } // namespace editor

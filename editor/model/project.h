@@ -194,10 +194,9 @@ struct Rundown {
     bool operator==(const Rundown& o) const = default;
 };
 
-// A stored (not open) sequence: the same body the open sequence keeps inline.
-struct Sequence {
-    int32_t id = 0;
-    QString name;
+// What a sequence owns. The project keeps the open sequence's body as its
+// base, each stored sequence keeps its own; opening one swaps the two bodies.
+struct SequenceBody {
     bool multicam = false;
     QList<Track> tracks;
     QList<Clip> clips;
@@ -207,6 +206,19 @@ struct Sequence {
     int64_t markIn = -1;
     int64_t markOut = -1;
     QList<SubtitleTrack> subtitles;
+
+    // Clips by track, then start. Stable, so that writing what was read gives
+    // the same bytes.
+    void sortClips();
+    bool clipsInOrder() const;
+
+    bool operator==(const SequenceBody& o) const = default;
+};
+
+// A stored (not open) sequence.
+struct Sequence : SequenceBody {
+    int32_t id = 0;
+    QString name;
 
     bool operator==(const Sequence& o) const = default;
 };
@@ -235,7 +247,7 @@ double timecodeSeconds(const QString& text, double fps);
 
 // The editor's whole document as a plain value. Edits change it in place and
 // report nothing; the caller takes the undo snapshot around each call.
-class Project {
+class Project : public SequenceBody {
 public:
     Project();
 
@@ -244,27 +256,19 @@ public:
     int32_t fps = 25;
     bool broadcastSafe = false;
     QList<Media> media;
-    // Open sequence.
-    QList<Track> tracks;
-    QList<Clip> clips;
-    QList<Marker> markers;
-    QList<Bus> buses;
-    Bus master;
     // Project-wide id counter.
     int32_t nextId = 1;
-    // Open sequence.
+    // The open sequence: its id and name here, its body is the base.
     int32_t sequenceId = 0;
     QString sequenceName;
-    bool multicam = false;
-    int64_t markIn = -1;
-    int64_t markOut = -1;
     // Project-wide.
     QList<Sequence> sequences;
     Rundown rundown;
-    // Open sequence.
-    QList<SubtitleTrack> subtitles;
     // Transient, filled and emptied by a running edit; never saved or compared.
     QSet<int32_t> rippleTracks;
+
+    SequenceBody& openBody() { return *this; }
+    const SequenceBody& openBody() const { return *this; }
 
     // Gives out the next id. The counter stops at the top of its range rather
     // than wrapping (only a damaged file can bring it there).
@@ -317,7 +321,6 @@ public:
     QByteArray writeDocument() const;
 
     // Edit machinery shared by every edit.
-    void sortClips();
     QSet<int32_t> withLinked(const QSet<int32_t>& ids) const;
     void setRippleTracks(const QSet<int32_t>& ids);
     void rippleShift(int64_t frame, int64_t delta);
@@ -381,6 +384,11 @@ public:
     // Compound clips.
     int32_t nestClips(const QSet<int32_t>& ids, const QString& name);
     QList<int32_t> breakApart(int32_t clipId, QString* refusal = nullptr);
+
+    // True when the project holds together: ids unique and below the counter,
+    // clip lengths positive, no two clips of a track sharing a frame, every
+    // reference resolving. Otherwise false with the first fault in `why`.
+    bool checkConsistency(QString* why = nullptr) const;
 
     // Everything but `rippleTracks`.
     bool operator==(const Project& o) const;

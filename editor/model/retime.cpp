@@ -128,7 +128,9 @@ QList<int32_t> Project::insertFreezeFrame(int32_t clipId, int64_t frame, int32_t
         || lockedTrack(*this, c->track))
         return {};
     const int32_t trackId = c->track;
-    length = std::min(length, UnboundedFrames);
+    // Positions stop at UnboundedFrames, so the space made after `frame`
+    // can be no longer than that; a longer still would run into what moved.
+    length = std::min(length, UnboundedFrames - frame);
     setRippleTracks({clipId});
     insertSpace(frame, length);
     rippleTracks.clear();

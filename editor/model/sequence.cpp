@@ -14,21 +14,6 @@ bool isSequenceMediaOf(const Media& m, int32_t sequenceId)
     return m.generator == QLatin1String("sequence") && m.sequence == sequenceId;
 }
 
-// The body of a sequence that the open one is swapped with.
-template<typename A, typename B>
-void copyBody(A& to, const B& from)
-{
-    to.multicam = from.multicam;
-    to.tracks = from.tracks;
-    to.clips = from.clips;
-    to.markers = from.markers;
-    to.buses = from.buses;
-    to.master = from.master;
-    to.markIn = from.markIn;
-    to.markOut = from.markOut;
-    to.subtitles = from.subtitles;
-}
-
 Sequence freshSequence(int32_t id, const QString& name, bool multicam)
 {
     Sequence s;
@@ -42,8 +27,10 @@ Sequence freshSequence(int32_t id, const QString& name, bool multicam)
 
 Sequence Project::sequenceRecord() const
 {
-    Sequence s = freshSequence(sequenceId, sequenceName, multicam);
-    copyBody(s, *this);
+    Sequence s;
+    static_cast<SequenceBody&>(s) = openBody();
+    s.id = sequenceId;
+    s.name = sequenceName;
     return s;
 }
 
@@ -106,12 +93,11 @@ bool Project::openSequence(int32_t id)
     const auto it = std::find_if(sequences.cbegin(), sequences.cend(), [id](const Sequence& s) { return s.id == id; });
     if (it == sequences.cend())
         return false;
-    const qsizetype index = it - sequences.cbegin();
-    const Sequence chosen = sequences.at(index);
-    sequences[index] = sequenceRecord();
-    sequenceId = chosen.id;
-    sequenceName = chosen.name;
-    copyBody(*this, chosen);
+    // The bodies change places; nothing is copied.
+    Sequence& chosen = sequences[it - sequences.cbegin()];
+    std::swap(openBody(), static_cast<SequenceBody&>(chosen));
+    std::swap(sequenceId, chosen.id);
+    std::swap(sequenceName, chosen.name);
     sortClips();
     return true;
 }

@@ -249,63 +249,99 @@ QJsonObject writeSubtitleTrack(const SubtitleTrack& t)
     };
 }
 
+// A track the body lacked, placed as the project places a new one: video
+// before the first audio track, audio at the end.
+void addMissingTrack(SequenceBody& body, int32_t kind, int32_t& nextId)
+{
+    Track t;
+    t.id = nextId < INT32_MAX ? nextId++ : nextId;
+    t.kind = kind;
+    qsizetype at = body.tracks.size();
+    if (kind == 0) {
+        const auto it = std::find_if(body.tracks.cbegin(), body.tracks.cend(), [](const Track& x) { return x.kind != 0; });
+        at = it - body.tracks.cbegin();
+    }
+    body.tracks.insert(at, t);
+}
+
 } // namespace
 
-void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* report)
+QSet<int32_t> mediaIdsOf(const Project& project, DocumentReport* report)
 {
-    project.tracks.clear();
-    project.clips.clear();
-    project.markers.clear();
-    project.buses.clear();
-    project.master = Bus();
+    QSet<int32_t> ids;
+    ids.reserve(project.media.size());
+    for (const Media& m : project.media)
+        ids.insert(m.id);
+    if (report)
+        report->lookupSteps += project.media.size();
+    return ids;
+}
+
+void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& mediaIds, int32_t& nextId,
+                      DocumentReport* report)
+{
+    s = Sequence();
+    qint64 steps = 0;
 
     const QJsonArray tracks = readArray(o, "tracks");
-    for (const QJsonValue& v : tracks)
-        project.tracks.append(readTrack(v.toObject(), report));
-
-    QSet<int32_t> mediaIds;
-    for (const Media& m : std::as_const(project.media))
-        mediaIds.insert(m.id);
+    s.tracks.reserve(tracks.size());
     QSet<int32_t> trackIds;
-    for (const Track& t : std::as_const(project.tracks))
-        trackIds.insert(t.id);
+    trackIds.reserve(tracks.size());
+    for (const QJsonValue& v : tracks) {
+        s.tracks.append(readTrack(v.toObject(), report));
+        trackIds.insert(s.tracks.last().id);
+    }
+    steps += tracks.size();
+
     const QJsonArray clips = readArray(o, "clips");
+    s.clips.reserve(clips.size());
     for (const QJsonValue& v : clips) {
         Clip c = readClip(v.toObject(), report);
+        steps += 2;
         if (!mediaIds.contains(c.media) || !trackIds.contains(c.track) || c.length <= 0) {
             if (report)
                 ++report->droppedClips;
             continue;
         }
-        project.clips.append(std::move(c));
+        s.clips.append(std::move(c));
     }
 
     const QJsonArray buses = readArray(o, "buses");
-    for (const QJsonValue& v : buses)
-        project.buses.append(readBus(v.toObject(), report));
-    project.master = readBus(readObject(o, "master"), report);
+    s.buses.reserve(buses.size());
+    QSet<int32_t> busIds;
+    busIds.reserve(buses.size());
+    for (const QJsonValue& v : buses) {
+        s.buses.append(readBus(v.toObject(), report));
+        busIds.insert(s.buses.last().id);
+    }
+    steps += buses.size();
+    s.master = readBus(readObject(o, "master"), report);
 
-    for (Track& t : project.tracks) {
-        if (t.bus != 0 && !std::as_const(project).bus(t.bus))
+    for (Track& t : s.tracks) {
+        ++steps;
+        if (t.bus != 0 && !busIds.contains(t.bus))
             t.bus = 0;
     }
 
     const QJsonArray markers = readArray(o, "markers");
+    s.markers.reserve(markers.size());
     for (const QJsonValue& v : markers)
-        project.markers.append(readMarker(v.toObject()));
+        s.markers.append(readMarker(v.toObject()));
 
-    if (project.trackIds(0).isEmpty())
-        project.addTrack(0);
-    if (project.trackIds(1).isEmpty())
-        project.addTrack(1);
+    const auto hasKind = [&s](int32_t kind) {
+        return std::any_of(s.tracks.cbegin(), s.tracks.cend(), [kind](const Track& t) { return t.kind == kind; });
+    };
+    if (!hasKind(0))
+        addMissingTrack(s, 0, nextId);
+    if (!hasKind(1))
+        addMissingTrack(s, 1, nextId);
 
-    project.sequenceId = readInt(o, "sequenceId", 0);
-    project.sequenceName = readString(o, "sequenceName");
-    project.multicam = readBool(o, "multicam");
-    project.markIn = readMark(o, "markIn");
-    project.markOut = readMark(o, "markOut");
+    s.id = readInt(o, "sequenceId", 0);
+    s.name = readString(o, "sequenceName");
+    s.multicam = readBool(o, "multicam");
+    s.markIn = readMark(o, "markIn");
+    s.markOut = readMark(o, "markOut");
 
-    project.subtitles.clear();
     const QJsonArray subtitles = readArray(o, "subtitles");
     for (const QJsonValue& v : subtitles) {
         SubtitleTrack t = readSubtitleTrack(v.toObject());
@@ -314,45 +350,61 @@ void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* re
                 ++report->droppedSubtitleTracks;
             continue;
         }
-        project.subtitles.append(std::move(t));
+        s.subtitles.append(std::move(t));
     }
 
-    project.sortClips();
+    s.sortClips();
+    if (report)
+        report->lookupSteps += steps;
 }
 
-void writeSequenceBody(const Project& project, QJsonObject& o)
+void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* report)
+{
+    Sequence s;
+    readSequenceBody(s, o, mediaIdsOf(project, report), project.nextId, report);
+    project.openBody() = static_cast<SequenceBody&&>(s);
+    project.sequenceId = s.id;
+    project.sequenceName = std::move(s.name);
+}
+
+void writeSequenceBody(const SequenceBody& body, int32_t id, const QString& name, QJsonObject& o)
 {
     QJsonArray tracks;
-    for (const Track& t : project.tracks)
+    for (const Track& t : body.tracks)
         tracks.append(writeTrack(t));
     o.insert(QStringLiteral("tracks"), tracks);
 
     QJsonArray buses;
-    for (const Bus& b : project.buses)
+    for (const Bus& b : body.buses)
         buses.append(writeBus(b));
     o.insert(QStringLiteral("buses"), buses);
-    o.insert(QStringLiteral("master"), writeBus(project.master));
+    o.insert(QStringLiteral("master"), writeBus(body.master));
 
     QJsonArray clips;
-    for (const Clip& c : project.clips)
+    for (const Clip& c : body.clips)
         clips.append(writeClip(c));
     o.insert(QStringLiteral("clips"), clips);
 
-    o.insert(QStringLiteral("markers"), writeMarkers(project.markers));
-    o.insert(QStringLiteral("sequenceId"), project.sequenceId);
-    o.insert(QStringLiteral("sequenceName"), project.sequenceName);
-    if (project.multicam)
+    o.insert(QStringLiteral("markers"), writeMarkers(body.markers));
+    o.insert(QStringLiteral("sequenceId"), id);
+    o.insert(QStringLiteral("sequenceName"), name);
+    if (body.multicam)
         o.insert(QStringLiteral("multicam"), true);
-    if (project.markIn >= 0)
-        o.insert(QStringLiteral("markIn"), int64Text(project.markIn));
-    if (project.markOut >= 0)
-        o.insert(QStringLiteral("markOut"), int64Text(project.markOut));
-    if (!project.subtitles.isEmpty()) {
+    if (body.markIn >= 0)
+        o.insert(QStringLiteral("markIn"), int64Text(body.markIn));
+    if (body.markOut >= 0)
+        o.insert(QStringLiteral("markOut"), int64Text(body.markOut));
+    if (!body.subtitles.isEmpty()) {
         QJsonArray subtitles;
-        for (const SubtitleTrack& t : project.subtitles)
+        for (const SubtitleTrack& t : body.subtitles)
             subtitles.append(writeSubtitleTrack(t));
         o.insert(QStringLiteral("subtitles"), subtitles);
     }
+}
+
+void writeSequenceBody(const Project& project, QJsonObject& o)
+{
+    writeSequenceBody(project.openBody(), project.sequenceId, project.sequenceName, o);
 }
 
 } // namespace editor

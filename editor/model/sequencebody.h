@@ -3,16 +3,26 @@
 #include "editor/model/project.h"
 
 #include <QJsonObject>
+#include <QSet>
 
 namespace editor {
 
 struct DocumentReport;
 
-// Replaces the project's open sequence by the body held in `o`, using the
-// project's media list and id counter. Cannot fail; what it drops is counted
-// in `report` when given.
+// The ids of the project's media, which clips are checked against; built once
+// for a whole document.
+QSet<int32_t> mediaIdsOf(const Project& project, DocumentReport* report = nullptr);
+// Replaces `s` by the sequence held in `o`: clips of media outside `mediaIds`
+// are dropped, a missing video or audio track is added with an id from
+// `nextId`. Cannot fail; what it drops is counted in `report` when given.
+// Linear in the size of `o`.
+void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& mediaIds, int32_t& nextId,
+                      DocumentReport* report);
+// The same into the project's open sequence, using its media list and id counter.
 void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* report = nullptr);
-// Puts the open sequence into `o` as body members (members already there stay).
+// Puts a sequence into `o` as body members (members already there stay).
+void writeSequenceBody(const SequenceBody& body, int32_t id, const QString& name, QJsonObject& o);
+// The same for the project's open sequence.
 void writeSequenceBody(const Project& project, QJsonObject& o);
 
 } // namespace editor

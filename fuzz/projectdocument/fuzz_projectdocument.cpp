@@ -30,5 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fprintf(stderr, "second write differs\n");
         std::abort();
     }
+    // A damaged file may read as a project that does not hold together (two
+    // clips sharing frames, say); one that does must still do so once
+    // written and read back.
+    QString why;
+    if (project.checkConsistency(&why)) {
+        if (!again.checkConsistency(&why)) {
+            std::fprintf(stderr, "read back inconsistent: %s\n", qPrintable(why));
+            std::abort();
+        }
+    }
     return 0;
 }

@@ -1,7 +1,7 @@
 // A short smoke run of what the fuzz target does by hand: damaged documents
 // never crash the reader, and whatever it accepts writes back stably.
 #include "editor/model/document.h"
-#include "tests/editor/model/sampleproject.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace editor;
+using testsupport::sampleProject;
 
 namespace {
 
@@ -37,6 +38,14 @@ bool survives(const QByteArray& bytes, QString* why)
     if (again.writeDocument() != written) {
         *why = QStringLiteral("second write differs");
         return false;
+    }
+    // A project that holds together still does once written and read back.
+    QString fault;
+    if (p.checkConsistency(&fault)) {
+        if (!again.checkConsistency(&fault)) {
+            *why = QStringLiteral("read back inconsistent: ") + fault;
+            return false;
+        }
     }
     return true;
 }

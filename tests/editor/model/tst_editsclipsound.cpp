@@ -48,6 +48,7 @@ void TestEditsClipSound::settings()
     Project back;
     QString error;
     QVERIFY2(readProjectDocument(p.writeDocument(), back, error), qPrintable(error));
+    CHECK_CONSISTENT(back);
     QVERIFY(back.clip(id));
     QCOMPARE(back.clip(id)->fx.sound, p.clip(id)->fx.sound);
     QCOMPARE(back.clip(id)->fx.soundLook, QStringLiteral("Voice"));
@@ -77,6 +78,7 @@ void TestEditsClipSound::olderDocumentsStillRead()
     Project back;
     QString error;
     QVERIFY2(readProjectDocument(QJsonDocument(doc).toJson(), back, error), qPrintable(error));
+    CHECK_CONSISTENT(back);
     const AudioFxSettings& s = back.clip(id)->fx.sound;
     QVERIFY(s.on);
     QCOMPARE(s.gate, -30);

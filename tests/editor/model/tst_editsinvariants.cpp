@@ -194,13 +194,16 @@ void TestEditsInvariants::randomEditsKeepTheTimelineSound()
             const Project before = r.p;
             const auto& [name, step] = steps().at(r.n(int(steps().size())));
             step(r);
-            const QString wrong = fault(before, r.p, before.sequenceId == r.p.sequenceId);
+            QString wrong = fault(before, r.p, before.sequenceId == r.p.sequenceId);
+            if (wrong.isEmpty())
+                r.p.checkConsistency(&wrong);
             if (!wrong.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("seed %1, step %2 (%3): %4").arg(seed).arg(i).arg(name, wrong)));
             const QByteArray bytes = r.p.writeDocument();
             Project back;
             QString error;
             QVERIFY(readProjectDocument(bytes, back, error));
+            CHECK_CONSISTENT(back);
             QCOMPARE(back.writeDocument(), bytes);
         }
     }

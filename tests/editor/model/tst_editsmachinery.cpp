@@ -44,12 +44,14 @@ void TestEditsMachinery::rippleShiftFloorsAndMovesMarkers()
     put(p, f, A1, 5, 10);
     p.addMarker(40, QString());
     p.rippleShift(10, -100);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-10@0 A1:5-15@0"));
     QCOMPARE(markerFrames(p), QStringLiteral("0"));
     for (Track& t : p.tracks)
         t.locked = true;
     p.addMarker(50, QString());
     p.rippleShift(0, 7);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-10@0 A1:5-15@0"));
     QCOMPARE(markerFrames(p), QStringLiteral("7 57"));
 }
@@ -110,6 +112,7 @@ void TestEditsMachinery::split()
     p.clip(id)->transition.length = 10;
     QHash<int32_t, int32_t> links;
     p.splitClipAtIndex(0, at, p.takeId(), links, p.nextId);
+    CHECK_CONSISTENT(p);
     p.sortClips();
     QCOMPARE(cut(p), expected);
     const Clip& first = p.clips.at(0);
@@ -137,6 +140,7 @@ void TestEditsMachinery::splitLinks()
     const int32_t v = put(p, f, V1, 0, 100, 0, link);
     put(p, f, A1, 0, 100, 0, link);
     QVERIFY(p.splitClip(v, 50));
+    CHECK_CONSISTENT(p);
     const int32_t together = p.clipAt(V1, 60)->link;
     QVERIFY(together != link);
     QCOMPARE(p.clipAt(A1, 60)->link, together);
@@ -150,8 +154,10 @@ void TestEditsMachinery::splitLinks()
     put(q, f, A1, 0, 100, 0, l2);
     QHash<int32_t, int32_t> first;
     q.splitClipAtIndex(0, 50, q.takeId(), first, q.nextId);
+    CHECK_CONSISTENT(q);
     QHash<int32_t, int32_t> second;
     q.splitClipAtIndex(1, 50, q.takeId(), second, q.nextId);
+    CHECK_CONSISTENT(q);
     q.sortClips();
     QVERIFY(q.clipAt(V1, 60)->link != q.clipAt(A1, 60)->link);
 }
@@ -185,6 +191,7 @@ void TestEditsMachinery::clearTrackRange()
     put(p, f, A1, 10, 100, 100, link);
     p.clip(v)->reverse = reverse;
     p.clearTrackRange(V1, from, to);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     for (const Clip& c : std::as_const(p.clips)) {
         if (c.track == V1 && c.id != v)
@@ -194,6 +201,7 @@ void TestEditsMachinery::clearTrackRange()
     addFile(kept, 1000);
     const int32_t k = put(kept, f, V1, 10, 100);
     kept.clearTrackRange(V1, 0, 200, {k});
+    CHECK_CONSISTENT(kept);
     QCOMPARE(cut(kept), QStringLiteral("V1:10-110@0"));
 }
 
@@ -208,10 +216,12 @@ void TestEditsMachinery::insertSpace()
     p.track(A1)->sync = false;
     p.addMarker(30, QString());
     p.insertSpace(30, 20);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-30@0 V1:50-120@30 V2:0-100@0 A1:50-60@0"));
     QCOMPARE(markerFrames(p), QStringLiteral("50"));
     p.rippleTracks = {A1};
     p.insertSpace(0, 5);
+    CHECK_CONSISTENT(p);
     p.rippleTracks.clear();
     QCOMPARE(cut(p), QStringLiteral("V1:5-35@0 V1:55-125@30 V2:0-100@0 A1:55-65@0"));
 }
@@ -223,12 +233,16 @@ void TestEditsMachinery::hugeShiftsStayInRange()
     put(p, f, V1, 10, 100);
     p.addMarker(20, QString());
     p.rippleShift(0, INT64_MAX);
+    CHECK_CONSISTENT(p);
     p.rippleShift(0, INT64_MAX);
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clips.at(0).start, UnboundedFrames);
     QCOMPARE(p.markers.at(0).frame, UnboundedFrames);
     p.insertSpace(0, INT64_MAX);
+    CHECK_CONSISTENT(p);
     QVERIFY(p.clips.at(0).start <= UnboundedFrames);
     p.rippleShift(0, INT64_MIN);
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clips.at(0).start, 0);
     QCOMPARE(p.markers.at(0).frame, 0);
 }

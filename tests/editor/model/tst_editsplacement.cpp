@@ -112,6 +112,7 @@ void TestEditsPlacement::edits()
     QFETCH(QString, markers);
     Project p = twoShots();
     edit(p);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     QCOMPARE(markerFrames(p), markers);
     QVERIFY(p.rippleTracks.isEmpty());
@@ -122,6 +123,7 @@ void TestEditsPlacement::placementIdsAndLinks()
     Project p = twoShots();
     // Splits of the insert first (from the end of the list), then the link, then picture and sound.
     const QList<int32_t> ids = p.placeMedia(6, 0, 20, 50, V1, A1, true);
+    CHECK_CONSISTENT(p);
     QCOMPARE(ids, QList<int32_t>({17, 18}));
     QCOMPARE(p.clip(17)->link, 16);
     QCOMPARE(p.clip(18)->link, 16);
@@ -139,6 +141,7 @@ void TestEditsPlacement::soundOnlyFileMakesOneUnlinkedClip()
     Project p;
     const int32_t voice = addFile(p, 100, false, true);
     const QList<int32_t> ids = p.placeMedia(voice, 0, 40, 0, V1, A1, false);
+    CHECK_CONSISTENT(p);
     QCOMPARE(ids.size(), 1);
     QCOMPARE(p.clip(ids.first())->track, A1);
     QCOMPARE(p.clip(ids.first())->link, 0);
@@ -152,6 +155,7 @@ void TestEditsPlacement::removeRippleLimitedByRoom()
     put(p, f, V1, 50, 50);
     put(p, f, A2, 30, 50); // a sound on a sync track that starts inside the removed range
     p.removeClips({x}, true);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:20-70@0 A2:0-50@0"));
 }
 
@@ -161,6 +165,7 @@ void TestEditsPlacement::removeClipsOfMedia()
     const int32_t other = addFile(p, 100);
     put(p, other, V2, 0, 10);
     p.removeClipsOfMedia(6);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V2:0-10@0"));
     QVERIFY(!p.mediaById(6));
 
@@ -168,6 +173,7 @@ void TestEditsPlacement::removeClipsOfMedia()
     Project q = twoShots();
     lock(q, A1);
     q.removeClipsOfMedia(6);
+    CHECK_CONSISTENT(q);
     QCOMPARE(cut(q), Base);
     QVERIFY(q.mediaById(6));
 }
@@ -176,7 +182,9 @@ void TestEditsPlacement::duplicateLinksCopiesToEachOther()
 {
     Project p = twoShots();
     p.removeClips({11}, false);
+    CHECK_CONSISTENT(p);
     const QList<int32_t> ids = p.duplicateClips({8, 9});
+    CHECK_CONSISTENT(p);
     QCOMPARE(ids, QList<int32_t>({13, 15}));
     QCOMPARE(p.clip(13)->link, 14);
     QCOMPARE(p.clip(15)->link, 14);
@@ -185,25 +193,31 @@ void TestEditsPlacement::duplicateLinksCopiesToEachOther()
     lock(p, V1);
     lock(p, A1);
     QVERIFY(p.duplicateClips({8, 9}).isEmpty());
+    CHECK_CONSISTENT(p);
 }
 
 void TestEditsPlacement::enableAndLink()
 {
     Project p = twoShots();
     p.setClipsEnabled({8, 11, 99}, false);
+    CHECK_CONSISTENT(p);
     QVERIFY(!p.clip(8)->enabled);
     QVERIFY(p.clip(9)->enabled); // not widened
     lock(p, V1);
     p.setClipsEnabled({8}, true);
+    CHECK_CONSISTENT(p);
     QVERIFY(!p.clip(8)->enabled);
 
     const int32_t next = p.nextId;
     p.linkClips({9});
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.nextId, next);
     p.linkClips({9, 12});
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(9)->link, next);
     QCOMPARE(p.clip(12)->link, next);
     p.linkClips({8, 12}); // the shot is locked: one clip is no pair
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(8)->link, 7);
 }
 
@@ -244,6 +258,7 @@ void TestEditsPlacement::closeGaps()
     addFile(p, 1000);
     setup(p);
     QCOMPARE(p.closeGaps(), gaps);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
 }
 
@@ -253,6 +268,7 @@ void TestEditsPlacement::removeMarkersNear()
     for (int64_t f : {10, 20, 25, 31, 40})
         p.addMarker(f, QString());
     p.removeMarkersNear(25, 5);
+    CHECK_CONSISTENT(p);
     QCOMPARE(markerFrames(p), QStringLiteral("10 31 40"));
 }
 
@@ -260,15 +276,19 @@ void TestEditsPlacement::hugeValuesDoNotOverflow()
 {
     Project p = twoShots();
     p.moveClips({8, 9}, INT64_MAX, 8, 0);
+    CHECK_CONSISTENT(p);
     for (const Clip& c : std::as_const(p.clips))
         QVERIFY(c.start >= 0 && c.start + c.length > c.start);
     Project q = twoShots();
     QCOMPARE(q.placeMedia(6, INT64_MAX, INT64_MAX, INT64_MAX, V2, A2, true).size(), 2);
+    CHECK_CONSISTENT(q);
     for (const Clip& c : std::as_const(q.clips))
         QVERIFY(c.start >= 0 && c.start <= UnboundedFrames && c.length <= UnboundedFrames);
     q.removeRange(INT64_MIN, INT64_MAX);
+    CHECK_CONSISTENT(q);
     QVERIFY(q.clips.isEmpty());
     q.removeMarkersNear(INT64_MIN, INT64_MAX);
+    CHECK_CONSISTENT(q);
     QVERIFY(q.markers.isEmpty());
 }
 

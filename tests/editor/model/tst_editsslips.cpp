@@ -104,6 +104,7 @@ void TestEditsSlips::slipSlide()
     QFETCH(QString, expected);
     Project p = threePieces();
     edit(p);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
 }
 
@@ -130,11 +131,13 @@ void TestEditsSlips::splitEdits()
     QFETCH(QString, expected);
     Project p = twoShots();
     QCOMPARE(p.makeSplitEdit({9, 12}, playhead, jCut), moved);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     QCOMPARE(p.clip(9)->link, 7);
     QCOMPARE(p.clip(12)->link, 10);
     lock(p, A1);
     QCOMPARE(p.makeSplitEdit({9, 12}, playhead, jCut), 0);
+    CHECK_CONSISTENT(p);
 }
 
 void TestEditsSlips::splitEditFarPlayhead()
@@ -147,8 +150,10 @@ void TestEditsSlips::splitEditFarPlayhead()
     const int32_t b = put(p, f, A1, 50, 100, 300);
     const int32_t c = put(p, f, A1, 150, 50, 600);
     QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::min() + 100, true), -49);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-150@251 A1:150-200@600"));
     QCOMPARE(p.makeSplitEdit({a, b, c}, std::numeric_limits<int64_t>::max() - 100, false), 49);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("A1:0-1@0 A1:1-199@251 A1:199-200@649"));
 }
 
@@ -212,6 +217,7 @@ void TestEditsSlips::replace()
     p.clip(11)->markers = {{410, QStringLiteral("m")}};
     p.clip(11)->angle = 2;
     edit(p);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     QCOMPARE(p.clip(11)->markers.isEmpty(), replaced);
     QCOMPARE(p.clip(11)->angle, replaced ? 0 : 2);
@@ -223,6 +229,7 @@ void TestEditsSlips::replaceShiftsKeys()
     Param& x = p.clip(11)->fx.params[PosX];
     x.keys.append(Keyframe {410, 0.5});
     QVERIFY(p.replaceEdit(11, addFile(p, 300), 50));
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(11)->fx.params[PosX].keys.first().frame, 60);
 }
 

@@ -134,6 +134,7 @@ void TestEditsTrims::edits()
     QFETCH(QString, expected);
     Project p = pieces();
     edit(p);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     QVERIFY(p.rippleTracks.isEmpty());
 }
@@ -150,6 +151,7 @@ void TestEditsTrims::sourceRoom()
     QCOMPARE(p.endRoom(*p.clip(id)), 10);
     QCOMPARE(p.startRoom(*p.clip(id)), 0);
     p.trimEnd(id, 50, false);
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(id)->length, 50);
     p.clip(id)->reverse = true;
     p.clip(id)->in = 7;
@@ -166,6 +168,7 @@ void TestEditsTrims::stillGrowsUpToTheNextClip()
     const int32_t id = put(p, still, V1, 0, 10);
     put(p, still, V1, 100000, 10);
     p.trimEnd(id, INT64_MAX, false);
+    CHECK_CONSISTENT(p);
     QCOMPARE(p.clip(id)->length, 100000);
 }
 
@@ -208,14 +211,17 @@ void TestEditsTrims::rippleTrimAfterSplitEdits()
     put(p, f, A1, 100, 100, 100, l2);
     if (soundCut != 0)
         QCOMPARE(p.makeSplitEdit({a1}, 100 + soundCut, soundCut < 0), qint64(soundCut));
+    CHECK_CONSISTENT(p);
     if (soundMoved) {
         p.moveClips({a1}, 300, a1, 0);
+        CHECK_CONSISTENT(p);
         put(p, f, A1, 400, 50);
     }
     if (startEdge)
         p.rippleTrimStart(v1, delta, true);
     else
         p.rippleTrimEnd(v1, delta, true);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), expected);
     // Nothing on a track runs into the clip after it.
     for (const Clip& a : std::as_const(p.clips))
@@ -233,6 +239,7 @@ void TestEditsTrims::rippleTrimKeepsTheSoundInStep()
     put(p, f, V1, 100, 50);
     put(p, f, A1, 100, 50);
     p.rippleTrimEnd(v, -20, true);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-80@0 V1:80-130@0 A1:0-80@0 A1:80-130@0"));
 }
 
@@ -243,6 +250,7 @@ void TestEditsTrims::rippleTrimLimitedBySource()
     const int32_t id = put(p, f, V1, 0, 46, 50); // 4 frames of source left after it
     put(p, f, V1, 46, 10);
     p.rippleTrimEnd(id, 10, false);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-50@50 V1:50-60@0"));
 }
 
@@ -255,6 +263,7 @@ void TestEditsTrims::rippleTrimStartLimitedByRoom()
     put(p, f, A1, 0, 44); // leaves 6 frames of room before the sound that follows
     put(p, f, A1, 50, 10);
     p.rippleTrimStart(id, 10, false);
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-40@110 V1:44-54@0 A1:0-44@0 A1:44-54@0"));
 }
 
@@ -269,6 +278,7 @@ void TestEditsTrims::rollMovesLinkedSoundCut()
     put(p, f, V1, 100, 100, 300, l2);
     put(p, f, A1, 100, 100, 300, l2);
     QVERIFY(p.rollEdit(v, -10));
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-90@0 V1:90-200@290 A1:0-90@0 A1:90-200@290"));
 }
 
@@ -279,8 +289,10 @@ void TestEditsTrims::joinReversed()
     const int32_t id = put(p, f, V1, 0, 100, 100);
     p.clip(id)->reverse = true;
     QVERIFY(p.splitClip(id, 30));
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-30@170r V1:30-100@100r"));
     QVERIFY(p.joinClips(id));
+    CHECK_CONSISTENT(p);
     QCOMPARE(cut(p), QStringLiteral("V1:0-100@100r"));
     QCOMPARE(p.clip(id)->sourceFrameAt(99), 100.0);
 }
@@ -315,6 +327,8 @@ void TestEditsTrims::extremeDeltas()
         const int32_t still = addStill(p);
         p.clip(C)->media = still; // unbounded source room
         edits.at(i)(p);
+        QString fault;
+        QVERIFY2(p.checkConsistency(&fault), qPrintable(QStringLiteral("edit %1: %2: %3").arg(i).arg(fault, cut(p))));
         for (const Clip& c : std::as_const(p.clips)) {
             QVERIFY2(c.length >= 1 && c.start >= 0 && c.start <= UnboundedFrames && c.length <= UnboundedFrames
                          && c.in >= 0,

@@ -1,22 +1,11 @@
 #include "editor/model/project.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QTest>
 
 using namespace editor;
 
-namespace {
-
-Clip makeClip(int32_t id, int32_t track, int64_t start, int64_t length)
-{
-    Clip c;
-    c.id = id;
-    c.track = track;
-    c.start = start;
-    c.length = length;
-    return c;
-}
-
-} // namespace
+using testsupport::makeClip;
 
 class TestProject : public QObject {
     Q_OBJECT
@@ -165,7 +154,7 @@ void TestProject::trackLabels()
 void TestProject::clipQueries()
 {
     Project p;
-    p.clips = {makeClip(10, 1, 0, 20), makeClip(11, 1, 5, 10), makeClip(12, 1, 40, 5), makeClip(13, 3, 0, 100)};
+    p.clips = {makeClip(10, 0, 1, 0, 20), makeClip(11, 0, 1, 5, 10), makeClip(12, 0, 1, 40, 5), makeClip(13, 0, 3, 0, 100)};
     QCOMPARE(p.clipAt(1, 7)->id, 10); // the earlier one in list order
     QCOMPARE(p.clipAt(1, 20), nullptr);
     QCOMPARE(p.endFrame(), 100);
@@ -180,7 +169,7 @@ void TestProject::clipQueries()
 void TestProject::freeTrack()
 {
     Project p;
-    p.clips = {makeClip(10, 1, 0, 20)};
+    p.clips = {makeClip(10, 0, 1, 0, 20)};
     QCOMPARE(p.freeTrack(0, 20, 30), 1); // a clip ending at from does not block
     QCOMPARE(p.freeTrack(0, 10, 30), 2);
     p.track(2)->locked = true;
@@ -191,7 +180,7 @@ void TestProject::freeTrack()
 void TestProject::sameCut()
 {
     Project a;
-    a.clips = {makeClip(10, 1, 0, 20), makeClip(11, 3, 0, 20)};
+    a.clips = {makeClip(10, 0, 1, 0, 20), makeClip(11, 0, 3, 0, 20)};
     Project b = a;
     b.clips[0].enabled = false;
     b.clips[0].label = 4;

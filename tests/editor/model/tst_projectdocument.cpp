@@ -1,7 +1,7 @@
 #include "editor/model/buses.h"
 #include "editor/model/document.h"
 #include "editor/model/sequencebody.h"
-#include "tests/editor/model/sampleproject.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -11,6 +11,7 @@
 #include <QTest>
 
 using namespace editor;
+using testsupport::sampleProject;
 
 namespace {
 
@@ -531,7 +532,7 @@ void TestProjectDocument::pluginSlots()
     QCOMPARE(back.value("state").toString(), QStringLiteral("aGVsbG8="));
     QVERIFY(!back.contains("controllerState"));
     QCOMPARE(back.value("params").toObject().size(), 3);
-    PluginSlot bare = samplePluginSlot("/p/c.vst3", "CD");
+    PluginSlot bare = testsupport::pluginSlot("/p/c.vst3", "CD");
     const QJsonObject w = writePluginSlots({bare}).at(0).toObject();
     QVERIFY(!w.contains("state"));
     QCOMPARE(w.value("params").toObject(), QJsonObject());

@@ -1,21 +1,12 @@
 #include "editor/model/project.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QTest>
 
 using namespace editor;
+using testsupport::makeClip;
 
 namespace {
-
-Clip makeClip(int32_t id, int32_t media, int32_t track, int64_t start, int64_t length)
-{
-    Clip c;
-    c.id = id;
-    c.media = media;
-    c.track = track;
-    c.start = start;
-    c.length = length;
-    return c;
-}
 
 // Places a nested clip of sequence `inner` into the open sequence.
 void nest(Project& p, int32_t inner)

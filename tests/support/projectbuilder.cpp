@@ -1,12 +1,12 @@
-#pragma once
+#include "tests/support/projectbuilder.h"
 
-#include "editor/model/project.h"
+#include <QStringList>
 
-// A project that sets every member of every record at least once, shared by
-// the document tests.
-namespace editor {
+namespace testsupport {
 
-inline PluginSlot samplePluginSlot(const QString& path, const QString& cid)
+using namespace editor;
+
+PluginSlot pluginSlot(const QString& path, const QString& cid)
 {
     PluginSlot s;
     s.path = path;
@@ -14,7 +14,7 @@ inline PluginSlot samplePluginSlot(const QString& path, const QString& cid)
     return s;
 }
 
-inline Project sampleProject()
+Project sampleProject()
 {
     Project p;
     p.size = QSize(1280, 720);
@@ -57,7 +57,7 @@ inline Project sampleProject()
     a1.fx.g1k = 3;
     a1.fx.autoLevel = 50;
     a1.fxLook = "Radio";
-    PluginSlot reverb = samplePluginSlot("/usr/lib/vst3/Reverb.vst3", "ABCDEF0123456789");
+    PluginSlot reverb = pluginSlot("/usr/lib/vst3/Reverb.vst3", "ABCDEF0123456789");
     reverb.name = "Reverb";
     reverb.on = false;
     reverb.state = QByteArray("\x00\x01\x02state", 8);
@@ -74,7 +74,7 @@ inline Project sampleProject()
     bus.fx.on = true;
     bus.fx.comp = -20;
     bus.fxLook = "Warm";
-    bus.plugins = {samplePluginSlot("/usr/lib/vst3/Eq.vst3", "0011")};
+    bus.plugins = {pluginSlot("/usr/lib/vst3/Eq.vst3", "0011")};
     p.buses.append(bus);
     p.track(4)->bus = bus.id;
     p.master.id = 0;
@@ -192,5 +192,137 @@ inline Project sampleProject()
     return p;
 }
 
+int32_t addFile(Project& p, int64_t frames, bool video, bool audio)
+{
+    Media m;
+    m.path = QStringLiteral("/media/take.mov");
+    m.hasVideo = video;
+    m.hasAudio = audio;
+    m.durationUs = frames * 1000000 / p.fps;
+    return p.addMedia(m);
+}
 
-} // namespace editor
+int32_t addStill(Project& p)
+{
+    Media m;
+    m.path = QStringLiteral("/media/still.png");
+    m.hasVideo = true;
+    m.still = true;
+    return p.addMedia(m);
+}
+
+int32_t put(Project& p, int32_t media, int32_t track, int64_t start, int64_t length, int64_t in, int32_t link)
+{
+    Clip c;
+    c.id = p.takeId();
+    c.media = media;
+    c.track = track;
+    c.start = start;
+    c.length = length;
+    c.in = in;
+    c.link = link;
+    p.clips.append(c);
+    p.sortClips();
+    return c.id;
+}
+
+void lock(Project& p, int32_t track) { p.track(track)->locked = true; }
+
+Clip makeClip(int32_t id, int32_t media, int32_t track, int64_t start, int64_t length)
+{
+    Clip c;
+    c.id = id;
+    c.media = media;
+    c.track = track;
+    c.start = start;
+    c.length = length;
+    return c;
+}
+
+QString cut(const Project& p)
+{
+    QStringList out;
+    for (const Clip& c : p.clips) {
+        QString s = QStringLiteral("%1:%2-%3@%4").arg(p.trackLabel(c.track)).arg(c.start).arg(c.start + c.length).arg(c.in);
+        if (c.reverse)
+            s += QLatin1Char('r');
+        if (c.speed != 1.0)
+            s += QStringLiteral("x%1").arg(c.speed);
+        out.append(s);
+    }
+    return out.join(QLatin1Char(' '));
+}
+
+QString markerFrames(const Project& p)
+{
+    QStringList out;
+    for (const Marker& m : p.markers)
+        out.append(QString::number(m.frame));
+    return out.join(QLatin1Char(' '));
+}
+
+bool overlaps(const Clip& a, const Clip& b)
+{
+    return a.id != b.id && a.track == b.track && a.start < b.start + b.length && b.start < a.start + a.length;
+}
+
+namespace {
+
+Clip plainClip(Project& p, int32_t media, int32_t track, int64_t start)
+{
+    return makeClip(p.takeId(), media, track, start, 25);
+}
+
+} // namespace
+
+Project manySequencesProject(int mediaCount, int storedCount)
+{
+    Project p;
+    QList<int32_t> files;
+    files.reserve(mediaCount);
+    for (int i = 0; i < mediaCount; ++i)
+        files.append(addFile(p, 250));
+    p.sequences.reserve(storedCount);
+    for (int i = 0; i < storedCount; ++i) {
+        Sequence s;
+        s.id = p.takeId();
+        s.name = QStringLiteral("S%1").arg(i);
+        for (int32_t kind : {0, 1}) {
+            Track t;
+            t.id = p.takeId();
+            t.kind = kind;
+            s.tracks.append(t);
+        }
+        if (!files.isEmpty())
+            s.clips.append(plainClip(p, files.at(i % files.size()), s.tracks.first().id, 0));
+        p.sequences.append(std::move(s));
+    }
+    return p;
+}
+
+Project manyBusesProject(int trackCount, int busCount)
+{
+    Project p;
+    const int32_t file = addFile(p, 250);
+    p.buses.reserve(busCount);
+    for (int i = 0; i < busCount; ++i) {
+        Bus b;
+        b.id = p.takeId();
+        b.name = QStringLiteral("B%1").arg(i);
+        p.buses.append(b);
+    }
+    p.tracks.reserve(p.tracks.size() + trackCount);
+    for (int i = 0; i < trackCount; ++i) {
+        Track t;
+        t.id = p.takeId();
+        t.kind = 1;
+        // From the end of the list, so a scan from the front finds it last.
+        t.bus = p.buses.isEmpty() ? 0 : p.buses.at(p.buses.size() - 1 - i % p.buses.size()).id;
+        p.tracks.append(t);
+        p.clips.append(plainClip(p, file, t.id, 0));
+    }
+    p.sortClips();
+    return p;
+}
+
+} // namespace testsupport
