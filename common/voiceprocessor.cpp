@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -225,6 +226,48 @@ void VoiceProcessor::resetState()
     setup(keep, build);
 }
 
+bool VoiceProcessor::stateFinite() const
+{
+    double sum = m_noiseEnv + m_noiseFloor + m_noiseGain + m_gatePeak + m_gateGain + m_expPeak + m_expGain
+                 + m_essLp[0] + m_essLp[1] + m_essEnv + m_essGain + m_levelPower + m_levelGainDb + m_compEnv
+                 + m_compGain + m_limGain + m_crushHeld[0] + m_crushHeld[1] + m_modPhase;
+    for (const Biquad *b : {&m_highPass, &m_low, &m_mid, &m_high, &m_bandLow[0], &m_bandLow[1], &m_bandHigh[0],
+                            &m_bandHigh[1]})
+        sum += b->stateSum();
+    for (const Biquad &b : m_graphic)
+        sum += b.stateSum();
+    for (const auto &side : m_combs)
+        for (const Comb &c : side)
+            sum += c.store;
+    return std::isfinite(sum);
+}
+
+void VoiceProcessor::clearState()
+{
+    VoiceProcessor fresh;
+    fresh.m_listen = m_listen;
+    // The delay lines move over and are zeroed; nothing is allocated.
+    fresh.m_modRing = std::move(m_modRing);
+    fresh.m_echoRing = std::move(m_echoRing);
+    fresh.m_syncRing = std::move(m_syncRing);
+    for (std::vector<float> *ring : {&fresh.m_modRing, &fresh.m_echoRing, &fresh.m_syncRing})
+        std::fill(ring->begin(), ring->end(), 0.f);
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 4; ++i) {
+            fresh.m_combs[side][i].buf = std::move(m_combs[side][i].buf);
+            std::fill(fresh.m_combs[side][i].buf.begin(), fresh.m_combs[side][i].buf.end(), 0.f);
+        }
+        for (int i = 0; i < 2; ++i) {
+            fresh.m_allPasses[side][i].buf = std::move(m_allPasses[side][i].buf);
+            std::fill(fresh.m_allPasses[side][i].buf.begin(), fresh.m_allPasses[side][i].buf.end(), 0.f);
+        }
+    }
+    const VoiceSettings keep = m_fx;
+    const VoiceBuild build = m_build;
+    *this = std::move(fresh);
+    setup(keep, build);
+}
+
 void VoiceProcessor::runCharacter(double &l, double &r)
 {
     const VoiceSettings &f = m_fx;
@@ -372,7 +415,7 @@ void VoiceProcessor::process(float *samples, int frames)
         // every sample back and forth between them.
         double work[2 * kChunkFrames];
         for (int i = 0; i < 2 * n; ++i)
-            work[i] = p[i];
+            work[i] = std::abs(p[i]) <= kLargestSample ? double(p[i]) : 0.0; // also NaN
         auto each = [&](auto &&stage) {
             for (int i = 0; i < n; ++i)
                 stage(i, work[2 * i], work[2 * i + 1]);
@@ -380,6 +423,8 @@ void VoiceProcessor::process(float *samples, int frames)
         auto filter = [&](Biquad &member) {
             Biquad q = member;
             each([&](int, double &l, double &r) { q.runStereo(l, r); });
+            if (!std::isfinite(q.stateSum()))
+                q.clearState();
             member = q;
         };
 
@@ -553,8 +598,19 @@ void VoiceProcessor::process(float *samples, int frames)
                 m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
             });
 
+        // A sample that is not a number, anywhere in the chunk, makes the
+        // sum one too. Then the chunk is dropped and the state starts afresh,
+        // so damage costs this chunk and nothing after it.
+        double probe = 0;
         for (int i = 0; i < 2 * n; ++i)
-            p[i] = float(work[i]);
+            probe += work[i] * 0.0;
+        if (!std::isfinite(probe) || !stateFinite()) {
+            clearState();
+            std::fill(work, work + 2 * n, 0.0);
+        }
+        constexpr double kFloatMax = std::numeric_limits<float>::max();
+        for (int i = 0; i < 2 * n; ++i)
+            p[i] = float(std::clamp(work[i], -kFloatMax, kFloatMax));
         if (m_listen)
             for (int i = 0; i < 2 * n; ++i)
                 blockPeak = std::max(blockPeak, double(std::abs(p[i])));

@@ -78,6 +78,9 @@ inline constexpr double kVoiceSampleRate = 48000.0;
 inline constexpr float kLimiterCeiling = 0.8913f;
 inline constexpr int kSyncRingFrames = 48064;
 inline constexpr int kGraphicBandHz[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+// No real signal comes near +120 dBFS: a sample beyond it is damage, and
+// bounding what enters keeps every stage and delay line finite.
+inline constexpr float kLargestSample = 1.0e6f;
 
 // One second-order section in direct form I, run in double precision.
 struct Biquad
@@ -93,6 +96,9 @@ struct Biquad
     // Keeps the running state: coefficients change without a click.
     void setCoefficients(double nb0, double nb1, double nb2, double a0, double na1, double na2);
     double magnitudeDb(double f) const;
+    // Sum of the running state: not finite once any of it is not.
+    double stateSum() const { return x1[0] + x1[1] + x2[0] + x2[1] + y1[0] + y1[1] + y2[0] + y2[1]; }
+    void clearState() { *this = {b0, b1, b2, a1, a2}; }
 
     inline double run(int side, double x)
     {
@@ -148,6 +154,11 @@ public:
 
 private:
     void runCharacter(double &l, double &r);
+    // Whether filters and followers hold only numbers (checked once a chunk).
+    bool stateFinite() const;
+    // Fresh running state without giving up the delay lines: safe while
+    // processing.
+    void clearState();
 
     VoiceSettings m_fx;
     VoiceBuild m_build = VoiceBuild::Editor;

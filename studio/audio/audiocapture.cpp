@@ -49,9 +49,10 @@ QString inputBase(const QString &id)
     return second < 0 ? id : id.left(second);
 }
 
+// Not-a-number becomes silence; a plain clamp would pass it on.
 float clampUnit(float v)
 {
-    return std::clamp(v, -1.f, 1.f);
+    return std::clamp(v == v ? v : 0.f, -1.f, 1.f);
 }
 
 // Runs of eight with a fixed count, so the compiler turns each run into
@@ -67,14 +68,18 @@ void addInto(float *__restrict to, const float *__restrict from, size_t count)
         to[i] += from[i];
 }
 
-void scale(float *__restrict v, float gain, size_t count)
+// Applies a fader and bounds the result, so that a gain above 0 dB never
+// turns a huge sample into infinity (which the sums and the master
+// processor would carry on).
+void scaleBounded(float *__restrict v, float gain, size_t count)
 {
+    const auto bounded = [gain](float x) { return std::clamp(x * gain, -kLargestSample, kLargestSample); };
     size_t i = 0;
     for (; i + 8 <= count; i += 8)
         for (size_t j = 0; j < 8; ++j)
-            v[i + j] *= gain;
+            v[i + j] = bounded(v[i + j]);
     for (; i < count; ++i)
-        v[i] *= gain;
+        v[i] = bounded(v[i]);
 }
 
 // A bounded stretch of one mix, addressed by the engine's absolute frame.
@@ -429,15 +434,17 @@ struct AudioCapture::State
     }
 
     // Queues stereo 48 kHz sound of a channel and notes its levels. A sample
-    // that is not a number (a damaged stream) becomes silence: once inside a
-    // processor's filters it would silence that channel, or the master, for good.
+    // that is not a number or beyond any real level (a damaged stream)
+    // becomes silence: once inside a processor's filters it would silence that
+    // channel, or the master, for good.
+    static bool sound(float v) { return std::abs(v) <= kLargestSample; }
     void pushStereo(Channel &ch, const float *stereo, int frames)
     {
         float pl = 0, pr = 0;
         bool finite = true;
         for (int i = 0; i < frames; ++i) {
             const float l = stereo[2 * i], r = stereo[2 * i + 1];
-            finite = finite && std::isfinite(l) && std::isfinite(r);
+            finite = finite && sound(l) && sound(r);
             pl = std::max(pl, std::abs(l));
             pr = std::max(pr, std::abs(r));
         }
@@ -446,7 +453,7 @@ struct AudioCapture::State
             pl = pr = 0;
             for (int i = 0; i < frames * 2; ++i) {
                 float &v = ch.clean[size_t(i)];
-                if (!std::isfinite(v))
+                if (!sound(v))
                     v = 0.f;
                 (i % 2 ? pr : pl) = std::max(i % 2 ? pr : pl, std::abs(v));
             }
@@ -514,8 +521,7 @@ void AudioCapture::State::mixBlock(int n)
             ch.fx.process(b, n);
         if (aiAudio && ch.microphone)
             ch.ai.process(b, n);
-        if (gain != 1.f)
-            scale(b, gain, n2);
+        scaleBounded(b, gain, n2);
 
         const int r = routes.value(ch.id, 1);
         const bool sceneOnly = sceneAll.contains(ch.id) || sceneAll.contains(base);
