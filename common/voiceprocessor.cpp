@@ -1,7 +1,9 @@
 #include "common/voiceprocessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -65,6 +67,15 @@ inline void clearUpperVectorState()
     if (avx)
         asm volatile("vzeroupper");
 #endif
+}
+
+// Given the bits of a chunk's samples ORed together: false when no sample
+// can be beyond limit (or not a number). Ordinary sound never sets the bits
+// of large exponents, so this costs one OR per sample; true sends the caller
+// to an exact look.
+inline bool mayExceed(uint32_t orBits, float limit)
+{
+    return (orBits & 0x7fffffffu) > std::bit_cast<uint32_t>(limit);
 }
 
 bool characterActive(const VoiceSettings &f)
@@ -228,18 +239,19 @@ void VoiceProcessor::resetState()
 
 bool VoiceProcessor::stateFinite() const
 {
-    double sum = m_noiseEnv + m_noiseFloor + m_noiseGain + m_gatePeak + m_gateGain + m_expPeak + m_expGain
-                 + m_essLp[0] + m_essLp[1] + m_essEnv + m_essGain + m_levelPower + m_levelGainDb + m_compEnv
-                 + m_compGain + m_limGain + m_crushHeld[0] + m_crushHeld[1] + m_modPhase;
-    for (const Biquad *b : {&m_highPass, &m_low, &m_mid, &m_high, &m_bandLow[0], &m_bandLow[1], &m_bandHigh[0],
-                            &m_bandHigh[1]})
-        sum += b->stateSum();
-    for (const Biquad &b : m_graphic)
-        sum += b.stateSum();
+    // The filters run by whole chunks check themselves; these are the
+    // followers and the filters run sample by sample. Separate sums overlap.
+    const double followers = (m_noiseEnv + m_noiseFloor) + (m_noiseGain + m_gatePeak) + (m_gateGain + m_expPeak)
+                             + (m_expGain + m_essEnv) + (m_essLp[0] + m_essLp[1]) + (m_essGain + m_levelPower)
+                             + (m_levelGainDb + m_compEnv) + (m_compGain + m_limGain)
+                             + (m_crushHeld[0] + m_crushHeld[1]) + m_modPhase;
+    const double bands = (m_bandLow[0].stateSum() + m_bandLow[1].stateSum())
+                         + (m_bandHigh[0].stateSum() + m_bandHigh[1].stateSum());
+    double rooms = 0;
     for (const auto &side : m_combs)
         for (const Comb &c : side)
-            sum += c.store;
-    return std::isfinite(sum);
+            rooms += c.store;
+    return std::isfinite(followers + bands + rooms);
 }
 
 void VoiceProcessor::clearState()
@@ -414,8 +426,15 @@ void VoiceProcessor::process(float *samples, int frames)
         // The chunk is widened to doubles once, so the stages do not convert
         // every sample back and forth between them.
         double work[2 * kChunkFrames];
-        for (int i = 0; i < 2 * n; ++i)
-            work[i] = std::abs(p[i]) <= kLargestSample ? double(p[i]) : 0.0; // also NaN
+        uint32_t bits = 0;
+        for (int i = 0; i < 2 * n; ++i) {
+            bits |= std::bit_cast<uint32_t>(p[i]);
+            work[i] = p[i];
+        }
+        if (mayExceed(bits, kLargestSample))
+            for (int i = 0; i < 2 * n; ++i)
+                if (!(std::abs(work[i]) <= kLargestSample))
+                    work[i] = 0.0;
         auto each = [&](auto &&stage) {
             for (int i = 0; i < n; ++i)
                 stage(i, work[2 * i], work[2 * i + 1]);
@@ -598,19 +617,20 @@ void VoiceProcessor::process(float *samples, int frames)
                 m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
             });
 
-        // A sample that is not a number, anywhere in the chunk, makes the
-        // sum one too. Then the chunk is dropped and the state starts afresh,
-        // so damage costs this chunk and nothing after it.
-        double probe = 0;
-        for (int i = 0; i < 2 * n; ++i)
-            probe += work[i] * 0.0;
-        if (!std::isfinite(probe) || !stateFinite()) {
-            clearState();
-            std::fill(work, work + 2 * n, 0.0);
+        // A sample that came out infinite or not a number drops the chunk and
+        // starts the state afresh, so damage costs this chunk and nothing
+        // after it.
+        bits = 0;
+        for (int i = 0; i < 2 * n; ++i) {
+            p[i] = float(work[i]);
+            bits |= std::bit_cast<uint32_t>(p[i]);
         }
-        constexpr double kFloatMax = std::numeric_limits<float>::max();
-        for (int i = 0; i < 2 * n; ++i)
-            p[i] = float(std::clamp(work[i], -kFloatMax, kFloatMax));
+        constexpr float kFloatMax = std::numeric_limits<float>::max();
+        if ((mayExceed(bits, kFloatMax) && std::any_of(p, p + 2 * n, [](float v) { return !std::isfinite(v); }))
+            || !stateFinite()) {
+            clearState();
+            std::fill(p, p + 2 * n, 0.f);
+        }
         if (m_listen)
             for (int i = 0; i < 2 * n; ++i)
                 blockPeak = std::max(blockPeak, double(std::abs(p[i])));

@@ -68,18 +68,14 @@ void addInto(float *__restrict to, const float *__restrict from, size_t count)
         to[i] += from[i];
 }
 
-// Applies a fader and bounds the result, so that a gain above 0 dB never
-// turns a huge sample into infinity (which the sums and the master
-// processor would carry on).
-void scaleBounded(float *__restrict v, float gain, size_t count)
+void scale(float *__restrict v, float gain, size_t count)
 {
-    const auto bounded = [gain](float x) { return std::clamp(x * gain, -kLargestSample, kLargestSample); };
     size_t i = 0;
     for (; i + 8 <= count; i += 8)
         for (size_t j = 0; j < 8; ++j)
-            v[i + j] = bounded(v[i + j]);
+            v[i + j] *= gain;
     for (; i < count; ++i)
-        v[i] = bounded(v[i]);
+        v[i] *= gain;
 }
 
 // A bounded stretch of one mix, addressed by the engine's absolute frame.
@@ -521,7 +517,9 @@ void AudioCapture::State::mixBlock(int n)
             ch.fx.process(b, n);
         if (aiAudio && ch.microphone)
             ch.ai.process(b, n);
-        scaleBounded(b, gain, n2);
+        // Finite: what is queued and what the processors give is bounded.
+        if (gain != 1.f)
+            scale(b, gain, n2);
 
         const int r = routes.value(ch.id, 1);
         const bool sceneOnly = sceneAll.contains(ch.id) || sceneAll.contains(base);
