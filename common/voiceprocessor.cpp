@@ -87,13 +87,6 @@ bool characterActive(const VoiceSettings &f)
 
 } // namespace
 
-void VoiceSettings::setGraphic(const int32_t gains[10])
-{
-    int32_t *bands[10] = {&g31, &g63, &g125, &g250, &g500, &g1k, &g2k, &g4k, &g8k, &g16k};
-    for (int i = 0; i < 10; ++i)
-        *bands[i] = gains[i];
-}
-
 VoiceSettings soundFxOn()
 {
     VoiceSettings s;

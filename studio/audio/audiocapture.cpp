@@ -393,7 +393,7 @@ struct AudioCapture::State
         ch->microphone = isMicrophoneChannel(id);
         auto fx = fxSettings.constFind(id);
         if (fx != fxSettings.constEnd()) {
-            ch->fx.setup(voiceSettingsOf(*fx), VoiceBuild::Studio);
+            ch->fx.setup(*fx, VoiceBuild::Studio);
             ch->hasFx = true;
         }
         setupAi(*ch);
@@ -951,17 +951,16 @@ void AudioCapture::setSceneMicrophones(const QSet<QString> &all, const QSet<QStr
 
 void AudioCapture::setVoiceSettings(const QString &key, const AudioFxSettings &fx)
 {
-    const VoiceSettings v = voiceSettingsOf(fx);
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     s.fxSettings.insert(key, fx);
     if (key == kMaster) {
-        s.masterFx.setup(v, VoiceBuild::Studio);
+        s.masterFx.setup(fx, VoiceBuild::Studio);
         s.hasMasterFx = true;
     }
     auto it = s.channels.find(key);
     if (it != s.channels.end()) {
-        it->second->fx.setup(v, VoiceBuild::Studio);
+        it->second->fx.setup(fx, VoiceBuild::Studio);
         it->second->hasFx = true;
     }
 }

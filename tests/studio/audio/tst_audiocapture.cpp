@@ -297,7 +297,7 @@ private slots:
         auto a = engine();
         const int key = a->openMix();
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.limiter = true;
         a->setVoiceSettings("master", fx);
         a->setGain("video:1", 0, false);
@@ -313,7 +313,7 @@ private slots:
         auto a = engine();
         const int key = a->openMix();
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.limiter = true;
         fx.low = 6;
         a->setVoiceSettings("master", fx);
@@ -345,7 +345,7 @@ private slots:
         const int lessGuest = a->openNamedMix("network:guest:3");
         const int other = a->openNamedMix("network:guest:4");
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.low = 6;
         fx.limiter = true;
         a->setVoiceSettings("master", fx);
