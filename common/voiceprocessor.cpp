@@ -1,7 +1,10 @@
 #include "common/voiceprocessor.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -66,6 +69,15 @@ inline void clearUpperVectorState()
 #endif
 }
 
+// Given the bits of a chunk's samples ORed together: false when no sample
+// can be beyond limit (or not a number). Ordinary sound never sets the bits
+// of large exponents, so this costs one OR per sample; true sends the caller
+// to an exact look.
+inline bool mayExceed(uint32_t orBits, float limit)
+{
+    return (orBits & 0x7fffffffu) > std::bit_cast<uint32_t>(limit);
+}
+
 bool characterActive(const VoiceSettings &f)
 {
     return f.amount > 0
@@ -74,13 +86,6 @@ bool characterActive(const VoiceSettings &f)
 }
 
 } // namespace
-
-void VoiceSettings::setGraphic(const int32_t gains[10])
-{
-    int32_t *bands[10] = {&g31, &g63, &g125, &g250, &g500, &g1k, &g2k, &g4k, &g8k, &g16k};
-    for (int i = 0; i < 10; ++i)
-        *bands[i] = gains[i];
-}
 
 VoiceSettings soundFxOn()
 {
@@ -222,6 +227,49 @@ void VoiceProcessor::resetState()
     const bool listen = m_listen;
     *this = VoiceProcessor();
     m_listen = listen;
+    setup(keep, build);
+}
+
+bool VoiceProcessor::stateFinite() const
+{
+    // The filters run by whole chunks check themselves; these are the
+    // followers and the filters run sample by sample. Separate sums overlap.
+    const double followers = (m_noiseEnv + m_noiseFloor) + (m_noiseGain + m_gatePeak) + (m_gateGain + m_expPeak)
+                             + (m_expGain + m_essEnv) + (m_essLp[0] + m_essLp[1]) + (m_essGain + m_levelPower)
+                             + (m_levelGainDb + m_compEnv) + (m_compGain + m_limGain)
+                             + (m_crushHeld[0] + m_crushHeld[1]) + m_modPhase;
+    const double bands = (m_bandLow[0].stateSum() + m_bandLow[1].stateSum())
+                         + (m_bandHigh[0].stateSum() + m_bandHigh[1].stateSum());
+    double rooms = 0;
+    for (const auto &side : m_combs)
+        for (const Comb &c : side)
+            rooms += c.store;
+    return std::isfinite(followers + bands + rooms);
+}
+
+void VoiceProcessor::clearState()
+{
+    VoiceProcessor fresh;
+    fresh.m_listen = m_listen;
+    // The delay lines move over and are zeroed; nothing is allocated.
+    fresh.m_modRing = std::move(m_modRing);
+    fresh.m_echoRing = std::move(m_echoRing);
+    fresh.m_syncRing = std::move(m_syncRing);
+    for (std::vector<float> *ring : {&fresh.m_modRing, &fresh.m_echoRing, &fresh.m_syncRing})
+        std::fill(ring->begin(), ring->end(), 0.f);
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 4; ++i) {
+            fresh.m_combs[side][i].buf = std::move(m_combs[side][i].buf);
+            std::fill(fresh.m_combs[side][i].buf.begin(), fresh.m_combs[side][i].buf.end(), 0.f);
+        }
+        for (int i = 0; i < 2; ++i) {
+            fresh.m_allPasses[side][i].buf = std::move(m_allPasses[side][i].buf);
+            std::fill(fresh.m_allPasses[side][i].buf.begin(), fresh.m_allPasses[side][i].buf.end(), 0.f);
+        }
+    }
+    const VoiceSettings keep = m_fx;
+    const VoiceBuild build = m_build;
+    *this = std::move(fresh);
     setup(keep, build);
 }
 
@@ -371,8 +419,15 @@ void VoiceProcessor::process(float *samples, int frames)
         // The chunk is widened to doubles once, so the stages do not convert
         // every sample back and forth between them.
         double work[2 * kChunkFrames];
-        for (int i = 0; i < 2 * n; ++i)
+        uint32_t bits = 0;
+        for (int i = 0; i < 2 * n; ++i) {
+            bits |= std::bit_cast<uint32_t>(p[i]);
             work[i] = p[i];
+        }
+        if (mayExceed(bits, kLargestSample))
+            for (int i = 0; i < 2 * n; ++i)
+                if (!(std::abs(work[i]) <= kLargestSample))
+                    work[i] = 0.0;
         auto each = [&](auto &&stage) {
             for (int i = 0; i < n; ++i)
                 stage(i, work[2 * i], work[2 * i + 1]);
@@ -380,6 +435,8 @@ void VoiceProcessor::process(float *samples, int frames)
         auto filter = [&](Biquad &member) {
             Biquad q = member;
             each([&](int, double &l, double &r) { q.runStereo(l, r); });
+            if (!std::isfinite(q.stateSum()))
+                q.clearState();
             member = q;
         };
 
@@ -553,8 +610,20 @@ void VoiceProcessor::process(float *samples, int frames)
                 m_syncPos = (m_syncPos + 1) % kSyncRingFrames;
             });
 
-        for (int i = 0; i < 2 * n; ++i)
+        // A sample that came out infinite or not a number drops the chunk and
+        // starts the state afresh, so damage costs this chunk and nothing
+        // after it.
+        bits = 0;
+        for (int i = 0; i < 2 * n; ++i) {
             p[i] = float(work[i]);
+            bits |= std::bit_cast<uint32_t>(p[i]);
+        }
+        constexpr float kFloatMax = std::numeric_limits<float>::max();
+        if ((mayExceed(bits, kFloatMax) && std::any_of(p, p + 2 * n, [](float v) { return !std::isfinite(v); }))
+            || !stateFinite()) {
+            clearState();
+            std::fill(p, p + 2 * n, 0.f);
+        }
         if (m_listen)
             for (int i = 0; i < 2 * n; ++i)
                 blockPeak = std::max(blockPeak, double(std::abs(p[i])));

@@ -1,70 +1,17 @@
 #pragma once
 
+#include "common/channelstrip.h"
+
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// The channel-strip settings in the processor's own layout, and the editor's
-// sound record as well (the studio's record maps onto it, with the expander
-// left off). Plain, trivially copyable, every member defaulted so that a
-// default record is the neutral one.
-struct VoiceSettings
-{
-    bool on = false;
-    bool highPass = false;
-    int32_t gate = -80;
-    int32_t expander = -80;
-    int32_t expanderRatio = 2;
-    int32_t low = 0;
-    int32_t mid = 0;
-    int32_t high = 0;
-    int32_t comp = 0;
-    int32_t ratio = 3;
-    int32_t makeup = 0;
-    bool limiter = false;
-    int32_t trim = 0;
-    int32_t pan = 0;
-    int32_t g31 = 0, g63 = 0, g125 = 0, g250 = 0, g500 = 0;
-    int32_t g1k = 0, g2k = 0, g4k = 0, g8k = 0, g16k = 0;
-    int32_t bandLow = 0;
-    int32_t bandHigh = 0;
-    int32_t drive = 0;
-    int32_t bits = 0;
-    int32_t hold = 1;
-    int32_t mod = 0;
-    int32_t modRate = 10;
-    int32_t modDepth = 0;
-    int32_t delay = 0;
-    int32_t feedback = 0;
-    int32_t delayMix = 0;
-    int32_t roomSize = 0;
-    int32_t roomMix = 0;
-    int32_t amount = 100;
-    int32_t denoise = 0;
-    int32_t deEss = 0;
-    int32_t syncDelay = 0;
-    int32_t mono = 0;
-    int32_t autoLevel = 0;
-
-    // Nothing to apply: effects off and no input gain or pan.
-    bool isNeutral() const { return !on && trim == 0 && pan == 0; }
-
-    std::array<int32_t, 10> graphic() const
-    {
-        return {g31, g63, g125, g250, g500, g1k, g2k, g4k, g8k, g16k};
-    }
-    void setGraphic(const int32_t gains[10]);
-
-    bool operator==(const VoiceSettings &) const = default;
-};
+// The processor reads the one channel-strip record of both programs.
+using VoiceSettings = ChannelStripSettings;
 
 // A default record with the effects switched on: the starting point of
 // every ready-made sound.
 VoiceSettings soundFxOn();
-
-// The editor's sound record is this record; kept for callers written when
-// it was a copy.
-inline const VoiceSettings &voiceSettingsFrom(const VoiceSettings &fx) { return fx; }
 
 // The two programs differ in a few constants of the gate and the automatic
 // level, and only the editor runs the expander.
@@ -78,6 +25,9 @@ inline constexpr double kVoiceSampleRate = 48000.0;
 inline constexpr float kLimiterCeiling = 0.8913f;
 inline constexpr int kSyncRingFrames = 48064;
 inline constexpr int kGraphicBandHz[10] = {31, 63, 125, 250, 500, 1000, 2000, 4000, 8000, 16000};
+// No real signal comes near +120 dBFS: a sample beyond it is damage, and
+// bounding what enters keeps every stage and delay line finite.
+inline constexpr float kLargestSample = 1.0e6f;
 
 // One second-order section in direct form I, run in double precision.
 struct Biquad
@@ -93,6 +43,9 @@ struct Biquad
     // Keeps the running state: coefficients change without a click.
     void setCoefficients(double nb0, double nb1, double nb2, double a0, double na1, double na2);
     double magnitudeDb(double f) const;
+    // Sum of the running state: not finite once any of it is not.
+    double stateSum() const { return x1[0] + x1[1] + x2[0] + x2[1] + y1[0] + y1[1] + y2[0] + y2[1]; }
+    void clearState() { *this = {b0, b1, b2, a1, a2}; }
 
     inline double run(int side, double x)
     {
@@ -148,6 +101,11 @@ public:
 
 private:
     void runCharacter(double &l, double &r);
+    // Whether filters and followers hold only numbers (checked once a chunk).
+    bool stateFinite() const;
+    // Fresh running state without giving up the delay lines: safe while
+    // processing.
+    void clearState();
 
     VoiceSettings m_fx;
     VoiceBuild m_build = VoiceBuild::Editor;

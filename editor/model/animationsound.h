@@ -9,23 +9,13 @@
 
 namespace editor {
 
-// Sound processing of a clip, a track, a bus or a master: the processor's own
-// record, whose every number is a whole value so it stores and compares
-// exactly. Input gain and pan act even while off.
-using AudioFxSettings = ::VoiceSettings;
+// Sound processing of a clip, a track, a bus or a master: the shared
+// channel-strip record, whose every number is a whole value so it stores and
+// compares exactly. Input gain and pan act even while off.
+using AudioFxSettings = ::ChannelStripSettings;
 
 // One row of the sound parameter table. Switches are rows with range 0..1.
-struct SoundFxParameter {
-    const char* key;
-    const char* name;
-    const char* group;
-    int minimum;
-    int maximum;
-    int defaultValue;
-    const char* unit;
-    int (*get)(const AudioFxSettings&);
-    void (*set)(AudioFxSettings&, int);
-};
+using SoundFxParameter = ::ChannelStripField;
 
 // The 42 parameters of AudioFxSettings other than its `on` switch, in member order.
 const QList<SoundFxParameter>& soundFxParameters();

@@ -385,10 +385,10 @@ void Renderer::applyAudioFx(std::shared_ptr<SoundState> &slot, const AudioFxSett
         // A jump starts every filter, envelope and delay line afresh.
         slot = std::make_shared<SoundState>();
         slot->settings = settings;
-        slot->processor.setup(voiceSettingsFrom(settings));
+        slot->processor.setup(settings);
     } else if (!(slot->settings == settings)) {
         slot->settings = settings;
-        slot->processor.setup(voiceSettingsFrom(settings));
+        slot->processor.setup(settings);
     }
     slot->processor.process(samples, count);
     slot->nextPosition = position + count;

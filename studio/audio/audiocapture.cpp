@@ -49,9 +49,10 @@ QString inputBase(const QString &id)
     return second < 0 ? id : id.left(second);
 }
 
+// Not-a-number becomes silence; a plain clamp would pass it on.
 float clampUnit(float v)
 {
-    return std::clamp(v, -1.f, 1.f);
+    return std::clamp(v == v ? v : 0.f, -1.f, 1.f);
 }
 
 // Runs of eight with a fixed count, so the compiler turns each run into
@@ -392,7 +393,7 @@ struct AudioCapture::State
         ch->microphone = isMicrophoneChannel(id);
         auto fx = fxSettings.constFind(id);
         if (fx != fxSettings.constEnd()) {
-            ch->fx.setup(voiceSettingsOf(*fx), VoiceBuild::Studio);
+            ch->fx.setup(*fx, VoiceBuild::Studio);
             ch->hasFx = true;
         }
         setupAi(*ch);
@@ -429,15 +430,17 @@ struct AudioCapture::State
     }
 
     // Queues stereo 48 kHz sound of a channel and notes its levels. A sample
-    // that is not a number (a damaged stream) becomes silence: once inside a
-    // processor's filters it would silence that channel, or the master, for good.
+    // that is not a number or beyond any real level (a damaged stream)
+    // becomes silence: once inside a processor's filters it would silence that
+    // channel, or the master, for good.
+    static bool sound(float v) { return std::abs(v) <= kLargestSample; }
     void pushStereo(Channel &ch, const float *stereo, int frames)
     {
         float pl = 0, pr = 0;
         bool finite = true;
         for (int i = 0; i < frames; ++i) {
             const float l = stereo[2 * i], r = stereo[2 * i + 1];
-            finite = finite && std::isfinite(l) && std::isfinite(r);
+            finite = finite && sound(l) && sound(r);
             pl = std::max(pl, std::abs(l));
             pr = std::max(pr, std::abs(r));
         }
@@ -446,7 +449,7 @@ struct AudioCapture::State
             pl = pr = 0;
             for (int i = 0; i < frames * 2; ++i) {
                 float &v = ch.clean[size_t(i)];
-                if (!std::isfinite(v))
+                if (!sound(v))
                     v = 0.f;
                 (i % 2 ? pr : pl) = std::max(i % 2 ? pr : pl, std::abs(v));
             }
@@ -514,6 +517,7 @@ void AudioCapture::State::mixBlock(int n)
             ch.fx.process(b, n);
         if (aiAudio && ch.microphone)
             ch.ai.process(b, n);
+        // Finite: what is queued and what the processors give is bounded.
         if (gain != 1.f)
             scale(b, gain, n2);
 
@@ -947,17 +951,16 @@ void AudioCapture::setSceneMicrophones(const QSet<QString> &all, const QSet<QStr
 
 void AudioCapture::setVoiceSettings(const QString &key, const AudioFxSettings &fx)
 {
-    const VoiceSettings v = voiceSettingsOf(fx);
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     s.fxSettings.insert(key, fx);
     if (key == kMaster) {
-        s.masterFx.setup(v, VoiceBuild::Studio);
+        s.masterFx.setup(fx, VoiceBuild::Studio);
         s.hasMasterFx = true;
     }
     auto it = s.channels.find(key);
     if (it != s.channels.end()) {
-        it->second->fx.setup(v, VoiceBuild::Studio);
+        it->second->fx.setup(fx, VoiceBuild::Studio);
         it->second->hasFx = true;
     }
 }

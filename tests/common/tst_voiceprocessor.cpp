@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +46,8 @@ double rmsDb(const std::vector<float> &v, int fromFrame)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(VoiceSettings)
 
 class TestVoiceProcessor : public QObject
 {
@@ -307,6 +311,76 @@ private slots:
         }
         const double got = 20 * std::log10(outPeak / refPeak);
         QVERIFY2(std::abs(got - expected) < 1.0, qPrintable(QString::number(got)));
+    }
+
+    // A damaged stream can deliver a huge or non-number sample: it must not
+    // leave anything but finite sound, and the blocks after it sound as if
+    // the sample had been silence.
+    void damagedSampleCostsAtMostItsBlock_data()
+    {
+        QTest::addColumn<VoiceSettings>("settings");
+        QTest::addColumn<float>("bad");
+        QTest::addColumn<bool>("studio");
+        VoiceSettings trim;
+        trim.trim = 24;
+        VoiceSettings shelf = soundFxOn();
+        shelf.low = 12;
+        shelf.g63 = 6;
+        shelf.highPass = true;
+        shelf.limiter = true;
+        VoiceSettings echo = soundFxOn();
+        echo.delay = 120;
+        echo.feedback = 60;
+        echo.delayMix = 50;
+        echo.roomSize = 80;
+        echo.roomMix = 40;
+        echo.drive = 20;
+        VoiceSettings dynamics = soundFxOn();
+        dynamics.comp = -30;
+        dynamics.makeup = 12;
+        dynamics.autoLevel = 80;
+        dynamics.deEss = 50;
+        dynamics.denoise = 50;
+        dynamics.gate = -50;
+        VoiceSettings sync;
+        sync.syncDelay = 40;
+        sync.trim = 6;
+        const std::pair<const char *, VoiceSettings> chains[] = {
+            {"trim +24", trim}, {"shelf and limiter", shelf}, {"echo and room", echo}, {"dynamics", dynamics},
+            {"lip-sync", sync}};
+        const std::pair<const char *, float> values[] = {{"3e38", 3e38f},
+                                                         {"-3e38", -3e38f},
+                                                         {"inf", std::numeric_limits<float>::infinity()},
+                                                         {"nan", std::numeric_limits<float>::quiet_NaN()}};
+        for (const auto &c : chains)
+            for (const auto &v : values)
+                for (bool studio : {false, true})
+                    QTest::addRow("%s, %s, %s", c.first, v.first, studio ? "studio" : "editor")
+                        << c.second << v.second << studio;
+    }
+    void damagedSampleCostsAtMostItsBlock()
+    {
+        QFETCH(VoiceSettings, settings);
+        QFETCH(float, bad);
+        QFETCH(bool, studio);
+        const VoiceSettings &s = settings;
+        constexpr int kBlock = 1024;
+        const VoiceBuild build = studio ? VoiceBuild::Studio : VoiceBuild::Editor;
+        VoiceProcessor damaged, reference;
+        damaged.setup(s, build);
+        reference.setup(s, build);
+        std::vector<float> v = sine(440, 0.25, kBlock * 12);
+        std::vector<float> ref = v;
+        const size_t at = size_t(3 * kBlock + 100) * 2;
+        v[at] = bad;
+        ref[at] = 0.f;
+        runBlocks(damaged, v, kBlock);
+        runBlocks(reference, ref, kBlock);
+        for (size_t i = 0; i < v.size(); ++i)
+            QVERIFY2(std::isfinite(v[i]), qPrintable(QString::number(i / 2)));
+        for (size_t i = size_t(4 * kBlock) * 2; i < v.size(); ++i)
+            QVERIFY2(std::abs(v[i] - ref[i]) < 1e-4f,
+                     qPrintable(QStringLiteral("frame %1: %2, expected %3").arg(i / 2).arg(v[i]).arg(ref[i])));
     }
 
     void everyPresetRunsBounded()

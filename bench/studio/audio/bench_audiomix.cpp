@@ -27,7 +27,9 @@ static void BM_MixSixteenProcessedChannels(benchmark::State &state)
         ids.append(id);
         // Voices with the full clean-up and dynamics chain and a graphic band.
         AudioFxSettings fx = voicePresets().at(1 + c % 9).settings;
-        fx.graphic[c % 10] = 3;
+        auto bands = fx.graphic();
+        bands[size_t(c % 10)] = 3;
+        fx.setGraphic(bands.data());
         a.setVoiceSettings(id, fx);
         a.setRoute(id, 7);
         a.setGain(id, -6, false);

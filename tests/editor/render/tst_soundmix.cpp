@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace editor;
@@ -40,6 +41,27 @@ bool writeRampWav(const QString &path, int frames, float scale = 1.0f)
         const qint16 v = qint16(std::lround(rampValue(i) * 32768.0f * scale));
         s << v << v;
     }
+    return true;
+}
+
+// 32-bit float stereo WAV whose samples are given by value(frame, side).
+bool writeFloatWav(const QString &path, int frames, const std::function<float(int, int)> &value)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream s(&f);
+    s.setByteOrder(QDataStream::LittleEndian);
+    s.setFloatingPointPrecision(QDataStream::SinglePrecision);
+    const quint32 data = quint32(frames) * 8;
+    s.writeRawData("RIFF", 4);
+    s << quint32(36 + data);
+    s.writeRawData("WAVEfmt ", 8);
+    s << quint32(16) << quint16(3) << quint16(2) << quint32(48000) << quint32(48000 * 8) << quint16(8) << quint16(32);
+    s.writeRawData("data", 4);
+    s << data;
+    for (int i = 0; i < frames; ++i)
+        s << value(i, 0) << value(i, 1);
     return true;
 }
 
@@ -130,6 +152,7 @@ private slots:
     void keepPitchRatio();
     void reversedTailBeforeTheSource();
     void nonFiniteSamplesBecomeSilence();
+    void hugeSamplesCostNothingAfter();
     void pluginSlotPassesThrough();
     void pitchCorrectionPullsToTheNote();
 };
@@ -453,26 +476,9 @@ void TstSoundMix::nonFiniteSamplesBecomeSilence()
 {
     // A 32-bit float WAV whose first half second is NaN and infinities, then a steady 0.25.
     const QString path = fixture().dir.filePath(QStringLiteral("nonfinite.wav"));
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QDataStream s(&f);
-        s.setByteOrder(QDataStream::LittleEndian);
-        s.setFloatingPointPrecision(QDataStream::SinglePrecision);
-        const int frames = 48000;
-        const quint32 data = quint32(frames) * 8;
-        s.writeRawData("RIFF", 4);
-        s << quint32(36 + data);
-        s.writeRawData("WAVEfmt ", 8);
-        s << quint32(16) << quint16(3) << quint16(2) << quint32(48000) << quint32(48000 * 8) << quint16(8)
-          << quint16(32);
-        s.writeRawData("data", 4);
-        s << data;
-        for (int i = 0; i < frames; ++i) {
-            const float v = i < 24000 ? (i % 2 ? std::numeric_limits<float>::infinity() : std::nanf("")) : 0.25f;
-            s << v << v;
-        }
-    }
+    QVERIFY(writeFloatWav(path, 48000, [](int i, int) {
+        return i < 24000 ? (i % 2 ? std::numeric_limits<float>::infinity() : std::nanf("")) : 0.25f;
+    }));
     Project p;
     addClip(p, path, 3, 0, 25);
     AudioFxSettings &fx = p.track(3)->fx;
@@ -489,6 +495,50 @@ void TstSoundMix::nonFiniteSamplesBecomeSilence()
         QVERIFY(std::isfinite(v) && v >= -1.0f && v <= 1.0f);
     // The effect tail is not poisoned: the steady part sounds.
     QVERIFY(peakOf(out, 2 * 40000) > 0.1f);
+}
+
+void TstSoundMix::hugeSamplesCostNothingAfter()
+{
+    // Finite but huge samples, as a damaged file can hold, through a track's
+    // and the master's processing: afterwards the mix is what it would be had
+    // they been silence.
+    const auto file = [](bool damaged) {
+        return [damaged](int i, int side) {
+            if (i == 1000 + side)
+                return damaged ? (side ? -3e38f : 3e38f) : 0.f;
+            return 0.25f * float(std::sin(i * 0.05));
+        };
+    };
+    const QString bad = fixture().dir.filePath(QStringLiteral("huge.wav"));
+    const QString clean = fixture().dir.filePath(QStringLiteral("huge-clean.wav"));
+    QVERIFY(writeFloatWav(bad, 48000, file(true)));
+    QVERIFY(writeFloatWav(clean, 48000, file(false)));
+    std::vector<float> outs[2];
+    for (int damaged = 0; damaged < 2; ++damaged) {
+        Project p;
+        addClip(p, damaged ? bad : clean, 3, 0, 25);
+        AudioFxSettings &fx = p.track(3)->fx;
+        fx.on = true;
+        fx.low = 12;
+        fx.delay = 120;
+        fx.feedback = 40;
+        fx.delayMix = 50;
+        p.track(3)->volume = 12;
+        p.master.fx.on = true;
+        p.master.fx.high = 6;
+        p.master.fx.limiter = true;
+        Renderer r(QSize(64, 36));
+        r.setProject(p);
+        for (qint64 at = 0; at < 48000; at += 4800) {
+            const std::vector<float> part = mix(r, at, 4800);
+            outs[damaged].insert(outs[damaged].end(), part.begin(), part.end());
+        }
+    }
+    for (float v : outs[1])
+        QVERIFY(std::isfinite(v) && v >= -1.0f && v <= 1.0f);
+    QVERIFY(peakOf(outs[1], 2 * 40000) > 0.1f);
+    for (size_t i = 2 * 4800; i < outs[1].size(); ++i)
+        QVERIFY2(std::abs(outs[1][i] - outs[0][i]) < 1e-5f, qPrintable(QString::number(i / 2)));
 }
 
 void TstSoundMix::pluginSlotPassesThrough()

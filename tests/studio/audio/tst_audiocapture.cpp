@@ -297,7 +297,7 @@ private slots:
         auto a = engine();
         const int key = a->openMix();
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.limiter = true;
         a->setVoiceSettings("master", fx);
         a->setGain("video:1", 0, false);
@@ -313,7 +313,7 @@ private slots:
         auto a = engine();
         const int key = a->openMix();
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.limiter = true;
         fx.low = 6;
         a->setVoiceSettings("master", fx);
@@ -333,6 +333,46 @@ private slots:
         for (float f : after)
             QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
         QVERIFY(std::abs(after[after.size() - 2]) > 0.1f); // still sounding
+    }
+
+    // A finite but huge sample behind a fader above 0 dB: the programme,
+    // with its processor, keeps sounding and a named mix that takes the
+    // guest out stays exact.
+    void hugeSampleLeavesTheMixesSounding()
+    {
+        auto a = engine();
+        const int key = a->openMix();
+        const int lessGuest = a->openNamedMix("network:guest:3");
+        const int other = a->openNamedMix("network:guest:4");
+        AudioFxSettings fx;
+        fx.on = true;
+        fx.low = 6;
+        fx.limiter = true;
+        a->setVoiceSettings("master", fx);
+        a->setGain("network:guest:3", 6, false);
+        a->setGain("video:1", 0, false);
+        std::vector<float> bad(size_t(kFrames) * 2, 0.25f);
+        bad[101] = 3e38f;
+        bad[200] = -3e38f;
+        a->feedSource("network:guest:3", bad.data(), kFrames, 2, 48000);
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        QVERIFY(allEqual(read(*a, lessGuest), 0.25f, 0.25f));
+        for (int mix : {key, other})
+            for (float f : read(*a, mix))
+                QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        a->feedSource("network:guest:3", bad.data(), kFrames / 2, 1, 24000); // through the rate converter
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        QVERIFY(allEqual(read(*a, lessGuest), 0.25f, 0.25f));
+        for (int mix : {key, other})
+            for (float f : read(*a, mix))
+                QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        feedDc(*a, "network:guest:3", 0.25f, 0.25f);
+        feedDc(*a, "video:1", 0.25f, 0.25f);
+        const std::vector<float> after = read(*a, key);
+        for (float f : after)
+            QVERIFY(std::isfinite(f) && std::abs(f) <= 1.f);
+        QVERIFY(std::abs(after[after.size() - 2]) > 0.5f); // still sounding
+        QVERIFY(std::isfinite(a->takeChannelMeter("master").first));
     }
 
     void channelProcessingApplies()

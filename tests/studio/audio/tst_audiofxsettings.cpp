@@ -24,7 +24,7 @@ private slots:
         QCOMPARE(fx, expected);
         QCOMPARE(fx.ratio, 3);
         QCOMPARE(fx.amount, 100);
-        QCOMPARE(fx.crushHold, 1);
+        QCOMPARE(fx.hold, 1);
         QCOMPARE(fx.modRate, 10);
     }
 
@@ -42,23 +42,23 @@ private slots:
             a.append(i + 1);
         const AudioFxSettings fx = audioFxFromJson(QJsonObject{{"graphic", a}});
         for (int i = 0; i < 10; ++i)
-            QCOMPARE(fx.graphic[i], i < count ? i + 1 : 0);
+            QCOMPARE(fx.graphic()[size_t(i)], i < count ? i + 1 : 0);
     }
 
     void writesEveryKeyAndReadsBack()
     {
         AudioFxSettings fx;
-        fx.enabled = true;
+        fx.on = true;
         fx.highPass = true;
         fx.limiter = true;
         fx.gate = -42;
-        fx.crushBits = 8;
-        fx.modKind = 2;
-        fx.delayMs = 300;
-        fx.reverbMix = 20;
+        fx.bits = 8;
+        fx.mod = 2;
+        fx.delay = 300;
+        fx.roomMix = 20;
         fx.duck = 5;
         fx.voice = 1;
-        fx.graphic[9] = -4;
+        fx.g16k = -4;
         const QJsonObject o = audioFxToJson(fx);
         QCOMPARE(o.size(), 3 + 30 + 1);
         QVERIFY(o.value("enabled").isBool());
@@ -71,23 +71,23 @@ private slots:
     void nonBoolSwitchesReadFalse()
     {
         const AudioFxSettings fx = audioFxFromJson(QJsonObject{{"enabled", 1}, {"limiter", "yes"}});
-        QVERIFY(!fx.enabled);
+        QVERIFY(!fx.on);
         QVERIFY(!fx.limiter);
     }
 
     void namesMapToTheProcessor()
     {
         AudioFxSettings fx;
-        fx.enabled = true;
-        fx.crushBits = 6;
-        fx.crushHold = 4;
-        fx.modKind = 3;
-        fx.delayMs = 120;
-        fx.delayFeedback = 30;
-        fx.reverbSize = 60;
-        fx.reverbMix = 25;
-        fx.graphic[0] = 3;
-        fx.graphic[5] = -2;
+        fx.on = true;
+        fx.bits = 6;
+        fx.hold = 4;
+        fx.mod = 3;
+        fx.delay = 120;
+        fx.feedback = 30;
+        fx.roomSize = 60;
+        fx.roomMix = 25;
+        fx.g31 = 3;
+        fx.g1k = -2;
         const VoiceSettings v = voiceSettingsOf(fx);
         QVERIFY(v.on);
         QCOMPARE(v.bits, 6);
@@ -101,6 +101,50 @@ private slots:
         QCOMPARE(v.g1k, -2);
         QCOMPARE(v.expander, -80);
         QCOMPARE(audioFxOf(v), fx);
+    }
+
+    // One record, two stored forms: studio.db and project files keep the
+    // keys they always had, and each form carries every value it knows.
+    void storedKeysOfBothForms()
+    {
+        AudioFxSettings all;
+        all.on = all.highPass = all.limiter = true;
+        for (const ChannelStripField &f : channelStripFields(ChannelStripForm::Studio))
+            if (!f.isBool)
+                f.set(all, f.defaultValue + 7);
+        for (const ChannelStripField &f : channelStripFields(ChannelStripForm::Editor))
+            f.set(all, f.maximum != f.defaultValue ? f.maximum : f.minimum);
+
+        const QJsonObject studio = audioFxToJson(all);
+        QStringList studioKeys = studio.keys();
+        QStringList expectedStudio = {
+            "enabled", "highPass", "limiter", "gate", "low", "mid", "high", "comp", "ratio", "makeup", "trim",
+            "pan", "bandLow", "bandHigh", "drive", "crushBits", "crushHold", "modKind", "modRate", "modDepth",
+            "delayMs", "delayFeedback", "delayMix", "reverbSize", "reverbMix", "amount", "denoise", "deEss",
+            "syncDelay", "mono", "autoLevel", "duck", "voice", "graphic"};
+        studioKeys.sort();
+        expectedStudio.sort();
+        QCOMPARE(studioKeys, expectedStudio);
+        AudioFxSettings withoutExpander = all;
+        withoutExpander.expander = AudioFxSettings().expander;
+        withoutExpander.expanderRatio = AudioFxSettings().expanderRatio;
+        QCOMPARE(audioFxFromJson(studio), withoutExpander);
+
+        const QJsonObject editor = writeChannelStrip(all, ChannelStripForm::Editor);
+        QStringList editorKeys = editor.keys();
+        QStringList expectedEditor = {
+            "on", "highPass", "gate", "expander", "expanderRatio", "low", "mid", "high", "comp", "ratio",
+            "makeup", "limiter", "trim", "pan", "g31", "g63", "g125", "g250", "g500", "g1k", "g2k", "g4k", "g8k",
+            "g16k", "bandLow", "bandHigh", "drive", "bits", "hold", "mod", "modRate", "modDepth", "delay",
+            "feedback", "delayMix", "roomSize", "roomMix", "amount", "denoise", "deEss", "syncDelay", "mono",
+            "autoLevel"};
+        editorKeys.sort();
+        expectedEditor.sort();
+        QCOMPARE(editorKeys, expectedEditor);
+        AudioFxSettings withoutStudioOnly = all;
+        withoutStudioOnly.duck = 0;
+        withoutStudioOnly.voice = 0;
+        QCOMPARE(readChannelStrip(editor, ChannelStripForm::Editor), withoutStudioOnly);
     }
 
     void voicePresetsFollowTheSharedList()
@@ -118,11 +162,11 @@ private slots:
     void eqActiveAndBusId()
     {
         AudioFxSettings fx;
-        fx.graphic[4] = 2;
+        fx.g500 = 2;
         QVERIFY(!eqActive(fx));
-        fx.enabled = true;
+        fx.on = true;
         QVERIFY(eqActive(fx));
-        fx.graphic[4] = 0;
+        fx.g500 = 0;
         QVERIFY(!eqActive(fx));
         QCOMPARE(busId(0), QString("bus:1"));
         QCOMPARE(busId(1), QString("bus:2"));

@@ -262,6 +262,42 @@ private slots:
         stopSender(sender);
     }
 
+    // A mono stream sounds on both sides at full level, as mono fed
+    // straight to the mixer does, not 3 dB down.
+    void monoStreamReachesBothSidesFully()
+    {
+        needFfmpeg();
+        const int port = freePort(false);
+        QStringList args = senderArgs(QStringLiteral("mpegts"), QStringLiteral("tcp://127.0.0.1:%1?listen=1").arg(port));
+        args.insert(args.size() - 3, QStringLiteral("-ac"));
+        args.insert(args.size() - 3, QStringLiteral("1"));
+        QProcess sender;
+        sender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sender.start(testsupport::findProgram(QStringLiteral("ffmpeg")), args);
+        QVERIFY(sender.waitForStarted());
+        QMutex lock;
+        qint64 frames = 0;
+        float peak[2] = {0, 0};
+        NetworkInput::Handlers h;
+        h.onSound = [&](const float *s, int n) {
+            QMutexLocker g(&lock);
+            frames += n;
+            if (frames < 24000) // past the encoder's start
+                return;
+            for (int i = 0; i < n; ++i)
+                for (int side = 0; side < 2; ++side)
+                    peak[side] = std::max(peak[side], std::abs(s[2 * i + side]));
+        };
+        auto input = startNetworkInput(QStringLiteral("tcp://127.0.0.1:%1").arg(port), h);
+        QTRY_VERIFY_WITH_TIMEOUT([&] { QMutexLocker g(&lock); return frames > 96000; }(), 30000);
+        stopNetworkInput(input.get());
+        input.reset();
+        stopSender(sender);
+        // The test tone's peak is 1/8; 3 dB down would be 0.088.
+        for (float p : peak)
+            QVERIFY2(std::abs(p - 0.125f) < 0.012f, qPrintable(QString::number(p)));
+    }
+
     void srtListenerWaitsForSender()
     {
         needFfmpeg();
