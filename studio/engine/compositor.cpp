@@ -2,6 +2,7 @@
 
 #include "common/sceneeffects.h"
 #include "studio/engine/drawingservices.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/qrcode.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr double kZoomEpsilon = 1.0001;
-constexpr int kStudio3DKind = 21;
 constexpr qint64 kQrEntranceMs = 350;
 constexpr qint64 kQrExitMs = 300;
 constexpr qint64 kGfxExitMs = 500;
@@ -44,30 +44,16 @@ std::atomic<double> g_graphicsTop{1.0};
 std::mutex g_qrMutex;
 QHash<QString, QrMatrix> g_qrSymbolCache;
 
-bool isGraphicsKind(int kind)
+bool kindHas(int kind, SourceKindFlag flag)
 {
-    return kind == 9 || kind == 14 || kind == 15 || kind == 17 || kind == 24;
+    const SourceKindInfo *info = SourceKinds::byStored(kind);
+    return info && info->has(flag);
 }
 
 // Graphics go on drawing after they are hidden until their exit has run.
 bool isDrawn(const Source &s)
 {
-    return s.visible || isGraphicsKind(s.kind);
-}
-
-bool isOutsideZoom(int kind)
-{
-    switch (kind) {
-    case 9: case 10: case 14: case 15: case 16: case 17: case 20: case 24: case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isLiveKind(int kind)
-{
-    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 11;
+    return s.visible || kindHas(s.kind, SourceKindFlag::Graphic);
 }
 
 bool hasEnabledKey(const Source &s)
@@ -274,6 +260,7 @@ QString placesToString(const QList<ScenePlace> &places)
 Compositor::Compositor(CaptureHub *hub)
     : m_hub(hub)
 {
+    registerBuiltinSourceKinds();
 }
 
 Compositor::~Compositor() = default;
@@ -315,7 +302,7 @@ Compositor::View Compositor::viewOf(const Scene &scene, const QSize &size, bool)
     view.zoom = camera.zoom;
     view.onlySetMoves = useVirtualCamera && m_hooks->onlySetMoves && m_hooks->onlySetMoves(scene.id);
     for (const Source &s : scene.sources) {
-        if (s.kind == kStudio3DKind && s.visible) {
+        if (s.visible && kindHas(s.kind, SourceKindFlag::Composite)) {
             view.zoom = 1; // a 3D studio carries the camera itself
             view.transform = QTransform();
             break;
@@ -338,7 +325,7 @@ const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
             return nullptr;
         only = &s;
     }
-    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !isLiveKind(only->kind))
+    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !kindHas(only->kind, SourceKindFlag::Live))
         return nullptr;
     if (useVirtualCamera && m_hooks->currentView && m_hooks->currentView(scene.id).zoom > kZoomEpsilon)
         return nullptr;
@@ -392,10 +379,10 @@ void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &
         if (!isDrawn(s) || consumed.contains(s.id))
             continue;
         const QRect rect = layerRect(s.rect, size);
-        const bool flat = view.zoom <= kZoomEpsilon || isOutsideZoom(s.kind)
-            || (view.onlySetMoves && isLiveKind(s.kind) && hasEnabledKey(s));
+        const bool flat = view.zoom <= kZoomEpsilon || kindHas(s.kind, SourceKindFlag::OutsideZoom)
+            || (view.onlySetMoves && kindHas(s.kind, SourceKindFlag::Live) && hasEnabledKey(s));
         painter.setTransform(flat ? base : view.transform * base);
-        if (s.kind == kStudio3DKind) {
+        if (kindHas(s.kind, SourceKindFlag::Composite)) {
             if (m_hooks->studio3D) {
                 const QImage studio = m_hooks->studio3D(*this, s, rect.size(), time, &consumed);
                 if (!studio.isNull())
@@ -429,7 +416,7 @@ bool Compositor::squeezeArea(const QSize &canvas, qint64 time, QRectF &out)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const Source &s : m_scene.sources) {
-            if (s.kind != 17 || !s.path.contains(QLatin1String("style")))
+            if (s.kind != int(SourceKind::Gfx) || !s.path.contains(QLatin1String("style")))
                 continue;
             if (!s.visible && !titleStates.contains(s.id))
                 continue;
@@ -564,78 +551,9 @@ void Compositor::drawSource(QPainter &painter, const Source &source, const QRect
 {
     if (!m_hooks)
         m_hooks = compositorHooks();
-    const QRectF r(rect);
-    switch (source.kind) {
-    case 0:
-        paintTestPattern(painter, rect, time);
-        break;
-    case 1:
-        painter.fillRect(rect, source.color);
-        break;
-    case 2: {
-        painter.save();
-        painter.setFont(boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height()))));
-        painter.setPen(source.color);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, source.text);
-        painter.restore();
-        break;
-    }
-    case 3: {
-        QImage frame;
-        if (!AnimatedImages::frameAt(source.path, time, frame))
-            frame = cachedImage(source.path);
-        drawFitted(painter, frame, rect);
-        break;
-    }
-    case 4: case 5: case 6: case 7: case 11: {
-        QImage picture = livePicture(source);
-        if (hasEnabledKey(source))
-            picture = keyedPicture(source, picture, rect.size());
-        drawFitted(painter, picture, rect);
-        break;
-    }
-    case 8:
-        drawFitted(painter, livePicture(source), rect);
-        break;
-    case 9:
-        drawTicker(painter, source, rect, canvas, time);
-        break;
-    case 10:
-        drawClock(painter, source, rect);
-        break;
-    case 13:
-        drawSlideshow(painter, source, rect, time);
-        break;
-    case 14: case 15: case 17:
-        drawTitle(painter, source, rect, time);
-        break;
-    case 16:
-        drawSubtitles(painter, source, rect, canvas);
-        break;
-    case 18:
-        if (m_hooks->paintWeather)
-            m_hooks->paintWeather(painter, source.path, r, time);
-        break;
-    case 19:
-        if (m_hooks->paintVirtualSet)
-            m_hooks->paintVirtualSet(painter, source.path, r, time);
-        break;
-    case 20:
-        if (m_hooks->paintCgSource)
-            m_hooks->paintCgSource(painter, source.path, r);
-        break;
-    case 23:
-        drawNested(painter, source, rect, canvas, time);
-        break;
-    case 24:
-        drawQrSource(painter, source, rect, time);
-        break;
-    case 25:
-        drawDonations(painter, source, rect);
-        break;
-    default: // sound, removed kinds, 3D studio (drawn by the layer loop) and unknown kinds
-        break;
-    }
+    const SourceKindInfo *info = SourceKinds::byStored(source.kind);
+    if (info && info->draw) // sound, removed and unknown kinds draw nothing
+        info->draw(*this, painter, source, rect, canvas, time);
 }
 
 void Compositor::drawClock(QPainter &painter, const Source &source, const QRect &rect)
@@ -764,19 +682,19 @@ void Compositor::drawTicker(QPainter &painter, const Source &source, const QRect
 
 void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
 {
-    const int kind = source.kind;
-    const qint64 exitMs = kind == 17 ? kGfxExitMs : (kind == 15 ? kNewsStrapExitMs : kNameTitleExitMs);
+    const SourceKind kind = SourceKind(source.kind);
+    const qint64 exitMs = kind == SourceKind::Gfx ? kGfxExitMs : (kind == SourceKind::TitleVariant ? kNewsStrapExitMs : kNameTitleExitMs);
     auto it = titleStates.find(source.id);
     if (source.visible) {
         if (it == titleStates.end()) {
             it = titleStates.insert(source.id, TitleState{});
             it->shownAt = time;
         } else if (it->hiddenAt >= 0) {
-            if (kind == 17) {
+            if (kind == SourceKind::Gfx) {
                 it->shownAt = time;
             } else {
                 // Resume the entrance from where the exit had got to.
-                const qint64 cap = kind == 15 ? kNewsStrapResumeCap : kNameTitleResumeCap;
+                const qint64 cap = kind == SourceKind::TitleVariant ? kNewsStrapResumeCap : kNameTitleResumeCap;
                 const double p = std::min(1.0, double(time - it->hiddenAt) / exitMs);
                 const qint64 back = qRound64((1 - p) * std::min(it->hiddenAt - it->shownAt, cap));
                 it->shownAt = time - std::max<qint64>(0, back);
@@ -797,9 +715,9 @@ void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect 
         st.lookText = nonNull(source.path);
         st.textSeen = source.text;
         st.colorSeen = source.color;
-        if (kind == 14) {
+        if (kind == SourceKind::NameTitle) {
             st.nameTitle = m_hooks->makeNameTitle ? m_hooks->makeNameTitle(st.lookText, source.text, source.color) : nullptr;
-        } else if (kind == 15) {
+        } else if (kind == SourceKind::TitleVariant) {
             st.newsStrap = m_hooks->makeNewsStrap ? m_hooks->makeNewsStrap(st.lookText, source.color) : nullptr;
         } else {
             const GfxItem item = GfxItem::fromJson(st.lookText);
@@ -823,13 +741,13 @@ void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect 
         return;
     }
     const QRectF r(rect);
-    if (kind == 17) {
+    if (kind == SourceKind::Gfx) {
         if (m_hooks->renderGfx)
             m_hooks->renderGfx(st.gfx, painter, r, time - st.shownAt, exit, QPointF(st.gfxX, st.gfxY));
         return;
     }
-    const qint64 age = (kind == 14 && st.hiddenAt >= 0) ? st.hiddenAt - st.shownAt : time - st.shownAt;
-    if (kind == 14) {
+    const qint64 age = (kind == SourceKind::NameTitle && st.hiddenAt >= 0) ? st.hiddenAt - st.shownAt : time - st.shownAt;
+    if (kind == SourceKind::NameTitle) {
         if (st.nameTitle && m_hooks->paintNameTitle)
             m_hooks->paintNameTitle(st.nameTitle.get(), painter, r, age, exit);
         return;

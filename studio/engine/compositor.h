@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositorhooks.h"
 #include "studio/engine/compositorticker.h"
@@ -150,9 +150,15 @@ public:
     QImage keyedPicture(const Source &source, const QImage &raw, const QSize &size);
     QImage livePicture(const Source &source);
 
+    // The drawings the built-in kinds' descriptions call.
     void drawTicker(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
     void drawTitle(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
     void drawQrSource(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
+    void drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
+    void drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
+    void drawDonations(QPainter &painter, const Source &source, const QRect &rect);
+    void drawSubtitles(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas);
+    void drawClock(QPainter &painter, const Source &source, const QRect &rect);
 
     static void applyKey(QImage &picture, const ColorKey &key);
     static int cutOutTalentMask();
@@ -202,11 +208,6 @@ private:
     void drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
                     const QTransform &base);
     const QImage *passThrough(const Scene &scene, QImage *picture);
-    void drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
-    void drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
-    void drawDonations(QPainter &painter, const Source &source, const QRect &rect);
-    void drawSubtitles(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas);
-    void drawClock(QPainter &painter, const Source &source, const QRect &rect);
 
     PictureFeed m_feed;
     std::shared_ptr<const CompositorHooks> m_hooks; // the snapshot of the drawing under way

@@ -1,6 +1,7 @@
 #include "studio/sources/sourceids.h"
 
 #include "platform/x11capture.h"
+#include "studio/model/sourcekind.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,41 +18,18 @@ QMutex g_nmosLock;
 QString g_nmosFolder;
 constexpr int kMaxNmosReceivers = 64;
 
-// The scene-source kinds that have a live input in the hub.
-constexpr int kCameraKind = 4;
-constexpr int kScreenKind = 5;
-constexpr int kVideoFileKind = 6;
-constexpr int kNetworkKind = 7; // the address is the source's path
-constexpr int kWebPageKind = 8;
-constexpr int kProgramWindowKind = 11; // the window title is the source's path
-constexpr int kSoundFileKind = 12;
-constexpr int kSceneMicrophoneKind = 26;
-
 } // namespace
 
 QString sourceCaptureId(int kind, const QString &path, bool clearPage)
 {
-    if (path.isEmpty())
+    const SourceKindInfo *info = SourceKinds::byStored(kind);
+    if (path.isEmpty() || !info)
         return {};
-    switch (kind) {
-    case kCameraKind:
-        return QStringLiteral("camera:") + path;
-    case kScreenKind:
-        return QStringLiteral("screen:") + path;
-    case kNetworkKind:
-        return QStringLiteral("network:") + path;
-    case kWebPageKind:
-        return (clearPage ? QStringLiteral("browserclear:") : QStringLiteral("browser:")) + path;
-    case kProgramWindowKind:
-        return QStringLiteral("window:") + path;
-    case kSoundFileKind:
-        return QStringLiteral("video:") + path;
-    case kVideoFileKind:
-    case kSceneMicrophoneKind:
+    if (info->captureIsPath)
         return path;
-    default:
-        return {};
-    }
+    const QString &prefix = clearPage && !info->clearCapturePrefix.isEmpty() ? info->clearCapturePrefix
+                                                                              : info->capturePrefix;
+    return prefix.isEmpty() ? QString() : prefix + path;
 }
 
 QString screenId(const QScreen *screen)

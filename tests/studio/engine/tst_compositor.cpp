@@ -1,5 +1,10 @@
 #include "studio/engine/compositor.h"
 
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "tests/studio/engine/testcardkind.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -39,6 +44,14 @@ struct HookGuard
     ~HookGuard() { installCompositorHooks(CompositorHooks()); }
 };
 
+// Puts a kind's built-in description back after a test replaced it.
+struct KindGuard
+{
+    explicit KindGuard(SourceKindInfo original) : m_original(std::move(original)) {}
+    ~KindGuard() { SourceKinds::add(m_original); }
+    SourceKindInfo m_original;
+};
+
 // Leftmost column of the ticker's white text in the rows below its top rule;
 // -1 when the text shows nowhere.
 int leftmostText(const QImage &picture, const QRect &layer)
@@ -59,6 +72,9 @@ class TestCompositor : public QObject
 {
     Q_OBJECT
 private slots:
+    void builtinKinds_data();
+    void builtinKinds();
+    void registeredKindIsOpenedAndDrawn();
     void emptySceneIsBlack();
     void passThrough();
     void passThroughNeedsEveryCondition_data();
@@ -100,6 +116,66 @@ private slots:
     void squeezeArea();
     void drawOverlaysKeepsBase();
 };
+
+void TestCompositor::builtinKinds_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("flags");
+    using F = SourceKindFlag;
+    const auto f = [](SourceKindFlags flags) { return int(flags); };
+    QTest::newRow("test pattern") << 0 << "test-pattern" << 0;
+    QTest::newRow("camera") << 4 << "camera" << f(F::Live);
+    QTest::newRow("video file") << 6 << "video-file" << f(F::Live);
+    QTest::newRow("web page") << 8 << "web-page" << 0;
+    QTest::newRow("ticker") << 9 << "ticker" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("clock") << 10 << "clock" << f(F::OutsideZoom);
+    QTest::newRow("program window") << 11 << "program-window" << f(F::Live);
+    QTest::newRow("sound file") << 12 << "sound-file" << f(F::Sound);
+    QTest::newRow("news strap") << 15 << "news-strap" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("subtitles") << 16 << "subtitles" << f(F::OutsideZoom);
+    QTest::newRow("cg page") << 20 << "cg-page" << f(F::OutsideZoom);
+    QTest::newRow("3d studio") << 21 << "studio-3d" << f(F::Composite);
+    QTest::newRow("scene in scene") << 23 << "scene-in-scene" << 0;
+    QTest::newRow("qr code") << 24 << "qr-code" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("scene microphone") << 26 << "scene-microphone" << f(F::Sound);
+}
+
+void TestCompositor::builtinKinds()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, id);
+    QFETCH(int, flags);
+    registerBuiltinSourceKinds();
+    const SourceKindInfo *kind = SourceKinds::byStored(stored);
+    QVERIFY(kind);
+    QCOMPARE(kind->id, id);
+    QCOMPARE(SourceKinds::byId(id), kind);
+    QCOMPARE(int(kind->flags), flags);
+    QVERIFY(!kind->displayName().isEmpty());
+    // Every prefix a built-in kind writes is one the hub opens.
+    for (const QString &prefix : {kind->capturePrefix, kind->clearCapturePrefix})
+        QVERIFY2(prefix.isEmpty() || CaptureHub::opensPrefix(prefix), qPrintable(prefix));
+}
+
+void TestCompositor::registeredKindIsOpenedAndDrawn()
+{
+    SourceKinds::add(testCardKind());
+    Source card = source(1, 900);
+    card.path = QStringLiteral("#ff0000");
+    const QString id = sourceCaptureId(card);
+    QCOMPARE(id, QStringLiteral("testcard:#ff0000"));
+
+    CaptureHub hub(nullptr);
+    hub.setWanted({id});
+    QTRY_VERIFY(!hub.sourcePicture(id).isNull());
+    Compositor c(&hub);
+    c.setScene(sceneOf(1, {card}));
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QCOMPARE(picture.pixel(2, 2), qRgb(0, 0, 255));
+    QCOMPARE(picture.pixel(32, 18), qRgb(255, 0, 0));
+    hub.setWanted({});
+}
 
 void TestCompositor::emptySceneIsBlack()
 {
@@ -657,6 +733,8 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     HookGuard guard;
     Source back = source(20, 1);
     back.color = Qt::green;
+    registerBuiltinSourceKinds();
+    KindGuard weatherBack(weatherKind());
     const Scene b = sceneOf(2, {back});
     Source weather = source(10, 18, QRectF(0, 0, 0.1, 0.1));
     Source inner = source(11, 23);
@@ -664,9 +742,11 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     const Scene a = sceneOf(1, {weather, inner});
     Compositor::setSceneTable({a, b});
     Compositor c(nullptr);
-    CompositorHooks hooks;
-    hooks.paintWeather = [&](QPainter &, const QString &, const QRectF &, qint64) { c.setScene(b); };
-    installCompositorHooks(hooks);
+    SourceKindInfo weatherDrawn = weatherKind();
+    weatherDrawn.draw = [&](Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64) {
+        c.setScene(b);
+    };
+    SourceKinds::add(weatherDrawn);
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));

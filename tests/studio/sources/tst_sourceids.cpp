@@ -1,6 +1,7 @@
 #include "studio/sources/sourceids.h"
 
-#include "studio/app/database.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/model/scene.h"
 
 #include "tests/support/tempdatadir.h"
 
@@ -24,6 +25,7 @@ class TestSourceIds : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerBuiltinSourceKinds(); }
     void captureId_data()
     {
         QTest::addColumn<int>("kind");
