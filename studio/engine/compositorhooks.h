@@ -99,11 +99,6 @@ struct CompositorHooks
     std::function<void(QPainter &, const QRectF &, const QString &text, const SubtitleLook &)> paintSubtitle;
 };
 
-// The installed hooks: a snapshot that stays valid while it is held.
-std::shared_ptr<const CompositorHooks> compositorHooks();
-// Replaces the hooks whole (each module adds its entries to a copy of the current ones).
-void installCompositorHooks(const CompositorHooks &hooks);
-
 // Section of a GFX template type when the GFX module has not said otherwise.
 int defaultGfxSection(int type);
 bool isSqueezeGfx(int type);

@@ -38,11 +38,10 @@ QImage solid(const QSize &size, QColor colour)
     return picture;
 }
 
-// Hooks back to empty after each test.
-struct HookGuard
+std::shared_ptr<const CompositorTables> publish(const CompositorTables &tables)
 {
-    ~HookGuard() { installCompositorHooks(CompositorHooks()); }
-};
+    return std::make_shared<const CompositorTables>(tables);
+}
 
 // Puts a kind's built-in description back after a test replaced it.
 struct KindGuard
@@ -216,9 +215,10 @@ void TestCompositor::passThroughNeedsEveryCondition_data()
 void TestCompositor::passThroughNeedsEveryCondition()
 {
     QFETCH(int, variant);
-    HookGuard guard;
+    CompositorTables tables;
     const QImage camera = solid(QSize(64, 36), Qt::red);
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setPictureFeed([&](const QString &) { return camera; });
     Source cam = source(1, 4);
     cam.path = QStringLiteral("cam0");
@@ -236,9 +236,9 @@ void TestCompositor::passThroughNeedsEveryCondition()
     } else if (variant == 4) {
         scene.sources[0].kind = 8;
     } else {
-        CompositorHooks hooks;
+        CompositorHooks &hooks = tables.hooks;
         hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-        installCompositorHooks(hooks);
+        c.setTables(publish(tables));
     }
     c.setScene(scene);
     const QImage picture = c.render(QSize(64, 36), 0);
@@ -497,9 +497,9 @@ void TestCompositor::titleAgesWhileLeaving()
     QFETCH(int, kind);
     QFETCH(bool, frozen);
     QFETCH(int, exitMs);
-    HookGuard guard;
+    CompositorTables tables;
     QList<QPair<qint64, qint64>> drawn; // age, exit
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     const auto look = std::make_shared<int>(1);
     hooks.makeNameTitle = [look](const QString &, const QString &, const QColor &) { return look; };
     hooks.makeNewsStrap = [look](const QString &, const QColor &) { return look; };
@@ -507,9 +507,9 @@ void TestCompositor::titleAgesWhileLeaving()
     hooks.paintNewsStrap = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &) {
         drawn.append({age, exit});
     };
-    installCompositorHooks(hooks);
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     Source title = source(3, kind);
     c.setScene(sceneOf(1, {title}));
     c.render(QSize(64, 36), 0);
@@ -562,14 +562,14 @@ void TestCompositor::gfxPositionAndRestart()
     QFETCH(QString, text);
     QFETCH(double, x);
     QFETCH(double, y);
-    HookGuard guard;
+    CompositorTables tables;
     QPointF seen(-1, -1);
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.renderGfx = [&](const GfxItem &, QPainter &, const QRectF &, qint64, qint64, const QPointF &pos) { seen = pos; };
     hooks.gfxSectionOf = [](int type) { return type == 700 ? 7 : 2; };
-    installCompositorHooks(hooks);
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     Source gfx = source(4, 17);
     gfx.text = text;
     gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"1:00\"}");
@@ -708,9 +708,11 @@ void TestCompositor::nestedScenesStopAtDepth()
     inB.text = QStringLiteral("1");
     const Scene a = sceneOf(1, {back, inA, self});
     const Scene b = sceneOf(2, {inB});
-    Compositor::setSceneTable({a, b, sceneOf(3, {})});
+    CompositorTables tables;
+    tables.setScenes({a, b, sceneOf(3, {})});
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(c.childCompositors.size(), 1); // the scene itself is not nested in itself
@@ -722,7 +724,6 @@ void TestCompositor::nestedScenesStopAtDepth()
     QCOMPARE(childA->nestingDepth, 2);
     QVERIFY(childA->childCompositors.isEmpty()); // depth 2 draws no nested scenes
     QCOMPARE(picture.pixel(32, 18), qRgb(0, 255, 0)); // A inside B inside A shows A's background
-    Compositor::setSceneTable({});
 }
 
 void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
@@ -730,7 +731,7 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     // The operator switches the compositor to scene 2 while scene 1, which
     // shows scene 2 inside it, is being drawn: the frame under way still
     // draws scene 2 in its place.
-    HookGuard guard;
+    CompositorTables tables;
     Source back = source(20, 1);
     back.color = Qt::green;
     registerBuiltinSourceKinds();
@@ -740,8 +741,9 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     Source inner = source(11, 23);
     inner.text = QStringLiteral("2");
     const Scene a = sceneOf(1, {weather, inner});
-    Compositor::setSceneTable({a, b});
+    tables.setScenes({a, b});
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     SourceKindInfo weatherDrawn = weatherKind();
     weatherDrawn.draw = [&](Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64) {
         c.setScene(b);
@@ -750,19 +752,18 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));
-    Compositor::setSceneTable({});
 }
 
 void TestCompositor::zoomKeepsGraphicsStill()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-    installCompositorHooks(hooks);
     Source colour = source(1, 1, QRectF(0.5, 0.5, 0.25, 0.25));
     colour.color = Qt::red;
     Source panel = source(2, 25, QRectF(0.5, 0.5, 0.25, 0.25));
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {colour}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(255, 0, 0)); // zoomed
     c.setScene(sceneOf(1, {panel}));
@@ -777,12 +778,12 @@ void TestCompositor::zoomKeepsGraphicsStill()
 
 void TestCompositor::onlySetMovesKeepsKeyedPeople()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
     hooks.onlySetMoves = [](qint64) { return true; };
-    installCompositorHooks(hooks);
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setPictureFeed([](const QString &) { return solid(QSize(25, 25), Qt::red); });
     Source cam = source(1, 4, QRectF(0.5, 0.5, 0.25, 0.25));
     cam.path = QStringLiteral("person");
@@ -797,19 +798,19 @@ void TestCompositor::onlySetMovesKeepsKeyedPeople()
 
 void TestCompositor::studio3DConsumesLaterLayers()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.studio3D = [](Compositor &, const Source &, const QSize &, qint64, QList<qint64> *consumed) {
         consumed->append(5);
         consumed->append(6);
         return QImage();
     };
-    installCompositorHooks(hooks);
     Source before = source(5, 1, QRectF(0, 0, 0.5, 1));
     before.color = Qt::red;
     Source after = source(6, 1, QRectF(0.5, 0, 0.5, 1));
     after.color = Qt::blue;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {before, source(3, 21), after}));
     const QImage picture = c.render(QSize(40, 20), 0);
     QCOMPARE(picture.pixel(5, 10), qRgb(255, 0, 0));
@@ -842,15 +843,15 @@ void TestCompositor::testPattern()
 
 void TestCompositor::slideshowTimed()
 {
-    HookGuard guard;
+    CompositorTables tables;
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.slidesList = [](const QString &) { return QStringList{"0", "1", "2", "3"}; };
     hooks.slidesImage = [&](const QString &path) { return solid(QSize(16, 9), colours.at(path.toInt())); };
-    installCompositorHooks(hooks);
     Source show = source(9, 13);
     show.text = QStringLiteral("2.5");
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {show}));
     QCOMPARE(c.render(QSize(16, 9), 0).pixel(8, 4), qRgb(0, 0, 0));      // fading in from nothing
     QCOMPARE(c.render(QSize(16, 9), 1000).pixel(8, 4), qRgb(255, 0, 0)); // slide 0
@@ -867,29 +868,30 @@ void TestCompositor::donationsSize()
     DonationsSnapshot snap;
     snap.raised = 250;
     snap.goal = 1000;
-    Compositor::setDonations(snap);
+    CompositorTables tables;
+    tables.donations = snap;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.08, 0.08))}));
     QVERIFY(c.render(QSize(100, 100), 0).pixel(4, 4) != qRgb(0, 0, 0));
     c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.07, 1))}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(3, 50), qRgb(0, 0, 0));
-    Compositor::setDonations(DonationsSnapshot());
 }
 
 void TestCompositor::subtitlesRiseAboveGraphics()
 {
-    HookGuard guard;
+    CompositorTables tables;
     SubtitleLook seen;
     QString text;
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.paintSubtitle = [&](QPainter &, const QRectF &, const QString &t, const SubtitleLook &look) {
         seen = look;
         text = t;
     };
-    installCompositorHooks(hooks);
-    Compositor::setSubtitleLine(QStringLiteral("on air"));
-    Compositor::setGraphicsTop(0.8);
+    tables.subtitleLine = QStringLiteral("on air");
+    tables.graphicsTop = 0.8;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {source(1, 16)}));
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("on air"));
@@ -900,8 +902,6 @@ void TestCompositor::subtitlesRiseAboveGraphics()
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("own"));
     QCOMPARE(seen.distancePct, 7.0);
-    Compositor::setGraphicsTop(1);
-    Compositor::setSubtitleLine(QString());
 }
 
 void TestCompositor::adoptGraphicsState()
