@@ -21,6 +21,7 @@ public:
     // -- application shell: folders --
 
     // -- sources --
+    QString nmosFolder; // where the NMOS receivers' session files ("receiver-N.sdp") are
 
     // -- compositor --
 

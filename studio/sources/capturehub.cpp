@@ -3,6 +3,7 @@
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
 #include "studio/model/sourcekind.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/fileplayer.h"
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/frametiming.h"
@@ -134,8 +135,14 @@ struct HubInput
 };
 
 CaptureHub::CaptureHub(AudioCapture *audio, QObject *parent)
+    : CaptureHub(audio, std::make_shared<const StudioContext>(), parent)
+{
+}
+
+CaptureHub::CaptureHub(AudioCapture *audio, std::shared_ptr<const StudioContext> context, QObject *parent)
     : QObject(parent)
     , m_audio(audio)
+    , m_context(context ? std::move(context) : std::make_shared<const StudioContext>())
 {
     m_clock.start();
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 4));
@@ -538,15 +545,17 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
             emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
         return;
     }
-    if (!isSupportedNetworkAddress(address)) {
+    if (!isSupportedNetworkAddress(address, m_context->nmosFolder)) {
         emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
         return;
     }
+    // The input is handed the session file itself: the hub knows the NMOS folder.
+    const QString target = isSdpAddress(address) ? nmosReceiverSdp(address, m_context->nmosFolder) : address;
     NetworkInput::Handlers h;
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
-    in->network = startNetworkInput(address, std::move(h));
+    in->network = startNetworkInput(target, std::move(h));
 }
 
 void CaptureHub::openGuest(const InputPtr &in, int slot)

@@ -22,6 +22,7 @@ class ProcessSoundCapture;
 }
 class CaptureHub;
 class SourceSound;
+class StudioContext;
 struct HubInput;
 
 struct VideoPlayState
@@ -112,6 +113,8 @@ public:
     static constexpr const char *kPageSoundChannel = "pagesound";
 
     explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
+    // The context gives the folders the hub reads (the NMOS receivers').
+    CaptureHub(AudioCapture *audio, std::shared_ptr<const StudioContext> context, QObject *parent = nullptr);
     ~CaptureHub() override;
 
     // Where source sound goes instead of (or without) the audio engine.
@@ -200,6 +203,7 @@ private:
     QElapsedTimer m_clock;
     QThreadPool m_pool;
     AudioCapture *m_audio = nullptr;
+    std::shared_ptr<const StudioContext> m_context;
     std::unique_ptr<SourceSound> m_audioSound;
     std::atomic<SourceSound *> m_sound {nullptr};
     std::atomic<int> m_canvasWidth {1920};

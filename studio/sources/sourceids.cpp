@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -14,8 +13,6 @@
 
 namespace {
 
-QMutex g_nmosLock;
-QString g_nmosFolder;
 constexpr int kMaxNmosReceivers = 64;
 
 } // namespace
@@ -61,10 +58,10 @@ bool isSdpAddress(const QString &address)
         || a.endsWith(QLatin1String(".sdp"), Qt::CaseInsensitive);
 }
 
-bool isSupportedNetworkAddress(const QString &address)
+bool isSupportedNetworkAddress(const QString &address, const QString &nmosFolder)
 {
     if (isSdpAddress(address))
-        return !nmosReceiverSdp(address).isEmpty();
+        return !nmosReceiverSdp(address, nmosFolder).isEmpty();
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -75,28 +72,15 @@ bool isSupportedNetworkAddress(const QString &address)
     return schemes.contains(url.scheme().toLower());
 }
 
-void setNmosFolder(const QString &folder)
-{
-    QMutexLocker g(&g_nmosLock);
-    g_nmosFolder = folder;
-}
-
-QString nmosFolder()
-{
-    QMutexLocker g(&g_nmosLock);
-    return g_nmosFolder;
-}
-
-QString nmosReceiverSdp(const QString &address)
+QString nmosReceiverSdp(const QString &address, const QString &nmosFolder)
 {
     const QString a = address.trimmed();
     if (a.startsWith(QLatin1String("nmos:"), Qt::CaseInsensitive)) {
         bool ok = false;
         const int n = a.mid(5).toInt(&ok);
-        const QString folder = nmosFolder();
-        if (!ok || n < 1 || n > kMaxNmosReceivers || folder.isEmpty())
+        if (!ok || n < 1 || n > kMaxNmosReceivers || nmosFolder.isEmpty())
             return {};
-        return QDir(folder).filePath(QStringLiteral("receiver-%1.sdp").arg(n));
+        return QDir(nmosFolder).filePath(QStringLiteral("receiver-%1.sdp").arg(n));
     }
     if (a.isEmpty() || !QFileInfo(a).isAbsolute())
         return {};

@@ -115,15 +115,12 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, file);
         testsupport::TempDataDir dir;
-        setNmosFolder(dir.path());
-        QCOMPARE(nmosFolder(), dir.path());
         QString expected;
         if (file.startsWith(QLatin1Char('/')))
             expected = file;
         else if (!file.isEmpty())
             expected = QDir(dir.path()).filePath(file);
-        QCOMPARE(nmosReceiverSdp(address), expected);
-        setNmosFolder(QString());
+        QCOMPARE(nmosReceiverSdp(address, dir.path()), expected);
         if (address.contains(QLatin1String("nmos"), Qt::CaseInsensitive))
             QCOMPARE(nmosReceiverSdp(address), QString()); // no folder, no receiver
     }
@@ -150,16 +147,13 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, ok);
-        setNmosFolder(QString());
         QCOMPARE(isSupportedNetworkAddress(address), ok);
     }
 
     void nmosWithFolder()
     {
-        setNmosFolder(QStringLiteral("/tmp/nmos"));
-        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:2")));
-        QVERIFY(!isSupportedNetworkAddress(QStringLiteral("nmos:99")));
-        setNmosFolder(QString());
+        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:2"), QStringLiteral("/tmp/nmos")));
+        QVERIFY(!isSupportedNetworkAddress(QStringLiteral("nmos:99"), QStringLiteral("/tmp/nmos")));
     }
 
     void windowTitles()
