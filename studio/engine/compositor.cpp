@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -81,6 +82,32 @@ QFont boldFont(const QPainter &painter, int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// How a ticker comes in and goes out, by the look's entrance number; e runs
+// from 0 (out) to 1 (in). An unknown number slides up.
+using TickerEntrance = void (*)(QPainter &, const QRect &, double w, double h, double e);
+constexpr TickerEntrance kTickerEntrances[] = {
+    [](QPainter &p, const QRect &rect, double, double h, double e) { // slide up
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(0, h * (1 - e));
+    },
+    [](QPainter &p, const QRect &rect, double w, double, double e) { // from the left
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(-w * (1 - e), 0);
+    },
+    [](QPainter &p, const QRect &rect, double w, double, double e) { // from the right
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(w * (1 - e), 0);
+    },
+    [](QPainter &p, const QRect &rect, double w, double h, double e) { // open
+        p.setClipRect(QRectF(rect.left(), rect.top() + (h - h * e) / 2, w, h * e), Qt::IntersectClip);
+    },
+    [](QPainter &p, const QRect &, double, double, double e) { p.setOpacity(p.opacity() * e); }, // fade
+    [](QPainter &p, const QRect &rect, double w, double h, double e) { // wipe
+        p.setClipRect(QRectF(rect.left(), rect.top(), w * e, h), Qt::IntersectClip);
+    },
+};
+constexpr int kTickerEntranceCount = int(std::size(kTickerEntrances));
 
 // Common bookkeeping of showing and hiding; false when nothing is to be drawn.
 template <class State>
@@ -600,29 +627,8 @@ void Compositor::drawTicker(QPainter &painter, const Source &source, const QRect
     const double w = rect.width(), h = rect.height();
 
     painter.save();
-    switch (st->look.entrance) {
-    case 1:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(-w * (1 - e), 0);
-        break;
-    case 2:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(w * (1 - e), 0);
-        break;
-    case 3:
-        painter.setClipRect(QRectF(rect.left(), rect.top() + (h - h * e) / 2, w, h * e), Qt::IntersectClip);
-        break;
-    case 4:
-        painter.setOpacity(painter.opacity() * e);
-        break;
-    case 5:
-        painter.setClipRect(QRectF(rect.left(), rect.top(), w * e, h), Qt::IntersectClip);
-        break;
-    default:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(0, h * (1 - e));
-        break;
-    }
+    const int entrance = st->look.entrance;
+    kTickerEntrances[entrance >= 0 && entrance < kTickerEntranceCount ? entrance : 0](painter, rect, w, h, e);
     const QFont font = boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height())));
     painter.setFont(font);
     const TickerFrame frame = paintTickerFrame(painter, st->look, rect, font, t);

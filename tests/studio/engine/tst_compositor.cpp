@@ -90,6 +90,8 @@ private slots:
     void tickerTextRunsAtItsSpeed_data();
     void tickerTextRunsAtItsSpeed();
     void tickerStripNeverTooWide();
+    void tickerEntrances_data();
+    void tickerEntrances();
     void tickerRemovedFromSceneIsForgotten();
     void nameTitleResumes();
     void titleAgesWhileLeaving_data();
@@ -428,6 +430,37 @@ void TestCompositor::tickerTextRunsAtItsSpeed()
     QVERIFY2(at700 >= canvas.width() - shift700 && at700 <= canvas.width() - shift700 + 20, qPrintable(QString::number(at700)));
     const int at1700 = leftmostText(c.render(canvas, 1700), layer);
     QVERIFY2(std::abs(at700 - at1700 - perSecond) <= 2, qPrintable(QStringLiteral("%1 %2").arg(at700).arg(at1700)));
+}
+
+void TestCompositor::tickerEntrances_data()
+{
+    // Half way through a 1000 ms entrance the ticker is 87.5 % in.
+    QTest::addColumn<int>("entrance");
+    QTest::addColumn<QPoint>("empty"); // (-1, -1): nothing left empty
+    QTest::addColumn<QPoint>("drawn");
+    QTest::newRow("slide up") << 0 << QPoint(100, 5) << QPoint(100, 60);
+    QTest::newRow("from the left") << 1 << QPoint(190, 50) << QPoint(10, 50);
+    QTest::newRow("from the right") << 2 << QPoint(10, 50) << QPoint(190, 50);
+    QTest::newRow("open") << 3 << QPoint(100, 97) << QPoint(100, 50);
+    QTest::newRow("fade") << 4 << QPoint(-1, -1) << QPoint(100, 2);
+    QTest::newRow("wipe") << 5 << QPoint(190, 50) << QPoint(10, 50);
+    QTest::newRow("unknown slides up") << 9 << QPoint(100, 5) << QPoint(100, 60);
+}
+
+void TestCompositor::tickerEntrances()
+{
+    QFETCH(int, entrance);
+    QFETCH(QPoint, empty);
+    QFETCH(QPoint, drawn);
+    Compositor c(nullptr);
+    Source ticker = source(1, 9);
+    ticker.path = QStringLiteral("{\"entrance\":%1,\"entranceMs\":1000,\"shine\":false}").arg(entrance);
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(200, 100), 0);
+    const QImage picture = c.render(QSize(200, 100), 500);
+    if (empty.x() >= 0)
+        QCOMPARE(picture.pixel(empty), qRgb(0, 0, 0));
+    QVERIFY(qRed(picture.pixel(drawn)) > 40);
 }
 
 void TestCompositor::tickerStripNeverTooWide()
