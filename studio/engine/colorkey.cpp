@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 
@@ -15,8 +14,6 @@ constexpr int kBandRows = 64;
 constexpr int kMaxCrop = 45;
 constexpr double kOpaqueShare = 0.15; // at most this share see-through: the key removed nothing
 constexpr int kSampleStep = 12;
-
-std::atomic<int> g_talentMask{0};
 
 // Chroma of a colour in the key's integer arithmetic (arithmetic shifts).
 inline int chromaCb(int r, int g, int b) { return (128 * b - 85 * g - 43 * r) >> 8; }
@@ -204,14 +201,4 @@ bool cutOutUnkeyed(QImage &picture)
     }
     picture = strip;
     return true;
-}
-
-int cutOutTalentMaskValue()
-{
-    return g_talentMask.load();
-}
-
-void setCutOutTalentMask(int mask)
-{
-    g_talentMask.exchange(mask);
 }

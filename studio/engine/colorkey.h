@@ -38,7 +38,3 @@ void applyColorKey(QImage &picture, const ColorKey &key);
 // A person picture that the key left almost wholly opaque (an unkeyed
 // camera) becomes a centred strip with faded sides; true when it was cut.
 bool cutOutUnkeyed(QImage &picture);
-
-// Which person slots (bit i, i < 31) show a picture that had to be cut.
-int cutOutTalentMaskValue();
-void setCutOutTalentMask(int mask);

@@ -2,6 +2,7 @@
 
 #include "common/sceneeffects.h"
 #include "studio/engine/drawingservices.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/qrcode.h"
 #include "studio/sources/animatedimages.h"
 #include "studio/sources/capturehub.h"
@@ -15,13 +16,12 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
 constexpr double kZoomEpsilon = 1.0001;
-constexpr int kStudio3DKind = 21;
 constexpr qint64 kQrEntranceMs = 350;
 constexpr qint64 kQrExitMs = 300;
 constexpr qint64 kGfxExitMs = 500;
@@ -33,41 +33,20 @@ constexpr int kGfxTimersSection = 7;
 constexpr qint64 kSlideFadeMs = 600;
 constexpr qint64 kMinSlideMs = 500;
 
-// Process-wide drawing state, each under a lock of its own.
-std::mutex g_tableMutex;
-QHash<qint64, Scene> g_sceneTable;
-std::mutex g_donationsMutex;
-DonationsSnapshot g_donations;
-std::mutex g_subtitleMutex;
-QString g_subtitleLine;
-std::atomic<double> g_graphicsTop{1.0};
+// QR symbols by text, shared by all compositors: encoding is the costly part.
 std::mutex g_qrMutex;
 QHash<QString, QrMatrix> g_qrSymbolCache;
 
-bool isGraphicsKind(int kind)
+bool kindHas(int kind, SourceKindFlag flag)
 {
-    return kind == 9 || kind == 14 || kind == 15 || kind == 17 || kind == 24;
+    const SourceKindInfo *info = SourceKinds::byStored(kind);
+    return info && info->has(flag);
 }
 
 // Graphics go on drawing after they are hidden until their exit has run.
 bool isDrawn(const Source &s)
 {
-    return s.visible || isGraphicsKind(s.kind);
-}
-
-bool isOutsideZoom(int kind)
-{
-    switch (kind) {
-    case 9: case 10: case 14: case 15: case 16: case 17: case 20: case 24: case 25:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isLiveKind(int kind)
-{
-    return kind == 4 || kind == 5 || kind == 6 || kind == 7 || kind == 11;
+    return s.visible || kindHas(s.kind, SourceKindFlag::Graphic);
 }
 
 bool hasEnabledKey(const Source &s)
@@ -103,6 +82,32 @@ QFont boldFont(const QPainter &painter, int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// How a ticker comes in and goes out, by the look's entrance number; e runs
+// from 0 (out) to 1 (in). An unknown number slides up.
+using TickerEntrance = void (*)(QPainter &, const QRect &, double w, double h, double e);
+constexpr TickerEntrance kTickerEntrances[] = {
+    [](QPainter &p, const QRect &rect, double, double h, double e) { // slide up
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(0, h * (1 - e));
+    },
+    [](QPainter &p, const QRect &rect, double w, double, double e) { // from the left
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(-w * (1 - e), 0);
+    },
+    [](QPainter &p, const QRect &rect, double w, double, double e) { // from the right
+        p.setClipRect(rect, Qt::IntersectClip);
+        p.translate(w * (1 - e), 0);
+    },
+    [](QPainter &p, const QRect &rect, double w, double h, double e) { // open
+        p.setClipRect(QRectF(rect.left(), rect.top() + (h - h * e) / 2, w, h * e), Qt::IntersectClip);
+    },
+    [](QPainter &p, const QRect &, double, double, double e) { p.setOpacity(p.opacity() * e); }, // fade
+    [](QPainter &p, const QRect &rect, double w, double h, double e) { // wipe
+        p.setClipRect(QRectF(rect.left(), rect.top(), w * e, h), Qt::IntersectClip);
+    },
+};
+constexpr int kTickerEntranceCount = int(std::size(kTickerEntrances));
 
 // Common bookkeeping of showing and hiding; false when nothing is to be drawn.
 template <class State>
@@ -274,6 +279,7 @@ QString placesToString(const QList<ScenePlace> &places)
 Compositor::Compositor(CaptureHub *hub)
     : m_hub(hub)
 {
+    registerBuiltinSourceKinds();
 }
 
 Compositor::~Compositor() = default;
@@ -295,6 +301,18 @@ Scene Compositor::scene() const
     return m_scene;
 }
 
+void Compositor::setTables(std::shared_ptr<const CompositorTables> tables)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tables = std::move(tables);
+}
+
+std::shared_ptr<const CompositorTables> Compositor::tables() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tables ? m_tables : CompositorTables::none();
+}
+
 QImage Compositor::livePicture(const Source &source)
 {
     const QString id = sourceCaptureId(source);
@@ -309,13 +327,13 @@ Compositor::View Compositor::viewOf(const Scene &scene, const QSize &size, bool)
 {
     View view;
     CameraView camera;
-    if (useVirtualCamera && m_hooks->currentView)
-        camera = m_hooks->currentView(scene.id);
+    if (useVirtualCamera && m_frame->hooks.currentView)
+        camera = m_frame->hooks.currentView(scene.id);
     view.transform = camera.transform(size);
     view.zoom = camera.zoom;
-    view.onlySetMoves = useVirtualCamera && m_hooks->onlySetMoves && m_hooks->onlySetMoves(scene.id);
+    view.onlySetMoves = useVirtualCamera && m_frame->hooks.onlySetMoves && m_frame->hooks.onlySetMoves(scene.id);
     for (const Source &s : scene.sources) {
-        if (s.kind == kStudio3DKind && s.visible) {
+        if (s.visible && kindHas(s.kind, SourceKindFlag::Composite)) {
             view.zoom = 1; // a 3D studio carries the camera itself
             view.transform = QTransform();
             break;
@@ -338,9 +356,9 @@ const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
             return nullptr;
         only = &s;
     }
-    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !isLiveKind(only->kind))
+    if (!only || !only->visible || only->rect != QRectF(0, 0, 1, 1) || hasEnabledKey(*only) || !kindHas(only->kind, SourceKindFlag::Live))
         return nullptr;
-    if (useVirtualCamera && m_hooks->currentView && m_hooks->currentView(scene.id).zoom > kZoomEpsilon)
+    if (useVirtualCamera && m_frame->hooks.currentView && m_frame->hooks.currentView(scene.id).zoom > kZoomEpsilon)
         return nullptr;
     *picture = livePicture(*only);
     return picture->isNull() ? nullptr : picture;
@@ -349,7 +367,7 @@ const QImage *Compositor::passThrough(const Scene &scene, QImage *picture)
 QImage Compositor::render(const QSize &size, qint64 time)
 {
     const Scene scene = this->scene();
-    m_hooks = compositorHooks();
+    m_frame = tables();
 
     QImage passed;
     if (passThrough(scene, &passed) && passed.size() == size && passed.format() == QImage::Format_RGB32) {
@@ -375,7 +393,7 @@ QImage Compositor::render(const QSize &size, qint64 time)
 void Compositor::drawOverlays(QPainter &painter, const QSize &size, qint64 time)
 {
     const Scene scene = this->scene();
-    m_hooks = compositorHooks();
+    m_frame = tables();
     const QTransform base = painter.transform();
     drawLayers(painter, scene, size, time, viewOf(scene, size, liveStudio3D), base);
     painter.setTransform(base);
@@ -392,12 +410,12 @@ void Compositor::drawLayers(QPainter &painter, const Scene &scene, const QSize &
         if (!isDrawn(s) || consumed.contains(s.id))
             continue;
         const QRect rect = layerRect(s.rect, size);
-        const bool flat = view.zoom <= kZoomEpsilon || isOutsideZoom(s.kind)
-            || (view.onlySetMoves && isLiveKind(s.kind) && hasEnabledKey(s));
+        const bool flat = view.zoom <= kZoomEpsilon || kindHas(s.kind, SourceKindFlag::OutsideZoom)
+            || (view.onlySetMoves && kindHas(s.kind, SourceKindFlag::Live) && hasEnabledKey(s));
         painter.setTransform(flat ? base : view.transform * base);
-        if (s.kind == kStudio3DKind) {
-            if (m_hooks->studio3D) {
-                const QImage studio = m_hooks->studio3D(*this, s, rect.size(), time, &consumed);
+        if (kindHas(s.kind, SourceKindFlag::Composite)) {
+            if (m_frame->hooks.studio3D) {
+                const QImage studio = m_frame->hooks.studio3D(*this, s, rect.size(), time, &consumed);
                 if (!studio.isNull())
                     painter.drawImage(rect, studio);
             }
@@ -429,7 +447,7 @@ bool Compositor::squeezeArea(const QSize &canvas, qint64 time, QRectF &out)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const Source &s : m_scene.sources) {
-            if (s.kind != 17 || !s.path.contains(QLatin1String("style")))
+            if (s.kind != int(SourceKind::Gfx) || !s.path.contains(QLatin1String("style")))
                 continue;
             if (!s.visible && !titleStates.contains(s.id))
                 continue;
@@ -457,7 +475,8 @@ bool Compositor::squeezeArea(const QSize &canvas, qint64 time, QRectF &out)
         if (exit >= kGfxExitMs)
             return false;
     }
-    const auto hooks = compositorHooks();
+    const auto frame = tables();
+    const CompositorHooks *hooks = &frame->hooks;
     out = hooks->gfxSqueezeRect ? hooks->gfxSqueezeRect(item, canvas.width(), canvas.height(), age, exit)
                                 : defaultGfxSqueezeRect(item, canvas.width(), canvas.height(), age, exit);
     return true;
@@ -553,89 +572,20 @@ void Compositor::applyKey(QImage &picture, const ColorKey &key)
     applyColorKey(picture, key);
 }
 
-int Compositor::cutOutTalentMask()
+int Compositor::cutOutTalentMask() const
 {
-    return cutOutTalentMaskValue();
+    return tables()->cutOutTalentMask;
 }
 
 // ---------------------------------------------------------------- sources
 
 void Compositor::drawSource(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time)
 {
-    if (!m_hooks)
-        m_hooks = compositorHooks();
-    const QRectF r(rect);
-    switch (source.kind) {
-    case 0:
-        paintTestPattern(painter, rect, time);
-        break;
-    case 1:
-        painter.fillRect(rect, source.color);
-        break;
-    case 2: {
-        painter.save();
-        painter.setFont(boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height()))));
-        painter.setPen(source.color);
-        painter.drawText(rect, Qt::AlignCenter | Qt::TextWordWrap, source.text);
-        painter.restore();
-        break;
-    }
-    case 3: {
-        QImage frame;
-        if (!AnimatedImages::frameAt(source.path, time, frame))
-            frame = cachedImage(source.path);
-        drawFitted(painter, frame, rect);
-        break;
-    }
-    case 4: case 5: case 6: case 7: case 11: {
-        QImage picture = livePicture(source);
-        if (hasEnabledKey(source))
-            picture = keyedPicture(source, picture, rect.size());
-        drawFitted(painter, picture, rect);
-        break;
-    }
-    case 8:
-        drawFitted(painter, livePicture(source), rect);
-        break;
-    case 9:
-        drawTicker(painter, source, rect, canvas, time);
-        break;
-    case 10:
-        drawClock(painter, source, rect);
-        break;
-    case 13:
-        drawSlideshow(painter, source, rect, time);
-        break;
-    case 14: case 15: case 17:
-        drawTitle(painter, source, rect, time);
-        break;
-    case 16:
-        drawSubtitles(painter, source, rect, canvas);
-        break;
-    case 18:
-        if (m_hooks->paintWeather)
-            m_hooks->paintWeather(painter, source.path, r, time);
-        break;
-    case 19:
-        if (m_hooks->paintVirtualSet)
-            m_hooks->paintVirtualSet(painter, source.path, r, time);
-        break;
-    case 20:
-        if (m_hooks->paintCgSource)
-            m_hooks->paintCgSource(painter, source.path, r);
-        break;
-    case 23:
-        drawNested(painter, source, rect, canvas, time);
-        break;
-    case 24:
-        drawQrSource(painter, source, rect, time);
-        break;
-    case 25:
-        drawDonations(painter, source, rect);
-        break;
-    default: // sound, removed kinds, 3D studio (drawn by the layer loop) and unknown kinds
-        break;
-    }
+    if (!m_frame)
+        m_frame = tables();
+    const SourceKindInfo *info = SourceKinds::byStored(source.kind);
+    if (info && info->draw) // sound, removed and unknown kinds draw nothing
+        info->draw(*this, painter, source, rect, canvas, time);
 }
 
 void Compositor::drawClock(QPainter &painter, const Source &source, const QRect &rect)
@@ -677,29 +627,8 @@ void Compositor::drawTicker(QPainter &painter, const Source &source, const QRect
     const double w = rect.width(), h = rect.height();
 
     painter.save();
-    switch (st->look.entrance) {
-    case 1:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(-w * (1 - e), 0);
-        break;
-    case 2:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(w * (1 - e), 0);
-        break;
-    case 3:
-        painter.setClipRect(QRectF(rect.left(), rect.top() + (h - h * e) / 2, w, h * e), Qt::IntersectClip);
-        break;
-    case 4:
-        painter.setOpacity(painter.opacity() * e);
-        break;
-    case 5:
-        painter.setClipRect(QRectF(rect.left(), rect.top(), w * e, h), Qt::IntersectClip);
-        break;
-    default:
-        painter.setClipRect(rect, Qt::IntersectClip);
-        painter.translate(0, h * (1 - e));
-        break;
-    }
+    const int entrance = st->look.entrance;
+    kTickerEntrances[entrance >= 0 && entrance < kTickerEntranceCount ? entrance : 0](painter, rect, w, h, e);
     const QFont font = boldFont(painter, std::max(1, qRound(source.fontPct / 100 * canvas.height())));
     painter.setFont(font);
     const TickerFrame frame = paintTickerFrame(painter, st->look, rect, font, t);
@@ -764,19 +693,19 @@ void Compositor::drawTicker(QPainter &painter, const Source &source, const QRect
 
 void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
 {
-    const int kind = source.kind;
-    const qint64 exitMs = kind == 17 ? kGfxExitMs : (kind == 15 ? kNewsStrapExitMs : kNameTitleExitMs);
+    const SourceKind kind = SourceKind(source.kind);
+    const qint64 exitMs = kind == SourceKind::Gfx ? kGfxExitMs : (kind == SourceKind::TitleVariant ? kNewsStrapExitMs : kNameTitleExitMs);
     auto it = titleStates.find(source.id);
     if (source.visible) {
         if (it == titleStates.end()) {
             it = titleStates.insert(source.id, TitleState{});
             it->shownAt = time;
         } else if (it->hiddenAt >= 0) {
-            if (kind == 17) {
+            if (kind == SourceKind::Gfx) {
                 it->shownAt = time;
             } else {
                 // Resume the entrance from where the exit had got to.
-                const qint64 cap = kind == 15 ? kNewsStrapResumeCap : kNameTitleResumeCap;
+                const qint64 cap = kind == SourceKind::TitleVariant ? kNewsStrapResumeCap : kNameTitleResumeCap;
                 const double p = std::min(1.0, double(time - it->hiddenAt) / exitMs);
                 const qint64 back = qRound64((1 - p) * std::min(it->hiddenAt - it->shownAt, cap));
                 it->shownAt = time - std::max<qint64>(0, back);
@@ -797,14 +726,14 @@ void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect 
         st.lookText = nonNull(source.path);
         st.textSeen = source.text;
         st.colorSeen = source.color;
-        if (kind == 14) {
-            st.nameTitle = m_hooks->makeNameTitle ? m_hooks->makeNameTitle(st.lookText, source.text, source.color) : nullptr;
-        } else if (kind == 15) {
-            st.newsStrap = m_hooks->makeNewsStrap ? m_hooks->makeNewsStrap(st.lookText, source.color) : nullptr;
+        if (kind == SourceKind::NameTitle) {
+            st.nameTitle = m_frame->hooks.makeNameTitle ? m_frame->hooks.makeNameTitle(st.lookText, source.text, source.color) : nullptr;
+        } else if (kind == SourceKind::TitleVariant) {
+            st.newsStrap = m_frame->hooks.makeNewsStrap ? m_frame->hooks.makeNewsStrap(st.lookText, source.color) : nullptr;
         } else {
             const GfxItem item = GfxItem::fromJson(st.lookText);
             if (pathChanged && source.visible) {
-                const int section = m_hooks->gfxSectionOf ? m_hooks->gfxSectionOf(item.type) : defaultGfxSection(item.type);
+                const int section = m_frame->hooks.gfxSectionOf ? m_frame->hooks.gfxSectionOf(item.type) : defaultGfxSection(item.type);
                 if (item.type != st.gfx.type || (section == kGfxTimersSection && item.t2 != st.gfx.t2)) {
                     st.shownAt = time;
                     st.hiddenAt = -1;
@@ -823,20 +752,20 @@ void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect 
         return;
     }
     const QRectF r(rect);
-    if (kind == 17) {
-        if (m_hooks->renderGfx)
-            m_hooks->renderGfx(st.gfx, painter, r, time - st.shownAt, exit, QPointF(st.gfxX, st.gfxY));
+    if (kind == SourceKind::Gfx) {
+        if (m_frame->hooks.renderGfx)
+            m_frame->hooks.renderGfx(st.gfx, painter, r, time - st.shownAt, exit, QPointF(st.gfxX, st.gfxY));
         return;
     }
-    const qint64 age = (kind == 14 && st.hiddenAt >= 0) ? st.hiddenAt - st.shownAt : time - st.shownAt;
-    if (kind == 14) {
-        if (st.nameTitle && m_hooks->paintNameTitle)
-            m_hooks->paintNameTitle(st.nameTitle.get(), painter, r, age, exit);
+    const qint64 age = (kind == SourceKind::NameTitle && st.hiddenAt >= 0) ? st.hiddenAt - st.shownAt : time - st.shownAt;
+    if (kind == SourceKind::NameTitle) {
+        if (st.nameTitle && m_frame->hooks.paintNameTitle)
+            m_frame->hooks.paintNameTitle(st.nameTitle.get(), painter, r, age, exit);
         return;
     }
-    if (st.newsStrap && m_hooks->paintNewsStrap) {
-        const QString logo = m_hooks->newsStrapLogo ? m_hooks->newsStrapLogo(st.newsStrap.get()) : QString();
-        m_hooks->paintNewsStrap(st.newsStrap.get(), painter, r, age, exit, logo.isEmpty() ? QImage() : cachedImage(logo));
+    if (st.newsStrap && m_frame->hooks.paintNewsStrap) {
+        const QString logo = m_frame->hooks.newsStrapLogo ? m_frame->hooks.newsStrapLogo(st.newsStrap.get()) : QString();
+        m_frame->hooks.paintNewsStrap(st.newsStrap.get(), painter, r, age, exit, logo.isEmpty() ? QImage() : cachedImage(logo));
     }
 }
 
@@ -925,9 +854,10 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
     for (const ScenePlace &place : std::as_const(ordered)) {
         if (place.sceneId == ownId)
             continue;
-        Scene nested;
-        if (!tableScene(place.sceneId, &nested))
+        const auto found = m_frame->scenes.constFind(place.sceneId);
+        if (found == m_frame->scenes.constEnd())
             continue;
+        const Scene &nested = *found;
         const QRect target = QRectF(rect.left() + rw * place.rect.x(), rect.top() + rh * place.rect.y(),
                                     rw * place.rect.width(), rh * place.rect.height())
                                  .toAlignedRect();
@@ -939,6 +869,7 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
             child->nestingDepth = nestingDepth + 1;
             child->m_feed = m_feed;
         }
+        child->setTables(m_frame);
         child->setScene(nested);
         const QImage picture = child->render(target.size().boundedTo(canvas), time);
         painter.drawImage(target, picture);
@@ -947,9 +878,9 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
 
 void Compositor::drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time)
 {
-    if (!m_hooks->slidesList || !m_hooks->slidesImage)
+    if (!m_frame->hooks.slidesList || !m_frame->hooks.slidesImage)
         return;
-    const QStringList slides = m_hooks->slidesList(source.path);
+    const QStringList slides = m_frame->hooks.slidesList(source.path);
     const int n = int(slides.size());
     if (n == 0)
         return;
@@ -958,8 +889,8 @@ void Compositor::drawSlideshow(QPainter &painter, const Source &source, const QR
     int previous = -1;
     double f = 1;
     const auto prefetch = [&](int i) {
-        if (m_hooks->slidesPrefetch)
-            m_hooks->slidesPrefetch(slides.at(i));
+        if (m_frame->hooks.slidesPrefetch)
+            m_frame->hooks.slidesPrefetch(slides.at(i));
     };
     if (seconds > 0) {
         const qint64 P = std::max<qint64>(qRound64(seconds * 1000), kMinSlideMs);
@@ -969,23 +900,23 @@ void Compositor::drawSlideshow(QPainter &painter, const Source &source, const QR
         f = std::min(1.0, double(((time % P) + P) % P) / kSlideFadeMs);
         prefetch((current + 1) % n);
     } else {
-        const SlidePosition pos = m_hooks->slidesPosition ? m_hooks->slidesPosition(source.id) : SlidePosition{};
+        const SlidePosition pos = m_frame->hooks.slidesPosition ? m_frame->hooks.slidesPosition(source.id) : SlidePosition{};
         current = std::clamp(pos.index, 0, n - 1);
         previous = (pos.previous < 0 || pos.previous >= n) ? -1 : pos.previous;
         if (previous < 0) {
             f = 1;
         } else {
-            const qint64 now = m_hooks->slidesElapsed ? m_hooks->slidesElapsed() : 0;
+            const qint64 now = m_frame->hooks.slidesElapsed ? m_frame->hooks.slidesElapsed() : 0;
             f = std::min(1.0, double(now - pos.changedAt) / kSlideFadeMs);
         }
         prefetch((current + 1) % n);
         prefetch((current - 1 + n) % n);
     }
-    const QImage picture = m_hooks->slidesImage(slides.at(current));
+    const QImage picture = m_frame->hooks.slidesImage(slides.at(current));
     if (picture.isNull())
         f = 0;
     if (f < 1 && previous >= 0 && previous != current)
-        drawFitted(painter, m_hooks->slidesImage(slides.at(previous)), rect);
+        drawFitted(painter, m_frame->hooks.slidesImage(slides.at(previous)), rect);
     if (!picture.isNull()) {
         painter.save();
         painter.setOpacity(painter.opacity() * (3 - 2 * f) * f * f);
@@ -998,7 +929,7 @@ void Compositor::drawDonations(QPainter &painter, const Source &source, const QR
 {
     if (rect.width() <= 7 || rect.height() <= 7)
         return;
-    const DonationsSnapshot snap = donations();
+    const DonationsSnapshot &snap = m_frame->donations;
     const QColor accent = source.color.isValid() && source.color.alpha() > 0 ? source.color : QColor(0, 200, 120);
     const QColor light = accent.lighter(130);
     const QRectF r(rect);
@@ -1074,72 +1005,32 @@ void Compositor::drawSubtitles(QPainter &painter, const Source &source, const QR
 {
     SubtitleLook look = SubtitleLook::parse(source.path);
     const bool preview = source.id < 0;
-    const QString text = preview ? source.text : subtitleLine();
+    const QString text = preview ? source.text : m_frame->subtitleLine;
     if (!preview && !look.top && rect.height() > 0) {
-        const double top = graphicsTop();
+        const double top = m_frame->graphicsTop;
         if (top < 1) {
             const double lift = rect.bottom() - canvas.height() * (top - 0.015);
             if (lift > look.distancePct * rect.height() / 100)
                 look.distancePct = lift * 100 / rect.height();
         }
     }
-    if (m_hooks->paintSubtitle)
-        m_hooks->paintSubtitle(painter, QRectF(rect), text, look);
+    if (m_frame->hooks.paintSubtitle)
+        m_frame->hooks.paintSubtitle(painter, QRectF(rect), text, look);
 }
 
 // ---------------------------------------------------------------- shared state
 
-void Compositor::setSceneTable(const QList<Scene> &scenes)
+void CompositorTables::setScenes(const QList<Scene> &list)
 {
-    QHash<qint64, Scene> table;
-    for (const Scene &s : scenes)
-        table.insert(s.id, s);
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    g_sceneTable.swap(table);
+    scenes.clear();
+    for (const Scene &s : list)
+        scenes.insert(s.id, s);
 }
 
-bool Compositor::tableScene(qint64 id, Scene *out)
+std::shared_ptr<const CompositorTables> CompositorTables::none()
 {
-    std::lock_guard<std::mutex> lock(g_tableMutex);
-    const auto it = g_sceneTable.constFind(id);
-    if (it == g_sceneTable.constEnd())
-        return false;
-    *out = *it;
-    return true;
-}
-
-void Compositor::setDonations(const DonationsSnapshot &snapshot)
-{
-    std::lock_guard<std::mutex> lock(g_donationsMutex);
-    g_donations = snapshot;
-}
-
-DonationsSnapshot Compositor::donations()
-{
-    std::lock_guard<std::mutex> lock(g_donationsMutex);
-    return g_donations;
-}
-
-void Compositor::setSubtitleLine(const QString &line)
-{
-    std::lock_guard<std::mutex> lock(g_subtitleMutex);
-    g_subtitleLine = line;
-}
-
-QString Compositor::subtitleLine()
-{
-    std::lock_guard<std::mutex> lock(g_subtitleMutex);
-    return g_subtitleLine;
-}
-
-void Compositor::setGraphicsTop(double top)
-{
-    g_graphicsTop.exchange(top);
-}
-
-double Compositor::graphicsTop()
-{
-    return g_graphicsTop.load();
+    static const std::shared_ptr<const CompositorTables> empty = std::make_shared<const CompositorTables>();
+    return empty;
 }
 
 int Compositor::qrCacheCount()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositorhooks.h"
 #include "studio/engine/compositorticker.h"
@@ -95,6 +95,24 @@ struct DonationsSnapshot
     QList<Entry> recent;
 };
 
+// What the compositors draw from besides their scene: the rundown's scenes
+// (for nested scenes), the values other windows publish and the modules'
+// hooks. The owner publishes a whole new snapshot when any part changes and
+// hands it to its compositors; a frame draws from the one it started with.
+struct CompositorTables
+{
+    QHash<qint64, Scene> scenes;
+    DonationsSnapshot donations;
+    QString subtitleLine;
+    double graphicsTop = 1.0; // top of the lower graphics, a fraction of the canvas height
+    int cutOutTalentMask = 0; // person slots (bit i) whose picture had to be cut
+    CompositorHooks hooks;
+
+    void setScenes(const QList<Scene> &list);
+    // The snapshot of a compositor nobody handed one: nothing published.
+    static std::shared_ptr<const CompositorTables> none();
+};
+
 // One place of a scene-in-scene source.
 struct ScenePlace
 {
@@ -136,6 +154,10 @@ public:
 
     void setScene(const Scene &scene);
     Scene scene() const;
+    // The published tables to draw from (null: nothing published); children
+    // draw from their parent's.
+    void setTables(std::shared_ptr<const CompositorTables> tables);
+    std::shared_ptr<const CompositorTables> tables() const;
     QImage render(const QSize &size, qint64 time);
     void drawOverlays(QPainter &painter, const QSize &size, qint64 time);
     int layerCount() const;
@@ -150,20 +172,18 @@ public:
     QImage keyedPicture(const Source &source, const QImage &raw, const QSize &size);
     QImage livePicture(const Source &source);
 
+    // The drawings the built-in kinds' descriptions call.
     void drawTicker(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
     void drawTitle(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
     void drawQrSource(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
+    void drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
+    void drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
+    void drawDonations(QPainter &painter, const Source &source, const QRect &rect);
+    void drawSubtitles(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas);
+    void drawClock(QPainter &painter, const Source &source, const QRect &rect);
 
     static void applyKey(QImage &picture, const ColorKey &key);
-    static int cutOutTalentMask();
-    static void setSceneTable(const QList<Scene> &scenes);
-    static bool tableScene(qint64 id, Scene *out);
-    static void setDonations(const DonationsSnapshot &snapshot);
-    static DonationsSnapshot donations();
-    static void setSubtitleLine(const QString &line);
-    static QString subtitleLine();
-    static void setGraphicsTop(double top);
-    static double graphicsTop();
+    int cutOutTalentMask() const;
     static int qrCacheCount();
 
     // Members in the order the compositor's users and hand-overs rely on.
@@ -184,6 +204,7 @@ public:
 private:
     mutable std::mutex m_mutex;
     Scene m_scene;
+    std::shared_ptr<const CompositorTables> m_tables;
 
 public:
     QHash<QString, QImage> imageFiles;
@@ -202,14 +223,9 @@ private:
     void drawLayers(QPainter &painter, const Scene &scene, const QSize &size, qint64 time, const View &view,
                     const QTransform &base);
     const QImage *passThrough(const Scene &scene, QImage *picture);
-    void drawNested(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas, qint64 time);
-    void drawSlideshow(QPainter &painter, const Source &source, const QRect &rect, qint64 time);
-    void drawDonations(QPainter &painter, const Source &source, const QRect &rect);
-    void drawSubtitles(QPainter &painter, const Source &source, const QRect &rect, const QSize &canvas);
-    void drawClock(QPainter &painter, const Source &source, const QRect &rect);
 
     PictureFeed m_feed;
-    std::shared_ptr<const CompositorHooks> m_hooks; // the snapshot of the drawing under way
+    std::shared_ptr<const CompositorTables> m_frame; // the tables of the drawing under way
     // The scene copy being drawn, which setScene may already have replaced.
     const Scene *m_drawing = nullptr;
 };

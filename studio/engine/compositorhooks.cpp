@@ -2,15 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <algorithm>
 
 namespace {
-
-QMutex g_hooksMutex;
-std::shared_ptr<const CompositorHooks> g_hooks = std::make_shared<CompositorHooks>();
 
 constexpr int kSqueezeFirst = 1900;
 constexpr int kSqueezeLast = 1919;
@@ -62,19 +57,6 @@ GfxItem GfxItem::fromJson(const QString &json)
     item.type = o.value(QLatin1String("style")).toVariant().toInt();
     item.t2 = o.value(QLatin1String("t2")).toString();
     return item;
-}
-
-std::shared_ptr<const CompositorHooks> compositorHooks()
-{
-    QMutexLocker lock(&g_hooksMutex);
-    return g_hooks;
-}
-
-void installCompositorHooks(const CompositorHooks &hooks)
-{
-    auto next = std::make_shared<const CompositorHooks>(hooks);
-    QMutexLocker lock(&g_hooksMutex);
-    g_hooks = std::move(next);
 }
 
 int defaultGfxSection(int type)

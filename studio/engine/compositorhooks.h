@@ -63,15 +63,16 @@ struct GfxItem
 // Parsed looks of the character generator, opaque to the compositor.
 using CgLookPtr = std::shared_ptr<const void>;
 
-// Painters and records of the studio modules drawn inside a scene. Each
-// module installs its entries when it starts; until then an entry is empty
-// and its source draws nothing (the camera view stays at the whole canvas).
+// Painters and records of the studio modules that the compositor's own
+// drawings call. Each module fills its entries when it starts; until then an
+// entry is empty and its part draws nothing (the camera view stays at the
+// whole canvas). Modules whose layers need nothing of the compositor (weather,
+// virtual sets, CG pages) register their kind's drawing instead.
 struct CompositorHooks
 {
     // Virtual camera and virtual sets.
     std::function<CameraView(qint64 sceneId)> currentView;
     std::function<bool(qint64 sceneId)> onlySetMoves;
-    std::function<void(QPainter &, const QString &setJson, const QRectF &, qint64 time)> paintVirtualSet;
 
     // 3D studio (kind 21): the view at the size, appending the ids of the
     // scene's sources it already shows; and the slides of a slideshow.
@@ -82,13 +83,12 @@ struct CompositorHooks
     std::function<QImage(const QString &path)> slidesImage;
     std::function<void(const QString &path)> slidesPrefetch;
 
-    // Character generator: name titles (kind 14), news straps (15), CG pages (20).
+    // Character generator: name titles and news straps.
     std::function<CgLookPtr(const QString &path, const QString &text, const QColor &)> makeNameTitle;
     std::function<void(const void *look, QPainter &, const QRectF &, qint64 age, qint64 exit)> paintNameTitle;
     std::function<CgLookPtr(const QString &path, const QColor &)> makeNewsStrap;
     std::function<QString(const void *strap)> newsStrapLogo;
     std::function<void(const void *strap, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &logo)> paintNewsStrap;
-    std::function<void(QPainter &, const QString &pageJson, const QRectF &)> paintCgSource;
 
     // GFX templates (kind 17).
     std::function<void(const GfxItem &, QPainter &, const QRectF &, qint64 age, qint64 exit, const QPointF &pos)> renderGfx;
@@ -97,15 +97,7 @@ struct CompositorHooks
 
     // Captions (kind 16).
     std::function<void(QPainter &, const QRectF &, const QString &text, const SubtitleLook &)> paintSubtitle;
-
-    // Weather (kind 18).
-    std::function<void(QPainter &, const QString &boardJson, const QRectF &, qint64 time)> paintWeather;
 };
-
-// The installed hooks: a snapshot that stays valid while it is held.
-std::shared_ptr<const CompositorHooks> compositorHooks();
-// Replaces the hooks whole (each module adds its entries to a copy of the current ones).
-void installCompositorHooks(const CompositorHooks &hooks);
 
 // Section of a GFX template type when the GFX module has not said otherwise.
 int defaultGfxSection(int type);

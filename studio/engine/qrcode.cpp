@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -173,18 +174,23 @@ void qrFunctionPatterns(Grid &g, int v)
     }
 }
 
+// The eight mask patterns, by the number the format bits carry.
+using MaskRule = bool (*)(int y, int x);
+constexpr MaskRule kMaskRules[] = {
+    [](int y, int x) { return (y + x) % 2 == 0; },
+    [](int y, int) { return y % 2 == 0; },
+    [](int, int x) { return x % 3 == 0; },
+    [](int y, int x) { return (y + x) % 3 == 0; },
+    [](int y, int x) { return (y / 2 + x / 3) % 2 == 0; },
+    [](int y, int x) { return (y * x) % 2 + (y * x) % 3 == 0; },
+    [](int y, int x) { return ((y * x) % 2 + (y * x) % 3) % 2 == 0; },
+    [](int y, int x) { return ((y + x) % 2 + (y * x) % 3) % 2 == 0; },
+};
+constexpr int kMaskCount = int(std::size(kMaskRules));
+
 bool maskHolds(int mask, int y, int x)
 {
-    switch (mask) {
-    case 0: return (y + x) % 2 == 0;
-    case 1: return y % 2 == 0;
-    case 2: return x % 3 == 0;
-    case 3: return (y + x) % 3 == 0;
-    case 4: return (y / 2 + x / 3) % 2 == 0;
-    case 5: return (y * x) % 2 + (y * x) % 3 == 0;
-    case 6: return ((y * x) % 2 + (y * x) % 3) % 2 == 0;
-    default: return ((y + x) % 2 + (y * x) % 3) % 2 == 0;
-    }
+    return kMaskRules[mask >= 0 && mask < kMaskCount ? mask : kMaskCount - 1](y, x);
 }
 
 long qrPenalty(const Grid &g)

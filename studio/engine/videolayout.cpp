@@ -5,24 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 namespace VideoLayout {
 
 namespace {
-
-struct EditedTable
-{
-    std::mutex mutex;
-    std::array<bool, kKeys> edited{};
-    std::array<Frame, kKeys> shapes;
-};
-
-EditedTable &table()
-{
-    static EditedTable t;
-    return t;
-}
 
 Frame withParking(Frame f)
 {
@@ -133,26 +119,21 @@ Frame builtinFrame(int key)
     }
 }
 
-Frame frames(int key)
+Frame frames(int key, const EditedShapes &edited)
 {
-    if (key >= 1 && key < kKeys) {
-        EditedTable &t = table();
-        std::lock_guard lock(t.mutex);
-        if (t.edited[key])
-            return withParking(t.shapes[key]);
-    }
+    if (key >= 1 && key < kKeys && edited.shapes[size_t(key)])
+        return withParking(*edited.shapes[size_t(key)]);
     return builtinFrame(key);
 }
 
-void setEditedShape(int key, const Frame *shape)
+void EditedShapes::set(int key, const Frame *shape)
 {
     if (key < 1 || key >= kKeys)
         return;
-    EditedTable &t = table();
-    std::lock_guard lock(t.mutex);
-    t.edited[key] = shape != nullptr;
     if (shape)
-        t.shapes[key] = *shape;
+        shapes[size_t(key)] = *shape;
+    else
+        shapes[size_t(key)].reset();
 }
 
 bool shapesFromJson(const QJsonObject &object, Frame &shape)
@@ -200,9 +181,9 @@ QJsonObject shapesToJson(const Frame &shape)
     return {{"count", shape.count}, {"entrance", shape.entrance}, {"order", order}, {"videos", videos}};
 }
 
-Frame placedShape(int key, const Places &places)
+Frame placedShape(int key, const Places &places, const EditedShapes &edited)
 {
-    const Frame base = frames(key);
+    const Frame base = frames(key, edited);
     std::array<bool, 4> seen{};
     bool permutation = true;
     for (int i = 0; i < base.count; ++i) {
@@ -247,7 +228,7 @@ Quad offCanvasQuad(const Quad &quad, int entrance)
 
 } // namespace VideoLayout
 
-VideoLayout::Frame videoLayoutFrames(int key)
+VideoLayout::Frame videoLayoutFrames(int key, const VideoLayout::EditedShapes &edited)
 {
-    return VideoLayout::frames(key);
+    return VideoLayout::frames(key, edited);
 }

@@ -4,6 +4,7 @@
 #include <QPointF>
 
 #include <array>
+#include <optional>
 
 namespace VideoLayout {
 
@@ -34,19 +35,27 @@ struct Frame
 using Places = std::array<int, 4>;
 constexpr Places kIdentityPlaces{0, 1, 2, 3};
 
+// The operator's own shapes of keys 1..13: a value its owner keeps and hands
+// to the functions below.
+struct EditedShapes
+{
+    std::array<std::optional<Frame>, kKeys> shapes;
+
+    // Sets (shape given) or clears (null) the edited shape of keys 1..13.
+    void set(int key, const Frame *shape);
+};
+
 Frame builtinFrame(int key);
 Quad parkingQuad(int place);
 // The edited shape of keys 1..13 when there is one, else the built-in shape.
-Frame frames(int key);
-// Sets (shape given) or clears (null) the edited shape of keys 1..13.
-void setEditedShape(int key, const Frame *shape);
+Frame frames(int key, const EditedShapes &edited = {});
 bool shapesFromJson(const QJsonObject &object, Frame &shape);
 QJsonObject shapesToJson(const Frame &shape);
 // The shape of a key with lanes moved to the given places.
-Frame placedShape(int key, const Places &places);
+Frame placedShape(int key, const Places &places, const EditedShapes &edited = {});
 // Where a lane leaves to or joins from for an entrance value.
 Quad offCanvasQuad(const Quad &quad, int entrance);
 
 } // namespace VideoLayout
 
-VideoLayout::Frame videoLayoutFrames(int key);
+VideoLayout::Frame videoLayoutFrames(int key, const VideoLayout::EditedShapes &edited = {});

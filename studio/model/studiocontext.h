@@ -48,6 +48,7 @@ private:
 public:
 
     // -- sources --
+    QString nmosFolder; // where the NMOS receivers' session files ("receiver-N.sdp") are
 
     // -- compositor --
 

@@ -2,6 +2,8 @@
 
 #include "platform/processsound.h"
 #include "platform/x11capture.h"
+#include "studio/model/sourcekind.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/fileplayer.h"
 #include "studio/sources/frameconvert.h"
 #include "studio/sources/frametiming.h"
@@ -129,11 +131,18 @@ struct HubInput
     std::unique_ptr<QVideoSink> sink;
     QPointer<BrowserInput> browser;
     std::shared_ptr<void> guest; // keeps the guest's handlers attached
+    std::shared_ptr<void> owner; // what a registered kind's opener keeps
 };
 
 CaptureHub::CaptureHub(AudioCapture *audio, QObject *parent)
+    : CaptureHub(audio, std::make_shared<const StudioContext>(), parent)
+{
+}
+
+CaptureHub::CaptureHub(AudioCapture *audio, std::shared_ptr<const StudioContext> context, QObject *parent)
     : QObject(parent)
     , m_audio(audio)
+    , m_context(context ? std::move(context) : std::make_shared<const StudioContext>())
 {
     m_clock.start();
     m_pool.setMaxThreadCount(qMax(1, QThread::idealThreadCount() / 4));
@@ -397,6 +406,7 @@ void CaptureHub::closeInput(const QString &captureId)
     in->ndi.reset();
     in->grab.reset();
     in->guest.reset();
+    in->owner.reset();
     if (in->camera)
         in->camera->stop();
     in->session.reset();
@@ -407,6 +417,30 @@ void CaptureHub::closeInput(const QString &captureId)
         s->remove(captureId);
 }
 
+// The hub's own inputs by the prefix of their capture id; an id without one
+// of these prefixes (nor one of a registered kind's opener) is a file path.
+const CaptureHub::Opener CaptureHub::kOpeners[] = {
+    {QLatin1String("camera:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openCamera(in, rest); }},
+    {QLatin1String("screen:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openScreen(in, rest); }},
+    {QLatin1String("window:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openWindow(in, rest); }},
+    {QLatin1String("network:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openNetwork(in, rest); }},
+    {QLatin1String("browserclear:"),
+     [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openBrowser(in, rest, true); }},
+    {QLatin1String("browser:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openBrowser(in, rest, false); }},
+    {QLatin1String("video:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openFile(in, rest); }},
+    {QLatin1String("stinger:"), [](CaptureHub &h, const InputPtr &in, const QString &rest) { h.openFile(in, rest); }},
+    {QLatin1String("ndi:"), [](CaptureHub &h, const InputPtr &in, const QString &) { h.openNetwork(in, in->id); }},
+    {QLatin1String("spout:"), [](CaptureHub &h, const InputPtr &in, const QString &) { h.openNetwork(in, in->id); }},
+};
+
+bool CaptureHub::opensPrefix(const QString &prefix)
+{
+    for (const Opener &o : kOpeners)
+        if (prefix == o.prefix)
+            return true;
+    return false;
+}
+
 void CaptureHub::openInput(const QString &id)
 {
     auto in = std::make_shared<HubInput>();
@@ -415,27 +449,57 @@ void CaptureHub::openInput(const QString &id)
         QMutexLocker g(&m_mutex);
         m_inputs.insert(id, in);
     }
-    const auto rest = [&](const char *prefix) { return id.mid(int(qstrlen(prefix))); };
-    if (id.startsWith(QLatin1String("camera:")))
-        openCamera(in, rest("camera:"));
-    else if (id.startsWith(QLatin1String("screen:")))
-        openScreen(in, rest("screen:"));
-    else if (id.startsWith(QLatin1String("window:")))
-        openWindow(in, rest("window:"));
-    else if (id.startsWith(QLatin1String("network:")))
-        openNetwork(in, rest("network:"));
-    else if (id.startsWith(QLatin1String("browserclear:")))
-        openBrowser(in, rest("browserclear:"), true);
-    else if (id.startsWith(QLatin1String("browser:")))
-        openBrowser(in, rest("browser:"), false);
-    else if (id.startsWith(QLatin1String("video:")))
-        openFile(in, rest("video:"));
-    else if (id.startsWith(QLatin1String("stinger:")))
-        openFile(in, rest("stinger:"));
-    else if (id.startsWith(QLatin1String("ndi:")) || id.startsWith(QLatin1String("spout:")))
-        openNetwork(in, id);
-    else
-        openFile(in, id); // a video file's id is its path
+    QString rest;
+    bool clear = false;
+    const SourceKindInfo *kind = SourceKinds::byCaptureId(id, &rest, &clear);
+    if (kind && kind->open) {
+        CaptureOpening opening(*this, in, rest, clear);
+        kind->open(opening);
+        return;
+    }
+    for (const Opener &o : kOpeners) {
+        if (id.startsWith(o.prefix)) {
+            o.open(*this, in, id.mid(o.prefix.size()));
+            return;
+        }
+    }
+    openFile(in, id); // a video file's id is its path
+}
+
+// ---- registered kinds' inputs ------------------------------------------------
+
+CaptureOpening::CaptureOpening(CaptureHub &hub, std::shared_ptr<HubInput> input, const QString &address, bool clear)
+    : m_hub(hub)
+    , m_input(std::move(input))
+    , m_id(m_input->id)
+    , m_address(address)
+    , m_clear(clear)
+{
+}
+
+QSize CaptureOpening::canvasSize() const
+{
+    return m_hub.canvasSize();
+}
+
+CaptureOpening::PictureFeed CaptureOpening::pictureFeed() const
+{
+    return [hub = &m_hub, raw = m_input.get()](const QImage &picture) { hub->deliverImage(raw, picture); };
+}
+
+CaptureOpening::SoundFeed CaptureOpening::soundFeed() const
+{
+    return [hub = &m_hub, raw = m_input.get()](const float *stereo, int frames) { hub->deliverSound(raw, stereo, frames); };
+}
+
+void CaptureOpening::keep(std::shared_ptr<void> owner)
+{
+    m_input->owner = std::move(owner);
+}
+
+void CaptureOpening::fail(const QString &message)
+{
+    m_hub.reportError(message);
 }
 
 void CaptureHub::reportError(const QString &message)
@@ -481,15 +545,17 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
             emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
         return;
     }
-    if (!isSupportedNetworkAddress(address)) {
+    if (!isSupportedNetworkAddress(address, m_context->nmosFolder)) {
         emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
         return;
     }
+    // The input is handed the session file itself: the hub knows the NMOS folder.
+    const QString target = isSdpAddress(address) ? nmosReceiverSdp(address, m_context->nmosFolder) : address;
     NetworkInput::Handlers h;
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
-    in->network = startNetworkInput(address, std::move(h));
+    in->network = startNetworkInput(target, std::move(h));
 }
 
 void CaptureHub::openGuest(const InputPtr &in, int slot)

@@ -20,7 +20,9 @@ class AudioCapture;
 namespace platform {
 class ProcessSoundCapture;
 }
+class CaptureHub;
 class SourceSound;
+class StudioContext;
 struct HubInput;
 
 struct VideoPlayState
@@ -63,6 +65,37 @@ struct GuestLink
     std::function<std::shared_ptr<void>(int slot, NetworkInput::Handlers handlers)> attach;
 };
 
+// One input of a registered kind being opened by the kind's own opener: the
+// address after the kind's prefix and the feeds into the hub. The feeds may be
+// called from any thread until the input closes, which first lets go of what
+// the opener gave keep().
+class CaptureOpening
+{
+public:
+    using PictureFeed = std::function<void(const QImage &picture)>;
+    using SoundFeed = std::function<void(const float *stereo, int frames)>;
+
+    QString captureId() const { return m_id; }
+    QString address() const { return m_address; }
+    bool clearPage() const { return m_clear; }
+    QSize canvasSize() const;
+    PictureFeed pictureFeed() const;
+    SoundFeed soundFeed() const;
+    // Kept until the input closes (a thread, a connection, a timer).
+    void keep(std::shared_ptr<void> owner);
+    void fail(const QString &message);
+
+private:
+    friend class CaptureHub;
+    CaptureOpening(CaptureHub &hub, std::shared_ptr<HubInput> input, const QString &address, bool clear);
+
+    CaptureHub &m_hub;
+    std::shared_ptr<HubInput> m_input;
+    QString m_id;
+    QString m_address;
+    bool m_clear = false;
+};
+
 // The studio's hub of live video inputs. Each input keeps only its newest
 // frame; the frame becomes a 32-bit picture on the hub's pool, and only for
 // inputs asked for within the last second. Pictures are read from any thread
@@ -80,6 +113,8 @@ public:
     static constexpr const char *kPageSoundChannel = "pagesound";
 
     explicit CaptureHub(AudioCapture *audio, QObject *parent = nullptr);
+    // The context gives the folders the hub reads (the NMOS receivers').
+    CaptureHub(AudioCapture *audio, std::shared_ptr<const StudioContext> context, QObject *parent = nullptr);
     ~CaptureHub() override;
 
     // Where source sound goes instead of (or without) the audio engine.
@@ -88,6 +123,8 @@ public:
     static void setBrowserInputFactory(BrowserInputFactory factory);
     // The guest-call server registers itself here; without it guests cannot join.
     static void setGuestLink(GuestLink link);
+    // True when the hub opens capture ids that begin with the prefix by itself.
+    static bool opensPrefix(const QString &prefix);
 
     QImage sourcePicture(const QString &captureId);
     qint64 msSinceLastFrame(const QString &captureId) const;
@@ -125,7 +162,14 @@ signals:
     void videoLoopChanged();
 
 private:
+    friend class CaptureOpening;
     using InputPtr = std::shared_ptr<HubInput>;
+    struct Opener
+    {
+        QLatin1String prefix;
+        void (*open)(CaptureHub &hub, const InputPtr &in, const QString &rest);
+    };
+    static const Opener kOpeners[];
 
     InputPtr findInput(const QString &captureId) const;
     void openInput(const QString &captureId);
@@ -159,6 +203,7 @@ private:
     QElapsedTimer m_clock;
     QThreadPool m_pool;
     AudioCapture *m_audio = nullptr;
+    std::shared_ptr<const StudioContext> m_context;
     std::unique_ptr<SourceSound> m_audioSound;
     std::atomic<SourceSound *> m_sound {nullptr};
     std::atomic<int> m_canvasWidth {1920};

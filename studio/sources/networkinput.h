@@ -74,6 +74,6 @@ private:
     std::thread m_thread;
 };
 
-// Starts receiving an address (URL, SDP file or "nmos:N").
+// Starts receiving an address (URL or SDP file; the hub turns "nmos:N" into its file first).
 std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers);
 void stopNetworkInput(NetworkInput *input);

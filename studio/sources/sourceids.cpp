@@ -1,11 +1,11 @@
 #include "studio/sources/sourceids.h"
 
 #include "platform/x11capture.h"
+#include "studio/model/sourcekind.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
@@ -13,45 +13,20 @@
 
 namespace {
 
-QMutex g_nmosLock;
-QString g_nmosFolder;
 constexpr int kMaxNmosReceivers = 64;
-
-// The scene-source kinds that have a live input in the hub.
-constexpr int kCameraKind = 4;
-constexpr int kScreenKind = 5;
-constexpr int kVideoFileKind = 6;
-constexpr int kNetworkKind = 7; // the address is the source's path
-constexpr int kWebPageKind = 8;
-constexpr int kProgramWindowKind = 11; // the window title is the source's path
-constexpr int kSoundFileKind = 12;
-constexpr int kSceneMicrophoneKind = 26;
 
 } // namespace
 
 QString sourceCaptureId(int kind, const QString &path, bool clearPage)
 {
-    if (path.isEmpty())
+    const SourceKindInfo *info = SourceKinds::byStored(kind);
+    if (path.isEmpty() || !info)
         return {};
-    switch (kind) {
-    case kCameraKind:
-        return QStringLiteral("camera:") + path;
-    case kScreenKind:
-        return QStringLiteral("screen:") + path;
-    case kNetworkKind:
-        return QStringLiteral("network:") + path;
-    case kWebPageKind:
-        return (clearPage ? QStringLiteral("browserclear:") : QStringLiteral("browser:")) + path;
-    case kProgramWindowKind:
-        return QStringLiteral("window:") + path;
-    case kSoundFileKind:
-        return QStringLiteral("video:") + path;
-    case kVideoFileKind:
-    case kSceneMicrophoneKind:
+    if (info->captureIsPath)
         return path;
-    default:
-        return {};
-    }
+    const QString &prefix = clearPage && !info->clearCapturePrefix.isEmpty() ? info->clearCapturePrefix
+                                                                              : info->capturePrefix;
+    return prefix.isEmpty() ? QString() : prefix + path;
 }
 
 QString screenId(const QScreen *screen)
@@ -83,10 +58,10 @@ bool isSdpAddress(const QString &address)
         || a.endsWith(QLatin1String(".sdp"), Qt::CaseInsensitive);
 }
 
-bool isSupportedNetworkAddress(const QString &address)
+bool isSupportedNetworkAddress(const QString &address, const QString &nmosFolder)
 {
     if (isSdpAddress(address))
-        return !nmosReceiverSdp(address).isEmpty();
+        return !nmosReceiverSdp(address, nmosFolder).isEmpty();
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty())
         return false;
@@ -97,28 +72,15 @@ bool isSupportedNetworkAddress(const QString &address)
     return schemes.contains(url.scheme().toLower());
 }
 
-void setNmosFolder(const QString &folder)
-{
-    QMutexLocker g(&g_nmosLock);
-    g_nmosFolder = folder;
-}
-
-QString nmosFolder()
-{
-    QMutexLocker g(&g_nmosLock);
-    return g_nmosFolder;
-}
-
-QString nmosReceiverSdp(const QString &address)
+QString nmosReceiverSdp(const QString &address, const QString &nmosFolder)
 {
     const QString a = address.trimmed();
     if (a.startsWith(QLatin1String("nmos:"), Qt::CaseInsensitive)) {
         bool ok = false;
         const int n = a.mid(5).toInt(&ok);
-        const QString folder = nmosFolder();
-        if (!ok || n < 1 || n > kMaxNmosReceivers || folder.isEmpty())
+        if (!ok || n < 1 || n > kMaxNmosReceivers || nmosFolder.isEmpty())
             return {};
-        return QDir(folder).filePath(QStringLiteral("receiver-%1.sdp").arg(n));
+        return QDir(nmosFolder).filePath(QStringLiteral("receiver-%1.sdp").arg(n));
     }
     if (a.isEmpty() || !QFileInfo(a).isAbsolute())
         return {};

@@ -29,13 +29,12 @@ QString screenId(const QScreen *screen);
 bool isListenerAddress(const QString &address);
 // True for "nmos:..." or "*.sdp" (any case, trimmed).
 bool isSdpAddress(const QString &address);
-bool isSupportedNetworkAddress(const QString &address);
+// "nmos:N" is supported when the NMOS folder is known and N is in range.
+bool isSupportedNetworkAddress(const QString &address, const QString &nmosFolder = QString());
 
-void setNmosFolder(const QString &folder);
-QString nmosFolder();
-// "nmos:N" (1..64) to "receiver-N.sdp" in the NMOS folder; other addresses to
-// their clean absolute path (empty when relative).
-QString nmosReceiverSdp(const QString &address);
+// "nmos:N" (1..64) to "receiver-N.sdp" in the NMOS folder (empty without a
+// folder); other addresses to their clean absolute path (empty when relative).
+QString nmosReceiverSdp(const QString &address, const QString &nmosFolder = QString());
 
 // Titles of the windows window capture can take: trimmed, in the system's
 // order, without empty, "Window 0x..." and repeated titles.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Pieces the studio picture-path benchmarks build their scenes from.
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 
 #include <QImage>
 #include <QList>

@@ -1,5 +1,10 @@
 #include "studio/engine/compositor.h"
 
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "tests/studio/engine/testcardkind.h"
+
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -33,10 +38,17 @@ QImage solid(const QSize &size, QColor colour)
     return picture;
 }
 
-// Hooks back to empty after each test.
-struct HookGuard
+std::shared_ptr<const CompositorTables> publish(const CompositorTables &tables)
 {
-    ~HookGuard() { installCompositorHooks(CompositorHooks()); }
+    return std::make_shared<const CompositorTables>(tables);
+}
+
+// Puts a kind's built-in description back after a test replaced it.
+struct KindGuard
+{
+    explicit KindGuard(SourceKindInfo original) : m_original(std::move(original)) {}
+    ~KindGuard() { SourceKinds::add(m_original); }
+    SourceKindInfo m_original;
 };
 
 // Leftmost column of the ticker's white text in the rows below its top rule;
@@ -59,6 +71,9 @@ class TestCompositor : public QObject
 {
     Q_OBJECT
 private slots:
+    void builtinKinds_data();
+    void builtinKinds();
+    void registeredKindIsOpenedAndDrawn();
     void emptySceneIsBlack();
     void passThrough();
     void passThroughNeedsEveryCondition_data();
@@ -75,6 +90,8 @@ private slots:
     void tickerTextRunsAtItsSpeed_data();
     void tickerTextRunsAtItsSpeed();
     void tickerStripNeverTooWide();
+    void tickerEntrances_data();
+    void tickerEntrances();
     void tickerRemovedFromSceneIsForgotten();
     void nameTitleResumes();
     void titleAgesWhileLeaving_data();
@@ -100,6 +117,66 @@ private slots:
     void squeezeArea();
     void drawOverlaysKeepsBase();
 };
+
+void TestCompositor::builtinKinds_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("flags");
+    using F = SourceKindFlag;
+    const auto f = [](SourceKindFlags flags) { return int(flags); };
+    QTest::newRow("test pattern") << 0 << "test-pattern" << 0;
+    QTest::newRow("camera") << 4 << "camera" << f(F::Live);
+    QTest::newRow("video file") << 6 << "video-file" << f(F::Live);
+    QTest::newRow("web page") << 8 << "web-page" << 0;
+    QTest::newRow("ticker") << 9 << "ticker" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("clock") << 10 << "clock" << f(F::OutsideZoom);
+    QTest::newRow("program window") << 11 << "program-window" << f(F::Live);
+    QTest::newRow("sound file") << 12 << "sound-file" << f(F::Sound);
+    QTest::newRow("news strap") << 15 << "news-strap" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("subtitles") << 16 << "subtitles" << f(F::OutsideZoom);
+    QTest::newRow("cg page") << 20 << "cg-page" << f(F::OutsideZoom);
+    QTest::newRow("3d studio") << 21 << "studio-3d" << f(F::Composite);
+    QTest::newRow("scene in scene") << 23 << "scene-in-scene" << 0;
+    QTest::newRow("qr code") << 24 << "qr-code" << f(F::Graphic | F::OutsideZoom);
+    QTest::newRow("scene microphone") << 26 << "scene-microphone" << f(F::Sound);
+}
+
+void TestCompositor::builtinKinds()
+{
+    QFETCH(int, stored);
+    QFETCH(QString, id);
+    QFETCH(int, flags);
+    registerBuiltinSourceKinds();
+    const SourceKindInfo *kind = SourceKinds::byStored(stored);
+    QVERIFY(kind);
+    QCOMPARE(kind->id, id);
+    QCOMPARE(SourceKinds::byId(id), kind);
+    QCOMPARE(int(kind->flags), flags);
+    QVERIFY(!kind->displayName().isEmpty());
+    // Every prefix a built-in kind writes is one the hub opens.
+    for (const QString &prefix : {kind->capturePrefix, kind->clearCapturePrefix})
+        QVERIFY2(prefix.isEmpty() || CaptureHub::opensPrefix(prefix), qPrintable(prefix));
+}
+
+void TestCompositor::registeredKindIsOpenedAndDrawn()
+{
+    SourceKinds::add(testCardKind());
+    Source card = source(1, 900);
+    card.path = QStringLiteral("#ff0000");
+    const QString id = sourceCaptureId(card);
+    QCOMPARE(id, QStringLiteral("testcard:#ff0000"));
+
+    CaptureHub hub(nullptr);
+    hub.setWanted({id});
+    QTRY_VERIFY(!hub.sourcePicture(id).isNull());
+    Compositor c(&hub);
+    c.setScene(sceneOf(1, {card}));
+    const QImage picture = c.render(QSize(64, 36), 0);
+    QCOMPARE(picture.pixel(2, 2), qRgb(0, 0, 255));
+    QCOMPARE(picture.pixel(32, 18), qRgb(255, 0, 0));
+    hub.setWanted({});
+}
 
 void TestCompositor::emptySceneIsBlack()
 {
@@ -140,9 +217,10 @@ void TestCompositor::passThroughNeedsEveryCondition_data()
 void TestCompositor::passThroughNeedsEveryCondition()
 {
     QFETCH(int, variant);
-    HookGuard guard;
+    CompositorTables tables;
     const QImage camera = solid(QSize(64, 36), Qt::red);
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setPictureFeed([&](const QString &) { return camera; });
     Source cam = source(1, 4);
     cam.path = QStringLiteral("cam0");
@@ -160,9 +238,9 @@ void TestCompositor::passThroughNeedsEveryCondition()
     } else if (variant == 4) {
         scene.sources[0].kind = 8;
     } else {
-        CompositorHooks hooks;
+        CompositorHooks &hooks = tables.hooks;
         hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-        installCompositorHooks(hooks);
+        c.setTables(publish(tables));
     }
     c.setScene(scene);
     const QImage picture = c.render(QSize(64, 36), 0);
@@ -354,6 +432,37 @@ void TestCompositor::tickerTextRunsAtItsSpeed()
     QVERIFY2(std::abs(at700 - at1700 - perSecond) <= 2, qPrintable(QStringLiteral("%1 %2").arg(at700).arg(at1700)));
 }
 
+void TestCompositor::tickerEntrances_data()
+{
+    // Half way through a 1000 ms entrance the ticker is 87.5 % in.
+    QTest::addColumn<int>("entrance");
+    QTest::addColumn<QPoint>("empty"); // (-1, -1): nothing left empty
+    QTest::addColumn<QPoint>("drawn");
+    QTest::newRow("slide up") << 0 << QPoint(100, 5) << QPoint(100, 60);
+    QTest::newRow("from the left") << 1 << QPoint(190, 50) << QPoint(10, 50);
+    QTest::newRow("from the right") << 2 << QPoint(10, 50) << QPoint(190, 50);
+    QTest::newRow("open") << 3 << QPoint(100, 97) << QPoint(100, 50);
+    QTest::newRow("fade") << 4 << QPoint(-1, -1) << QPoint(100, 2);
+    QTest::newRow("wipe") << 5 << QPoint(190, 50) << QPoint(10, 50);
+    QTest::newRow("unknown slides up") << 9 << QPoint(100, 5) << QPoint(100, 60);
+}
+
+void TestCompositor::tickerEntrances()
+{
+    QFETCH(int, entrance);
+    QFETCH(QPoint, empty);
+    QFETCH(QPoint, drawn);
+    Compositor c(nullptr);
+    Source ticker = source(1, 9);
+    ticker.path = QStringLiteral("{\"entrance\":%1,\"entranceMs\":1000,\"shine\":false}").arg(entrance);
+    c.setScene(sceneOf(1, {ticker}));
+    c.render(QSize(200, 100), 0);
+    const QImage picture = c.render(QSize(200, 100), 500);
+    if (empty.x() >= 0)
+        QCOMPARE(picture.pixel(empty), qRgb(0, 0, 0));
+    QVERIFY(qRed(picture.pixel(drawn)) > 40);
+}
+
 void TestCompositor::tickerStripNeverTooWide()
 {
     Compositor c(nullptr);
@@ -421,9 +530,9 @@ void TestCompositor::titleAgesWhileLeaving()
     QFETCH(int, kind);
     QFETCH(bool, frozen);
     QFETCH(int, exitMs);
-    HookGuard guard;
+    CompositorTables tables;
     QList<QPair<qint64, qint64>> drawn; // age, exit
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     const auto look = std::make_shared<int>(1);
     hooks.makeNameTitle = [look](const QString &, const QString &, const QColor &) { return look; };
     hooks.makeNewsStrap = [look](const QString &, const QColor &) { return look; };
@@ -431,9 +540,9 @@ void TestCompositor::titleAgesWhileLeaving()
     hooks.paintNewsStrap = [&](const void *, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &) {
         drawn.append({age, exit});
     };
-    installCompositorHooks(hooks);
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     Source title = source(3, kind);
     c.setScene(sceneOf(1, {title}));
     c.render(QSize(64, 36), 0);
@@ -486,14 +595,14 @@ void TestCompositor::gfxPositionAndRestart()
     QFETCH(QString, text);
     QFETCH(double, x);
     QFETCH(double, y);
-    HookGuard guard;
+    CompositorTables tables;
     QPointF seen(-1, -1);
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.renderGfx = [&](const GfxItem &, QPainter &, const QRectF &, qint64, qint64, const QPointF &pos) { seen = pos; };
     hooks.gfxSectionOf = [](int type) { return type == 700 ? 7 : 2; };
-    installCompositorHooks(hooks);
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     Source gfx = source(4, 17);
     gfx.text = text;
     gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"1:00\"}");
@@ -632,9 +741,11 @@ void TestCompositor::nestedScenesStopAtDepth()
     inB.text = QStringLiteral("1");
     const Scene a = sceneOf(1, {back, inA, self});
     const Scene b = sceneOf(2, {inB});
-    Compositor::setSceneTable({a, b, sceneOf(3, {})});
+    CompositorTables tables;
+    tables.setScenes({a, b, sceneOf(3, {})});
 
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(c.childCompositors.size(), 1); // the scene itself is not nested in itself
@@ -646,7 +757,6 @@ void TestCompositor::nestedScenesStopAtDepth()
     QCOMPARE(childA->nestingDepth, 2);
     QVERIFY(childA->childCompositors.isEmpty()); // depth 2 draws no nested scenes
     QCOMPARE(picture.pixel(32, 18), qRgb(0, 255, 0)); // A inside B inside A shows A's background
-    Compositor::setSceneTable({});
 }
 
 void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
@@ -654,35 +764,39 @@ void TestCompositor::nestedSceneSkipsTheDrawnSceneOnly()
     // The operator switches the compositor to scene 2 while scene 1, which
     // shows scene 2 inside it, is being drawn: the frame under way still
     // draws scene 2 in its place.
-    HookGuard guard;
+    CompositorTables tables;
     Source back = source(20, 1);
     back.color = Qt::green;
+    registerBuiltinSourceKinds();
+    KindGuard weatherBack(weatherKind());
     const Scene b = sceneOf(2, {back});
     Source weather = source(10, 18, QRectF(0, 0, 0.1, 0.1));
     Source inner = source(11, 23);
     inner.text = QStringLiteral("2");
     const Scene a = sceneOf(1, {weather, inner});
-    Compositor::setSceneTable({a, b});
+    tables.setScenes({a, b});
     Compositor c(nullptr);
-    CompositorHooks hooks;
-    hooks.paintWeather = [&](QPainter &, const QString &, const QRectF &, qint64) { c.setScene(b); };
-    installCompositorHooks(hooks);
+    c.setTables(publish(tables));
+    SourceKindInfo weatherDrawn = weatherKind();
+    weatherDrawn.draw = [&](Compositor &, QPainter &, const Source &, const QRect &, const QSize &, qint64) {
+        c.setScene(b);
+    };
+    SourceKinds::add(weatherDrawn);
     c.setScene(a);
     const QImage picture = c.render(QSize(64, 36), 0);
     QCOMPARE(picture.pixel(40, 20), qRgb(0, 255, 0));
-    Compositor::setSceneTable({});
 }
 
 void TestCompositor::zoomKeepsGraphicsStill()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-    installCompositorHooks(hooks);
     Source colour = source(1, 1, QRectF(0.5, 0.5, 0.25, 0.25));
     colour.color = Qt::red;
     Source panel = source(2, 25, QRectF(0.5, 0.5, 0.25, 0.25));
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {colour}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(255, 0, 0)); // zoomed
     c.setScene(sceneOf(1, {panel}));
@@ -697,12 +811,12 @@ void TestCompositor::zoomKeepsGraphicsStill()
 
 void TestCompositor::onlySetMovesKeepsKeyedPeople()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
     hooks.onlySetMoves = [](qint64) { return true; };
-    installCompositorHooks(hooks);
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setPictureFeed([](const QString &) { return solid(QSize(25, 25), Qt::red); });
     Source cam = source(1, 4, QRectF(0.5, 0.5, 0.25, 0.25));
     cam.path = QStringLiteral("person");
@@ -717,19 +831,19 @@ void TestCompositor::onlySetMovesKeepsKeyedPeople()
 
 void TestCompositor::studio3DConsumesLaterLayers()
 {
-    HookGuard guard;
-    CompositorHooks hooks;
+    CompositorTables tables;
+    CompositorHooks &hooks = tables.hooks;
     hooks.studio3D = [](Compositor &, const Source &, const QSize &, qint64, QList<qint64> *consumed) {
         consumed->append(5);
         consumed->append(6);
         return QImage();
     };
-    installCompositorHooks(hooks);
     Source before = source(5, 1, QRectF(0, 0, 0.5, 1));
     before.color = Qt::red;
     Source after = source(6, 1, QRectF(0.5, 0, 0.5, 1));
     after.color = Qt::blue;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {before, source(3, 21), after}));
     const QImage picture = c.render(QSize(40, 20), 0);
     QCOMPARE(picture.pixel(5, 10), qRgb(255, 0, 0));
@@ -762,15 +876,15 @@ void TestCompositor::testPattern()
 
 void TestCompositor::slideshowTimed()
 {
-    HookGuard guard;
+    CompositorTables tables;
     const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.slidesList = [](const QString &) { return QStringList{"0", "1", "2", "3"}; };
     hooks.slidesImage = [&](const QString &path) { return solid(QSize(16, 9), colours.at(path.toInt())); };
-    installCompositorHooks(hooks);
     Source show = source(9, 13);
     show.text = QStringLiteral("2.5");
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {show}));
     QCOMPARE(c.render(QSize(16, 9), 0).pixel(8, 4), qRgb(0, 0, 0));      // fading in from nothing
     QCOMPARE(c.render(QSize(16, 9), 1000).pixel(8, 4), qRgb(255, 0, 0)); // slide 0
@@ -787,29 +901,30 @@ void TestCompositor::donationsSize()
     DonationsSnapshot snap;
     snap.raised = 250;
     snap.goal = 1000;
-    Compositor::setDonations(snap);
+    CompositorTables tables;
+    tables.donations = snap;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.08, 0.08))}));
     QVERIFY(c.render(QSize(100, 100), 0).pixel(4, 4) != qRgb(0, 0, 0));
     c.setScene(sceneOf(1, {source(1, 25, QRectF(0, 0, 0.07, 1))}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(3, 50), qRgb(0, 0, 0));
-    Compositor::setDonations(DonationsSnapshot());
 }
 
 void TestCompositor::subtitlesRiseAboveGraphics()
 {
-    HookGuard guard;
+    CompositorTables tables;
     SubtitleLook seen;
     QString text;
-    CompositorHooks hooks;
+    CompositorHooks &hooks = tables.hooks;
     hooks.paintSubtitle = [&](QPainter &, const QRectF &, const QString &t, const SubtitleLook &look) {
         seen = look;
         text = t;
     };
-    installCompositorHooks(hooks);
-    Compositor::setSubtitleLine(QStringLiteral("on air"));
-    Compositor::setGraphicsTop(0.8);
+    tables.subtitleLine = QStringLiteral("on air");
+    tables.graphicsTop = 0.8;
     Compositor c(nullptr);
+    c.setTables(publish(tables));
     c.setScene(sceneOf(1, {source(1, 16)}));
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("on air"));
@@ -820,8 +935,6 @@ void TestCompositor::subtitlesRiseAboveGraphics()
     c.render(QSize(1920, 1080), 0);
     QCOMPARE(text, QStringLiteral("own"));
     QCOMPARE(seen.distancePct, 7.0);
-    Compositor::setGraphicsTop(1);
-    Compositor::setSubtitleLine(QString());
 }
 
 void TestCompositor::adoptGraphicsState()

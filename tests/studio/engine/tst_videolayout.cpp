@@ -115,17 +115,19 @@ void TestVideoLayout::editedShapesAndJson()
         QVERIFY(sameQuad(read.videos[i], edited.videos[i]));
     QCOMPARE(shapesToJson(edited).value("videos").toArray().at(2).toArray().size(), 8);
 
+    EditedShapes shapes;
     edited.count = 9; // clamped, and the unused places parked
-    setEditedShape(2, &edited);
-    QCOMPARE(videoLayoutFrames(2).count, 4);
+    shapes.set(2, &edited);
+    QCOMPARE(videoLayoutFrames(2, shapes).count, 4);
     edited.count = 1;
-    setEditedShape(2, &edited);
-    QVERIFY(sameQuad(videoLayoutFrames(2).videos[1], parkingQuad(1)));
-    setEditedShape(2, nullptr);
-    QVERIFY(sameQuad(videoLayoutFrames(2).videos[1], builtinFrame(2).videos[1]));
-    setEditedShape(0, &edited); // key 0 is never edited
-    QCOMPARE(videoLayoutFrames(0).count, 1);
-    QVERIFY(sameQuad(videoLayoutFrames(0).videos[0], Quad::rect(0, 1, 0, 1)));
+    shapes.set(2, &edited);
+    QVERIFY(sameQuad(videoLayoutFrames(2, shapes).videos[1], parkingQuad(1)));
+    QVERIFY(sameQuad(placedShape(2, kIdentityPlaces, shapes).videos[1], parkingQuad(1)));
+    shapes.set(2, nullptr);
+    QVERIFY(sameQuad(videoLayoutFrames(2, shapes).videos[1], builtinFrame(2).videos[1]));
+    shapes.set(0, &edited); // key 0 is never edited
+    QCOMPARE(videoLayoutFrames(0, shapes).count, 1);
+    QVERIFY(sameQuad(videoLayoutFrames(0, shapes).videos[0], Quad::rect(0, 1, 0, 1)));
 }
 
 void TestVideoLayout::badJsonRefused_data()

@@ -1,6 +1,7 @@
 #include "studio/sources/capturehub.h"
 
 #include "studio/audio/audiocapture.h"
+#include "studio/model/studiocontext.h"
 
 #include "studio/sources/frametiming.h"
 #include "studio/sources/sourcesound.h"
@@ -393,6 +394,25 @@ private slots:
         hub.setWanted({});
         QVERIFY(handle.expired()); // closing the source lets go of the slot
         CaptureHub::setGuestLink({});
+    }
+
+    void nmosAddressNeedsTheContextFolder()
+    {
+        const QString id = QStringLiteral("network:nmos:1");
+        {
+            CaptureHub hub(nullptr);
+            QSignalSpy errors(&hub, &CaptureHub::captureError);
+            hub.setWanted({id});
+            QCOMPARE(errors.count(), 1); // no folder, no receiver
+            hub.setWanted({});
+        }
+        auto context = std::make_shared<StudioContext>();
+        context->nmosFolder = m_dir.path();
+        CaptureHub hub(nullptr, context);
+        QSignalSpy errors(&hub, &CaptureHub::captureError);
+        hub.setWanted({id});
+        QCOMPARE(errors.count(), 0); // the receiver's file is looked for in the context's folder
+        hub.setWanted({});
     }
 
     void unreadableFile()

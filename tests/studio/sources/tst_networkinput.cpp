@@ -373,7 +373,6 @@ private slots:
         QFETCH(QString, link);
         needFfmpeg();
         QTemporaryDir folder;
-        setNmosFolder(folder.path());
         const QString sdp = QDir(folder.path()).filePath(QStringLiteral("receiver-1.sdp"));
         const int port = freePort(true) & ~1; // RTP wants an even port
         QStringList args = {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
@@ -392,9 +391,10 @@ private slots:
         sender.start(testsupport::findProgram(QStringLiteral("ffmpeg")), args);
         QVERIFY(sender.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(sdp).size() > 0, 10000);
-        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:1")));
+        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:1"), folder.path()));
+        QCOMPARE(nmosReceiverSdp(QStringLiteral("nmos:1"), folder.path()), sdp);
         Seen seen;
-        auto input = startNetworkInput(QStringLiteral("nmos:1"), seen.handlers());
+        auto input = startNetworkInput(nmosReceiverSdp(QStringLiteral("nmos:1"), folder.path()), seen.handlers());
         if (video)
             QTRY_VERIFY_WITH_TIMEOUT(seen.pictureCount() > 5, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(seen.infos > 0, 20000);
@@ -409,7 +409,6 @@ private slots:
         }
         stopAndCheckSilence(input, seen);
         stopSender(sender);
-        setNmosFolder(QString());
     }
 
     // A playlist from the network may name only network segments, never local files.

@@ -1,6 +1,7 @@
 #include "studio/sources/sourceids.h"
 
-#include "studio/app/database.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/model/scene.h"
 
 #include "tests/support/tempdatadir.h"
 
@@ -24,6 +25,7 @@ class TestSourceIds : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { registerBuiltinSourceKinds(); }
     void captureId_data()
     {
         QTest::addColumn<int>("kind");
@@ -113,15 +115,12 @@ private slots:
         QFETCH(QString, address);
         QFETCH(QString, file);
         testsupport::TempDataDir dir;
-        setNmosFolder(dir.path());
-        QCOMPARE(nmosFolder(), dir.path());
         QString expected;
         if (file.startsWith(QLatin1Char('/')))
             expected = file;
         else if (!file.isEmpty())
             expected = QDir(dir.path()).filePath(file);
-        QCOMPARE(nmosReceiverSdp(address), expected);
-        setNmosFolder(QString());
+        QCOMPARE(nmosReceiverSdp(address, dir.path()), expected);
         if (address.contains(QLatin1String("nmos"), Qt::CaseInsensitive))
             QCOMPARE(nmosReceiverSdp(address), QString()); // no folder, no receiver
     }
@@ -148,16 +147,13 @@ private slots:
     {
         QFETCH(QString, address);
         QFETCH(bool, ok);
-        setNmosFolder(QString());
         QCOMPARE(isSupportedNetworkAddress(address), ok);
     }
 
     void nmosWithFolder()
     {
-        setNmosFolder(QStringLiteral("/tmp/nmos"));
-        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:2")));
-        QVERIFY(!isSupportedNetworkAddress(QStringLiteral("nmos:99")));
-        setNmosFolder(QString());
+        QVERIFY(isSupportedNetworkAddress(QStringLiteral("nmos:2"), QStringLiteral("/tmp/nmos")));
+        QVERIFY(!isSupportedNetworkAddress(QStringLiteral("nmos:99"), QStringLiteral("/tmp/nmos")));
     }
 
     void windowTitles()
