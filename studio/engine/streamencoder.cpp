@@ -84,6 +84,7 @@ void StreamEncoder::start(const EncoderSettings &settings)
     m_framesEncoded = 0;
     m_framesDropped = 0;
     m_framesRefused = 0;
+    m_picturesOut = 0;
     m_refusalLogged = false;
     m_bytesOut = 0;
     m_currentKbps = m_settings.videoKbps;
@@ -174,6 +175,7 @@ StreamEncoder::Stats StreamEncoder::stats() const
     s.bytes = m_bytesOut.load();
     s.kbps = m_currentKbps.load();
     s.refused = m_framesRefused.load();
+    s.pictures = m_picturesOut.load();
     return s;
 }
 

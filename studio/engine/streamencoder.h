@@ -21,6 +21,7 @@ struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
+struct AVRational;
 struct AVStream;
 struct SwsContext;
 class AudioCapture;
@@ -110,6 +111,7 @@ public:
         qint64 bytes = 0;
         int kbps = 0;
         qint64 refused = 0; // pictures of the wrong size
+        qint64 pictures = 0; // encoded pictures handed to the destinations
     };
     struct QueuedFrame
     {
@@ -152,6 +154,7 @@ private:
         std::mutex mutex;
         std::condition_variable wake;
         std::deque<AVPacket *> packets; // owned clones
+        std::deque<AVPacket *> heldSound; // owned clones, waiting for a key frame
         bool stopRequested = false;
         bool finished = false;
         bool connected = false;
@@ -169,6 +172,7 @@ private:
         bool inbandHeaders = false;
         bool ownIo = false; // the muxer opens its own output
         bool isFile = false;
+        bool flushFragments = false; // a fragmented file, written through after each fragment
         std::atomic<int> overflows{0};
         ~Sender();
     };
@@ -191,7 +195,10 @@ private:
     bool openDestination(Sender &sender, QString &message);
     void destinationLoop(Sender &sender);
     void queuePacket(Sender &sender, const AVPacket &packet);
+    void holdSound(Sender &sender, const AVPacket &packet);
+    bool enqueue(Sender &sender, const AVPacket &packet, AVRational tb);
     bool writePacket(Sender &sender, PacketRef packet, QString &message);
+    QString writeFailure(const Sender &sender, int error) const;
     static int interruptCheck(void *sender);
     void adaptBitrate();
 
@@ -221,6 +228,7 @@ private:
     std::atomic<qint64> m_framesEncoded{0};
     std::atomic<qint64> m_framesDropped{0};
     std::atomic<qint64> m_framesRefused{0};
+    std::atomic<qint64> m_picturesOut{0};
     std::atomic<qint64> m_bytesOut{0};
     std::atomic<int> m_currentKbps{0};
     std::atomic<bool> m_refusalLogged{false};

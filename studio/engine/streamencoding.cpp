@@ -371,6 +371,8 @@ bool StreamEncoder::flush(AVCodecContext *codec, int streamIndex, QString &messa
             for (auto &sender : m_senders)
                 queuePacket(*sender, *m_packet);
         }
+        if (streamIndex == 0)
+            ++m_picturesOut;
         av_packet_unref(m_packet);
     }
 }

@@ -2,6 +2,7 @@
 // per-destination queues, time limits and the adaptive bit rate.
 #include "studio/engine/streamencoder.h"
 
+#include "studio/app/eventlog.h"
 #include "studio/sources/sourceids.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ constexpr qint64 kListenerDeadlineMs = 86400000; // a listener waits a day for i
 constexpr qint64 kConnectDeadlineMs = 15000;
 constexpr qint64 kWriteDeadlineMs = 10000;
 constexpr qint64 kTrailerDeadlineMs = 3000;
+constexpr qint64 kFragmentMs = 500;     // longest MP4/MOV fragment or Matroska cluster of a file
 constexpr qint64 kGraceMs = 3000;       // an open destination's time to write what it holds
 constexpr qint64 kRateCheckMs = 1000;
 constexpr qint64 kLoweredWaitMs = 3000;
@@ -173,6 +175,8 @@ StreamEncoder::Sender::~Sender()
 {
     for (AVPacket *p : packets)
         av_packet_free(&p);
+    for (AVPacket *p : heldSound)
+        av_packet_free(&p);
     if (muxer) {
         if (!ownIo)
             avio_closep(&muxer->pb);
@@ -271,9 +275,17 @@ bool StreamEncoder::openDestination(Sender &sender, QString &message)
     }
     AVDictionary *options = nullptr;
     const QString lower = address.toLower();
-    if (sender.isFile && (lower.endsWith(QLatin1String(".mp4")) || lower.endsWith(QLatin1String(".mov"))))
-        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
     const char *formatName = sender.muxer->oformat->name;
+    if (sender.isFile && (lower.endsWith(QLatin1String(".mp4")) || lower.endsWith(QLatin1String(".mov")))) {
+        // Short fragments, each on disk when complete: a recording cut short
+        // (even by SIGKILL) keeps all but its last half second.
+        av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+        av_dict_set_int(&options, "frag_duration", kFragmentMs * 1000, 0);
+        sender.flushFragments = true;
+    } else if (sender.isFile && std::strcmp(formatName, "matroska") == 0) {
+        av_dict_set_int(&options, "cluster_time_limit", kFragmentMs, 0);
+        sender.flushFragments = true;
+    }
     if (std::strcmp(formatName, "rtsp") == 0)
         av_dict_set(&options, "rtsp_transport", "tcp", 0);
     if (std::strcmp(formatName, "hls") == 0) {
@@ -373,25 +385,76 @@ void StreamEncoder::queuePacket(Sender &sender, const AVPacket &packet)
         ++sender.overflows;
     }
     if (sender.waitKeyFrame) {
-        if (!keyVideo)
+        if (!keyVideo) {
+            // The encoder hands out its first picture well after the sound of
+            // that time (look-ahead), so sound is held until the key frame
+            // says where the destination starts.
+            if (!video)
+                holdSound(sender, packet);
             return;
+        }
         sender.waitKeyFrame = false;
+        if (!sender.haveBase) {
+            sender.baseUs = av_rescale_q(packet.pts, tb, AVRational{1, 1000000});
+            sender.haveBase = true;
+        }
+        const int64_t keyUs = av_rescale_q(packet.pts, tb, AVRational{1, 1000000});
+        enqueue(sender, packet, tb);
+        const AVRational soundTb = m_audioCodec->time_base;
+        for (AVPacket *held : sender.heldSound) {
+            if (av_rescale_q(held->pts, soundTb, AVRational{1, 1000000}) >= keyUs)
+                enqueue(sender, *held, soundTb);
+            av_packet_free(&held);
+        }
+        sender.heldSound.clear();
+        sender.wake.notify_one();
+        return;
     }
-    if (!sender.haveBase) {
-        sender.baseUs = av_rescale_q(packet.pts, tb, AVRational{1, 1000000});
-        sender.haveBase = true;
+    if (enqueue(sender, packet, tb))
+        sender.wake.notify_one();
+}
+
+void StreamEncoder::holdSound(Sender &sender, const AVPacket &packet)
+{
+    // About four seconds of sound: more than any encoder's delay.
+    constexpr size_t kHeldSoundLimit = 200;
+    if (sender.heldSound.size() >= kHeldSoundLimit) {
+        av_packet_free(&sender.heldSound.front());
+        sender.heldSound.pop_front();
     }
+    if (AVPacket *clone = av_packet_clone(&packet))
+        sender.heldSound.push_back(clone);
+}
+
+bool StreamEncoder::enqueue(Sender &sender, const AVPacket &packet, AVRational tb)
+{
     const int64_t offset = av_rescale_q(sender.baseUs, AVRational{1, 1000000}, tb);
     if (packet.pts < offset)
-        return;
+        return false;
     AVPacket *clone = av_packet_clone(&packet);
     if (!clone)
-        return;
+        return false;
     clone->pts -= offset;
     if (clone->dts != AV_NOPTS_VALUE)
         clone->dts -= offset;
     sender.packets.push_back(clone);
-    sender.wake.notify_one();
+    return true;
+}
+
+QString StreamEncoder::writeFailure(const Sender &sender, int error) const
+{
+    if (sender.isFile)
+        return tr("Could not write the file: %1").arg(avErrorText(error));
+    // A write that the deadline cut short means the server took nothing for
+    // that long; the library's "Immediate exit requested" says nothing to the
+    // operator and goes to the event log only.
+    if (error == AVERROR_EXIT && monotonicMs() > sender.deadlineMs.load()) {
+        logEvent(1, QStringLiteral("engine"),
+                 QStringLiteral("%1: %2").arg(redactedAddress(destinationAddress(sender.destination)),
+                                              avErrorText(error)));
+        return tr("The server stopped receiving the stream.");
+    }
+    return tr("The connection was lost: %1").arg(avErrorText(error));
 }
 
 bool StreamEncoder::writePacket(Sender &sender, PacketRef packet, QString &message)
@@ -415,9 +478,18 @@ bool StreamEncoder::writePacket(Sender &sender, PacketRef packet, QString &messa
     sender.deadlineMs = monotonicMs() + kWriteDeadlineMs;
     const int err = av_interleaved_write_frame(sender.muxer, packet.get());
     if (err < 0) {
-        message = sender.isFile ? tr("Could not write the file: %1").arg(avErrorText(err))
-                                : tr("The connection was lost: %1").arg(avErrorText(err));
+        message = writeFailure(sender, err);
         return false;
+    }
+    // These muxers put nothing out between fragments, so bytes waiting in the
+    // output's buffer are the end of a fragment that has just been completed.
+    AVIOContext *pb = sender.muxer->pb;
+    if (sender.flushFragments && pb && pb->buf_ptr != pb->buffer) {
+        avio_flush(pb);
+        if (pb->error < 0) {
+            message = writeFailure(sender, pb->error);
+            return false;
+        }
     }
     return true;
 }
