@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The services the studio's libraries need from their owner: folders,
@@ -25,6 +26,8 @@ public:
     // -- compositor --
 
     // -- encoders and destinations --
+    // The current timecode text for a frame rate, written into recordings.
+    std::function<QString(int fps)> timecodeProvider;
 
     // -- live engine --
 

@@ -3,6 +3,7 @@
 
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/model/studiocontext.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -294,11 +295,13 @@ private slots:
     void timecodeFromTheProvider()
     {
         const QString path = m_dir.filePath("provider.mov");
-        timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
+        auto context = std::make_shared<StudioContext>();
+        context->timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
         StreamEncoder enc(toneSource());
+        enc.setContext(context);
         EncoderSettings s = oneDestination("file", path, QSize(160, 90));
         enc.start(s);
-        timecodeProvider = nullptr;
+        context->timecodeProvider = nullptr;
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushFrames(enc, 5, s.size, 30);
         enc.stop();
