@@ -413,6 +413,7 @@ bool DestinationSender::write(av::Packet packet, QString *why)
     }
     AVStream *stream = video ? m_videoStream : m_soundStream;
     av_packet_rescale_ts(packet.get(), packet->time_base, stream->time_base);
+    packet->time_base = stream->time_base;
     packet->stream_index = stream->index;
     m_deadlineMs = monotonicMs() + kWriteDeadlineMs;
     const int err = av_interleaved_write_frame(m_muxer.get(), packet.get());

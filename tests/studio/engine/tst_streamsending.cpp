@@ -166,9 +166,11 @@ private slots:
         const QString rtmpOut = m_dir.filePath("rtmp-received.flv");
         QProcess *pull = nullptr;
         pushRealTime(enc, s.size, s.fps, 240, [&](int i) {
+            // The puller's copy drops the pictures before its first key frame but keeps
+            // the sound, so it runs long enough to hold three seconds of pictures at least.
             if (i == 15)
                 pull = startFfmpeg(this, {"-i", QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(QString(rtmpPort), key),
-                                          "-c", "copy", "-t", "4", "-f", "flv", rtmpOut});
+                                          "-c", "copy", "-t", "5", "-f", "flv", rtmpOut});
             return true;
         });
         enc.stop();
