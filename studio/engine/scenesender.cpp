@@ -43,18 +43,16 @@ void SceneSender::setEnabled(bool on)
         return;
     }
     for (int number = 1; number <= kSlots; ++number) {
-        auto slot = std::make_unique<Slot>();
-        slot->number = number;
-        slot->compositor = std::make_shared<Compositor>(m_hub);
-        slot->compositor->useVirtualCamera = false;
-        m_slots[number - 1] = std::move(slot);
+        auto compositor = std::make_shared<Compositor>(m_hub);
+        compositor->useVirtualCamera = false;
+        m_slots[number - 1] = std::make_unique<Slot>(number, std::move(compositor));
     }
     for (auto &slot : m_slots) {
         try {
-            slot->thread = std::thread(&SceneSender::senderLoop, this, slot.get());
+            slot->m_thread = std::thread(&SceneSender::senderLoop, this, slot.get());
         } catch (const std::system_error &) {
             // The slot stays without a thread: it sends nothing, the others go on.
-            setError(tr("The sender of %1 could not be started.").arg(sceneSenderName(slot->number)));
+            setError(tr("The sender of %1 could not be started.").arg(sceneSenderName(slot->m_number)));
         }
     }
 }
@@ -66,11 +64,11 @@ void SceneSender::setScenes(const QList<Scene> &scenes)
         if (!slot)
             continue;
         if (i < scenes.size()) {
-            slot->compositor->setScene(scenes[i]);
-            slot->active = true;
+            slot->m_compositor->setScene(scenes[i]);
+            slot->m_active = true;
         } else {
-            slot->compositor->setScene(Scene());
-            slot->active = false;
+            slot->m_compositor->setScene(Scene());
+            slot->m_active = false;
         }
     }
 }
@@ -92,21 +90,21 @@ void SceneSender::stopAll()
     for (auto &slot : m_slots) {
         if (!slot)
             continue;
-        slot->stop = true;
-        if (slot->thread.joinable())
-            slot->thread.join();
+        slot->m_stop = true;
+        if (slot->m_thread.joinable())
+            slot->m_thread.join();
         slot.reset();
     }
 }
 
-QImage SceneSender::drawSlot(Slot &slot, qint64 time) const
+QImage SceneSender::drawSlot(const Slot &slot, qint64 time) const
 {
     const QSize size(m_width.load(), m_height.load());
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     if (!picture.isNull()) {
         QPainter painter(&picture);
-        slot.compositor->drawOverlays(painter, size, time);
+        slot.m_compositor->drawOverlays(painter, size, time);
     }
     return picture.convertToFormat(QImage::Format_ARGB32);
 }
@@ -114,7 +112,7 @@ QImage SceneSender::drawSlot(Slot &slot, qint64 time) const
 void SceneSender::senderLoop(SceneSender *sender, Slot *slot)
 {
     QThread::currentThread()->setPriority(QThread::LowPriority);
-    const QString name = sceneSenderName(slot->number);
+    const QString name = sceneSenderName(slot->m_number);
     // Spout failures are silent (it cannot run without Direct3D 11); NDI still sends.
     SpoutSender spout(name);
     NdiSender ndi(name);
@@ -124,14 +122,14 @@ void SceneSender::senderLoop(SceneSender *sender, Slot *slot)
     QElapsedTimer watch;
     watch.start();
     qint64 deadline = steadyNs();
-    while (!slot->stop.load()) {
+    while (!slot->m_stop.load()) {
         const int rate = sender->m_frameRate.load();
         deadline += qint64(1000000 / rate) * 1000;
-        if (slot->active.load()) {
+        if (slot->m_active.load()) {
             const QImage picture = sender->drawSlot(*slot, watch.elapsed());
             spout.send(picture);
             ndi.send(picture, rate);
-            ++slot->sent;
+            ++slot->m_sent;
         }
         const qint64 now = steadyNs();
         if (deadline < now)

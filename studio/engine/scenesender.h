@@ -27,14 +27,28 @@ class SceneSender
 public:
     static constexpr int kSlots = 6;
 
-    struct Slot
+    // One of the six senders: its scene's compositor and its counters. Only
+    // the scene sender changes it.
+    class Slot
     {
-        int number = 0;
-        std::shared_ptr<Compositor> compositor;
-        std::atomic<bool> active{false};
-        std::atomic<bool> stop{false};
-        std::atomic<qint64> sent{0}; // pictures handed to the senders
-        std::thread thread;
+    public:
+        Slot(int number, std::shared_ptr<Compositor> compositor)
+            : m_number(number), m_compositor(std::move(compositor))
+        {
+        }
+        int number() const { return m_number; }
+        const Compositor *compositor() const { return m_compositor.get(); }
+        bool isActive() const { return m_active.load(); }
+        qint64 sent() const { return m_sent.load(); } // pictures handed to the senders
+
+    private:
+        friend class SceneSender;
+        int m_number = 0;
+        std::shared_ptr<Compositor> m_compositor;
+        std::atomic<bool> m_active{false};
+        std::atomic<bool> m_stop{false};
+        std::atomic<qint64> m_sent{0};
+        std::thread m_thread;
     };
 
     explicit SceneSender(CaptureHub *hub);
@@ -54,11 +68,10 @@ public:
     // The slot at a position 0..5, null while the sender is off.
     const Slot *slotAt(int position) const { return m_slots[position].get(); }
     // The sender's picture of a slot's scene at the current format.
-    QImage drawSlot(Slot &slot, qint64 time) const;
-
-    static void senderLoop(SceneSender *sender, Slot *slot);
+    QImage drawSlot(const Slot &slot, qint64 time) const;
 
 private:
+    static void senderLoop(SceneSender *sender, Slot *slot);
     void setError(const QString &error);
 
     CaptureHub *m_hub = nullptr;

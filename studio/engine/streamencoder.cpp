@@ -1,6 +1,9 @@
 #include "studio/engine/streamencoder.h"
 
 #include "studio/app/eventlog.h"
+#include "studio/engine/destinationsender.h"
+#include "studio/engine/streamencoder_p.h"
+#include "studio/model/studiocontext.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -14,8 +17,6 @@ extern "C" {
 #include <chrono>
 #include <limits>
 #include <cstdio>
-
-std::function<QString(int fps)> timecodeProvider;
 
 qint64 monotonicMs()
 {
@@ -51,11 +52,6 @@ void redactingLog(void *avcl, int level, const char *format, va_list args)
 
 } // namespace
 
-void StreamEncoder::PacketFree::operator()(AVPacket *p) const
-{
-    av_packet_free(&p);
-}
-
 StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
     : QObject(parent), m_sound(std::move(sound))
 {
@@ -72,18 +68,24 @@ StreamEncoder::~StreamEncoder()
     freeCodecs();
 }
 
+void StreamEncoder::setContext(std::shared_ptr<const StudioContext> context)
+{
+    m_context = std::move(context);
+}
+
 void StreamEncoder::start(const EncoderSettings &settings)
 {
     stop();
     m_settings = settings;
     // 4:2:0 encoders need even sides; an odd picture loses its last column or row.
     m_codedSize = QSize(settings.size.width() & ~1, settings.size.height() & ~1);
-    if (m_settings.timecode.isEmpty() && timecodeProvider)
-        m_settings.timecode = timecodeProvider(m_settings.fps);
+    if (m_settings.timecode.isEmpty() && m_context && m_context->timecodeProvider)
+        m_settings.timecode = m_context->timecodeProvider(m_settings.fps);
     m_stopRequested = false;
     m_framesEncoded = 0;
     m_framesDropped = 0;
     m_framesRefused = 0;
+    m_picturesOut = 0;
     m_refusalLogged = false;
     m_bytesOut = 0;
     m_currentKbps = m_settings.videoKbps;
@@ -174,6 +176,7 @@ StreamEncoder::Stats StreamEncoder::stats() const
     s.bytes = m_bytesOut.load();
     s.kbps = m_currentKbps.load();
     s.refused = m_framesRefused.load();
+    s.pictures = m_picturesOut.load();
     return s;
 }
 
@@ -213,8 +216,9 @@ void StreamEncoder::encodeLoop()
 {
     emit stateChanged(Connecting, QString());
     QString message;
-    m_packet = av_packet_alloc();
-    if (!m_packet || !setupVideo(message) || !setupAudio(message)) {
+    m_codecs = std::make_unique<Codecs>();
+    m_codecs->packet.reset(av_packet_alloc());
+    if (!m_codecs->packet || !setupVideo(&message) || !setupAudio(&message)) {
         if (message.isEmpty())
             message = tr("Encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
         endRun(false, message);
@@ -228,15 +232,8 @@ void StreamEncoder::encodeLoop()
     }
     {
         std::lock_guard lock(m_sendersMutex);
-        for (int i = 0; i < m_settings.destinations.size(); ++i) {
-            auto sender = std::make_unique<Sender>();
-            sender->owner = this;
-            sender->index = i;
-            sender->destination = m_settings.destinations.at(i);
-            m_senders.push_back(std::move(sender));
-        }
-        for (auto &sender : m_senders)
-            startSender(*sender);
+        for (int i = 0; i < m_settings.destinations.size(); ++i)
+            startSender(i, m_settings.destinations.at(i));
         m_acceptingSenders = true;
     }
     {
@@ -293,7 +290,7 @@ void StreamEncoder::encodeLoop()
         }
         adaptBitrate();
         qint64 pts = 0;
-        if (!encodeVideo(frame, pts, message) || !encodeAudio(pts, message)) {
+        if (!encodeVideo(frame, pts, &message) || !encodeAudio(pts, &message)) {
             good = false;
             doFlush = false;
             break;
@@ -302,12 +299,12 @@ void StreamEncoder::encodeLoop()
     }
     if (doFlush) {
         m_state = Stopping;
-        avcodec_send_frame(m_videoCodec, nullptr);
-        if (!flush(m_videoCodec, 0, message)) {
+        avcodec_send_frame(m_codecs->video.get(), nullptr);
+        if (!flush(m_codecs->video.get(), &message)) {
             good = false;
         } else {
-            avcodec_send_frame(m_audioCodec, nullptr);
-            if (!flush(m_audioCodec, 1, message))
+            avcodec_send_frame(m_codecs->sound.get(), nullptr);
+            if (!flush(m_codecs->sound.get(), &message))
                 good = false;
         }
     }
@@ -318,21 +315,17 @@ void StreamEncoder::encodeLoop()
 void StreamEncoder::endRun(bool good, const QString &message)
 {
     m_stopTime = monotonicMs();
-    std::vector<std::unique_ptr<Sender>> senders;
+    std::vector<std::unique_ptr<DestinationSender>> senders;
     {
         std::lock_guard lock(m_sendersMutex);
         m_acceptingSenders = false;
-        for (auto &sender : m_senders) {
-            std::lock_guard senderLock(sender->mutex);
-            sender->stopRequested = true;
-            sender->wake.notify_all();
-        }
+        for (auto &sender : m_senders)
+            sender->finish();
     }
     // Joined without the senders mutex: a sender may be blocked in
     // dropDestination's path, which takes it.
     for (auto &sender : m_senders)
-        if (sender->thread.joinable())
-            sender->thread.join();
+        sender->join();
     {
         std::lock_guard lock(m_sendersMutex);
         senders.swap(m_senders);

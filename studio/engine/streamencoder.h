@@ -18,18 +18,12 @@
 
 struct AVCodecContext;
 struct AVDictionary;
-struct AVFormatContext;
-struct AVFrame;
-struct AVPacket;
-struct AVStream;
-struct SwsContext;
 class AudioCapture;
+class DestinationSender;
+class StudioContext;
 
 // Milliseconds of the steady clock shared by the engine and the encoders.
 qint64 monotonicMs();
-
-// Installed by the main window: the current timecode text for a frame rate.
-extern std::function<QString(int fps)> timecodeProvider;
 
 // Where an encoder run takes its sound from: the studio's sound engine in the
 // programme, a synthetic tone in tests. Every member may be empty (silence).
@@ -94,8 +88,8 @@ void encoderOptions(const QString &encoderName, bool fastPreset, AVDictionary **
 QString avErrorText(int error);
 
 // Encodes pushed programme pictures and the programme sound to H.264/HEVC and
-// AAC on a thread of its own, and sends the packets to every destination of
-// the run through one sender thread each.
+// AAC on a thread of its own, and feeds the packets to every destination of
+// the run (a PacketSink each; it knows nothing of their muxers or networks).
 class StreamEncoder : public QObject
 {
     Q_OBJECT
@@ -110,6 +104,7 @@ public:
         qint64 bytes = 0;
         int kbps = 0;
         qint64 refused = 0; // pictures of the wrong size
+        qint64 pictures = 0; // encoded pictures handed to the destinations
     };
     struct QueuedFrame
     {
@@ -126,6 +121,8 @@ public:
     explicit StreamEncoder(MixSource sound, QObject *parent = nullptr);
     ~StreamEncoder() override;
 
+    // The owner's services (the timecode of recordings); set before start().
+    void setContext(std::shared_ptr<const StudioContext> context);
     void start(const EncoderSettings &settings);
     void stop();
     void pushFrame(const QImage &picture, qint64 ms, int drawRate);
@@ -143,56 +140,22 @@ signals:
     void destinationChanged(int index, StreamEncoder::State state, const QString &detail);
 
 private:
-    struct Sender
-    {
-        StreamEncoder *owner = nullptr;
-        int index = 0;
-        EncoderSettings::Destination destination;
-        std::thread thread;
-        std::mutex mutex;
-        std::condition_variable wake;
-        std::deque<AVPacket *> packets; // owned clones
-        bool stopRequested = false;
-        bool finished = false;
-        bool connected = false;
-        bool waitKeyFrame = true;
-        std::atomic<bool> dropped{false};
-        std::atomic<qint64> dropTime{0};
-        bool haveBase = false;
-        qint64 baseUs = 0;
-        std::atomic<bool> opened{false};
-        std::atomic<qint64> deadlineMs{0};
-        AVFormatContext *muxer = nullptr;
-        AVStream *videoStream = nullptr;
-        AVStream *audioStream = nullptr;
-        bool headerWritten = false;
-        bool inbandHeaders = false;
-        bool ownIo = false; // the muxer opens its own output
-        bool isFile = false;
-        std::atomic<int> overflows{0};
-        ~Sender();
-    };
-    struct PacketFree { void operator()(AVPacket *p) const; };
-    using PacketRef = std::unique_ptr<AVPacket, PacketFree>;
+    struct Codecs;
 
     void encodeLoop();
     void endRun(bool good, const QString &message);
     void applySoundSources();
     void closeSound();
 
-    bool setupVideo(QString &message);
-    bool setupAudio(QString &message);
-    bool encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &message);
-    bool encodeAudio(qint64 pts, QString &message);
-    bool flush(AVCodecContext *codec, int streamIndex, QString &message);
+    bool setupVideo(QString *why);
+    bool setupAudio(QString *why);
+    bool encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *why);
+    bool encodeAudio(qint64 pts, QString *why);
+    bool flush(AVCodecContext *codec, QString *why);
     void freeCodecs();
 
-    void startSender(Sender &sender);
-    bool openDestination(Sender &sender, QString &message);
-    void destinationLoop(Sender &sender);
-    void queuePacket(Sender &sender, const AVPacket &packet);
-    bool writePacket(Sender &sender, PacketRef packet, QString &message);
-    static int interruptCheck(void *sender);
+    // Makes and starts the sender of a destination (senders mutex held).
+    void startSender(int index, const EncoderSettings::Destination &destination);
     void adaptBitrate();
 
     MixSource m_sound;
@@ -201,7 +164,7 @@ private:
     std::thread m_thread;
 
     std::mutex m_sendersMutex;
-    std::vector<std::unique_ptr<Sender>> m_senders;
+    std::vector<std::unique_ptr<DestinationSender>> m_senders;
     bool m_acceptingSenders = false;
 
     mutable std::mutex m_stateMutex;
@@ -221,17 +184,14 @@ private:
     std::atomic<qint64> m_framesEncoded{0};
     std::atomic<qint64> m_framesDropped{0};
     std::atomic<qint64> m_framesRefused{0};
+    std::atomic<qint64> m_picturesOut{0};
     std::atomic<qint64> m_bytesOut{0};
     std::atomic<int> m_currentKbps{0};
     std::atomic<bool> m_refusalLogged{false};
     AdaptiveRate m_rate;
 
-    AVCodecContext *m_videoCodec = nullptr;
-    AVCodecContext *m_audioCodec = nullptr;
-    AVFrame *m_videoFrame = nullptr;
-    AVFrame *m_audioFrame = nullptr;
-    AVPacket *m_packet = nullptr;
-    SwsContext *m_converter = nullptr;
+    std::unique_ptr<Codecs> m_codecs; // the FFmpeg objects of a run
+    std::shared_ptr<const StudioContext> m_context;
 
     double m_nextDueMs = 0;
     std::atomic<int> m_mixKey{-1};

@@ -1,6 +1,9 @@
 // Video and sound encoding of a StreamEncoder run (encoding thread).
 #include "studio/engine/streamencoder.h"
 
+#include "studio/engine/destinationsender.h"
+#include "studio/engine/streamencoder_p.h"
+
 #include "common/encodertable.h"
 
 #include <QCoreApplication>
@@ -101,14 +104,14 @@ void encoderOptions(const QString &name, bool fastPreset, AVDictionary **options
     }
 }
 
-bool StreamEncoder::setupVideo(QString &message)
+bool StreamEncoder::setupVideo(QString *why)
 {
     const QSize size = m_codedSize;
     const bool hevc = std::max(size.width(), size.height()) > 4096;
-    message = hevc ? tr("5K and 6K need a graphics card with HEVC encoding.")
+    *why = hevc ? tr("5K and 6K need a graphics card with HEVC encoding.")
                    : tr("No H.264 encoder is available.");
     if (size.width() < 2 || size.height() < 2 || m_settings.fps <= 0) {
-        message = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(EINVAL)));
+        *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(EINVAL)));
         return false;
     }
     bool allFiles = true;
@@ -151,59 +154,60 @@ bool StreamEncoder::setupVideo(QString &message)
         const int err = avcodec_open2(ctx, codec, &options);
         av_dict_free(&options);
         if (err >= 0) {
-            m_videoCodec = ctx;
+            m_codecs->video.reset(ctx);
             std::lock_guard lock(m_stateMutex);
             m_encoderInUse = candidate;
             break;
         }
-        message = QStringLiteral("%1: %2").arg(candidate, avErrorText(err));
+        *why = QStringLiteral("%1: %2").arg(candidate, avErrorText(err));
         avcodec_free_context(&ctx);
     }
-    if (!m_videoCodec)
+    if (!m_codecs->video)
         return false;
-    message.clear();
+    why->clear();
 
-    m_videoFrame = av_frame_alloc();
-    if (!m_videoFrame) {
-        message = tr("Video conversion failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+    m_codecs->videoFrame.reset(av_frame_alloc());
+    if (!m_codecs->videoFrame) {
+        *why = tr("Video conversion failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
         return false;
     }
-    m_videoFrame->format = m_videoCodec->pix_fmt;
-    m_videoFrame->width = m_videoCodec->width;
-    m_videoFrame->height = m_videoCodec->height;
-    if (m_videoCodec->pix_fmt == AV_PIX_FMT_BGRA)
+    m_codecs->videoFrame->format = m_codecs->video->pix_fmt;
+    m_codecs->videoFrame->width = m_codecs->video->width;
+    m_codecs->videoFrame->height = m_codecs->video->height;
+    if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA)
         return true; // pictures go in as they are
-    const int err = av_frame_get_buffer(m_videoFrame, 0);
+    const int err = av_frame_get_buffer(m_codecs->videoFrame.get(), 0);
     if (err < 0) {
-        message = tr("Video conversion failed: %1").arg(avErrorText(err));
+        *why = tr("Video conversion failed: %1").arg(avErrorText(err));
         return false;
     }
-    m_converter = sws_alloc_context();
-    const int w = m_videoCodec->width;
-    const int h = m_videoCodec->height;
-    av_opt_set_int(m_converter, "srcw", w, 0);
-    av_opt_set_int(m_converter, "srch", h, 0);
-    av_opt_set_int(m_converter, "src_format", AV_PIX_FMT_BGRA, 0);
-    av_opt_set_int(m_converter, "dstw", w, 0);
-    av_opt_set_int(m_converter, "dsth", h, 0);
-    av_opt_set_int(m_converter, "dst_format", m_videoCodec->pix_fmt, 0);
-    av_opt_set_int(m_converter, "sws_flags", SWS_BILINEAR, 0);
-    av_opt_set_int(m_converter, "threads",
+    m_codecs->converter.reset(sws_alloc_context());
+    SwsContext *converter = m_codecs->converter.get();
+    const int w = m_codecs->video->width;
+    const int h = m_codecs->video->height;
+    av_opt_set_int(converter, "srcw", w, 0);
+    av_opt_set_int(converter, "srch", h, 0);
+    av_opt_set_int(converter, "src_format", AV_PIX_FMT_BGRA, 0);
+    av_opt_set_int(converter, "dstw", w, 0);
+    av_opt_set_int(converter, "dsth", h, 0);
+    av_opt_set_int(converter, "dst_format", m_codecs->video->pix_fmt, 0);
+    av_opt_set_int(converter, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(converter, "threads",
                    std::clamp(w * h / kConverterArea, 1, kMaxConverterThreads), 0);
-    if (sws_init_context(m_converter, nullptr, nullptr) < 0) {
-        message = tr("Could not set up video conversion.");
+    if (sws_init_context(converter, nullptr, nullptr) < 0) {
+        *why = tr("Could not set up video conversion.");
         return false;
     }
     const int *coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(m_converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(converter, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
     return true;
 }
 
-bool StreamEncoder::setupAudio(QString &message)
+bool StreamEncoder::setupAudio(QString *why)
 {
     const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
     if (!codec) {
-        message = tr("No AAC encoder is available.");
+        *why = tr("No AAC encoder is available.");
         return false;
     }
     m_channelsInUse = 2;
@@ -211,10 +215,14 @@ bool StreamEncoder::setupAudio(QString &message)
     const int surround = m_sound.surroundChannels ? m_sound.surroundChannels() : 0;
     if (!m_settings.ownSound && (wanted == 6 || wanted == 8) && surround == wanted)
         m_channelsInUse = wanted;
-    m_audioCodec = avcodec_alloc_context3(codec);
-    m_audioCodec->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    m_audioCodec->sample_rate = kSoundRate;
-    m_audioCodec->time_base = AVRational{1, kSoundRate};
+    m_codecs->sound.reset(avcodec_alloc_context3(codec));
+    if (!m_codecs->sound) {
+        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        return false;
+    }
+    m_codecs->sound->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    m_codecs->sound->sample_rate = kSoundRate;
+    m_codecs->sound->time_base = AVRational{1, kSoundRate};
     const int kbps = m_settings.audioKbps;
     uint64_t mask = kMaskStereo;
     int bitRate = kbps;
@@ -225,28 +233,32 @@ bool StreamEncoder::setupAudio(QString &message)
         mask = kMask71;
         bitRate = std::max(4 * kbps, 512);
     }
-    av_channel_layout_from_mask(&m_audioCodec->ch_layout, mask);
-    m_audioCodec->bit_rate = qint64(bitRate) * 1000;
-    m_audioCodec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int err = avcodec_open2(m_audioCodec, codec, nullptr);
+    av_channel_layout_from_mask(&m_codecs->sound->ch_layout, mask);
+    m_codecs->sound->bit_rate = qint64(bitRate) * 1000;
+    m_codecs->sound->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int err = avcodec_open2(m_codecs->sound.get(), codec, nullptr);
     if (err < 0) {
-        message = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
         return false;
     }
-    m_audioFrame = av_frame_alloc();
-    m_audioFrame->format = m_audioCodec->sample_fmt;
-    m_audioFrame->sample_rate = kSoundRate;
-    m_audioFrame->nb_samples = m_audioCodec->frame_size;
-    av_channel_layout_copy(&m_audioFrame->ch_layout, &m_audioCodec->ch_layout);
-    err = av_frame_get_buffer(m_audioFrame, 0);
+    m_codecs->soundFrame.reset(av_frame_alloc());
+    if (!m_codecs->soundFrame) {
+        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(AVERROR(ENOMEM)));
+        return false;
+    }
+    m_codecs->soundFrame->format = m_codecs->sound->sample_fmt;
+    m_codecs->soundFrame->sample_rate = kSoundRate;
+    m_codecs->soundFrame->nb_samples = m_codecs->sound->frame_size;
+    av_channel_layout_copy(&m_codecs->soundFrame->ch_layout, &m_codecs->sound->ch_layout);
+    err = av_frame_get_buffer(m_codecs->soundFrame.get(), 0);
     if (err < 0) {
-        message = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
+        *why = tr("Could not open the audio encoder: %1").arg(avErrorText(err));
         return false;
     }
     return true;
 }
 
-bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &message)
+bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString *why)
 {
     QElapsedTimer watch;
     watch.start();
@@ -261,11 +273,11 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &
     m_lastPts = pts;
 
     int err = 0;
-    if (m_videoCodec->pix_fmt == AV_PIX_FMT_BGRA) {
+    if (m_codecs->video->pix_fmt == AV_PIX_FMT_BGRA) {
         AVFrame *wrap = av_frame_alloc();
         wrap->format = AV_PIX_FMT_BGRA;
-        wrap->width = m_videoCodec->width;
-        wrap->height = m_videoCodec->height;
+        wrap->width = m_codecs->video->width;
+        wrap->height = m_codecs->video->height;
         auto *keep = new QImage(picture);
         wrap->buf[0] = av_buffer_create(const_cast<uint8_t *>(keep->constBits()),
                                         size_t(keep->sizeInBytes()), releaseFrameImage, keep,
@@ -273,44 +285,44 @@ bool StreamEncoder::encodeVideo(const QueuedFrame &frame, qint64 &pts, QString &
         if (!wrap->buf[0]) {
             delete keep;
             av_frame_free(&wrap);
-            message = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
+            *why = tr("Video encoding failed: %1").arg(avErrorText(AVERROR(ENOMEM)));
             return false;
         }
         wrap->data[0] = wrap->buf[0]->data;
         wrap->linesize[0] = int(keep->bytesPerLine());
         wrap->pts = pts;
         wrap->color_primaries = AVCOL_PRI_BT709;
-        err = avcodec_send_frame(m_videoCodec, wrap);
+        err = avcodec_send_frame(m_codecs->video.get(), wrap);
         av_frame_free(&wrap);
     } else {
-        err = av_frame_make_writable(m_videoFrame);
+        err = av_frame_make_writable(m_codecs->videoFrame.get());
         if (err >= 0) {
             AVFrame *src = av_frame_alloc();
             src->format = AV_PIX_FMT_BGRA;
-            src->width = m_videoCodec->width; // an odd picture loses its last column or row
-            src->height = m_videoCodec->height;
+            src->width = m_codecs->video->width; // an odd picture loses its last column or row
+            src->height = m_codecs->video->height;
             src->data[0] = const_cast<uint8_t *>(picture.constBits());
             src->linesize[0] = int(picture.bytesPerLine());
-            err = sws_scale_frame(m_converter, m_videoFrame, src);
+            err = sws_scale_frame(m_codecs->converter.get(), m_codecs->videoFrame.get(), src);
             av_frame_free(&src);
         }
         if (err < 0) {
-            message = tr("Video conversion failed: %1").arg(avErrorText(err));
+            *why = tr("Video conversion failed: %1").arg(avErrorText(err));
             return false;
         }
-        m_videoFrame->pts = pts;
-        err = avcodec_send_frame(m_videoCodec, m_videoFrame);
+        m_codecs->videoFrame->pts = pts;
+        err = avcodec_send_frame(m_codecs->video.get(), m_codecs->videoFrame.get());
     }
     if (err < 0) {
-        message = tr("Video encoding failed: %1").arg(avErrorText(err));
+        *why = tr("Video encoding failed: %1").arg(avErrorText(err));
         return false;
     }
-    const bool ok = flush(m_videoCodec, 0, message);
+    const bool ok = flush(m_codecs->video.get(), why);
     timingLine(this, watch.nsecsElapsed() / 1000, m_framesDropped.load());
     return ok;
 }
 
-bool StreamEncoder::encodeAudio(qint64 pts, QString &message)
+bool StreamEncoder::encodeAudio(qint64 pts, QString *why)
 {
     const int channels = m_channelsInUse;
     const qint64 due = (pts + 1) * kSoundRate / m_settings.fps - m_samplesRead;
@@ -325,63 +337,61 @@ bool StreamEncoder::encodeAudio(qint64 pts, QString &message)
             m_sound.readSurround(key, out, int(due));
         m_samplesRead += due;
     }
-    const int frameSize = m_audioCodec->frame_size;
+    const int frameSize = m_codecs->sound->frame_size;
     size_t used = 0;
     while (m_soundBuffer.size() - used >= size_t(frameSize) * channels) {
-        int err = av_frame_make_writable(m_audioFrame);
+        int err = av_frame_make_writable(m_codecs->soundFrame.get());
         if (err < 0) {
-            message = avErrorText(err);
+            *why = avErrorText(err);
             return false;
         }
         const float *in = m_soundBuffer.data() + used;
         for (int c = 0; c < channels; ++c) {
-            auto *plane = reinterpret_cast<float *>(m_audioFrame->data[c]);
+            auto *plane = reinterpret_cast<float *>(m_codecs->soundFrame->data[c]);
             for (int j = 0; j < frameSize; ++j)
                 plane[j] = in[j * channels + c];
         }
         used += size_t(frameSize) * channels;
-        m_audioFrame->pts = m_samplesEncoded;
+        m_codecs->soundFrame->pts = m_samplesEncoded;
         m_samplesEncoded += frameSize;
-        err = avcodec_send_frame(m_audioCodec, m_audioFrame);
+        err = avcodec_send_frame(m_codecs->sound.get(), m_codecs->soundFrame.get());
         if (err < 0) {
-            message = tr("Audio encoding failed: %1").arg(avErrorText(err));
+            *why = tr("Audio encoding failed: %1").arg(avErrorText(err));
             return false;
         }
-        if (!flush(m_audioCodec, 1, message))
+        if (!flush(m_codecs->sound.get(), why))
             return false;
     }
     m_soundBuffer.erase(m_soundBuffer.begin(), m_soundBuffer.begin() + qsizetype(used));
     return true;
 }
 
-bool StreamEncoder::flush(AVCodecContext *codec, int streamIndex, QString &message)
+bool StreamEncoder::flush(AVCodecContext *codec, QString *why)
 {
+    const bool video = codec == m_codecs->video.get();
+    const PacketSink::Stream stream = video ? PacketSink::Stream::Video : PacketSink::Stream::Sound;
+    AVPacket *packet = m_codecs->packet.get();
     for (;;) {
-        const int err = avcodec_receive_packet(codec, m_packet);
+        const int err = avcodec_receive_packet(codec, packet);
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
             return true;
         if (err < 0) {
-            message = tr("Encoding failed: %1").arg(avErrorText(err));
+            *why = tr("Encoding failed: %1").arg(avErrorText(err));
             return false;
         }
-        m_packet->stream_index = streamIndex;
-        m_bytesOut += m_packet->size;
+        m_bytesOut += packet->size;
         {
             std::lock_guard lock(m_sendersMutex);
             for (auto &sender : m_senders)
-                queuePacket(*sender, *m_packet);
+                sender->feed(*packet, stream, codec->time_base);
         }
-        av_packet_unref(m_packet);
+        if (video)
+            ++m_picturesOut;
+        av_packet_unref(packet);
     }
 }
 
 void StreamEncoder::freeCodecs()
 {
-    avcodec_free_context(&m_videoCodec);
-    avcodec_free_context(&m_audioCodec);
-    av_frame_free(&m_videoFrame);
-    av_frame_free(&m_audioFrame);
-    av_packet_free(&m_packet);
-    sws_freeContext(m_converter);
-    m_converter = nullptr;
+    m_codecs.reset();
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The services the studio's libraries need from their owner: folders,
@@ -53,6 +54,8 @@ public:
     // -- compositor --
 
     // -- encoders and destinations --
+    // The current timecode text for a frame rate, written into recordings.
+    std::function<QString(int fps)> timecodeProvider;
 
     // -- live engine --
 

@@ -153,4 +153,38 @@ inline PacketInfo videoPackets(const QString &path)
     return info;
 }
 
+// Sound packet times and durations, via ffprobe.
+struct SoundPackets
+{
+    QList<double> times;
+    QList<double> durations;
+    double end() const { return times.isEmpty() ? 0.0 : times.last() + durations.last(); }
+    // The longest step between one packet's end and the next one's start.
+    double largestJump() const
+    {
+        double jump = 0;
+        for (int i = 1; i < times.size(); ++i)
+            jump = std::max(jump, std::abs(times[i] - (times[i - 1] + durations[i - 1])));
+        return jump;
+    }
+};
+inline SoundPackets soundPackets(const QString &path)
+{
+    QProcess p;
+    p.start(testsupport::findProgram("ffprobe"),
+            {"-v", "error", "-select_streams", "a:0", "-show_entries", "packet=pts_time,duration_time",
+             "-of", "csv=p=0", path});
+    p.waitForFinished(60000);
+    SoundPackets info;
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> parts = line.trimmed().split(',');
+        if (parts.size() < 2)
+            continue;
+        info.times << parts[0].toDouble();
+        info.durations << parts[1].toDouble();
+    }
+    return info;
+}
+
 } // namespace enctest

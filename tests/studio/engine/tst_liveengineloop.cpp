@@ -414,11 +414,13 @@ void TestLiveEngineLoop::rtmpEndToEnd()
     engine.start(QThread::HighPriority);
     QTest::qWait(800);
     const QString pulled = m_dir.filePath("pulled.flv");
+    // The puller's copy drops the pictures before its first key frame but keeps
+    // the sound, so it runs long enough to hold two seconds of pictures at least.
     QProcess pull;
     pull.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     pull.start(testsupport::findProgram("ffmpeg"),
                {"-y", "-v", "error", "-i", QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(QString(port), key), "-c",
-                "copy", "-t", "3", "-f", "flv", pulled});
+                "copy", "-t", "4", "-f", "flv", pulled});
     QVERIFY(pull.waitForStarted());
     QVERIFY(pull.waitForFinished(20000));
     engine.shutdown();

@@ -74,18 +74,18 @@ void TestSceneSender::slotsFollowTheSceneList()
     sender.setFormat(QSize(192, 108), 30);
     sender.setEnabled(true);
     sender.setScenes({lowerThird(1), lowerThird(2)});
-    QTRY_VERIFY(sender.slotAt(0)->sent.load() > 2 && sender.slotAt(1)->sent.load() > 2);
+    QTRY_VERIFY(sender.slotAt(0)->sent() > 2 && sender.slotAt(1)->sent() > 2);
     for (int i = 2; i < SceneSender::kSlots; ++i) {
-        QVERIFY(!sender.slotAt(i)->active.load());
-        QCOMPARE(sender.slotAt(i)->sent.load(), qint64(0));
+        QVERIFY(!sender.slotAt(i)->isActive());
+        QCOMPARE(sender.slotAt(i)->sent(), qint64(0));
     }
     sender.setScenes({lowerThird(1), lowerThird(2), lowerThird(3)});
-    QTRY_VERIFY(sender.slotAt(2)->sent.load() > 0);
-    QCOMPARE(sender.slotAt(2)->compositor->scene().id, qint64(3));
-    QCOMPARE(sender.slotAt(3)->compositor->scene().id, qint64(0));
-    QVERIFY(!sender.slotAt(2)->compositor->useVirtualCamera);
+    QTRY_VERIFY(sender.slotAt(2)->sent() > 0);
+    QCOMPARE(sender.slotAt(2)->compositor()->scene().id, qint64(3));
+    QCOMPARE(sender.slotAt(3)->compositor()->scene().id, qint64(0));
+    QVERIFY(!sender.slotAt(2)->compositor()->useVirtualCamera);
     for (int i = 0; i < SceneSender::kSlots; ++i)
-        QCOMPARE(sender.slotAt(i)->number, i + 1);
+        QCOMPARE(sender.slotAt(i)->number(), i + 1);
 }
 
 void TestSceneSender::offChangesNothingAndOnIsOnce()
@@ -97,7 +97,7 @@ void TestSceneSender::offChangesNothingAndOnIsOnce()
     const SceneSender::Slot *first = sender.slotAt(0);
     sender.setEnabled(true);
     QCOMPARE(sender.slotAt(0), first);
-    QVERIFY(!first->active.load()); // idle until scenes are given
+    QVERIFY(!first->isActive()); // idle until scenes are given
     sender.setEnabled(false);
     for (int i = 0; i < SceneSender::kSlots; ++i)
         QVERIFY(!sender.slotAt(i));
@@ -109,24 +109,23 @@ void TestSceneSender::restartMakesNewSlots()
     sender.setFormat(QSize(64, 36), 30);
     sender.setEnabled(true);
     sender.setScenes({lowerThird(1)});
-    QTRY_VERIFY(sender.slotAt(0)->sent.load() > 0);
+    QTRY_VERIFY(sender.slotAt(0)->sent() > 0);
     sender.setEnabled(false);
     sender.setEnabled(true);
     QVERIFY(sender.slotAt(0));
-    QCOMPARE(sender.slotAt(0)->sent.load(), qint64(0));
-    QCOMPARE(sender.slotAt(0)->number, 1);
+    QCOMPARE(sender.slotAt(0)->sent(), qint64(0));
+    QCOMPARE(sender.slotAt(0)->number(), 1);
     sender.setScenes({lowerThird(1)});
-    QTRY_VERIFY(sender.slotAt(0)->sent.load() > 0);
+    QTRY_VERIFY(sender.slotAt(0)->sent() > 0);
 }
 
 void TestSceneSender::pictureTransparentOutsideLayers()
 {
     SceneSender sender(nullptr);
     sender.setFormat(QSize(300, 180), 30);
-    SceneSender::Slot slot;
-    slot.number = 1;
-    slot.compositor = std::make_shared<Compositor>(nullptr);
-    slot.compositor->setScene(lowerThird(1));
+    auto compositor = std::make_shared<Compositor>(nullptr);
+    compositor->setScene(lowerThird(1));
+    const SceneSender::Slot slot(1, compositor);
     const QImage picture = sender.drawSlot(slot, 0);
     QCOMPARE(picture.format(), QImage::Format_ARGB32);
     QCOMPARE(picture.size(), QSize(300, 180));

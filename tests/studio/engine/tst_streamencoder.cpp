@@ -3,6 +3,7 @@
 
 #include "encodertesthelpers.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/model/studiocontext.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -17,6 +18,7 @@ extern "C" {
 }
 
 #include <csignal>
+#include <cstdio>
 
 using namespace enctest;
 
@@ -36,6 +38,30 @@ int recordForever(const QString &path)
     for (int first = 0;; first += 30) {
         pushFrames(enc, 30, s.size, s.fps, nullptr, first);
         QThread::msleep(200);
+    }
+}
+
+// The child of the 1080p kill test: records the programme's picture at its
+// bit rate in real time and prints, after every picture, how many encoded
+// pictures the encoder has handed to the recording.
+int recordProgramme(const QString &path)
+{
+    StreamEncoder enc(toneSource());
+    EncoderSettings s;
+    s.destinations = {{"file", path, ""}};
+    enc.start(s);
+    if (!waitForState(enc, StreamEncoder::Live))
+        return 2;
+    QImage picture(s.size, QImage::Format_RGB32);
+    const qint64 t0 = monotonicMs();
+    for (int i = 0;; ++i) {
+        const qint64 due = t0 + qint64(i) * 1000 / s.fps;
+        while (monotonicMs() < due)
+            QThread::msleep(1);
+        picture.fill(QColor::fromHsv((i * 5) % 360, 180, 200));
+        enc.pushFrame(picture, due, s.fps);
+        std::printf("%lld\n", static_cast<long long>(enc.stats().pictures));
+        std::fflush(stdout);
     }
 }
 
@@ -269,11 +295,13 @@ private slots:
     void timecodeFromTheProvider()
     {
         const QString path = m_dir.filePath("provider.mov");
-        timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
+        auto context = std::make_shared<StudioContext>();
+        context->timecodeProvider = [](int fps) { return QStringLiteral("10:00:00:%1").arg(fps - 5); };
         StreamEncoder enc(toneSource());
+        enc.setContext(context);
         EncoderSettings s = oneDestination("file", path, QSize(160, 90));
         enc.start(s);
-        timecodeProvider = nullptr;
+        context->timecodeProvider = nullptr;
         QVERIFY(waitForState(enc, StreamEncoder::Live));
         pushFrames(enc, 5, s.size, 30);
         enc.stop();
@@ -544,6 +572,37 @@ private slots:
             QCOMPARE(packets.keyIndexes[i], i * 2 * fps); // a key frame every 2 s
     }
 
+    void soundFromTheFirstPicture_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        for (const char *suffix : {"mp4", "mkv", "ts", "flv"})
+            QTest::newRow(suffix) << suffix;
+    }
+    void soundFromTheFirstPicture()
+    {
+        // The encoder's real settings: its first picture packet comes out
+        // long after the sound of that time.
+        QFETCH(QString, suffix);
+        const QString path = m_dir.filePath("first-sound." + suffix);
+        StreamEncoder enc(toneSource());
+        EncoderSettings s = oneDestination("file", path, QSize(1920, 1080));
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        const int frames = 3 * s.fps;
+        pushFrames(enc, frames, s.size, s.fps);
+        enc.stop();
+        QCOMPARE(enc.stats().frames, qint64(frames));
+        const PacketInfo video = videoPackets(path);
+        QCOMPARE(video.times.size(), frames);
+        const SoundPackets sound = soundPackets(path);
+        QVERIFY(!sound.times.isEmpty());
+        const double start = sound.times.first() - video.times.first();
+        QVERIFY2(std::abs(start) < 0.05, qPrintable(QString::number(start)));
+        QVERIFY2(sound.largestJump() < 0.002, qPrintable(QString::number(sound.largestJump())));
+        const double covered = sound.end() - sound.times.first();
+        QVERIFY2(covered > double(frames) / s.fps - 0.05, qPrintable(QString::number(covered)));
+    }
+
     void surroundFallsBackToStereo_data()
     {
         QTest::addColumn<int>("asked");
@@ -660,6 +719,65 @@ private slots:
         QVERIFY(decode.waitForFinished(60000));
         QCOMPARE(decode.exitCode(), 0);
     }
+
+    void killedProgrammeRecordingKeepsAllButTheLastSecond_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("fragmented mp4") << "mp4";
+        QTest::newRow("mov") << "mov";
+        QTest::newRow("matroska") << "mkv";
+    }
+    void killedProgrammeRecordingKeepsAllButTheLastSecond()
+    {
+        QFETCH(QString, suffix);
+        const QString path = m_dir.filePath("killed-programme." + suffix);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("JORV_TEST_PROGRAMME_CHILD", path);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        // Killed just before the key frame at 4 s: a recording cut only at
+        // key frames would then end near 2 s.
+        constexpr int kHandedOver = 115;
+        struct Mark
+        {
+            qint64 ms;
+            qint64 handed;
+        };
+        QList<Mark> marks;
+        QElapsedTimer t;
+        t.start();
+        while ((marks.isEmpty() || marks.last().handed < kHandedOver) && t.elapsed() < 60000) {
+            if (!child.canReadLine() && !child.waitForReadyRead(1000))
+                continue;
+            while (child.canReadLine())
+                marks.append({t.elapsed(), child.readLine().trimmed().toLongLong()});
+        }
+        const qint64 killedAt = t.elapsed();
+        ::kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        QVERIFY(!marks.isEmpty() && marks.last().handed >= kHandedOver);
+        qint64 handed = 0; // pictures handed to the recording a second before the kill
+        for (const Mark &m : marks)
+            if (m.ms <= killedAt - 1000)
+                handed = m.handed;
+        QVERIFY(handed > 0);
+
+        QProcess count;
+        count.start(testsupport::findProgram("ffprobe"),
+                    {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                     "stream=nb_read_frames", "-of", "csv=p=0", path});
+        QVERIFY(count.waitForFinished(60000));
+        const int decoded = count.readAllStandardOutput().trimmed().toInt();
+        QVERIFY2(decoded >= handed, qPrintable(QStringLiteral("%1 of %2").arg(decoded).arg(handed)));
+        QProcess decode;
+        decode.start(testsupport::findProgram("ffmpeg"), {"-v", "error", "-i", path, "-f", "null", "-"});
+        QVERIFY(decode.waitForFinished(60000));
+        const QByteArray errors = decode.readAllStandardError();
+        QVERIFY2(errors.isEmpty(), errors.constData());
+        QCOMPARE(decode.exitCode(), 0);
+    }
 };
 
 int main(int argc, char **argv)
@@ -669,6 +787,9 @@ int main(int argc, char **argv)
     const QString logChild = qEnvironmentVariable("JORV_TEST_LOG_CHILD");
     if (!logChild.isEmpty())
         return connectOnce(logChild);
+    const QString programme = qEnvironmentVariable("JORV_TEST_PROGRAMME_CHILD");
+    if (!programme.isEmpty())
+        return recordProgramme(programme);
     const QString child = qEnvironmentVariable("JORV_TEST_RECORD_CHILD");
     if (!child.isEmpty())
         return recordForever(child);

@@ -1,6 +1,7 @@
 #include "studio/engine/streamencoder.h"
 
 #include "encodertesthelpers.h"
+#include "studio/app/eventlog.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -165,9 +166,11 @@ private slots:
         const QString rtmpOut = m_dir.filePath("rtmp-received.flv");
         QProcess *pull = nullptr;
         pushRealTime(enc, s.size, s.fps, 240, [&](int i) {
+            // The puller's copy drops the pictures before its first key frame but keeps
+            // the sound, so it runs long enough to hold three seconds of pictures at least.
             if (i == 15)
                 pull = startFfmpeg(this, {"-i", QStringLiteral("rtmp://127.0.0.1:%1/live/%2").arg(QString(rtmpPort), key),
-                                          "-c", "copy", "-t", "4", "-f", "flv", rtmpOut});
+                                          "-c", "copy", "-t", "5", "-f", "flv", rtmpOut});
             return true;
         });
         enc.stop();
@@ -365,6 +368,61 @@ private slots:
         QCOMPARE(second.keyIndexes.value(0, -1), 0);
         QVERIFY(second.times.first() < 0.05);
         QCOMPARE(videoPackets(first).times.size(), 150);
+    }
+
+    void joinedDestinationKeepsSoundFromItsKeyFrame()
+    {
+        // A destination that joins a live run starts at the next key frame and
+        // has the sound from that picture's time on, with no hole.
+        const QString added = m_dir.filePath("joined.mkv");
+        StreamEncoder enc(toneSource());
+        EncoderSettings s = oneDestination("first", m_dir.filePath("before-join.mkv"), QSize(320, 240));
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        int index = -2;
+        pushRealTime(enc, s.size, s.fps, 150, [&](int i) {
+            if (i == 35)
+                index = enc.addDestination({"joined", added, ""});
+            return true;
+        });
+        enc.stop();
+        QCOMPARE(index, 1);
+        const PacketInfo video = videoPackets(added);
+        QVERIFY(video.times.size() > 60);
+        QCOMPARE(video.keyIndexes.value(0, -1), 0);
+        const SoundPackets sound = soundPackets(added);
+        QVERIFY(!sound.times.isEmpty());
+        const double start = sound.times.first() - video.times.first();
+        QVERIFY2(start >= -0.001 && start < 0.05, qPrintable(QString::number(start)));
+        QVERIFY2(sound.largestJump() < 0.002, qPrintable(QString::number(sound.largestJump())));
+        QVERIFY2(sound.end() > video.times.last() - 0.05, qPrintable(QString::number(sound.end())));
+    }
+
+    void stalledServerIsNamed()
+    {
+        // A server that takes the connection and then reads nothing: the
+        // destination ends at the write deadline in the system's own words;
+        // the library's text goes to the event log.
+        TcpPeer stalled(false);
+        StreamEncoder enc(toneSource());
+        SignalLog dest(&enc, SignalLog::Destinations);
+        SignalLog run(&enc, SignalLog::States);
+        EncoderSettings s = oneDestination("stalled", QStringLiteral("tcp://127.0.0.1:%1").arg(stalled.port()),
+                                           QSize(640, 360));
+        s.videoKbps = 3000;
+        const int before = int(EventLog::instance()->eventEntries().size());
+        enc.start(s);
+        QVERIFY(waitForState(enc, StreamEncoder::Live));
+        pushRealTime(enc, s.size, s.fps, 40 * s.fps, [&](int) { return enc.state() == StreamEncoder::Live; });
+        QVERIFY(waitForState(enc, StreamEncoder::Failed, 20000));
+        QTRY_COMPARE(run.last().at(0).value<StreamEncoder::State>(), StreamEncoder::Failed);
+        QCOMPARE(run.last().at(1).toString(), QString("The server stopped receiving the stream."));
+        QCOMPARE(dest.last().at(1).value<StreamEncoder::State>(), StreamEncoder::Failed);
+        QCOMPARE(dest.last().at(2).toString(), QString("The server stopped receiving the stream."));
+        const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
+        QVERIFY(std::any_of(entries.begin(), entries.end(), [](const EventLog::Entry &e) {
+            return e.text.contains("Immediate exit requested") && e.text.contains("tcp://127.0.0.1:");
+        }));
     }
 
     void droppingTheLastEndsIdle()
