@@ -14,7 +14,6 @@ namespace editor {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr qint64 kFallbackMemoryMb = 8192;
 
 struct PerformanceState
 {
@@ -87,7 +86,23 @@ QString folderOf(const QString &filePath)
     return QFileInfo(filePath).absolutePath();
 }
 
+class StoredPerformance final : public PerformanceAccess
+{
+public:
+    PerformanceSettings settings() const override { return performanceSettings(); }
+    int memoryCacheLimitMb() const override { return editor::memoryCacheLimitMb(); }
+    QString cacheFolder() const override { return editor::cacheFolder(); }
+    QList<GraphicsAdapter> graphicsAdapters() const override { return editor::graphicsAdapters(); }
+    void noteDecoderUse(bool hardware, const QString &name) const override { editor::noteDecoderUse(hardware, name); }
+    void noteHardwareFallback(const QString &message) const override { editor::noteHardwareFallback(message); }
+};
+
 } // namespace
+
+std::shared_ptr<const PerformanceAccess> storedPerformance()
+{
+    return std::make_shared<const StoredPerformance>();
+}
 
 QMutex &performanceMutex()
 {
@@ -166,15 +181,6 @@ void setPerformanceSettings(const PerformanceSettings &s)
     ini.sync();
 }
 
-int memoryCacheLimitFor(int ramCacheMb, qint64 totalMb)
-{
-    if (ramCacheMb > 0)
-        return ramCacheMb;
-    if (totalMb <= 0)
-        totalMb = kFallbackMemoryMb;
-    return int(std::clamp<qint64>(totalMb / 8, 512, 4096));
-}
-
 int memoryCacheLimitMb()
 {
     const int ram = performanceSettings().ramCacheMb;
@@ -187,11 +193,7 @@ QString cacheFolder()
 {
     QMutexLocker lock(&performanceMutex());
     const PerformanceState &s = state();
-    if (!s.current.cacheDir.isEmpty())
-        return s.current.cacheDir;
-    if (!s.dataFolder.isEmpty())
-        return s.dataFolder + QStringLiteral("/cache");
-    return QDir::tempPath() + QStringLiteral("/JORV Editor/cache");
+    return cacheFolderFor(s.current, s.dataFolder);
 }
 
 QList<FolderSpace> folderSizes(const QString &projectPath, const QString &exportPath)

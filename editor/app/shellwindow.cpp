@@ -7,7 +7,10 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
+#include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
+#include "editor/model/editorcontext.h"
+#include "editor/render/framecache.h"
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
@@ -29,6 +32,17 @@
 namespace editor {
 
 namespace {
+
+// The services of this run, handed to everything start-up builds.
+std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
+{
+    auto context = std::make_shared<EditorContext>();
+    context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
+    context->setPerformance(storedPerformance());
+    // User scripts are read from beside My effects.
+    context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    return context;
+}
 
 constexpr int kSplashCloseMs = 1800;
 constexpr int kGrabMs = 2500;
@@ -186,16 +200,18 @@ int runEditor(int argc, char **argv)
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
     loadPerformanceSettings(dataFolder);
-    // User scripts are read from beside My effects.
-    setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
+    setScriptEffectsFolder(context->scriptEffectsFolder());
+    MemoryFrameCache::instance().setContext(context);
+    DiskFrameCache::instance().setContext(context);
 
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
-        return renderMode(cl.files().constFirst(), cl.value("render"), cl.value("at"));
+        return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("playtest"))
-        return playTestMode(cl.files().constFirst());
+        return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())
         return notBuiltMode(later);
     if (cl.isSet("marketplace"))

@@ -1,10 +1,21 @@
 #pragma once
 
+#include "editor/model/generators.h"
+#include "editor/model/performance.h"
+#include "editor/model/picturestages.h"
+
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace editor {
+
+struct FxEffect;
+
+// Runs one built-in video effect on a picture in place:
+// (picture, effect record, parameter time, seconds, unit scale, seed).
+using ScriptEffectRunner = std::function<void(QImage &, const FxEffect &, double, double, double, int)>;
 
 // The services the editor's libraries need from their owner: settings,
 // folders, catalogues and runners. The program makes one at start-up and
@@ -19,7 +30,17 @@ public:
     EditorContext(const EditorContext &) = delete;
     EditorContext &operator=(const EditorContext &) = delete;
 
+    // An empty context: built-in generators, default settings, no stages.
+    static std::shared_ptr<const EditorContext> empty();
+
     // -- application: program version, settings, folders --
+
+    // Enters every frame-cache key: a new version may draw a project differently.
+    void setProgramVersion(const QString &version) { m_programVersion = version; }
+    const QString &programVersion() const { return m_programVersion; }
+    // Unset: the default record in memory.
+    void setPerformance(std::shared_ptr<const PerformanceAccess> performance);
+    const PerformanceAccess &performance() const { return *m_performance; }
 
     // -- model: catalogues --
 
@@ -27,6 +48,44 @@ public:
 
     // -- render --
 
+    // A generator painted by a module of its own; replaces a built-in one of that name.
+    void registerGenerator(GeneratorKind kind) { m_generators.add(std::move(kind)); }
+    const GeneratorTable &generators() const { return m_generators; }
+
+    void registerTools(std::function<void(const ToolsPass &)> f) { m_stages.tools = std::move(f); }
+    void registerVideoEffects(std::function<void(const EffectsPass &)> f) { m_stages.videoEffects = std::move(f); }
+    void registerTransition(std::function<QImage(const TransitionPass &)> f) { m_stages.transition = std::move(f); }
+    void registerLegalize(std::function<void(QImage &)> f) { m_stages.legalize = std::move(f); }
+    void registerFlex(std::function<void(const FlexPass &)> f) { m_stages.flex = std::move(f); }
+    void registerFrameBlend(std::function<QImage(const FrameBlend &)> f) { m_stages.blendFrames = std::move(f); }
+    void registerTitles(std::function<QImage(const TitleRequest &)> f) { m_stages.titles = std::move(f); }
+    void registerDesignAnimated(std::function<bool(const QJsonObject &)> f)
+    {
+        m_stages.designIsAnimated = std::move(f);
+    }
+    const PictureStages &pictureStages() const { return m_stages; }
+
+    // The effect engine's runner for the scripts' effect() and blurs; unset,
+    // those leave the picture as it is.
+    void registerScriptEffectRunner(ScriptEffectRunner runner) { m_scriptEffectRunner = std::move(runner); }
+    const ScriptEffectRunner &scriptEffectRunner() const { return m_scriptEffectRunner; }
+    // The user's My effects folder; user scripts are read from "scripts" beside it.
+    void setScriptEffectsFolder(const QString &folder) { m_scriptEffectsFolder = folder; }
+    const QString &scriptEffectsFolder() const { return m_scriptEffectsFolder; }
+
+    // -- ui --
+
+private:
+    // -- application --
+    QString m_programVersion;
+    std::shared_ptr<const PerformanceAccess> m_performance;
+    // -- model --
+    // -- catalog --
+    // -- render --
+    GeneratorTable m_generators;
+    PictureStages m_stages;
+    ScriptEffectRunner m_scriptEffectRunner;
+    QString m_scriptEffectsFolder;
     // -- ui --
 };
 
