@@ -154,10 +154,6 @@ void BackgroundRenderer::workerLoop()
                     break;
                 }
             }
-            if (cameraOverrideActive()) {
-                finished = false;
-                break;
-            }
             const QByteArray key = frameKey(signature, f, size, proxies);
             if (!MemoryFrameCache::instance().contains(key)) {
                 cachedFrame(*renderer, signature, f, proxies, fps, settings.diskCache, true);

@@ -271,6 +271,9 @@ QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
     const GeneratorKind *kind = m_context->generators().find(media->generator);
     if (!kind || !kind->paint)
         return {};
+    std::optional<CameraOverrideScope> pose;
+    if (m_cameraOverride)
+        pose.emplace(&*m_cameraOverride);
     const double t = clip.sourceFrameAt(double(frame));
     const double scale = scaleFactor();
     ClipFrame generated(*this, clip, *media, frame, t, scale);

@@ -262,7 +262,7 @@ void bumpUserTransitionsRevision()
 QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 frame, bool proxies, int fps,
                    bool diskCache, bool ensureOnly)
 {
-    if (cameraOverrideActive())
+    if (renderer.hasCameraOverride() || cameraOverrideActive())
         return renderer.renderFrame(frame);
     const QByteArray key = frameKey(signature, frame, renderer.size, proxies);
     MemoryFrameCache &memory = MemoryFrameCache::instance();

@@ -142,6 +142,15 @@ void Renderer::setMediaFolder(const QString &folder)
         n->renderer->setMediaFolder(folder);
 }
 
+void Renderer::setCameraOverride(const CameraPose *pose)
+{
+    if (pose)
+        m_cameraOverride = *pose;
+    else
+        m_cameraOverride.reset();
+    m_titles.clear();
+}
+
 void Renderer::setUseProxies(bool on)
 {
     if (on == m_useProxies)
@@ -208,6 +217,9 @@ QImage Renderer::compose(qint64 frame)
 {
     if (size.isEmpty())
         return {};
+    std::optional<CameraOverrideScope> pose;
+    if (m_cameraOverride)
+        pose.emplace(&*m_cameraOverride);
     QList<Layer> layers;
     const QList<int32_t> tracks = m_project.trackIds(0);
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace editor {
 
@@ -86,6 +87,10 @@ public:
     // (the project file's folder). Nested renderers take it over.
     void setMediaFolder(const QString &folder);
     void setUseProxies(bool on);
+    // The live pose of the 3D panel in place of the camera clips; null: none.
+    // Nested renderers see it while this one composes.
+    void setCameraOverride(const CameraPose *pose);
+    bool hasCameraOverride() const { return m_cameraOverride.has_value(); }
     void setTransparent(bool on) { m_transparent = on; }
     bool isTransparent() const { return m_transparent; }
 
@@ -133,6 +138,7 @@ private:
     QHash<int, QList<FramePicture>> m_recentFrames;
     bool m_transparent = false;
     QString m_mediaFolder;
+    std::optional<CameraPose> m_cameraOverride;
 
     // ---- Sound mix (renderersound.cpp, soundmix.h) ----
 public:

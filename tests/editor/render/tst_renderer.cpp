@@ -88,6 +88,7 @@ private slots:
     void titlesDrawnOncePerKey();
     void titleWordsWithPlaceholdersRedraw();
     void broadcastSafeLegalizes();
+    void cameraOverrideBelongsToItsRenderer();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -1057,6 +1058,35 @@ void TestRenderer::broadcastSafeLegalizes()
     // Once for the nested sequence's picture, once for the whole frame.
     QCOMPARE(calls, 2);
     QVERIFY(near(frame.pixel(80, 45), Qt::gray));
+}
+
+void TestRenderer::cameraOverrideBelongsToItsRenderer()
+{
+    Project p = base();
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    Clip &layer = addClip(p, blue, p.trackIds(0)[0], 0, 10);
+    layer.fx.is3d = true;
+    Media camera;
+    camera.generator = QStringLiteral("camera");
+    addClip(p, p.addMedia(camera), p.trackIds(0)[1], 0, 10);
+    Renderer plain(kFrame);
+    plain.setProject(p);
+    const QImage before = plain.renderFrame(3);
+    QVERIFY(near(before.pixel(80, 45), Qt::blue));
+
+    CameraPose pose;
+    pose.x = 60; // the camera moves right: the layer leaves the centre
+    Renderer moved(kFrame);
+    moved.setProject(p);
+    moved.setCameraOverride(&pose);
+    QVERIFY(moved.hasCameraOverride());
+    const QImage shifted = moved.renderFrame(3);
+    QVERIFY2(near(shifted.pixel(80, 45), Qt::black), qPrintable(describe(shifted.pixel(80, 45))));
+    QVERIFY(!cameraOverrideActive());
+    // Another renderer on the same thread keeps the camera clips.
+    QCOMPARE(plain.renderFrame(3), before);
+    moved.setCameraOverride(nullptr);
+    QCOMPARE(moved.renderFrame(3), before);
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)
