@@ -201,7 +201,6 @@ int runEditor(int argc, char **argv)
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
     loadPerformanceSettings(dataFolder);
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
-    setScriptEffectsFolder(context->scriptEffectsFolder());
     MemoryFrameCache::instance().setContext(context);
     DiskFrameCache::instance().setContext(context);
 
