@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/catalogsources.h"
 #include "editor/model/generators.h"
 #include "editor/model/performance.h"
 #include "editor/model/picturestages.h"
@@ -46,6 +47,20 @@ public:
 
     // -- catalog --
 
+    // Which advanced tool an id names, for the tool catalogue's "tool:" keys.
+    void registerAdvancedToolLookup(AdvancedToolLookup lookup) { m_advancedToolLookup = std::move(lookup); }
+    const AdvancedToolLookup &advancedToolLookup() const { return m_advancedToolLookup; }
+    // The transitions, for the tool catalogue's "trans:" keys.
+    void registerTransitionCatalogue(TransitionCatalogue source) { m_transitionCatalogue = std::move(source); }
+    const TransitionCatalogue &transitionCatalogue() const { return m_transitionCatalogue; }
+    // What the reference sheets draw their items with.
+    void registerToolSheetSource(const ToolSheetSource &source) { m_toolSheets = source; }
+    const ToolSheetSource &toolSheetSource() const { return m_toolSheets; }
+    void registerDesignSheetSource(const DesignSheetSource &source) { m_designSheets = source; }
+    const DesignSheetSource &designSheetSource() const { return m_designSheets; }
+    void registerMotionSheetSource(const MotionSheetSource &source) { m_motionSheets = source; }
+    const MotionSheetSource &motionSheetSource() const { return m_motionSheets; }
+
     // -- render --
 
     // A generator painted by a module of its own; replaces a built-in one of that name.
@@ -81,6 +96,11 @@ private:
     std::shared_ptr<const PerformanceAccess> m_performance;
     // -- model --
     // -- catalog --
+    AdvancedToolLookup m_advancedToolLookup;
+    TransitionCatalogue m_transitionCatalogue;
+    ToolSheetSource m_toolSheets;
+    DesignSheetSource m_designSheets;
+    MotionSheetSource m_motionSheets;
     // -- render --
     GeneratorTable m_generators;
     PictureStages m_stages;
