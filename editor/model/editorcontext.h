@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/catalogsources.h"
+#include "editor/model/framecachefigures.h"
 #include "editor/model/generators.h"
 #include "editor/model/performance.h"
 #include "editor/model/picturestages.h"
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace editor {
 
 struct FxEffect;
@@ -17,6 +20,8 @@ struct FxEffect;
 // Runs one built-in video effect on a picture in place:
 // (picture, effect record, parameter time, seconds, unit scale, seed).
 using ScriptEffectRunner = std::function<void(QImage &, const FxEffect &, double, double, double, int)>;
+// Asks for a folder: (parent window, caption) -> path, empty when cancelled.
+using FolderChooser = std::function<QString(QWidget *, const QString &)>;
 
 // The services the editor's libraries need from their owner: settings,
 // folders, catalogues and runners. The program makes one at start-up and
@@ -90,6 +95,13 @@ public:
 
     // -- ui --
 
+    // How the performance dialog reads and empties the frame caches.
+    void registerFrameCacheAccess(const FrameCacheAccess &access) { m_frameCacheAccess = access; }
+    const FrameCacheAccess &frameCacheAccess() const { return m_frameCacheAccess; }
+    // The folder picker of the windows; unset, the system's folder dialog.
+    void registerFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    const FolderChooser &folderChooser() const { return m_folderChooser; }
+
 private:
     // -- application --
     QString m_programVersion;
@@ -107,6 +119,8 @@ private:
     ScriptEffectRunner m_scriptEffectRunner;
     QString m_scriptEffectsFolder;
     // -- ui --
+    FrameCacheAccess m_frameCacheAccess;
+    FolderChooser m_folderChooser;
 };
 
 } // namespace editor

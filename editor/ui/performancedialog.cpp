@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kRefreshMs = 1000;
 
-FrameCacheAccess &cacheAccess()
-{
-    static FrameCacheAccess access;
-    return access;
-}
-
 FrameCacheFigures figures(const std::function<FrameCacheFigures()> &read)
 {
     return read ? read() : FrameCacheFigures();
@@ -65,11 +59,6 @@ QWidget *formTab(QTabWidget *tabs, const QString &title, QFormLayout **form)
 
 } // namespace
 
-void setFrameCacheAccess(const FrameCacheAccess &access)
-{
-    cacheAccess() = access;
-}
-
 QString PerformanceDialog::sizeText(qint64 mb)
 {
     if (mb < 1024)
@@ -78,8 +67,10 @@ QString PerformanceDialog::sizeText(qint64 mb)
     return QObject::tr("%1 GB").arg(gb, 0, 'f', mb < 10240 ? 1 : 0);
 }
 
-PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &exportPath, QWidget *parent)
+PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &exportPath,
+                                     std::shared_ptr<const EditorContext> context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
     , m_projectPath(projectPath)
     , m_exportPath(exportPath)
 {
@@ -172,8 +163,8 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     form->addRow(tr("Memory"), m_memoryLabel);
     auto *emptyMemory = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Empty the memory cache"));
     connect(emptyMemory, &QPushButton::clicked, this, [this] {
-        if (cacheAccess().clearMemory)
-            cacheAccess().clearMemory();
+        if (m_context->frameCacheAccess().clearMemory)
+            m_context->frameCacheAccess().clearMemory();
         refresh();
     });
     form->addRow(QString(), emptyMemory);
@@ -213,8 +204,8 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     form->addRow(tr("In use"), m_diskCacheLabel);
     auto *emptyDisk = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Empty the disk cache"));
     connect(emptyDisk, &QPushButton::clicked, this, [this] {
-        if (cacheAccess().clearDisk)
-            cacheAccess().clearDisk();
+        if (m_context->frameCacheAccess().clearDisk)
+            m_context->frameCacheAccess().clearDisk();
         refresh();
     });
     form->addRow(QString(), emptyDisk);
@@ -282,7 +273,7 @@ void PerformanceDialog::refresh()
     m_nowLabel->setText(now);
 
     const MemoryStatus mem = memoryStatus();
-    const FrameCacheFigures ram = figures(cacheAccess().memory);
+    const FrameCacheFigures ram = figures(m_context->frameCacheAccess().memory);
     const qint64 lookups = ram.hits + ram.misses;
     const qint64 share = lookups > 0 ? ram.hits * 100 / lookups : 0;
     m_memoryLabel->setText(tr("The machine: %1 of %2 free. JORV Editor: %3.\nMemory cache: %4 pictures, %5 of %6; %7% found there.")
@@ -291,7 +282,7 @@ void PerformanceDialog::refresh()
                                .arg(sizeText(ram.bytes >> 20), sizeText(memoryCacheLimitMb()))
                                .arg(share));
 
-    const FrameCacheFigures disk = figures(cacheAccess().disk);
+    const FrameCacheFigures disk = figures(m_context->frameCacheAccess().disk);
     m_diskCacheLabel->setText(tr("%1 pictures, %2; %3 taken from it.").arg(disk.count).arg(sizeText(disk.bytes >> 20)).arg(disk.readBack));
 
     m_storageTree->clear();

@@ -67,8 +67,9 @@ private slots:
         access.disk = [] { return editor::FrameCacheFigures{7, 2048LL << 20, 0, 0, 4}; };
         bool cleared = false;
         access.clearDisk = [&cleared] { cleared = true; };
-        editor::setFrameCacheAccess(access);
-        PerformanceDialog d(QString(), QDir::tempPath() + QStringLiteral("/not/yet/x"));
+        auto context = std::make_shared<editor::EditorContext>();
+        context->registerFrameCacheAccess(access);
+        PerformanceDialog d(QString(), QDir::tempPath() + QStringLiteral("/not/yet/x"), context);
         QVERIFY(d.memoryLabel()->text().contains(QStringLiteral("Memory cache: 3 pictures, 5 MB of")));
         QVERIFY(d.memoryLabel()->text().endsWith(QStringLiteral("; 25% found there.")));
         QCOMPARE(d.diskCacheLabel()->text(), QStringLiteral("7 pictures, 2.0 GB; 4 taken from it."));
@@ -78,7 +79,6 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cache"));
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Export"));
         QCOMPARE(tree->topLevelItem(1)->text(1), QDir::toNativeSeparators(QDir::tempPath()));
-        editor::setFrameCacheAccess({});
         Q_UNUSED(cleared);
     }
 
