@@ -37,8 +37,5 @@ QStringList hardwareDecoderCandidates();
 QStringList hardwareEncoders();
 QStringList hardwareEncoderCandidates();
 
-void noteDecoderUse(bool hardware, const QString &name);
-void noteHardwareFallback(const QString &message);
-DecoderStatistics decoderStatistics();
 
 } // namespace editor

@@ -6,8 +6,6 @@
 #include <QMutex>
 #include <QString>
 
-#include <memory>
-
 namespace editor {
 
 // Free space of one drive in use.
@@ -24,29 +22,38 @@ struct FolderSpace
 // Brings the numbers of a record read from a file into their ranges.
 PerformanceSettings clampedPerformanceSettings(PerformanceSettings s);
 
-// Reads data folder + "/editor.ini" and remembers the folder; once, at start-up.
-void loadPerformanceSettings(const QString &dataFolder);
-PerformanceSettings performanceSettings();
-// Makes the record current and writes it when the loader has run.
-void setPerformanceSettings(const PerformanceSettings &settings);
+// The program's performance settings: the group "performance" of the data
+// folder's editor.ini, with the decoder statistics the renderers report.
+// Start-up makes one and hands it to everything through the context;
+// readers always get a copy.
+class PerformanceStore final : public PerformanceAccess
+{
+public:
+    // Reads data folder + "/editor.ini" and remembers the folder; once, at start-up.
+    void load(const QString &dataFolder);
+    // Makes the record current and writes it when load has run.
+    void store(const PerformanceSettings &settings);
 
-// Limit of the memory frame cache in MiB (memoryCacheLimitFor with this
-// machine's memory).
-int memoryCacheLimitMb();
+    PerformanceSettings settings() const override;
+    // memoryCacheLimitFor with this machine's memory.
+    int memoryCacheLimitMb() const override;
+    QString cacheFolder() const override;
+    QList<GraphicsAdapter> graphicsAdapters() const override;
+    void noteDecoderUse(bool hardware, const QString &name) const override;
+    void noteHardwareFallback(const QString &message) const override;
+    DecoderStatistics decoderStatistics() const override;
 
-// The cache folder; the disk frame cache works in its subfolder "frames".
-QString cacheFolder();
+private:
+    // Held only to copy fields in or out.
+    mutable QMutex m_mutex;
+    PerformanceSettings m_current;
+    QString m_dataFolder;
+    mutable DecoderStatistics m_statistics;
+};
 
 // Free space of the drives holding the cache folder, the project's folder
 // and the export's folder, in that order; empty paths are left out.
-QList<FolderSpace> folderSizes(const QString &projectPath, const QString &exportPath);
-
-// The loaded record as the renderers read it, with the decoder statistics
-// they report into; handed to them through the program's context.
-std::shared_ptr<const PerformanceAccess> storedPerformance();
-
-// Guards the performance record, its data folder and the decoder
-// statistics. Held only to copy fields in or out.
-QMutex &performanceMutex();
+QList<FolderSpace> folderSizes(const PerformanceAccess &performance, const QString &projectPath,
+                               const QString &exportPath);
 
 } // namespace editor

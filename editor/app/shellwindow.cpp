@@ -36,9 +36,11 @@ namespace {
 // The services of this run, handed to everything start-up builds.
 std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
 {
+    auto performance = std::make_shared<PerformanceStore>();
+    performance->load(dataFolder);
     auto context = std::make_shared<EditorContext>();
     context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
-    context->setPerformance(storedPerformance());
+    context->setPerformance(performance);
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     return context;
@@ -199,7 +201,6 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
-    loadPerformanceSettings(dataFolder);
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
     MemoryFrameCache::instance().setContext(context);
     DiskFrameCache::instance().setContext(context);

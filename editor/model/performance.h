@@ -69,6 +69,7 @@ public:
     virtual QList<GraphicsAdapter> graphicsAdapters() const = 0;
     virtual void noteDecoderUse(bool hardware, const QString &name) const = 0;
     virtual void noteHardwareFallback(const QString &message) const = 0;
+    virtual DecoderStatistics decoderStatistics() const = 0;
 };
 
 // A record held in memory, for tests, tools and programs without a settings
@@ -86,7 +87,7 @@ public:
     QList<GraphicsAdapter> graphicsAdapters() const override { return {}; }
     void noteDecoderUse(bool hardware, const QString &name) const override;
     void noteHardwareFallback(const QString &message) const override;
-    DecoderStatistics decoderStatistics() const;
+    DecoderStatistics decoderStatistics() const override;
 
 private:
     mutable QMutex m_mutex;

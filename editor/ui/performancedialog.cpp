@@ -74,7 +74,7 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     , m_projectPath(projectPath)
     , m_exportPath(exportPath)
 {
-    const PerformanceSettings s = performanceSettings();
+    const PerformanceSettings s = m_context->performance().settings();
     setWindowTitle(tr("Performance"));
     resize(720, 520);
     auto *layout = new QVBoxLayout(this);
@@ -183,11 +183,11 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
 
     auto *folderRow = new QHBoxLayout;
     m_cacheFolderEdit = new QLineEdit(s.cacheDir);
-    m_cacheFolderEdit->setPlaceholderText(QDir::toNativeSeparators(cacheFolder()));
+    m_cacheFolderEdit->setPlaceholderText(QDir::toNativeSeparators(m_context->performance().cacheFolder()));
     folderRow->addWidget(m_cacheFolderEdit, 1);
     auto *choose = new QPushButton(namedIcon(QStringLiteral("folder")), tr("Choose..."));
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString start = m_cacheFolderEdit->text().isEmpty() ? cacheFolder() : m_cacheFolderEdit->text();
+        const QString start = m_cacheFolderEdit->text().isEmpty() ? m_context->performance().cacheFolder() : m_cacheFolderEdit->text();
         const QString dir = QFileDialog::getExistingDirectory(this, tr("Cache folder"), start);
         if (!dir.isEmpty())
             m_cacheFolderEdit->setText(QDir::toNativeSeparators(dir));
@@ -265,7 +265,7 @@ void PerformanceDialog::surveyFinished()
 
 void PerformanceDialog::refresh()
 {
-    const DecoderStatistics stats = decoderStatistics();
+    const DecoderStatistics stats = m_context->performance().decoderStatistics();
     QString now = tr("%1 files decoded on the graphics card, %2 on the processor; %3 went back to the processor.")
                       .arg(stats.hardwareFiles).arg(stats.processorFiles).arg(stats.fallbacks);
     if (!stats.lastFallback.isEmpty())
@@ -279,14 +279,14 @@ void PerformanceDialog::refresh()
     m_memoryLabel->setText(tr("The machine: %1 of %2 free. JORV Editor: %3.\nMemory cache: %4 pictures, %5 of %6; %7% found there.")
                                .arg(sizeText(mem.availableMb), sizeText(mem.totalMb), sizeText(mem.processMb))
                                .arg(ram.count)
-                               .arg(sizeText(ram.bytes >> 20), sizeText(memoryCacheLimitMb()))
+                               .arg(sizeText(ram.bytes >> 20), sizeText(m_context->performance().memoryCacheLimitMb()))
                                .arg(share));
 
     const FrameCacheFigures disk = figures(m_context->frameCacheAccess().disk);
     m_diskCacheLabel->setText(tr("%1 pictures, %2; %3 taken from it.").arg(disk.count).arg(sizeText(disk.bytes >> 20)).arg(disk.readBack));
 
     m_storageTree->clear();
-    for (const FolderSpace &f : folderSizes(m_projectPath, m_exportPath)) {
+    for (const FolderSpace &f : folderSizes(m_context->performance(), m_projectPath, m_exportPath)) {
         auto *row = new QTreeWidgetItem(m_storageTree);
         row->setText(0, f.name == QLatin1String("cache") ? tr("Cache")
                         : f.name == QLatin1String("project") ? tr("Project") : tr("Export"));
@@ -302,7 +302,7 @@ void PerformanceDialog::refresh()
 
 PerformanceSettings PerformanceDialog::settings() const
 {
-    PerformanceSettings s = performanceSettings();
+    PerformanceSettings s = m_context->performance().settings();
     s.decode = m_decodingBox->currentData().toString();
     s.gpu = m_cardBox->currentData().toInt();
     s.encoder = m_encoderBox->currentData().toString();

@@ -26,8 +26,8 @@ class PerformanceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // The frame-cache figures come through the context; without one, the
-    // empty context's (empty caches).
+    // The settings, decoder figures and frame-cache figures come through the
+    // context; without one, the empty context's (defaults, empty caches).
     PerformanceDialog(const QString &projectPath, const QString &exportPath,
                       std::shared_ptr<const EditorContext> context = {}, QWidget *parent = nullptr);
     ~PerformanceDialog() override;

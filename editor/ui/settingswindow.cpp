@@ -175,7 +175,7 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId, std::sha
 
     // Performance
     QVBoxLayout *performance = addPage("performance", tr("Performance"), "fit");
-    const PerformanceSettings perf = performanceSettings();
+    const PerformanceSettings perf = context->performance().settings();
     const QString onText = tr("on"), offText = tr("off");
     performance->addWidget(note(tr("Decoding: %1 · playback at %2 · disk cache %3 (up to %4 GB) · background render %5")
                                     .arg(perf.decode,
