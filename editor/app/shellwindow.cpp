@@ -52,7 +52,8 @@ constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
 
 // Window mode: the application lives as long as this scope.
-int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder)
+int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder,
+              const std::shared_ptr<const EditorContext> &context)
 {
     auto settings = std::make_unique<QSettings>(dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat);
     const QString code = chooseLanguage(cl.value("language"), settings->value(QStringLiteral("language")).toString());
@@ -67,7 +68,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         splash->show();
         app.processEvents();
     }
-    auto window = std::make_unique<ShellWindow>(dataFolder);
+    auto window = std::make_unique<ShellWindow>(dataFolder, context);
     window->show();
     if (grab && qEnvironmentVariableIsSet("JORV_GRAB_SIZE")) {
         const QStringList parts = qEnvironmentVariable("JORV_GRAB_SIZE").split(QLatin1Char('x'));
@@ -92,8 +93,9 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
 
 } // namespace
 
-ShellWindow::ShellWindow(const QString &dataFolder, QWidget *parent)
+ShellWindow::ShellWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context, QWidget *parent)
     : QMainWindow(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
 {
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(1280, 760);
@@ -216,7 +218,7 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(later);
     if (cl.isSet("marketplace"))
         std::fputs("JorvEditor: the marketplace window is not built yet; the editor opens without it.\n", stderr);
-    return runWindow(app, cl, dataFolder);
+    return runWindow(app, cl, dataFolder, context);
 }
 
 } // namespace editor

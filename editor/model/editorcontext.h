@@ -7,6 +7,7 @@
 #include "editor/model/picturestages.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -92,6 +93,14 @@ public:
     // The user's My effects folder; user scripts are read from "scripts" beside it.
     void setScriptEffectsFolder(const QString &folder) { m_scriptEffectsFolder = folder; }
     const QString &scriptEffectsFolder() const { return m_scriptEffectsFolder; }
+    // Folders whose files pictures depend on (shared looks, scripts): their
+    // file names, times and sizes enter every frame-cache key.
+    void addFrameDependencyFolder(const QString &folder)
+    {
+        if (!folder.isEmpty() && !m_frameDependencyFolders.contains(folder))
+            m_frameDependencyFolders.append(folder);
+    }
+    const QStringList &frameDependencyFolders() const { return m_frameDependencyFolders; }
 
     // -- ui --
 
@@ -118,6 +127,7 @@ private:
     PictureStages m_stages;
     ScriptEffectRunner m_scriptEffectRunner;
     QString m_scriptEffectsFolder;
+    QStringList m_frameDependencyFolders;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;

@@ -55,24 +55,12 @@ QByteArray fileStamp(const QString &path)
     return QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + QByteArray::number(info.size());
 }
 
-QMutex &folderMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-QStringList &folderList()
-{
-    static QStringList list;
-    return list;
-}
-
 // Names, times and sizes of every file below the dependency folders and
 // the user's own script folder (the built-in scripts change only with the
 // program's version).
 QByteArray dependencyBytes(const EditorContext &context)
 {
-    QStringList folders = frameDependencyFolders();
+    QStringList folders = context.frameDependencyFolders();
     const QString effects = context.scriptEffectsFolder();
     if (!effects.isEmpty())
         folders.append(QFileInfo(QDir::cleanPath(effects)).absolutePath() + QStringLiteral("/scripts"));
@@ -121,19 +109,6 @@ bool isFrameCacheFile(const QString &folderName, const QString &fileName)
         return false;
     const QString ext = fileName.right(4);
     return (ext == QLatin1String(".png") || ext == QLatin1String(".jpg")) && isHex(fileName.left(40));
-}
-
-void addFrameDependencyFolder(const QString &folder)
-{
-    QMutexLocker lock(&folderMutex());
-    if (!folder.isEmpty() && !folderList().contains(folder))
-        folderList().append(folder);
-}
-
-QStringList frameDependencyFolders()
-{
-    QMutexLocker lock(&folderMutex());
-    return folderList();
 }
 
 void frameSignature(FrameSignature &out, const Project &project, const QString &folder, const EditorContext &context)

@@ -48,11 +48,6 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
 QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, bool proxies,
                     const QByteArray &extra = {});
 
-// Folders whose files pictures depend on (the user's scripts, shared looks):
-// their file names, times and sizes enter every key. Set at start-up.
-void addFrameDependencyFolder(const QString &folder);
-QStringList frameDependencyFolders();
-
 // Raised whenever the user's own transitions change; part of every key.
 qint64 userTransitionsRevision();
 void bumpUserTransitionsRevision();

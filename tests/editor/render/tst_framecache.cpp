@@ -237,7 +237,7 @@ void TstFrameCache::fileChangesChangeKeys()
     // Files of a dependency folder (user scripts) enter every key.
     const QString scripts = t.dir.filePath(QStringLiteral("scripts"));
     QDir().mkpath(scripts);
-    addFrameDependencyFolder(scripts);
+    context()->addFrameDependencyFolder(scripts);
     const QList<QByteArray> withFolder = keys(t.project);
     writeFile(scripts + QStringLiteral("/wobble.js"), "registerTool({});");
     QCOMPARE(changedFrames(withFolder, keys(t.project)).size(), 100);
