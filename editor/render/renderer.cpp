@@ -148,7 +148,6 @@ void Renderer::setCameraOverride(const CameraPose *pose)
         m_cameraOverride = *pose;
     else
         m_cameraOverride.reset();
-    m_titles.clear();
 }
 
 void Renderer::setUseProxies(bool on)

@@ -78,7 +78,7 @@ public:
     // Output size of every picture; the owner may change it between frames.
     QSize size;
 
-    // The owner's services; nested renderers made afterwards take it over.
+    // The owner's services; nested renderers take it over.
     void setContext(std::shared_ptr<const EditorContext> context);
     const std::shared_ptr<const EditorContext> &context() const { return m_context; }
     void setProject(const Project &project);
