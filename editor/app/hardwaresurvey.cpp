@@ -1,7 +1,5 @@
 #include "editor/app/hardwaresurvey.h"
 
-#include "editor/app/performancesettings.h"
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -23,12 +21,6 @@ constexpr qint64 kKiBPerMiB = 1024;
 constexpr qint64 kFallbackTotalMb = 8192;
 constexpr int kQuietLogLevel = AV_LOG_QUIET;
 constexpr int kLogLevelAfterProbe = AV_LOG_ERROR;
-
-DecoderStatistics &statistics()
-{
-    static DecoderStatistics s;
-    return s;
-}
 
 QByteArray readSmall(const QString &path)
 {
@@ -264,28 +256,5 @@ QStringList hardwareEncoders()
     return out;
 }
 
-void noteDecoderUse(bool hardware, const QString &name)
-{
-    QMutexLocker lock(&performanceMutex());
-    DecoderStatistics &s = statistics();
-    if (hardware)
-        ++s.hardwareFiles;
-    else
-        ++s.processorFiles;
-    s.lastDecoder = name;
-}
-
-void noteHardwareFallback(const QString &message)
-{
-    QMutexLocker lock(&performanceMutex());
-    ++statistics().fallbacks;
-    statistics().lastFallback = message;
-}
-
-DecoderStatistics decoderStatistics()
-{
-    QMutexLocker lock(&performanceMutex());
-    return statistics();
-}
 
 } // namespace editor

@@ -1,36 +1,18 @@
 #pragma once
 
+#include "editor/model/performance.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace editor {
 
-// One graphics adapter (a DRM card of /sys/class/drm).
-struct GraphicsAdapter
-{
-    int index = 0;          // position in the list; the "gpu" setting stores it
-    QString name;
-    QString vendor;         // "NVIDIA", "AMD", "Intel", "Microsoft", "Apple" or "0x%04x"
-    qint64 videoMemoryMb = 0;
-    qint64 sharedMemoryMb = 0;
-    bool software = false;  // a software or firmware frame buffer, no video engine
-};
-
 struct MemoryStatus
 {
     qint64 totalMb = 0;     // 8192 when the system does not say
     qint64 availableMb = 0;
     qint64 processMb = 0;   // private (anonymous) memory of this process
-};
-
-struct DecoderStatistics
-{
-    int hardwareFiles = 0;
-    int processorFiles = 0;
-    int fallbacks = 0;
-    QString lastDecoder;    // FFmpeg device type or "cpu"
-    QString lastFallback;
 };
 
 // Vendor name of a PCI vendor identifier.
@@ -55,8 +37,5 @@ QStringList hardwareDecoderCandidates();
 QStringList hardwareEncoders();
 QStringList hardwareEncoderCandidates();
 
-void noteDecoderUse(bool hardware, const QString &name);
-void noteHardwareFallback(const QString &message);
-DecoderStatistics decoderStatistics();
 
 } // namespace editor

@@ -14,19 +14,6 @@ namespace editor {
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
-constexpr qint64 kFallbackMemoryMb = 8192;
-
-struct PerformanceState
-{
-    PerformanceSettings current;
-    QString dataFolder;
-};
-
-PerformanceState &state()
-{
-    static PerformanceState s;
-    return s;
-}
 
 QString iniPath(const QString &dataFolder)
 {
@@ -89,12 +76,6 @@ QString folderOf(const QString &filePath)
 
 } // namespace
 
-QMutex &performanceMutex()
-{
-    static QMutex mutex;
-    return mutex;
-}
-
 PerformanceSettings clampedPerformanceSettings(PerformanceSettings s)
 {
     s.threads = std::clamp(s.threads, 0, 64);
@@ -106,7 +87,7 @@ PerformanceSettings clampedPerformanceSettings(PerformanceSettings s)
     return s;
 }
 
-void loadPerformanceSettings(const QString &dataFolder)
+void PerformanceStore::load(const QString &dataFolder)
 {
     const PerformanceSettings d;
     PerformanceSettings s;
@@ -127,24 +108,24 @@ void loadPerformanceSettings(const QString &dataFolder)
         s.lowSpaceGb = readInt(ini, "lowSpaceGb", d.lowSpaceGb);
     }
     s = clampedPerformanceSettings(s);
-    QMutexLocker lock(&performanceMutex());
-    state().dataFolder = dataFolder;
-    state().current = s;
+    QMutexLocker lock(&m_mutex);
+    m_dataFolder = dataFolder;
+    m_current = s;
 }
 
-PerformanceSettings performanceSettings()
+PerformanceSettings PerformanceStore::settings() const
 {
-    QMutexLocker lock(&performanceMutex());
-    return state().current;
+    QMutexLocker lock(&m_mutex);
+    return m_current;
 }
 
-void setPerformanceSettings(const PerformanceSettings &s)
+void PerformanceStore::store(const PerformanceSettings &s)
 {
     QString folder;
     {
-        QMutexLocker lock(&performanceMutex());
-        state().current = s;
-        folder = state().dataFolder;
+        QMutexLocker lock(&m_mutex);
+        m_current = s;
+        folder = m_dataFolder;
     }
     if (folder.isEmpty())
         return;
@@ -166,38 +147,53 @@ void setPerformanceSettings(const PerformanceSettings &s)
     ini.sync();
 }
 
-int memoryCacheLimitFor(int ramCacheMb, qint64 totalMb)
+int PerformanceStore::memoryCacheLimitMb() const
 {
-    if (ramCacheMb > 0)
-        return ramCacheMb;
-    if (totalMb <= 0)
-        totalMb = kFallbackMemoryMb;
-    return int(std::clamp<qint64>(totalMb / 8, 512, 4096));
-}
-
-int memoryCacheLimitMb()
-{
-    const int ram = performanceSettings().ramCacheMb;
+    const int ram = settings().ramCacheMb;
     if (ram > 0)
         return ram;
     return memoryCacheLimitFor(0, memoryStatus().totalMb);
 }
 
-QString cacheFolder()
+QString PerformanceStore::cacheFolder() const
 {
-    QMutexLocker lock(&performanceMutex());
-    const PerformanceState &s = state();
-    if (!s.current.cacheDir.isEmpty())
-        return s.current.cacheDir;
-    if (!s.dataFolder.isEmpty())
-        return s.dataFolder + QStringLiteral("/cache");
-    return QDir::tempPath() + QStringLiteral("/JORV Editor/cache");
+    QMutexLocker lock(&m_mutex);
+    return cacheFolderFor(m_current, m_dataFolder);
 }
 
-QList<FolderSpace> folderSizes(const QString &projectPath, const QString &exportPath)
+QList<GraphicsAdapter> PerformanceStore::graphicsAdapters() const
 {
-    const QString cache = cacheFolder();
-    const qint64 lowMb = qint64(performanceSettings().lowSpaceGb) * 1024;
+    return editor::graphicsAdapters();
+}
+
+void PerformanceStore::noteDecoderUse(bool hardware, const QString &name) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (hardware)
+        ++m_statistics.hardwareFiles;
+    else
+        ++m_statistics.processorFiles;
+    m_statistics.lastDecoder = name;
+}
+
+void PerformanceStore::noteHardwareFallback(const QString &message) const
+{
+    QMutexLocker lock(&m_mutex);
+    ++m_statistics.fallbacks;
+    m_statistics.lastFallback = message;
+}
+
+DecoderStatistics PerformanceStore::decoderStatistics() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_statistics;
+}
+
+QList<FolderSpace> folderSizes(const PerformanceAccess &performance, const QString &projectPath,
+                               const QString &exportPath)
+{
+    const QString cache = performance.cacheFolder();
+    const qint64 lowMb = qint64(performance.settings().lowSpaceGb) * 1024;
     QList<FolderSpace> out;
     addSpace(&out, QStringLiteral("cache"), cache, lowMb);
     addSpace(&out, QStringLiteral("project"), folderOf(projectPath), lowMb);

@@ -1,30 +1,12 @@
 #pragma once
 
+#include "editor/model/performance.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
 
 namespace editor {
-
-// The process-wide performance choices, read from the group "performance"
-// of editor.ini. Readers always work on a copy.
-struct PerformanceSettings
-{
-    QString decode = QStringLiteral("auto"); // "auto", "off" or one FFmpeg device type
-    int gpu = -1;                            // GraphicsAdapter::index; -1 lets the system choose
-    QString encoder = QStringLiteral("auto"); // "auto", "nvenc", "vaapi", "qsv", "software", ...
-    int threads = 0;                         // software decoder threads, 0 = FFmpeg decides
-    int ramCacheMb = 0;                      // memory frame cache limit, 0 = automatic
-    int playbackScale = 1;                   // 1, 2 or 4
-    bool diskCache = true;
-    QString cacheDir;                        // empty = default folder
-    int diskCacheGb = 20;
-    bool backgroundRender = true;
-    bool smartRender = true;
-    int lowSpaceGb = 5;
-
-    bool operator==(const PerformanceSettings &) const = default;
-};
 
 // Free space of one drive in use.
 struct FolderSpace
@@ -40,27 +22,38 @@ struct FolderSpace
 // Brings the numbers of a record read from a file into their ranges.
 PerformanceSettings clampedPerformanceSettings(PerformanceSettings s);
 
-// Reads data folder + "/editor.ini" and remembers the folder; once, at start-up.
-void loadPerformanceSettings(const QString &dataFolder);
-PerformanceSettings performanceSettings();
-// Makes the record current and writes it when the loader has run.
-void setPerformanceSettings(const PerformanceSettings &settings);
+// The program's performance settings: the group "performance" of the data
+// folder's editor.ini, with the decoder statistics the renderers report.
+// Start-up makes one and hands it to everything through the context;
+// readers always get a copy.
+class PerformanceStore final : public PerformanceAccess
+{
+public:
+    // Reads data folder + "/editor.ini" and remembers the folder; once, at start-up.
+    void load(const QString &dataFolder);
+    // Makes the record current and writes it when load has run.
+    void store(const PerformanceSettings &settings);
 
-// Limit of the memory frame cache in MiB.
-int memoryCacheLimitMb();
-// The rule behind it: ramCacheMb when set, else a eighth of the memory
-// clamped to 512..4096 (totalMb <= 0 counts as 8192).
-int memoryCacheLimitFor(int ramCacheMb, qint64 totalMb);
+    PerformanceSettings settings() const override;
+    // memoryCacheLimitFor with this machine's memory.
+    int memoryCacheLimitMb() const override;
+    QString cacheFolder() const override;
+    QList<GraphicsAdapter> graphicsAdapters() const override;
+    void noteDecoderUse(bool hardware, const QString &name) const override;
+    void noteHardwareFallback(const QString &message) const override;
+    DecoderStatistics decoderStatistics() const override;
 
-// The cache folder; the disk frame cache works in its subfolder "frames".
-QString cacheFolder();
+private:
+    // Held only to copy fields in or out.
+    mutable QMutex m_mutex;
+    PerformanceSettings m_current;
+    QString m_dataFolder;
+    mutable DecoderStatistics m_statistics;
+};
 
 // Free space of the drives holding the cache folder, the project's folder
 // and the export's folder, in that order; empty paths are left out.
-QList<FolderSpace> folderSizes(const QString &projectPath, const QString &exportPath);
-
-// Guards the performance record, its data folder and the decoder
-// statistics. Held only to copy fields in or out.
-QMutex &performanceMutex();
+QList<FolderSpace> folderSizes(const PerformanceAccess &performance, const QString &projectPath,
+                               const QString &exportPath);
 
 } // namespace editor

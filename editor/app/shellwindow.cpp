@@ -7,7 +7,10 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
+#include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
+#include "editor/model/editorcontext.h"
+#include "editor/render/framecache.h"
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
@@ -30,13 +33,27 @@ namespace editor {
 
 namespace {
 
+// The services of this run, handed to everything start-up builds.
+std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
+{
+    auto performance = std::make_shared<PerformanceStore>();
+    performance->load(dataFolder);
+    auto context = std::make_shared<EditorContext>();
+    context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
+    context->setPerformance(performance);
+    // User scripts are read from beside My effects.
+    context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    return context;
+}
+
 constexpr int kSplashCloseMs = 1800;
 constexpr int kGrabMs = 2500;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
 
 // Window mode: the application lives as long as this scope.
-int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder)
+int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dataFolder,
+              const std::shared_ptr<const EditorContext> &context)
 {
     auto settings = std::make_unique<QSettings>(dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat);
     const QString code = chooseLanguage(cl.value("language"), settings->value(QStringLiteral("language")).toString());
@@ -51,7 +68,7 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         splash->show();
         app.processEvents();
     }
-    auto window = std::make_unique<ShellWindow>(dataFolder);
+    auto window = std::make_unique<ShellWindow>(dataFolder, context);
     window->show();
     if (grab && qEnvironmentVariableIsSet("JORV_GRAB_SIZE")) {
         const QStringList parts = qEnvironmentVariable("JORV_GRAB_SIZE").split(QLatin1Char('x'));
@@ -76,8 +93,9 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
 
 } // namespace
 
-ShellWindow::ShellWindow(const QString &dataFolder, QWidget *parent)
+ShellWindow::ShellWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context, QWidget *parent)
     : QMainWindow(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
 {
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(1280, 760);
@@ -185,22 +203,22 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
-    loadPerformanceSettings(dataFolder);
-    // User scripts are read from beside My effects.
-    setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
+    MemoryFrameCache::instance().setContext(context);
+    DiskFrameCache::instance().setContext(context);
 
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
-        return renderMode(cl.files().constFirst(), cl.value("render"), cl.value("at"));
+        return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("playtest"))
-        return playTestMode(cl.files().constFirst());
+        return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())
         return notBuiltMode(later);
     if (cl.isSet("marketplace"))
         std::fputs("JorvEditor: the marketplace window is not built yet; the editor opens without it.\n", stderr);
-    return runWindow(app, cl, dataFolder);
+    return runWindow(app, cl, dataFolder, context);
 }
 
 } // namespace editor

@@ -2,7 +2,11 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 namespace editor {
+
+class EditorContext;
 
 // The editor's main window as this build has it: the brand, the version,
 // the data folder and the language of the run. The full editing window
@@ -11,7 +15,14 @@ class ShellWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit ShellWindow(const QString &dataFolder, QWidget *parent = nullptr);
+    // The context is what the windows it opens are handed; without one, the empty context.
+    explicit ShellWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
+                         QWidget *parent = nullptr);
+
+    const std::shared_ptr<const EditorContext> &context() const { return m_context; }
+
+private:
+    std::shared_ptr<const EditorContext> m_context;
 };
 
 // The splash picture, 600 by 340 logical pixels at the given ratio.

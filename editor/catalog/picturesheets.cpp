@@ -28,9 +28,6 @@ constexpr int kUprightCategory = 19;
 constexpr int kStripCaption = 22;
 const double kStripTimes[] = {0.5, 1.3, 2.1, 3.0, 4.4};
 
-ToolSheetSource g_tools;
-DesignSheetSource g_designs;
-MotionSheetSource g_motion;
 
 QImage newSheet(int width, int height)
 {
@@ -68,23 +65,21 @@ QImage gradientBackground(QSize size, QColor from, QColor to)
 
 } // namespace
 
-void setToolSheetSource(const ToolSheetSource &source) { g_tools = source; }
-void setDesignSheetSource(const DesignSheetSource &source) { g_designs = source; }
-void setMotionSheetSource(const MotionSheetSource &source) { g_motion = source; }
-
-bool hasToolSheetSource()
+bool hasToolSheetSource(const EditorContext &context)
 {
-    return g_tools.toolsInGroup && g_tools.toolTitle && g_tools.toolSample;
+    const ToolSheetSource &source = context.toolSheetSource();
+    return source.toolsInGroup && source.toolTitle && source.toolSample;
 }
 
-bool hasDesignSheetSource()
+bool hasDesignSheetSource(const EditorContext &context)
 {
-    return bool(g_designs.compose);
+    return bool(context.designSheetSource().compose);
 }
 
-bool hasMotionSheetSource()
+bool hasMotionSheetSource(const EditorContext &context)
 {
-    return g_motion.kindsIn && g_motion.name && g_motion.seconds && g_motion.preview;
+    const MotionSheetSource &source = context.motionSheetSource();
+    return source.kindsIn && source.name && source.seconds && source.preview;
 }
 
 QStringList designSampleRequests()
@@ -101,15 +96,16 @@ QStringList designSampleRequests()
     };
 }
 
-bool writeToolSheets(const QString &folder)
+bool writeToolSheets(const EditorContext &context, const QString &folder)
 {
-    if (!hasToolSheetSource())
+    if (!hasToolSheetSource(context))
         return false;
+    const ToolSheetSource &source = context.toolSheetSource();
     QDir().mkpath(folder);
     const char *names[] = {"colour", "vfx"};
     for (int group = 0; group < 2; ++group) {
         int first = 0;
-        const int count = qMax(0, g_tools.toolsInGroup(group, &first));
+        const int count = qMax(0, source.toolsInGroup(group, &first));
         const int rowH = kToolCellH + kToolCaption;
         QImage sheet = newSheet(4 * kToolCellW, count * rowH);
         QPainter p(&sheet);
@@ -119,14 +115,14 @@ bool writeToolSheets(const QString &folder)
             const int y = row * rowH;
             QImage before;
             QImage pictures[3];
-            pictures[0] = g_tools.toolSample(index, cell, kToolTimes[0], &before);
+            pictures[0] = source.toolSample(index, cell, kToolTimes[0], &before);
             for (int k = 1; k < 3; ++k)
-                pictures[k] = g_tools.toolSample(index, cell, kToolTimes[k], nullptr);
+                pictures[k] = source.toolSample(index, cell, kToolTimes[k], nullptr);
             p.drawImage(QRect(0, y, kToolCellW, kToolCellH), before);
             for (int k = 0; k < 3; ++k)
                 p.drawImage(QRect((k + 1) * kToolCellW, y, kToolCellW, kToolCellH), pictures[k]);
             caption(p, QRect(0, y + kToolCellH, sheet.width(), kToolCaption),
-                    QStringLiteral("%1. %2   (before, 1 s, 2 s, 3.5 s)").arg(row + 1).arg(g_tools.toolTitle(index)));
+                    QStringLiteral("%1. %2   (before, 1 s, 2 s, 3.5 s)").arg(row + 1).arg(source.toolTitle(index)));
         }
         p.end();
         sheet.save(QStringLiteral("%1/%2.png").arg(folder, QString::fromLatin1(names[group])));
@@ -134,16 +130,17 @@ bool writeToolSheets(const QString &folder)
     return true;
 }
 
-bool writeDesignSheets(const QString &folder)
+bool writeDesignSheets(const EditorContext &context, const QString &folder)
 {
-    if (!hasDesignSheetSource())
+    if (!hasDesignSheetSource(context))
         return false;
+    const DesignSheetSource &source = context.designSheetSource();
     QDir().mkpath(folder);
     const QStringList requests = designSampleRequests();
     const QSize cell(kDesignCellW, kDesignCellH);
-    QImage sample = g_designs.samplePicture ? g_designs.samplePicture(QSize(480, 270)) : QImage();
+    QImage sample = source.samplePicture ? source.samplePicture(QSize(480, 270)) : QImage();
     for (int j = 0; j < kDesignCount; ++j) {
-        const QList<DesignSample> designs = g_designs.compose(requests.value(j), j + 7);
+        const QList<DesignSample> designs = source.compose(requests.value(j), j + 7);
         const int rowH = kDesignCellH + kDesignCaption;
         QImage sheet = newSheet(4 * kDesignCellW, kDesignTop + int(designs.size()) * rowH);
         QPainter p(&sheet);
@@ -181,16 +178,17 @@ bool writeDesignSheets(const QString &folder)
     return true;
 }
 
-bool writeMotionSheets(const QString &folder)
+bool writeMotionSheets(const EditorContext &context, const QString &folder)
 {
-    if (!hasMotionSheetSource())
+    if (!hasMotionSheetSource(context))
         return false;
+    const MotionSheetSource &source = context.motionSheetSource();
     QDir().mkpath(folder);
     const QSize cell(kMotionCellW, kMotionCellH);
 
     for (int category = 0; category < kMotionCategories; ++category) {
         int first = 0;
-        const int count = qMax(0, g_motion.kindsIn(category, &first));
+        const int count = qMax(0, source.kindsIn(category, &first));
         const int rows = (count + kMotionColumns - 1) / kMotionColumns;
         const int rowH = kMotionCellH + kMotionCaption;
         QImage sheet = newSheet(kMotionColumns * kMotionCellW, rows * rowH);
@@ -200,10 +198,10 @@ bool writeMotionSheets(const QString &folder)
             const int kind = first + i;
             const int x = (i % kMotionColumns) * kMotionCellW;
             const int y = (i / kMotionColumns) * rowH;
-            const double t = std::min(g_motion.seconds(kind) - 1.2, 2.0);
-            p.drawImage(QRect(x, y, kMotionCellW, kMotionCellH), g_motion.preview(kind, cell, t, QImage(), QString()));
+            const double t = std::min(source.seconds(kind) - 1.2, 2.0);
+            p.drawImage(QRect(x, y, kMotionCellW, kMotionCellH), source.preview(kind, cell, t, QImage(), QString()));
             caption(p, QRect(x, y + kMotionCellH, kMotionCellW, kMotionCaption),
-                    QStringLiteral("%1. %2").arg(i + 1).arg(g_motion.name(kind)));
+                    QStringLiteral("%1. %2").arg(i + 1).arg(source.name(kind)));
         }
         p.end();
         sheet.save(QStringLiteral("%1/%2.png").arg(folder, twoDigits(category)));
@@ -220,15 +218,15 @@ bool writeMotionSheets(const QString &folder)
                 p.drawLine(QPointF(x, 480), QPointF(x + 480, 0));
         }
         int first = 0;
-        const int count = qMax(0, g_motion.kindsIn(kUprightCategory, &first));
+        const int count = qMax(0, source.kindsIn(kUprightCategory, &first));
         QImage sheet = newSheet(count * upright.width(), upright.height() + kMotionCaption);
         QPainter p(&sheet);
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < count; ++i) {
             const int kind = first + i;
             const int x = i * upright.width();
-            p.drawImage(QRect(QPoint(x, 0), upright), g_motion.preview(kind, upright, 2.6, bg, QString()));
-            caption(p, QRect(x, upright.height(), upright.width(), kMotionCaption), g_motion.name(kind));
+            p.drawImage(QRect(QPoint(x, 0), upright), source.preview(kind, upright, 2.6, bg, QString()));
+            caption(p, QRect(x, upright.height(), upright.width(), kMotionCaption), source.name(kind));
         }
         p.end();
         sheet.save(folder + QStringLiteral("/news-upright.png"));
@@ -238,7 +236,7 @@ bool writeMotionSheets(const QString &folder)
     const QImage stripBackground = gradientBackground(cell, QColor(40, 80, 110), QColor(120, 90, 60));
     for (const auto &strip : strips) {
         int first = 0;
-        const int count = qMax(0, g_motion.kindsIn(strip.first, &first));
+        const int count = qMax(0, source.kindsIn(strip.first, &first));
         const int rowH = kMotionCellH + kStripCaption;
         QImage sheet = newSheet(5 * kMotionCellW, count * rowH);
         QPainter p(&sheet);
@@ -249,9 +247,9 @@ bool writeMotionSheets(const QString &folder)
             for (int k = 0; k < 5; ++k) {
                 const int x = k * kMotionCellW;
                 p.drawImage(QRect(x, y, kMotionCellW, kMotionCellH),
-                            g_motion.preview(kind, cell, kStripTimes[k], stripBackground, QString()));
+                            source.preview(kind, cell, kStripTimes[k], stripBackground, QString()));
                 caption(p, QRect(x, y + kMotionCellH, kMotionCellW, kStripCaption),
-                        QStringLiteral("%1 @ %2 s").arg(g_motion.name(kind), QString::number(kStripTimes[k])));
+                        QStringLiteral("%1 @ %2 s").arg(source.name(kind), QString::number(kStripTimes[k])));
             }
         }
         p.end();

@@ -134,34 +134,12 @@ const QList<RawGroup> &rawCatalogue()
     return groups;
 }
 
-std::function<int(const QString &)> &advancedToolLookup()
-{
-    static std::function<int(const QString &)> lookup;
-    return lookup;
-}
-
-std::function<QList<TransitionRef>()> &transitionSource()
-{
-    static std::function<QList<TransitionRef>()> source;
-    return source;
-}
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("editor::ToolsPage", text);
 }
 
 } // namespace
-
-void setAdvancedToolLookup(std::function<int(const QString &)> lookup)
-{
-    advancedToolLookup() = std::move(lookup);
-}
-
-void setTransitionCatalogueSource(std::function<QList<TransitionRef>()> source)
-{
-    transitionSource() = std::move(source);
-}
 
 QList<ToolGroup> toolCatalogue()
 {
@@ -183,12 +161,12 @@ int toolCatalogueSize()
     return n;
 }
 
-QString resolveToolKey(const QString &key)
+QString resolveToolKey(const EditorContext &context, const QString &key)
 {
     static const QString toolPrefix = QStringLiteral("tool:");
     static const QString transPrefix = QStringLiteral("trans:");
     if (key.startsWith(toolPrefix, Qt::CaseSensitive)) {
-        const auto &lookup = advancedToolLookup();
+        const AdvancedToolLookup &lookup = context.advancedToolLookup();
         const int index = lookup ? lookup(key.mid(toolPrefix.size())) : -1;
         if (index < 0)
             return QString();
@@ -198,7 +176,7 @@ QString resolveToolKey(const QString &key)
         const QStringList parts = key.split(QLatin1Char(':'), Qt::KeepEmptyParts);
         const QString kind = parts.value(1);
         const bool white = parts.value(2) == QLatin1String("white");
-        const auto &source = transitionSource();
+        const TransitionCatalogue &source = context.transitionCatalogue();
         if (!source)
             return QString();
         const QList<TransitionRef> catalogue = source();

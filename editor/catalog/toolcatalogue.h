@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -29,21 +31,9 @@ QList<ToolGroup> toolCatalogue();
 int toolCatalogueSize();
 
 // The library item key a catalogue key stands for ("tool:<index>" or
-// "transition:<id>"), or empty.
-QString resolveToolKey(const QString &key);
-
-// What the transition catalogue tells about one entry.
-struct TransitionRef
-{
-    QString id;
-    QString kind;
-    QColor color = QColor(0, 0, 0);
-};
-
-// The advanced tools and the transitions are owned by other parts of the
-// editor; they register their lookups here. Until they do, tool and
-// transition keys resolve to nothing.
-void setAdvancedToolLookup(std::function<int(const QString &id)> lookup);
-void setTransitionCatalogueSource(std::function<QList<TransitionRef>()> source);
+// "transition:<id>"), or empty. The advanced tools and the transitions are
+// owned by other parts of the editor, which register their lookups on the
+// context; until they do, tool and transition keys resolve to nothing.
+QString resolveToolKey(const EditorContext &context, const QString &key);
 
 } // namespace editor

@@ -1,5 +1,6 @@
 // Compound clips: clips gathered into a sequence of their own, and broken apart again.
 #include "editor/model/compound.h"
+#include "editor/model/generators.h"
 
 #include "editor/model/editsupport.h"
 
@@ -112,7 +113,7 @@ QList<int32_t> Project::breakApart(int32_t clipId, QString* refusal)
     // the open sequence in place, and its own clips would come back as pieces.
     const bool stored = m && std::any_of(sequences.cbegin(), sequences.cend(),
                                          [m](const Sequence& s) { return s.id == m->sequence; });
-    if (!m || m->generator != QLatin1String("sequence") || !stored || m->sequence == sequenceId)
+    if (!m || !isSequenceMedia(*m) || !stored || m->sequence == sequenceId)
         return refuse("not a nested clip");
     if (angleCount(m->id) >= 1)
         return refuse("multicam");

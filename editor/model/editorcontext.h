@@ -1,10 +1,28 @@
 #pragma once
 
-#include <QString>
+#include "editor/model/catalogsources.h"
+#include "editor/model/framecachefigures.h"
+#include "editor/model/generators.h"
+#include "editor/model/performance.h"
+#include "editor/model/picturestages.h"
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 
+class QWidget;
+
 namespace editor {
+
+struct FxEffect;
+
+// Runs one built-in video effect on a picture in place:
+// (picture, effect record, parameter time, seconds, unit scale, seed).
+using ScriptEffectRunner = std::function<void(QImage &, const FxEffect &, double, double, double, int)>;
+// Asks for a folder: (parent window, caption) -> path, empty when cancelled.
+using FolderChooser = std::function<QString(QWidget *, const QString &)>;
 
 // The services the editor's libraries need from their owner: settings,
 // folders, catalogues and runners. The program makes one at start-up and
@@ -19,15 +37,100 @@ public:
     EditorContext(const EditorContext &) = delete;
     EditorContext &operator=(const EditorContext &) = delete;
 
+    // An empty context: built-in generators, default settings, no stages.
+    static std::shared_ptr<const EditorContext> empty();
+
     // -- application: program version, settings, folders --
+
+    // Enters every frame-cache key: a new version may draw a project differently.
+    void setProgramVersion(const QString &version) { m_programVersion = version; }
+    const QString &programVersion() const { return m_programVersion; }
+    // Unset: the default record in memory.
+    void setPerformance(std::shared_ptr<const PerformanceAccess> performance);
+    const PerformanceAccess &performance() const { return *m_performance; }
 
     // -- model: catalogues --
 
     // -- catalog --
 
+    // Which advanced tool an id names, for the tool catalogue's "tool:" keys.
+    void registerAdvancedToolLookup(AdvancedToolLookup lookup) { m_advancedToolLookup = std::move(lookup); }
+    const AdvancedToolLookup &advancedToolLookup() const { return m_advancedToolLookup; }
+    // The transitions, for the tool catalogue's "trans:" keys.
+    void registerTransitionCatalogue(TransitionCatalogue source) { m_transitionCatalogue = std::move(source); }
+    const TransitionCatalogue &transitionCatalogue() const { return m_transitionCatalogue; }
+    // What the reference sheets draw their items with.
+    void registerToolSheetSource(const ToolSheetSource &source) { m_toolSheets = source; }
+    const ToolSheetSource &toolSheetSource() const { return m_toolSheets; }
+    void registerDesignSheetSource(const DesignSheetSource &source) { m_designSheets = source; }
+    const DesignSheetSource &designSheetSource() const { return m_designSheets; }
+    void registerMotionSheetSource(const MotionSheetSource &source) { m_motionSheets = source; }
+    const MotionSheetSource &motionSheetSource() const { return m_motionSheets; }
+
     // -- render --
 
+    // A generator painted by a module of its own; replaces a built-in one of that name.
+    void registerGenerator(GeneratorKind kind) { m_generators.add(std::move(kind)); }
+    const GeneratorTable &generators() const { return m_generators; }
+
+    void registerTools(std::function<void(const ToolsPass &)> f) { m_stages.tools = std::move(f); }
+    void registerVideoEffects(std::function<void(const EffectsPass &)> f) { m_stages.videoEffects = std::move(f); }
+    void registerTransition(std::function<QImage(const TransitionPass &)> f) { m_stages.transition = std::move(f); }
+    void registerLegalize(std::function<void(QImage &)> f) { m_stages.legalize = std::move(f); }
+    void registerFlex(std::function<void(const FlexPass &)> f) { m_stages.flex = std::move(f); }
+    void registerFrameBlend(std::function<QImage(const FrameBlend &)> f) { m_stages.blendFrames = std::move(f); }
+    void registerTitles(std::function<QImage(const TitleRequest &)> f) { m_stages.titles = std::move(f); }
+    void registerDesignAnimated(std::function<bool(const QJsonObject &)> f)
+    {
+        m_stages.designIsAnimated = std::move(f);
+    }
+    const PictureStages &pictureStages() const { return m_stages; }
+
+    // The effect engine's runner for the scripts' effect() and blurs; unset,
+    // those leave the picture as it is.
+    void registerScriptEffectRunner(ScriptEffectRunner runner) { m_scriptEffectRunner = std::move(runner); }
+    const ScriptEffectRunner &scriptEffectRunner() const { return m_scriptEffectRunner; }
+    // The user's My effects folder; user scripts are read from "scripts" beside it.
+    void setScriptEffectsFolder(const QString &folder) { m_scriptEffectsFolder = folder; }
+    const QString &scriptEffectsFolder() const { return m_scriptEffectsFolder; }
+    // Folders whose files pictures depend on (shared looks, scripts): their
+    // file names, times and sizes enter every frame-cache key.
+    void addFrameDependencyFolder(const QString &folder)
+    {
+        if (!folder.isEmpty() && !m_frameDependencyFolders.contains(folder))
+            m_frameDependencyFolders.append(folder);
+    }
+    const QStringList &frameDependencyFolders() const { return m_frameDependencyFolders; }
+
     // -- ui --
+
+    // How the performance dialog reads and empties the frame caches.
+    void registerFrameCacheAccess(const FrameCacheAccess &access) { m_frameCacheAccess = access; }
+    const FrameCacheAccess &frameCacheAccess() const { return m_frameCacheAccess; }
+    // The folder picker of the windows; unset, the system's folder dialog.
+    void registerFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    const FolderChooser &folderChooser() const { return m_folderChooser; }
+
+private:
+    // -- application --
+    QString m_programVersion;
+    std::shared_ptr<const PerformanceAccess> m_performance;
+    // -- model --
+    // -- catalog --
+    AdvancedToolLookup m_advancedToolLookup;
+    TransitionCatalogue m_transitionCatalogue;
+    ToolSheetSource m_toolSheets;
+    DesignSheetSource m_designSheets;
+    MotionSheetSource m_motionSheets;
+    // -- render --
+    GeneratorTable m_generators;
+    PictureStages m_stages;
+    ScriptEffectRunner m_scriptEffectRunner;
+    QString m_scriptEffectsFolder;
+    QStringList m_frameDependencyFolders;
+    // -- ui --
+    FrameCacheAccess m_frameCacheAccess;
+    FolderChooser m_folderChooser;
 };
 
 } // namespace editor

@@ -1,5 +1,6 @@
 // Slips, slides, J- and L-cuts and replace edits: the sequence keeps its length.
 #include "editor/model/editsupport.h"
+#include "editor/model/generators.h"
 
 namespace editor {
 
@@ -142,7 +143,7 @@ bool Project::replaceEdit(int32_t clipId, int32_t mediaId, int64_t sourceIn)
         return false;
     // A sequence that is the open one or holds it would nest the open sequence
     // in itself, and drawing it would never end.
-    if (m->generator == QLatin1String("sequence") && nests(m->sequence, sequenceId))
+    if (isSequenceMedia(*m) && nests(m->sequence, sequenceId))
         return false;
     const QSet<int32_t> set = withLinked({clipId});
     const int64_t in = m->still || sourceIn < 1 ? 0 : std::min(sourceIn, UnboundedFrames);

@@ -1,5 +1,7 @@
 #include "editor/model/project.h"
 
+#include "editor/model/generators.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -61,25 +63,8 @@ QString Media::displayName() const
 {
     if (!title.isEmpty())
         return title;
-    static const struct {
-        const char* key;
-        const char* name;
-    } names[] = {
-        {"text", QT_TRANSLATE_NOOP("Media", "3D title")},
-        {"particles", QT_TRANSLATE_NOOP("Media", "Particles")},
-        {"camera", QT_TRANSLATE_NOOP("Media", "3D camera")},
-        {"overlay", QT_TRANSLATE_NOOP("Media", "Animated overlay")},
-        {"broadcast", QT_TRANSLATE_NOOP("Media", "Broadcast graphic")},
-        {"motion", QT_TRANSLATE_NOOP("Media", "Motion graphic")},
-        {"vfx", QT_TRANSLATE_NOOP("Media", "Visual effect")},
-        {"drawing", QT_TRANSLATE_NOOP("Media", "Drawing")},
-        {"jvcode", QT_TRANSLATE_NOOP("Media", "Design")},
-        {"jvscene", QT_TRANSLATE_NOOP("Media", "3D scene")},
-    };
-    for (const auto& n : names) {
-        if (generator == QLatin1String(n.key))
-            return QCoreApplication::translate("Media", n.name);
-    }
+    if (const GeneratorKind* kind = GeneratorTable::builtIn().find(generator); kind && kind->title)
+        return QCoreApplication::translate("Media", kind->title);
     if (path.isEmpty())
         return {};
     return QFileInfo(path).fileName();
@@ -212,7 +197,7 @@ int64_t Project::sequenceLength(int32_t id) const
 
 int64_t Project::mediaFrames(const Media& m) const
 {
-    if (m.generator == QLatin1String("sequence"))
+    if (isSequenceMedia(m))
         return std::max<int64_t>(1, sequenceLength(m.sequence));
     if (m.still)
         return UnboundedFrames;

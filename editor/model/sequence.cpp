@@ -1,5 +1,6 @@
 // Sequences of a project and nesting one sequence in another.
 #include "editor/model/project.h"
+#include "editor/model/generators.h"
 
 #include <QHash>
 
@@ -11,7 +12,7 @@ namespace {
 
 bool isSequenceMediaOf(const Media& m, int32_t sequenceId)
 {
-    return m.generator == QLatin1String("sequence") && m.sequence == sequenceId;
+    return isSequenceMedia(m) && m.sequence == sequenceId;
 }
 
 Sequence freshSequence(int32_t id, const QString& name, bool multicam)
@@ -232,7 +233,7 @@ bool Project::nests(int32_t a, int32_t b) const
             continue;
         for (const Clip& c : *list) {
             const Media* m = mediaById(c.media);
-            if (!m || m->generator != QLatin1String("sequence"))
+            if (!m || !isSequenceMedia(*m))
                 continue;
             if (m->sequence == b)
                 return true;
@@ -245,7 +246,7 @@ bool Project::nests(int32_t a, int32_t b) const
 int32_t Project::angleCount(int32_t mediaId) const
 {
     const Media* m = mediaById(mediaId);
-    if (!m || m->generator != QLatin1String("sequence"))
+    if (!m || !isSequenceMedia(*m))
         return 0;
     const auto videoTracks = [](const QList<Track>& list) {
         return int32_t(std::count_if(list.cbegin(), list.cend(), [](const Track& t) { return t.kind == 0; }));

@@ -1,6 +1,5 @@
 #include "editor/render/backgroundrender.h"
 
-#include "editor/app/performancesettings.h"
 #include "editor/render/framecache.h"
 #include "editor/render/placement.h"
 #include "editor/render/player.h"
@@ -21,8 +20,9 @@ void lowerThreadPriority()
     setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), 10);
 }
 
-BackgroundRenderer::BackgroundRenderer(QObject *parent)
+BackgroundRenderer::BackgroundRenderer(std::shared_ptr<const EditorContext> context, QObject *parent)
     : QObject(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
 {
     m_worker = std::thread([this] { workerLoop(); });
 }
@@ -109,7 +109,7 @@ void BackgroundRenderer::workerLoop()
         m_wake.wait_for(lock, std::chrono::milliseconds(WaitMs));
         if (m_stop)
             return;
-        const PerformanceSettings settings = performanceSettings();
+        const PerformanceSettings settings = m_context->performance().settings();
         const bool quiet = std::chrono::steady_clock::now() - m_lastChange >= std::chrono::milliseconds(QuietMs);
         if (!m_project || m_playing || !settings.backgroundRender || !quiet || m_done == m_generation) {
             if (m_working.exchange(false))
@@ -126,12 +126,12 @@ void BackgroundRenderer::workerLoop()
         lock.unlock();
 
         if (pg != signatureGeneration) {
-            frameSignature(signature, project, folder);
+            frameSignature(signature, project, folder, *m_context);
             signatureGeneration = pg;
         }
         if (!renderer || rendererGeneration != pg) {
             if (!renderer)
-                renderer = std::make_unique<Renderer>(size);
+                renderer = std::make_unique<Renderer>(size, m_context);
             renderer->setMediaFolder(folder);
             renderer->setProject(project);
             rendererGeneration = pg;
@@ -140,7 +140,7 @@ void BackgroundRenderer::workerLoop()
         renderer->setUseProxies(proxies);
         const qint64 end = project.endFrame();
         const int fps = std::max(1, int(project.fps));
-        qint64 n = (qint64(memoryCacheLimitMb()) * 1048576 / 2) / std::max<qint64>(1, qint64(size.width()) * size.height() * 4);
+        qint64 n = (qint64(m_context->performance().memoryCacheLimitMb()) * 1048576 / 2) / std::max<qint64>(1, qint64(size.width()) * size.height() * 4);
         n = std::min<qint64>(n, 10 * qint64(fps));
         const qint64 last = std::min(h + n, end);
         m_working = true;
@@ -153,10 +153,6 @@ void BackgroundRenderer::workerLoop()
                     finished = false;
                     break;
                 }
-            }
-            if (cameraOverrideActive()) {
-                finished = false;
-                break;
             }
             const QByteArray key = frameKey(signature, f, size, proxies);
             if (!MemoryFrameCache::instance().contains(key)) {

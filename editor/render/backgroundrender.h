@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 
 #include <QObject>
@@ -24,7 +25,8 @@ public:
     static constexpr int QuietMs = 700;
     static constexpr int WaitMs = 250;
 
-    explicit BackgroundRenderer(QObject *parent = nullptr);
+    // Without a context: the empty one.
+    explicit BackgroundRenderer(std::shared_ptr<const EditorContext> context = {}, QObject *parent = nullptr);
     ~BackgroundRenderer() override;
 
     void setProject(const Project &project, const QString &mediaFolder = {});
@@ -45,6 +47,7 @@ private:
     void workerLoop();
     void report(qint64 ready, bool working);
 
+    std::shared_ptr<const EditorContext> m_context;
     std::thread m_worker;
     std::mutex m_lock;
     std::condition_variable m_wake;

@@ -6,7 +6,7 @@
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
-#include "editor/render/renderhooks.h"
+#include "editor/render/stages.h"
 
 #include <QJsonDocument>
 
@@ -61,7 +61,7 @@ MediaReader *Renderer::videoReader(const Clip &clip)
         const Media *media = m_project.mediaById(clip.media);
         entry->path = media ? pathFor(*media) : QString();
         if (!entry->path.isEmpty()) {
-            entry->reader = std::make_unique<MediaReader>();
+            entry->reader = std::make_unique<MediaReader>(m_context);
             if (!entry->reader->open(entry->path, isStillImageFile(entry->path)))
                 entry->reader.reset();
         }
@@ -117,13 +117,14 @@ QImage Renderer::titlePicture(const Clip &clip, qint64 frame, double t, double s
         time.frames = since;
         time.progress = std::clamp(since / double(std::max<int64_t>(clip.length - 1, 1)), 0.0, 1.0);
         key += QLatin1Char('|') + QString::fromUtf8(QJsonDocument(fx.design).toJson(QJsonDocument::Compact));
-        if (designIsAnimated(fx.design))
+        if (designIsAnimated(stages(), fx.design))
             key += QStringLiteral("|t%1").arg(frame - clip.start);
     }
     TitleEntry &entry = m_titles[clip.id];
     if (entry.key != key) {
         entry.key = key;
-        entry.picture = renderTitle(fx, t, size, scale, is3d ? &view : nullptr, time);
+        entry.picture = renderTitle(stages(), {.fx = fx, .t = t, .size = size, .scale = scale,
+                                               .view = is3d ? &view : nullptr, .time = time});
     }
     return entry.picture;
 }
@@ -138,7 +139,7 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
         nestedFrame = 0;
     QImage picture = sub->compose(nestedFrame);
     if (sub->m_project.broadcastSafe && !picture.isNull())
-        legalize(picture);
+        legalize(stages(), picture);
     if (!picture.isNull() && picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     return picture;
@@ -167,7 +168,7 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
         const QImage b = sourceFramePicture(clip, reader, m);
         if (b.isNull() || a.isNull())
             return a;
-        return blendFrames(a, b, frac, clip.interp == 2);
+        return blendFrames(stages(), {.first = a, .second = b, .fraction = frac, .opticalFlow = clip.interp == 2});
     }
     return reader->picture(frameToUs(j, fps), size);
 }
@@ -205,66 +206,81 @@ void Renderer::pictureChain(const Clip &clip, bool generated, double t, double s
     const double seconds = (t - double(clip.in)) / rate;
     const double clipSeconds =
         double(std::max<int64_t>(int64_t(std::llround(double(clip.length) * clip.speed)), 1)) / rate;
+    const PictureStages &st = stages();
     if (!fx.tools.isEmpty())
-        applyTools(picture, fx, 0, seconds, scale, clip.id, t, pictureScale);
-    if (!fx.effects.isEmpty()) {
-        setEffectClipSeconds(clipSeconds);
-        applyVideoEffects(picture, fx, 0, t, seconds, pictureScale, clip.id);
-    }
+        applyTools(st, {.picture = picture, .fx = fx, .stage = 0, .seconds = seconds, .scale = scale,
+                        .clipId = clip.id, .t = t, .pictureScale = pictureScale});
+    const EffectsPass effects {.picture = picture, .fx = fx, .stage = 0, .t = t, .seconds = seconds,
+                               .pictureScale = pictureScale, .clipId = clip.id, .clipSeconds = clipSeconds};
+    if (!fx.effects.isEmpty())
+        applyVideoEffects(st, effects);
     if (!fx.masks.isEmpty())
         applyMasks(picture, fx, t, pictureScale);
     if (!fx.tools.isEmpty())
-        applyTools(picture, fx, 1, seconds, scale, clip.id, 0, 0);
+        applyTools(st, {.picture = picture, .fx = fx, .stage = 1, .seconds = seconds, .scale = scale,
+                        .clipId = clip.id, .t = 0, .pictureScale = 0});
     if (!fx.effects.isEmpty()) {
-        setEffectClipSeconds(clipSeconds);
-        applyVideoEffects(picture, fx, 1, t, seconds, pictureScale, clip.id);
+        EffectsPass after = effects;
+        after.stage = 1;
+        applyVideoEffects(st, after);
     }
     if (fx.flex.on)
-        applyFlex(picture, fx.flex, t, pictureScale);
+        applyFlex(st, {.picture = picture, .flex = fx.flex, .t = t, .pictureScale = pictureScale});
 }
+
+// The renderer's side of one generated picture: the clip and frame, and the
+// stages the built-in generators are made of.
+class Renderer::ClipFrame final : public GeneratorFrame
+{
+public:
+    ClipFrame(Renderer &renderer, const Clip &clip, const Media &media, qint64 frame, double t, double scale)
+        : m_renderer(renderer)
+        , m_clip(clip)
+        , m_media(media)
+        , m_frame(frame)
+        , m_t(t)
+        , m_scale(scale)
+    {
+    }
+
+    const Clip &clip() const override { return m_clip; }
+    double frame() const override { return double(m_frame); }
+    double sourceFrame() const override { return m_t; }
+    int fps() const override { return m_renderer.m_project.fps; }
+    double scale() const override { return m_scale; }
+    QSize size() const override { return m_renderer.size; }
+    QImage canvas() const override { return transparentPicture(m_renderer.size); }
+    QImage mediaPicture() override { return m_renderer.mediaPicture(m_clip, m_media, m_frame, m_t); }
+    QImage titlePicture() override { return m_renderer.titlePicture(m_clip, m_frame, m_t, m_scale); }
+    QImage nestedPicture() override { return m_renderer.nestedPicture(m_clip, m_frame, m_t); }
+
+private:
+    Renderer &m_renderer;
+    const Clip &m_clip;
+    const Media &m_media;
+    qint64 m_frame;
+    double m_t;
+    double m_scale;
+};
 
 QImage Renderer::clipPicture(const Clip &clip, qint64 frame)
 {
     const Media *media = m_project.mediaById(clip.media);
     if (!media || size.isEmpty())
         return {};
+    const GeneratorKind *kind = m_context->generators().find(media->generator);
+    if (!kind || !kind->paint)
+        return {};
+    std::optional<CameraOverrideScope> pose;
+    if (m_cameraOverride)
+        pose.emplace(&*m_cameraOverride);
     const double t = clip.sourceFrameAt(double(frame));
     const double scale = scaleFactor();
-    const int fps = m_project.fps;
-    const QString &g = media->generator;
-    const RenderHooks &hooks = renderHooks();
-    auto painted = [&](const CanvasPainter &painter) {
-        QImage canvas = transparentPicture(size);
-        if (painter)
-            painter(canvas, clip, double(frame), fps, scale);
-        return canvas;
-    };
-    QImage picture;
-    if (g.isEmpty())
-        picture = mediaPicture(clip, *media, frame, t);
-    else if (g == QLatin1String("text"))
-        picture = titlePicture(clip, frame, t, scale);
-    else if (g == QLatin1String("particles"))
-        picture = painted(hooks.particles);
-    else if (g == QLatin1String("sequence"))
-        picture = nestedPicture(clip, frame, t);
-    else if (g == QLatin1String("overlay"))
-        picture = painted(hooks.overlays);
-    else if (g == QLatin1String("drawing"))
-        picture = painted(hooks.drawing);
-    else if (g == QLatin1String("jvcode"))
-        picture = painted(hooks.designCode);
-    else if (g == QLatin1String("jvscene"))
-        picture = painted(hooks.scene);
-    else if (g == QLatin1String("broadcast"))
-        picture = painted(hooks.broadcast);
-    else if (g == QLatin1String("motion"))
-        picture = painted(hooks.motionGraphics);
-    else if (g == QLatin1String("vfx"))
-        picture = transparentPicture(size);
+    ClipFrame generated(*this, clip, *media, frame, t, scale);
+    QImage picture = kind->paint(generated);
     if (picture.isNull())
         return {};
-    pictureChain(clip, !g.isEmpty(), t, scale, picture);
+    pictureChain(clip, !kind->hasMedia, t, scale, picture);
     return picture;
 }
 

@@ -1,8 +1,7 @@
 #include "editor/render/framecache.h"
 
-#include "editor/app/framecacheorder.h"
-#include "editor/app/performancesettings.h"
-#include "editor/app/updater.h"
+#include "editor/model/generators.h"
+#include "editor/render/framecacheorder.h"
 #include "editor/render/placement.h"
 #include "editor/render/renderer.h"
 #include "editor/render/scripttools.h"
@@ -56,25 +55,13 @@ QByteArray fileStamp(const QString &path)
     return QByteArray::number(info.lastModified().toMSecsSinceEpoch()) + ':' + QByteArray::number(info.size());
 }
 
-QMutex &folderMutex()
-{
-    static QMutex m;
-    return m;
-}
-
-QStringList &folderList()
-{
-    static QStringList list;
-    return list;
-}
-
 // Names, times and sizes of every file below the dependency folders and
 // the user's own script folder (the built-in scripts change only with the
 // program's version).
-QByteArray dependencyBytes()
+QByteArray dependencyBytes(const EditorContext &context)
 {
-    QStringList folders = frameDependencyFolders();
-    const QString effects = scriptEffectsFolder();
+    QStringList folders = context.frameDependencyFolders();
+    const QString effects = context.scriptEffectsFolder();
     if (!effects.isEmpty())
         folders.append(QFileInfo(QDir::cleanPath(effects)).absolutePath() + QStringLiteral("/scripts"));
     QByteArray bytes;
@@ -124,20 +111,7 @@ bool isFrameCacheFile(const QString &folderName, const QString &fileName)
     return (ext == QLatin1String(".png") || ext == QLatin1String(".jpg")) && isHex(fileName.left(40));
 }
 
-void addFrameDependencyFolder(const QString &folder)
-{
-    QMutexLocker lock(&folderMutex());
-    if (!folder.isEmpty() && !folderList().contains(folder))
-        folderList().append(folder);
-}
-
-QStringList frameDependencyFolders()
-{
-    QMutexLocker lock(&folderMutex());
-    return folderList();
-}
-
-void frameSignature(FrameSignature &out, const Project &project, const QString &folder)
+void frameSignature(FrameSignature &out, const Project &project, const QString &folder, const EditorContext &context)
 {
     const QJsonObject doc = QJsonDocument::fromJson(project.writeDocument()).object();
 
@@ -165,7 +139,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     QCryptographicHash base(QCryptographicHash::Sha1);
     base.addData(QByteArrayLiteral("jorv-frame-1"));
     // A new program version may draw the same project differently.
-    base.addData(QByteArray(QByteArray(Updater::kCurrentVersion) + '|'));
+    base.addData(QByteArray(context.programVersion().toUtf8() + '|'));
     base.addData(QByteArray::number(userTransitionsRevision()));
     base.addData(QByteArray(QByteArray::number(project.size.width()) + 'x' + QByteArray::number(project.size.height())
                             + '@' + QByteArray::number(project.fps)));
@@ -173,7 +147,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         if (t.kind == TrackVideo)
             base.addData(QByteArray(QByteArray::number(t.id) + (t.muted ? "m;" : ";")));
     }
-    base.addData(dependencyBytes());
+    base.addData(dependencyBytes(context));
     out.base = base.result();
 
     out.segments.clear();
@@ -188,7 +162,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         hash.addData(compactBytes(c));
         hash.addData(mediaBytes.value(clip->media));
         const Media *media = project.mediaById(clip->media);
-        if (media && media->generator == QLatin1String("sequence"))
+        if (media && isSequenceMedia(*media))
             hash.addData(sequencesDigest);
         if (!clip->fx.lut.isEmpty())
             hash.addData(fileStamp(resolved(clip->fx.lut, folder)));
@@ -263,7 +237,7 @@ void bumpUserTransitionsRevision()
 QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 frame, bool proxies, int fps,
                    bool diskCache, bool ensureOnly)
 {
-    if (cameraOverrideActive())
+    if (renderer.hasCameraOverride() || cameraOverrideActive())
         return renderer.renderFrame(frame);
     const QByteArray key = frameKey(signature, frame, renderer.size, proxies);
     MemoryFrameCache &memory = MemoryFrameCache::instance();
@@ -292,6 +266,11 @@ MemoryFrameCache &MemoryFrameCache::instance()
     return cache;
 }
 
+void MemoryFrameCache::setContext(std::shared_ptr<const EditorContext> context)
+{
+    m_context.store(context ? std::move(context) : EditorContext::empty());
+}
+
 bool MemoryFrameCache::get(const QByteArray &key, QImage *out)
 {
     std::lock_guard lock(m_lock);
@@ -311,7 +290,7 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
 {
     if (image.isNull())
         return;
-    const qint64 limit = memoryCacheLimitMb();
+    const qint64 limit = m_context.load()->performance().memoryCacheLimitMb();
     std::lock_guard lock(m_lock);
     const auto old = m_entries.constFind(key);
     if (old != m_entries.cend()) {
@@ -369,9 +348,14 @@ DiskFrameCache &DiskFrameCache::instance()
     return cache;
 }
 
+void DiskFrameCache::setContext(std::shared_ptr<const EditorContext> context)
+{
+    m_context.store(context ? std::move(context) : EditorContext::empty());
+}
+
 void DiskFrameCache::measure()
 {
-    const QString folder = cacheFolder() + QStringLiteral("/frames");
+    const QString folder = m_context.load()->performance().cacheFolder() + QStringLiteral("/frames");
     if (m_scanned && folder == m_folder)
         return;
     m_folder = folder;
@@ -454,7 +438,7 @@ void DiskFrameCache::put(const QByteArray &key, const QImage &image, bool png)
         else
             ++m_count;
         m_bytes += QFileInfo(path).size();
-        limit = qint64(performanceSettings().diskCacheGb) << 30;
+        limit = qint64(m_context.load()->performance().settings().diskCacheGb) << 30;
         total = m_bytes;
     }
     if (total > limit)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace editor {
@@ -38,16 +40,13 @@ struct FrameSignature
 };
 
 // Rebuilds out from the project. Relative look-file paths are taken against
-// folder (the project's folder).
-void frameSignature(FrameSignature &out, const Project &project, const QString &folder = {});
+// folder (the project's folder); the context's program version and script
+// folder enter the key.
+void frameSignature(FrameSignature &out, const Project &project, const QString &folder = {},
+                    const EditorContext &context = *EditorContext::empty());
 // The 20-byte key of one frame at size, from proxies or original files.
 QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, bool proxies,
                     const QByteArray &extra = {});
-
-// Folders whose files pictures depend on (the user's scripts, shared looks):
-// their file names, times and sizes enter every key. Set at start-up.
-void addFrameDependencyFolder(const QString &folder);
-QStringList frameDependencyFolders();
 
 // Raised whenever the user's own transitions change; part of every key.
 qint64 userTransitionsRevision();
@@ -58,6 +57,10 @@ class MemoryFrameCache
 {
 public:
     static MemoryFrameCache &instance();
+
+    // Where the limit comes from (the context's performance settings); until
+    // set, the empty context's.
+    void setContext(std::shared_ptr<const EditorContext> context);
 
     bool get(const QByteArray &key, QImage *out);
     void put(const QByteArray &key, const QImage &image);
@@ -75,6 +78,7 @@ private:
         QImage image;
         qint64 lastUse = 0;
     };
+    std::atomic<std::shared_ptr<const EditorContext>> m_context {EditorContext::empty()};
     std::mutex m_lock;
     QHash<QByteArray, Entry> m_entries;
     qint64 m_bytes = 0;
@@ -87,6 +91,9 @@ class DiskFrameCache
 {
 public:
     static DiskFrameCache &instance();
+
+    // Where the folder and the limit come from; until set, the empty context's.
+    void setContext(std::shared_ptr<const EditorContext> context);
 
     bool get(const QByteArray &key, QImage *out);
     void put(const QByteArray &key, const QImage &image, bool png);
@@ -101,6 +108,7 @@ private:
     QString pathFor(const QByteArray &key, bool png) const;
     void trim(qint64 limitBytes);
 
+    std::atomic<std::shared_ptr<const EditorContext>> m_context {EditorContext::empty()};
     std::mutex m_lock;
     bool m_scanned = false;
     qint64 m_bytes = 0;

@@ -1,7 +1,6 @@
 #include "editor/render/mediareader.h"
 
-#include "editor/app/hardwaresurvey.h"
-#include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 
 #include <QCoreApplication>
@@ -66,12 +65,12 @@ QList<DeviceEntry> &deviceCache()
 }
 
 // The device string FFmpeg wants for (type, adapter); empty lets it choose.
-QByteArray deviceString(AVHWDeviceType type, int adapter)
+QByteArray deviceString(AVHWDeviceType type, int adapter, const PerformanceAccess &survey)
 {
     if (adapter < 0)
         return {};
     if (type == AV_HWDEVICE_TYPE_CUDA) {
-        const QList<GraphicsAdapter> adapters = graphicsAdapters();
+        const QList<GraphicsAdapter> adapters = survey.graphicsAdapters();
         int nvidiaBefore = 0;
         for (const GraphicsAdapter &a : adapters) {
             if (a.index == adapter)
@@ -91,7 +90,7 @@ QByteArray deviceString(AVHWDeviceType type, int adapter)
 // on a DRM render node: the adapter's own, or without a choice the first
 // node from renderD128 on that opens. Types that need a display are not
 // tried without one, so a machine without a device falls back quietly.
-QList<QByteArray> deviceCandidates(AVHWDeviceType type, int adapter)
+QList<QByteArray> deviceCandidates(AVHWDeviceType type, int adapter, const PerformanceAccess &survey)
 {
     if (type == AV_HWDEVICE_TYPE_VAAPI && adapter < 0) {
         QList<QByteArray> nodes;
@@ -102,15 +101,15 @@ QList<QByteArray> deviceCandidates(AVHWDeviceType type, int adapter)
         }
         return nodes;
     }
-    if (type == AV_HWDEVICE_TYPE_VAAPI && !QFileInfo::exists(QString::fromLatin1(deviceString(type, adapter))))
+    if (type == AV_HWDEVICE_TYPE_VAAPI && !QFileInfo::exists(QString::fromLatin1(deviceString(type, adapter, survey))))
         return {};
     if (type == AV_HWDEVICE_TYPE_VDPAU && qEnvironmentVariableIsEmpty("DISPLAY"))
         return {};
-    return {deviceString(type, adapter)};
+    return {deviceString(type, adapter, survey)};
 }
 
 // A new reference to the shared device, or null; a failed pair is never tried again.
-AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter)
+AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter, const PerformanceAccess &survey)
 {
     QMutexLocker lock(&deviceMutex());
     for (const DeviceEntry &e : std::as_const(deviceCache())) {
@@ -120,7 +119,7 @@ AVBufferRef *hardwareDevice(AVHWDeviceType type, int adapter)
     DeviceEntry e;
     e.type = int(type);
     e.adapter = adapter;
-    for (const QByteArray &name : deviceCandidates(type, adapter)) {
+    for (const QByteArray &name : deviceCandidates(type, adapter, survey)) {
         if (av_hwdevice_ctx_create(&e.device, type, name.isEmpty() ? nullptr : name.constData(), nullptr, 0) >= 0)
             break;
         e.device = nullptr;
@@ -311,6 +310,11 @@ MediaInfo openMediaFile(const QString &path)
     return info;
 }
 
+MediaReader::MediaReader(std::shared_ptr<const EditorContext> context)
+    : m_context(context ? std::move(context) : EditorContext::empty())
+{
+}
+
 MediaReader::~MediaReader()
 {
     close();
@@ -412,7 +416,7 @@ bool MediaReader::openHardwareDecoder(const AVCodec *decoder, const QString &dec
         }
         if (!config || config->pix_fmt == AV_PIX_FMT_NONE)
             continue;
-        av::Buffer device(hardwareDevice(type, adapter));
+        av::Buffer device(hardwareDevice(type, adapter, m_context->performance()));
         if (!device)
             continue;
         av::Codec ctx(avcodec_alloc_context3(decoder));
@@ -429,7 +433,7 @@ bool MediaReader::openHardwareDecoder(const AVCodec *decoder, const QString &dec
         m_hwPixelFormat = config->pix_fmt;
         m_hardware = true;
         ++g_activeHardware;
-        noteDecoderUse(true, name);
+        m_context->performance().noteDecoderUse(true, name);
         return true;
     }
     return false;
@@ -446,7 +450,7 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     }
     if (!decoder)
         return false;
-    const PerformanceSettings settings = performanceSettings();
+    const PerformanceSettings settings = m_context->performance().settings();
     const bool tryHardware = allowHardware && int64_t(par->width) * par->height >= MinHardwarePixels
                              && par->codec_id != AV_CODEC_ID_MJPEG && par->codec_id != AV_CODEC_ID_PNG
                              && g_activeHardware.load() < MaxHardwareDecoders;
@@ -460,7 +464,7 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
         return false;
     m_codec = std::move(ctx);
-    noteDecoderUse(false, QStringLiteral("cpu"));
+    m_context->performance().noteDecoderUse(false, QStringLiteral("cpu"));
     return true;
 }
 
@@ -480,7 +484,7 @@ void MediaReader::seek(int64_t target)
 
 void MediaReader::fallBackToProcessor(const QString &message)
 {
-    noteHardwareFallback(message);
+    m_context->performance().noteHardwareFallback(message);
     releaseDecoder();
     if (m_current)
         av_frame_unref(m_current.get());
@@ -617,9 +621,9 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     return alpha ? out.convertToFormat(QImage::Format_ARGB32_Premultiplied) : out;
 }
 
-QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size)
+QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size, std::shared_ptr<const EditorContext> context)
 {
-    MediaReader reader;
+    MediaReader reader(std::move(context));
     if (!reader.open(path, false))
         return {};
     return reader.picture(timeUs, size);

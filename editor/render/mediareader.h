@@ -8,8 +8,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
 
 namespace editor {
+
+class EditorContext;
 
 // A quick look at a file, made before the file is used.
 struct MediaInfo
@@ -56,7 +59,9 @@ int activeHardwareDecoders();
 class MediaReader
 {
 public:
-    MediaReader() = default;
+    // The context gives the decoding settings and hears which decoder opened;
+    // without one, the empty context's defaults.
+    explicit MediaReader(std::shared_ptr<const EditorContext> context = {});
     ~MediaReader();
     MediaReader(const MediaReader &) = delete;
     MediaReader &operator=(const MediaReader &) = delete;
@@ -79,6 +84,7 @@ private:
     QImage convertDecodedFrame(AVFrame *frame, QSize size);
     void releaseDecoder();
 
+    std::shared_ptr<const EditorContext> m_context;
     QImage m_still;
     av::Format m_format;
     av::Codec m_codec;
@@ -106,6 +112,7 @@ private:
 };
 
 // One picture of a file for thumbnails; null when it cannot be read.
-QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size);
+QImage decodeVideoFrame(const QString &path, int64_t timeUs, QSize size,
+                        std::shared_ptr<const EditorContext> context = {});
 
 } // namespace editor

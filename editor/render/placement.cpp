@@ -1,6 +1,5 @@
 #include "editor/render/placement.h"
 
-#include <QMutex>
 #include <QPolygonF>
 #include <QSet>
 #include <QVector3D>
@@ -11,18 +10,8 @@
 namespace editor {
 namespace {
 
-struct CameraOverride
-{
-    QMutex mutex;
-    CameraPose pose;
-    bool active = false;
-};
-
-CameraOverride &cameraOverride()
-{
-    static CameraOverride state;
-    return state;
-}
+// The pose of the innermost override scope of this thread; null: none.
+thread_local const CameraPose *t_cameraOverride = nullptr;
 
 double valueAt(const Clip &clip, int id, double t)
 {
@@ -102,16 +91,9 @@ QMatrix4x4 cameraView(const Project &project, double frame, double &focal)
 {
     double b = cameraDistance(project);
     QMatrix4x4 c;
-    CameraPose pose;
-    bool active = false;
-    {
-        CameraOverride &o = cameraOverride();
-        QMutexLocker lock(&o.mutex);
-        active = o.active;
-        if (active)
-            pose = o.pose;
-    }
-    if (active) {
+    const CameraPose *override = t_cameraOverride;
+    if (override) {
+        const CameraPose &pose = *override;
         c.translate(float(pose.x), float(pose.y), float(pose.z - b));
         c.rotate(float(pose.pan), 0, 1, 0);
         c.rotate(float(-pose.tilt), 1, 0, 0);
@@ -182,20 +164,20 @@ bool clipTransform(const Project &project, const Clip &clip, double frame, QSize
     return true;
 }
 
-void setCameraOverride(const CameraPose *pose)
+CameraOverrideScope::CameraOverrideScope(const CameraPose *pose)
+    : m_previous(t_cameraOverride)
 {
-    CameraOverride &o = cameraOverride();
-    QMutexLocker lock(&o.mutex);
-    if (pose)
-        o.pose = *pose;
-    o.active = pose != nullptr;
+    t_cameraOverride = pose;
+}
+
+CameraOverrideScope::~CameraOverrideScope()
+{
+    t_cameraOverride = m_previous;
 }
 
 bool cameraOverrideActive()
 {
-    CameraOverride &o = cameraOverride();
-    QMutexLocker lock(&o.mutex);
-    return o.active;
+    return t_cameraOverride != nullptr;
 }
 
 QPainter::CompositionMode blendCompositionMode(int blend)

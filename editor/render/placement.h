@@ -32,8 +32,22 @@ bool clipTransform(const Project &project, const Clip &clip, double frame, QSize
 // unmuted video track under the frame; null when there is none.
 const Clip *cameraClipAt(const Project &project, int64_t frame, bool includeDisabled);
 
-// With a pose: copies it and makes the override active; null: inactive.
-void setCameraOverride(const CameraPose *pose);
+// While it lives, the placement functions on this thread see the pose (which
+// must outlive it) instead of the camera clips; null: no override. A renderer
+// with an override holds one around its work.
+class CameraOverrideScope
+{
+public:
+    explicit CameraOverrideScope(const CameraPose *pose);
+    ~CameraOverrideScope();
+    CameraOverrideScope(const CameraOverrideScope &) = delete;
+    CameraOverrideScope &operator=(const CameraOverrideScope &) = delete;
+
+private:
+    const CameraPose *m_previous;
+};
+
+// Whether an override scope is alive on this thread.
 bool cameraOverrideActive();
 
 QPainter::CompositionMode blendCompositionMode(int blend);

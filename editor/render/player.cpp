@@ -1,8 +1,7 @@
 #include "editor/render/player.h"
 
-#include "editor/app/batchmodes.h"
-#include "editor/app/performancesettings.h"
 #include "editor/model/document.h"
+#include "editor/render/batchline.h"
 #include "editor/render/framecache.h"
 #include "editor/render/playerloudness.h"
 #include "editor/render/renderer.h"
@@ -31,8 +30,9 @@ QSize renderSize(QSize limit, QSize frameSize, int scale)
     return QSize(std::max(2, s.width() & ~1), std::max(2, s.height() & ~1));
 }
 
-Player::Player(QSize pictureSize, QObject *parent)
+Player::Player(QSize pictureSize, std::shared_ptr<const EditorContext> context, QObject *parent)
     : QObject(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
     , m_pictureSize(pictureSize)
     , m_soundOut(new SoundOut(this))
 {
@@ -290,12 +290,12 @@ void Player::workerLoop()
 
         const bool proxies = m_useProxies;
         if (!renderer)
-            renderer = std::make_unique<Renderer>(m_pictureSize);
+            renderer = std::make_unique<Renderer>(m_pictureSize, m_context);
         renderer->setUseProxies(proxies);
         if (pending) {
             renderer->setMediaFolder(pending->folder);
             renderer->setProject(pending->project);
-            frameSignature(signature, pending->project, pending->folder);
+            frameSignature(signature, pending->project, pending->folder, *m_context);
         }
         const int scale = m_playbackScale;
         if (pending || scale != lastScale) {
@@ -304,7 +304,7 @@ void Player::workerLoop()
         }
         const int fps = std::max(1, int(renderer->currentProject().fps));
         const int spf = samplesPerFrame(fps);
-        const bool diskCache = performanceSettings().diskCache;
+        const bool diskCache = m_context->performance().settings().diskCache;
         const qint64 end = renderer->currentProject().endFrame();
 
         if (!playing && frame >= 0) {
@@ -359,18 +359,12 @@ void Player::workerLoop()
     renderer.reset();
 }
 
-int playTestMode(const QString &projectPath)
+int playTestMode(const std::shared_ptr<const EditorContext> &context, const QString &projectPath)
 {
-    QFile file(projectPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return 2;
-    // The reader refuses larger documents anyway; never read more than that.
-    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
     Project project;
-    QString error;
-    if (!readProjectDocument(bytes, project, error))
+    if (!readBatchProject(projectPath, &project, nullptr))
         return 2;
-    Player player(QSize(1280, 720));
+    Player player(QSize(1280, 720), context);
     qint64 shown = 0;
     float peak = 0;
     QObject::connect(&player, &Player::frameShown, &player, [&shown](qint64, const QImage &image) {
@@ -383,7 +377,7 @@ int playTestMode(const QString &projectPath)
     player.setProject(project, QFileInfo(projectPath).absolutePath());
     QTimer::singleShot(200, &player, [&player] { player.play(); });
     QTimer::singleShot(3200, &player, [&] {
-        printLine(QStringLiteral("played to frame %1 of %2, %3 pictures shown, peak level %4")
+        printBatchLine(QStringLiteral("played to frame %1 of %2, %3 pictures shown, peak level %4")
                       .arg(player.position())
                       .arg(project.endFrame())
                       .arg(shown)

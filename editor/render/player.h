@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/render/soundout.h"
 
@@ -44,7 +45,8 @@ public:
     static constexpr int PrerollMs = 700;
     static constexpr int SinkBufferUs = 80000;
 
-    explicit Player(QSize pictureSize, QObject *parent = nullptr);
+    // Without a context: the empty one.
+    explicit Player(QSize pictureSize, std::shared_ptr<const EditorContext> context = {}, QObject *parent = nullptr);
     ~Player() override;
 
     // mediaFolder: where relative media paths of the project are read from.
@@ -96,6 +98,7 @@ private:
     qint64 clockMs() const;
     void workerLoop();
 
+    std::shared_ptr<const EditorContext> m_context;
     QSize m_pictureSize;
     std::thread m_worker;
     std::mutex m_mutex;
@@ -138,6 +141,6 @@ private:
 
 // The "playtest" batch mode: plays a project file for about three seconds
 // and prints how playback kept time. 2 when the project cannot be read.
-int playTestMode(const QString &projectPath);
+int playTestMode(const std::shared_ptr<const EditorContext> &context, const QString &projectPath);
 
 } // namespace editor

@@ -1,9 +1,11 @@
 #include "editor/render/renderer.h"
 
+#include "editor/model/generators.h"
+
 #include "editor/render/looks.h"
 #include "editor/render/masks.h"
 #include "editor/render/placement.h"
-#include "editor/render/renderhooks.h"
+#include "editor/render/stages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +25,6 @@ constexpr int TrackingOnlyMode = 3;
 
 const QString kCamera = QStringLiteral("camera");
 const QString kText = QStringLiteral("text");
-const QString kSequence = QStringLiteral("sequence");
 const QString kPortal = QStringLiteral("portal");
 
 QPoint centredAt(QSize frame, QSize picture)
@@ -66,9 +67,19 @@ QString localMediaPath(const QString &path, const QString &folder)
     return QDir::cleanPath(QDir(folder).absoluteFilePath(path));
 }
 
-Renderer::Renderer(QSize outputSize)
+Renderer::Renderer(QSize outputSize, std::shared_ptr<const EditorContext> context)
     : size(outputSize)
+    , m_context(context ? std::move(context) : EditorContext::empty())
 {
+}
+
+void Renderer::setContext(std::shared_ptr<const EditorContext> context)
+{
+    m_context = context ? std::move(context) : EditorContext::empty();
+    m_video.clear();
+    m_titles.clear();
+    for (const auto &n : std::as_const(m_nested))
+        n->renderer->setContext(m_context);
 }
 
 Renderer::~Renderer() = default;
@@ -131,6 +142,14 @@ void Renderer::setMediaFolder(const QString &folder)
         n->renderer->setMediaFolder(folder);
 }
 
+void Renderer::setCameraOverride(const CameraPose *pose)
+{
+    if (pose)
+        m_cameraOverride = *pose;
+    else
+        m_cameraOverride.reset();
+}
+
 void Renderer::setUseProxies(bool on)
 {
     if (on == m_useProxies)
@@ -145,7 +164,7 @@ QImage Renderer::renderFrame(qint64 frame)
 {
     QImage picture = compose(frame);
     if (m_project.broadcastSafe && !picture.isNull())
-        legalize(picture);
+        legalize(stages(), picture);
     return picture;
 }
 
@@ -189,13 +208,17 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
     }
     const double progress = (double(frame - clip.start) + 0.5) / double(L);
     const int seed = int(uint32_t(clip.id) * uint32_t(TransitionSeedFactor) + uint32_t(frame));
-    return transitionPicture(tr, a, b, progress, seed, portal);
+    return transitionPicture(stages(), {.transition = tr, .outgoing = a, .incoming = b, .progress = progress,
+                                        .seed = seed, .portal = portal});
 }
 
 QImage Renderer::compose(qint64 frame)
 {
     if (size.isEmpty())
         return {};
+    std::optional<CameraOverrideScope> pose;
+    if (m_cameraOverride)
+        pose.emplace(&*m_cameraOverride);
     QList<Layer> layers;
     const QList<int32_t> tracks = m_project.trackIds(0);
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
@@ -395,7 +418,7 @@ QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
 Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
 {
     const Media *media = m_project.mediaById(clip.media);
-    if (!media || media->generator != kSequence || m_depth >= MaxNestingDepth
+    if (!media || !isSequenceMedia(*media) || m_depth >= MaxNestingDepth
         || media->sequence == m_project.sequenceId)
         return nullptr;
     // A sequence the file no longer holds would open as the open one itself.
@@ -408,7 +431,7 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
     std::shared_ptr<Nested> &record = m_nested[key];
     if (!record) {
         record = std::make_shared<Nested>();
-        record->renderer = std::make_unique<Renderer>(size);
+        record->renderer = std::make_unique<Renderer>(size, m_context);
         record->renderer->m_depth = m_depth + 1;
         record->renderer->m_transparent = true;
         record->renderer->m_mediaFolder = m_mediaFolder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
@@ -13,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace editor {
 
@@ -67,7 +69,8 @@ public:
         bool composited = false;
     };
 
-    explicit Renderer(QSize outputSize);
+    // Without a context: the empty one (built-in generators, no picture stages).
+    explicit Renderer(QSize outputSize, std::shared_ptr<const EditorContext> context = {});
     ~Renderer();
     Renderer(const Renderer &) = delete;
     Renderer &operator=(const Renderer &) = delete;
@@ -75,12 +78,19 @@ public:
     // Output size of every picture; the owner may change it between frames.
     QSize size;
 
+    // The owner's services; nested renderers take it over.
+    void setContext(std::shared_ptr<const EditorContext> context);
+    const std::shared_ptr<const EditorContext> &context() const { return m_context; }
     void setProject(const Project &project);
     const Project &currentProject() const { return m_project; }
     // Folder that relative media paths of the project are read from
     // (the project file's folder). Nested renderers take it over.
     void setMediaFolder(const QString &folder);
     void setUseProxies(bool on);
+    // The live pose of the 3D panel in place of the camera clips; null: none.
+    // Nested renderers see it while this one composes.
+    void setCameraOverride(const CameraPose *pose);
+    bool hasCameraOverride() const { return m_cameraOverride.has_value(); }
     void setTransparent(bool on) { m_transparent = on; }
     bool isTransparent() const { return m_transparent; }
 
@@ -101,6 +111,9 @@ public:
     int depth() const { return m_depth; }
 
 private:
+    class ClipFrame;
+
+    const PictureStages &stages() const { return m_context->pictureStages(); }
     // The file a clip's media is read from now: its proxy when proxies are
     // on and the proxy exists, else the media file; empty when refused.
     QString pathFor(const Media &media) const;
@@ -113,6 +126,7 @@ private:
     bool drawTransformed(QPainter &painter, const Clip &clip, const QImage &picture, const QRectF &source,
                          double frame, double opacity, bool applyBlend);
 
+    std::shared_ptr<const EditorContext> m_context;
     Project m_project;
     QHash<QString, std::shared_ptr<Nested>> m_nested;
     int m_depth = 0;
@@ -124,6 +138,7 @@ private:
     QHash<int, QList<FramePicture>> m_recentFrames;
     bool m_transparent = false;
     QString m_mediaFolder;
+    std::optional<CameraPose> m_cameraOverride;
 
     // ---- Sound mix (renderersound.cpp, soundmix.h) ----
 public:

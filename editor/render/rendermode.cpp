@@ -1,35 +1,28 @@
 #include "editor/render/rendermode.h"
 
-#include "editor/app/batchmodes.h"
-#include "editor/model/document.h"
+#include "editor/model/project.h"
+#include "editor/render/batchline.h"
 #include "editor/render/renderer.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 namespace editor {
 
-int renderMode(const QString &projectPath, const QString &picturePath, const QString &atText)
+int renderMode(const std::shared_ptr<const EditorContext> &context, const QString &projectPath,
+               const QString &picturePath, const QString &atText)
 {
     Project project;
-    QFile file(projectPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printLine(QStringLiteral("FAIL open: "));
-        return 2;
-    }
-    // The reader refuses larger documents anyway; never read more than that.
-    const QByteArray bytes = file.read(MaxProjectDocumentBytes + 1);
-    QString error;
-    if (!readProjectDocument(bytes, project, error)) {
-        printLine(QStringLiteral("FAIL open: ") + error);
+    QString why;
+    if (!readBatchProject(projectPath, &project, &why)) {
+        printBatchLine(QStringLiteral("FAIL open: ") + why);
         return 2;
     }
     bool ok = false;
     qint64 frame = atText.trimmed().toLongLong(&ok);
     if (!ok)
         frame = 0;
-    Renderer renderer(project.size);
+    Renderer renderer(project.size, context);
     renderer.setMediaFolder(QFileInfo(projectPath).absolutePath());
     renderer.setProject(project);
     const QImage picture = renderer.renderFrame(frame);
@@ -39,10 +32,10 @@ int renderMode(const QString &projectPath, const QString &picturePath, const QSt
     QSaveFile out(picturePath);
     if (picture.isNull() || !out.open(QIODevice::WriteOnly)
         || !picture.save(&out, format.isEmpty() ? nullptr : format.constData()) || !out.commit()) {
-        printLine(QStringLiteral("FAIL render"));
+        printBatchLine(QStringLiteral("FAIL render"));
         return 3;
     }
-    printLine(QStringLiteral("OK render"));
+    printBatchLine(QStringLiteral("OK render"));
     return 0;
 }
 

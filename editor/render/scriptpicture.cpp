@@ -26,12 +26,6 @@ constexpr qsizetype kMaxTextLength = 4096;
 constexpr qsizetype kMaxListLength = 200000;
 constexpr double kPi = 3.14159265358979;
 
-ScriptEffectRunner &effectRunner()
-{
-    static ScriptEffectRunner runner;
-    return runner;
-}
-
 double finiteOr(double v, double fallback)
 {
     return std::isfinite(v) ? v : fallback;
@@ -137,9 +131,8 @@ QPainterPath roundedRect(double x, double y, double w, double h, const QVariantM
     return path;
 }
 
-void blurPicture(QImage &picture, double radius)
+void blurPicture(const ScriptEffectRunner &run, QImage &picture, double radius)
 {
-    const ScriptEffectRunner &run = effectRunner();
     const int index = videoEffectIndex(QStringLiteral("gaussianBlur"));
     if (!run || index < 0 || !(radius >= 0.5))
         return;
@@ -158,14 +151,14 @@ void ensurePremultiplied(QImage &picture)
 
 } // namespace
 
-void setScriptEffectRunner(ScriptEffectRunner runner)
-{
-    effectRunner() = std::move(runner);
-}
-
 ScriptPicture::ScriptPicture(QObject *parent)
     : QObject(parent)
 {
+}
+
+void ScriptPicture::setEffectRunner(ScriptEffectRunner runner)
+{
+    m_effectRunner = std::move(runner);
 }
 
 ScriptPicture::~ScriptPicture() = default;
@@ -343,7 +336,7 @@ void ScriptPicture::original(const QVariantMap &o)
 
 void ScriptPicture::effect(const QString &id, const QVariantList &values)
 {
-    const ScriptEffectRunner &run = effectRunner();
+    const ScriptEffectRunner &run = m_effectRunner;
     if (!target || !run || id.startsWith(QLatin1String("js:")))
         return;
     const int index = videoEffectIndex(id);
@@ -447,7 +440,7 @@ void ScriptPicture::paintShape(const QPainterPath &path, const QVariantMap &o)
             drawShapeLayer(l, path, f, s, width, under);
         }
         QImage blurred = layer;
-        blurPicture(blurred, glow);
+        blurPicture(m_effectRunner, blurred, glow);
         p.drawImage(area.topLeft(), blurred);
         if (!flag(o, QStringLiteral("glowOnly"), false))
             p.drawImage(area.topLeft(), layer);
@@ -625,7 +618,7 @@ void ScriptPicture::clipToPath(const QPainterPath &path, const QVariantMap &o)
             m.setCompositionMode(QPainter::CompositionMode_Clear);
         m.fillPath(path, Qt::white);
     }
-    blurPicture(mask, feather);
+    blurPicture(m_effectRunner, mask, feather);
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(area.topLeft(), mask);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/animationeffects.h"
+#include "editor/model/editorcontext.h"
 
 #include <QHash>
 #include <QImage>
@@ -13,14 +14,6 @@
 #include <functional>
 
 namespace editor {
-
-// Runs one built-in video effect on a picture in place:
-// (picture, effect record, parameter time, seconds, unit scale, seed).
-using ScriptEffectRunner = std::function<void(QImage &, const FxEffect &, double, double, double, int)>;
-
-// The effect engine installs its runner at start-up, before any script runs;
-// until then effect() and every blur (glow, feather, shadow) leave the picture as it is.
-void setScriptEffectRunner(ScriptEffectRunner runner);
 
 // The surface the motion scripts draw on during one frame call. The script
 // engine sets the frame fields before the call and clears them after it.
@@ -37,6 +30,10 @@ public:
     double seconds = 0;
     double unitScale = 1.0;
     int seed = 0;
+
+    // The effect engine's runner (from the context); unset, effect() and
+    // every blur (glow, feather, shadow) leave the picture as it is.
+    void setEffectRunner(ScriptEffectRunner runner);
 
     void beginFrame(QImage *picture, double secondsNow, double scale, int seedNow);
     void endFrame();
@@ -75,6 +72,7 @@ private:
     void clipToPath(const QPainterPath &path, const QVariantMap &o);
 
     QHash<QString, QImage> m_stored;
+    ScriptEffectRunner m_effectRunner;
 };
 
 } // namespace editor

@@ -9,6 +9,8 @@
 #include <QThread>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <cmath>
 #include <mutex>
 #include <thread>
@@ -221,18 +223,6 @@ private:
     ScriptWatch m_watch;
 };
 
-QString &effectsFolderValue()
-{
-    static QString folder;
-    return folder;
-}
-
-QMutex &effectsFolderMutex()
-{
-    static QMutex m;
-    return m;
-}
-
 QString languageCode()
 {
     const QCoreApplication *app = QCoreApplication::instance();
@@ -254,10 +244,10 @@ double numberOr(const QJSValue &v, double fallback)
     return v.isNumber() ? v.toNumber() : fallback;
 }
 
-ScriptTools loadScriptTools()
+ScriptTools loadScriptTools(const QString &effectsFolder)
 {
     ScriptTools r;
-    r.sources = scriptFiles();
+    r.sources = scriptFiles(effectsFolder);
     {
         QJSEngine engine;
         loadScripts(engine, r.sources, &r.errors);
@@ -327,18 +317,6 @@ ScriptTools loadScriptTools()
 
 } // namespace
 
-void setScriptEffectsFolder(const QString &folder)
-{
-    QMutexLocker lock(&effectsFolderMutex());
-    effectsFolderValue() = folder;
-}
-
-QString scriptEffectsFolder()
-{
-    QMutexLocker lock(&effectsFolderMutex());
-    return effectsFolderValue();
-}
-
 QString pickText(const QJSValue &pick, const QJSValue &value)
 {
     QJSValue f = pick;
@@ -360,11 +338,11 @@ void appendScriptFolder(QList<ScriptSource> &sources, const QString &folder)
     }
 }
 
-QList<ScriptSource> scriptFiles()
+QList<ScriptSource> scriptFiles(const QString &effectsFolder)
 {
     QList<ScriptSource> sources;
     appendScriptFolder(sources, QStringLiteral(":/scripts"));
-    const QString effects = scriptEffectsFolder();
+    const QString &effects = effectsFolder;
     if (!effects.isEmpty()) {
         const QString parent = QFileInfo(QDir::cleanPath(effects)).absolutePath();
         appendScriptFolder(sources, parent + QStringLiteral("/scripts"));
@@ -404,25 +382,33 @@ void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringL
     }
 }
 
-const ScriptTools &scriptTools()
+const ScriptTools &scriptTools(const EditorContext &context)
 {
-    static const ScriptTools tools = loadScriptTools();
-    return tools;
+    // Loaded once per user folder and kept for the run: engines and callers
+    // hold on to the registry they were given.
+    static QMutex mutex;
+    static std::map<QString, std::unique_ptr<const ScriptTools>> loaded;
+    const QString &folder = context.scriptEffectsFolder();
+    QMutexLocker lock(&mutex);
+    std::unique_ptr<const ScriptTools> &entry = loaded[folder];
+    if (!entry)
+        entry = std::make_unique<const ScriptTools>(loadScriptTools(folder));
+    return *entry;
 }
 
-QStringList scriptToolFolders()
+QStringList scriptToolFolders(const EditorContext &context)
 {
-    return scriptTools().folders;
+    return scriptTools(context).folders;
 }
 
-QStringList scriptToolErrors()
+QStringList scriptToolErrors(const EditorContext &context)
 {
-    return scriptTools().errors;
+    return scriptTools(context).errors;
 }
 
-int scriptToolIndex(const QString &id)
+int scriptToolIndex(const EditorContext &context, const QString &id)
 {
-    const QList<ScriptTool> &tools = scriptTools().tools;
+    const QList<ScriptTool> &tools = scriptTools(context).tools;
     for (qsizetype i = 0; i < tools.size(); ++i)
         if (tools.at(i).id == id)
             return int(i);
@@ -474,22 +460,32 @@ void releaseMainContext()
 
 } // namespace
 
-ScriptContext &scriptEngine()
+ScriptContext &scriptEngine(const EditorContext &owner)
 {
     thread_local ContextHolder holder;
     ScriptContext *&context = holder.context;
-    if (context)
+    if (context && context->folder != owner.scriptEffectsFolder())
+        holder.release();
+    if (context) {
+        if (context->owner != &owner) {
+            context->owner = &owner;
+            context->picture->setEffectRunner(owner.scriptEffectRunner());
+        }
         return *context;
+    }
     const QCoreApplication *app = QCoreApplication::instance();
     holder.mainThread = app && QThread::currentThread() == app->thread();
     if (holder.mainThread && !g_mainHolder) {
         g_mainHolder = &holder;
         qAddPostRoutine(releaseMainContext);
     }
-    const ScriptTools &registry = scriptTools();
+    const ScriptTools &registry = scriptTools(owner);
     auto *c = new ScriptContext;
+    c->owner = &owner;
+    c->folder = owner.scriptEffectsFolder();
     c->engine = std::make_unique<QJSEngine>();
     c->picture = std::make_unique<ScriptPicture>();
+    c->picture->setEffectRunner(owner.scriptEffectRunner());
     QJSEngine::setObjectOwnership(c->picture.get(), QJSEngine::CppOwnership);
     loadScripts(*c->engine, registry.sources, nullptr);
     {
@@ -520,13 +516,13 @@ ScriptContext &scriptEngine()
     return *context;
 }
 
-bool runScriptTool(int tool, QImage &picture, const double *values, int count, double seconds, double length,
-                   double unitScale, int seed, const QStringList *texts)
+bool runScriptTool(const EditorContext &context, int tool, QImage &picture, const double *values, int count,
+                   double seconds, double length, double unitScale, int seed, const QStringList *texts)
 {
-    const ScriptTools &registry = scriptTools();
+    const ScriptTools &registry = scriptTools(context);
     if (tool < 0 || tool >= registry.tools.size() || picture.isNull())
         return false;
-    ScriptContext &c = scriptEngine();
+    ScriptContext &c = scriptEngine(context);
     const QJSValue frame = tool < c.frames.size() ? c.frames.at(tool) : QJSValue();
     if (!frame.isCallable())
         return false;

@@ -72,28 +72,29 @@ struct ScriptContext
     QJSValue run; // the prelude's guard that calls a frame function and reports whether it threw
     QList<QJSValue> frames;
     ScriptWatch watch;
+    // Whose runner the picture has, compared only; the folder its scripts came from.
+    const EditorContext *owner = nullptr;
+    QString folder;
 };
 
-const ScriptTools &scriptTools();
-QStringList scriptToolFolders();
-QStringList scriptToolErrors();
+// The built-in scripts and the user's, read from "scripts" beside the
+// context's My effects folder; loaded once per folder.
+const ScriptTools &scriptTools(const EditorContext &context);
+QStringList scriptToolFolders(const EditorContext &context);
+QStringList scriptToolErrors(const EditorContext &context);
 // The registry index of the tool with this id, or -1.
-int scriptToolIndex(const QString &id);
+int scriptToolIndex(const EditorContext &context, const QString &id);
 
-bool runScriptTool(int tool, QImage &picture, const double *values, int count, double seconds, double length,
-                   double unitScale, int seed, const QStringList *texts);
+bool runScriptTool(const EditorContext &context, int tool, QImage &picture, const double *values, int count,
+                   double seconds, double length, double unitScale, int seed, const QStringList *texts);
 
-ScriptContext &scriptEngine();
+// This thread's engine for the context's scripts and effect runner.
+ScriptContext &scriptEngine(const EditorContext &context);
 
 // Evaluates the prelude and then the sources, each under the time limit.
 void loadScripts(QJSEngine &engine, const QList<ScriptSource> &sources, QStringList *errors);
-QList<ScriptSource> scriptFiles();
+QList<ScriptSource> scriptFiles(const QString &effectsFolder);
 void appendScriptFolder(QList<ScriptSource> &sources, const QString &folder);
 QString pickText(const QJSValue &pick, const QJSValue &value);
-
-// The user's My effects folder; user scripts are read from "scripts" beside it.
-// Start-up sets it before the first script tool is listed.
-void setScriptEffectsFolder(const QString &folder);
-QString scriptEffectsFolder();
 
 } // namespace editor

@@ -28,12 +28,6 @@ namespace {
 
 constexpr int kRefreshMs = 1000;
 
-FrameCacheAccess &cacheAccess()
-{
-    static FrameCacheAccess access;
-    return access;
-}
-
 FrameCacheFigures figures(const std::function<FrameCacheFigures()> &read)
 {
     return read ? read() : FrameCacheFigures();
@@ -65,11 +59,6 @@ QWidget *formTab(QTabWidget *tabs, const QString &title, QFormLayout **form)
 
 } // namespace
 
-void setFrameCacheAccess(const FrameCacheAccess &access)
-{
-    cacheAccess() = access;
-}
-
 QString PerformanceDialog::sizeText(qint64 mb)
 {
     if (mb < 1024)
@@ -78,12 +67,14 @@ QString PerformanceDialog::sizeText(qint64 mb)
     return QObject::tr("%1 GB").arg(gb, 0, 'f', mb < 10240 ? 1 : 0);
 }
 
-PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &exportPath, QWidget *parent)
+PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &exportPath,
+                                     std::shared_ptr<const EditorContext> context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
     , m_projectPath(projectPath)
     , m_exportPath(exportPath)
 {
-    const PerformanceSettings s = performanceSettings();
+    const PerformanceSettings s = m_context->performance().settings();
     setWindowTitle(tr("Performance"));
     resize(720, 520);
     auto *layout = new QVBoxLayout(this);
@@ -172,8 +163,8 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     form->addRow(tr("Memory"), m_memoryLabel);
     auto *emptyMemory = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Empty the memory cache"));
     connect(emptyMemory, &QPushButton::clicked, this, [this] {
-        if (cacheAccess().clearMemory)
-            cacheAccess().clearMemory();
+        if (m_context->frameCacheAccess().clearMemory)
+            m_context->frameCacheAccess().clearMemory();
         refresh();
     });
     form->addRow(QString(), emptyMemory);
@@ -192,11 +183,11 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
 
     auto *folderRow = new QHBoxLayout;
     m_cacheFolderEdit = new QLineEdit(s.cacheDir);
-    m_cacheFolderEdit->setPlaceholderText(QDir::toNativeSeparators(cacheFolder()));
+    m_cacheFolderEdit->setPlaceholderText(QDir::toNativeSeparators(m_context->performance().cacheFolder()));
     folderRow->addWidget(m_cacheFolderEdit, 1);
     auto *choose = new QPushButton(namedIcon(QStringLiteral("folder")), tr("Choose..."));
     connect(choose, &QPushButton::clicked, this, [this] {
-        const QString start = m_cacheFolderEdit->text().isEmpty() ? cacheFolder() : m_cacheFolderEdit->text();
+        const QString start = m_cacheFolderEdit->text().isEmpty() ? m_context->performance().cacheFolder() : m_cacheFolderEdit->text();
         const QString dir = QFileDialog::getExistingDirectory(this, tr("Cache folder"), start);
         if (!dir.isEmpty())
             m_cacheFolderEdit->setText(QDir::toNativeSeparators(dir));
@@ -213,8 +204,8 @@ PerformanceDialog::PerformanceDialog(const QString &projectPath, const QString &
     form->addRow(tr("In use"), m_diskCacheLabel);
     auto *emptyDisk = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Empty the disk cache"));
     connect(emptyDisk, &QPushButton::clicked, this, [this] {
-        if (cacheAccess().clearDisk)
-            cacheAccess().clearDisk();
+        if (m_context->frameCacheAccess().clearDisk)
+            m_context->frameCacheAccess().clearDisk();
         refresh();
     });
     form->addRow(QString(), emptyDisk);
@@ -274,7 +265,7 @@ void PerformanceDialog::surveyFinished()
 
 void PerformanceDialog::refresh()
 {
-    const DecoderStatistics stats = decoderStatistics();
+    const DecoderStatistics stats = m_context->performance().decoderStatistics();
     QString now = tr("%1 files decoded on the graphics card, %2 on the processor; %3 went back to the processor.")
                       .arg(stats.hardwareFiles).arg(stats.processorFiles).arg(stats.fallbacks);
     if (!stats.lastFallback.isEmpty())
@@ -282,20 +273,20 @@ void PerformanceDialog::refresh()
     m_nowLabel->setText(now);
 
     const MemoryStatus mem = memoryStatus();
-    const FrameCacheFigures ram = figures(cacheAccess().memory);
+    const FrameCacheFigures ram = figures(m_context->frameCacheAccess().memory);
     const qint64 lookups = ram.hits + ram.misses;
     const qint64 share = lookups > 0 ? ram.hits * 100 / lookups : 0;
     m_memoryLabel->setText(tr("The machine: %1 of %2 free. JORV Editor: %3.\nMemory cache: %4 pictures, %5 of %6; %7% found there.")
                                .arg(sizeText(mem.availableMb), sizeText(mem.totalMb), sizeText(mem.processMb))
                                .arg(ram.count)
-                               .arg(sizeText(ram.bytes >> 20), sizeText(memoryCacheLimitMb()))
+                               .arg(sizeText(ram.bytes >> 20), sizeText(m_context->performance().memoryCacheLimitMb()))
                                .arg(share));
 
-    const FrameCacheFigures disk = figures(cacheAccess().disk);
+    const FrameCacheFigures disk = figures(m_context->frameCacheAccess().disk);
     m_diskCacheLabel->setText(tr("%1 pictures, %2; %3 taken from it.").arg(disk.count).arg(sizeText(disk.bytes >> 20)).arg(disk.readBack));
 
     m_storageTree->clear();
-    for (const FolderSpace &f : folderSizes(m_projectPath, m_exportPath)) {
+    for (const FolderSpace &f : folderSizes(m_context->performance(), m_projectPath, m_exportPath)) {
         auto *row = new QTreeWidgetItem(m_storageTree);
         row->setText(0, f.name == QLatin1String("cache") ? tr("Cache")
                         : f.name == QLatin1String("project") ? tr("Project") : tr("Export"));
@@ -311,7 +302,7 @@ void PerformanceDialog::refresh()
 
 PerformanceSettings PerformanceDialog::settings() const
 {
-    PerformanceSettings s = performanceSettings();
+    PerformanceSettings s = m_context->performance().settings();
     s.decode = m_decodingBox->currentData().toString();
     s.gpu = m_cardBox->currentData().toInt();
     s.encoder = m_encoderBox->currentData().toString();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 
 #include <QDialog>
 #include <QFutureWatcher>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -17,27 +19,6 @@ class QTreeWidget;
 
 namespace editor {
 
-// Figures of one frame cache as the performance dialog shows them.
-struct FrameCacheFigures
-{
-    qint64 count = 0;
-    qint64 bytes = 0;
-    qint64 hits = 0;
-    qint64 misses = 0;
-    qint64 readBack = 0; // pictures taken from the disk cache
-};
-
-// The frame caches belong to the renderer; it registers how to read and
-// empty them. Until it does, the dialog shows empty caches.
-struct FrameCacheAccess
-{
-    std::function<FrameCacheFigures()> memory;
-    std::function<FrameCacheFigures()> disk;
-    std::function<void()> clearMemory;
-    std::function<void()> clearDisk;
-};
-void setFrameCacheAccess(const FrameCacheAccess &access);
-
 // How the editor uses the computer: decoding, encoding, threads, caches
 // and rendering, beside a survey of the machine and live figures. Edits a
 // copy; the caller stores settings() after OK.
@@ -45,7 +26,10 @@ class PerformanceDialog : public QDialog
 {
     Q_OBJECT
 public:
-    PerformanceDialog(const QString &projectPath, const QString &exportPath, QWidget *parent = nullptr);
+    // The settings, decoder figures and frame-cache figures come through the
+    // context; without one, the empty context's (defaults, empty caches).
+    PerformanceDialog(const QString &projectPath, const QString &exportPath,
+                      std::shared_ptr<const EditorContext> context = {}, QWidget *parent = nullptr);
     ~PerformanceDialog() override;
 
     PerformanceSettings settings() const;
@@ -76,6 +60,7 @@ public:
 private:
     void surveyFinished();
 
+    std::shared_ptr<const EditorContext> m_context;
     QString m_projectPath;
     QString m_exportPath;
     QComboBox *m_decodingBox = nullptr;

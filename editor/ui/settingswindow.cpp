@@ -31,12 +31,11 @@ QString tr(const char *text)
     return QCoreApplication::translate("editor::EditorWindow", text);
 }
 
-std::function<QString(QWidget *, const QString &)> &folderChooser()
+QString chooseFolder(const EditorContext &context, QWidget *parent, const QString &caption)
 {
-    static std::function<QString(QWidget *, const QString &)> chooser = [](QWidget *parent, const QString &caption) {
-        return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
-    };
-    return chooser;
+    if (const FolderChooser &chooser = context.folderChooser())
+        return chooser(parent, caption);
+    return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
 }
 
 QLabel *note(const QString &text)
@@ -68,14 +67,10 @@ QCheckBox *checkBox(const char *name, const QString &text, bool on)
 
 } // namespace
 
-void setSettingsFolderChooser(std::function<QString(QWidget *, const QString &)> chooser)
+QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId, std::shared_ptr<const EditorContext> context)
 {
-    if (chooser)
-        folderChooser() = std::move(chooser);
-}
-
-QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId)
-{
+    if (!context)
+        context = EditorContext::empty();
     QSettings &ini = host.editorSettings();
     auto *window = new QDialog(host.settingsParent());
     window->setObjectName(QStringLiteral("settingsWindow"));
@@ -180,7 +175,7 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId)
 
     // Performance
     QVBoxLayout *performance = addPage("performance", tr("Performance"), "fit");
-    const PerformanceSettings perf = performanceSettings();
+    const PerformanceSettings perf = context->performance().settings();
     const QString onText = tr("on"), offText = tr("off");
     performance->addWidget(note(tr("Decoding: %1 · playback at %2 · disk cache %3 (up to %4 GB) · background render %5")
                                     .arg(perf.decode,
@@ -210,8 +205,8 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId)
     auto *vstButtons = new QHBoxLayout;
     auto *addFolder = new QPushButton(namedIcon(QStringLiteral("folder")), tr("Add a folder..."));
     auto *removeFolder = new QPushButton(namedIcon(QStringLiteral("trash")), tr("Remove"));
-    QObject::connect(addFolder, &QPushButton::clicked, window, [window, vst, storeFolders] {
-        const QString chosen = folderChooser()(window, tr("VST3 folder"));
+    QObject::connect(addFolder, &QPushButton::clicked, window, [window, vst, storeFolders, context] {
+        const QString chosen = chooseFolder(*context, window, tr("VST3 folder"));
         if (chosen.isEmpty())
             return;
         const QString path = QDir::toNativeSeparators(chosen);
@@ -254,9 +249,9 @@ QDialog *buildSettingsWindow(SettingsHost &host, const QString &pageId)
     return window;
 }
 
-void showSettingsWindow(SettingsHost &host, const QString &page)
+void showSettingsWindow(SettingsHost &host, const QString &page, std::shared_ptr<const EditorContext> context)
 {
-    QDialog *window = buildSettingsWindow(host, page);
+    QDialog *window = buildSettingsWindow(host, page, std::move(context));
     host.setOpenSettingsWindow(window);
     window->exec();
     host.setOpenSettingsWindow(nullptr);

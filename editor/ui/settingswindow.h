@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QDialog;
 class QSettings;
@@ -48,13 +51,12 @@ public:
 };
 
 // Builds the Settings window on the page with that id (the first page for
-// an empty or unknown id), runs it modally and destroys it.
-void showSettingsWindow(SettingsHost &host, const QString &page);
+// an empty or unknown id), runs it modally and destroys it. "Add a
+// folder..." asks the context's folder chooser, without one the system's
+// folder dialog.
+void showSettingsWindow(SettingsHost &host, const QString &page, std::shared_ptr<const EditorContext> context = {});
 // The window as showSettingsWindow builds it, not yet shown.
-QDialog *buildSettingsWindow(SettingsHost &host, const QString &page);
-
-// The folder picker of "Add a folder..."; replaceable so that the window
-// can be driven without a native dialog.
-void setSettingsFolderChooser(std::function<QString(QWidget *parent, const QString &caption)> chooser);
+QDialog *buildSettingsWindow(SettingsHost &host, const QString &page,
+                             std::shared_ptr<const EditorContext> context = {});
 
 } // namespace editor

@@ -25,8 +25,9 @@ QMimeData *ToolList::mimeData(const QList<QListWidgetItem *> &items) const
     return data;
 }
 
-ToolsPage::ToolsPage(QWidget *parent)
+ToolsPage::ToolsPage(std::shared_ptr<const EditorContext> context, QWidget *parent)
     : QDialog(parent)
+    , m_context(context ? std::move(context) : EditorContext::empty())
     , m_catalogue(toolCatalogue())
 {
     setObjectName(QStringLiteral("toolsWindow"));
@@ -100,7 +101,7 @@ void ToolsPage::fill()
                 ? e->title + QStringLiteral("   ") + kMiddleDot + QStringLiteral("   ") + missing : e->title;
             auto *item = new QListWidgetItem(text, m_tools);
             item->setData(KeyRole, e->key);
-            item->setData(LibraryKeyRole, resolveToolKey(e->key));
+            item->setData(LibraryKeyRole, resolveToolKey(*m_context, e->key));
             item->setData(TitleRole, e->title);
             if (e->key.isEmpty()) {
                 item->setFlags(Qt::ItemIsEnabled);

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QListWidget>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 
@@ -27,7 +29,9 @@ class ToolsPage : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ToolsPage(QWidget *parent = nullptr);
+    // Tool and transition keys resolve through the context's lookups; without
+    // one, through the empty context's (to nothing).
+    explicit ToolsPage(std::shared_ptr<const EditorContext> context = {}, QWidget *parent = nullptr);
 
     QString chosenKey() const { return m_chosenKey; }
 
@@ -45,6 +49,7 @@ private:
     void fill();
     void choose(QListWidgetItem *item);
 
+    std::shared_ptr<const EditorContext> m_context;
     QList<ToolGroup> m_catalogue;
     QListWidget *m_groups = nullptr;
     ToolList *m_tools = nullptr;

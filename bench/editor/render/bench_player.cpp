@@ -1,7 +1,7 @@
 // Playback of a 10 s two-track 720p project with sound: the worker's cost per
 // frame against the frame period, the memory cache on a second play, and a
 // real play through the player.
-#include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
 #include "editor/render/renderer.h"
@@ -60,8 +60,11 @@ struct Media
         editor::PerformanceSettings s;
         s.ramCacheMb = 2048;
         s.diskCache = false;
-        editor::setPerformanceSettings(s);
+        context->setPerformance(std::make_shared<editor::FixedPerformance>(s));
+        editor::MemoryFrameCache::instance().setContext(context);
+        editor::DiskFrameCache::instance().setContext(context);
     }
+    std::shared_ptr<editor::EditorContext> context = std::make_shared<editor::EditorContext>();
 };
 
 Media &media()
@@ -76,10 +79,10 @@ void BM_WorkerFrame720(benchmark::State &state)
 {
     const editor::Project &project = media().project;
     editor::MemoryFrameCache::instance().clear();
-    editor::Renderer renderer(k720);
+    editor::Renderer renderer(k720, media().context);
     renderer.setProject(project);
     editor::FrameSignature signature;
-    editor::frameSignature(signature, project);
+    editor::frameSignature(signature, project, {}, *media().context);
     std::vector<float> sound(2 * 1920);
     qint64 frame = 0;
     double totalMs = 0;
@@ -100,10 +103,10 @@ void BM_WorkerFrame720(benchmark::State &state)
 void BM_SecondPlayHits(benchmark::State &state)
 {
     const editor::Project &project = media().project;
-    editor::Renderer renderer(k720);
+    editor::Renderer renderer(k720, media().context);
     renderer.setProject(project);
     editor::FrameSignature signature;
-    editor::frameSignature(signature, project);
+    editor::frameSignature(signature, project, {}, *media().context);
     editor::MemoryFrameCache &cache = editor::MemoryFrameCache::instance();
     double ratio = 0;
     for (auto _ : state) {
@@ -127,7 +130,7 @@ void BM_PlayTenSeconds(benchmark::State &state)
     qint64 shown = 0, dropped = 0;
     for (auto _ : state) {
         editor::MemoryFrameCache::instance().clear();
-        editor::Player player(k720);
+        editor::Player player(k720, media().context);
         QEventLoop loop;
         QObject::connect(&player, &editor::Player::playbackReport, &loop, [&](qint64 s, qint64 d) {
             shown = s;

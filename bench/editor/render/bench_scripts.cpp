@@ -2,6 +2,7 @@
 #include "editor/render/scripttools.h"
 
 #include "bench/support/benchmedia.h"
+#include "editor/model/editorcontext.h"
 
 #include <QGuiApplication>
 
@@ -11,6 +12,13 @@ using namespace editor;
 
 namespace {
 
+// The benchmark's own services: built-in scripts only.
+editor::EditorContext &context()
+{
+    static editor::EditorContext c;
+    return c;
+}
+
 QImage frame1080()
 {
     return benchsupport::channelPatternPicture();
@@ -18,19 +26,19 @@ QImage frame1080()
 
 void scriptTool(benchmark::State &state, const char *id)
 {
-    const int tool = scriptToolIndex(QString::fromLatin1(id));
+    const int tool = scriptToolIndex(context(), QString::fromLatin1(id));
     if (tool < 0) {
         state.SkipWithError("no such tool");
         return;
     }
     QList<double> values;
-    for (const ScriptParam &p : scriptTools().tools.at(tool).params)
+    for (const ScriptParam &p : scriptTools(context()).tools.at(tool).params)
         values.append(p.value);
     const QImage source = frame1080();
     double seconds = 0.3;
     for (auto _ : state) {
         QImage picture = source; // each call starts from the decoded frame, as in the renderer
-        runScriptTool(tool, picture, values.constData(), int(values.size()), seconds, 10.0, 1.0, 7, nullptr);
+        runScriptTool(context(), tool, picture, values.constData(), int(values.size()), seconds, 10.0, 1.0, 7, nullptr);
         benchmark::DoNotOptimize(picture.constBits());
         seconds += 0.04;
         if (seconds > 9.5)
@@ -54,7 +62,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // text needs the font system
-    scriptTools();
+    scriptTools(context());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

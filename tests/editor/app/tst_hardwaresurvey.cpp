@@ -1,4 +1,5 @@
 #include "editor/app/hardwaresurvey.h"
+#include "editor/app/performancesettings.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QTest>
@@ -135,13 +136,14 @@ void TstHardwareSurvey::probesLeaveLogLevelAtErrors()
 
 void TstHardwareSurvey::statisticsCount()
 {
-    editor::noteDecoderUse(true, QStringLiteral("vaapi"));
-    editor::noteDecoderUse(false, QStringLiteral("cpu"));
-    editor::noteDecoderUse(true, QStringLiteral("vaapi"));
-    editor::noteHardwareFallback(QStringLiteral("The graphics card could not decode a file; the processor took over."));
-    editor::noteDecoderUse(false, QStringLiteral("cpu"));
-    editor::noteDecoderUse(true, QStringLiteral("cuda"));
-    const editor::DecoderStatistics s = editor::decoderStatistics();
+    editor::PerformanceStore store;
+    store.noteDecoderUse(true, QStringLiteral("vaapi"));
+    store.noteDecoderUse(false, QStringLiteral("cpu"));
+    store.noteDecoderUse(true, QStringLiteral("vaapi"));
+    store.noteHardwareFallback(QStringLiteral("The graphics card could not decode a file; the processor took over."));
+    store.noteDecoderUse(false, QStringLiteral("cpu"));
+    store.noteDecoderUse(true, QStringLiteral("cuda"));
+    const editor::DecoderStatistics s = store.decoderStatistics();
     QCOMPARE(s.hardwareFiles, 3);
     QCOMPARE(s.processorFiles, 2);
     QCOMPARE(s.fallbacks, 1);

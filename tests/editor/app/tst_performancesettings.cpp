@@ -33,21 +33,23 @@ private:
 void TstPerformanceSettings::storeBeforeLoadWritesNothing()
 {
     testsupport::TempDataDir dir;
+    editor::PerformanceStore store;
     PerformanceSettings s;
     s.threads = 7;
-    editor::setPerformanceSettings(s);
-    QCOMPARE(editor::performanceSettings().threads, 7);
-    QVERIFY(editor::cacheFolder().startsWith(QDir::tempPath()));
-    QVERIFY(editor::cacheFolder().endsWith(QStringLiteral("/JORV Editor/cache")));
+    store.store(s);
+    QCOMPARE(store.settings().threads, 7);
+    QVERIFY(store.cacheFolder().startsWith(QDir::tempPath()));
+    QVERIFY(store.cacheFolder().endsWith(QStringLiteral("/JORV Editor/cache")));
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("editor.ini"))));
-    editor::setPerformanceSettings(PerformanceSettings());
+    store.store(PerformanceSettings());
 }
 
 void TstPerformanceSettings::freshFolderGivesDefaults()
 {
     testsupport::TempDataDir dir;
-    editor::loadPerformanceSettings(dir.path());
-    const PerformanceSettings s = editor::performanceSettings();
+    editor::PerformanceStore store;
+    store.load(dir.path());
+    const PerformanceSettings s = store.settings();
     QVERIFY(s == PerformanceSettings());
     QCOMPARE(s.decode, QStringLiteral("auto"));
     QCOMPARE(s.gpu, -1);
@@ -88,9 +90,10 @@ void TstPerformanceSettings::clampsOnLoad()
     QFETCH(QVariant, stored);
     QFETCH(int, loaded);
     testsupport::TempDataDir dir;
+    editor::PerformanceStore store;
     writeIni(dir.path(), key, stored);
-    editor::loadPerformanceSettings(dir.path());
-    const PerformanceSettings s = editor::performanceSettings();
+    store.load(dir.path());
+    const PerformanceSettings s = store.settings();
     const QHash<QString, int> values{{QStringLiteral("threads"), s.threads},
                                      {QStringLiteral("ramCacheMb"), s.ramCacheMb},
                                      {QStringLiteral("diskCacheGb"), s.diskCacheGb},
@@ -103,12 +106,13 @@ void TstPerformanceSettings::clampsOnLoad()
 void TstPerformanceSettings::roundTripKeepsOtherSettings()
 {
     testsupport::TempDataDir dir;
+    editor::PerformanceStore store;
     {
         QSettings ini(dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
         ini.setValue(QStringLiteral("language"), QStringLiteral("ru"));
         ini.setValue(QStringLiteral("keyboard/save"), QStringLiteral("Ctrl+S"));
     }
-    editor::loadPerformanceSettings(dir.path());
+    store.load(dir.path());
     PerformanceSettings s;
     s.decode = QStringLiteral("vaapi");
     s.gpu = 1;
@@ -122,9 +126,9 @@ void TstPerformanceSettings::roundTripKeepsOtherSettings()
     s.backgroundRender = false;
     s.smartRender = false;
     s.lowSpaceGb = 10;
-    editor::setPerformanceSettings(s);
-    editor::loadPerformanceSettings(dir.path());
-    QVERIFY(editor::performanceSettings() == s);
+    store.store(s);
+    store.load(dir.path());
+    QVERIFY(store.settings() == s);
 
     QSettings ini(dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("language")).toString(), QStringLiteral("ru"));
@@ -136,17 +140,18 @@ void TstPerformanceSettings::roundTripKeepsOtherSettings()
 void TstPerformanceSettings::outOfRangeStoredUnchangedComesBackClamped()
 {
     testsupport::TempDataDir dir;
-    editor::loadPerformanceSettings(dir.path());
+    editor::PerformanceStore store;
+    store.load(dir.path());
     PerformanceSettings s;
     s.threads = 500;
     s.playbackScale = 3;
-    editor::setPerformanceSettings(s);
-    QCOMPARE(editor::performanceSettings().threads, 500);
+    store.store(s);
+    QCOMPARE(store.settings().threads, 500);
     QSettings ini(dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
     QCOMPARE(ini.value(QStringLiteral("performance/threads")).toInt(), 500);
-    editor::loadPerformanceSettings(dir.path());
-    QCOMPARE(editor::performanceSettings().threads, 64);
-    QCOMPARE(editor::performanceSettings().playbackScale, 1);
+    store.load(dir.path());
+    QCOMPARE(store.settings().threads, 64);
+    QCOMPARE(store.settings().playbackScale, 1);
 }
 
 void TstPerformanceSettings::memoryLimit_data()
@@ -175,27 +180,29 @@ void TstPerformanceSettings::memoryLimit()
 void TstPerformanceSettings::cacheFolderRules()
 {
     testsupport::TempDataDir dir;
-    editor::loadPerformanceSettings(dir.path());
-    QCOMPARE(editor::cacheFolder(), dir.path() + QStringLiteral("/cache"));
-    PerformanceSettings s = editor::performanceSettings();
+    editor::PerformanceStore store;
+    store.load(dir.path());
+    QCOMPARE(store.cacheFolder(), dir.path() + QStringLiteral("/cache"));
+    PerformanceSettings s = store.settings();
     s.cacheDir = QStringLiteral("/mnt/Cache");
-    editor::setPerformanceSettings(s);
-    QCOMPARE(editor::cacheFolder(), QStringLiteral("/mnt/Cache"));
+    store.store(s);
+    QCOMPARE(store.cacheFolder(), QStringLiteral("/mnt/Cache"));
     s.ramCacheMb = 300;
-    editor::setPerformanceSettings(s);
-    QCOMPARE(editor::memoryCacheLimitMb(), 300);
+    store.store(s);
+    QCOMPARE(store.memoryCacheLimitMb(), 300);
 }
 
 void TstPerformanceSettings::folderSizesFindNearestFolder()
 {
     testsupport::TempDataDir dir;
-    editor::loadPerformanceSettings(dir.path());
-    PerformanceSettings s = editor::performanceSettings();
+    editor::PerformanceStore store;
+    store.load(dir.path());
+    PerformanceSettings s = store.settings();
     s.cacheDir = dir.filePath(QStringLiteral("not/made/yet"));
     s.lowSpaceGb = 1000;
-    editor::setPerformanceSettings(s);
+    store.store(s);
 
-    QList<editor::FolderSpace> spaces = editor::folderSizes(QString(), dir.filePath(QStringLiteral("out/x")));
+    QList<editor::FolderSpace> spaces = editor::folderSizes(store, QString(), dir.filePath(QStringLiteral("out/x")));
     QCOMPARE(spaces.size(), 2);
     QCOMPARE(spaces.at(0).name, QStringLiteral("cache"));
     QCOMPARE(spaces.at(0).path, dir.path());
@@ -206,7 +213,7 @@ void TstPerformanceSettings::folderSizesFindNearestFolder()
         QVERIFY(f.totalMb >= f.freeMb);
         QCOMPARE(f.low, f.freeMb < 1000 * 1024);
     }
-    spaces = editor::folderSizes(dir.filePath(QStringLiteral("film.jorvedit")), QString());
+    spaces = editor::folderSizes(store, dir.filePath(QStringLiteral("film.jorvedit")), QString());
     QCOMPARE(spaces.size(), 2);
     QCOMPARE(spaces.at(1).name, QStringLiteral("project"));
 }

@@ -19,14 +19,17 @@ QImage solid(QSize size, QColor c)
 class TestPictureSheets : public QObject
 {
     Q_OBJECT
+
+    editor::EditorContext m_context;
+
 private slots:
     void missingSourcesMakeNothing()
     {
         QTemporaryDir dir;
-        QVERIFY(!editor::hasToolSheetSource());
-        QVERIFY(!editor::writeToolSheets(dir.path() + "/a"));
-        QVERIFY(!editor::writeDesignSheets(dir.path() + "/a"));
-        QVERIFY(!editor::writeMotionSheets(dir.path() + "/a"));
+        QVERIFY(!editor::hasToolSheetSource(m_context));
+        QVERIFY(!editor::writeToolSheets(m_context, dir.path() + "/a"));
+        QVERIFY(!editor::writeDesignSheets(m_context, dir.path() + "/a"));
+        QVERIFY(!editor::writeMotionSheets(m_context, dir.path() + "/a"));
         QVERIFY(!QDir(dir.path() + "/a").exists());
     }
 
@@ -40,10 +43,10 @@ private slots:
                 *before = solid(size, Qt::blue);
             return solid(size, Qt::red);
         };
-        editor::setToolSheetSource(s);
+        m_context.registerToolSheetSource(s);
         QTemporaryDir dir;
         const QString folder = dir.path() + "/deep/sheets";
-        QVERIFY(editor::writeToolSheets(folder));
+        QVERIFY(editor::writeToolSheets(m_context, folder));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"colour.png", "vfx.png"}));
         const QImage colour(folder + "/colour.png");
         QCOMPARE(colour.size(), QSize(1280, 3 * 204));
@@ -71,9 +74,9 @@ private slots:
             return list;
         };
         s.samplePicture = [](QSize size) { return solid(size, Qt::gray); };
-        editor::setDesignSheetSource(s);
+        m_context.registerDesignSheetSource(s);
         QTemporaryDir dir;
-        QVERIFY(editor::writeDesignSheets(dir.path()));
+        QVERIFY(editor::writeDesignSheets(m_context, dir.path()));
         QCOMPARE(seen.first(), QStringLiteral("-@7"));
         QCOMPARE(seen.last(), QStringLiteral("x@14"));
         const QStringList pngs = QDir(dir.path()).entryList({"design-??.png"}, QDir::Files);
@@ -97,9 +100,9 @@ private slots:
         s.preview = [](int, QSize size, double, const QImage &bg, const QString &) {
             return bg.isNull() ? solid(size, Qt::yellow) : bg;
         };
-        editor::setMotionSheetSource(s);
+        m_context.registerMotionSheetSource(s);
         QTemporaryDir dir;
-        QVERIFY(editor::writeMotionSheets(dir.path()));
+        QVERIFY(editor::writeMotionSheets(m_context, dir.path()));
         const QStringList files = QDir(dir.path()).entryList(QDir::Files);
         QCOMPARE(files.size(), 28);
         for (const char *n : {"00.png", "23.png", "news-upright.png", "bounce.png", "london.png", "barcharts.png"})

@@ -8,14 +8,17 @@
 class TestToolCatalogue : public QObject
 {
     Q_OBJECT
+
+    editor::EditorContext m_context;
+
 private slots:
     void initTestCase()
     {
-        editor::setAdvancedToolLookup([](const QString &id) {
+        m_context.registerAdvancedToolLookup([](const QString &id) {
             const QStringList tools = {"grade", "rotoscoping", "secondaryGrade", "hdrGrade", "skinTone", "colourMatch"};
             return int(tools.indexOf(id));
         });
-        editor::setTransitionCatalogueSource([] {
+        m_context.registerTransitionCatalogue([] {
             return QList<editor::TransitionRef>{
                 {"t-dissolve", "dissolve", QColor(0, 0, 0)},
                 {"t-dip-black", "dip", QColor(0, 0, 0)},
@@ -62,7 +65,7 @@ private slots:
     {
         QFETCH(QString, key);
         QFETCH(QString, expected);
-        QCOMPARE(editor::resolveToolKey(key), expected);
+        QCOMPARE(editor::resolveToolKey(m_context, key), expected);
     }
 
     void titlesFollowTheLanguage()
@@ -81,10 +84,10 @@ private slots:
 
     void unregisteredResolvesToNothing()
     {
-        editor::setAdvancedToolLookup({});
-        editor::setTransitionCatalogueSource({});
-        QCOMPARE(editor::resolveToolKey(QStringLiteral("tool:rotoscoping")), QString());
-        QCOMPARE(editor::resolveToolKey(QStringLiteral("trans:dip")), QString());
+        m_context.registerAdvancedToolLookup({});
+        m_context.registerTransitionCatalogue({});
+        QCOMPARE(editor::resolveToolKey(m_context, QStringLiteral("tool:rotoscoping")), QString());
+        QCOMPARE(editor::resolveToolKey(m_context, QStringLiteral("trans:dip")), QString());
         initTestCase();
     }
 };

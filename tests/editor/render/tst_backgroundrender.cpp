@@ -1,4 +1,4 @@
-#include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
@@ -31,7 +31,7 @@ private:
     bool cached(qint64 frame, QSize target = QSize(160, 90), int scale = 1, bool proxies = false) const
     {
         FrameSignature s;
-        frameSignature(s, m_project);
+        frameSignature(s, m_project, {}, *m_context);
         return MemoryFrameCache::instance().contains(
             frameKey(s, frame, renderSize(target, m_project.size, scale), proxies));
     }
@@ -43,15 +43,20 @@ private:
         s.diskCache = false;
         s.backgroundRender = on;
         s.playbackScale = scale;
-        setPerformanceSettings(s);
+        m_performance->setSettings(s);
     }
 
+    std::shared_ptr<FixedPerformance> m_performance = std::make_shared<FixedPerformance>();
+    std::shared_ptr<EditorContext> m_context = std::make_shared<EditorContext>();
     testsupport::TempDataDir m_home;
     Project m_project;
 };
 
 void TstBackgroundRender::initTestCase()
 {
+    m_context->setPerformance(m_performance);
+    MemoryFrameCache::instance().setContext(m_context);
+    DiskFrameCache::instance().setContext(m_context);
     const QString video = m_home.filePath(QStringLiteral("v.mp4"));
     testsupport::VideoSpec spec;
     spec.width = 160;
@@ -81,7 +86,7 @@ void TstBackgroundRender::init()
 
 void TstBackgroundRender::rendersAfterQuietTime()
 {
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     QSignalSpy progress(&bg, &BackgroundRenderer::progress);
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
@@ -104,7 +109,7 @@ void TstBackgroundRender::rendersAfterQuietTime()
 
 void TstBackgroundRender::neverWhilePlaying()
 {
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
     bg.setPlaying(true);
@@ -116,7 +121,7 @@ void TstBackgroundRender::neverWhilePlaying()
 
 void TstBackgroundRender::seekRestartsFromPlayhead()
 {
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
     QTRY_VERIFY_WITH_TIMEOUT(cached(0), 10000); // the first run is under way or done
@@ -132,7 +137,7 @@ void TstBackgroundRender::seekRestartsFromPlayhead()
 void TstBackgroundRender::switchedOff()
 {
     setBackground(false);
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
     QTest::qWait(1500);
@@ -142,7 +147,7 @@ void TstBackgroundRender::switchedOff()
 
 void TstBackgroundRender::playheadAtEnd()
 {
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     QSignalSpy progress(&bg, &BackgroundRenderer::progress);
     bg.setTarget(QSize(160, 90), false);
     bg.setProject(m_project);
@@ -163,7 +168,7 @@ void TstBackgroundRender::playheadAtEnd()
 void TstBackgroundRender::sizeFollowsScale()
 {
     setBackground(true, 2);
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     bg.setTarget(QSize(160, 90), true);
     bg.setProject(m_project);
     bg.setPosition(35);
@@ -192,7 +197,7 @@ static QList<int> threadNiceValues()
 void TstBackgroundRender::workerIsNiced()
 {
     QVERIFY(!threadNiceValues().contains(10));
-    BackgroundRenderer bg;
+    BackgroundRenderer bg(m_context);
     QTRY_VERIFY_WITH_TIMEOUT(threadNiceValues().contains(10), 5000);
 }
 

@@ -1,4 +1,4 @@
-#include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
 #include "editor/render/scripttools.h"
 #include "tests/support/mediafixtures.h"
@@ -17,6 +17,23 @@ using namespace editor;
 namespace {
 
 const QSize Hd(1280, 720);
+
+// The test's own services: its cache settings and script folder.
+const std::shared_ptr<FixedPerformance> &performance()
+{
+    static const auto p = std::make_shared<FixedPerformance>();
+    return p;
+}
+
+const std::shared_ptr<EditorContext> &context()
+{
+    static const std::shared_ptr<EditorContext> c = [] {
+        auto made = std::make_shared<EditorContext>();
+        made->setPerformance(performance());
+        return made;
+    }();
+    return c;
+}
 
 void touch(const QString &path, qint64 secondsAgo)
 {
@@ -86,7 +103,7 @@ struct Timeline
 QList<QByteArray> keys(const Project &p, qint64 frames = 100)
 {
     FrameSignature s;
-    frameSignature(s, p);
+    frameSignature(s, p, {}, *context());
     QList<QByteArray> out;
     for (qint64 f = 0; f < frames; ++f)
         out.append(frameKey(s, f, Hd, false));
@@ -152,7 +169,9 @@ void TstFrameCache::init()
     PerformanceSettings s;
     s.cacheDir = m_cache.path();
     s.ramCacheMb = 100;
-    setPerformanceSettings(s);
+    performance()->setSettings(s);
+    MemoryFrameCache::instance().setContext(context());
+    DiskFrameCache::instance().setContext(context());
     MemoryFrameCache::instance().clear();
 }
 
@@ -160,7 +179,7 @@ void TstFrameCache::keysTellSizesAndProxies()
 {
     Timeline t;
     FrameSignature s;
-    frameSignature(s, t.project);
+    frameSignature(s, t.project, {}, *context());
     QCOMPARE(frameKey(s, 10, Hd, false).size(), 20);
     QVERIFY(frameKey(s, 10, Hd, false) != frameKey(s, 10, Hd, true));
     QVERIFY(frameKey(s, 10, Hd, false) != frameKey(s, 10, QSize(640, 360), false));
@@ -218,18 +237,18 @@ void TstFrameCache::fileChangesChangeKeys()
     // Files of a dependency folder (user scripts) enter every key.
     const QString scripts = t.dir.filePath(QStringLiteral("scripts"));
     QDir().mkpath(scripts);
-    addFrameDependencyFolder(scripts);
+    context()->addFrameDependencyFolder(scripts);
     const QList<QByteArray> withFolder = keys(t.project);
     writeFile(scripts + QStringLiteral("/wobble.js"), "registerTool({});");
     QCOMPARE(changedFrames(withFolder, keys(t.project)).size(), 100);
     // The user's own scripts, read from "scripts" beside the effects folder.
     QDir().mkpath(t.dir.filePath(QStringLiteral("My effects")));
     QDir().mkpath(t.dir.filePath(QStringLiteral("scripts-user/scripts")));
-    setScriptEffectsFolder(t.dir.filePath(QStringLiteral("scripts-user/My effects")));
+    context()->setScriptEffectsFolder(t.dir.filePath(QStringLiteral("scripts-user/My effects")));
     const QList<QByteArray> withUser = keys(t.project);
     writeFile(t.dir.filePath(QStringLiteral("scripts-user/scripts/glow.js")), "registerTool({});");
     QCOMPARE(changedFrames(withUser, keys(t.project)).size(), 100);
-    setScriptEffectsFolder(QString());
+    context()->setScriptEffectsFolder(QString());
     // Media inside a nested sequence: the nesting clip's frames change too.
     Project nest = t.project;
     Media seq;
@@ -323,9 +342,9 @@ void TstFrameCache::diskKeepsOthersFiles()
     writeFile(frames + QStringLiteral("/holiday.jpg"), "photo");
     writeFile(frames + QStringLiteral("/ab/abnotakey.png"), "photo");
     // A fresh folder setting makes the cache measure again.
-    PerformanceSettings s = performanceSettings();
+    PerformanceSettings s = performance()->settings();
     s.cacheDir = m_cache.path() + QStringLiteral("/../") + QFileInfo(m_cache.path()).fileName();
-    setPerformanceSettings(s);
+    performance()->setSettings(s);
     QCOMPARE(disk.count(), 0);
     disk.put(keyOf(7), picture(32, 32), true);
     QCOMPARE(disk.count(), 1);
@@ -353,9 +372,9 @@ void TstFrameCache::diskBadFileAndFolderChange()
     QCOMPARE(out.size(), QSize(16, 16));
     // Another cache folder is measured afresh.
     QTemporaryDir other;
-    PerformanceSettings s = performanceSettings();
+    PerformanceSettings s = performance()->settings();
     s.cacheDir = other.path();
-    setPerformanceSettings(s);
+    performance()->setSettings(s);
     QCOMPARE(disk.count(), 0);
     QVERIFY(!disk.get(keyOf(9), &out));
 }
@@ -364,10 +383,10 @@ void TstFrameCache::diskTrimsOldestToNinetyPercent()
 {
     // Sparse frame files of 300 MiB each stand for a full cache of 1 GiB.
     QTemporaryDir folder;
-    PerformanceSettings s = performanceSettings();
+    PerformanceSettings s = performance()->settings();
     s.cacheDir = folder.path();
     s.diskCacheGb = 1;
-    setPerformanceSettings(s);
+    performance()->setSettings(s);
     DiskFrameCache &disk = DiskFrameCache::instance();
     QStringList paths;
     for (int i = 0; i < 4; ++i) {

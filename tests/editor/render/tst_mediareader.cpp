@@ -1,5 +1,4 @@
-#include "editor/app/hardwaresurvey.h"
-#include "editor/app/performancesettings.h"
+#include "editor/model/editorcontext.h"
 #include "editor/render/audiodecoder.h"
 #include "editor/render/mediareader.h"
 #include "tests/support/mediafixtures.h"
@@ -353,16 +352,19 @@ void TestMediaReader::sameFramesWithAndWithoutHardware()
 {
     // Without a usable device the hardware request falls back to the processor
     // silently; with one, the pixels must agree within rounding.
-    PerformanceSettings s = performanceSettings();
+    const auto performance = std::make_shared<FixedPerformance>();
+    const auto context = std::make_shared<EditorContext>();
+    context->setPerformance(performance);
+    PerformanceSettings s = performance->settings();
     s.decode = QStringLiteral("off");
-    setPerformanceSettings(s);
-    MediaReader cpu;
+    performance->setSettings(s);
+    MediaReader cpu(context);
     QVERIFY(cpu.open(m_hd, false));
     QVERIFY(!cpu.isHardware());
     for (const QString &mode : {QStringLiteral("vaapi"), QStringLiteral("auto"), QStringLiteral("nonsense")}) {
         s.decode = mode;
-        setPerformanceSettings(s);
-        MediaReader other;
+        performance->setSettings(s);
+        MediaReader other(context);
         QVERIFY(other.open(m_hd, false));
         for (int f : {0, 3, 7}) {
             const QImage a = cpu.picture(f * 40000, QSize(640, 360));
@@ -379,20 +381,21 @@ void TestMediaReader::sameFramesWithAndWithoutHardware()
         }
     }
     // Asking again for a device that failed is cheap and still falls back.
-    MediaReader again;
+    MediaReader again(context);
     QVERIFY(again.open(m_hd, false));
     QVERIFY(activeHardwareDecoders() >= 0);
-    s.decode = QStringLiteral("auto");
-    setPerformanceSettings(s);
 }
 
 void TestMediaReader::smallVideoNeverUsesHardware()
 {
-    const DecoderStatistics before = decoderStatistics();
-    MediaReader reader;
+    const auto performance = std::make_shared<FixedPerformance>();
+    const auto context = std::make_shared<EditorContext>();
+    context->setPerformance(performance);
+    const DecoderStatistics before = performance->decoderStatistics();
+    MediaReader reader(context);
     QVERIFY(reader.open(m_ramp, false));
     QVERIFY(!reader.isHardware());
-    const DecoderStatistics after = decoderStatistics();
+    const DecoderStatistics after = performance->decoderStatistics();
     QCOMPARE(after.fallbacks, before.fallbacks);
     QCOMPARE(after.processorFiles, before.processorFiles + 1);
     QCOMPARE(after.lastDecoder, QStringLiteral("cpu"));

@@ -61,7 +61,6 @@ class TestPlacement : public QObject
     Q_OBJECT
 
 private slots:
-    void cleanup() { setCameraOverride(nullptr); }
 
     void naturalSizes()
     {
@@ -251,14 +250,15 @@ private slots:
         QVERIFY(!cameraOverrideActive());
         CameraPose pose;
         pose.x = 100;
-        setCameraOverride(&pose);
-        QVERIFY(cameraOverrideActive());
         double focal = 0;
-        cameraView(s.project, 0, focal);
-        QCOMPARE(focal, 1.25 * 1920);
-        // The camera moved right, so the picture moves left.
-        QVERIFY_NEAR(placed(s.project, l, QSizeF(1920, 1080))[0], QPointF(-100, 0));
-        setCameraOverride(nullptr);
+        {
+            CameraOverrideScope scope(&pose);
+            QVERIFY(cameraOverrideActive());
+            cameraView(s.project, 0, focal);
+            QCOMPARE(focal, 1.25 * 1920);
+            // The camera moved right, so the picture moves left.
+            QVERIFY_NEAR(placed(s.project, l, QSizeF(1920, 1080))[0], QPointF(-100, 0));
+        }
         QVERIFY(!cameraOverrideActive());
         cameraView(s.project, 0, focal);
         QCOMPARE(focal, 1.25 * 1920 * 2);

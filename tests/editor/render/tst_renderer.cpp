@@ -1,5 +1,5 @@
 #include "editor/render/renderer.h"
-#include "editor/render/renderhooks.h"
+#include "editor/model/editorcontext.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QTemporaryDir>
@@ -88,6 +88,7 @@ private slots:
     void titlesDrawnOncePerKey();
     void titleWordsWithPlaceholdersRedraw();
     void broadcastSafeLegalizes();
+    void cameraOverrideBelongsToItsRenderer();
 
 private:
     QString file(const QString &name) const { return m_dir.filePath(name); }
@@ -584,17 +585,16 @@ void TestRenderer::transitionProgressAtTheHead()
 
     QList<double> progress;
     QList<bool> hadOutgoing;
-    RenderHooks saved = renderHooks();
-    renderHooks().transition = [&](const Transition &, const QImage &a, const QImage &b, double t, int, const QImage &) {
-        progress.append(t);
-        hadOutgoing.append(!a.isNull() && near(a.pixel(80, 45), Qt::red));
-        return b;
-    };
-    Renderer r(kFrame);
+    auto context = std::make_shared<EditorContext>();
+    context->registerTransition([&](const TransitionPass &pass) {
+        progress.append(pass.progress);
+        hadOutgoing.append(!pass.outgoing.isNull() && near(pass.outgoing.pixel(80, 45), Qt::red));
+        return pass.incoming;
+    });
+    Renderer r(kFrame, context);
     r.setProject(p);
     for (int f = 10; f <= 20; ++f)
         QVERIFY(near(r.renderFrame(f).pixel(80, 45), Qt::blue));
-    renderHooks() = saved;
     QCOMPARE(progress.size(), 10);
     for (int i = 0; i < 10; ++i) {
         QVERIFY(qAbs(progress[i] - (i + 0.5) / 10.0) < 1e-9);
@@ -610,16 +610,15 @@ void TestRenderer::transitionProgressAtTheHead()
     lone.transition.length = 10;
     progress.clear();
     hadOutgoing.clear();
-    renderHooks().transition = [&](const Transition &, const QImage &a, const QImage &b, double t, int, const QImage &) {
-        progress.append(t);
-        hadOutgoing.append(!a.isNull());
-        return b;
-    };
-    Renderer g(kFrame);
+    context->registerTransition([&](const TransitionPass &pass) {
+        progress.append(pass.progress);
+        hadOutgoing.append(!pass.outgoing.isNull());
+        return pass.incoming;
+    });
+    Renderer g(kFrame, context);
     g.setProject(gap);
     for (int f = 5; f < 9; ++f)
         g.renderFrame(f);
-    renderHooks() = saved;
     QCOMPARE(progress.size(), 4);
     QVERIFY(qAbs(progress[0] - 0.5 / 4) < 1e-9);
     QVERIFY(!hadOutgoing.contains(true));
@@ -719,10 +718,12 @@ void TestRenderer::generatedClipsStartTransparent()
     QVERIFY(r.clipPicture(c, 0).isNull());
 
     // A painter hook draws on the canvas; grading never touches transparency.
-    RenderHooks saved = renderHooks();
-    renderHooks().particles = [](QImage &canvas, const Clip &, double, int, double) {
-        QPainter(&canvas).fillRect(0, 0, 10, 10, Qt::white);
-    };
+    auto context = std::make_shared<EditorContext>();
+    context->registerGenerator(
+        canvasGenerator(QStringLiteral("particles"), "Particles", [](QImage &canvas, const Clip &, double, int, double) {
+            QPainter(&canvas).fillRect(0, 0, 10, 10, Qt::white);
+        }));
+    r.setContext(context);
     Media particles;
     particles.generator = QStringLiteral("particles");
     Project q = r.currentProject();
@@ -732,7 +733,6 @@ void TestRenderer::generatedClipsStartTransparent()
     pc.fx.params[Brightness].value = 40;
     r.setProject(q);
     const QImage painted = r.clipPicture(pc, 0);
-    renderHooks() = saved;
     QCOMPARE(qAlpha(painted.pixel(5, 5)), 255);
     QCOMPARE(qAlpha(painted.pixel(80, 45)), 0);
 }
@@ -924,12 +924,12 @@ void TestRenderer::portalSeesThroughItsMask()
     in.transition.length = 4;
 
     QImage portal;
-    RenderHooks saved = renderHooks();
-    renderHooks().transition = [&](const Transition &, const QImage &, const QImage &b, double, int, const QImage &w) {
-        portal = w;
-        return b;
-    };
-    Renderer r(kFrame);
+    auto context = std::make_shared<EditorContext>();
+    context->registerTransition([&](const TransitionPass &pass) {
+        portal = pass.portal;
+        return pass.incoming;
+    });
+    Renderer r(kFrame, context);
     r.setProject(p);
     r.renderFrame(11);
     QVERIFY(!portal.isNull());
@@ -943,7 +943,6 @@ void TestRenderer::portalSeesThroughItsMask()
     r.setProject(p);
     portal = QImage(1, 1, QImage::Format_RGB32);
     r.renderFrame(11);
-    renderHooks() = saved;
     QVERIFY(portal.isNull());
 }
 
@@ -979,15 +978,15 @@ void TestRenderer::titlesDrawnOncePerKey()
     const int id = c.id;
     int drawn = 0;
     bool animated = false;
-    RenderHooks saved = renderHooks();
-    renderHooks().titles = [&](const Animation &, double, QSize size, double, const TitleView *view, const DesignTime &) {
+    auto context = std::make_shared<EditorContext>();
+    context->registerTitles([&](const TitleRequest &request) {
         ++drawn;
-        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        QImage canvas(request.size, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
-        return view ? QImage() : canvas;
-    };
-    renderHooks().designIsAnimated = [&](const QJsonObject &) { return animated; };
-    Renderer r(kFrame);
+        return request.view ? QImage() : canvas;
+    });
+    context->registerDesignAnimated([&](const QJsonObject &) { return animated; });
+    Renderer r(kFrame, context);
     r.setProject(p);
     for (int f = 0; f < 5; ++f)
         QVERIFY(near(r.renderFrame(f).pixel(80, 45), Qt::white));
@@ -1001,7 +1000,6 @@ void TestRenderer::titlesDrawnOncePerKey()
     r.setProject(p);
     for (int f = 0; f < 3; ++f)
         r.renderFrame(f);
-    renderHooks() = saved;
     QCOMPARE(drawn, 5);
 }
 
@@ -1015,20 +1013,19 @@ void TestRenderer::titleWordsWithPlaceholdersRedraw()
     const QString reveal = QStringLiteral("%1").arg(c.fx.param(TextReveal).valueAt(0));
     const int id = c.id;
     QStringList drawnWords;
-    RenderHooks saved = renderHooks();
-    renderHooks().titles = [&](const Animation &fx, double, QSize size, double, const TitleView *, const DesignTime &) {
-        drawnWords.append(fx.text);
-        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+    auto context = std::make_shared<EditorContext>();
+    context->registerTitles([&](const TitleRequest &request) {
+        drawnWords.append(request.fx.text);
+        QImage canvas(request.size, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::white);
         return canvas;
-    };
-    Renderer r(kFrame);
+    });
+    Renderer r(kFrame, context);
     r.setProject(p);
     r.renderFrame(0);
     p.clip(id)->fx.text = reveal;
     r.setProject(p);
     r.renderFrame(1);
-    renderHooks() = saved;
     QCOMPARE(drawnWords, QStringList({QStringLiteral("%9"), reveal}));
 }
 
@@ -1046,22 +1043,50 @@ void TestRenderer::broadcastSafeLegalizes()
     s.clips.append(c);
     addClip(p, p.sequenceMedia(inner), p.trackIds(0)[0], 0, 10);
     int calls = 0;
-    RenderHooks saved = renderHooks();
-    renderHooks().legalize = [&](QImage &picture) {
+    auto context = std::make_shared<EditorContext>();
+    context->registerLegalize([&](QImage &picture) {
         ++calls;
         picture.fill(Qt::gray);
-    };
-    Renderer r(kFrame);
+    });
+    Renderer r(kFrame, context);
     r.setProject(p);
     QVERIFY(near(r.renderFrame(0).pixel(80, 45), Qt::red));
     QCOMPARE(calls, 0);
     p.broadcastSafe = true;
     r.setProject(p);
     const QImage frame = r.renderFrame(0);
-    renderHooks() = saved;
     // Once for the nested sequence's picture, once for the whole frame.
     QCOMPARE(calls, 2);
     QVERIFY(near(frame.pixel(80, 45), Qt::gray));
+}
+
+void TestRenderer::cameraOverrideBelongsToItsRenderer()
+{
+    Project p = base();
+    const int blue = addPicture(p, QStringLiteral("blue43.png"), solid(QSize(40, 30), Qt::blue));
+    Clip &layer = addClip(p, blue, p.trackIds(0)[0], 0, 10);
+    layer.fx.is3d = true;
+    Media camera;
+    camera.generator = QStringLiteral("camera");
+    addClip(p, p.addMedia(camera), p.trackIds(0)[1], 0, 10);
+    Renderer plain(kFrame);
+    plain.setProject(p);
+    const QImage before = plain.renderFrame(3);
+    QVERIFY(near(before.pixel(80, 45), Qt::blue));
+
+    CameraPose pose;
+    pose.x = 60; // the camera moves right: the layer leaves the centre
+    Renderer moved(kFrame);
+    moved.setProject(p);
+    moved.setCameraOverride(&pose);
+    QVERIFY(moved.hasCameraOverride());
+    const QImage shifted = moved.renderFrame(3);
+    QVERIFY2(near(shifted.pixel(80, 45), Qt::black), qPrintable(describe(shifted.pixel(80, 45))));
+    QVERIFY(!cameraOverrideActive());
+    // Another renderer on the same thread keeps the camera clips.
+    QCOMPARE(plain.renderFrame(3), before);
+    moved.setCameraOverride(nullptr);
+    QCOMPARE(moved.renderFrame(3), before);
 }
 
 QTEST_GUILESS_MAIN(TestRenderer)

@@ -1,5 +1,7 @@
 #include "editor/render/scripttools.h"
 
+#include "editor/model/editorcontext.h"
+
 #include <QtTest>
 
 #include <thread>
@@ -8,10 +10,17 @@ using namespace editor;
 
 namespace {
 
+// The test's own services: built-in scripts only.
+editor::EditorContext &context()
+{
+    static editor::EditorContext c;
+    return c;
+}
+
 QList<double> defaults(int tool)
 {
     QList<double> v;
-    for (const ScriptParam &p : scriptTools().tools.at(tool).params)
+    for (const ScriptParam &p : scriptTools(context()).tools.at(tool).params)
         v.append(p.value);
     return v;
 }
@@ -28,11 +37,11 @@ QImage testPicture(int w = 320, int h = 180)
 bool run(const QString &id, QImage &picture, double seconds, double length, double u = 1.0,
          const QList<double> &overrides = {})
 {
-    const int tool = scriptToolIndex(id);
+    const int tool = scriptToolIndex(context(), id);
     QList<double> v = defaults(tool);
     for (int i = 0; i < overrides.size() && i < v.size(); ++i)
         v[i] = overrides.at(i);
-    return runScriptTool(tool, picture, v.constData(), int(v.size()), seconds, length, u, 5, nullptr);
+    return runScriptTool(context(), tool, picture, v.constData(), int(v.size()), seconds, length, u, 5, nullptr);
 }
 
 } // namespace
@@ -53,12 +62,12 @@ private slots:
     void initTestCase()
     {
         qApp->setProperty("uiLanguage", QStringLiteral("en"));
-        loadScripts(m_engine, scriptTools().sources, nullptr);
+        loadScripts(m_engine, scriptTools(context()).sources, nullptr);
     }
 
     void registersEveryToolInItsFolder()
     {
-        const ScriptTools &r = scriptTools();
+        const ScriptTools &r = scriptTools(context());
         QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join(QLatin1Char('\n'))));
         QCOMPARE(r.tools.size(), 160);
         const QStringList folders {QStringLiteral("Motion"),           QStringLiteral("In and out"),
@@ -110,9 +119,9 @@ private slots:
     {
         QFETCH(QString, id);
         QFETCH(int, index);
-        const int tool = scriptToolIndex(id);
+        const int tool = scriptToolIndex(context(), id);
         QVERIFY(tool >= 0);
-        const ScriptParam &p = scriptTools().tools.at(tool).params.at(index);
+        const ScriptParam &p = scriptTools(context()).tools.at(tool).params.at(index);
         QTEST(p.name, "name");
         QTEST(p.min, "min");
         QTEST(p.max, "max");
@@ -123,12 +132,12 @@ private slots:
 
     void choiceAndTextParameters()
     {
-        const ScriptTool &money = scriptTools().tools.at(scriptToolIndex(QStringLiteral("money")));
+        const ScriptTool &money = scriptTools(context()).tools.at(scriptToolIndex(context(), QStringLiteral("money")));
         QCOMPARE(money.params.size(), 7);
         QCOMPARE(money.params.at(6).choices.size(), 5);
         QCOMPARE(money.params.at(5).choices.first(), QStringLiteral("Brass"));
         QCOMPARE(money.params.at(5).value, 1.0); // white
-        const ScriptTool &title = scriptTools().tools.at(scriptToolIndex(QStringLiteral("kineticTitle")));
+        const ScriptTool &title = scriptTools(context()).tools.at(scriptToolIndex(context(), QStringLiteral("kineticTitle")));
         QVERIFY(title.params.first().isText);
         QCOMPARE(title.params.first().text, QStringLiteral("MAKE IT MOVE"));
     }
@@ -212,7 +221,7 @@ private slots:
 
     void everyToolRunsAtEveryStage()
     {
-        const ScriptTools &r = scriptTools();
+        const ScriptTools &r = scriptTools(context());
         const QImage source = testPicture(160, 90);
         for (int i = 0; i < r.tools.size(); ++i) {
             for (double s : {0.0, 0.4, 1.5, 2.95, 3.0}) {
@@ -350,11 +359,11 @@ private slots:
     {
         qApp->setProperty("uiLanguage", QStringLiteral("ru"));
         QJSEngine engine;
-        loadScripts(engine, scriptTools().sources, nullptr);
+        loadScripts(engine, scriptTools(context()).sources, nullptr);
         QCOMPARE(engine.evaluate(QStringLiteral("__pick(FOLDER.motion)")).toString(), QStringLiteral("Движение"));
         qApp->setProperty("uiLanguage", QStringLiteral("hy-AM"));
         QJSEngine armenian;
-        loadScripts(armenian, scriptTools().sources, nullptr);
+        loadScripts(armenian, scriptTools(context()).sources, nullptr);
         QCOMPARE(armenian.evaluate(QStringLiteral("__pick(NAME.speed)")).toString(), QStringLiteral("Արագություն"));
         qApp->setProperty("uiLanguage", QStringLiteral("en"));
     }

@@ -47,7 +47,7 @@ private slots:
                              {{QStringLiteral("Blur"), 0, 0, 500, 1}, {QStringLiteral("Dims"), 0, 0, 2, 0}}};
         VideoEffectDef js {QStringLiteral("js:bounce"), 0, {{QStringLiteral("Height"), 80, 0, 600, 0}}};
         setVideoEffectCatalogue({blur, js});
-        setScriptEffectRunner([](QImage &image, const FxEffect &fx, double, double, double, int) {
+        m_pic.setEffectRunner([](QImage &image, const FxEffect &fx, double, double, double, int) {
             EffectCall call {fx.id, {}};
             for (const Param &p : fx.params)
                 call.values.append(p.value);

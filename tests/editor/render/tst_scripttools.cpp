@@ -1,5 +1,7 @@
 #include "editor/render/scripttools.h"
 
+#include "editor/model/editorcontext.h"
+
 #include "common/translator.h"
 
 #include <QtTest>
@@ -8,9 +10,16 @@ using namespace editor;
 
 namespace {
 
+// The test's own services: the user's script folder it points at.
+editor::EditorContext &context()
+{
+    static editor::EditorContext c;
+    return c;
+}
+
 const ScriptTool &toolById(const QString &id)
 {
-    return scriptTools().tools.at(scriptToolIndex(id));
+    return scriptTools(context()).tools.at(scriptToolIndex(context(), id));
 }
 
 QImage blue()
@@ -22,11 +31,11 @@ QImage blue()
 
 bool run(const QString &id, QImage &picture, double seconds = 1, double length = 5, const QStringList *texts = nullptr)
 {
-    const int tool = scriptToolIndex(id);
+    const int tool = scriptToolIndex(context(), id);
     QList<double> v;
-    for (const ScriptParam &p : scriptTools().tools.at(tool).params)
+    for (const ScriptParam &p : scriptTools(context()).tools.at(tool).params)
         v.append(p.value);
-    return runScriptTool(tool, picture, v.constData(), int(v.size()), seconds, length, 1.0, 3, texts);
+    return runScriptTool(context(), tool, picture, v.constData(), int(v.size()), seconds, length, 1.0, 3, texts);
 }
 
 void writeFile(const QString &path, const QByteArray &text)
@@ -95,12 +104,12 @@ private slots:
                   "throw { lineNumber: 7, toString: function () { for (;;) {} } };\n");
         writeFile(s + QStringLiteral("e-after.js"), "tool({ id: 'stillLoads', folder: 'Mine', name: 'Still loads', frame: function (pic) { pic.clear(); } });\n");
         writeFile(s + QStringLiteral("notes.txt"), "tool({ id: 'notAScript', name: 'X', frame: function () {} });\n");
-        setScriptEffectsFolder(m_data.path() + QStringLiteral("/effects"));
+        context().setScriptEffectsFolder(m_data.path() + QStringLiteral("/effects"));
     }
 
     void userFilesFollowTheBuiltInOnes()
     {
-        const QList<ScriptSource> sources = scriptTools().sources;
+        const QList<ScriptSource> sources = scriptTools(context()).sources;
         QCOMPARE(sources.first().path, QStringLiteral(":/scripts/0-common.js"));
         QStringList user;
         for (const ScriptSource &s : sources)
@@ -109,12 +118,12 @@ private slots:
         QCOMPARE(user, (QStringList {"a-dup.js", "b-syntax.js", "c-tools.js", "d-toplevel-loop.js", "d2-late-loops.js",
                                      "d3-throws-object.js", "e-after.js"}));
         QVERIFY(QFileInfo(sources.last().path).isAbsolute());
-        QCOMPARE(scriptToolIndex(QStringLiteral("notAScript")), -1);
+        QCOMPARE(scriptToolIndex(context(), QStringLiteral("notAScript")), -1);
     }
 
     void duplicateIdKeepsTheBuiltInDefinition()
     {
-        QVERIFY(scriptToolErrors().contains(QStringLiteral("bounce: the id is used twice")));
+        QVERIFY(scriptToolErrors(context()).contains(QStringLiteral("bounce: the id is used twice")));
         const ScriptTool &bounce = toolById(QStringLiteral("bounce"));
         QCOMPARE(bounce.file, QStringLiteral("1-motion.js"));
         QCOMPARE(bounce.params.size(), 2);
@@ -128,37 +137,37 @@ private slots:
     void syntaxErrorIsListedWithItsLine()
     {
         QStringList found;
-        for (const QString &e : scriptToolErrors())
+        for (const QString &e : scriptToolErrors(context()))
             if (e.startsWith(QLatin1String("b-syntax.js:")))
                 found.append(e);
         QCOMPARE(found.size(), 1);
         QVERIFY2(found.first().startsWith(QLatin1String("b-syntax.js:3: ")), qPrintable(found.first()));
         QVERIFY(found.first().contains(QLatin1String("SyntaxError")));
-        QVERIFY(scriptToolIndex(QStringLiteral("params")) >= 0);
+        QVERIFY(scriptToolIndex(context(), QStringLiteral("params")) >= 0);
     }
 
     void endlessLoopInAFileIsStoppedWhileLoading()
     {
         bool listed = false;
-        for (const QString &e : scriptToolErrors())
+        for (const QString &e : scriptToolErrors(context()))
             listed = listed || e.startsWith(QLatin1String("d-toplevel-loop.js:"));
         QVERIFY(listed);
-        QCOMPARE(scriptToolIndex(QStringLiteral("neverDefined")), -1);
-        QVERIFY(scriptToolIndex(QStringLiteral("stillLoads")) >= 0);
+        QCOMPARE(scriptToolIndex(context(), QStringLiteral("neverDefined")), -1);
+        QVERIFY(scriptToolIndex(context(), QStringLiteral("stillLoads")) >= 0);
     }
 
     void loopsWhileReadingBackAreStopped()
     {
         // A file that throws an object whose text loops is listed with its line.
         bool thrown = false;
-        for (const QString &e : scriptToolErrors())
+        for (const QString &e : scriptToolErrors(context()))
             thrown = thrown || e.startsWith(QLatin1String("d3-throws-object.js:7: "));
-        QVERIFY2(thrown, qPrintable(scriptToolErrors().join(QLatin1Char(10))));
+        QVERIFY2(thrown, qPrintable(scriptToolErrors(context()).join(QLatin1Char(10))));
         // The registry was built although reading one definition loops for ever ...
-        QCOMPARE(scriptToolIndex(QStringLiteral("slowId")), -1);
-        QVERIFY(scriptToolIndex(QStringLiteral("stillLoads")) >= 0);
+        QCOMPARE(scriptToolIndex(context(), QStringLiteral("slowId")), -1);
+        QVERIFY(scriptToolIndex(context(), QStringLiteral("stillLoads")) >= 0);
         // ... and a frame function whose lookup loops leaves only that tool without one.
-        QVERIFY(scriptToolIndex(QStringLiteral("trap")) >= 0);
+        QVERIFY(scriptToolIndex(context(), QStringLiteral("trap")) >= 0);
         QImage picture = blue();
         QVERIFY(!run(QStringLiteral("trap"), picture));
         QCOMPARE(picture.pixelColor(3, 3), QColor(Qt::blue));
@@ -176,7 +185,7 @@ private slots:
     void missingFolderIsMyTools()
     {
         QCOMPARE(toolById(QStringLiteral("nofolder")).folder, QStringLiteral("Мои инструменты"));
-        const QStringList folders = scriptToolFolders();
+        const QStringList folders = scriptToolFolders(context());
         QCOMPARE(folders.indexOf(QStringLiteral("Modern style")), 8);
         QVERIFY(folders.indexOf(QStringLiteral("Мои инструменты")) > 8);
         QCOMPARE(toolById(QStringLiteral("nofolder")).file, QStringLiteral("c-tools.js"));
@@ -184,9 +193,9 @@ private slots:
 
     void definitionsWithoutIdNameOrFrameAreDropped()
     {
-        QCOMPARE(scriptToolIndex(QString()), -1);
-        QCOMPARE(scriptToolIndex(QStringLiteral("noname")), -1);
-        QCOMPARE(scriptToolIndex(QStringLiteral("noframe")), -1);
+        QCOMPARE(scriptToolIndex(context(), QString()), -1);
+        QCOMPARE(scriptToolIndex(context(), QStringLiteral("noname")), -1);
+        QCOMPARE(scriptToolIndex(context(), QStringLiteral("noframe")), -1);
         QCOMPARE(toolById(QStringLiteral("many")).params.size(), kMaxScriptParams);
     }
 
@@ -208,13 +217,13 @@ private slots:
 
     void textsAndClampedValues()
     {
-        const int tool = scriptToolIndex(QStringLiteral("params"));
+        const int tool = scriptToolIndex(context(), QStringLiteral("params"));
         QImage picture = blue();
         const double values[4] = {1e9, 1, 0, 0}; // a number beyond its range reaches the script clamped
-        QVERIFY(runScriptTool(tool, picture, values, 4, 0, 1, 1, 1, nullptr));
+        QVERIFY(runScriptTool(context(), tool, picture, values, 4, 0, 1, 1, 1, nullptr));
         QCOMPARE(picture.pixelColor(1, 1), QColor(20, 100, 0)); // default text "Hi"
         const QStringList texts {QString(), QString(), QStringLiteral("Hello")};
-        QVERIFY(runScriptTool(tool, picture, values, 4, 0, 1, 1, 1, &texts));
+        QVERIFY(runScriptTool(context(), tool, picture, values, 4, 0, 1, 1, 1, &texts));
         QCOMPARE(picture.pixelColor(1, 1), QColor(50, 100, 0));
     }
 
@@ -277,12 +286,12 @@ private slots:
     {
         QImage picture = blue();
         const double v = 0;
-        QVERIFY(!runScriptTool(-1, picture, &v, 1, 0, 1, 1, 0, nullptr));
-        QVERIFY(!runScriptTool(int(scriptTools().tools.size()), picture, &v, 1, 0, 1, 1, 0, nullptr));
+        QVERIFY(!runScriptTool(context(), -1, picture, &v, 1, 0, 1, 1, 0, nullptr));
+        QVERIFY(!runScriptTool(context(), int(scriptTools(context()).tools.size()), picture, &v, 1, 0, 1, 1, 0, nullptr));
         QImage none;
-        QVERIFY(!runScriptTool(0, none, &v, 1, 0, 1, 1, 0, nullptr));
+        QVERIFY(!runScriptTool(context(), 0, none, &v, 1, 0, 1, 1, 0, nullptr));
         QCOMPARE(picture, blue());
-        QVERIFY(runScriptTool(scriptToolIndex(QStringLiteral("stillLoads")), picture, nullptr, 5, 0, 1, 1, 0, nullptr));
+        QVERIFY(runScriptTool(context(), scriptToolIndex(context(), QStringLiteral("stillLoads")), picture, nullptr, 5, 0, 1, 1, 0, nullptr));
     }
 
     void pickTextFallsBack()

@@ -18,11 +18,16 @@ using editor::PerformanceDialog;
 class TestPerformanceDialog : public QObject
 {
     Q_OBJECT
+
+    std::shared_ptr<editor::FixedPerformance> m_performance = std::make_shared<editor::FixedPerformance>();
+    std::shared_ptr<editor::EditorContext> m_context = std::make_shared<editor::EditorContext>();
+
 private slots:
     void initTestCase()
     {
         setLookVariant(LookVariant::Editor);
         applyLook(qApp, false, false);
+        m_context->setPerformance(m_performance);
     }
 
     void sizeTexts_data()
@@ -44,7 +49,7 @@ private slots:
 
     void defaults()
     {
-        PerformanceDialog d{QString(), QString()};
+        PerformanceDialog d{QString(), QString(), m_context};
         QCOMPARE(d.decodingBox()->currentText(), QStringLiteral("Automatic: the graphics card when it can, else the processor"));
         QCOMPARE(d.cardBox()->currentText(), QStringLiteral("The system's choice"));
         QCOMPARE(d.encoderBox()->currentText(), QStringLiteral("Automatic: the graphics card's encoder when there is one"));
@@ -53,11 +58,11 @@ private slots:
         QCOMPARE(d.scaleBox()->currentText(), QStringLiteral("Full"));
         QVERIFY(d.diskCacheBox()->isChecked() && d.backgroundBox()->isChecked() && d.smartBox()->isChecked());
         QVERIFY(d.cacheFolderEdit()->text().isEmpty());
-        QCOMPARE(d.cacheFolderEdit()->placeholderText(), QDir::toNativeSeparators(editor::cacheFolder()));
+        QCOMPARE(d.cacheFolderEdit()->placeholderText(), QDir::toNativeSeparators(m_performance->cacheFolder()));
         QCOMPARE(d.cacheSizeSpin()->value(), 20);
         QCOMPARE(d.warnSpin()->value(), 5);
         QCOMPARE(d.availableLabel()->text(), QStringLiteral("Checking what this machine can do..."));
-        QCOMPARE(d.settings(), editor::performanceSettings());
+        QCOMPARE(d.settings(), m_performance->settings());
     }
 
     void figures()
@@ -67,8 +72,9 @@ private slots:
         access.disk = [] { return editor::FrameCacheFigures{7, 2048LL << 20, 0, 0, 4}; };
         bool cleared = false;
         access.clearDisk = [&cleared] { cleared = true; };
-        editor::setFrameCacheAccess(access);
-        PerformanceDialog d(QString(), QDir::tempPath() + QStringLiteral("/not/yet/x"));
+        auto context = std::make_shared<editor::EditorContext>();
+        context->registerFrameCacheAccess(access);
+        PerformanceDialog d(QString(), QDir::tempPath() + QStringLiteral("/not/yet/x"), context);
         QVERIFY(d.memoryLabel()->text().contains(QStringLiteral("Memory cache: 3 pictures, 5 MB of")));
         QVERIFY(d.memoryLabel()->text().endsWith(QStringLiteral("; 25% found there.")));
         QCOMPARE(d.diskCacheLabel()->text(), QStringLiteral("7 pictures, 2.0 GB; 4 taken from it."));
@@ -78,13 +84,12 @@ private slots:
         QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Cache"));
         QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Export"));
         QCOMPARE(tree->topLevelItem(1)->text(1), QDir::toNativeSeparators(QDir::tempPath()));
-        editor::setFrameCacheAccess({});
         Q_UNUSED(cleared);
     }
 
     void settingsFromControls()
     {
-        PerformanceDialog d{QString(), QString()};
+        PerformanceDialog d{QString(), QString(), m_context};
         d.decodingBox()->setCurrentIndex(d.decodingBox()->findData(QStringLiteral("off")));
         d.scaleBox()->setCurrentIndex(2);
         d.threadsSpin()->setValue(6);
@@ -98,7 +103,7 @@ private slots:
         QCOMPARE(s.cacheDir, QStringLiteral("/tmp/some cache"));
         QCOMPARE(s.lowSpaceGb, 9);
         QVERIFY(!s.smartRender);
-        QCOMPARE(editor::performanceSettings().decode, QStringLiteral("auto")); // nothing stored
+        QCOMPARE(m_performance->settings().decode, QStringLiteral("auto")); // nothing stored
     }
 
     void unknownStoredValuesShowFirstItem()
@@ -108,22 +113,22 @@ private slots:
         s.encoder = QStringLiteral("amf");
         s.gpu = 42;
         s.playbackScale = 4;
-        editor::setPerformanceSettings(s);
-        PerformanceDialog d{QString(), QString()};
+        m_performance->setSettings(s);
+        PerformanceDialog d{QString(), QString(), m_context};
         QCOMPARE(d.decodingBox()->currentIndex(), 0);
         QCOMPARE(d.encoderBox()->currentIndex(), 0);
         QCOMPARE(d.cardBox()->currentIndex(), 0);
         QCOMPARE(d.scaleBox()->currentData().toInt(), 4);
         QCOMPARE(d.settings().decode, QStringLiteral("auto"));
-        editor::setPerformanceSettings(editor::PerformanceSettings());
+        m_performance->setSettings(editor::PerformanceSettings());
     }
 
     void lowDriveIsRed()
     {
         editor::PerformanceSettings s;
         s.lowSpaceGb = 1000000; // more than any drive holds
-        editor::setPerformanceSettings(s);
-        PerformanceDialog d{QString(), QString()};
+        m_performance->setSettings(s);
+        PerformanceDialog d{QString(), QString(), m_context};
         QTreeWidgetItem *cache = d.storageTree()->topLevelItem(0);
         QVERIFY(cache);
         QCOMPARE(cache->foreground(2).color(), LookColors::red);
@@ -131,27 +136,27 @@ private slots:
         d.refresh();
         QCOMPARE(d.storageTree()->topLevelItem(0)->toolTip(2), QStringLiteral("Little room left"));
         s.lowSpaceGb = 1; // the smallest warning; the test machine's drive may itself be nearly full
-        editor::setPerformanceSettings(s);
-        PerformanceDialog roomy{QString(), QString()};
+        m_performance->setSettings(s);
+        PerformanceDialog roomy{QString(), QString(), m_context};
         QTreeWidgetItem *roomyCache = roomy.storageTree()->topLevelItem(0);
         QStorageInfo drive(roomyCache->text(1));
         if (drive.bytesAvailable() < (qint64(2) << 30))
             QSKIP("the cache drive itself has less than 2 GB free");
         QVERIFY(roomyCache->toolTip(2).isEmpty());
-        editor::setPerformanceSettings(editor::PerformanceSettings());
+        m_performance->setSettings(editor::PerformanceSettings());
     }
 
     void closingDuringSurveyReturns()
     {
         for (int i = 0; i < 3; ++i) {
-            auto *d = new PerformanceDialog(QString(), QString());
+            auto *d = new PerformanceDialog(QString(), QString(), m_context);
             delete d; // the survey may still run; its result is dropped
         }
     }
 
     void surveyArrives()
     {
-        PerformanceDialog d{QString(), QString()};
+        PerformanceDialog d{QString(), QString(), m_context};
         QTRY_VERIFY_WITH_TIMEOUT(d.availableLabel()->text().startsWith(QStringLiteral("Decoding: ")), 20000);
         QVERIFY(d.availableLabel()->text().contains(QStringLiteral("\nEncoding: ")));
     }

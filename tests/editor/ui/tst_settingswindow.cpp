@@ -180,8 +180,9 @@ private slots:
         QTemporaryDir dir;
         FakeHost host(dir.path() + "/editor.ini");
         QString next = "/opt/vst";
-        editor::setSettingsFolderChooser([&next](QWidget *, const QString &) { return next; });
-        std::unique_ptr<QDialog> w(editor::buildSettingsWindow(host, "sound"));
+        auto context = std::make_shared<editor::EditorContext>();
+        context->registerFolderChooser([&next](QWidget *, const QString &) { return next; });
+        std::unique_ptr<QDialog> w(editor::buildSettingsWindow(host, "sound", context));
         auto *list = w->findChild<QListWidget *>("settingsVst3");
         button(w.get(), "Add a folder...")->click();
         button(w.get(), "Add a folder...")->click();

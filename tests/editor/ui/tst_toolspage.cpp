@@ -27,20 +27,23 @@ QByteArray dragOf(QListWidget *list, const QString &title)
 class TestToolsPage : public QObject
 {
     Q_OBJECT
+
+    std::shared_ptr<editor::EditorContext> m_context = std::make_shared<editor::EditorContext>();
+
 private slots:
     void initTestCase()
     {
         setLookVariant(LookVariant::Editor);
         applyLook(qApp, false, false);
-        editor::setAdvancedToolLookup([](const QString &id) { return id == QLatin1String("rotoscoping") ? 7 : -1; });
-        editor::setTransitionCatalogueSource([] {
+        m_context->registerAdvancedToolLookup([](const QString &id) { return id == QLatin1String("rotoscoping") ? 7 : -1; });
+        m_context->registerTransitionCatalogue([] {
             return QList<editor::TransitionRef>{{"dip-black", "dip", QColor(0, 0, 0)}, {"dip-white", "dip", QColor(255, 255, 255)}};
         });
     }
 
     void everything()
     {
-        editor::ToolsPage page;
+        editor::ToolsPage page(m_context);
         QCOMPARE(page.objectName(), QStringLiteral("toolsWindow"));
         QCOMPARE(page.toolCount(), 96);
         QCOMPARE(page.availableToolCount(), 96);
@@ -53,7 +56,7 @@ private slots:
 
     void groupAndSearch()
     {
-        editor::ToolsPage page;
+        editor::ToolsPage page(m_context);
         auto *groups = page.findChild<QListWidget *>(QStringLiteral("toolsGroups"));
         auto *list = page.findChild<QListWidget *>(QStringLiteral("toolsList"));
         QCOMPARE(groups->item(0)->text(), QStringLiteral("Every tool"));
@@ -74,7 +77,7 @@ private slots:
 
     void drags()
     {
-        editor::ToolsPage page;
+        editor::ToolsPage page(m_context);
         auto *list = page.findChild<QListWidget *>(QStringLiteral("toolsList"));
         QCOMPARE(dragOf(list, QStringLiteral("Rotoscoping")), QByteArray("tool:7"));
         QCOMPARE(dragOf(list, QStringLiteral("Dip to white")), QByteArray("transition:dip-white"));
@@ -86,7 +89,7 @@ private slots:
 
     void clicking()
     {
-        editor::ToolsPage page;
+        editor::ToolsPage page(m_context);
         auto *list = page.findChild<QListWidget *>(QStringLiteral("toolsList"));
         page.show();
         emit list->itemClicked(list->item(0));

@@ -1,4 +1,4 @@
-#include "editor/app/framecacheorder.h"
+#include "editor/render/framecacheorder.h"
 
 #include <QDateTime>
 
