@@ -28,26 +28,18 @@ LiveEngine::LiveEngine(CaptureHub *hub, StreamEncoder *encoder, QObject *parent)
       incomingCompositor(hub),
       previewCompositor(hub),
       m_hub(hub),
-      m_mainEncoder(encoder)
+      m_transitions(programCompositor, incomingCompositor),
+      m_layout(hub),
+      m_outputs(hub, encoder)
 {
-    m_programStore = std::make_unique<ReplayBuffer>(1080, 3);
-    for (auto &store : m_angleStores)
-        store = std::make_unique<ReplayBuffer>(720, 2);
-    for (auto &lane : laneCompositors)
-        lane = std::make_unique<Compositor>(hub);
-    m_fromShape = m_toShape = m_currentShape = videoLayoutFrames(0);
-    m_background = std::make_shared<LayoutBackground>();
-    m_backgroundInUse = m_background;
     for (int i = 0; i < kThumbnails; ++i) {
         auto c = std::make_unique<Compositor>(hub);
         c->useVirtualCamera = false;
         m_thumbnailCompositors.push_back(std::move(c));
     }
-    m_replayDecodePool.setMaxThreadCount(3);
     programCompositor.liveStudio3D = true;
     incomingCompositor.liveStudio3D = true;
     m_backgroundPool.setMaxThreadCount(1);
-    m_outputPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
 }
 
 LiveEngine::~LiveEngine()
@@ -67,8 +59,7 @@ void LiveEngine::shutdown()
     }
     waitForPoolJobs(m_backgroundPool, kWaitLimitMs,
                     tr("The window pictures were not finished within %1 s of the stop; still waiting."));
-    waitForPoolJobs(m_outputPool, kWaitLimitMs,
-                    tr("The output pictures were not finished within %1 s; still waiting."));
+    m_outputs.waitForJobs();
     waitForStudio3DJobs();
 }
 
@@ -124,92 +115,38 @@ void LiveEngine::setProgramHook(std::function<void(const QImage &)> hook)
 
 void LiveEngine::startTransition(int kind, int durationMs, const Scene &target, const QString &style, int value)
 {
-    ActiveTransition t;
-    t.kind = kind;
-    t.durationMs = std::max(1, durationMs);
-    t.style = style;
-    t.value = value;
-    installTransition(target, t);
+    m_transitions.start(ActiveTransition::Kind(kind), durationMs, target, style, value);
 }
 
 void LiveEngine::beginManualTransition(const Scene &target)
 {
-    ActiveTransition t;
-    t.manual = true;
-    t.durationMs = 0;
-    installTransition(target, t);
-}
-
-void LiveEngine::installTransition(const Scene &target, const ActiveTransition &transition)
-{
-    // The target is drawn by the incoming compositor before the first tick sees the record.
-    incomingCompositor.setScene(target);
-    std::lock_guard lock(m_transitionMutex);
-    m_transitionTarget = target;
-    m_cancelRequested = false;
-    m_transition = transition;
+    m_transitions.beginManual(target);
 }
 
 void LiveEngine::setTransitionPosition(double position)
 {
-    std::lock_guard lock(m_transitionMutex);
-    if (m_transition && m_transition->manual)
-        m_transition->position = position;
+    m_transitions.setPosition(position);
 }
 
 void LiveEngine::cancelTransition()
 {
-    std::lock_guard lock(m_transitionMutex);
-    if (m_transition)
-        m_cancelRequested = true;
+    m_transitions.cancel();
 }
 
 bool LiveEngine::transitionRunning() const
 {
-    std::lock_guard lock(m_transitionMutex);
-    return m_transition.has_value();
+    return m_transitions.running();
 }
 
-LiveEngine::TickTransition LiveEngine::stepTransition(qint64 nowMs)
+TickTransition LiveEngine::stepTransition(qint64 nowMs)
 {
-    TickTransition out;
-    std::lock_guard lock(m_transitionMutex);
-    if (!m_transition)
-        return out;
-    if (m_cancelRequested) {
-        m_transition.reset();
-        m_cancelRequested = false;
-        incomingCompositor.tickerStates.clear();
-        out.cancelled = true;
-        return out;
-    }
-    double t;
-    if (m_transition->manual) {
-        t = m_transition->position;
-    } else {
-        if (m_transition->startMs < 0)
-            m_transition->startMs = nowMs;
-        t = double(nowMs - m_transition->startMs) / m_transition->durationMs;
-    }
-    out.position = std::clamp(t, 0.0, 1.0);
-    if (out.position >= 1) {
-        programCompositor.setScene(m_transitionTarget);
-        programCompositor.adoptGraphicsState(incomingCompositor);
-        programCompositor.adoptStudio3DJobs(incomingCompositor);
-        m_transition.reset();
-        out.completed = true;
-        out.position = 0;
-        return out;
-    }
-    out.snapshot = m_transition;
-    return out;
+    return m_transitions.step(nowMs);
 }
 
 void LiveEngine::emitTransitionOutcome(const TickTransition &t)
 {
     if (t.snapshot) {
-        const double mix = t.snapshot->kind == ActiveTransition::Stinger ? (t.position < 0.5 ? 0.0 : 1.0) : t.position;
-        emit transitionProgress(t.position, mix);
+        emit transitionProgress(t.position, TransitionStage::audioMix(*t.snapshot, t.position));
     }
     if (t.completed) {
         emit transitionProgress(1, 1);
@@ -257,23 +194,7 @@ void LiveEngine::run()
         const QImage program = compose(size, nowMs, transition.snapshot, transition.position, true);
         const qint64 composeUs = watch.nsecsElapsed() / 1000;
 
-        QStringList angles;
-        {
-            std::lock_guard lock(m_replayMutex);
-            angles = m_angleSources;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (angles[i].isEmpty() || !m_hub)
-                continue;
-            const QImage picture = m_hub->sourcePicture(angles[i]);
-            if (picture.isNull())
-                continue;
-            // The angle may have changed camera meanwhile: its emptied store
-            // must not get one picture of the old one.
-            std::lock_guard lock(m_replayMutex);
-            if (m_angleSources[i] == angles[i])
-                m_angleStores[i]->add(picture, nowMs);
-        }
+        m_replay.feedAngles(m_hub, nowMs);
         feedOutputs(program, nowMs, tickStart / 1000000, transition.snapshot, transition.position);
         const qint64 outputsUs = watch.nsecsElapsed() / 1000;
 
@@ -352,12 +273,7 @@ void LiveEngine::loadControl(double sampleMs)
 void LiveEngine::setPreviewScene(const Scene &scene)
 {
     previewCompositor.setScene(scene);
-    std::lock_guard lock(m_outputsMutex);
-    for (OutputEntry &e : m_outputs)
-        if (e.config.kind == OutputConfig::Preview) {
-            e.config.scene = scene;
-            e.compositor->setScene(scene);
-        }
+    m_outputs.setPreviewScene(scene);
 }
 
 void LiveEngine::setThumbnailScenes(const QList<Scene> &scenes)
@@ -416,4 +332,122 @@ void LiveEngine::runWindowJob(qint64 nowMs)
     for (const auto &[index, picture] : tiles)
         emit gridFrameReady(index, picture);
     m_uiJobBusy = false;
+}
+
+// ---------------------------------------------------------------- stages
+
+void LiveEngine::setVideoLayout(int layout, int animationMs, const VideoLayout::Places &places)
+{
+    m_layout.setLayout(layout, animationMs, places);
+}
+
+void LiveEngine::setLaneScene(int lane, const Scene &scene)
+{
+    m_layout.setLaneScene(lane, scene);
+}
+
+void LiveEngine::setLayoutBackground(const QColor &color, const QImage &picture, const QString &video,
+                                     const QColor &videoColor)
+{
+    m_layout.setBackground(color, picture, video, videoColor, canvas(), kMonitorSize);
+}
+
+void LiveEngine::refreshVideoLayout()
+{
+    m_layout.refresh();
+}
+
+void LiveEngine::stepLayout(qint64 nowMs)
+{
+    m_layout.step(nowMs);
+}
+
+void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
+{
+    m_outputs.setOutputs(outputs);
+}
+
+void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)
+{
+    m_outputs.refreshScenes(scenes);
+}
+
+QImage LiveEngine::outputPicture(const OutputConfig &config, const QImage &frame, Compositor &ownGraphics,
+                                 qint64 nowMs)
+{
+    return OutputStage::outputPicture(config, frame, ownGraphics, nowMs);
+}
+
+void LiveEngine::playReplay(qint64 fromMs, qint64 toMs, double speed, int angle)
+{
+    m_replay.play(fromMs, toMs, speed, angle);
+}
+
+void LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+                                 std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
+{
+    m_replay.startClip(frames, speed, std::move(telestration), holdAtMs, holdMs);
+}
+
+void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
+{
+    m_replay.playSequence(clips, speeds);
+}
+
+void LiveEngine::stopReplay()
+{
+    m_replay.stop();
+}
+
+void LiveEngine::setReplayAngles(const QStringList &sources)
+{
+    m_replay.setAngles(sources);
+}
+
+void LiveEngine::setReplayKeep(bool on, int seconds)
+{
+    m_replay.setKeep(on, seconds);
+}
+
+void LiveEngine::setReplayLook(const ReplayLook &look)
+{
+    m_replay.setLook(look);
+}
+
+void LiveEngine::setReplayTag(bool shown)
+{
+    m_replay.setTag(shown);
+}
+
+void LiveEngine::stepReplay(qint64 nowMs)
+{
+    const ReplayStage::Step step = m_replay.step(nowMs, m_broadcastRate.load());
+    if (step.cameOnAir)
+        emit replayStateChanged(true);
+    if (step.wentOff)
+        emit replayStateChanged(false);
+}
+
+QImage LiveEngine::replayPicture(ReplayClip &clip, int index)
+{
+    return m_replay.picture(clip, index);
+}
+
+void LiveEngine::playIntro(std::shared_ptr<IntroPlay> intro)
+{
+    m_intro.play(std::move(intro));
+}
+
+void LiveEngine::stopIntro()
+{
+    m_intro.stop();
+}
+
+void LiveEngine::stepIntro(qint64 nowMs)
+{
+    const IntroStage::Step step = m_intro.step(nowMs, m_hub);
+    if (step.started)
+        emit introStateChanged(true);
+    if (step.ended)
+        emit introStateChanged(false);
 }

@@ -199,7 +199,7 @@ void TestLiveEngine::transitionKindsDraw()
     engine.programCompositor.setScene(colourScene(1, Qt::red));
     engine.incomingCompositor.setScene(colourScene(2, Qt::blue));
     LiveEngine::ActiveTransition t;
-    t.kind = kind;
+    t.kind = LiveEngine::ActiveTransition::Kind(kind);
     const QImage picture = engine.compose(QSize(1920, 1080), 10, t, position, true);
     QVERIFY(near(picture.pixel(100, 500), left));
     QVERIFY(near(picture.pixel(959, 500), left));
@@ -585,7 +585,7 @@ void TestLiveEngine::replayPictureFitted()
         engine.setReplayTag(false);
         engine.programCompositor.setScene(colourScene(1, Qt::red));
         ReplayLook look;
-        look.transition = ReplayLook::Cut;
+        look.transition = ReplayLook::Transition::Cut;
         engine.setReplayLook(look);
         engine.startReplayClip(jpegFrames(5, 40, frame), 1, nullptr, -1, 0);
         engine.stepReplay(0);
@@ -602,7 +602,7 @@ void TestLiveEngine::replayTagInCorner()
     LiveEngine engine(nullptr, nullptr);
     engine.setCanvas(QSize(1920, 1080), 30);
     ReplayLook look;
-    look.transition = ReplayLook::Cut;
+    look.transition = ReplayLook::Transition::Cut;
     look.corner = 3;
     look.badge = false;
     engine.setReplayLook(look);
@@ -815,7 +815,7 @@ void TestLiveEngine::wipeFadesTheTagIn()
 {
     LiveEngine engine(nullptr, nullptr);
     ReplayLook look;
-    look.transition = ReplayLook::Wipe;
+    look.transition = ReplayLook::Transition::Wipe;
     engine.setReplayLook(look);
     engine.startReplayClip(jpegFrames(41, 100), 1, nullptr, -1, 0);
     engine.stepReplay(0);
