@@ -81,9 +81,8 @@ IntroStage::Step IntroStage::step(qint64 nowMs, CaptureHub *hub)
     return out;
 }
 
-void IntroStage::paint(QPainter &painter, const QRectF &area) const
+void IntroStage::paint(QPainter &painter, const QRectF &area, const EngineHooks &hooks) const
 {
-    const auto hooks = engineHooks();
-    if (hooks->paintIntro)
-        hooks->paintIntro(painter, area, *m_current, m_positionMs, m_picture, false);
+    if (hooks.paintIntro)
+        hooks.paintIntro(painter, area, *m_current, m_positionMs, m_picture, false);
 }

@@ -34,7 +34,7 @@ public:
     Step step(qint64 nowMs, CaptureHub *hub);
     bool onAir() const { return m_current != nullptr; }
     double positionMs() const { return m_positionMs; }
-    void paint(QPainter &painter, const QRectF &area) const;
+    void paint(QPainter &painter, const QRectF &area, const EngineHooks &hooks) const;
 
 private:
     std::mutex m_mutex;

@@ -3,6 +3,7 @@
 #include "studio/app/eventlog.h"
 #include "studio/engine/liveengineclock.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 
 #include <QDeadlineTimer>
@@ -60,7 +61,7 @@ void LiveEngine::shutdown()
     waitForPoolJobs(m_backgroundPool, kWaitLimitMs,
                     tr("The window pictures were not finished within %1 s of the stop; still waiting."));
     m_outputs.waitForJobs();
-    waitForStudio3DJobs();
+    waitForStudio3DJobs(*hooks());
 }
 
 bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
@@ -103,6 +104,20 @@ void LiveEngine::setSmoothSlowMotion(bool on)
 void LiveEngine::setFadeToBlack(bool on)
 {
     m_fadeToBlack = on;
+}
+
+void LiveEngine::setContext(std::shared_ptr<const StudioContext> context)
+{
+    m_context = std::move(context);
+}
+
+std::shared_ptr<const EngineHooks> LiveEngine::hooks() const
+{
+    static const std::shared_ptr<const EngineHooks> none = std::make_shared<const EngineHooks>();
+    if (!m_context)
+        return none;
+    std::shared_ptr<const EngineHooks> published = m_context->engineHooks.load();
+    return published ? published : none;
 }
 
 void LiveEngine::setProgramHook(std::function<void(const QImage &)> hook)
@@ -166,7 +181,7 @@ void LiveEngine::stepFade()
 
 void LiveEngine::run()
 {
-    markAirThread();
+    markAirThread(*hooks());
     const qint64 loopStart = steadyNs();
     qint64 base = loopStart;
     quint64 ticks = 0;

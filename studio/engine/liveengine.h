@@ -27,6 +27,7 @@
 
 class CaptureHub;
 class StreamEncoder;
+class StudioContext;
 
 // dest = a*(256-weight)/256 + b*weight/256 per channel, alpha 255; b null is black.
 void blendFrames(QImage &destination, const QImage &a, const QImage *b, int weight);
@@ -74,6 +75,9 @@ public:
     void setSmoothSlowMotion(bool on);
     void setFadeToBlack(bool on);
     void setProgramHook(std::function<void(const QImage &)> hook);
+    // The studio's services, set before the thread starts; without them the
+    // engine does without the later modules' hooks.
+    void setContext(std::shared_ptr<const StudioContext> context);
     void shutdown();
 
     QSize canvas() const;
@@ -190,6 +194,7 @@ private:
         std::atomic<bool> busy{false};
     };
 
+    std::shared_ptr<const EngineHooks> hooks() const;
     void applyRateRule();
     void loadControl(double sampleMs);
     void runWindowJob(qint64 nowMs);
@@ -197,6 +202,7 @@ private:
                          qint64 jobUs, qint64 endUs);
 
     CaptureHub *m_hub = nullptr;
+    std::shared_ptr<const StudioContext> m_context;
 
     // The stages, in tick order; they draw with the compositors above.
     TransitionStage m_transitions;

@@ -79,11 +79,12 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
     }
     const QSize drawSize = (layout && !m_layout.laneIsWhole()) ? sceneSize : size;
 
+    const std::shared_ptr<const EngineHooks> services = hooks();
     QFuture<QImage> incomingJob;
     const bool needIncoming = transition && TransitionStage::needsIncoming(*transition, position);
     if (needIncoming)
-        incomingJob = runOnPool(incomingScenePool(), [this, drawSize, nowMs] {
-            markAirThread();
+        incomingJob = runOnPool(incomingScenePool(), [this, drawSize, nowMs, services] {
+            markAirThread(*services);
             return incomingCompositor.render(drawSize, nowMs);
         });
     QImage result = programCompositor.render(drawSize, nowMs);
@@ -106,7 +107,7 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         m_replay.storeProgram(result, nowMs);
 
     if (m_replay.showsOverlay())
-        result = replayOverlay(result, size);
+        result = m_replay.overlay(result, size, programCompositor.scenePicture(size), *services);
 
     if (withOverlays) {
         QRectF squeeze;
@@ -138,7 +139,7 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, result);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        m_intro.paint(p, QRectF(canvas.rect()));
+        m_intro.paint(p, QRectF(canvas.rect()), *services);
         p.end();
         result = canvas;
     }
@@ -158,7 +159,7 @@ QImage LiveEngine::composeVideoLayout(const QSize &size, const QSize &sceneSize,
 
 QImage LiveEngine::replayOverlay(const QImage &live, const QSize &size)
 {
-    return m_replay.overlay(live, size, programCompositor.scenePicture(size));
+    return m_replay.overlay(live, size, programCompositor.scenePicture(size), *hooks());
 }
 
 void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timestampMs,

@@ -283,7 +283,7 @@ QImage ReplayStage::picture(ReplayClip &clip, int index)
     return job.result();
 }
 
-QImage ReplayStage::overlay(const QImage &live, const QSize &size, QImage &canvas)
+QImage ReplayStage::overlay(const QImage &live, const QSize &size, QImage &canvas, const EngineHooks &hooks)
 {
     const ReplayClip &c = *m_currentClip;
     if (c.picture.isNull())
@@ -305,9 +305,8 @@ QImage ReplayStage::overlay(const QImage &live, const QSize &size, QImage &canva
         p.setOpacity(1);
     }
     if (c.telestration) {
-        const auto hooks = engineHooks();
-        if (hooks->paintTelestration)
-            hooks->paintTelestration(*c.telestration, p, QRectF(target), c.position, c.markProgress);
+        if (hooks.paintTelestration)
+            hooks.paintTelestration(*c.telestration, p, QRectF(target), c.position, c.markProgress);
     }
     if (m_replayMix < 1) {
         p.setOpacity(1 - m_replayMix);

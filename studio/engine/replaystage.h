@@ -105,7 +105,7 @@ public:
     double frameBlend() const { return m_frameBlend; }
     bool showsOverlay() const { return m_currentClip && m_replayMix > 0; }
     // The clip on air over the live picture, drawn on canvas of size.
-    QImage overlay(const QImage &live, const QSize &size, QImage &canvas);
+    QImage overlay(const QImage &live, const QSize &size, QImage &canvas, const EngineHooks &hooks);
     QImage picture(ReplayClip &clip, int index);
 
 private:

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
+
+struct EngineHooks;
 
 // The services the studio's libraries need from their owner: folders,
 // providers and published tables. The program makes one at start-up and hands
@@ -27,6 +30,11 @@ public:
     // -- encoders and destinations --
 
     // -- live engine --
+
+    // The services of later studio modules that the live engine calls. A
+    // module that starts publishes a whole new set; while empty the engine
+    // does without them.
+    std::atomic<std::shared_ptr<const EngineHooks>> engineHooks;
 
     // -- audio --
 };

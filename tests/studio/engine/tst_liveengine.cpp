@@ -3,6 +3,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
 
 #include "encodertesthelpers.h"
 
@@ -406,7 +407,9 @@ void TestLiveEngine::introStopJumpsToEnding()
         painted.append(pos);
         p.fillRect(r, Qt::yellow);
     };
-    installEngineHooks(hooks);
+    auto context = std::make_shared<StudioContext>();
+    context->engineHooks = std::make_shared<const EngineHooks>(hooks);
+    engine.setContext(context);
     engine.playIntro(intro);
     engine.stepIntro(0);
     engine.stopIntro();
@@ -419,7 +422,6 @@ void TestLiveEngine::introStopJumpsToEnding()
     QVERIFY(engine.introOnAir());
     engine.stepIntro(1750);
     QVERIFY(!engine.introOnAir());
-    installEngineHooks(EngineHooks());
 }
 
 void TestLiveEngine::replayClipLengths_data()
