@@ -26,9 +26,9 @@ ReplayClip makeClip(const QList<ReplayBuffer::Frame> &frames, double speed)
 
 ReplayStage::ReplayStage()
 {
-    m_programStore = std::make_unique<ReplayBuffer>(1080, 3);
+    m_programStore = std::make_unique<ReplayBuffer>(1080, 3, m_budget);
     for (auto &store : m_angleStores)
-        store = std::make_unique<ReplayBuffer>(720, 2);
+        store = std::make_unique<ReplayBuffer>(720, 2, m_budget);
     m_decodePool.setMaxThreadCount(3);
 }
 

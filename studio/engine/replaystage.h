@@ -90,6 +90,8 @@ public:
     void setKeep(bool on, int seconds);
     void setLook(const ReplayLook &look);
     void setTag(bool shown);
+    // The memory the five stores share.
+    ReplayBudget &budget() { return *m_budget; }
     ReplayBuffer &programStore() { return *m_programStore; }
     ReplayBuffer &angleStore(int index) { return *m_angleStores[size_t(index)]; }
 
@@ -110,6 +112,7 @@ public:
 
 private:
     std::mutex m_mutex;
+    std::shared_ptr<ReplayBudget> m_budget = std::make_shared<ReplayBudget>();
     std::unique_ptr<ReplayBuffer> m_programStore;
     std::array<std::unique_ptr<ReplayBuffer>, kAngles> m_angleStores;
     std::optional<ReplayClip> m_pendingClip;
