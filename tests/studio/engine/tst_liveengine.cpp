@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +48,19 @@ QList<ReplayBuffer::Frame> jpegFrames(int count, qint64 stepMs, QSize size = QSi
         frames.append({first + i * stepMs, bytes});
     }
     return frames;
+}
+
+// A picture that compresses badly, for the memory budget.
+QImage noise(int seed, int w = 320, int h = 180)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = rng.generate() | 0xff000000u;
+    }
+    return img;
 }
 
 bool near(QRgb a, QColor b, int tolerance = 3)
@@ -97,6 +111,8 @@ private slots:
     void angleChangeEmptiesItsStoreOnly();
     void wipeFadesTheTagIn();
     void receiversMayCallBack();
+    void transitionReceiversMayCallBack();
+    void replayStoresShareOneBudget();
     void lateJobsAreLoggedAndAwaited_data();
     void lateJobsAreLoggedAndAwaited();
 };
@@ -852,6 +868,52 @@ void TestLiveEngine::receiversMayCallBack()
     engine.stepIntro(0);
     engine.stepIntro(10);
     QCOMPARE(engine.introPositionMs(), 2250.0);
+}
+
+void TestLiveEngine::transitionReceiversMayCallBack()
+{
+    // The transition is signalled with its lock released: a receiver may start the next one.
+    LiveEngine engine(nullptr, nullptr);
+    QList<bool> runningSeen;
+    connect(&engine, &LiveEngine::transitionProgress, &engine,
+            [&](double, double) { runningSeen.append(engine.transitionRunning()); }, Qt::DirectConnection);
+    connect(&engine, &LiveEngine::transitionFinished, &engine, [&](bool completed) {
+        if (completed && engine.programCompositor.scene().id == 2)
+            engine.startTransition(1, 100, colourScene(3, Qt::green), QString(), 0);
+    }, Qt::DirectConnection);
+    engine.startTransition(0, 100, colourScene(2, Qt::blue), QString(), 0);
+    engine.emitTransitionOutcome(engine.stepTransition(0));
+    engine.emitTransitionOutcome(engine.stepTransition(100));
+    QCOMPARE(engine.programCompositor.scene().id, qint64(2));
+    QVERIFY(engine.transitionRunning());
+    const TickTransition next = engine.stepTransition(150);
+    QVERIFY(next.snapshot && next.snapshot->kind == LiveEngine::ActiveTransition::Kind::Push);
+    engine.emitTransitionOutcome(next);
+    engine.emitTransitionOutcome(engine.stepTransition(250));
+    QCOMPARE(engine.programCompositor.scene().id, qint64(3));
+    QCOMPARE(runningSeen, (QList<bool>{true, false, true, false}));
+}
+
+void TestLiveEngine::replayStoresShareOneBudget()
+{
+    // Programme and angle stores of one engine give up frames against one budget.
+    LiveEngine engine(nullptr, nullptr);
+    engine.replay().budget().setLimit(2000000);
+    engine.setReplayAngles({"camera:a"});
+    engine.setReplayKeep(true, 30);
+    ReplayBuffer &program = engine.programReplayStore();
+    ReplayBuffer &angle = engine.angleStore(0);
+    for (int n = 0; n < 120; ++n) {
+        program.add(noise(n), n * 33);
+        angle.add(noise(1000 + n), n * 33);
+        QTRY_VERIFY(program.idle() && angle.idle());
+        QVERIFY(engine.replay().budget().totalBytes() <= 2000000 + 2 * 200000);
+    }
+    QVERIFY(!program.range().empty);
+    QVERIFY(!angle.range().empty);
+    QVERIFY(program.range().bytes + angle.range().bytes <= 2000000 + 200000);
+    engine.setReplayKeep(false, 30);
+    QCOMPARE(engine.replay().budget().totalBytes(), 0);
 }
 
 void TestLiveEngine::lateJobsAreLoggedAndAwaited_data()
