@@ -31,16 +31,14 @@ LiveEngine::LiveEngine(CaptureHub *hub, StreamEncoder *encoder, QObject *parent)
       m_hub(hub),
       m_transitions(programCompositor, incomingCompositor),
       m_layout(hub),
-      m_outputs(hub, encoder)
+      m_outputs(hub, encoder),
+      m_windows(hub, previewCompositor, previewBusy, thumbnailBusy,
+                {[this](const QImage &frame) { emit previewFrameReady(frame); },
+                 [this](int index, const QImage &frame) { emit thumbnailReady(index, frame); },
+                 [this](int index, const QImage &frame) { emit gridFrameReady(index, frame); }})
 {
-    for (int i = 0; i < kThumbnails; ++i) {
-        auto c = std::make_unique<Compositor>(hub);
-        c->useVirtualCamera = false;
-        m_thumbnailCompositors.push_back(std::move(c));
-    }
     programCompositor.liveStudio3D = true;
     incomingCompositor.liveStudio3D = true;
-    m_backgroundPool.setMaxThreadCount(1);
 }
 
 LiveEngine::~LiveEngine()
@@ -58,8 +56,7 @@ void LiveEngine::shutdown()
                      .arg(kWaitLimitMs / 1000));
         wait();
     }
-    waitForPoolJobs(m_backgroundPool, kWaitLimitMs,
-                    tr("The window pictures were not finished within %1 s of the stop; still waiting."));
+    m_windows.waitForJobs();
     m_outputs.waitForJobs();
     waitForStudio3DJobs(*hooks());
 }
@@ -73,32 +70,16 @@ bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
     return false;
 }
 
-QSize LiveEngine::canvas() const
-{
-    return QSize(m_canvasWidth.load(), m_canvasHeight.load());
-}
-
-void LiveEngine::applyRateRule()
-{
-    const int rate = m_broadcastRate.load();
-    const bool doubled = m_smoothSlowMotion.load() && !m_heavyLoad.load() && rate <= 30 && m_canvasHeight.load() <= 1440;
-    m_drawRate = doubled ? 2 * rate : rate;
-}
-
 void LiveEngine::setCanvas(const QSize &size, int broadcastRate)
 {
     if (m_hub)
         m_hub->setCanvasSize(size);
-    m_canvasWidth = size.width();
-    m_canvasHeight = size.height();
-    m_broadcastRate = std::max(1, broadcastRate);
-    applyRateRule();
+    m_rate.setCanvas(size, broadcastRate);
 }
 
 void LiveEngine::setSmoothSlowMotion(bool on)
 {
-    m_smoothSlowMotion = on;
-    applyRateRule();
+    m_rate.setSmoothSlowMotion(on);
 }
 
 void LiveEngine::setFadeToBlack(bool on)
@@ -173,7 +154,7 @@ void LiveEngine::emitTransitionOutcome(const TickTransition &t)
 
 void LiveEngine::stepFade()
 {
-    const double step = 1.0 / std::max(1, m_drawRate.load());
+    const double step = 1.0 / std::max(1, m_rate.drawRate());
     m_fadeLevel = std::clamp(m_fadeLevel + (m_fadeToBlack.load() ? step : -step), 0.0, 1.0);
 }
 
@@ -187,7 +168,7 @@ void LiveEngine::run()
     quint64 ticks = 0;
     bool first = true;
     while (m_running.load()) {
-        const qint64 period = qint64(1000000000.0 * (1.0 / m_drawRate.load()));
+        const qint64 period = qint64(1000000000.0 * (1.0 / m_rate.drawRate()));
         const qint64 deadline = base + period;
         const qint64 tickStart = steadyNs();
         const qint64 nowMs = (tickStart - loopStart) / 1000000;
@@ -213,7 +194,7 @@ void LiveEngine::run()
         feedOutputs(program, nowMs, tickStart / 1000000, transition.snapshot, transition.position);
         const qint64 outputsUs = watch.nsecsElapsed() / 1000;
 
-        const bool windowTick = ticks % quint64(std::max(1, m_drawRate.load() / 30)) == 0;
+        const bool windowTick = ticks % quint64(std::max(1, m_rate.drawRate() / 30)) == 0;
         ++ticks;
         if (windowTick) {
             std::lock_guard lock(m_hookMutex);
@@ -228,13 +209,13 @@ void LiveEngine::run()
                 emit programFrameReady(compose(kMonitorSize, nowMs, transition.snapshot, transition.position, true));
         }
         const qint64 handoffUs = watch.nsecsElapsed() / 1000;
-        if (windowTick && !m_uiJobBusy.exchange(true))
-            m_backgroundPool.start([this, nowMs] { runWindowJob(nowMs); });
+        if (windowTick)
+            m_windows.startJob(nowMs);
         const qint64 jobUs = watch.nsecsElapsed() / 1000;
         const qint64 endUs = watch.nsecsElapsed() / 1000;
         writeTickTiming(nowMs, transition.snapshot.has_value(), composeUs, outputsUs, handoffUs, jobUs, endUs);
 
-        loadControl(double(steadyNs() - tickStart) / 1e6);
+        m_rate.addLoad(double(steadyNs() - tickStart) / 1e6);
 
         qint64 now = steadyNs();
         if (now > deadline + kResyncPeriods * period) {
@@ -267,22 +248,6 @@ void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs
                    .toLatin1());
 }
 
-void LiveEngine::loadControl(double sampleMs)
-{
-    m_loadAverageMs += kLoadWeight * (sampleMs - m_loadAverageMs);
-    const double budget = 1000.0 / std::max(1, m_broadcastRate.load());
-    if (m_drawRate.load() > m_broadcastRate.load() && m_loadAverageMs > kHeavyShare * budget) {
-        m_heavyLoad = true;
-        applyRateRule();
-        logEvent(1, QStringLiteral("engine"),
-                 tr("Heavy load: Program is drawn at the broadcast's rate, the smooth slow motion waits"));
-    } else if (m_heavyLoad.load() && m_loadAverageMs < kCalmShare * budget) {
-        m_heavyLoad = false;
-        applyRateRule();
-        logEvent(0, QStringLiteral("engine"), tr("The load fell: smooth slow motion again"));
-    }
-}
-
 // ---------------------------------------------------------------- window pictures
 
 void LiveEngine::setPreviewScene(const Scene &scene)
@@ -293,60 +258,17 @@ void LiveEngine::setPreviewScene(const Scene &scene)
 
 void LiveEngine::setThumbnailScenes(const QList<Scene> &scenes)
 {
-    const int n = std::min<int>(scenes.size(), kThumbnails);
-    for (int i = 0; i < n; ++i)
-        m_thumbnailCompositors[i]->setScene(scenes[i]);
-    m_thumbnailCount = n;
+    m_windows.setThumbnailScenes(scenes);
 }
 
 void LiveEngine::setGridScenes(const QList<Scene> &scenes)
 {
-    std::lock_guard lock(m_gridMutex);
-    while (int(m_gridTiles.size()) > scenes.size())
-        m_gridTiles.pop_back();
-    while (int(m_gridTiles.size()) < scenes.size()) {
-        auto tile = std::make_unique<GridTile>();
-        tile->compositor = std::make_unique<Compositor>(m_hub);
-        m_gridTiles.push_back(std::move(tile));
-    }
-    for (int i = 0; i < scenes.size(); ++i)
-        m_gridTiles[i]->compositor->setScene(scenes[i]);
+    m_windows.setGridScenes(scenes);
 }
 
 void LiveEngine::releaseGridTile(int index)
 {
-    std::lock_guard lock(m_gridMutex);
-    if (index >= 0 && index < int(m_gridTiles.size()))
-        m_gridTiles[index]->busy = false;
-}
-
-void LiveEngine::runWindowJob(qint64 nowMs)
-{
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-    if (!previewBusy.exchange(true))
-        emit previewFrameReady(previewCompositor.render(kPreviewSize, nowMs));
-    const int n = m_thumbnailCount.load();
-    for (int k = 0; k < std::min(n, 2); ++k) {
-        const int index = m_thumbnailCursor % n;
-        m_thumbnailCursor = (m_thumbnailCursor + 1) % n;
-        if (!thumbnailBusy[index].exchange(true))
-            emit thumbnailReady(index, m_thumbnailCompositors[index]->render(kThumbnailSize, nowMs));
-    }
-    QList<std::pair<int, QImage>> tiles; // emitted after the lock is released
-    {
-        std::lock_guard lock(m_gridMutex);
-        const quint64 m = m_gridTiles.size();
-        for (quint64 k = 0; k < std::min<quint64>(m, 4); ++k) {
-            const int index = int(m_gridCursor % m);
-            ++m_gridCursor;
-            GridTile &tile = *m_gridTiles[index];
-            if (!tile.busy.exchange(true))
-                tiles.append({index, tile.compositor->render(kGridSize, nowMs)});
-        }
-    }
-    for (const auto &[index, picture] : tiles)
-        emit gridFrameReady(index, picture);
-    m_uiJobBusy = false;
+    m_windows.releaseGridTile(index);
 }
 
 // ---------------------------------------------------------------- stages
@@ -436,7 +358,7 @@ void LiveEngine::setReplayTag(bool shown)
 
 void LiveEngine::stepReplay(qint64 nowMs)
 {
-    const ReplayStage::Step step = m_replay.step(nowMs, m_broadcastRate.load());
+    const ReplayStage::Step step = m_replay.step(nowMs, m_rate.broadcastRate());
     if (step.cameOnAir)
         emit replayStateChanged(true);
     if (step.wentOff)

@@ -2,6 +2,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/compositor.h"
+#include "studio/engine/drawrate.h"
 #include "studio/engine/enginehooks.h"
 #include "studio/engine/introstage.h"
 #include "studio/engine/layoutstage.h"
@@ -11,6 +12,7 @@
 #include "studio/engine/replaystage.h"
 #include "studio/engine/transitionstage.h"
 #include "studio/engine/videolayout.h"
+#include "studio/engine/windowstage.h"
 
 #include <QImage>
 #include <QList>
@@ -51,21 +53,21 @@ public:
     using ReplayClip = ::ReplayClip;
     using LayoutBackground = ::LayoutBackground;
 
-    static constexpr int kThumbnails = 8;
+    static constexpr int kThumbnails = WindowStage::kThumbnails;
     static constexpr int kWaitLimitMs = OutputStage::kWaitLimitMs; // then a late pool or loop is logged
     static constexpr int kResyncPeriods = 5;        // later than this, lost time is dropped
-    static constexpr double kLoadWeight = 0.05;     // of each tick in the work average
-    static constexpr double kHeavyShare = 0.45;     // of the broadcast frame budget
-    static constexpr double kCalmShare = 0.25;
+    static constexpr double kLoadWeight = DrawRate::kLoadWeight;
+    static constexpr double kHeavyShare = DrawRate::kHeavyShare;
+    static constexpr double kCalmShare = DrawRate::kCalmShare;
     static constexpr int kReplayFadeMs = ReplayStage::kFadeMs;
     static constexpr int kReplayFadeLeadMs = ReplayStage::kFadeLeadMs;
     static constexpr int kMarkStaggerMs = ReplayStage::kMarkStaggerMs;
     static constexpr int kMarkDrawMs = ReplayStage::kMarkDrawMs;
     static constexpr int kIntroEndingMs = IntroStage::kEndingMs;
     static constexpr int kVideoIntroTailMs = IntroStage::kVideoTailMs;
-    static constexpr QSize kPreviewSize{640, 360};
-    static constexpr QSize kThumbnailSize{320, 180};
-    static constexpr QSize kGridSize{480, 270};
+    static constexpr QSize kPreviewSize = WindowStage::kPreviewSize;
+    static constexpr QSize kThumbnailSize = WindowStage::kThumbnailSize;
+    static constexpr QSize kGridSize = WindowStage::kGridSize;
     static constexpr QSize kMonitorSize{1280, 720};
 
     LiveEngine(CaptureHub *hub, StreamEncoder *encoder, QObject *parent = nullptr);
@@ -80,10 +82,10 @@ public:
     void setContext(std::shared_ptr<const StudioContext> context);
     void shutdown();
 
-    QSize canvas() const;
-    int drawRate() const { return m_drawRate.load(); }
-    int broadcastRate() const { return m_broadcastRate.load(); }
-    bool heavyLoad() const { return m_heavyLoad.load(); }
+    QSize canvas() const { return m_rate.canvas(); }
+    int drawRate() const { return m_rate.drawRate(); }
+    int broadcastRate() const { return m_rate.broadcastRate(); }
+    bool heavyLoad() const { return m_rate.heavyLoad(); }
 
     // The stages, for callers that talk to one of them.
     TransitionStage &transitions() { return m_transitions; }
@@ -91,6 +93,7 @@ public:
     ReplayStage &replay() { return m_replay; }
     IntroStage &intro() { return m_intro; }
     OutputStage &outputs() { return m_outputs; }
+    WindowStage &windows() { return m_windows; }
 
     // Transitions.
     void startTransition(int kind, int durationMs, const Scene &target, const QString &style, int value);
@@ -188,16 +191,7 @@ protected:
     void run() override;
 
 private:
-    struct GridTile
-    {
-        std::unique_ptr<Compositor> compositor;
-        std::atomic<bool> busy{false};
-    };
-
     std::shared_ptr<const EngineHooks> hooks() const;
-    void applyRateRule();
-    void loadControl(double sampleMs);
-    void runWindowJob(qint64 nowMs);
     void writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs, qint64 outputsUs, qint64 handoffUs,
                          qint64 jobUs, qint64 endUs);
 
@@ -210,31 +204,15 @@ private:
     ReplayStage m_replay;
     IntroStage m_intro;
     OutputStage m_outputs;
+    WindowStage m_windows;
 
     // Fade to black: the request, then the engine thread's level.
     std::atomic<bool> m_fadeToBlack{false};
     double m_fadeLevel = 0;
 
-    // Window pictures: thumbnails and the multiview grid.
-    std::vector<std::unique_ptr<Compositor>> m_thumbnailCompositors;
-    std::atomic<int> m_thumbnailCount{0};
-    int m_thumbnailCursor = 0;
-    std::mutex m_gridMutex;
-    std::vector<std::unique_ptr<GridTile>> m_gridTiles;
-    quint64 m_gridCursor = 0;
-    std::atomic<bool> m_uiJobBusy{false};
-    QThreadPool m_backgroundPool;
-
     std::mutex m_hookMutex;
     std::function<void(const QImage &)> m_programHook;
 
-    // The clock: canvas, rates and load, set by the GUI thread, read by the loop.
+    DrawRate m_rate;
     std::atomic<bool> m_running{true};
-    std::atomic<int> m_canvasWidth{1920};
-    std::atomic<int> m_canvasHeight{1080};
-    std::atomic<int> m_drawRate{30};
-    std::atomic<int> m_broadcastRate{30};
-    std::atomic<bool> m_smoothSlowMotion{false};
-    std::atomic<bool> m_heavyLoad{false};
-    double m_loadAverageMs = 0;
 };

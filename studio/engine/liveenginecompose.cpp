@@ -183,5 +183,5 @@ void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timesta
         }
     };
     TickComposer composer(*this, nowMs, transition, position);
-    m_outputs.feed(program, nowMs, timestampMs, m_drawRate.load(), composer);
+    m_outputs.feed(program, nowMs, timestampMs, m_rate.drawRate(), composer);
 }
