@@ -25,7 +25,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <vector>
 
 class CaptureHub;
 class StreamEncoder;
@@ -54,7 +53,7 @@ public:
     using LayoutBackground = ::LayoutBackground;
 
     static constexpr int kThumbnails = WindowStage::kThumbnails;
-    static constexpr int kWaitLimitMs = OutputStage::kWaitLimitMs; // then a late pool or loop is logged
+    static constexpr int kWaitLimitMs = 5000;       // then a late pool or loop is logged
     static constexpr int kResyncPeriods = 5;        // later than this, lost time is dropped
     static constexpr double kLoadWeight = DrawRate::kLoadWeight;
     static constexpr double kHeavyShare = DrawRate::kHeavyShare;

@@ -56,7 +56,8 @@ OutputStage::~OutputStage()
 
 void OutputStage::waitForJobs()
 {
-    waitForPoolJobs(m_pool, kWaitLimitMs, tr("The output pictures were not finished within %1 s; still waiting."));
+    waitForPoolJobs(m_pool, LiveEngine::kWaitLimitMs,
+                    tr("The output pictures were not finished within %1 s; still waiting."));
 }
 
 void OutputStage::setOutputs(const QList<OutputConfig> &outputs)

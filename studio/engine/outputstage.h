@@ -24,8 +24,6 @@ class OutputStage
 {
     Q_DECLARE_TR_FUNCTIONS(LiveEngine)
 public:
-    static constexpr int kWaitLimitMs = 5000; // then a late pool is logged
-
     // Composes the tick's programme at a frame size, for the outputs that need another.
     class Composer
     {

@@ -30,7 +30,7 @@ WindowStage::~WindowStage()
 
 void WindowStage::waitForJobs()
 {
-    waitForPoolJobs(m_pool, kWaitLimitMs,
+    waitForPoolJobs(m_pool, LiveEngine::kWaitLimitMs,
                     tr("The window pictures were not finished within %1 s of the stop; still waiting."));
 }
 

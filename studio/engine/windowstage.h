@@ -26,7 +26,6 @@ class WindowStage
     Q_DECLARE_TR_FUNCTIONS(LiveEngine)
 public:
     static constexpr int kThumbnails = 8;
-    static constexpr int kWaitLimitMs = 5000; // then a late job is logged
     static constexpr QSize kPreviewSize{640, 360};
     static constexpr QSize kThumbnailSize{320, 180};
     static constexpr QSize kGridSize{480, 270};
