@@ -22,6 +22,15 @@ constexpr Direction kDirections[8] = {{"Left", -1, 0},     {"Right", 1, 0},     
                                       {"Down", 0, 1},      {"Up-Left", -1, -1}, {"Up-Right", 1, -1},
                                       {"Down-Left", -1, 1}, {"Down-Right", 1, 1}};
 
+// The shapes of the iris styles, numbered as their first parameter.
+enum class IrisShape { Circle = 0, Box = 1, Diamond = 2, Star = 3 };
+// The order in which blocks appear, numbered as the blocks styles' second parameter.
+enum class BlockOrder { Checker = 0, Across = 1, Down = 2, Diagonal = 3, DiagonalReverse = 4, FromCentre = 5, Random = 6 };
+// The zooms, numbered as their first parameter; from 4 on they grow from a corner.
+enum class Zoom { In = 0, Out = 1, CrashIn = 2, CrashOut = 3, FromCorner = 4 };
+// The order in which 3D tiles turn, numbered as the tile styles' second parameter.
+enum class TileOrder { SweepVertical = 0, SweepHorizontal = 1, FromCentre = 2, Scatter = 3 };
+
 double smooth(double x)
 {
     return (3.0 - 2.0 * x) * x * x;
@@ -271,16 +280,16 @@ void iris(const Draw &args)
     const QPointF c(w * 0.5, h * 0.5);
     const double k = st.param2 != 0 ? 1 - e : e;
     QPainterPath shape;
-    switch (st.param1) {
-    case 0: {
+    switch (IrisShape(st.param1)) {
+    case IrisShape::Circle: {
         const double r = std::hypot(w, h) * 0.5 * k;
         shape.addEllipse(c, r, r);
         break;
     }
-    case 1:
+    case IrisShape::Box:
         shape.addRect(QRectF(c.x() - k * w * 0.5, c.y() - k * h * 0.5, k * w, k * h));
         break;
-    case 2: {
+    case IrisShape::Diamond: {
         const double d = (w + h) * 0.5 * k;
         shape.addPolygon(QPolygonF({QPointF(c.x(), c.y() - d), QPointF(c.x() + d, c.y()),
                                     QPointF(c.x(), c.y() + d), QPointF(c.x() - d, c.y())}));
@@ -379,13 +388,13 @@ void blocks(const Draw &args)
             const double u = cols > 1 ? double(col) / (cols - 1) : 0.0;
             const double v = rows > 1 ? double(r) / (rows - 1) : 0.0;
             double d = 0;
-            switch (st.param2) {
-            case 0: d = (col + r) % 2 ? 1 : 0; break;
-            case 1: d = u; break;
-            case 2: d = v; break;
-            case 3: d = (u + v) * 0.5; break;
-            case 4: d = ((1 - u) + v) * 0.5; break;
-            case 5: d = std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0); break;
+            switch (BlockOrder(st.param2)) {
+            case BlockOrder::Checker: d = (col + r) % 2 ? 1 : 0; break;
+            case BlockOrder::Across: d = u; break;
+            case BlockOrder::Down: d = v; break;
+            case BlockOrder::Diagonal: d = (u + v) * 0.5; break;
+            case BlockOrder::DiagonalReverse: d = ((1 - u) + v) * 0.5; break;
+            case BlockOrder::FromCentre: d = std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0); break;
             default: {
                 quint32 hsh = (quint32(col) * 6747229u) ^ (quint32(r) * 2572447u);
                 hsh *= 3635633u;
@@ -407,19 +416,19 @@ void zoom(const Draw &args)
     const double e = (3 - 2 * t) * t * t;
     const double t2 = t * t;
     const QPointF c(w * 0.5, h * 0.5);
-    switch (st.param1) {
-    case 0:
+    switch (Zoom(st.param1)) {
+    case Zoom::In:
         drawScaled(p, b, c, std::max(e, 0.001), std::clamp(3 * t, 0.0, 1.0));
         break;
-    case 1:
+    case Zoom::Out:
         drawSource(p, b);
         drawScaled(p, a, c, std::max(1 - e, 0.001), std::clamp(3 * (1 - t), 0.0, 1.0));
         break;
-    case 2:
+    case Zoom::CrashIn:
         drawScaled(p, a, c, 1 + 3 * t2, 1.0);
         drawScaled(p, b, c, 0.5 + 0.5 * e, std::clamp((t - 0.35) / 0.4, 0.0, 1.0));
         break;
-    case 3: {
+    case Zoom::CrashOut: {
         p.fillRect(QRectF(0, 0, w, h), Qt::black);
         const double k = std::clamp((t - 0.35) / 0.4, 0.0, 1.0);
         drawScaled(p, a, c, std::max(1 - 0.6 * t, 0.001), 1 - k);
@@ -590,18 +599,18 @@ void renderTiles(QPainter &painter, const QImage &a, const QImage &b, double t, 
         for (int col = 0; col < columns; ++col) {
             double d = 0;
             bool verticalAxis = true;
-            switch (type) {
-            case 2:
+            switch (TileOrder(type)) {
+            case TileOrder::FromCentre:
                 d = std::min(std::sqrt(std::pow((col + 0.5) / columns - 0.5, 2) + std::pow((r + 0.5) / rows - 0.5, 2)) / 0.7071, 1.0);
                 break;
-            case 3:
+            case TileOrder::Scatter:
                 d = ((13 * r + (5 * r + 7) * col) % 17) * 0.0625;
                 verticalAxis = (col + r) % 2 == 0;
                 break;
             default: {
                 const int span = columns + rows - 2;
                 d = span > 0 ? double(col + r) / span : 0.0;
-                verticalAxis = type == 1;
+                verticalAxis = TileOrder(type) == TileOrder::SweepHorizontal;
             }
             }
             const double s = std::clamp((t - d * 0.5) * 2, 0.0, 1.0);
