@@ -1,7 +1,7 @@
 #include "studio/engine/enginehooks.h"
 
 #include "studio/engine/drawingservices.h"
-#include "studio/engine/liveengine.h"
+#include "studio/engine/liveenginepool.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -17,7 +17,7 @@ void waitForStudio3DJobs(const EngineHooks &hooks)
     if (hooks.waitForJobs)
         hooks.waitForJobs();
     else
-        waitForPoolJobs(studio3DPool(), LiveEngine::kWaitLimitMs,
+        waitForPoolJobs(studio3DPool(), kPoolWaitLimitMs,
                         QCoreApplication::translate(
                             "LiveEngine", "The 3D pictures were not finished within %1 s of the stop; still waiting."));
 }

@@ -6,6 +6,7 @@
 #include "studio/engine/enginehooks.h"
 #include "studio/engine/introstage.h"
 #include "studio/engine/layoutstage.h"
+#include "studio/engine/liveenginepool.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/outputstage.h"
 #include "studio/engine/replaybuffer.h"
@@ -30,15 +31,6 @@ class CaptureHub;
 class StreamEncoder;
 class StudioContext;
 
-// dest = a*(256-weight)/256 + b*weight/256 per channel, alpha 255; b null is black.
-void blendFrames(QImage &destination, const QImage &a, const QImage *b, int weight);
-
-// Waits for every job of the pool. Past limitMs it logs the error entry
-// lateText (its %1 the limit in seconds) and goes on waiting: a job still
-// running may use an encoder or compositor its caller is about to free.
-// Returns whether the jobs ended within the limit.
-bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText);
-
 // The studio's frame thread: composes Program at the draw rate and chains
 // its stages in each tick (transition, fade to black, layout, replay,
 // intro, then the outputs), and hands pictures to the windows. Each stage
@@ -53,7 +45,7 @@ public:
     using LayoutBackground = ::LayoutBackground;
 
     static constexpr int kThumbnails = WindowStage::kThumbnails;
-    static constexpr int kWaitLimitMs = 5000;       // then a late pool or loop is logged
+    static constexpr int kWaitLimitMs = kPoolWaitLimitMs;
     static constexpr int kResyncPeriods = 5;        // later than this, lost time is dropped
     static constexpr double kLoadWeight = DrawRate::kLoadWeight;
     static constexpr double kHeavyShare = DrawRate::kHeavyShare;

@@ -3,7 +3,7 @@
 #include "studio/engine/outputstage.h"
 
 #include "studio/engine/compositor.h"
-#include "studio/engine/liveengine.h"
+#include "studio/engine/liveenginepool.h"
 #include "studio/engine/streamencoder.h"
 
 #include <QElapsedTimer>
@@ -56,7 +56,7 @@ OutputStage::~OutputStage()
 
 void OutputStage::waitForJobs()
 {
-    waitForPoolJobs(m_pool, LiveEngine::kWaitLimitMs,
+    waitForPoolJobs(m_pool, kPoolWaitLimitMs,
                     tr("The output pictures were not finished within %1 s; still waiting."));
 }
 

@@ -2,7 +2,6 @@
 
 #include "studio/engine/builtinstingers.h"
 #include "studio/engine/compositor.h"
-#include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/sources/capturehub.h"
 

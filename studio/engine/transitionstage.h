@@ -12,6 +12,9 @@ class CaptureHub;
 class Compositor;
 class QImage;
 
+// dest = a*(256-weight)/256 + b*weight/256 per channel, alpha 255; b null is black.
+void blendFrames(QImage &destination, const QImage &a, const QImage *b, int weight);
+
 // A transition of Program to a target scene.
 struct ActiveTransition
 {

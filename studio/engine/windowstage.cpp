@@ -1,7 +1,7 @@
 #include "studio/engine/windowstage.h"
 
 #include "studio/engine/compositor.h"
-#include "studio/engine/liveengine.h"
+#include "studio/engine/liveenginepool.h"
 
 #include <QThread>
 
@@ -30,7 +30,7 @@ WindowStage::~WindowStage()
 
 void WindowStage::waitForJobs()
 {
-    waitForPoolJobs(m_pool, LiveEngine::kWaitLimitMs,
+    waitForPoolJobs(m_pool, kPoolWaitLimitMs,
                     tr("The window pictures were not finished within %1 s of the stop; still waiting."));
 }
 
