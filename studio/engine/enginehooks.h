@@ -35,9 +35,10 @@ struct Telestration
     QList<TeleMark> marks;
 };
 
-// Services of later studio modules that the live engine calls. Each module
-// installs its entries when it starts; until then an entry is empty and the
-// engine does without it (no intro picture, no drawings, no 3D priority).
+// Services of later studio modules that the live engine calls, published in
+// the studio's context. Each module publishes its entries when it starts;
+// until then an entry is empty and the engine does without it (no intro
+// picture, no drawings, no 3D priority).
 struct EngineHooks
 {
     std::function<void(QPainter &, const QRectF &, const IntroPlay &, double positionMs, const QImage &video, bool)>
@@ -50,10 +51,7 @@ struct EngineHooks
     std::function<void()> waitForJobs;
 };
 
-std::shared_ptr<const EngineHooks> engineHooks();
-void installEngineHooks(const EngineHooks &hooks);
-
-// Calls the installed marker when there is one.
-void markAirThread();
-// The installed wait, or a wait for the 3D render pool itself.
-void waitForStudio3DJobs();
+// Calls the marker when there is one.
+void markAirThread(const EngineHooks &hooks);
+// The hooks' wait, or a wait for the 3D render pool itself.
+void waitForStudio3DJobs(const EngineHooks &hooks);

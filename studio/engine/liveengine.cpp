@@ -3,6 +3,7 @@
 #include "studio/app/eventlog.h"
 #include "studio/engine/liveengineclock.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 
 #include <QDeadlineTimer>
@@ -28,26 +29,16 @@ LiveEngine::LiveEngine(CaptureHub *hub, StreamEncoder *encoder, QObject *parent)
       incomingCompositor(hub),
       previewCompositor(hub),
       m_hub(hub),
-      m_mainEncoder(encoder)
+      m_transitions(programCompositor, incomingCompositor),
+      m_layout(hub),
+      m_outputs(hub, encoder),
+      m_windows(hub, previewCompositor, previewBusy, thumbnailBusy,
+                {[this](const QImage &frame) { emit previewFrameReady(frame); },
+                 [this](int index, const QImage &frame) { emit thumbnailReady(index, frame); },
+                 [this](int index, const QImage &frame) { emit gridFrameReady(index, frame); }})
 {
-    m_programStore = std::make_unique<ReplayBuffer>(1080, 3);
-    for (auto &store : m_angleStores)
-        store = std::make_unique<ReplayBuffer>(720, 2);
-    for (auto &lane : laneCompositors)
-        lane = std::make_unique<Compositor>(hub);
-    m_fromShape = m_toShape = m_currentShape = videoLayoutFrames(0);
-    m_background = std::make_shared<LayoutBackground>();
-    m_backgroundInUse = m_background;
-    for (int i = 0; i < kThumbnails; ++i) {
-        auto c = std::make_unique<Compositor>(hub);
-        c->useVirtualCamera = false;
-        m_thumbnailCompositors.push_back(std::move(c));
-    }
-    m_replayDecodePool.setMaxThreadCount(3);
     programCompositor.liveStudio3D = true;
     incomingCompositor.liveStudio3D = true;
-    m_backgroundPool.setMaxThreadCount(1);
-    m_outputPool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
 }
 
 LiveEngine::~LiveEngine()
@@ -65,11 +56,9 @@ void LiveEngine::shutdown()
                      .arg(kWaitLimitMs / 1000));
         wait();
     }
-    waitForPoolJobs(m_backgroundPool, kWaitLimitMs,
-                    tr("The window pictures were not finished within %1 s of the stop; still waiting."));
-    waitForPoolJobs(m_outputPool, kWaitLimitMs,
-                    tr("The output pictures were not finished within %1 s; still waiting."));
-    waitForStudio3DJobs();
+    m_windows.waitForJobs();
+    m_outputs.waitForJobs();
+    waitForStudio3DJobs(*hooks());
 }
 
 bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
@@ -81,37 +70,35 @@ bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
     return false;
 }
 
-QSize LiveEngine::canvas() const
-{
-    return QSize(m_canvasWidth.load(), m_canvasHeight.load());
-}
-
-void LiveEngine::applyRateRule()
-{
-    const int rate = m_broadcastRate.load();
-    const bool doubled = m_smoothSlowMotion.load() && !m_heavyLoad.load() && rate <= 30 && m_canvasHeight.load() <= 1440;
-    m_drawRate = doubled ? 2 * rate : rate;
-}
-
 void LiveEngine::setCanvas(const QSize &size, int broadcastRate)
 {
     if (m_hub)
         m_hub->setCanvasSize(size);
-    m_canvasWidth = size.width();
-    m_canvasHeight = size.height();
-    m_broadcastRate = std::max(1, broadcastRate);
-    applyRateRule();
+    m_rate.setCanvas(size, broadcastRate);
 }
 
 void LiveEngine::setSmoothSlowMotion(bool on)
 {
-    m_smoothSlowMotion = on;
-    applyRateRule();
+    m_rate.setSmoothSlowMotion(on);
 }
 
 void LiveEngine::setFadeToBlack(bool on)
 {
     m_fadeToBlack = on;
+}
+
+void LiveEngine::setContext(std::shared_ptr<const StudioContext> context)
+{
+    m_context = std::move(context);
+}
+
+std::shared_ptr<const EngineHooks> LiveEngine::hooks() const
+{
+    static const std::shared_ptr<const EngineHooks> none = std::make_shared<const EngineHooks>();
+    if (!m_context)
+        return none;
+    std::shared_ptr<const EngineHooks> published = m_context->engineHooks.load();
+    return published ? published : none;
 }
 
 void LiveEngine::setProgramHook(std::function<void(const QImage &)> hook)
@@ -124,92 +111,38 @@ void LiveEngine::setProgramHook(std::function<void(const QImage &)> hook)
 
 void LiveEngine::startTransition(int kind, int durationMs, const Scene &target, const QString &style, int value)
 {
-    ActiveTransition t;
-    t.kind = kind;
-    t.durationMs = std::max(1, durationMs);
-    t.style = style;
-    t.value = value;
-    installTransition(target, t);
+    m_transitions.start(ActiveTransition::Kind(kind), durationMs, target, style, value);
 }
 
 void LiveEngine::beginManualTransition(const Scene &target)
 {
-    ActiveTransition t;
-    t.manual = true;
-    t.durationMs = 0;
-    installTransition(target, t);
-}
-
-void LiveEngine::installTransition(const Scene &target, const ActiveTransition &transition)
-{
-    // The target is drawn by the incoming compositor before the first tick sees the record.
-    incomingCompositor.setScene(target);
-    std::lock_guard lock(m_transitionMutex);
-    m_transitionTarget = target;
-    m_cancelRequested = false;
-    m_transition = transition;
+    m_transitions.beginManual(target);
 }
 
 void LiveEngine::setTransitionPosition(double position)
 {
-    std::lock_guard lock(m_transitionMutex);
-    if (m_transition && m_transition->manual)
-        m_transition->position = position;
+    m_transitions.setPosition(position);
 }
 
 void LiveEngine::cancelTransition()
 {
-    std::lock_guard lock(m_transitionMutex);
-    if (m_transition)
-        m_cancelRequested = true;
+    m_transitions.cancel();
 }
 
 bool LiveEngine::transitionRunning() const
 {
-    std::lock_guard lock(m_transitionMutex);
-    return m_transition.has_value();
+    return m_transitions.running();
 }
 
-LiveEngine::TickTransition LiveEngine::stepTransition(qint64 nowMs)
+TickTransition LiveEngine::stepTransition(qint64 nowMs)
 {
-    TickTransition out;
-    std::lock_guard lock(m_transitionMutex);
-    if (!m_transition)
-        return out;
-    if (m_cancelRequested) {
-        m_transition.reset();
-        m_cancelRequested = false;
-        incomingCompositor.tickerStates.clear();
-        out.cancelled = true;
-        return out;
-    }
-    double t;
-    if (m_transition->manual) {
-        t = m_transition->position;
-    } else {
-        if (m_transition->startMs < 0)
-            m_transition->startMs = nowMs;
-        t = double(nowMs - m_transition->startMs) / m_transition->durationMs;
-    }
-    out.position = std::clamp(t, 0.0, 1.0);
-    if (out.position >= 1) {
-        programCompositor.setScene(m_transitionTarget);
-        programCompositor.adoptGraphicsState(incomingCompositor);
-        programCompositor.adoptStudio3DJobs(incomingCompositor);
-        m_transition.reset();
-        out.completed = true;
-        out.position = 0;
-        return out;
-    }
-    out.snapshot = m_transition;
-    return out;
+    return m_transitions.step(nowMs);
 }
 
 void LiveEngine::emitTransitionOutcome(const TickTransition &t)
 {
     if (t.snapshot) {
-        const double mix = t.snapshot->kind == ActiveTransition::Stinger ? (t.position < 0.5 ? 0.0 : 1.0) : t.position;
-        emit transitionProgress(t.position, mix);
+        emit transitionProgress(t.position, TransitionStage::audioMix(*t.snapshot, t.position));
     }
     if (t.completed) {
         emit transitionProgress(1, 1);
@@ -221,7 +154,7 @@ void LiveEngine::emitTransitionOutcome(const TickTransition &t)
 
 void LiveEngine::stepFade()
 {
-    const double step = 1.0 / std::max(1, m_drawRate.load());
+    const double step = 1.0 / std::max(1, m_rate.drawRate());
     m_fadeLevel = std::clamp(m_fadeLevel + (m_fadeToBlack.load() ? step : -step), 0.0, 1.0);
 }
 
@@ -229,13 +162,13 @@ void LiveEngine::stepFade()
 
 void LiveEngine::run()
 {
-    markAirThread();
+    markAirThread(*hooks());
     const qint64 loopStart = steadyNs();
     qint64 base = loopStart;
     quint64 ticks = 0;
     bool first = true;
     while (m_running.load()) {
-        const qint64 period = qint64(1000000000.0 * (1.0 / m_drawRate.load()));
+        const qint64 period = qint64(1000000000.0 * (1.0 / m_rate.drawRate()));
         const qint64 deadline = base + period;
         const qint64 tickStart = steadyNs();
         const qint64 nowMs = (tickStart - loopStart) / 1000000;
@@ -257,27 +190,11 @@ void LiveEngine::run()
         const QImage program = compose(size, nowMs, transition.snapshot, transition.position, true);
         const qint64 composeUs = watch.nsecsElapsed() / 1000;
 
-        QStringList angles;
-        {
-            std::lock_guard lock(m_replayMutex);
-            angles = m_angleSources;
-        }
-        for (int i = 0; i < 4; ++i) {
-            if (angles[i].isEmpty() || !m_hub)
-                continue;
-            const QImage picture = m_hub->sourcePicture(angles[i]);
-            if (picture.isNull())
-                continue;
-            // The angle may have changed camera meanwhile: its emptied store
-            // must not get one picture of the old one.
-            std::lock_guard lock(m_replayMutex);
-            if (m_angleSources[i] == angles[i])
-                m_angleStores[i]->add(picture, nowMs);
-        }
+        m_replay.feedAngles(m_hub, nowMs);
         feedOutputs(program, nowMs, tickStart / 1000000, transition.snapshot, transition.position);
         const qint64 outputsUs = watch.nsecsElapsed() / 1000;
 
-        const bool windowTick = ticks % quint64(std::max(1, m_drawRate.load() / 30)) == 0;
+        const bool windowTick = ticks % quint64(std::max(1, m_rate.drawRate() / 30)) == 0;
         ++ticks;
         if (windowTick) {
             std::lock_guard lock(m_hookMutex);
@@ -292,13 +209,13 @@ void LiveEngine::run()
                 emit programFrameReady(compose(kMonitorSize, nowMs, transition.snapshot, transition.position, true));
         }
         const qint64 handoffUs = watch.nsecsElapsed() / 1000;
-        if (windowTick && !m_uiJobBusy.exchange(true))
-            m_backgroundPool.start([this, nowMs] { runWindowJob(nowMs); });
+        if (windowTick)
+            m_windows.startJob(nowMs);
         const qint64 jobUs = watch.nsecsElapsed() / 1000;
         const qint64 endUs = watch.nsecsElapsed() / 1000;
         writeTickTiming(nowMs, transition.snapshot.has_value(), composeUs, outputsUs, handoffUs, jobUs, endUs);
 
-        loadControl(double(steadyNs() - tickStart) / 1e6);
+        m_rate.addLoad(double(steadyNs() - tickStart) / 1e6);
 
         qint64 now = steadyNs();
         if (now > deadline + kResyncPeriods * period) {
@@ -331,89 +248,143 @@ void LiveEngine::writeTickTiming(qint64 nowMs, bool transition, qint64 composeUs
                    .toLatin1());
 }
 
-void LiveEngine::loadControl(double sampleMs)
-{
-    m_loadAverageMs += kLoadWeight * (sampleMs - m_loadAverageMs);
-    const double budget = 1000.0 / std::max(1, m_broadcastRate.load());
-    if (m_drawRate.load() > m_broadcastRate.load() && m_loadAverageMs > kHeavyShare * budget) {
-        m_heavyLoad = true;
-        applyRateRule();
-        logEvent(1, QStringLiteral("engine"),
-                 tr("Heavy load: Program is drawn at the broadcast's rate, the smooth slow motion waits"));
-    } else if (m_heavyLoad.load() && m_loadAverageMs < kCalmShare * budget) {
-        m_heavyLoad = false;
-        applyRateRule();
-        logEvent(0, QStringLiteral("engine"), tr("The load fell: smooth slow motion again"));
-    }
-}
-
 // ---------------------------------------------------------------- window pictures
 
 void LiveEngine::setPreviewScene(const Scene &scene)
 {
     previewCompositor.setScene(scene);
-    std::lock_guard lock(m_outputsMutex);
-    for (OutputEntry &e : m_outputs)
-        if (e.config.kind == OutputConfig::Preview) {
-            e.config.scene = scene;
-            e.compositor->setScene(scene);
-        }
+    m_outputs.setPreviewScene(scene);
 }
 
 void LiveEngine::setThumbnailScenes(const QList<Scene> &scenes)
 {
-    const int n = std::min<int>(scenes.size(), kThumbnails);
-    for (int i = 0; i < n; ++i)
-        m_thumbnailCompositors[i]->setScene(scenes[i]);
-    m_thumbnailCount = n;
+    m_windows.setThumbnailScenes(scenes);
 }
 
 void LiveEngine::setGridScenes(const QList<Scene> &scenes)
 {
-    std::lock_guard lock(m_gridMutex);
-    while (int(m_gridTiles.size()) > scenes.size())
-        m_gridTiles.pop_back();
-    while (int(m_gridTiles.size()) < scenes.size()) {
-        auto tile = std::make_unique<GridTile>();
-        tile->compositor = std::make_unique<Compositor>(m_hub);
-        m_gridTiles.push_back(std::move(tile));
-    }
-    for (int i = 0; i < scenes.size(); ++i)
-        m_gridTiles[i]->compositor->setScene(scenes[i]);
+    m_windows.setGridScenes(scenes);
 }
 
 void LiveEngine::releaseGridTile(int index)
 {
-    std::lock_guard lock(m_gridMutex);
-    if (index >= 0 && index < int(m_gridTiles.size()))
-        m_gridTiles[index]->busy = false;
+    m_windows.releaseGridTile(index);
 }
 
-void LiveEngine::runWindowJob(qint64 nowMs)
+// ---------------------------------------------------------------- stages
+
+void LiveEngine::setVideoLayout(int layout, int animationMs, const VideoLayout::Places &places)
 {
-    QThread::currentThread()->setPriority(QThread::LowPriority);
-    if (!previewBusy.exchange(true))
-        emit previewFrameReady(previewCompositor.render(kPreviewSize, nowMs));
-    const int n = m_thumbnailCount.load();
-    for (int k = 0; k < std::min(n, 2); ++k) {
-        const int index = m_thumbnailCursor % n;
-        m_thumbnailCursor = (m_thumbnailCursor + 1) % n;
-        if (!thumbnailBusy[index].exchange(true))
-            emit thumbnailReady(index, m_thumbnailCompositors[index]->render(kThumbnailSize, nowMs));
-    }
-    QList<std::pair<int, QImage>> tiles; // emitted after the lock is released
-    {
-        std::lock_guard lock(m_gridMutex);
-        const quint64 m = m_gridTiles.size();
-        for (quint64 k = 0; k < std::min<quint64>(m, 4); ++k) {
-            const int index = int(m_gridCursor % m);
-            ++m_gridCursor;
-            GridTile &tile = *m_gridTiles[index];
-            if (!tile.busy.exchange(true))
-                tiles.append({index, tile.compositor->render(kGridSize, nowMs)});
-        }
-    }
-    for (const auto &[index, picture] : tiles)
-        emit gridFrameReady(index, picture);
-    m_uiJobBusy = false;
+    m_layout.setLayout(layout, animationMs, places);
+}
+
+void LiveEngine::setLaneScene(int lane, const Scene &scene)
+{
+    m_layout.setLaneScene(lane, scene);
+}
+
+void LiveEngine::setLayoutBackground(const QColor &color, const QImage &picture, const QString &video,
+                                     const QColor &videoColor)
+{
+    m_layout.setBackground(color, picture, video, videoColor, canvas(), kMonitorSize);
+}
+
+void LiveEngine::refreshVideoLayout()
+{
+    m_layout.refresh();
+}
+
+void LiveEngine::stepLayout(qint64 nowMs)
+{
+    m_layout.step(nowMs);
+}
+
+void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
+{
+    m_outputs.setOutputs(outputs);
+}
+
+void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)
+{
+    m_outputs.refreshScenes(scenes);
+}
+
+QImage LiveEngine::outputPicture(const OutputConfig &config, const QImage &frame, Compositor &ownGraphics,
+                                 qint64 nowMs)
+{
+    return OutputStage::outputPicture(config, frame, ownGraphics, nowMs);
+}
+
+void LiveEngine::playReplay(qint64 fromMs, qint64 toMs, double speed, int angle)
+{
+    m_replay.play(fromMs, toMs, speed, angle);
+}
+
+void LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+                                 std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
+{
+    m_replay.startClip(frames, speed, std::move(telestration), holdAtMs, holdMs);
+}
+
+void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
+{
+    m_replay.playSequence(clips, speeds);
+}
+
+void LiveEngine::stopReplay()
+{
+    m_replay.stop();
+}
+
+void LiveEngine::setReplayAngles(const QStringList &sources)
+{
+    m_replay.setAngles(sources);
+}
+
+void LiveEngine::setReplayKeep(bool on, int seconds)
+{
+    m_replay.setKeep(on, seconds);
+}
+
+void LiveEngine::setReplayLook(const ReplayLook &look)
+{
+    m_replay.setLook(look);
+}
+
+void LiveEngine::setReplayTag(bool shown)
+{
+    m_replay.setTag(shown);
+}
+
+void LiveEngine::stepReplay(qint64 nowMs)
+{
+    const ReplayStage::Step step = m_replay.step(nowMs, m_rate.broadcastRate());
+    if (step.cameOnAir)
+        emit replayStateChanged(true);
+    if (step.wentOff)
+        emit replayStateChanged(false);
+}
+
+QImage LiveEngine::replayPicture(ReplayClip &clip, int index)
+{
+    return m_replay.picture(clip, index);
+}
+
+void LiveEngine::playIntro(std::shared_ptr<IntroPlay> intro)
+{
+    m_intro.play(std::move(intro));
+}
+
+void LiveEngine::stopIntro()
+{
+    m_intro.stop();
+}
+
+void LiveEngine::stepIntro(qint64 nowMs)
+{
+    const IntroStage::Step step = m_intro.step(nowMs, m_hub);
+    if (step.started)
+        emit introStateChanged(true);
+    if (step.ended)
+        emit introStateChanged(false);
 }

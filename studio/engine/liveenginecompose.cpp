@@ -3,10 +3,7 @@
 #include "studio/engine/liveengine.h"
 
 #include "common/bands.h"
-#include "studio/engine/builtinstingers.h"
 #include "studio/engine/liveenginepool.h"
-#include "studio/engine/transitionlibrary.h"
-#include "studio/sources/capturehub.h"
 
 #include <QPainter>
 
@@ -71,11 +68,6 @@ int even(int x)
 
 } // namespace
 
-bool LiveEngine::laneIsWhole() const
-{
-    return m_currentShape.videos[0].isWholeCanvas();
-}
-
 QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<ActiveTransition> &transition,
                            double position, bool withOverlays)
 {
@@ -85,13 +77,14 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         const int h = even(std::max(1080, size.height() / 2));
         sceneSize = QSize(even(size.width() * h / size.height()), h);
     }
-    const QSize drawSize = (layout && !laneIsWhole()) ? sceneSize : size;
+    const QSize drawSize = (layout && !m_layout.laneIsWhole()) ? sceneSize : size;
 
+    const std::shared_ptr<const EngineHooks> services = hooks();
     QFuture<QImage> incomingJob;
-    const bool needIncoming = transition && (transition->kind != ActiveTransition::Stinger || position >= 0.5);
+    const bool needIncoming = transition && TransitionStage::needsIncoming(*transition, position);
     if (needIncoming)
-        incomingJob = runOnPool(incomingScenePool(), [this, drawSize, nowMs] {
-            markAirThread();
+        incomingJob = runOnPool(incomingScenePool(), [this, drawSize, nowMs, services] {
+            markAirThread(*services);
             return incomingCompositor.render(drawSize, nowMs);
         });
     QImage result = programCompositor.render(drawSize, nowMs);
@@ -103,51 +96,18 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
 
     if (transition) {
         QImage &canvas = programCompositor.scenePicture(drawSize);
-        switch (transition->kind) {
-        case ActiveTransition::Stinger: {
-            QPainter p(&canvas);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(0, 0, position < 0.5 ? result : incoming);
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            if (transition->style.startsWith(QLatin1String("builtin:"))) {
-                const int number = transition->style.section(QLatin1Char(':'), -1).toInt();
-                paintStinger(p, drawSize, number, position);
-            } else if (m_hub) {
-                const QImage stinger = m_hub->sourcePicture(transition->style);
-                if (!stinger.isNull())
-                    p.drawImage(QRect(QPoint(0, 0), drawSize), stinger);
-            }
-            break;
-        }
-        case ActiveTransition::Push: {
-            const int x = nearest(drawSize.width() * position);
-            QPainter p(&canvas);
-            p.setCompositionMode(QPainter::CompositionMode_Source);
-            p.drawImage(-x, 0, result);
-            p.drawImage(drawSize.width() - x, 0, incoming);
-            break;
-        }
-        case ActiveTransition::Style:
-            TransitionLibrary::renderTransition(transition->value, canvas, result, incoming, position);
-            break;
-        default:
-            blendFrames(canvas, result, incoming.size() == drawSize ? &incoming : nullptr, nearest(position * 256));
-            break;
-        }
+        TransitionStage::draw(canvas, drawSize, result, incoming, *transition, position, m_hub);
         result = canvas;
     }
 
     if (layout)
         result = composeVideoLayout(size, sceneSize, nowMs, result);
 
-    if (size == canvas() && nowMs != m_lastStoredMs) {
-        m_lastStoredMs = nowMs;
-        m_programStore->add(result, nowMs);
-    }
+    if (size == canvas())
+        m_replay.storeProgram(result, nowMs);
 
-    if (m_currentClip && m_replayMix > 0)
-        result = replayOverlay(result, size);
+    if (m_replay.showsOverlay())
+        result = m_replay.overlay(result, size, programCompositor.scenePicture(size), *services);
 
     if (withOverlays) {
         QRectF squeeze;
@@ -173,15 +133,13 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         }
     }
 
-    if (m_currentIntro) {
+    if (m_intro.onAir()) {
         QImage &canvas = programCompositor.scenePicture(size);
         QPainter p(&canvas);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(0, 0, result);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const auto hooks = engineHooks();
-        if (hooks->paintIntro)
-            hooks->paintIntro(p, QRectF(canvas.rect()), *m_currentIntro, m_introPositionMs, m_introPicture, false);
+        m_intro.paint(p, QRectF(canvas.rect()), *services);
         p.end();
         result = canvas;
     }
@@ -192,4 +150,38 @@ QImage LiveEngine::compose(const QSize &size, qint64 nowMs, const std::optional<
         result = canvas;
     }
     return result;
+}
+
+QImage LiveEngine::composeVideoLayout(const QSize &size, const QSize &sceneSize, qint64 nowMs, const QImage &program)
+{
+    return m_layout.compose(size, sceneSize, nowMs, program, programCompositor);
+}
+
+QImage LiveEngine::replayOverlay(const QImage &live, const QSize &size)
+{
+    return m_replay.overlay(live, size, programCompositor.scenePicture(size), *hooks());
+}
+
+void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timestampMs,
+                             const std::optional<ActiveTransition> &transition, double position)
+{
+    // The outputs compose other frame sizes of this very tick.
+    struct TickComposer final : OutputStage::Composer
+    {
+        LiveEngine &engine;
+        qint64 nowMs;
+        const std::optional<ActiveTransition> &transition;
+        double position;
+
+        TickComposer(LiveEngine &e, qint64 now, const std::optional<ActiveTransition> &t, double p)
+            : engine(e), nowMs(now), transition(t), position(p)
+        {
+        }
+        QImage compose(const QSize &size, bool withOverlays) override
+        {
+            return engine.compose(size, nowMs, transition, position, withOverlays);
+        }
+    };
+    TickComposer composer(*this, nowMs, transition, position);
+    m_outputs.feed(program, nowMs, timestampMs, m_rate.drawRate(), composer);
 }

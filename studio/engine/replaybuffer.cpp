@@ -13,13 +13,10 @@ constexpr int kSampledRows = 90;
 constexpr int kColumnStep = 13;
 constexpr int kColumnShifts = 7;
 
-std::atomic<qint64> g_totalBytes{0};
-std::atomic<qint64> g_budget{ReplayBuffer::kDefaultMemoryBudget};
-std::atomic<int> g_enabledStores{0};
-
 } // namespace
 
-ReplayBuffer::ReplayBuffer(int height, int workers) : m_height(height)
+ReplayBuffer::ReplayBuffer(int height, int workers, std::shared_ptr<ReplayBudget> budget)
+    : m_height(height), m_budget(budget ? std::move(budget) : std::make_shared<ReplayBudget>())
 {
     for (int i = 0; i < std::max(1, workers); ++i)
         m_workers.emplace_back([this] { workerLoop(); });
@@ -32,7 +29,7 @@ ReplayBuffer::~ReplayBuffer()
         m_stopping = true;
         m_pending.clear();
         if (m_enabled)
-            --g_enabledStores;
+            --m_budget->m_enabledStores;
         m_enabled = false;
     }
     m_wake.notify_all();
@@ -86,7 +83,7 @@ void ReplayBuffer::workerLoop()
             const qint64 size = jpeg.size();
             m_frames.insert(at, Frame{item.ms, std::move(jpeg)});
             m_bytes += size;
-            g_totalBytes += size;
+            m_budget->m_totalBytes += size;
             trim();
         }
     }
@@ -110,22 +107,22 @@ void ReplayBuffer::trim()
     // Beyond the shared budget a store gives up its oldest frames while it
     // holds more than its share, so one busy store cannot starve the others.
     auto overShared = [this] {
-        const qint64 budget = g_budget.load();
-        const int stores = std::max(1, g_enabledStores.load());
-        return g_totalBytes.load() > budget && m_bytes > budget / stores;
+        const qint64 budget = m_budget->limit();
+        const int stores = std::max(1, m_budget->m_enabledStores.load());
+        return m_budget->totalBytes() > budget && m_bytes > budget / stores;
     };
     while (!m_frames.empty()
-           && (m_frames.back().ms - m_frames.front().ms > m_keepMs || m_bytes > g_budget.load()
+           && (m_frames.back().ms - m_frames.front().ms > m_keepMs || m_bytes > m_budget->limit()
                || overShared())) {
         m_bytes -= m_frames.front().jpeg.size();
-        g_totalBytes -= m_frames.front().jpeg.size();
+        m_budget->m_totalBytes -= m_frames.front().jpeg.size();
         m_frames.pop_front();
     }
 }
 
 void ReplayBuffer::clearFrames()
 {
-    g_totalBytes -= m_bytes;
+    m_budget->m_totalBytes -= m_bytes;
     m_bytes = 0;
     m_frames.clear();
 }
@@ -134,7 +131,7 @@ void ReplayBuffer::setEnabled(bool on)
 {
     std::lock_guard lock(m_mutex);
     if (on != m_enabled)
-        g_enabledStores += on ? 1 : -1;
+        m_budget->m_enabledStores += on ? 1 : -1;
     m_enabled = on;
     if (!on) {
         m_pending.clear();
@@ -193,19 +190,4 @@ bool ReplayBuffer::idle() const
 {
     std::lock_guard lock(m_mutex);
     return m_pending.empty() && m_busy == 0;
-}
-
-void ReplayBuffer::setMemoryBudget(qint64 bytes)
-{
-    g_budget = bytes;
-}
-
-qint64 ReplayBuffer::memoryBudget()
-{
-    return g_budget.load();
-}
-
-qint64 ReplayBuffer::totalBytes()
-{
-    return g_totalBytes.load();
 }

@@ -4,11 +4,34 @@
 #include <QImage>
 #include <QList>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// The JPEG memory that a group of replay stores share: beyond the limit a
+// store gives up its oldest frames while it holds more than its share.
+class ReplayBudget
+{
+public:
+    static constexpr qint64 kDefaultLimit = 3221225472LL;
+
+    explicit ReplayBudget(qint64 limit = kDefaultLimit) : m_limit(limit) {}
+
+    void setLimit(qint64 bytes) { m_limit = bytes; }
+    qint64 limit() const { return m_limit.load(); }
+    qint64 totalBytes() const { return m_totalBytes.load(); }
+
+private:
+    friend class ReplayBuffer;
+
+    std::atomic<qint64> m_limit;
+    std::atomic<qint64> m_totalBytes{0};
+    std::atomic<int> m_enabledStores{0};
+};
 
 // Keeps the last seconds of a picture stream as JPEG frames in memory for
 // instant replay. Compression runs on the store's own workers; handing in a
@@ -32,10 +55,9 @@ public:
     static constexpr int kPendingLimit = 8;
     static constexpr qint64 kStillRepeatMs = 500;
     static constexpr int kJpegQuality = 85;
-    // All stores of the process together keep at most this much JPEG data.
-    static constexpr qint64 kDefaultMemoryBudget = 3221225472LL;
 
-    ReplayBuffer(int height, int workers);
+    // A store handed no budget has one of its own.
+    ReplayBuffer(int height, int workers, std::shared_ptr<ReplayBudget> budget = nullptr);
     ~ReplayBuffer();
     ReplayBuffer(const ReplayBuffer &) = delete;
     ReplayBuffer &operator=(const ReplayBuffer &) = delete;
@@ -48,9 +70,6 @@ public:
     Frame frameAt(qint64 ms) const;
     Range range() const;
 
-    static void setMemoryBudget(qint64 bytes);
-    static qint64 memoryBudget();
-    static qint64 totalBytes();
     // True once every picture handed in has been compressed or dropped.
     bool idle() const;
 
@@ -67,6 +86,7 @@ private:
     void clearFrames();
 
     const int m_height;
+    const std::shared_ptr<ReplayBudget> m_budget;
     qint64 m_lastHash = 0;
     qint64 m_lastHashMs = 0;
     mutable std::mutex m_mutex;

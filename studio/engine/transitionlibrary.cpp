@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -20,6 +21,15 @@ struct Direction
 constexpr Direction kDirections[8] = {{"Left", -1, 0},     {"Right", 1, 0},     {"Up", 0, -1},
                                       {"Down", 0, 1},      {"Up-Left", -1, -1}, {"Up-Right", 1, -1},
                                       {"Down-Left", -1, 1}, {"Down-Right", 1, 1}};
+
+// The shapes of the iris styles, numbered as their first parameter.
+enum class IrisShape { Circle = 0, Box = 1, Diamond = 2, Star = 3 };
+// The order in which blocks appear, numbered as the blocks styles' second parameter.
+enum class BlockOrder { Checker = 0, Across = 1, Down = 2, Diagonal = 3, DiagonalReverse = 4, FromCentre = 5, Random = 6 };
+// The zooms, numbered as their first parameter; from 4 on they grow from a corner.
+enum class Zoom { In = 0, Out = 1, CrashIn = 2, CrashOut = 3, FromCorner = 4 };
+// The order in which 3D tiles turn, numbered as the tile styles' second parameter.
+enum class TileOrder { SweepVertical = 0, SweepHorizontal = 1, FromCentre = 2, Scatter = 3 };
 
 double smooth(double x)
 {
@@ -176,240 +186,304 @@ void drawSource(QPainter &p, const QImage &img)
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
-void renderFlat(QPainter &p, const TransitionStyle &st, const QImage &a, const QImage &b, double t, double w, double h)
+// The arguments of a drawing rule: the painter over the starting picture,
+// the style, the outgoing and incoming pictures, linear progress and size.
+struct Draw
 {
+    QPainter &p;
+    const TransitionStyle &st;
+    const QImage &a;
+    const QImage &b;
+    double t;
+    double w;
+    double h;
+};
+
+void wipe(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const double dx = kDirections[st.param1].dx;
+    const double dy = kDirections[st.param1].dy;
+    drawClipped(p, bandPath(w, h, dx, dy, 0, e), b);
+}
+
+void softWipe(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const double dx = kDirections[st.param1].dx;
+    const double dy = kDirections[st.param1].dy;
+    const double v = 1.14 * e - 0.14;
+    const double u = std::max(v, 0.0);
+    if (u > 0)
+        drawClipped(p, bandPath(w, h, dx, dy, 0, u), b);
+    for (int k = 0; k < 14; ++k) {
+        const double lo = v + k * 0.14 / 14;
+        const double hi = v + (k + 1) * 0.14 / 14;
+        if (hi > 0 && lo < 1) {
+            p.setOpacity(1.0 - (k + 0.5) / 14);
+            drawClipped(p, bandPath(w, h, dx, dy, std::max(lo, 0.0), std::min(hi, 1.0)), b);
+        }
+    }
+    p.setOpacity(1.0);
+}
+
+void slideIn(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const double dx = kDirections[st.param1].dx;
+    const double dy = kDirections[st.param1].dy;
+    p.drawImage(QPointF(-dx * w * (1 - e), -dy * h * (1 - e)), b);
+}
+
+void slideOut(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const double dx = kDirections[st.param1].dx;
+    const double dy = kDirections[st.param1].dy;
+    drawSource(p, b);
+    p.drawImage(QPointF(dx * w * e, dy * h * e), a);
+}
+
+void push(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const double dx = kDirections[st.param1].dx;
+    const double dy = kDirections[st.param1].dy;
+    p.drawImage(QPointF(dx * w * e, dy * h * e), a);
+    p.drawImage(QPointF(dx * w * e - dx * w, dy * h * e - dy * h), b);
+}
+
+void split(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const int W = int(w);
+    const int H = int(h);
+    const int hw = nearest(e * w * 0.5), hh = nearest(e * h * 0.5);
+    const QRegion centreColumn(W / 2 - hw, 0, 2 * hw, H);
+    const QRegion centreRow(0, H / 2 - hh, W, 2 * hh);
+    const QRegion sides = QRegion(0, 0, hw, H) | QRegion(W - hw, 0, hw, H);
+    const QRegion rows = QRegion(0, 0, W, hh) | QRegion(0, H - hh, W, hh);
+    const QRegion regions[6] = {centreColumn, sides, centreRow, rows, centreColumn | centreRow, sides | rows};
+    drawClipped(p, regions[std::clamp(st.param1, 0, 5)], b);
+}
+
+void iris(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const QPointF c(w * 0.5, h * 0.5);
+    const double k = st.param2 != 0 ? 1 - e : e;
+    QPainterPath shape;
+    switch (IrisShape(st.param1)) {
+    case IrisShape::Circle: {
+        const double r = std::hypot(w, h) * 0.5 * k;
+        shape.addEllipse(c, r, r);
+        break;
+    }
+    case IrisShape::Box:
+        shape.addRect(QRectF(c.x() - k * w * 0.5, c.y() - k * h * 0.5, k * w, k * h));
+        break;
+    case IrisShape::Diamond: {
+        const double d = (w + h) * 0.5 * k;
+        shape.addPolygon(QPolygonF({QPointF(c.x(), c.y() - d), QPointF(c.x() + d, c.y()),
+                                    QPointF(c.x(), c.y() + d), QPointF(c.x() - d, c.y())}));
+        shape.closeSubpath();
+        break;
+    }
+    default: {
+        const double r = std::hypot(w, h) * 0.5 * 2.3 * k;
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double ang = i * M_PI / 5 - M_PI / 2;
+            const double rad = i % 2 == 0 ? r : 0.45 * r;
+            star << QPointF(c.x() + std::cos(ang) * rad, c.y() + std::sin(ang) * rad);
+        }
+        shape.addPolygon(star);
+        shape.closeSubpath();
+        break;
+    }
+    }
+    if (st.param2 == 0) {
+        drawClipped(p, shape, b);
+    } else {
+        QPainterPath frame;
+        frame.addRect(QRectF(0, 0, w, h));
+        drawClipped(p, frame.subtracted(shape), b);
+    }
+}
+
+void clock(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const QPointF c(w * 0.5, h * 0.5);
+    const double r = (w + h) * 1.2;
+    QPainterPath clip;
+    if (st.param1 == 0) {
+        const QPointF corner = st.param2 == 0 ? QPointF(0, 0) : QPointF(w, h);
+        const double start = st.param2 == 0 ? 0 : 180;
+        clip.moveTo(corner);
+        clip.arcTo(QRectF(corner.x() - r, corner.y() - r, 2 * r, 2 * r), start, -90 * e);
+        clip.closeSubpath();
+    } else {
+        const int n = st.param1;
+        for (int k = 0; k < n; ++k) {
+            QPainterPath wedge;
+            wedge.moveTo(c);
+            wedge.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90.0 - k * 360.0 / n,
+                        -st.param2 * e * 360.0 / n);
+            wedge.closeSubpath();
+            clip = clip.united(wedge);
+        }
+    }
+    drawClipped(p, clip, b);
+}
+
+void blinds(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const int W = int(w);
+    const int H = int(h);
+    const int n = st.param1;
+    const int type = st.param2;
+    if (type == 2 || type == 3) {
+        QPainterPath clip;
+        for (int k = 0; k < n; ++k)
+            clip.addPath(bandPath(w, h, type == 2 ? 1 : -1, 1, double(k) / n, (k + e) / n));
+        clip.setFillRule(Qt::WindingFill);
+        drawClipped(p, clip, b);
+    } else {
+        const bool horizontal = type == 0 || type == 4;
+        const int l = horizontal ? H : W;
+        QRegion region;
+        for (int i = 0; i < n; ++i) {
+            const int s0 = (i * l) / n, s1 = ((i + 1) * l) / n;
+            const int len = nearest((s1 - s0) * e);
+            const int pos = (type == 4 || type == 5) ? s1 - len : s0;
+            region |= horizontal ? QRegion(0, pos, W, len) : QRegion(pos, 0, len, H);
+        }
+        drawClipped(p, region, b);
+    }
+}
+
+void blocks(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const int W = int(w);
+    const int H = int(h);
+    const int cols = std::max(1, st.param1);
+    const int rows = std::max(1, (cols * 9) / 16);
+    QRegion region;
+    for (int r = 0; r < rows; ++r) {
+        const int y0 = (r * H) / rows, rowH = ((r + 1) * H) / rows - y0;
+        for (int col = 0; col < cols; ++col) {
+            const int x0 = (col * W) / cols, colW = ((col + 1) * W) / cols - x0;
+            const double u = cols > 1 ? double(col) / (cols - 1) : 0.0;
+            const double v = rows > 1 ? double(r) / (rows - 1) : 0.0;
+            double d = 0;
+            switch (BlockOrder(st.param2)) {
+            case BlockOrder::Checker: d = (col + r) % 2 ? 1 : 0; break;
+            case BlockOrder::Across: d = u; break;
+            case BlockOrder::Down: d = v; break;
+            case BlockOrder::Diagonal: d = (u + v) * 0.5; break;
+            case BlockOrder::DiagonalReverse: d = ((1 - u) + v) * 0.5; break;
+            case BlockOrder::FromCentre: d = std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0); break;
+            default: {
+                quint32 hsh = (quint32(col) * 6747229u) ^ (quint32(r) * 2572447u);
+                hsh *= 3635633u;
+                d = double((hsh >> 8) & 0xFFFFu) / 65535.0;
+            }
+            }
+            const double s = std::clamp((t - d * 0.65) / 0.35, 0.0, 1.0);
+            const int bw = nearest(colW * s), bh = nearest(rowH * s);
+            if (bw > 0 && bh > 0)
+                region |= QRegion(x0 + (colW - bw) / 2, y0 + (rowH - bh) / 2, bw, bh);
+        }
+    }
+    drawClipped(p, region, b);
+}
+
+void zoom(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
     const double e = (3 - 2 * t) * t * t;
     const double t2 = t * t;
     const QPointF c(w * 0.5, h * 0.5);
-    const int W = int(w), H = int(h);
-    double dx = 0, dy = 0;
-    if (st.kind <= 4) {
-        dx = kDirections[st.param1].dx;
-        dy = kDirections[st.param1].dy;
-    }
-    switch (st.kind) {
-    case 0:
-        drawClipped(p, bandPath(w, h, dx, dy, 0, e), b);
+    switch (Zoom(st.param1)) {
+    case Zoom::In:
+        drawScaled(p, b, c, std::max(e, 0.001), std::clamp(3 * t, 0.0, 1.0));
         break;
-    case 1: {
-        const double v = 1.14 * e - 0.14;
-        const double u = std::max(v, 0.0);
-        if (u > 0)
-            drawClipped(p, bandPath(w, h, dx, dy, 0, u), b);
-        for (int k = 0; k < 14; ++k) {
-            const double lo = v + k * 0.14 / 14;
-            const double hi = v + (k + 1) * 0.14 / 14;
-            if (hi > 0 && lo < 1) {
-                p.setOpacity(1.0 - (k + 0.5) / 14);
-                drawClipped(p, bandPath(w, h, dx, dy, std::max(lo, 0.0), std::min(hi, 1.0)), b);
-            }
-        }
-        p.setOpacity(1.0);
-        break;
-    }
-    case 2:
-        p.drawImage(QPointF(-dx * w * (1 - e), -dy * h * (1 - e)), b);
-        break;
-    case 3:
+    case Zoom::Out:
         drawSource(p, b);
-        p.drawImage(QPointF(dx * w * e, dy * h * e), a);
+        drawScaled(p, a, c, std::max(1 - e, 0.001), std::clamp(3 * (1 - t), 0.0, 1.0));
         break;
-    case 4:
-        p.drawImage(QPointF(dx * w * e, dy * h * e), a);
-        p.drawImage(QPointF(dx * w * e - dx * w, dy * h * e - dy * h), b);
+    case Zoom::CrashIn:
+        drawScaled(p, a, c, 1 + 3 * t2, 1.0);
+        drawScaled(p, b, c, 0.5 + 0.5 * e, std::clamp((t - 0.35) / 0.4, 0.0, 1.0));
         break;
-    case 5: {
-        const int hw = nearest(e * w * 0.5), hh = nearest(e * h * 0.5);
-        const QRegion centreColumn(W / 2 - hw, 0, 2 * hw, H);
-        const QRegion centreRow(0, H / 2 - hh, W, 2 * hh);
-        const QRegion sides = QRegion(0, 0, hw, H) | QRegion(W - hw, 0, hw, H);
-        const QRegion rows = QRegion(0, 0, W, hh) | QRegion(0, H - hh, W, hh);
-        const QRegion regions[6] = {centreColumn, sides, centreRow, rows, centreColumn | centreRow, sides | rows};
-        drawClipped(p, regions[std::clamp(st.param1, 0, 5)], b);
+    case Zoom::CrashOut: {
+        p.fillRect(QRectF(0, 0, w, h), Qt::black);
+        const double k = std::clamp((t - 0.35) / 0.4, 0.0, 1.0);
+        drawScaled(p, a, c, std::max(1 - 0.6 * t, 0.001), 1 - k);
+        drawScaled(p, b, c, 2.5 - 1.5 * e, k);
         break;
     }
-    case 6: {
-        const double k = st.param2 != 0 ? 1 - e : e;
-        QPainterPath shape;
-        switch (st.param1) {
-        case 0: {
-            const double r = std::hypot(w, h) * 0.5 * k;
-            shape.addEllipse(c, r, r);
-            break;
-        }
-        case 1:
-            shape.addRect(QRectF(c.x() - k * w * 0.5, c.y() - k * h * 0.5, k * w, k * h));
-            break;
-        case 2: {
-            const double d = (w + h) * 0.5 * k;
-            shape.addPolygon(QPolygonF({QPointF(c.x(), c.y() - d), QPointF(c.x() + d, c.y()),
-                                        QPointF(c.x(), c.y() + d), QPointF(c.x() - d, c.y())}));
-            shape.closeSubpath();
-            break;
-        }
-        default: {
-            const double r = std::hypot(w, h) * 0.5 * 2.3 * k;
-            QPolygonF star;
-            for (int i = 0; i < 10; ++i) {
-                const double ang = i * M_PI / 5 - M_PI / 2;
-                const double rad = i % 2 == 0 ? r : 0.45 * r;
-                star << QPointF(c.x() + std::cos(ang) * rad, c.y() + std::sin(ang) * rad);
-            }
-            shape.addPolygon(star);
-            shape.closeSubpath();
-            break;
-        }
-        }
-        if (st.param2 == 0) {
-            drawClipped(p, shape, b);
-        } else {
-            QPainterPath frame;
-            frame.addRect(QRectF(0, 0, w, h));
-            drawClipped(p, frame.subtracted(shape), b);
-        }
-        break;
+    default: {
+        const QPointF corners[4] = {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)};
+        drawScaled(p, b, corners[std::clamp(st.param1 - 4, 0, 3)], std::max(e, 0.001), 1.0);
     }
-    case 7: {
-        const double r = (w + h) * 1.2;
-        QPainterPath clip;
-        if (st.param1 == 0) {
-            const QPointF corner = st.param2 == 0 ? QPointF(0, 0) : QPointF(w, h);
-            const double start = st.param2 == 0 ? 0 : 180;
-            clip.moveTo(corner);
-            clip.arcTo(QRectF(corner.x() - r, corner.y() - r, 2 * r, 2 * r), start, -90 * e);
-            clip.closeSubpath();
-        } else {
-            const int n = st.param1;
-            for (int k = 0; k < n; ++k) {
-                QPainterPath wedge;
-                wedge.moveTo(c);
-                wedge.arcTo(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), 90.0 - k * 360.0 / n,
-                            -st.param2 * e * 360.0 / n);
-                wedge.closeSubpath();
-                clip = clip.united(wedge);
-            }
-        }
-        drawClipped(p, clip, b);
-        break;
     }
-    case 8: {
-        const int n = st.param1;
-        const int type = st.param2;
-        if (type == 2 || type == 3) {
-            QPainterPath clip;
-            for (int k = 0; k < n; ++k)
-                clip.addPath(bandPath(w, h, type == 2 ? 1 : -1, 1, double(k) / n, (k + e) / n));
-            clip.setFillRule(Qt::WindingFill);
-            drawClipped(p, clip, b);
-        } else {
-            const bool horizontal = type == 0 || type == 4;
-            const int l = horizontal ? H : W;
-            QRegion region;
-            for (int i = 0; i < n; ++i) {
-                const int s0 = (i * l) / n, s1 = ((i + 1) * l) / n;
-                const int len = nearest((s1 - s0) * e);
-                const int pos = (type == 4 || type == 5) ? s1 - len : s0;
-                region |= horizontal ? QRegion(0, pos, W, len) : QRegion(pos, 0, len, H);
-            }
-            drawClipped(p, region, b);
-        }
-        break;
+}
+
+void spin(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    if (st.param1 == 0) {
+        drawRotated(p, b, st.param2 * (1 - e) * 360.0, std::max(e, 0.001), 1.0);
+    } else {
+        drawSource(p, b);
+        drawRotated(p, a, st.param2 * e * 360.0, std::max(1 - e, 0.001), 1.0);
     }
-    case 9: {
-        const int cols = std::max(1, st.param1);
-        const int rows = std::max(1, (cols * 9) / 16);
-        QRegion region;
-        for (int r = 0; r < rows; ++r) {
-            const int y0 = (r * H) / rows, rowH = ((r + 1) * H) / rows - y0;
-            for (int col = 0; col < cols; ++col) {
-                const int x0 = (col * W) / cols, colW = ((col + 1) * W) / cols - x0;
-                const double u = cols > 1 ? double(col) / (cols - 1) : 0.0;
-                const double v = rows > 1 ? double(r) / (rows - 1) : 0.0;
-                double d = 0;
-                switch (st.param2) {
-                case 0: d = (col + r) % 2 ? 1 : 0; break;
-                case 1: d = u; break;
-                case 2: d = v; break;
-                case 3: d = (u + v) * 0.5; break;
-                case 4: d = ((1 - u) + v) * 0.5; break;
-                case 5: d = std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0); break;
-                default: {
-                    quint32 hsh = (quint32(col) * 6747229u) ^ (quint32(r) * 2572447u);
-                    hsh *= 3635633u;
-                    d = double((hsh >> 8) & 0xFFFFu) / 65535.0;
-                }
-                }
-                const double s = std::clamp((t - d * 0.65) / 0.35, 0.0, 1.0);
-                const int bw = nearest(colW * s), bh = nearest(rowH * s);
-                if (bw > 0 && bh > 0)
-                    region |= QRegion(x0 + (colW - bw) / 2, y0 + (rowH - bh) / 2, bw, bh);
-            }
-        }
-        drawClipped(p, region, b);
-        break;
-    }
-    case 10:
-        switch (st.param1) {
-        case 0:
-            drawScaled(p, b, c, std::max(e, 0.001), std::clamp(3 * t, 0.0, 1.0));
-            break;
-        case 1:
-            drawSource(p, b);
-            drawScaled(p, a, c, std::max(1 - e, 0.001), std::clamp(3 * (1 - t), 0.0, 1.0));
-            break;
-        case 2:
-            drawScaled(p, a, c, 1 + 3 * t2, 1.0);
-            drawScaled(p, b, c, 0.5 + 0.5 * e, std::clamp((t - 0.35) / 0.4, 0.0, 1.0));
-            break;
-        case 3: {
-            p.fillRect(QRectF(0, 0, w, h), Qt::black);
-            const double k = std::clamp((t - 0.35) / 0.4, 0.0, 1.0);
-            drawScaled(p, a, c, std::max(1 - 0.6 * t, 0.001), 1 - k);
-            drawScaled(p, b, c, 2.5 - 1.5 * e, k);
-            break;
-        }
-        default: {
-            const QPointF corners[4] = {QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h)};
-            drawScaled(p, b, corners[std::clamp(st.param1 - 4, 0, 3)], std::max(e, 0.001), 1.0);
-        }
-        }
-        break;
-    case 11:
-        if (st.param1 == 0) {
-            drawRotated(p, b, st.param2 * (1 - e) * 360.0, std::max(e, 0.001), 1.0);
-        } else {
-            drawSource(p, b);
-            drawRotated(p, a, st.param2 * e * 360.0, std::max(1 - e, 0.001), 1.0);
-        }
-        break;
-    case 12: {
-        const QColor colours[4] = {Qt::white, Qt::black, Qt::white, QColor(217, 164, 65)};
-        if (t >= 0.5)
-            p.drawImage(0, 0, b);
-        double m = 1 - std::abs(t - 0.5) * 2;
-        if (st.param1 == 2)
-            m = m * m * m;
-        p.setOpacity(m);
-        p.fillRect(QRectF(0, 0, w, h), colours[std::clamp(st.param1, 0, 3)]);
-        p.setOpacity(1.0);
-        break;
-    }
-    case 13: {
-        const int n = std::max(1, st.param1);
-        const bool horizontal = st.param2 == 0;
-        const int l = horizontal ? H : W;
-        const double inv = 1 - e;
-        for (int i = 0; i < n; ++i) {
-            const int s0 = (i * l) / n, s1 = ((i + 1) * l) / n;
-            const double sign = i % 2 ? 1.0 : -1.0;
-            const QRect src = horizontal ? QRect(0, s0, W, s1 - s0) : QRect(s0, 0, s1 - s0, H);
-            const QPointF offset = horizontal ? QPointF(sign * w * inv, 0) : QPointF(0, sign * h * inv);
-            p.drawImage(QPointF(src.topLeft()) + offset, b, src);
-        }
-        break;
-    }
-    default:
-        break;
+}
+
+void dip(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const QColor colours[4] = {Qt::white, Qt::black, Qt::white, QColor(217, 164, 65)};
+    if (t >= 0.5)
+        p.drawImage(0, 0, b);
+    double m = 1 - std::abs(t - 0.5) * 2;
+    if (st.param1 == 2)
+        m = m * m * m;
+    p.setOpacity(m);
+    p.fillRect(QRectF(0, 0, w, h), colours[std::clamp(st.param1, 0, 3)]);
+    p.setOpacity(1.0);
+}
+
+void strips(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = (3 - 2 * t) * t * t;
+    const int W = int(w);
+    const int H = int(h);
+    const int n = std::max(1, st.param1);
+    const bool horizontal = st.param2 == 0;
+    const int l = horizontal ? H : W;
+    const double inv = 1 - e;
+    for (int i = 0; i < n; ++i) {
+        const int s0 = (i * l) / n, s1 = ((i + 1) * l) / n;
+        const double sign = i % 2 ? 1.0 : -1.0;
+        const QRect src = horizontal ? QRect(0, s0, W, s1 - s0) : QRect(s0, 0, s1 - s0, H);
+        const QPointF offset = horizontal ? QPointF(sign * w * inv, 0) : QPointF(0, sign * h * inv);
+        p.drawImage(QPointF(src.topLeft()) + offset, b, src);
     }
 }
 
@@ -525,18 +599,18 @@ void renderTiles(QPainter &painter, const QImage &a, const QImage &b, double t, 
         for (int col = 0; col < columns; ++col) {
             double d = 0;
             bool verticalAxis = true;
-            switch (type) {
-            case 2:
+            switch (TileOrder(type)) {
+            case TileOrder::FromCentre:
                 d = std::min(std::sqrt(std::pow((col + 0.5) / columns - 0.5, 2) + std::pow((r + 0.5) / rows - 0.5, 2)) / 0.7071, 1.0);
                 break;
-            case 3:
+            case TileOrder::Scatter:
                 d = ((13 * r + (5 * r + 7) * col) % 17) * 0.0625;
                 verticalAxis = (col + r) % 2 == 0;
                 break;
             default: {
                 const int span = columns + rows - 2;
                 d = span > 0 ? double(col + r) / span : 0.0;
-                verticalAxis = type == 1;
+                verticalAxis = TileOrder(type) == TileOrder::SweepHorizontal;
             }
             }
             const double s = std::clamp((t - d * 0.5) * 2, 0.0, 1.0);
@@ -598,6 +672,68 @@ void renderTilt(QPainter &painter, const QImage &a, const QImage &b, double t, i
     drawProjected(painter, a, a.rect(), face, 0.45 * t * t);
 }
 
+namespace {
+
+void cube(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    renderCube(p, a, b, t, st.param1);
+}
+
+void flip(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    renderFlip(p, a, b, t, st.param1 == 1, st.param2);
+}
+
+void door(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = smooth(t);
+    p.drawImage(0, 0, b);
+    renderDoorPanel(p, a, a.rect(), st.param1, e, 0.5 * e);
+}
+
+void doubleDoor(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    const double e = smooth(t);
+    p.drawImage(0, 0, b);
+    if (st.param1 == 1) {
+        renderDoorPanel(p, a, QRectF(0, 0, w / 2, h), 0, e, 0.5 * e);
+        renderDoorPanel(p, a, QRectF(w / 2, 0, w / 2, h), 1, e, 0.5 * e);
+    } else {
+        renderDoorPanel(p, a, QRectF(0, 0, w, h / 2), 2, e, 0.5 * e);
+        renderDoorPanel(p, a, QRectF(0, h / 2, w, h / 2), 3, e, 0.5 * e);
+    }
+}
+
+void tiles(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    renderTiles(p, a, b, t, st.param1, std::max(1, (st.param1 * 9) / 16), st.param2);
+}
+
+void carousel(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    renderCarousel(p, a, b, t, st.param1);
+}
+
+void tilt(const Draw &args)
+{
+    const auto &[p, st, a, b, t, w, h] = args;
+    renderTilt(p, a, b, t, st.param1);
+}
+
+// The drawing rules by a style's kind; kinds from 14 on are 3D and start from black.
+using DrawRule = void (*)(const Draw &);
+constexpr std::array<DrawRule, 21> kRules = {wipe,  softWipe, slideIn, slideOut, push, split,      iris,
+                                             clock, blinds,   blocks,  zoom,     spin, dip,        strips,
+                                             cube,  flip,     door,    doubleDoor, tiles, carousel, tilt};
+
+} // namespace
+
 void renderTransition(int style, QImage &out, const QImage &a, const QImage &b, double t)
 {
     const QList<TransitionStyle> &reg = transitionRegistry();
@@ -611,44 +747,8 @@ void renderTransition(int style, QImage &out, const QImage &a, const QImage &b, 
         p.drawImage(0, 0, a);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    if (!st.is3D) {
-        renderFlat(p, st, a, b, t, w, h);
-        return;
-    }
-    const double e = smooth(t);
-    switch (st.kind) {
-    case 14:
-        renderCube(p, a, b, t, st.param1);
-        break;
-    case 15:
-        renderFlip(p, a, b, t, st.param1 == 1, st.param2);
-        break;
-    case 16:
-        p.drawImage(0, 0, b);
-        renderDoorPanel(p, a, a.rect(), st.param1, e, 0.5 * e);
-        break;
-    case 17:
-        p.drawImage(0, 0, b);
-        if (st.param1 == 1) {
-            renderDoorPanel(p, a, QRectF(0, 0, w / 2, h), 0, e, 0.5 * e);
-            renderDoorPanel(p, a, QRectF(w / 2, 0, w / 2, h), 1, e, 0.5 * e);
-        } else {
-            renderDoorPanel(p, a, QRectF(0, 0, w, h / 2), 2, e, 0.5 * e);
-            renderDoorPanel(p, a, QRectF(0, h / 2, w, h / 2), 3, e, 0.5 * e);
-        }
-        break;
-    case 18:
-        renderTiles(p, a, b, t, st.param1, std::max(1, (st.param1 * 9) / 16), st.param2);
-        break;
-    case 19:
-        renderCarousel(p, a, b, t, st.param1);
-        break;
-    case 20:
-        renderTilt(p, a, b, t, st.param1);
-        break;
-    default:
-        break;
-    }
+    if (st.kind >= 0 && st.kind < int(kRules.size()))
+        kRules[size_t(st.kind)](Draw{p, st, a, b, t, w, h});
 }
 
 } // namespace TransitionLibrary

@@ -43,6 +43,35 @@ Frame perspectiveWall()
                          cell(0.512, 1, 0.512, 1)});
 }
 
+// The studio's layouts by key; key 0 is the whole canvas.
+std::array<Frame, kKeys> builtinShapes()
+{
+    using R = Quad;
+    Quad leftFace, rightFace;
+    leftFace.corners = {QPointF(0.03, 0.08), QPointF(0.49, 0.2), QPointF(0.49, 0.8), QPointF(0.03, 0.92)};
+    rightFace.corners = {QPointF(0.51, 0.2), QPointF(0.97, 0.08), QPointF(0.97, 0.92), QPointF(0.51, 0.8)};
+    return {
+        twoOrMore(1, {R::rect(0, 1, 0, 1)}),
+        twoOrMore(2, {R::rect(0, 0.5, 0.25, 0.75), R::rect(0.5, 1, 0.25, 0.75)}),
+        twoOrMore(2, {R::rect(0.03, 0.48, 0.275, 0.725), R::rect(0.52, 0.97, 0.275, 0.725)}),
+        twoOrMore(2, {R::rect(0.05, 0.67, 0.1, 0.66), R::rect(0.53, 0.95, 0.53, 0.95)}),
+        twoOrMore(3, {R::rect(0.48, 0.95, 0.21, 0.72), R::rect(0.05, 0.46, 0.07, 0.49), R::rect(0.05, 0.46, 0.51, 0.93)}),
+        twoOrMore(4, {R::rect(0.51, 0.95, 0.05, 0.49), R::rect(0.05, 0.49, 0.05, 0.49), R::rect(0.05, 0.49, 0.51, 0.95),
+                      R::rect(0.51, 0.95, 0.51, 0.95)}),
+        twoOrMore(2, {R::rect(0, 1, 0, 1), R::rect(0.66, 0.97, 0.64, 0.95)}),
+        twoOrMore(2, {R::rect(0, 1, 0, 1), R::rect(0.03, 0.34, 0.05, 0.36)}),
+        twoOrMore(2, {R::rect(0.5, 0.95, 0.05, 0.95), R::rect(0.05, 0.5, 0.05, 0.95)}),
+        twoOrMore(2, {R::rect(0.02, 0.68, 0.17, 0.83), R::rect(0.7, 0.98, 0.33, 0.61)}),
+        twoOrMore(3, {R::rect(0.5, 0.95, 0.05, 0.95), R::rect(0.05, 0.5, 0.05, 0.5), R::rect(0.05, 0.5, 0.5, 0.95)}),
+        twoOrMore(2, {R::rect(0.04, 0.64, 0.06, 0.66), R::rect(0.36, 0.96, 0.34, 0.94)}),
+        perspectiveWall(),
+        twoOrMore(2, {leftFace, rightFace}),
+    };
+}
+
+// Where a lane joins from or leaves to, as stored in a shape's entrance.
+enum class Entrance { NearestEdge = 0, Left = 1, Right = 2, Top = 3, Bottom = 4, Centre = 5, InPlace = 6 };
+
 } // namespace
 
 Quad Quad::rect(double x0, double x1, double y0, double y1)
@@ -82,41 +111,16 @@ bool Quad::operator==(const Quad &other) const
 
 Quad parkingQuad(int place)
 {
-    switch (place) {
-    case 1: return Quad::rect(1, 1.5, 0.25, 0.75);
-    case 2: return Quad::rect(-0.5, 0, 0.5, 1);
-    case 3: return Quad::rect(1, 1.5, 0.5, 1);
-    default: return Quad::rect(0, 1, 0, 1);
-    }
+    // Lanes a layout does not show wait beside the canvas; place 0 is the canvas itself.
+    static const std::array<Quad, 4> places = {Quad::rect(0, 1, 0, 1), Quad::rect(1, 1.5, 0.25, 0.75),
+                                               Quad::rect(-0.5, 0, 0.5, 1), Quad::rect(1, 1.5, 0.5, 1)};
+    return places[size_t(place >= 1 && place <= 3 ? place : 0)];
 }
 
 Frame builtinFrame(int key)
 {
-    using R = Quad;
-    switch (key) {
-    case 1: return twoOrMore(2, {R::rect(0, 0.5, 0.25, 0.75), R::rect(0.5, 1, 0.25, 0.75)});
-    case 2: return twoOrMore(2, {R::rect(0.03, 0.48, 0.275, 0.725), R::rect(0.52, 0.97, 0.275, 0.725)});
-    case 3: return twoOrMore(2, {R::rect(0.05, 0.67, 0.1, 0.66), R::rect(0.53, 0.95, 0.53, 0.95)});
-    case 4: return twoOrMore(3, {R::rect(0.48, 0.95, 0.21, 0.72), R::rect(0.05, 0.46, 0.07, 0.49),
-                                 R::rect(0.05, 0.46, 0.51, 0.93)});
-    case 5: return twoOrMore(4, {R::rect(0.51, 0.95, 0.05, 0.49), R::rect(0.05, 0.49, 0.05, 0.49),
-                                 R::rect(0.05, 0.49, 0.51, 0.95), R::rect(0.51, 0.95, 0.51, 0.95)});
-    case 6: return twoOrMore(2, {R::rect(0, 1, 0, 1), R::rect(0.66, 0.97, 0.64, 0.95)});
-    case 7: return twoOrMore(2, {R::rect(0, 1, 0, 1), R::rect(0.03, 0.34, 0.05, 0.36)});
-    case 8: return twoOrMore(2, {R::rect(0.5, 0.95, 0.05, 0.95), R::rect(0.05, 0.5, 0.05, 0.95)});
-    case 9: return twoOrMore(2, {R::rect(0.02, 0.68, 0.17, 0.83), R::rect(0.7, 0.98, 0.33, 0.61)});
-    case 10: return twoOrMore(3, {R::rect(0.5, 0.95, 0.05, 0.95), R::rect(0.05, 0.5, 0.05, 0.5),
-                                  R::rect(0.05, 0.5, 0.5, 0.95)});
-    case 11: return twoOrMore(2, {R::rect(0.04, 0.64, 0.06, 0.66), R::rect(0.36, 0.96, 0.34, 0.94)});
-    case 12: return perspectiveWall();
-    case 13: {
-        Quad a, b;
-        a.corners = {QPointF(0.03, 0.08), QPointF(0.49, 0.2), QPointF(0.49, 0.8), QPointF(0.03, 0.92)};
-        b.corners = {QPointF(0.51, 0.2), QPointF(0.97, 0.08), QPointF(0.97, 0.92), QPointF(0.51, 0.8)};
-        return twoOrMore(2, {a, b});
-    }
-    default: return twoOrMore(1, {R::rect(0, 1, 0, 1)});
-    }
+    static const std::array<Frame, kKeys> shapes = builtinShapes();
+    return shapes[size_t(key >= 1 && key < kKeys ? key : 0)];
 }
 
 Frame frames(int key, const EditedShapes &edited)
@@ -206,17 +210,17 @@ Frame placedShape(int key, const Places &places, const EditedShapes &edited)
 
 Quad offCanvasQuad(const Quad &quad, int entrance)
 {
-    switch (entrance) {
-    case 1: return quad.moved(-1, 0);
-    case 2: return quad.moved(1, 0);
-    case 3: return quad.moved(0, -1);
-    case 4: return quad.moved(0, 1);
-    case 5: {
+    switch (Entrance(entrance)) {
+    case Entrance::Left: return quad.moved(-1, 0);
+    case Entrance::Right: return quad.moved(1, 0);
+    case Entrance::Top: return quad.moved(0, -1);
+    case Entrance::Bottom: return quad.moved(0, 1);
+    case Entrance::Centre: {
         Quad q;
         q.corners.fill(quad.centroid());
         return q;
     }
-    case 6: return quad;
+    case Entrance::InPlace: return quad;
     default: {
         const QPointF d = quad.centroid() - QPointF(0.5, 0.5);
         if (std::abs(d.x()) >= std::abs(d.y()))

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+
+struct EngineHooks;
 
 // The services the studio's libraries need from their owner: folders,
 // providers and published tables. The program makes one at start-up and hands
@@ -58,6 +61,11 @@ public:
     std::function<QString(int fps)> timecodeProvider;
 
     // -- live engine --
+
+    // The services of later studio modules that the live engine calls. A
+    // module that starts publishes a whole new set; while empty the engine
+    // does without them.
+    std::atomic<std::shared_ptr<const EngineHooks>> engineHooks;
 
     // -- audio --
 };

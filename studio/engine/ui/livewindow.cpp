@@ -48,9 +48,17 @@ constexpr ResolutionChoice kResolutions[] = {
 constexpr int kFrameRates[] = {24, 25, 30, 50, 60};
 constexpr int kAudioRates[] = {64, 96, 128, 160, 192, 256, 320};
 
+// The broadcast's and each destination's state, numbered as the encoder's states.
+enum class AirState { Idle = 0, Connecting = 1, Live = 2, Stopping = 3, Failed = 4 };
+
 bool isIdle(int airState)
 {
-    return airState == 0 || airState == 4;
+    return AirState(airState) == AirState::Idle || AirState(airState) == AirState::Failed;
+}
+
+bool isConnectingOrLive(int airState)
+{
+    return AirState(airState) == AirState::Connecting || AirState(airState) == AirState::Live;
 }
 
 } // namespace
@@ -406,22 +414,22 @@ void LiveWindow::refreshTile(int i)
     Tile &t = m_tiles[size_t(i)];
     QString word;
     QString background;
-    switch (m_senderStates[size_t(i)]) {
-    case 1:
+    switch (AirState(m_senderStates[size_t(i)])) {
+    case AirState::Connecting:
         word = tr("Connecting...");
         background = QStringLiteral("#b8860b");
         break;
-    case 2:
+    case AirState::Live:
         word = tr("ON AIR");
         background = QStringLiteral("#1f8a4c");
         break;
-    case 4:
+    case AirState::Failed:
         word = tr("Lost");
         background = QStringLiteral("#b3261e");
         break;
     default:
         if (d.enabled) {
-            word = (m_airState == 1 || m_airState == 2) ? tr("Waiting") : tr("Ready");
+            word = isConnectingOrLive(m_airState) ? tr("Waiting") : tr("Ready");
             background = QStringLiteral("#2a4058");
         } else {
             word = tr("Off");
@@ -469,7 +477,7 @@ void LiveWindow::refreshSummary()
     int live = 0;
     for (int i = 0; i < kSlots; ++i) {
         on += m_destinations[size_t(i)].enabled ? 1 : 0;
-        live += m_senderStates[size_t(i)] == 2 ? 1 : 0;
+        live += AirState(m_senderStates[size_t(i)]) == AirState::Live ? 1 : 0;
     }
     if (isIdle(m_airState))
         m_summary->setText(tr("%1 of 8 switched on").arg(on));
@@ -542,8 +550,7 @@ void LiveWindow::loadEditor()
     platformChanged();
     m_loading = false;
 
-    const int state = m_senderStates[size_t(m_selected)];
-    if (state == 1 || state == 2) {
+    if (isConnectingOrLive(m_senderStates[size_t(m_selected)])) {
         m_form->setEnabled(false);
         m_warning->setText(tr("This destination is on air. Switch it off to change it; the others "
                               "keep going."));
@@ -741,7 +748,7 @@ void LiveWindow::askDeleteSet()
 
 void LiveWindow::applySet(const QString &name)
 {
-    if (m_airState == 1 || m_airState == 2) {
+    if (isConnectingOrLive(m_airState)) {
         QMessageBox::information(this, tr("Saved destinations"),
                                  tr("End the broadcast first: saved destinations replace all 8 at once."));
         return;
@@ -774,7 +781,7 @@ void LiveWindow::setDestinationState(int index, int state, const QString &detail
     if (index < 0 || index >= kSlots)
         return;
     m_senderStates[size_t(index)] = state;
-    m_failures[size_t(index)] = state == 4 ? detail : QString();
+    m_failures[size_t(index)] = AirState(state) == AirState::Failed ? detail : QString();
     setAirState(m_airState);
 }
 
@@ -782,7 +789,7 @@ void LiveWindow::setAirState(int state)
 {
     m_airState = state;
     if (isIdle(state))
-        m_senderStates.fill(0);
+        m_senderStates.fill(int(AirState::Idle));
     if (isIdle(state)) {
         m_goLive->setText(tr("Go live on all switched on"));
         m_goLive->setStyleSheet(QStringLiteral(

@@ -3,6 +3,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
 
 #include "encodertesthelpers.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +48,19 @@ QList<ReplayBuffer::Frame> jpegFrames(int count, qint64 stepMs, QSize size = QSi
         frames.append({first + i * stepMs, bytes});
     }
     return frames;
+}
+
+// A picture that compresses badly, for the memory budget.
+QImage noise(int seed, int w = 320, int h = 180)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            row[x] = rng.generate() | 0xff000000u;
+    }
+    return img;
 }
 
 bool near(QRgb a, QColor b, int tolerance = 3)
@@ -96,6 +111,8 @@ private slots:
     void angleChangeEmptiesItsStoreOnly();
     void wipeFadesTheTagIn();
     void receiversMayCallBack();
+    void transitionReceiversMayCallBack();
+    void replayStoresShareOneBudget();
     void lateJobsAreLoggedAndAwaited_data();
     void lateJobsAreLoggedAndAwaited();
 };
@@ -199,7 +216,7 @@ void TestLiveEngine::transitionKindsDraw()
     engine.programCompositor.setScene(colourScene(1, Qt::red));
     engine.incomingCompositor.setScene(colourScene(2, Qt::blue));
     LiveEngine::ActiveTransition t;
-    t.kind = kind;
+    t.kind = LiveEngine::ActiveTransition::Kind(kind);
     const QImage picture = engine.compose(QSize(1920, 1080), 10, t, position, true);
     QVERIFY(near(picture.pixel(100, 500), left));
     QVERIFY(near(picture.pixel(959, 500), left));
@@ -406,7 +423,9 @@ void TestLiveEngine::introStopJumpsToEnding()
         painted.append(pos);
         p.fillRect(r, Qt::yellow);
     };
-    installEngineHooks(hooks);
+    auto context = std::make_shared<StudioContext>();
+    context->engineHooks = std::make_shared<const EngineHooks>(hooks);
+    engine.setContext(context);
     engine.playIntro(intro);
     engine.stepIntro(0);
     engine.stopIntro();
@@ -419,7 +438,6 @@ void TestLiveEngine::introStopJumpsToEnding()
     QVERIFY(engine.introOnAir());
     engine.stepIntro(1750);
     QVERIFY(!engine.introOnAir());
-    installEngineHooks(EngineHooks());
 }
 
 void TestLiveEngine::replayClipLengths_data()
@@ -585,7 +603,7 @@ void TestLiveEngine::replayPictureFitted()
         engine.setReplayTag(false);
         engine.programCompositor.setScene(colourScene(1, Qt::red));
         ReplayLook look;
-        look.transition = ReplayLook::Cut;
+        look.transition = ReplayLook::Transition::Cut;
         engine.setReplayLook(look);
         engine.startReplayClip(jpegFrames(5, 40, frame), 1, nullptr, -1, 0);
         engine.stepReplay(0);
@@ -602,7 +620,7 @@ void TestLiveEngine::replayTagInCorner()
     LiveEngine engine(nullptr, nullptr);
     engine.setCanvas(QSize(1920, 1080), 30);
     ReplayLook look;
-    look.transition = ReplayLook::Cut;
+    look.transition = ReplayLook::Transition::Cut;
     look.corner = 3;
     look.badge = false;
     engine.setReplayLook(look);
@@ -815,7 +833,7 @@ void TestLiveEngine::wipeFadesTheTagIn()
 {
     LiveEngine engine(nullptr, nullptr);
     ReplayLook look;
-    look.transition = ReplayLook::Wipe;
+    look.transition = ReplayLook::Transition::Wipe;
     engine.setReplayLook(look);
     engine.startReplayClip(jpegFrames(41, 100), 1, nullptr, -1, 0);
     engine.stepReplay(0);
@@ -850,6 +868,52 @@ void TestLiveEngine::receiversMayCallBack()
     engine.stepIntro(0);
     engine.stepIntro(10);
     QCOMPARE(engine.introPositionMs(), 2250.0);
+}
+
+void TestLiveEngine::transitionReceiversMayCallBack()
+{
+    // The transition is signalled with its lock released: a receiver may start the next one.
+    LiveEngine engine(nullptr, nullptr);
+    QList<bool> runningSeen;
+    connect(&engine, &LiveEngine::transitionProgress, &engine,
+            [&](double, double) { runningSeen.append(engine.transitionRunning()); }, Qt::DirectConnection);
+    connect(&engine, &LiveEngine::transitionFinished, &engine, [&](bool completed) {
+        if (completed && engine.programCompositor.scene().id == 2)
+            engine.startTransition(1, 100, colourScene(3, Qt::green), QString(), 0);
+    }, Qt::DirectConnection);
+    engine.startTransition(0, 100, colourScene(2, Qt::blue), QString(), 0);
+    engine.emitTransitionOutcome(engine.stepTransition(0));
+    engine.emitTransitionOutcome(engine.stepTransition(100));
+    QCOMPARE(engine.programCompositor.scene().id, qint64(2));
+    QVERIFY(engine.transitionRunning());
+    const TickTransition next = engine.stepTransition(150);
+    QVERIFY(next.snapshot && next.snapshot->kind == LiveEngine::ActiveTransition::Kind::Push);
+    engine.emitTransitionOutcome(next);
+    engine.emitTransitionOutcome(engine.stepTransition(250));
+    QCOMPARE(engine.programCompositor.scene().id, qint64(3));
+    QCOMPARE(runningSeen, (QList<bool>{true, false, true, false}));
+}
+
+void TestLiveEngine::replayStoresShareOneBudget()
+{
+    // Programme and angle stores of one engine give up frames against one budget.
+    LiveEngine engine(nullptr, nullptr);
+    engine.replay().budget().setLimit(2000000);
+    engine.setReplayAngles({"camera:a"});
+    engine.setReplayKeep(true, 30);
+    ReplayBuffer &program = engine.programReplayStore();
+    ReplayBuffer &angle = engine.angleStore(0);
+    for (int n = 0; n < 120; ++n) {
+        program.add(noise(n), n * 33);
+        angle.add(noise(1000 + n), n * 33);
+        QTRY_VERIFY(program.idle() && angle.idle());
+        QVERIFY(engine.replay().budget().totalBytes() <= 2000000 + 2 * 200000);
+    }
+    QVERIFY(!program.range().empty);
+    QVERIFY(!angle.range().empty);
+    QVERIFY(program.range().bytes + angle.range().bytes <= 2000000 + 200000);
+    engine.setReplayKeep(false, 30);
+    QCOMPARE(engine.replay().budget().totalBytes(), 0);
 }
 
 void TestLiveEngine::lateJobsAreLoggedAndAwaited_data()

@@ -145,11 +145,10 @@ private slots:
 
     void storesShareOneBudget()
     {
-        const qint64 before = ReplayBuffer::memoryBudget();
-        ReplayBuffer::setMemoryBudget(2000000);
+        auto budget = std::make_shared<ReplayBudget>(2000000);
         {
-            ReplayBuffer a(1080, 2);
-            ReplayBuffer b(720, 2);
+            ReplayBuffer a(1080, 2, budget);
+            ReplayBuffer b(720, 2, budget);
             a.setEnabled(true);
             b.setEnabled(true);
             for (int n = 0; n < 120; ++n) {
@@ -157,14 +156,13 @@ private slots:
                 b.add(noise(1000 + n), n * 33);
                 settle(a);
                 settle(b);
-                QVERIFY(ReplayBuffer::totalBytes() <= 2000000 + 2 * 200000);
+                QVERIFY(budget->totalBytes() <= 2000000 + 2 * 200000);
             }
             QVERIFY(!a.range().empty);
             QVERIFY(!b.range().empty);
             QVERIFY(a.range().bytes + b.range().bytes <= 2000000 + 200000);
         }
-        QCOMPARE(ReplayBuffer::totalBytes(), 0);
-        ReplayBuffer::setMemoryBudget(before);
+        QCOMPARE(budget->totalBytes(), 0);
     }
 };
 

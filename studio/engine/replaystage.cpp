@@ -1,10 +1,12 @@
 // Replay playback: the stores' entry points, the playback step of each tick,
 // frame decoding ahead of the play position, and the on-air picture.
-#include "studio/engine/liveengine.h"
+#include "studio/engine/replaystage.h"
 
 #include "studio/engine/liveenginepool.h"
+#include "studio/sources/capturehub.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPolygonF>
 
 #include <algorithm>
@@ -12,9 +14,9 @@
 
 namespace {
 
-LiveEngine::ReplayClip makeClip(const QList<ReplayBuffer::Frame> &frames, double speed)
+ReplayClip makeClip(const QList<ReplayBuffer::Frame> &frames, double speed)
 {
-    LiveEngine::ReplayClip clip;
+    ReplayClip clip;
     clip.frames = frames;
     clip.speed = std::clamp(speed, 0.05, 1.0);
     return clip;
@@ -22,13 +24,23 @@ LiveEngine::ReplayClip makeClip(const QList<ReplayBuffer::Frame> &frames, double
 
 } // namespace
 
-void LiveEngine::playReplay(qint64 fromMs, qint64 toMs, double speed, int angle)
+ReplayStage::ReplayStage()
 {
-    const ReplayBuffer &store = angle <= 0 ? *m_programStore : *m_angleStores[std::min(angle, 4) - 1];
-    startReplayClip(store.frames(fromMs, toMs), speed, nullptr, -1, 0);
+    m_programStore = std::make_unique<ReplayBuffer>(1080, 3, m_budget);
+    for (auto &store : m_angleStores)
+        store = std::make_unique<ReplayBuffer>(720, 2, m_budget);
+    m_decodePool.setMaxThreadCount(3);
 }
 
-void LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, double speed,
+ReplayStage::~ReplayStage() = default;
+
+void ReplayStage::play(qint64 fromMs, qint64 toMs, double speed, int angle)
+{
+    const ReplayBuffer &store = angle <= 0 ? *m_programStore : *m_angleStores[std::min(angle, 4) - 1];
+    startClip(store.frames(fromMs, toMs), speed, nullptr, -1, 0);
+}
+
+void ReplayStage::startClip(const QList<ReplayBuffer::Frame> &frames, double speed,
                                  std::shared_ptr<Telestration> telestration, qint64 holdAtMs, qint64 holdMs)
 {
     if (frames.size() < 2)
@@ -44,13 +56,13 @@ void LiveEngine::startReplayClip(const QList<ReplayBuffer::Frame> &frames, doubl
         clip.holdAtMs = holdAtMs;
         clip.holdMs = holdMs;
     }
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     m_pendingClip = std::move(clip);
     m_clipQueue.clear();
     m_stopRequested = false;
 }
 
-void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
+void ReplayStage::playSequence(const QList<QList<ReplayBuffer::Frame>> &clips, const QList<double> &speeds)
 {
     std::deque<ReplayClip> made;
     for (int i = 0; i < clips.size(); ++i)
@@ -62,27 +74,27 @@ void LiveEngine::playReplaySequence(const QList<QList<ReplayBuffer::Frame>> &cli
     }
     if (made.empty())
         return; // like a single clip of fewer than two frames
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     m_pendingClip = std::move(made.front());
     made.pop_front();
     m_clipQueue = std::move(made);
     m_stopRequested = false;
 }
 
-void LiveEngine::stopReplay()
+void ReplayStage::stop()
 {
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     m_pendingClip.reset();
     m_clipQueue.clear();
     m_stopRequested = true;
 }
 
-void LiveEngine::setReplayAngles(const QStringList &sources)
+void ReplayStage::setAngles(const QStringList &sources)
 {
     QStringList next = sources.mid(0, 4);
     while (next.size() < 4)
         next.append(QString());
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     for (int i = 0; i < 4; ++i)
         if (next[i] != m_angleSources[i])
             m_angleStores[i]->setEnabled(false);
@@ -92,9 +104,9 @@ void LiveEngine::setReplayAngles(const QStringList &sources)
         m_angleStores[i]->setEnabled(on && !next[i].isEmpty());
 }
 
-void LiveEngine::setReplayKeep(bool on, int seconds)
+void ReplayStage::setKeep(bool on, int seconds)
 {
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     m_programStore->setSeconds(seconds);
     for (auto &store : m_angleStores)
         store->setSeconds(seconds);
@@ -103,23 +115,24 @@ void LiveEngine::setReplayKeep(bool on, int seconds)
         m_angleStores[i]->setEnabled(on && !m_angleSources[i].isEmpty());
 }
 
-void LiveEngine::setReplayLook(const ReplayLook &look)
+void ReplayStage::setLook(const ReplayLook &look)
 {
-    std::lock_guard lock(m_replayMutex);
+    std::lock_guard lock(m_mutex);
     m_requestedLook = look;
 }
 
-void LiveEngine::setReplayTag(bool shown)
+void ReplayStage::setTag(bool shown)
 {
     m_replayTagShown = shown;
 }
 
-void LiveEngine::stepReplay(qint64 nowMs)
+ReplayStage::Step ReplayStage::step(qint64 nowMs, int broadcastRate)
 {
+    Step changed;
     bool stop = false;
     bool cameOnAir = false;
     {
-        std::lock_guard lock(m_replayMutex);
+        std::lock_guard lock(m_mutex);
         if (!m_pendingClip && m_currentClip && nowMs >= m_currentClip->endMs && !m_clipQueue.empty()) {
             m_pendingClip = std::move(m_clipQueue.front());
             m_clipQueue.pop_front();
@@ -139,21 +152,19 @@ void LiveEngine::stepReplay(qint64 nowMs)
         m_stopRequested = false;
         m_look = m_requestedLook;
     }
-    // Emitted with the lock released, so a receiver may call back into the engine.
-    if (cameOnAir)
-        emit replayStateChanged(true);
+    changed.cameOnAir = cameOnAir;
     if (!m_currentClip)
-        return;
+        return changed;
     ReplayClip &c = *m_currentClip;
     if (stop) {
         c.fadeOut = true;
-        c.endMs = std::min(c.endMs, nowMs + kReplayFadeMs);
+        c.endMs = std::min(c.endMs, nowMs + kFadeMs);
     }
     if (nowMs >= c.endMs) {
         m_currentClip.reset();
         m_replayMix = 0;
-        emit replayStateChanged(false);
-        return;
+        changed.wentOff = true;
+        return changed;
     }
     const qint64 first = c.frames.first().ms;
     const qint64 last = c.frames.last().ms;
@@ -184,28 +195,28 @@ void LiveEngine::stepReplay(qint64 nowMs)
     c.position = lo + f;
 
     const double gap = double(last - first) / lastIndex;
-    const double perBroadcastFrame = c.speed * 1000.0 / std::max(1, m_broadcastRate.load());
+    const double perBroadcastFrame = c.speed * 1000.0 / std::max(1, broadcastRate);
     const bool blend = !holding && hi != lo && 0.95 * gap > perBroadcastFrame;
     const int show = blend ? lo : (f < 0.5 ? lo : hi);
     if (show != c.shownIndex) {
-        c.picture = (c.nextIndex == show && !c.nextPicture.isNull()) ? c.nextPicture : replayPicture(c, show);
+        c.picture = (c.nextIndex == show && !c.nextPicture.isNull()) ? c.nextPicture : picture(c, show);
         c.shownIndex = show;
     }
     if (blend && hi != c.nextIndex) {
-        c.nextPicture = replayPicture(c, hi);
+        c.nextPicture = picture(c, hi);
         c.nextIndex = hi;
     }
     m_frameBlend = blend ? f : 0;
 
-    const double in = c.fadeIn ? double(nowMs - c.startMs + kReplayFadeLeadMs) / kReplayFadeMs : 1.0;
-    const double out = c.fadeOut ? double(c.endMs - nowMs) / kReplayFadeMs : 1.0;
+    const double in = c.fadeIn ? double(nowMs - c.startMs + kFadeLeadMs) / kFadeMs : 1.0;
+    const double out = c.fadeOut ? double(c.endMs - nowMs) / kFadeMs : 1.0;
     const double v = std::clamp(std::min(in, out), 0.0, 1.0);
     switch (m_look.transition) {
-    case ReplayLook::Cut:
+    case ReplayLook::Transition::Cut:
         m_replayMix = 1;
         m_replayWipe = 1;
         break;
-    case ReplayLook::Wipe:
+    case ReplayLook::Transition::Wipe:
         m_replayMix = 1;
         m_replayWipe = v;
         break;
@@ -223,15 +234,47 @@ void LiveEngine::stepReplay(qint64 nowMs)
             c.markProgress[i] = c.markStarts[i] < 0 ? 0.0 : std::clamp((elapsed - c.markStarts[i]) / kMarkDrawMs, 0.0, 1.0);
         }
     }
+    return changed;
 }
 
-QImage LiveEngine::replayPicture(ReplayClip &clip, int index)
+void ReplayStage::storeProgram(const QImage &program, qint64 nowMs)
+{
+    if (nowMs == m_lastStoredMs)
+        return;
+    m_lastStoredMs = nowMs;
+    m_programStore->add(program, nowMs);
+}
+
+void ReplayStage::feedAngles(CaptureHub *hub, qint64 nowMs)
+{
+    if (!hub)
+        return;
+    QStringList angles;
+    {
+        std::lock_guard lock(m_mutex);
+        angles = m_angleSources;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (angles[i].isEmpty())
+            continue;
+        const QImage frame = hub->sourcePicture(angles[i]);
+        if (frame.isNull())
+            continue;
+        // The angle may have changed camera meanwhile: its emptied store
+        // must not get one picture of the old one.
+        std::lock_guard lock(m_mutex);
+        if (m_angleSources[i] == angles[i])
+            m_angleStores[i]->add(frame, nowMs);
+    }
+}
+
+QImage ReplayStage::picture(ReplayClip &clip, int index)
 {
     const int lastIndex = clip.frames.size() - 1;
     for (int i = index; i <= std::min(lastIndex, index + 5); ++i)
         if (!clip.decodes.contains(i)) {
             const QByteArray jpeg = clip.frames[i].jpeg;
-            clip.decodes.insert(i, runOnPool(m_replayDecodePool, [jpeg] { return QImage::fromData(jpeg, "JPG"); }));
+            clip.decodes.insert(i, runOnPool(m_decodePool, [jpeg] { return QImage::fromData(jpeg, "JPG"); }));
         }
     while (!clip.decodes.isEmpty() && clip.decodes.firstKey() < index - 1)
         clip.decodes.erase(clip.decodes.begin());
@@ -240,13 +283,12 @@ QImage LiveEngine::replayPicture(ReplayClip &clip, int index)
     return job.result();
 }
 
-QImage LiveEngine::replayOverlay(const QImage &live, const QSize &size)
+QImage ReplayStage::overlay(const QImage &live, const QSize &size, QImage &canvas, const EngineHooks &hooks)
 {
     const ReplayClip &c = *m_currentClip;
     if (c.picture.isNull())
         return live;
     const int W = size.width(), H = size.height();
-    QImage &canvas = programCompositor.scenePicture(size);
     QPainter p(&canvas);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::SmoothPixmapTransform, c.picture.size() != size);
@@ -263,9 +305,8 @@ QImage LiveEngine::replayOverlay(const QImage &live, const QSize &size)
         p.setOpacity(1);
     }
     if (c.telestration) {
-        const auto hooks = engineHooks();
-        if (hooks->paintTelestration)
-            hooks->paintTelestration(*c.telestration, p, QRectF(target), c.position, c.markProgress);
+        if (hooks.paintTelestration)
+            hooks.paintTelestration(*c.telestration, p, QRectF(target), c.position, c.markProgress);
     }
     if (m_replayMix < 1) {
         p.setOpacity(1 - m_replayMix);

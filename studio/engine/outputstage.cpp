@@ -1,7 +1,9 @@
 // The engine's outputs: Program outputs cut from shared compositions, and
 // jobs for Preview outputs and outputs with a scene of their own.
-#include "studio/engine/liveengine.h"
+#include "studio/engine/outputstage.h"
 
+#include "studio/engine/compositor.h"
+#include "studio/engine/liveenginepool.h"
 #include "studio/engine/streamencoder.h"
 
 #include <QElapsedTimer>
@@ -42,21 +44,37 @@ int encoderSerial(StreamEncoder *encoder, bool fresh)
 
 } // namespace
 
-void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
+OutputStage::OutputStage(CaptureHub *hub, StreamEncoder *mainEncoder) : m_hub(hub), m_mainEncoder(mainEncoder)
 {
-    QList<OutputEntry> released;
+    m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 2, 2, 8));
+}
+
+OutputStage::~OutputStage()
+{
+    waitForJobs();
+}
+
+void OutputStage::waitForJobs()
+{
+    waitForPoolJobs(m_pool, kPoolWaitLimitMs,
+                    tr("The output pictures were not finished within %1 s; still waiting."));
+}
+
+void OutputStage::setOutputs(const QList<OutputConfig> &outputs)
+{
+    QList<Entry> released;
     {
-        std::lock_guard lock(m_outputsMutex);
-        QList<OutputEntry> next;
+        std::lock_guard lock(m_mutex);
+        QList<Entry> next;
         for (const OutputConfig &config : outputs) {
             auto kept = std::find_if(m_outputs.begin(), m_outputs.end(),
-                                     [&](const OutputEntry &e) { return e.config.encoder == config.encoder; });
+                                     [&](const Entry &e) { return e.config.encoder == config.encoder; });
             if (kept != m_outputs.end()) {
                 next.append(*kept);
                 m_outputs.erase(kept);
                 continue;
             }
-            OutputEntry e;
+            Entry e;
             e.config = config;
             e.compositor = std::make_shared<Compositor>(m_hub);
             e.compositor->setScene(config.scene);
@@ -68,14 +86,23 @@ void LiveEngine::setOutputs(const QList<OutputConfig> &outputs)
         m_outputs = std::move(next);
     }
     released.clear();
-    waitForPoolJobs(m_outputPool, kWaitLimitMs,
-                    tr("The output pictures were not finished within %1 s; still waiting."));
+    waitForJobs();
 }
 
-void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)
+void OutputStage::setPreviewScene(const Scene &scene)
 {
-    std::lock_guard lock(m_outputsMutex);
-    for (OutputEntry &e : m_outputs) {
+    std::lock_guard lock(m_mutex);
+    for (Entry &e : m_outputs)
+        if (e.config.kind == OutputConfig::Preview) {
+            e.config.scene = scene;
+            e.compositor->setScene(scene);
+        }
+}
+
+void OutputStage::refreshScenes(const QList<Scene> &scenes)
+{
+    std::lock_guard lock(m_mutex);
+    for (Entry &e : m_outputs) {
         if (e.config.kind != OutputConfig::OwnScene)
             continue;
         for (const Scene &s : scenes)
@@ -87,23 +114,21 @@ void LiveEngine::refreshOutputScenes(const QList<Scene> &scenes)
     }
 }
 
-void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timestampMs,
-                             const std::optional<ActiveTransition> &transition, double position)
+void OutputStage::feed(const QImage &program, qint64 nowMs, qint64 timestampMs, int rate, Composer &composer)
 {
-    std::lock_guard lock(m_outputsMutex);
-    const int rate = m_drawRate.load();
+    std::lock_guard lock(m_mutex);
     const bool mainIsOutput = std::any_of(m_outputs.begin(), m_outputs.end(),
-                                          [this](const OutputEntry &e) { return e.config.encoder == m_mainEncoder; });
+                                          [this](const Entry &e) { return e.config.encoder == m_mainEncoder; });
     if (!mainIsOutput && m_mainEncoder)
         m_mainEncoder->pushFrame(program, timestampMs, rate);
 
     QHash<quint64, QImage> withOverlays{{(quint64(program.width()) << 32) | quint64(program.height()), program}};
     QHash<quint64, QImage> clean;
-    for (const OutputEntry &e : m_outputs) {
+    for (const Entry &e : m_outputs) {
         const OutputConfig &c = e.config;
         if (c.kind == OutputConfig::Preview || c.kind == OutputConfig::OwnScene) {
             if (!e.busy->exchange(true))
-                startOutputJob(e, nowMs, timestampMs, rate);
+                startJob(e, nowMs, timestampMs, rate);
             continue;
         }
         const QSize frameSize = outputFrameSize(c.size);
@@ -111,7 +136,7 @@ void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timesta
         QHash<quint64, QImage> &cache = c.lookClean ? clean : withOverlays;
         auto it = cache.find(key);
         if (it == cache.end())
-            it = cache.insert(key, compose(frameSize, nowMs, transition, position, !c.lookClean));
+            it = cache.insert(key, composer.compose(frameSize, !c.lookClean));
         const QImage &frame = *it;
         const QImage picture = outputPicture(c, frame, *e.compositor, nowMs);
         if (c.encoder)
@@ -119,13 +144,13 @@ void LiveEngine::feedOutputs(const QImage &program, qint64 nowMs, qint64 timesta
     }
 }
 
-void LiveEngine::startOutputJob(const OutputEntry &entry, qint64 nowMs, qint64 timestampMs, int rate)
+void OutputStage::startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs, int rate)
 {
     std::shared_ptr<Compositor> compositor = entry.compositor;
     std::shared_ptr<std::atomic<bool>> busy = entry.busy;
     StreamEncoder *encoder = entry.config.encoder;
     const QSize size = entry.config.size;
-    m_outputPool.start([compositor, busy, encoder, size, nowMs, timestampMs, rate] {
+    m_pool.start([compositor, busy, encoder, size, nowMs, timestampMs, rate] {
         QThread::currentThread()->setPriority(QThread::LowPriority);
         static const QString timing = qEnvironmentVariable("JORV_ISO_TIMING");
         QElapsedTimer watch;
@@ -145,7 +170,7 @@ void LiveEngine::startOutputJob(const OutputEntry &entry, qint64 nowMs, qint64 t
     });
 }
 
-QImage LiveEngine::outputPicture(const OutputConfig &c, const QImage &frame, Compositor &ownGraphics, qint64 nowMs)
+QImage OutputStage::outputPicture(const OutputConfig &c, const QImage &frame, Compositor &ownGraphics, qint64 nowMs)
 {
     const bool graphics = ownGraphics.layerCount() > 0;
     if (c.hasDefaultLook() && !graphics) {

@@ -1,8 +1,9 @@
 // The engine side of video layouts: the request, the animation of each
 // tick, the background and the perspective drawing of the lanes.
-#include "studio/engine/liveengine.h"
+#include "studio/engine/layoutstage.h"
 
 #include "common/bands.h"
+#include "studio/engine/compositor.h"
 #include "studio/sources/capturehub.h"
 
 #include <QPainter>
@@ -173,27 +174,38 @@ void drawLaneRow(const PreparedLane &p, quint32 *row, int y, int width)
 
 } // namespace
 
-void LiveEngine::setVideoLayout(int layout, int animationMs, const VideoLayout::Places &places)
+LayoutStage::LayoutStage(CaptureHub *hub) : m_hub(hub)
 {
-    std::lock_guard lock(m_layoutMutex);
+    for (auto &lane : m_lanes)
+        lane = std::make_unique<Compositor>(hub);
+    m_fromShape = m_toShape = m_currentShape = videoLayoutFrames(0);
+    m_background = std::make_shared<LayoutBackground>();
+    m_backgroundInUse = m_background;
+}
+
+LayoutStage::~LayoutStage() = default;
+
+void LayoutStage::setLayout(int layout, int animationMs, const VideoLayout::Places &places)
+{
+    std::lock_guard lock(m_mutex);
     m_layout = std::clamp(layout, 0, VideoLayout::kKeys - 1);
     m_animationMs = std::max(0, animationMs);
     m_places = places;
 }
 
-void LiveEngine::setLaneScene(int lane, const Scene &scene)
+void LayoutStage::setLaneScene(int lane, const Scene &scene)
 {
-    if (lane >= 1 && lane <= 3)
-        laneCompositors[lane - 1]->setScene(scene);
+    if (lane >= 1 && lane <= kLanes)
+        m_lanes[size_t(lane - 1)]->setScene(scene);
 }
 
-void LiveEngine::refreshVideoLayout()
+void LayoutStage::refresh()
 {
-    m_layoutDirty = true;
+    m_dirty = true;
 }
 
-void LiveEngine::setLayoutBackground(const QColor &color, const QImage &picture, const QString &video,
-                                     const QColor &videoColor)
+void LayoutStage::setBackground(const QColor &color, const QImage &picture, const QString &video,
+                                const QColor &videoColor, const QSize &canvas, const QSize &monitorSize)
 {
     auto bg = std::make_shared<LayoutBackground>();
     bg->color = color;
@@ -211,19 +223,19 @@ void LiveEngine::setLayoutBackground(const QColor &color, const QImage &picture,
         bg->palette[i] = qRgb(ch[0], ch[1], ch[2]);
     }
     if (!picture.isNull()) {
-        bg->scaledPictures.insert(sizeKey(canvas()), fillTo(picture, canvas()));
-        bg->scaledPictures.insert(sizeKey(kMonitorSize), fillTo(picture, kMonitorSize));
+        bg->scaledPictures.insert(sizeKey(canvas), fillTo(picture, canvas));
+        bg->scaledPictures.insert(sizeKey(monitorSize), fillTo(picture, monitorSize));
     }
-    std::lock_guard lock(m_layoutMutex);
+    std::lock_guard lock(m_mutex);
     m_background = std::move(bg);
 }
 
-void LiveEngine::stepLayout(qint64 nowMs)
+void LayoutStage::step(qint64 nowMs)
 {
     int layout, animationMs;
     VideoLayout::Places places;
     {
-        std::lock_guard lock(m_layoutMutex);
+        std::lock_guard lock(m_mutex);
         layout = m_layout;
         animationMs = m_animationMs;
         places = m_places;
@@ -231,7 +243,7 @@ void LiveEngine::stepLayout(qint64 nowMs)
     }
     bool retarget = layout != m_activeLayout || places != m_activePlaces;
     if (!retarget)
-        retarget = m_layoutDirty.exchange(false);
+        retarget = m_dirty.exchange(false);
     if (retarget) {
         const int previous = m_activeLayout != 0 ? m_toShape.count : 1;
         const int previousEntrance = m_toShape.entrance;
@@ -268,7 +280,8 @@ void LiveEngine::stepLayout(qint64 nowMs)
     }
 }
 
-QImage LiveEngine::composeVideoLayout(const QSize &size, const QSize &sceneSize, qint64 nowMs, const QImage &program)
+QImage LayoutStage::compose(const QSize &size, const QSize &sceneSize, qint64 nowMs, const QImage &program,
+                            Compositor &canvases)
 {
     std::array<QImage, 4> lanes;
     lanes[0] = program;
@@ -282,7 +295,7 @@ QImage LiveEngine::composeVideoLayout(const QSize &size, const QSize &sceneSize,
             maxY = std::max(maxY, p.y());
         }
         if (maxX > 0.001 && minX < 0.999 && maxY > 0.001 && minY < 0.999)
-            lanes[i] = laneCompositors[i - 1]->render(sceneSize, nowMs);
+            lanes[i] = m_lanes[size_t(i - 1)]->render(sceneSize, nowMs);
     }
 
     LayoutBackground &bg = *m_backgroundInUse;
@@ -332,7 +345,7 @@ QImage LiveEngine::composeVideoLayout(const QSize &size, const QSize &sceneSize,
         if (lane >= 0 && lane < m_visibleLanes && ready[lane])
             drawList.push_back(&prepared[lane]);
 
-    QImage &canvas = programCompositor.scenePicture(size);
+    QImage &canvas = canvases.scenePicture(size);
     const quint32 fill = color.rgba();
     const bool withBackground = !background.isNull() && background.size() == size;
     const int width = size.width();

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "studio/app/database.h"
+#include "studio/engine/outputconfig.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class CaptureHub;
+class Compositor;
+class StreamEncoder;
+
+// The output stage: the main encoder and the outputs the GUI thread sets.
+// Program outputs are cut from the tick's compositions of their frame size;
+// Preview outputs and outputs with a scene of their own are drawn by jobs
+// of its own pool. The list is under its own lock.
+class OutputStage
+{
+    Q_DECLARE_TR_FUNCTIONS(LiveEngine)
+public:
+    // Composes the tick's programme at a frame size, for the outputs that need another.
+    class Composer
+    {
+    public:
+        virtual QImage compose(const QSize &size, bool withOverlays) = 0;
+
+    protected:
+        ~Composer() = default;
+    };
+
+    OutputStage(CaptureHub *hub, StreamEncoder *mainEncoder);
+    ~OutputStage();
+    OutputStage(const OutputStage &) = delete;
+    OutputStage &operator=(const OutputStage &) = delete;
+
+    void setOutputs(const QList<OutputConfig> &outputs);
+    void setPreviewScene(const Scene &scene);
+    void refreshScenes(const QList<Scene> &scenes);
+
+    // Engine thread: hands the tick's programme to the main encoder and the outputs.
+    void feed(const QImage &program, qint64 nowMs, qint64 timestampMs, int rate, Composer &composer);
+    // Waits for the output jobs, logging when they are late.
+    void waitForJobs();
+
+    // The picture a Program output gets from the composition of its frame size.
+    static QImage outputPicture(const OutputConfig &config, const QImage &frame, Compositor &ownGraphics,
+                                qint64 nowMs);
+
+private:
+    struct Entry
+    {
+        OutputConfig config;
+        std::shared_ptr<Compositor> compositor;
+        std::shared_ptr<std::atomic<bool>> busy;
+    };
+
+    void startJob(const Entry &entry, qint64 nowMs, qint64 timestampMs, int rate);
+
+    CaptureHub *m_hub = nullptr;
+    StreamEncoder *m_mainEncoder = nullptr;
+    std::mutex m_mutex;
+    QList<Entry> m_outputs;
+    QThreadPool m_pool;
+};

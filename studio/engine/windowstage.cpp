@@ -1,0 +1,99 @@
+#include "studio/engine/windowstage.h"
+
+#include "studio/engine/compositor.h"
+#include "studio/engine/liveenginepool.h"
+
+#include <QThread>
+
+#include <algorithm>
+
+WindowStage::WindowStage(CaptureHub *hub, Compositor &preview, std::atomic<bool> &previewBusy,
+                         BusyFlags &thumbnailBusy, Handoff handoff)
+    : m_hub(hub),
+      m_preview(preview),
+      m_previewBusy(previewBusy),
+      m_thumbnailBusy(thumbnailBusy),
+      m_handoff(std::move(handoff))
+{
+    for (int i = 0; i < kThumbnails; ++i) {
+        auto c = std::make_unique<Compositor>(hub);
+        c->useVirtualCamera = false;
+        m_thumbnails.push_back(std::move(c));
+    }
+    m_pool.setMaxThreadCount(1);
+}
+
+WindowStage::~WindowStage()
+{
+    waitForJobs();
+}
+
+void WindowStage::waitForJobs()
+{
+    waitForPoolJobs(m_pool, kPoolWaitLimitMs,
+                    tr("The window pictures were not finished within %1 s of the stop; still waiting."));
+}
+
+void WindowStage::setThumbnailScenes(const QList<Scene> &scenes)
+{
+    const int n = std::min<int>(scenes.size(), kThumbnails);
+    for (int i = 0; i < n; ++i)
+        m_thumbnails[i]->setScene(scenes[i]);
+    m_thumbnailCount = n;
+}
+
+void WindowStage::setGridScenes(const QList<Scene> &scenes)
+{
+    std::lock_guard lock(m_gridMutex);
+    while (int(m_gridTiles.size()) > scenes.size())
+        m_gridTiles.pop_back();
+    while (int(m_gridTiles.size()) < scenes.size()) {
+        auto tile = std::make_unique<GridTile>();
+        tile->compositor = std::make_unique<Compositor>(m_hub);
+        m_gridTiles.push_back(std::move(tile));
+    }
+    for (int i = 0; i < scenes.size(); ++i)
+        m_gridTiles[i]->compositor->setScene(scenes[i]);
+}
+
+void WindowStage::releaseGridTile(int index)
+{
+    std::lock_guard lock(m_gridMutex);
+    if (index >= 0 && index < int(m_gridTiles.size()))
+        m_gridTiles[index]->busy = false;
+}
+
+void WindowStage::startJob(qint64 nowMs)
+{
+    if (!m_jobBusy.exchange(true))
+        m_pool.start([this, nowMs] { runJob(nowMs); });
+}
+
+void WindowStage::runJob(qint64 nowMs)
+{
+    QThread::currentThread()->setPriority(QThread::LowPriority);
+    if (!m_previewBusy.exchange(true))
+        m_handoff.preview(m_preview.render(kPreviewSize, nowMs));
+    const int n = m_thumbnailCount.load();
+    for (int k = 0; k < std::min(n, 2); ++k) {
+        const int index = m_thumbnailCursor % n;
+        m_thumbnailCursor = (m_thumbnailCursor + 1) % n;
+        if (!m_thumbnailBusy[index].exchange(true))
+            m_handoff.thumbnail(index, m_thumbnails[index]->render(kThumbnailSize, nowMs));
+    }
+    QList<std::pair<int, QImage>> tiles; // handed over after the lock is released
+    {
+        std::lock_guard lock(m_gridMutex);
+        const quint64 m = m_gridTiles.size();
+        for (quint64 k = 0; k < std::min<quint64>(m, 4); ++k) {
+            const int index = int(m_gridCursor % m);
+            ++m_gridCursor;
+            GridTile &tile = *m_gridTiles[index];
+            if (!tile.busy.exchange(true))
+                tiles.append({index, tile.compositor->render(kGridSize, nowMs)});
+        }
+    }
+    for (const auto &[index, picture] : tiles)
+        m_handoff.grid(index, picture);
+    m_jobBusy = false;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "studio/app/database.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QList>
+#include <QThreadPool>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CaptureHub;
+class Compositor;
+
+// The window pictures: Preview, the scene thumbnails and the multiview
+// grid, drawn on window ticks by one low-priority job at a time. Each
+// picture waits for its window to clear its busy flag; the grid tiles are
+// under the stage's own lock.
+class WindowStage
+{
+    Q_DECLARE_TR_FUNCTIONS(LiveEngine)
+public:
+    static constexpr int kThumbnails = 8;
+    static constexpr QSize kPreviewSize{640, 360};
+    static constexpr QSize kThumbnailSize{320, 180};
+    static constexpr QSize kGridSize{480, 270};
+
+    using BusyFlags = std::array<std::atomic<bool>, kThumbnails>;
+    // Where the pictures go, called on the job's thread.
+    struct Handoff
+    {
+        std::function<void(const QImage &)> preview;
+        std::function<void(int, const QImage &)> thumbnail;
+        std::function<void(int, const QImage &)> grid;
+    };
+
+    WindowStage(CaptureHub *hub, Compositor &preview, std::atomic<bool> &previewBusy, BusyFlags &thumbnailBusy,
+                Handoff handoff);
+    ~WindowStage();
+    WindowStage(const WindowStage &) = delete;
+    WindowStage &operator=(const WindowStage &) = delete;
+
+    void setThumbnailScenes(const QList<Scene> &scenes);
+    void setGridScenes(const QList<Scene> &scenes);
+    void releaseGridTile(int index);
+
+    // Engine thread, on window ticks: starts a job unless the last one still runs.
+    void startJob(qint64 nowMs);
+    // Waits for the job, logging when it is late.
+    void waitForJobs();
+
+private:
+    struct GridTile
+    {
+        std::unique_ptr<Compositor> compositor;
+        std::atomic<bool> busy{false};
+    };
+
+    void runJob(qint64 nowMs);
+
+    CaptureHub *m_hub = nullptr;
+    Compositor &m_preview;
+    std::atomic<bool> &m_previewBusy;
+    BusyFlags &m_thumbnailBusy;
+    const Handoff m_handoff;
+
+    std::vector<std::unique_ptr<Compositor>> m_thumbnails;
+    std::atomic<int> m_thumbnailCount{0};
+    int m_thumbnailCursor = 0;
+    std::mutex m_gridMutex;
+    std::vector<std::unique_ptr<GridTile>> m_gridTiles;
+    quint64 m_gridCursor = 0;
+    std::atomic<bool> m_jobBusy{false};
+    // Last, so that it is stopped before the compositors its job draws with are freed.
+    QThreadPool m_pool;
+};
