@@ -105,6 +105,9 @@ endfunction()
 set(JORV_QT_WIDGET_TARGETS Qt6::Widgets Qt6::WebEngineWidgets Qt6::OpenGLWidgets Qt6::MultimediaWidgets
   Qt6::QuickWidgets Qt6::PrintSupport)
 
+# The studio's model and engines read settings through the model, never SQL.
+set(JORV_NO_SQL_LIBRARIES studio_model studio_audio studio_sources studio_engine)
+
 # The direct link items of a target, without generator expressions other
 # than $<LINK_ONLY:...> (whose target still ends up in the link).
 function(_jorv_link_items target out)
@@ -161,6 +164,10 @@ function(_jorv_check_widget_links)
         if(item IN_LIST widgets)
           message(FATAL_ERROR "Library ${library} is built without widgets but links ${item}, which uses Qt "
             "Widgets (${path_${id}}). Move the window code into a WIDGETS library (an _ui one) or drop the link.")
+        endif()
+        if(library IN_LIST JORV_NO_SQL_LIBRARIES AND item STREQUAL "Qt6::Sql")
+          message(FATAL_ERROR "Library ${library} is an engine but links Qt SQL (${path_${id}}). "
+            "Read settings through the model's SettingsStore and leave the database to studio_app.")
         endif()
         list(APPEND queue ${item})
       endforeach()

@@ -72,7 +72,4 @@ void logEvent(LogLevel level, const QString &area, const QString &text)
         g_pending.remove(0, g_pending.size() - kMaxPendingLogEntries);
 }
 
-void logEvent(int level, const QString &area, const QString &text)
-{
-    logEvent(logLevelFromNumber(level), area, text);
-}
+

@@ -31,4 +31,3 @@ void installLogSink(LogSink *sink);
 // Adds one entry stamped with the current local time; safe from any thread,
 // never fails towards the caller.
 void logEvent(LogLevel level, const QString &area, const QString &text);
-[[deprecated("pass a LogLevel")]] void logEvent(int level, const QString &area, const QString &text);

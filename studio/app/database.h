@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/model/scene.h"
+#include "studio/model/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QSqlDatabase>
@@ -13,7 +14,7 @@ class QSqlQuery;
 // The studio database "studio.db" in the data folder: scenes, sources and the
 // key/value settings, plus the studio's copies of itself (backups, profiles,
 // studio files) and its media folder.
-class Database
+class Database : public SettingsStore
 {
     Q_DECLARE_TR_FUNCTIONS(Database)
 public:
@@ -21,7 +22,7 @@ public:
     static constexpr int kProfileNameMax = 60;
 
     Database();
-    ~Database();
+    ~Database() override;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
@@ -34,8 +35,8 @@ public:
     QString filePath() const;
     QSqlDatabase connection() const { return m_db; }
 
-    QVariant setting(const QString &key, const QVariant &defaultValue = QVariant()) const;
-    void setSetting(const QString &key, const QVariant &value);
+    QVariant setting(const QString &key, const QVariant &defaultValue = QVariant()) const override;
+    void setSetting(const QString &key, const QVariant &value) override;
 
     qint64 addScene(const QString &name);
     void renameScene(qint64 id, const QString &name);

@@ -114,11 +114,6 @@ int EventLog::removeOldLogs(const QString &folder, const QDateTime &now)
     return removed;
 }
 
-QString EventLog::levelWord(int level)
-{
-    return logLevelWord(logLevelFromNumber(level));
-}
-
 QString EventLog::levelWord(LogLevel level)
 {
     return logLevelWord(level);
@@ -153,7 +148,7 @@ void EventLog::addSystem(LogLevel level, const QString &area, const QString &tex
 
 void EventLog::append(bool system, const QDateTime &time, LogLevel level, const QString &area, const QString &text)
 {
-    Entry entry{time, logLevelNumber(level), area, text};
+    Entry entry{time, level, area, text};
     {
         QMutexLocker lock(&m_mutex);
         QList<Entry> &list = system ? m_system : m_events;

@@ -19,7 +19,7 @@ public:
     struct Entry
     {
         QDateTime time;
-        int level = 0; // logLevelNumber: 0 information, 1 warning, 2 error
+        LogLevel level = LogLevel::Info;
         QString area;
         QString text;
     };
@@ -42,7 +42,6 @@ public:
 
     // "%1  %2  %3  %4": time, level word padded to 7, area padded to 11, text.
     static QString formatLine(const Entry &entry);
-    static QString levelWord(int level);
     static QString levelWord(LogLevel level);
     // Today's file of a kind ("events" or "system") in the current folder.
     QString filePath(const QString &kind, const QDate &day = QDate::currentDate()) const;

@@ -1,6 +1,6 @@
 #include "studio/engine/destinationsender.h"
 
-#include "studio/app/eventlog.h"
+#include "common/logevent.h"
 #include "studio/sources/sourceids.h"
 
 #include <QDir>
@@ -386,7 +386,7 @@ QString DestinationSender::writeFailure(int error) const
     // that long; the library's "Immediate exit requested" says nothing to the
     // operator and goes to the event log only.
     if (error == AVERROR_EXIT && monotonicMs() > m_deadlineMs.load()) {
-        logEvent(1, QStringLiteral("engine"),
+        logEvent(LogLevel::Warning, QStringLiteral("engine"),
                  QStringLiteral("%1: %2").arg(redactedAddress(destinationAddress(m_destination)),
                                               avErrorText(error)));
         return tr("The server stopped receiving the stream.");

@@ -1,6 +1,6 @@
 #include "studio/engine/drawrate.h"
 
-#include "studio/app/eventlog.h"
+#include "common/logevent.h"
 
 #include <algorithm>
 
@@ -32,11 +32,11 @@ void DrawRate::addLoad(double sampleMs)
     if (m_drawRate.load() > m_broadcastRate.load() && m_loadAverageMs > kHeavyShare * budget) {
         m_heavyLoad = true;
         apply();
-        logEvent(1, QStringLiteral("engine"),
+        logEvent(LogLevel::Warning, QStringLiteral("engine"),
                  tr("Heavy load: Program is drawn at the broadcast's rate, the smooth slow motion waits"));
     } else if (m_heavyLoad.load() && m_loadAverageMs < kCalmShare * budget) {
         m_heavyLoad = false;
         apply();
-        logEvent(0, QStringLiteral("engine"), tr("The load fell: smooth slow motion again"));
+        logEvent(LogLevel::Info, QStringLiteral("engine"), tr("The load fell: smooth slow motion again"));
     }
 }

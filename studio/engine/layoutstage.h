@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 #include "studio/engine/videolayout.h"
 
 #include <QColor>

@@ -1,8 +1,8 @@
 #include "studio/engine/livedestination.h"
 
 #include "platform/secretstore.h"
-#include "studio/app/database.h"
-#include "studio/app/eventlog.h"
+#include "studio/model/settingsstore.h"
+#include "common/logevent.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -285,7 +285,7 @@ QByteArray profilesStorageJson(const QList<DestinationSet> &profiles)
     return failed ? QByteArray() : QJsonDocument(a).toJson(QJsonDocument::Compact);
 }
 
-void loadBroadcastSettings(const Database &db, BroadcastSettings &s)
+void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &s)
 {
     s.destinations = {};
     const QJsonArray stored = unprotectDestinationArray(
@@ -337,7 +337,7 @@ void loadBroadcastSettings(const Database &db, BroadcastSettings &s)
     s.clockSize = db.setting(QStringLiteral("clock/size"), 6).toInt();
 }
 
-bool saveBroadcastSettings(Database &db, const BroadcastSettings &s)
+bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &s)
 {
     const QByteArray destinations = destinationsStorageJson(s.destinations);
     const QByteArray profiles = profilesStorageJson(s.profiles);
@@ -347,7 +347,7 @@ bool saveBroadcastSettings(Database &db, const BroadcastSettings &s)
         db.setSetting(QStringLiteral("output/profiles"), profiles);
     } else {
         // Writing the keys as empty would lose them; what is stored stays.
-        logEvent(2, QStringLiteral("studio"),
+        logEvent(LogLevel::Error, QStringLiteral("studio"),
                  tr("The stream keys could not be protected, so the destinations and saved sets "
                     "were not saved."));
     }

@@ -8,7 +8,7 @@
 
 #include <array>
 
-class Database;
+class SettingsStore;
 
 // The picture quality of a destination or of the broadcast.
 struct StreamQuality
@@ -118,7 +118,7 @@ QByteArray profilesStorageJson(const QList<DestinationSet> &profiles);
 QJsonArray unprotectDestinationArray(const QJsonArray &stored);
 QJsonArray protectDestinationArray(const QJsonArray &plain);
 
-void loadBroadcastSettings(const Database &db, BroadcastSettings &settings);
+void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &settings);
 // False when the keys could not be protected: the destinations and saved sets
 // then keep what was stored before (an error entry says so); the rest is saved.
-bool saveBroadcastSettings(Database &db, const BroadcastSettings &settings);
+bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &settings);

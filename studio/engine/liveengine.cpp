@@ -1,6 +1,6 @@
 #include "studio/engine/liveengine.h"
 
-#include "studio/app/eventlog.h"
+#include "common/logevent.h"
 #include "studio/engine/liveengineclock.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
@@ -51,7 +51,7 @@ void LiveEngine::shutdown()
     m_running = false;
     if (!wait(QDeadlineTimer(kWaitLimitMs))) {
         // Members are freed after this: the wait goes on until the tick ends.
-        logEvent(2, QStringLiteral("engine"),
+        logEvent(LogLevel::Error, QStringLiteral("engine"),
                  tr("The frame loop did not stop within %1 s; still waiting for its last picture.")
                      .arg(kWaitLimitMs / 1000));
         wait();
@@ -65,7 +65,7 @@ bool waitForPoolJobs(QThreadPool &pool, int limitMs, const QString &lateText)
 {
     if (pool.waitForDone(limitMs))
         return true;
-    logEvent(2, QStringLiteral("engine"), lateText.arg(limitMs / 1000));
+    logEvent(LogLevel::Error, QStringLiteral("engine"), lateText.arg(limitMs / 1000));
     pool.waitForDone(-1);
     return false;
 }

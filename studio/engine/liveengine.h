@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/drawrate.h"
 #include "studio/engine/enginehooks.h"

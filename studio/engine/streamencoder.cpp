@@ -1,6 +1,6 @@
 #include "studio/engine/streamencoder.h"
 
-#include "studio/app/eventlog.h"
+#include "common/logevent.h"
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
 #include "studio/model/studiocontext.h"
@@ -115,7 +115,7 @@ void StreamEncoder::stop()
             // The senders' own deadlines end every blocking call soon after;
             // the wait goes on so nothing is freed under a running thread.
             lock.unlock();
-            logEvent(2, QStringLiteral("engine"),
+            logEvent(LogLevel::Error, QStringLiteral("engine"),
                      tr("The encoder did not end within %1 s of the stop; still waiting for its "
                         "destinations.")
                          .arg(kStopLimitMs / 1000));
@@ -132,7 +132,7 @@ void StreamEncoder::pushFrame(const QImage &picture, qint64 ms, int drawRate)
     if (picture.size() != m_settings.size) {
         ++m_framesRefused;
         if (!m_refusalLogged.exchange(true))
-            logEvent(1, QStringLiteral("engine"),
+            logEvent(LogLevel::Warning, QStringLiteral("engine"),
                      tr("The encoder takes %1x%2 pictures but was given %3x%4; such pictures are "
                         "left out.")
                          .arg(m_settings.size.width())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "studio/app/database.h"
+#include "studio/model/scene.h"
 
 #include <QCoreApplication>
 #include <QImage>

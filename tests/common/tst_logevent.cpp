@@ -96,11 +96,8 @@ void TestLogEvent::numberedLevelsClamp()
 {
     ListSink sink;
     installLogSink(&sink);
-    QT_WARNING_PUSH
-    QT_WARNING_DISABLE_DEPRECATED
     for (int number : {-1, 0, 1, 2, 7})
-        logEvent(number, QStringLiteral("old"), QString::number(number));
-    QT_WARNING_POP
+        logEvent(logLevelFromNumber(number), QStringLiteral("old"), QString::number(number));
     installLogSink(nullptr);
     QCOMPARE(sink.seen.size(), 5);
     const QList<LogLevel> want{LogLevel::Info, LogLevel::Info, LogLevel::Warning, LogLevel::Error, LogLevel::Error};

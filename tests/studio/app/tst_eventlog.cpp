@@ -40,7 +40,7 @@ void TestEventLog::formatLine()
     QFETCH(QString, area);
     QFETCH(QString, text);
     QFETCH(QString, line);
-    EventLog::Entry e{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), level, area, text};
+    EventLog::Entry e{QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)), logLevelFromNumber(level), area, text};
     QCOMPARE(EventLog::formatLine(e), line);
 }
 
@@ -51,7 +51,7 @@ void TestEventLog::writesDailyFileAndSignals()
     EventLog::instance()->setFolder(logs);
     QVERIFY(QDir(logs).exists());
     QSignalSpy spy(EventLog::instance(), &EventLog::eventAdded);
-    logEvent(1, "studio", "Hello log");
+    logEvent(LogLevel::Warning, "studio", "Hello log");
     QVERIFY(spy.wait(2000));
     QCOMPARE(spy.first().first().value<EventLog::Entry>().text, QString("Hello log"));
     QFile f(EventLog::instance()->filePath("events"));
@@ -61,13 +61,13 @@ void TestEventLog::writesDailyFileAndSignals()
     static const QRegularExpression line("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  WARNING  studio       Hello log$",
                                          QRegularExpression::MultilineOption);
     QVERIFY2(line.match(content).hasMatch(), qPrintable(content));
-    QCOMPARE(EventLog::instance()->eventEntries().last().level, 1);
+    QCOMPARE(EventLog::instance()->eventEntries().last().level, LogLevel::Warning);
 }
 
 void TestEventLog::loggingFromAnotherThread()
 {
     QSignalSpy spy(EventLog::instance(), &EventLog::eventAdded);
-    QThread *thread = QThread::create([] { logEvent(0, "engine", "From the engine"); });
+    QThread *thread = QThread::create([] { logEvent(LogLevel::Info, "engine", "From the engine"); });
     thread->start();
     thread->wait();
     delete thread;
@@ -84,7 +84,7 @@ void TestEventLog::messageHandlerFeedsSystemLog()
     QVERIFY(spy.wait(2000));
     const auto entries = EventLog::instance()->systemEntries();
     QVERIFY(!entries.isEmpty());
-    QCOMPARE(entries.last().level, 1);
+    QCOMPARE(entries.last().level, LogLevel::Warning);
     QCOMPARE(entries.last().text, QString("a warning for the system log"));
     QFile f(EventLog::instance()->filePath("system"));
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -126,7 +126,7 @@ void TestEventLog::oldLogsRemovedOnlyWhenRegular()
 void TestEventLog::keepsAtMost5000()
 {
     for (int i = 0; i < EventLog::kMaxEntries + 20; ++i)
-        logEvent(0, "test", QString::number(i));
+        logEvent(LogLevel::Info, "test", QString::number(i));
     const auto entries = EventLog::instance()->eventEntries();
     QCOMPARE(entries.size(), EventLog::kMaxEntries);
     QCOMPARE(entries.last().text, QString::number(EventLog::kMaxEntries + 19));

@@ -34,8 +34,8 @@ void TestEventLogSink::entriesBeforeTheLogArrive()
     const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries();
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(0).text, QStringLiteral("early"));
-    QCOMPARE(entries.at(0).level, 2);
-    QCOMPARE(entries.at(1).level, 1);
+    QCOMPARE(entries.at(0).level, LogLevel::Error);
+    QCOMPARE(entries.at(1).level, LogLevel::Warning);
     QCOMPARE(entries.at(0).area, QStringLiteral("engine"));
     QVERIFY(entries.at(1).time <= logged); // the time of the call, not of the hand-over
 
@@ -59,7 +59,7 @@ void TestEventLogSink::categoryMessagesGoToTheSystemLog()
     QVERIFY(spy.wait(2000));
     const EventLog::Entry entry = EventLog::instance()->systemEntries().last();
     QCOMPARE(entry.area, QStringLiteral("engine"));
-    QCOMPARE(entry.level, 1);
+    QCOMPARE(entry.level, LogLevel::Warning);
     QCOMPARE(entry.text, QStringLiteral("the encoder is late"));
     QCOMPARE(int(EventLog::instance()->eventEntries().size()), events);
     QFile file(EventLog::instance()->filePath(QStringLiteral("system")));

@@ -276,7 +276,7 @@ private slots:
         QCOMPARE(db.setting("output/destinations").toByteArray(), before);
         QVERIFY(!db.setting("output/destinations").toByteArray().contains("-key"));
         QCOMPARE(EventLog::instance()->eventEntries().size(), entries + 1);
-        QCOMPARE(EventLog::instance()->eventEntries().last().level, 2);
+        QCOMPARE(EventLog::instance()->eventEntries().last().level, LogLevel::Error);
         BroadcastSettings back;
         loadBroadcastSettings(db, back);
         QCOMPARE(back.destinations[0].key, QString("kept-key"));

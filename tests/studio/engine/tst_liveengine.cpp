@@ -942,7 +942,7 @@ void TestLiveEngine::lateJobsAreLoggedAndAwaited()
     const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
     QCOMPARE(entries.size(), inTime ? 0 : 1);
     if (!inTime) {
-        QCOMPARE(entries.first().level, 2);
+        QCOMPARE(entries.first().level, LogLevel::Error);
         QCOMPARE(entries.first().area, QStringLiteral("engine"));
         QCOMPARE(entries.first().text, QStringLiteral("late jobs 0 s"));
     }

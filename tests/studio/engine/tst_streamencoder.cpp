@@ -434,7 +434,7 @@ private slots:
         QCOMPARE(enc.state(), StreamEncoder::Idle);
         const QList<EventLog::Entry> entries = EventLog::instance()->eventEntries().mid(before);
         QVERIFY(std::any_of(entries.begin(), entries.end(), [](const EventLog::Entry &e) {
-            return e.level == 2 && e.area == QLatin1String("engine");
+            return e.level == LogLevel::Error && e.area == QLatin1String("engine");
         }));
     }
 
