@@ -168,25 +168,17 @@ QList<GraphicsAdapter> PerformanceStore::graphicsAdapters() const
 
 void PerformanceStore::noteDecoderUse(bool hardware, const QString &name) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (hardware)
-        ++m_statistics.hardwareFiles;
-    else
-        ++m_statistics.processorFiles;
-    m_statistics.lastDecoder = name;
+    m_decoders.noteUse(hardware, name);
 }
 
 void PerformanceStore::noteHardwareFallback(const QString &message) const
 {
-    QMutexLocker lock(&m_mutex);
-    ++m_statistics.fallbacks;
-    m_statistics.lastFallback = message;
+    m_decoders.noteFallback(message);
 }
 
 DecoderStatistics PerformanceStore::decoderStatistics() const
 {
-    QMutexLocker lock(&m_mutex);
-    return m_statistics;
+    return m_decoders.statistics();
 }
 
 QList<FolderSpace> folderSizes(const PerformanceAccess &performance, const QString &projectPath,

@@ -48,7 +48,7 @@ private:
     mutable QMutex m_mutex;
     PerformanceSettings m_current;
     QString m_dataFolder;
-    mutable DecoderStatistics m_statistics;
+    mutable DecoderTally m_decoders;
 };
 
 // Free space of the drives holding the cache folder, the project's folder

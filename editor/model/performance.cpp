@@ -60,6 +60,21 @@ QString FixedPerformance::cacheFolder() const
 
 void FixedPerformance::noteDecoderUse(bool hardware, const QString &name) const
 {
+    m_decoders.noteUse(hardware, name);
+}
+
+void FixedPerformance::noteHardwareFallback(const QString &message) const
+{
+    m_decoders.noteFallback(message);
+}
+
+DecoderStatistics FixedPerformance::decoderStatistics() const
+{
+    return m_decoders.statistics();
+}
+
+void DecoderTally::noteUse(bool hardware, const QString &name)
+{
     QMutexLocker lock(&m_mutex);
     if (hardware)
         ++m_statistics.hardwareFiles;
@@ -68,14 +83,14 @@ void FixedPerformance::noteDecoderUse(bool hardware, const QString &name) const
     m_statistics.lastDecoder = name;
 }
 
-void FixedPerformance::noteHardwareFallback(const QString &message) const
+void DecoderTally::noteFallback(const QString &message)
 {
     QMutexLocker lock(&m_mutex);
     ++m_statistics.fallbacks;
     m_statistics.lastFallback = message;
 }
 
-DecoderStatistics FixedPerformance::decoderStatistics() const
+DecoderStatistics DecoderTally::statistics() const
 {
     QMutexLocker lock(&m_mutex);
     return m_statistics;

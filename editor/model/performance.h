@@ -72,6 +72,19 @@ public:
     virtual DecoderStatistics decoderStatistics() const = 0;
 };
 
+// Counts the decoders reported to it; safe from any thread.
+class DecoderTally
+{
+public:
+    void noteUse(bool hardware, const QString &name);
+    void noteFallback(const QString &message);
+    DecoderStatistics statistics() const;
+
+private:
+    mutable QMutex m_mutex;
+    DecoderStatistics m_statistics;
+};
+
 // A record held in memory, for tests, tools and programs without a settings
 // file; it counts the decoders reported to it.
 class FixedPerformance : public PerformanceAccess
@@ -93,7 +106,7 @@ private:
     mutable QMutex m_mutex;
     PerformanceSettings m_settings;
     qint64 m_totalMemoryMb = 0;
-    mutable DecoderStatistics m_statistics;
+    mutable DecoderTally m_decoders;
 };
 
 } // namespace editor
