@@ -6,7 +6,7 @@
 
 struct NdiSource { const char *name; const char *url; };
 struct NdiFindCreate { bool showLocal; const char *groups; const char *extraIps; };
-struct NdiRecvCreate { NdiSource source; int colourFormat; int bandwidth; bool allowFields; const char *name; };
+struct NdiRecvCreate { NdiSource source; int colorFormat; int bandwidth; bool allowFields; const char *name; };
 struct NdiSendCreate { const char *name; const char *groups; bool clockVideo; bool clockAudio; };
 struct NdiVideoFrame {
     int xres, yres;

@@ -93,7 +93,7 @@ const ParamInfo FixedParams[ParamCount] = {
     {"skinTone", "Skin tone line", 0, 0, 100, 1, 0, true},
 };
 
-constexpr double PlainTolerance = 1e-9;
+constexpr double kPlainTolerance = 1e-9;
 
 const QList<Param>& defaultParams()
 {
@@ -148,13 +148,13 @@ void addFrame(QList<int64_t>& out, int64_t f)
         out.append(f);
 }
 
-bool farFrom(double v, double target) { return !(std::abs(v - target) <= PlainTolerance); }
+bool farFrom(double v, double target) { return !(std::abs(v - target) <= kPlainTolerance); }
 
 } // namespace
 
 const ParamInfo& paramInfo(int id)
 {
-    if (id > EffectParamBase - 1)
+    if (id > kEffectParamBase - 1)
         return effectParamInfo(id);
     return FixedParams[std::clamp(id, 0, ParamCount - 1)];
 }
@@ -182,7 +182,7 @@ const Param& Animation::param(int id) const
 
 Param& Animation::extraParam(int id)
 {
-    if (id > EffectParamBase - 1) {
+    if (id > kEffectParamBase - 1) {
         int slot = 0, effect = 0, number = 0;
         splitEffectParamId(id, &slot, &effect, &number);
         if (slot >= 0 && slot < effects.size() && number < effects.at(slot).params.size())
@@ -196,7 +196,7 @@ Param& Animation::extraParam(int id)
 
 const Param& Animation::extraParam(int id) const
 {
-    if (id > EffectParamBase - 1) {
+    if (id > kEffectParamBase - 1) {
         int slot = 0, effect = 0, number = 0;
         splitEffectParamId(id, &slot, &effect, &number);
         if (slot >= 0 && slot < effects.size() && number < effects.at(slot).params.size())
@@ -286,7 +286,7 @@ void Animation::resetLook()
     }
     lut.clear();
     keyOn = false;
-    keyColour = QColor(0, 177, 64);
+    keyColor = QColor(0, 177, 64);
     keyMode = 0;
     for (QList<QPointF>& c : curves)
         c.clear();
@@ -377,7 +377,7 @@ bool Animation::isPlainAt(double frame) const
     return true;
 }
 
-bool Animation::isColourNeutralAt(double frame) const
+bool Animation::isColorNeutralAt(double frame) const
 {
     if (keyOn || !lut.isEmpty())
         return false;
@@ -392,7 +392,7 @@ bool Animation::isColourNeutralAt(double frame) const
 
 bool Animation::operator==(const Animation& o) const
 {
-    return params == o.params && lut == o.lut && keyOn == o.keyOn && keyColour == o.keyColour
+    return params == o.params && lut == o.lut && keyOn == o.keyOn && keyColor == o.keyColor
         && curves == o.curves && secondary == o.secondary && secondaryMatte == o.secondaryMatte
         && inputSpace == o.inputSpace && keyMode == o.keyMode && is3d == o.is3d && blend == o.blend
         && matte == o.matte && masks == o.masks && text == o.text && font == o.font && bold == o.bold

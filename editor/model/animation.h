@@ -42,7 +42,7 @@ enum ParamId : int {
 static_assert(ParamCount == 82);
 
 // Ids from here address video-effect parameters.
-constexpr int EffectParamBase = 100000;
+constexpr int kEffectParamBase = 100000;
 
 // The drawing tool's strokes are held unchanged as the JSON objects it writes;
 // a stroke needs a non-empty "points" array to be kept.
@@ -84,7 +84,7 @@ public:
     QList<Param> params; // always ParamCount slots, index = id
     QString lut;
     bool keyOn = false;
-    QColor keyColour {0, 177, 64};
+    QColor keyColor {0, 177, 64};
     std::array<QList<QPointF>, 4> curves; // master, red, green, blue
     bool secondary = false;
     bool secondaryMatte = false;
@@ -135,7 +135,7 @@ public:
 
     std::pair<double, double> positionAt(double frame) const;
     bool isPlainAt(double frame) const;
-    bool isColourNeutralAt(double frame) const;
+    bool isColorNeutralAt(double frame) const;
 
     bool operator==(const Animation& o) const;
     bool operator!=(const Animation& o) const { return !(*this == o); }

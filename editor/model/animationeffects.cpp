@@ -11,10 +11,10 @@ namespace editor {
 
 namespace {
 
-constexpr int EffectParamBase = 100000;
-constexpr int SlotSpan = 8192;
-constexpr int EffectCount = 512;
-constexpr int ParamsPerEffect = 16;
+constexpr int kEffectParamBase = 100000;
+constexpr int kSlotSpan = 8192;
+constexpr int kEffectCount = 512;
+constexpr int kParamsPerEffect = 16;
 
 // One installed catalogue with its parameter table. Installed catalogues are
 // never freed, so references handed out by effectParamInfo stay valid.
@@ -60,18 +60,18 @@ void setVideoEffectCatalogue(const QList<VideoEffectDef>& effects)
 {
     auto c = std::make_unique<Catalogue>();
     c->effects = effects;
-    if (c->effects.size() > EffectCount)
-        c->effects.resize(EffectCount);
+    if (c->effects.size() > kEffectCount)
+        c->effects.resize(kEffectCount);
     for (VideoEffectDef& def : c->effects) // only 16 parameters per effect are addressable
-        if (def.params.size() > ParamsPerEffect)
-            def.params.resize(ParamsPerEffect);
-    c->rows.assign(SlotSpan, blankRow());
-    c->names.resize(SlotSpan);
-    for (qsizetype e = 0; e < c->effects.size() && e < EffectCount; ++e) {
+        if (def.params.size() > kParamsPerEffect)
+            def.params.resize(kParamsPerEffect);
+    c->rows.assign(kSlotSpan, blankRow());
+    c->names.resize(kSlotSpan);
+    for (qsizetype e = 0; e < c->effects.size() && e < kEffectCount; ++e) {
         const VideoEffectDef& def = c->effects.at(e);
         for (qsizetype p = 0; p < def.params.size(); ++p) {
             const VideoEffectParamDef& pd = def.params.at(p);
-            const int row = int(e) * ParamsPerEffect + int(p);
+            const int row = int(e) * kParamsPerEffect + int(p);
             c->names[row] = pd.name.toUtf8();
             ParamInfo& info = c->rows[row];
             info.name = c->names[row].constData();
@@ -128,18 +128,18 @@ FxEffect defaultFxEffect(int index)
 
 int effectParamId(int slot, int effect, int parameter)
 {
-    return EffectParamBase + slot * SlotSpan + effect * ParamsPerEffect + parameter;
+    return kEffectParamBase + slot * kSlotSpan + effect * kParamsPerEffect + parameter;
 }
 
 void splitEffectParamId(int id, int* slot, int* effect, int* parameter)
 {
-    const int v = id > EffectParamBase ? id - EffectParamBase : 0;
+    const int v = id > kEffectParamBase ? id - kEffectParamBase : 0;
     if (slot)
-        *slot = v / SlotSpan;
+        *slot = v / kSlotSpan;
     if (effect)
-        *effect = (v / ParamsPerEffect) % EffectCount;
+        *effect = (v / kParamsPerEffect) % kEffectCount;
     if (parameter)
-        *parameter = v % ParamsPerEffect;
+        *parameter = v % kParamsPerEffect;
 }
 
 const ParamInfo& effectParamInfo(int id)
@@ -147,7 +147,7 @@ const ParamInfo& effectParamInfo(int id)
     const Catalogue* c = catalogue();
     if (!c)
         return blankRow();
-    const int row = id > EffectParamBase ? (id - EffectParamBase) % SlotSpan : 0;
+    const int row = id > kEffectParamBase ? (id - kEffectParamBase) % kSlotSpan : 0;
     return c->rows[size_t(row)];
 }
 

@@ -56,7 +56,7 @@ inline int64_t frame(const QJsonValue& v)
     return ok ? f : 0;
 }
 
-inline QColor colour(const QJsonValue& v)
+inline QColor color(const QJsonValue& v)
 {
     if (!v.isString())
         return QColor();

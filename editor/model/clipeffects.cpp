@@ -13,9 +13,9 @@ namespace editor {
 
 namespace {
 
-constexpr int MaxEffectText = 2000;
-constexpr int CurvePoints = 4;
-constexpr int ToolValues = 6;
+constexpr int kMaxEffectText = 2000;
+constexpr int kCurvePoints = 4;
+constexpr int kToolValues = 6;
 
 QLatin1String k(const char* s) { return QLatin1String(s); }
 
@@ -25,7 +25,7 @@ using namespace editor::json;
 
 QString frameText(int64_t f) { return QString::number(qlonglong(f)); }
 
-QString colourText(const QColor& c) { return c.name(QColor::HexRgb); }
+QString colorText(const QColor& c) { return c.name(QColor::HexRgb); }
 
 // Four decimals, half away from zero; values too large to carry decimals stay as they are
 // (scaling them up would overflow to infinity, which JSON cannot hold).
@@ -170,7 +170,7 @@ Mask readMask(const QJsonObject& o)
     m.opacity = clampedNumber(o.value(k("opacity")), 100, 0, 100);
     m.amount = clampedNumber(o.value(k("amount")), 50, 0, 100);
     m.brush = clampedNumber(o.value(k("brush")), 40, 1, 1000);
-    m.colour = colour(o.value(k("colour")));
+    m.color = color(o.value(k("colour")));
     m.range = clampedNumber(o.value(k("range")), 25, 0, 100);
     const QJsonArray shapes = o.value(k("shapes")).toArray();
     for (const QJsonValue& v : shapes) {
@@ -207,8 +207,8 @@ QJsonObject writeMask(const Mask& m)
         o.insert(k("amount"), m.amount);
     if (differs(m.brush, 40))
         o.insert(k("brush"), m.brush);
-    if (m.colour.isValid())
-        o.insert(k("colour"), colourText(m.colour));
+    if (m.color.isValid())
+        o.insert(k("colour"), colorText(m.color));
     if (differs(m.range, 25))
         o.insert(k("range"), m.range);
     o.insert(k("shapes"), writeShapes(m.shapes, true));
@@ -351,15 +351,15 @@ Animation readAnimation(const QJsonObject& o, int* dropped)
     }
 
     a.lut = string(o.value(k("lut")));
-    const QColor key = colour(o.value(k("key")));
+    const QColor key = color(o.value(k("key")));
     if (key.isValid()) {
         a.keyOn = true;
-        a.keyColour = key;
+        a.keyColor = key;
     }
     a.keyMode = clampedInteger(o.value(k("keyMode")), 0, 0, 3);
 
     const QJsonArray curves = o.value(k("curves")).toArray();
-    for (int i = 0; i < CurvePoints && i < curves.size(); ++i) {
+    for (int i = 0; i < kCurvePoints && i < curves.size(); ++i) {
         const QJsonArray c = curves.at(i).toArray();
         if (c.size() < 2)
             continue;
@@ -399,9 +399,9 @@ Animation readAnimation(const QJsonObject& o, int* dropped)
     a.particles = std::max(0, integer(o.value(k("particles")), 0));
     a.overlay = std::max(0, integer(o.value(k("overlay")), 0));
     if (o.contains(k("overlayColor")))
-        a.overlayColor = colour(o.value(k("overlayColor")));
+        a.overlayColor = color(o.value(k("overlayColor")));
     if (o.contains(k("overlayColor2")))
-        a.overlayColor2 = colour(o.value(k("overlayColor2")));
+        a.overlayColor2 = color(o.value(k("overlayColor2")));
     if (o.contains(k("drawing")))
         a.drawing = Drawing::fromJson(o.value(k("drawing")).toObject());
     a.designCode = o.value(k("jvcode")).toObject();
@@ -432,7 +432,7 @@ Animation readAnimation(const QJsonObject& o, int* dropped)
         if (t.id.isEmpty())
             continue;
         const QJsonArray values = to.value(k("v")).toArray();
-        for (int i = 0; i < ToolValues && i < values.size(); ++i)
+        for (int i = 0; i < kToolValues && i < values.size(); ++i)
             t.v[size_t(i)] = number(values.at(i), 0);
         t.file = string(to.value(k("file")));
         t.on = boolean(to.value(k("on")), true);
@@ -452,7 +452,7 @@ Animation readAnimation(const QJsonObject& o, int* dropped)
         fx.on = boolean(eo.value(k("on")), true);
         const QJsonArray texts = eo.value(k("texts")).toArray();
         for (qsizetype i = 0; i < fx.texts.size() && i < texts.size(); ++i)
-            fx.texts[i] = string(texts.at(i)).left(MaxEffectText);
+            fx.texts[i] = string(texts.at(i)).left(kMaxEffectText);
         const QJsonArray params = eo.value(k("p")).toArray();
         for (qsizetype i = 0; i < fx.params.size() && i < params.size(); ++i)
             readParam(params.at(i).toObject(), effectParamInfo(effectParamId(0, index, int(i))), fx.params[i]);
@@ -474,7 +474,7 @@ QJsonObject writeAnimation(const Animation& a)
     if (!a.lut.isEmpty())
         o.insert(k("lut"), a.lut);
     if (a.keyOn)
-        o.insert(k("key"), colourText(a.keyColour));
+        o.insert(k("key"), colorText(a.keyColor));
     if (a.keyMode != 0)
         o.insert(k("keyMode"), a.keyMode);
 
@@ -531,9 +531,9 @@ QJsonObject writeAnimation(const Animation& a)
     if (a.overlay != 0)
         o.insert(k("overlay"), a.overlay);
     if (a.overlayColor.isValid())
-        o.insert(k("overlayColor"), colourText(a.overlayColor));
+        o.insert(k("overlayColor"), colorText(a.overlayColor));
     if (a.overlayColor2.isValid())
-        o.insert(k("overlayColor2"), colourText(a.overlayColor2));
+        o.insert(k("overlayColor2"), colorText(a.overlayColor2));
     if (!a.drawing.strokes.isEmpty())
         o.insert(k("drawing"), Drawing::toJson(a.drawing));
     if (!a.designCode.isEmpty())
@@ -575,7 +575,7 @@ QJsonObject writeAnimation(const Animation& a)
         for (const FxTool& t : a.tools) {
             QJsonObject to;
             to.insert(k("id"), t.id);
-            to.insert(k("v"), roundedValues(t.v.data(), ToolValues));
+            to.insert(k("v"), roundedValues(t.v.data(), kToolValues));
             if (!t.file.isEmpty())
                 to.insert(k("file"), t.file);
             if (!t.on)

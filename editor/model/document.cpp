@@ -227,7 +227,7 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
         return false;
     }
     const QJsonValue version = top.value(QLatin1String("formatVersion"));
-    if (version.isDouble() && version.toDouble() > ProjectFormatVersion) {
+    if (version.isDouble() && version.toDouble() > kProjectFormatVersion) {
         error = QCoreApplication::translate("ProjectDocument",
                                             "This project was saved by a newer version of JORV Editor. "
                                             "Update JORV Editor to open it.");
@@ -237,9 +237,9 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
     DocumentReport report;
     Project p;
     p.tracks.clear();
-    p.size = QSize(readInt(top, "width", 1920, MinFrameSide, MaxFrameSide),
-                   readInt(top, "height", 1080, MinFrameSide, MaxFrameSide));
-    p.fps = readInt(top, "fps", 25, MinFps, MaxFps);
+    p.size = QSize(readInt(top, "width", 1920, kMinFrameSide, kMaxFrameSide),
+                   readInt(top, "height", 1080, kMinFrameSide, kMaxFrameSide));
+    p.fps = readInt(top, "fps", 25, kMinFps, kMaxFps);
     p.broadcastSafe = readBool(top, "broadcastSafe");
     p.nextId = readInt(top, "nextId", 1, 1);
 
@@ -309,7 +309,7 @@ QByteArray Project::writeDocument() const
 {
     QJsonObject o;
     o.insert(QStringLiteral("app"), AppName);
-    o.insert(QStringLiteral("formatVersion"), ProjectFormatVersion);
+    o.insert(QStringLiteral("formatVersion"), kProjectFormatVersion);
     o.insert(QStringLiteral("width"), size.width());
     o.insert(QStringLiteral("height"), size.height());
     o.insert(QStringLiteral("fps"), fps);

@@ -10,7 +10,7 @@ namespace editor {
 // Documents larger than this are refused before they are parsed.
 constexpr qint64 MaxProjectDocumentBytes = 64LL * 1024 * 1024;
 // The format version this program writes; newer documents are refused.
-constexpr int ProjectFormatVersion = 1;
+constexpr int kProjectFormatVersion = 1;
 
 // What the reader had to leave out or repair in a document it accepted.
 struct DocumentReport {

@@ -47,7 +47,7 @@ int64_t readInt64(const QJsonObject& o, const char* key)
     return toInt64(member(o, key));
 }
 
-QColor readColour(const QJsonObject& o, const char* key, const QColor& def)
+QColor readColor(const QJsonObject& o, const char* key, const QColor& def)
 {
     const QJsonValue v = member(o, key);
     if (!v.isString())

@@ -61,7 +61,7 @@ inline QJsonArray readArray(const QJsonObject& o, const char* key)
 }
 
 // Any colour text; a string that names no colour gives the default.
-QColor readColour(const QJsonObject& o, const char* key, const QColor& def);
+QColor readColor(const QJsonObject& o, const char* key, const QColor& def);
 // "#" and eight lowercase hexadecimal digits: alpha, red, green, blue.
 QString argbText(const QColor& c);
 

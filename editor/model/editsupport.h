@@ -9,8 +9,8 @@
 
 namespace editor::edit {
 
-constexpr double MinSpeed = 0.1;
-constexpr double MaxSpeed = 10.0;
+constexpr double kMinSpeed = 0.1;
+constexpr double kMaxSpeed = 10.0;
 
 // Every frame value an edit computes stays within +-UnboundedFrames, so a sum
 // of two of them always fits in 64 bits.
@@ -51,7 +51,7 @@ inline double clampSpeed(double s)
 {
     if (std::isnan(s))
         return 1.0;
-    return std::clamp(s, MinSpeed, MaxSpeed);
+    return std::clamp(s, kMinSpeed, kMaxSpeed);
 }
 
 inline int64_t clipEnd(const Clip& c) { return addFrames(c.start, c.length); }

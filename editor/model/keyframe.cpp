@@ -7,11 +7,11 @@ namespace editor {
 
 namespace {
 
-constexpr double BackC1 = 1.70158;
-constexpr double BackC3 = 2.70158;
-constexpr double BounceN = 7.5625;
-constexpr double ElasticC4 = 2.0943951023931935; // 2 pi / 3
-constexpr double NewHandleX1 = 0.42, NewHandleY1 = 0, NewHandleX2 = 0.58, NewHandleY2 = 1;
+constexpr double kBackC1 = 1.70158;
+constexpr double kBackC3 = 2.70158;
+constexpr double kBounceN = 7.5625;
+constexpr double kElasticC4 = 2.0943951023931935; // 2 pi / 3
+constexpr double kNewHandleX1 = 0.42, kNewHandleY1 = 0, kNewHandleX2 = 0.58, kNewHandleY2 = 1;
 
 double bezierCoord(double a, double b, double u)
 {
@@ -25,10 +25,10 @@ Keyframe newKey(int64_t frame, double value, int32_t ease)
     k.frame = frame;
     k.value = value;
     k.ease = ease;
-    k.x1 = NewHandleX1;
-    k.y1 = NewHandleY1;
-    k.x2 = NewHandleX2;
-    k.y2 = NewHandleY2;
+    k.x1 = kNewHandleX1;
+    k.y1 = kNewHandleY1;
+    k.x2 = kNewHandleX2;
+    k.y2 = kNewHandleY2;
     return k;
 }
 
@@ -54,26 +54,26 @@ double ease(int e, double t)
         return 0;
     case EaseBack: {
         const double u = t - 1;
-        return 1 + BackC3 * u * u * u + BackC1 * u * u;
+        return 1 + kBackC3 * u * u * u + kBackC1 * u * u;
     }
     case EaseBounce:
         if (t < 1 / 2.75)
-            return BounceN * t * t;
+            return kBounceN * t * t;
         if (t < 2 / 2.75) {
             const double u = t - 0.5454545454545454;
-            return BounceN * u * u + 0.75;
+            return kBounceN * u * u + 0.75;
         }
         if (t < 2.5 / 2.75) {
             const double u = t - 0.8181818181818182;
-            return BounceN * u * u + 0.9375;
+            return kBounceN * u * u + 0.9375;
         } else {
             const double u = t - 0.9545454545454546;
-            return BounceN * u * u + 0.984375;
+            return kBounceN * u * u + 0.984375;
         }
     case EaseElastic:
         if (t <= 0 || t >= 1)
             return t;
-        return std::pow(2.0, -10 * t) * std::sin((10 * t - 0.75) * ElasticC4) + 1;
+        return std::pow(2.0, -10 * t) * std::sin((10 * t - 0.75) * kElasticC4) + 1;
     default:
         return t;
     }

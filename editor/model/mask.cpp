@@ -9,9 +9,9 @@ namespace editor {
 
 namespace {
 
-constexpr int LatticeMin = 2;
-constexpr int LatticeMax = 12;
-constexpr double RestTolerance = 1e-6;
+constexpr int kLatticeMin = 2;
+constexpr int kLatticeMax = 12;
+constexpr double kRestTolerance = 1e-6;
 
 // Eased progress between shape keys: never the Bezier solver, so 8 acts as linear.
 QList<QPointF> interpolated(const QList<QPointF>& a, const QList<QPointF>& b, double d)
@@ -163,7 +163,7 @@ bool Mask::operator==(const Mask& o) const
 {
     if (mode != o.mode || kind != o.kind || use != o.use || inv != o.inv || smooth != o.smooth
         || keyed != o.keyed || !(softIn == o.softIn) || !(softOut == o.softOut) || !(opacity == o.opacity)
-        || !(amount == o.amount) || !(brush == o.brush) || !(range == o.range) || colour != o.colour
+        || !(amount == o.amount) || !(brush == o.brush) || !(range == o.range) || color != o.color
         || shapes.size() != o.shapes.size())
         return false;
     for (qsizetype i = 0; i < shapes.size(); ++i) {
@@ -178,8 +178,8 @@ bool Mask::operator==(const Mask& o) const
 
 QPolygonF FlexWarp::restPoints() const
 {
-    const int c = std::clamp(cols, LatticeMin, LatticeMax);
-    const int r = std::clamp(rows, LatticeMin, LatticeMax);
+    const int c = std::clamp(cols, kLatticeMin, kLatticeMax);
+    const int r = std::clamp(rows, kLatticeMin, kLatticeMax);
     QPolygonF out;
     out.reserve(c * r);
     for (int i = 0; i < r; ++i)
@@ -204,8 +204,8 @@ bool FlexWarp::isActiveAt(double x) const
     if (moved.size() != rest.size())
         return false;
     for (qsizetype i = 0; i < rest.size(); ++i) {
-        if (std::abs(moved.at(i).x() - rest.at(i).x()) > RestTolerance
-            || std::abs(moved.at(i).y() - rest.at(i).y()) > RestTolerance)
+        if (std::abs(moved.at(i).x() - rest.at(i).x()) > kRestTolerance
+            || std::abs(moved.at(i).y() - rest.at(i).y()) > kRestTolerance)
             return true;
     }
     return false;

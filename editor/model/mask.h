@@ -20,10 +20,28 @@ struct ShapeKey {
 
 bool pointListsEqual(const QList<QPointF>& a, const QList<QPointF>& b);
 
+// The stored numbers of a mask's "mode", "kind" and "use".
+enum class MaskMode : int32_t { Add = 0, Subtract = 1, Intersect = 2, TrackingOnly = 3, Difference = 4 };
+enum class MaskKind : int32_t { Shape = 0, Brush = 1, StraightFade = 2, RoundFade = 3, Color = 4 };
+enum class MaskUse : int32_t {
+    CutOut = 0,
+    Blur = 1,
+    Pixelate = 2,
+    BlackAndWhite = 3,
+    Darken = 4,
+    Brighten = 5,
+    ColorOnly = 6,
+    Path = 7,
+    Window = 8
+};
+
 struct Mask {
-    int32_t mode = 0;   // 0 add, 1 subtract, 2 intersect, 3 tracking only, 4 difference
-    int32_t kind = 0;   // 0 shape, 1 brush, 2 straight fade, 3 round fade, 4 colour
-    int32_t use = 0;    // 0 cut out .. 6 colour only inside, 7 path, 8 window
+    int32_t mode = 0;   // MaskMode
+    int32_t kind = 0;   // MaskKind
+    int32_t use = 0;    // MaskUse
+    MaskMode modeKind() const { return MaskMode(mode); }
+    MaskKind shapeKind() const { return MaskKind(kind); }
+    MaskUse useKind() const { return MaskUse(use); }
     bool inv = false;
     bool smooth = true;
     bool keyed = false;
@@ -32,7 +50,7 @@ struct Mask {
     double opacity = 100;
     double amount = 50;
     double brush = 40;
-    QColor colour;
+    QColor color;
     double range = 25;
     QList<ShapeKey> shapes; // ascending frame order
 

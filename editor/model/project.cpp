@@ -203,7 +203,7 @@ int64_t Project::mediaFrames(const Media& m) const
         return UnboundedFrames;
     // fps is at most a few thousand, so this product cannot overflow for any
     // duration below about 290 years; clamp beyond that.
-    const int64_t rate = std::clamp<int64_t>(fps, 0, MaxFps);
+    const int64_t rate = std::clamp<int64_t>(fps, 0, kMaxFps);
     const int64_t limit = INT64_MAX / std::max<int64_t>(rate, 1);
     const int64_t us = std::clamp<int64_t>(m.durationUs, -limit, limit);
     return std::max<int64_t>(1, rate * us / 1000000);

@@ -23,10 +23,10 @@ constexpr int64_t UnboundedFrames = 2305843009213693951LL; // 2^61 - 1
 
 // Frame format limits kept by every reader, so that frame arithmetic never
 // divides by zero or overflows 64 bits.
-constexpr int MinFrameSide = 16;
-constexpr int MaxFrameSide = 16384;
-constexpr int MinFps = 1;
-constexpr int MaxFps = 1000;
+constexpr int kMinFrameSide = 16;
+constexpr int kMaxFrameSide = 16384;
+constexpr int kMinFps = 1;
+constexpr int kMaxFps = 1000;
 
 // One plug-in of a chain. `path` is only a reference kept for the plug-in
 // host; nothing in the model loads code from it.
@@ -138,10 +138,10 @@ struct Clip {
 struct SubtitleStyle {
     QString font = QStringLiteral("Segoe UI");
     int32_t size = 55;
-    QColor colour {255, 255, 255};
+    QColor color {255, 255, 255};
     bool outline = true;
     bool box = false;
-    QColor boxColour {0, 0, 0, 170};
+    QColor boxColor {0, 0, 0, 170};
     int32_t position = 0;
     int32_t margin = 80;
     int32_t align = 0;

@@ -169,10 +169,10 @@ SubtitleStyle readStyle(const QJsonObject& o)
     SubtitleStyle s;
     s.font = readString(o, "font", s.font);
     s.size = readInt(o, "size", 55, 10, 200);
-    s.colour = readColour(o, "colour", s.colour);
+    s.color = readColor(o, "colour", s.color);
     s.outline = readBool(o, "outline", true);
     s.box = readBool(o, "box");
-    s.boxColour = readColour(o, "boxColour", s.boxColour);
+    s.boxColor = readColor(o, "boxColour", s.boxColor);
     s.position = readInt(o, "position", 0, 0, 2);
     s.margin = readInt(o, "margin", 80, 0, 400);
     s.align = readInt(o, "align", 0, 0, 2);
@@ -187,10 +187,10 @@ QJsonObject writeStyle(const SubtitleStyle& s)
     return QJsonObject {
         {QStringLiteral("font"), s.font},
         {QStringLiteral("size"), s.size},
-        {QStringLiteral("colour"), argbText(s.colour)},
+        {QStringLiteral("colour"), argbText(s.color)},
         {QStringLiteral("outline"), s.outline},
         {QStringLiteral("box"), s.box},
-        {QStringLiteral("boxColour"), argbText(s.boxColour)},
+        {QStringLiteral("boxColour"), argbText(s.boxColor)},
         {QStringLiteral("position"), s.position},
         {QStringLiteral("margin"), s.margin},
         {QStringLiteral("align"), s.align},

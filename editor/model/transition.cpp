@@ -16,7 +16,7 @@ Transition Transition::fromJson(const QJsonObject& o)
     t.direction = std::max(0, readInt(o, "direction", 0));
     t.softness = readInt(o, "softness", 10, 0, 100);
     // Written as six digits, so only an opaque colour survives a round trip.
-    t.color = readColour(o, "color", QColor(0, 0, 0));
+    t.color = readColor(o, "color", QColor(0, 0, 0));
     t.color.setAlpha(255);
     t.image = readString(o, "image");
     t.name = readString(o, "name");

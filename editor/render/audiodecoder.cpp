@@ -15,8 +15,8 @@ namespace editor {
 
 namespace {
 
-constexpr int64_t ForwardReadFrames = SoundRate / 2; // decode on rather than seek within half a second
-constexpr int PeakFrames = SoundRate / 100;          // 10 ms
+constexpr int64_t ForwardReadFrames = kSoundRate / 2; // decode on rather than seek within half a second
+constexpr int kPeakFrames = kSoundRate / 100;          // 10 ms
 constexpr int64_t MaxPeakBins = 24LL * 3600 * 100;   // one day of 10 ms bins
 
 int64_t bufferedFrames(const AudioDecoder &d)
@@ -45,7 +45,7 @@ bool makeResampler(AudioDecoder &d, const AVFrame *f)
     else
         av_channel_layout_default(&in, std::max(1, f->ch_layout.nb_channels));
     SwrContext *raw = nullptr;
-    const int err = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_FLT, SoundRate, &in, AVSampleFormat(f->format),
+    const int err = swr_alloc_set_opts2(&raw, &out, AV_SAMPLE_FMT_FLT, kSoundRate, &in, AVSampleFormat(f->format),
                                         f->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&in);
     d.resampler.reset(raw);
@@ -145,7 +145,7 @@ bool decodeAudio(AudioDecoder &d)
     }
     if (!d.started) {
         if (f->best_effort_timestamp != AV_NOPTS_VALUE)
-            d.bufferStart = std::llround(double(f->best_effort_timestamp - d.startTime) * d.timeBase * SoundRate);
+            d.bufferStart = std::llround(double(f->best_effort_timestamp - d.startTime) * d.timeBase * kSoundRate);
         d.started = true;
     }
     const int room = swr_get_out_samples(d.resampler.get(), f->nb_samples);
@@ -168,7 +168,7 @@ void readAudio(AudioDecoder &d, int64_t position, float *out, int count)
     if (!d.codec)
         return;
     if (!d.started || position < d.bufferStart || position > d.bufferStart + bufferedFrames(d) + ForwardReadFrames) {
-        const double units = d.timeBase > 0 ? double(position) / SoundRate / d.timeBase : 0;
+        const double units = d.timeBase > 0 ? double(position) / kSoundRate / d.timeBase : 0;
         av_seek_frame(d.format.get(), d.streamIndex, std::max(d.startTime, d.startTime + int64_t(units)),
                       AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(d.codec.get());
@@ -207,15 +207,15 @@ std::vector<float> waveformPeaks(const QString &path)
     const int64_t bins = std::min(info.durationUs / 10000 + 1, MaxPeakBins);
     std::vector<float> peaks;
     peaks.reserve(size_t(std::max<int64_t>(bins, 0)));
-    std::vector<float> block(size_t(PeakFrames) * 2);
+    std::vector<float> block(size_t(kPeakFrames) * 2);
     for (int64_t i = 0; i < bins; ++i) {
-        const int64_t at = int64_t(PeakFrames) * i;
+        const int64_t at = int64_t(kPeakFrames) * i;
         // Past the end of what the file holds every bin is silent; no need to read it.
         if (d.endOfFile && at >= d.bufferStart + bufferedFrames(d)) {
             peaks.resize(size_t(bins), 0.0f);
             break;
         }
-        readAudio(d, at, block.data(), PeakFrames);
+        readAudio(d, at, block.data(), kPeakFrames);
         float peak = 0;
         for (float v : block)
             peak = std::max(peak, std::fabs(v));

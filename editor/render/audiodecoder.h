@@ -48,7 +48,7 @@ struct AudioDecoder
     bool endOfFile = false;
 };
 
-constexpr int SoundRate = 48000;
+constexpr int kSoundRate = 48000;
 
 bool openAudioDecoder(AudioDecoder &decoder, const QString &path);
 // Decodes one frame and appends it resampled; false at the end or on failure.

@@ -106,11 +106,11 @@ void BackgroundRenderer::workerLoop()
     qint64 signatureGeneration = -1;
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_wake.wait_for(lock, std::chrono::milliseconds(WaitMs));
+        m_wake.wait_for(lock, std::chrono::milliseconds(kWaitMs));
         if (m_stop)
             return;
         const PerformanceSettings settings = m_context->performance().settings();
-        const bool quiet = std::chrono::steady_clock::now() - m_lastChange >= std::chrono::milliseconds(QuietMs);
+        const bool quiet = std::chrono::steady_clock::now() - m_lastChange >= std::chrono::milliseconds(kQuietMs);
         if (!m_project || m_playing || !settings.backgroundRender || !quiet || m_done == m_generation) {
             if (m_working.exchange(false))
                 report(m_readyAhead, false);

@@ -22,8 +22,8 @@ class BackgroundRenderer : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int QuietMs = 700;
-    static constexpr int WaitMs = 250;
+    static constexpr int kQuietMs = 700;
+    static constexpr int kWaitMs = 250;
 
     // Without a context: the empty one.
     explicit BackgroundRenderer(std::shared_ptr<const EditorContext> context = {}, QObject *parent = nullptr);

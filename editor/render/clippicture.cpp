@@ -18,10 +18,10 @@ namespace editor {
 
 namespace {
 
-constexpr double FrameEpsilon = 0.000001;
-constexpr int RecentFrameCount = 3;
-constexpr double BlendLow = 0.02;
-constexpr double BlendHigh = 0.98;
+constexpr double kFrameEpsilon = 0.000001;
+constexpr int kRecentFrameCount = 3;
+constexpr double kBlendLow = 0.02;
+constexpr double kBlendHigh = 0.98;
 
 double rateOf(int fps)
 {
@@ -78,7 +78,7 @@ QImage Renderer::sourceFramePicture(const Clip &clip, MediaReader *reader, qint6
     }
     const QImage picture = reader->picture(frameToUs(sourceFrame, m_project.fps), size);
     recent.append(FramePicture {sourceFrame, picture});
-    while (recent.size() > RecentFrameCount)
+    while (recent.size() > kRecentFrameCount)
         recent.removeFirst();
     return picture;
 }
@@ -134,7 +134,7 @@ QImage Renderer::nestedPicture(const Clip &clip, qint64 frame, double t)
     Renderer *sub = nestedRenderer(clip, true);
     if (!sub)
         return {};
-    qint64 nestedFrame = clip.isRetimed() ? qint64(std::floor(t + FrameEpsilon)) : frame + clip.in - clip.start;
+    qint64 nestedFrame = clip.isRetimed() ? qint64(std::floor(t + kFrameEpsilon)) : frame + clip.in - clip.start;
     if (nestedFrame < 1)
         nestedFrame = 0;
     QImage picture = sub->compose(nestedFrame);
@@ -152,13 +152,13 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
         return {};
     const int fps = std::max(m_project.fps, 1);
     const bool retimed = clip.isRetimed();
-    qint64 j = retimed ? qint64(std::floor(t + FrameEpsilon)) : clip.in + frame - clip.start;
+    qint64 j = retimed ? qint64(std::floor(t + kFrameEpsilon)) : clip.in + frame - clip.start;
     const bool known = !media.still && media.durationUs > 0;
     const int64_t last = known ? lastFrameOf(media.durationUs, fps) : 0;
     if (known)
         j = std::clamp<int64_t>(j, 0, last);
-    const double frac = t - std::floor(t + FrameEpsilon);
-    if (retimed && clip.interp > 0 && !media.still && frac > BlendLow && frac < BlendHigh) {
+    const double frac = t - std::floor(t + kFrameEpsilon);
+    if (retimed && clip.interp > 0 && !media.still && frac > kBlendLow && frac < kBlendHigh) {
         qint64 m = j + 1;
         if (known)
             m = std::min<int64_t>(m, last);
@@ -190,7 +190,7 @@ void Renderer::pictureChain(const Clip &clip, bool generated, double t, double s
     const Animation &fx = *chosen;
     if (!generated) {
         applyLooks(picture, fx, t, scale);
-    } else if (!fx.isColourNeutralAt(t)) {
+    } else if (!fx.isColorNeutralAt(t)) {
         // Grading must not change what is transparent.
         const QImage alpha = picture.convertToFormat(QImage::Format_Alpha8);
         picture = picture.convertToFormat(QImage::Format_ARGB32);

@@ -27,8 +27,8 @@ namespace editor {
 
 namespace {
 
-constexpr int TrackVideo = 0;
-constexpr int MaxParentLinks = 8;
+constexpr int kTrackVideo = 0;
+constexpr int kMaxParentLinks = 8;
 
 QByteArray compactBytes(const QJsonValue &v)
 {
@@ -144,7 +144,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
     base.addData(QByteArray(QByteArray::number(project.size.width()) + 'x' + QByteArray::number(project.size.height())
                             + '@' + QByteArray::number(project.fps)));
     for (const Track &t : project.tracks) {
-        if (t.kind == TrackVideo)
+        if (t.kind == kTrackVideo)
             base.addData(QByteArray(QByteArray::number(t.id) + (t.muted ? "m;" : ";")));
     }
     base.addData(dependencyBytes(context));
@@ -156,7 +156,7 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         const QJsonObject c = v.toObject();
         const Clip *clip = project.clip(c.value(QStringLiteral("id")).toInt());
         const Track *track = clip ? project.track(clip->track) : nullptr;
-        if (!clip || !track || track->kind != TrackVideo)
+        if (!clip || !track || track->kind != kTrackVideo)
             continue;
         QCryptographicHash hash(QCryptographicHash::Sha1);
         hash.addData(compactBytes(c));
@@ -208,7 +208,7 @@ QByteArray frameKey(const FrameSignature &signature, qint64 frame, QSize size, b
                 hash.addData(signature.segments.at(*it).hash);
         }
         int p = s.parent;
-        for (int link = 0; link < MaxParentLinks && p != 0; ++link) {
+        for (int link = 0; link < kMaxParentLinks && p != 0; ++link) {
             const auto it = signature.index.constFind(p);
             if (it == signature.index.cend())
                 break;

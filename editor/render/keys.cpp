@@ -89,21 +89,21 @@ void chromaKey(QImage &picture, const QColor &key, double tolerance, double soft
     });
 }
 
-void colourKey(QImage &picture, const QColor &colour, double tolerance, double softness)
+void colorKey(QImage &picture, const QColor &color, double tolerance, double softness)
 {
-    if (!colour.isValid()) {
+    if (!color.isValid()) {
         toPremultiplied(picture);
         return;
     }
     const double lo = 1.2 * tolerance, hi = std::max(1.5 * softness, 2.0) + lo;
-    const int cr = colour.red(), cg = colour.green(), cb = colour.blue();
+    const int cr = color.red(), cg = color.green(), cb = color.blue();
     keyByAlpha(picture, [&](int r, int g, int b) {
         const double d = std::sqrt(double((r - cr) * (r - cr) + (g - cg) * (g - cg) + (b - cb) * (b - cb)));
         return ramp(d, lo, hi);
     });
 }
 
-QColor edgeColour(const QImage &source)
+QColor edgeColor(const QImage &source)
 {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
         return QColor();

@@ -13,9 +13,9 @@ int chromaCr(int r, int g, int b);
 
 // Keys turn the picture into premultiplied ARGB.
 void chromaKey(QImage &picture, const QColor &key, double tolerance, double softness, double spill);
-void colourKey(QImage &picture, const QColor &colour, double tolerance, double softness);
+void colorKey(QImage &picture, const QColor &color, double tolerance, double softness);
 // The median colour of the picture's border; invalid for an empty picture.
-QColor edgeColour(const QImage &picture);
+QColor edgeColor(const QImage &picture);
 void lumaKey(QImage &picture, bool keepBright, double tolerance, double softness);
 
 // Radial distortion and red/blue fringing about the centre; keeps RGB32.

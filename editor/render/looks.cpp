@@ -246,7 +246,7 @@ void grain(QImage &picture, double amount, int64_t frame)
 
 void applyLooks(QImage &picture, const Animation &fx, double t, double scale)
 {
-    if (picture.isNull() || fx.isColourNeutralAt(t))
+    if (picture.isNull() || fx.isColorNeutralAt(t))
         return;
     const auto at = [&](int id) { return fx.param(id).valueAt(t); };
     keepRgb32(picture);
@@ -308,7 +308,7 @@ void applyLooks(QImage &picture, const Animation &fx, double t, double scale)
         const double tolerance = at(KeyTolerance), softness = at(KeySoftness);
         switch (fx.keyMode) {
         case 1:
-            colourKey(picture, edgeColour(picture), tolerance, softness);
+            colorKey(picture, edgeColor(picture), tolerance, softness);
             break;
         case 2:
             lumaKey(picture, true, tolerance, softness);
@@ -317,7 +317,7 @@ void applyLooks(QImage &picture, const Animation &fx, double t, double scale)
             lumaKey(picture, false, tolerance, softness);
             break;
         default:
-            chromaKey(picture, fx.keyColour, tolerance, softness, at(KeySpill));
+            chromaKey(picture, fx.keyColor, tolerance, softness, at(KeySpill));
             break;
         }
     }

@@ -73,7 +73,7 @@ Lut parseCubeLut(const QByteArray &text)
 {
     Lut table;
     qint64 n = 0;
-    const qint64 maxValues = qint64(MaxLutSize) * MaxLutSize * MaxLutSize * 3;
+    const qint64 maxValues = qint64(kMaxLutSize) * kMaxLutSize * kMaxLutSize * 3;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = text.indexOf('\n', start);
@@ -85,7 +85,7 @@ Lut parseCubeLut(const QByteArray &text)
             continue;
         if (line.startsWith("LUT_3D_SIZE")) {
             n = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
-            if (n > MaxLutSize) {
+            if (n > kMaxLutSize) {
                 table.error = notCubeText();
                 table.data.clear();
                 return table;

@@ -21,7 +21,7 @@ struct Lut
 // Largest file and lattice a look file may have: bigger ones are refused
 // before anything is read, so a stray path cannot exhaust memory.
 constexpr qint64 MaxLutFileBytes = 128ll * 1024 * 1024;
-constexpr int MaxLutSize = 129;
+constexpr int kMaxLutSize = 129;
 
 // The table for path, read on first use and kept (failures too) for the run; never null.
 std::shared_ptr<const Lut> readCubeLut(const QString &path);

@@ -17,11 +17,11 @@
 namespace editor {
 namespace {
 
-constexpr QImage::Format Premultiplied = QImage::Format_ARGB32_Premultiplied;
+constexpr QImage::Format kPremultiplied = QImage::Format_ARGB32_Premultiplied;
 
 QImage premultiplied(const QImage &picture)
 {
-    return picture.format() == Premultiplied ? picture : picture.convertToFormat(Premultiplied);
+    return picture.format() == kPremultiplied ? picture : picture.convertToFormat(kPremultiplied);
 }
 
 inline const QRgb *row(const QImage &image, int y)
@@ -35,12 +35,12 @@ inline QRgb scaled(QRgb v, int factor)
                  qAlpha(v) * factor / 255);
 }
 
-void colourMatte(QImage &matte, const QImage &source, const QColor &colour, double range)
+void colorMatte(QImage &matte, const QImage &source, const QColor &color, double range)
 {
     const QImage src = premultiplied(source);
     const double t = range / 100 * 255 * 1.2;
     const double s = std::max(t * 0.5, 8.0);
-    const double mr = colour.red(), mg = colour.green(), mb = colour.blue();
+    const double mr = color.red(), mg = color.green(), mb = color.blue();
     const int w = matte.width();
     const PixelRows out(matte);
     inBands(matte.height(), [&](int y0, int y1) {
@@ -95,7 +95,7 @@ QImage blurTransparent(const QImage &picture, int radius)
 
 QImage maskMatte(const Mask &mask, const QImage &source, double frame, double scale, double expand)
 {
-    QImage matte(source.size(), Premultiplied);
+    QImage matte(source.size(), kPremultiplied);
     matte.fill(Qt::transparent);
     if (matte.isNull())
         return matte;
@@ -104,7 +104,7 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
     const QPolygonF points = mask.pointsAt(frame);
     const auto at = [&](int i) { return points[i] * scale + centre; };
 
-    if (mask.kind == 0 || mask.kind == 1) {
+    if (mask.shapeKind() == MaskKind::Shape || mask.shapeKind() == MaskKind::Brush) {
         QPainterPath path = maskPathAt(mask, frame, scale, centre);
         const double edge = (mask.softOut - mask.softIn) * 0.5 * scale + expand;
         if (std::abs(edge) >= 0.5 && !path.isEmpty()) {
@@ -121,7 +121,7 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
         }
         if (soft >= 0.5)
             matte = blurMatte(matte, int(std::lround(soft)));
-    } else if (mask.kind == 2) {
+    } else if (mask.shapeKind() == MaskKind::StraightFade) {
         if (points.size() >= 2) {
             QLinearGradient g(at(0), at(1));
             g.setColorAt(0, Qt::white);
@@ -129,7 +129,7 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
             QPainter painter(&matte);
             painter.fillRect(matte.rect(), g);
         }
-    } else if (mask.kind == 3) {
+    } else if (mask.shapeKind() == MaskKind::RoundFade) {
         if (points.size() >= 2) {
             const QPointF p0 = at(0);
             const double r = std::max(QLineF(p0, at(1)).length(), 1.0);
@@ -141,9 +141,9 @@ QImage maskMatte(const Mask &mask, const QImage &source, double frame, double sc
             QPainter painter(&matte);
             painter.fillRect(matte.rect(), g);
         }
-    } else if (mask.kind == 4) {
-        if (mask.colour.isValid()) {
-            colourMatte(matte, source, mask.colour, mask.range);
+    } else if (mask.shapeKind() == MaskKind::Color) {
+        if (mask.color.isValid()) {
+            colorMatte(matte, source, mask.color, mask.range);
             if (soft >= 0.5)
                 matte = blurMatte(matte, int(std::lround(soft)));
         }
@@ -166,11 +166,11 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
     picture = premultiplied(picture);
     const double c = std::clamp(mask.amount, 0.0, 100.0) / 100;
     QImage e;
-    switch (mask.use) {
-    case 1:
+    switch (mask.useKind()) {
+    case MaskUse::Blur:
         e = blurTransparent(picture, std::max(int(std::lround((c * 58 + 2) * scale)), 1));
         break;
-    case 2: {
+    case MaskUse::Pixelate: {
         const int block = std::max(int(std::lround((c * 56 + 4) * scale)), 2);
         const QImage small = picture.scaled(std::max(picture.width() / block, 1),
                                             std::max(picture.height() / block, 1), Qt::IgnoreAspectRatio,
@@ -178,9 +178,9 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
         e = premultiplied(small.scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
         break;
     }
-    case 3:
-    case 6: {
-        const double l = mask.use == 6 ? 1.0 : c;
+    case MaskUse::BlackAndWhite:
+    case MaskUse::ColorOnly: {
+        const double l = mask.useKind() == MaskUse::ColorOnly ? 1.0 : c;
         e = picture.copy();
         eachPixel(e, [l](QRgb v) {
             const int grey = (77 * qRed(v) + 151 * qGreen(v) + 28 * qBlue(v)) >> 8;
@@ -189,7 +189,7 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
         });
         break;
     }
-    case 4: {
+    case MaskUse::Darken: {
         const double f = 1 - 0.85 * c;
         e = picture.copy();
         eachPixel(e, [f](QRgb v) {
@@ -197,7 +197,7 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
         });
         break;
     }
-    case 5: {
+    case MaskUse::Brighten: {
         const double l = 0.8 * c;
         e = picture.copy();
         eachPixel(e, [l](QRgb v) {
@@ -212,7 +212,7 @@ void applyMaskEffect(QImage &picture, const Mask &mask, const QImage &matte, dou
     }
     const QImage m = premultiplied(matte);
     const int w = std::min(picture.width(), m.width());
-    const bool outside = mask.use == 6;
+    const bool outside = mask.useKind() == MaskUse::ColorOnly;
     const PixelRows out(picture);
     inBands(std::min(picture.height(), m.height()), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
@@ -238,9 +238,10 @@ void applyMasks(QImage &picture, const Animation &fx, double frame, double scale
 {
     QList<const Mask *> cutting, changing;
     for (const Mask &mask : fx.masks) {
-        if (mask.mode == 3 || mask.use == 7 || mask.use == 8 || mask.shapes.isEmpty())
+        if (mask.modeKind() == MaskMode::TrackingOnly || mask.useKind() == MaskUse::Path
+            || mask.useKind() == MaskUse::Window || mask.shapes.isEmpty())
             continue;
-        (mask.use == 0 ? cutting : changing).append(&mask);
+        (mask.useKind() == MaskUse::CutOut ? cutting : changing).append(&mask);
     }
     if ((cutting.isEmpty() && changing.isEmpty()) || picture.isNull())
         return;
@@ -254,23 +255,24 @@ void applyMasks(QImage &picture, const Animation &fx, double frame, double scale
     if (cutting.isEmpty())
         return;
 
-    QImage matte(picture.size(), Premultiplied);
+    QImage matte(picture.size(), kPremultiplied);
     const int firstMode = cutting.first()->mode;
-    matte.fill(firstMode == 0 || firstMode == 4 ? Qt::transparent : Qt::white);
+    matte.fill(MaskMode(firstMode) == MaskMode::Add || MaskMode(firstMode) == MaskMode::Difference ? Qt::transparent
+                                                                                      : Qt::white);
     const double expand = fx.param(MaskExpand).valueAt(frame) * scale;
     {
         QPainter painter(&matte);
         for (const Mask *mask : cutting) {
-            if (mask->kind == 0 && mask->pointsAt(frame).size() < 3)
+            if (mask->shapeKind() == MaskKind::Shape && mask->pointsAt(frame).size() < 3)
                 continue;
-            switch (mask->mode) {
-            case 1:
+            switch (mask->modeKind()) {
+            case MaskMode::Subtract:
                 painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
                 break;
-            case 2:
+            case MaskMode::Intersect:
                 painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
                 break;
-            case 4:
+            case MaskMode::Difference:
                 painter.setCompositionMode(QPainter::CompositionMode_Xor);
                 break;
             default:

@@ -24,9 +24,9 @@ namespace editor {
 
 namespace {
 
-constexpr int MaxHardwareDecoders = 16;
+constexpr int kMaxHardwareDecoders = 16;
 constexpr int64_t MinHardwarePixels = 640 * 360;
-constexpr int HardwareExtraFrames = 3;
+constexpr int kHardwareExtraFrames = 3;
 constexpr int64_t DefaultFrameUs = 40000;
 constexpr int64_t ShortestFrameUs = 1000;     // 1000 fps
 constexpr int64_t LongestFrameUs = 1000000;   // 1 fps, the slowest rate a project has
@@ -35,8 +35,8 @@ constexpr int64_t MaxToleranceUs = 2000;
 // Latest time a reader works with (about 35 years): later requests mean the
 // end of any file, and time sums stay far from overflowing.
 constexpr int64_t LatestUs = int64_t(1) << 50;
-constexpr int FirstRenderNode = 128;
-constexpr int RenderNodeCount = 64;
+constexpr int kFirstRenderNode = 128;
+constexpr int kRenderNodeCount = 64;
 
 std::atomic<int> g_activeHardware {0};
 
@@ -81,7 +81,7 @@ QByteArray deviceString(AVHWDeviceType type, int adapter, const PerformanceAcces
         return {};
     }
     if (type == AV_HWDEVICE_TYPE_VAAPI || type == AV_HWDEVICE_TYPE_DRM)
-        return QByteArray("/dev/dri/renderD") + QByteArray::number(FirstRenderNode + adapter);
+        return QByteArray("/dev/dri/renderD") + QByteArray::number(kFirstRenderNode + adapter);
     // VDPAU takes an X display, which an adapter index does not name.
     return {};
 }
@@ -94,7 +94,7 @@ QList<QByteArray> deviceCandidates(AVHWDeviceType type, int adapter, const Perfo
 {
     if (type == AV_HWDEVICE_TYPE_VAAPI && adapter < 0) {
         QList<QByteArray> nodes;
-        for (int n = FirstRenderNode; n < FirstRenderNode + RenderNodeCount; ++n) {
+        for (int n = kFirstRenderNode; n < kFirstRenderNode + kRenderNodeCount; ++n) {
             const QByteArray node = QByteArray("/dev/dri/renderD") + QByteArray::number(n);
             if (QFileInfo::exists(QString::fromLatin1(node)))
                 nodes.append(node);
@@ -192,7 +192,7 @@ bool isOpaque(const QImage &image)
 
 bool saneSide(int side)
 {
-    return side >= 1 && side <= MaxFrameSide;
+    return side >= 1 && side <= kMaxFrameSide;
 }
 
 } // namespace
@@ -287,7 +287,7 @@ MediaInfo openMediaFile(const QString &path)
         info.size = QSize(s->codecpar->width, s->codecpar->height);
         const AVRational rate = streamRate(s);
         info.fps = rate.den != 0 ? double(rate.num) / rate.den : 0;
-        if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > MaxFps)
+        if (!std::isfinite(info.fps) || info.fps < 0 || info.fps > kMaxFps)
             info.fps = 0;
     }
     if (format->duration > 0)
@@ -425,7 +425,7 @@ bool MediaReader::openHardwareDecoder(const AVCodec *decoder, const QString &dec
         ctx->hw_device_ctx = device.release();
         ctx->opaque = reinterpret_cast<void *>(intptr_t(config->pix_fmt));
         ctx->get_format = pickHardwareFormat;
-        ctx->extra_hw_frames = HardwareExtraFrames;
+        ctx->extra_hw_frames = kHardwareExtraFrames;
         ctx->thread_count = 1;
         if (avcodec_open2(ctx.get(), decoder, nullptr) < 0)
             continue;
@@ -453,7 +453,7 @@ bool MediaReader::openVideoDecoder(bool allowHardware)
     const PerformanceSettings settings = m_context->performance().settings();
     const bool tryHardware = allowHardware && int64_t(par->width) * par->height >= MinHardwarePixels
                              && par->codec_id != AV_CODEC_ID_MJPEG && par->codec_id != AV_CODEC_ID_PNG
-                             && g_activeHardware.load() < MaxHardwareDecoders;
+                             && g_activeHardware.load() < kMaxHardwareDecoders;
     if (tryHardware && openHardwareDecoder(decoder, settings.decode, settings.gpu))
         return true;
     av::Codec ctx(avcodec_alloc_context3(decoder));
@@ -596,7 +596,7 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
     QSize display(source->width, source->height);
     const AVRational sar = source->sample_aspect_ratio;
     if (sar.num > 0 && sar.den > 0)
-        display.setWidth(int(std::clamp<long>(std::lround(double(source->width) * sar.num / sar.den), 1, MaxFrameSide)));
+        display.setWidth(int(std::clamp<long>(std::lround(double(source->width) * sar.num / sar.den), 1, kMaxFrameSide)));
     const QSize target = fitPictureSize(display, size);
     if (target.isEmpty())
         return {};

@@ -5,6 +5,7 @@
 #include <QVector3D>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 namespace editor {
@@ -182,21 +183,17 @@ bool cameraOverrideActive()
 
 QPainter::CompositionMode blendCompositionMode(int blend)
 {
-    switch (blend) {
-    case 1: return QPainter::CompositionMode_Plus;
-    case 2: return QPainter::CompositionMode_Multiply;
-    case 3: return QPainter::CompositionMode_Screen;
-    case 4: return QPainter::CompositionMode_Overlay;
-    case 5: return QPainter::CompositionMode_Darken;
-    case 6: return QPainter::CompositionMode_Lighten;
-    case 7: return QPainter::CompositionMode_ColorDodge;
-    case 8: return QPainter::CompositionMode_ColorBurn;
-    case 9: return QPainter::CompositionMode_HardLight;
-    case 10: return QPainter::CompositionMode_SoftLight;
-    case 11: return QPainter::CompositionMode_Difference;
-    case 12: return QPainter::CompositionMode_Exclusion;
-    default: return QPainter::CompositionMode_SourceOver;
-    }
+    // Indexed by the stored blend number; anything else draws normally.
+    static constexpr QPainter::CompositionMode kModes[] = {
+        QPainter::CompositionMode_SourceOver, QPainter::CompositionMode_Plus,
+        QPainter::CompositionMode_Multiply,   QPainter::CompositionMode_Screen,
+        QPainter::CompositionMode_Overlay,    QPainter::CompositionMode_Darken,
+        QPainter::CompositionMode_Lighten,    QPainter::CompositionMode_ColorDodge,
+        QPainter::CompositionMode_ColorBurn,  QPainter::CompositionMode_HardLight,
+        QPainter::CompositionMode_SoftLight,  QPainter::CompositionMode_Difference,
+        QPainter::CompositionMode_Exclusion,
+    };
+    return blend >= 0 && blend < int(std::size(kModes)) ? kModes[blend] : QPainter::CompositionMode_SourceOver;
 }
 
 } // namespace editor

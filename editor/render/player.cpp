@@ -77,7 +77,7 @@ void Player::startRun()
         m_workerPlaying = true;
         m_singleFrame = -1;
         m_renderNext = m_position;
-        m_samplePosition = m_position * (SoundRate / m_fps);
+        m_samplePosition = m_position * (kSoundRate / m_fps);
         m_frames.clear();
         m_playhead = m_position;
     }
@@ -167,14 +167,14 @@ void Player::startSink()
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
         if (!device.isNull()) {
             QAudioFormat format;
-            format.setSampleRate(SoundRate);
+            format.setSampleRate(kSoundRate);
             format.setChannelCount(2);
             format.setSampleFormat(QAudioFormat::Float);
             if (!device.isFormatSupported(format))
                 format.setSampleFormat(QAudioFormat::Int16);
             m_soundOut->isFloat = format.sampleFormat() == QAudioFormat::Float;
             m_sink = new QAudioSink(device, format, this);
-            m_sink->setBufferSize(format.bytesForDuration(SinkBufferUs));
+            m_sink->setBufferSize(format.bytesForDuration(kSinkBufferUs));
         }
     }
     m_latencyMs = 0;
@@ -195,7 +195,7 @@ void Player::stopSink()
 
 qint64 Player::runClockMs(bool sinkWorking, qint64 framesPlayed, qint64 elapsedMs, int latencyMs)
 {
-    return (sinkWorking ? framesPlayed * 1000 / SoundRate : elapsedMs) - latencyMs;
+    return (sinkWorking ? framesPlayed * 1000 / kSoundRate : elapsedMs) - latencyMs;
 }
 
 // The sound device's own position when there is a sink (the samples of this
@@ -218,7 +218,7 @@ void Player::tick()
             std::lock_guard lock(m_mutex);
             queued = !m_frames.empty();
         }
-        if ((queued && m_soundOut->queuedFrames() >= PrerollSoundFrames) || m_runClock.elapsed() >= PrerollMs)
+        if ((queued && m_soundOut->queuedFrames() >= kPrerollSoundFrames) || m_runClock.elapsed() >= kPrerollMs)
             startSink();
         else
             return;
@@ -267,7 +267,7 @@ void Player::workerLoop()
     for (;;) {
         m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
             return m_stopRequested || m_pendingProject || m_singleFrame >= 0
-                || (m_workerPlaying && m_frames.size() < size_t(AheadFrames));
+                || (m_workerPlaying && m_frames.size() < size_t(kAheadFrames));
         });
         if (m_stopRequested)
             break;
@@ -278,7 +278,7 @@ void Player::workerLoop()
         qint64 frame = -1;
         if (playing) {
             m_singleFrame = -1;
-            if (m_frames.size() < size_t(AheadFrames)) {
+            if (m_frames.size() < size_t(kAheadFrames)) {
                 frame = std::max(m_renderNext, m_playhead.load());
                 m_renderNext = frame + 1;
             }
@@ -327,7 +327,7 @@ void Player::workerLoop()
         }
         if (playing) {
             block.resize(4 * size_t(spf));
-            while (m_soundOut->queuedFrames() < SoundAheadFrames) {
+            while (m_soundOut->queuedFrames() < kSoundAheadFrames) {
                 qint64 pos = 0;
                 {
                     std::lock_guard guard(m_mutex);

@@ -39,11 +39,11 @@ class Player : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int AheadFrames = 4;
-    static constexpr int SoundAheadFrames = 19200; // 400 ms
-    static constexpr int PrerollSoundFrames = 4800;
-    static constexpr int PrerollMs = 700;
-    static constexpr int SinkBufferUs = 80000;
+    static constexpr int kAheadFrames = 4;
+    static constexpr int kSoundAheadFrames = 19200; // 400 ms
+    static constexpr int kPrerollSoundFrames = 4800;
+    static constexpr int kPrerollMs = 700;
+    static constexpr int kSinkBufferUs = 80000;
 
     // Without a context: the empty one.
     explicit Player(QSize pictureSize, std::shared_ptr<const EditorContext> context = {}, QObject *parent = nullptr);

@@ -4,12 +4,12 @@
 #include <cmath>
 
 namespace {
-constexpr int BlockFrames = 4800; // 100 ms
-constexpr double Silence = -100.0;
+constexpr int kBlockFrames = 4800; // 100 ms
+constexpr double kSilence = -100.0;
 
 double lufs(double meanSquare)
 {
-    return meanSquare > 0 ? 10.0 * std::log10(meanSquare) - 0.691 : Silence;
+    return meanSquare > 0 ? 10.0 * std::log10(meanSquare) - 0.691 : kSilence;
 }
 } // namespace
 
@@ -62,8 +62,8 @@ void LoudnessMeter::push(const float *samples, int frames)
                 m_truePeak = std::max(m_truePeak, std::fabs(v));
             }
         }
-        if (++m_count == BlockFrames) {
-            m_ring[size_t(m_writeIndex)] = m_energy / BlockFrames;
+        if (++m_count == kBlockFrames) {
+            m_ring[size_t(m_writeIndex)] = m_energy / kBlockFrames;
             m_writeIndex = (m_writeIndex + 1) % int(m_ring.size());
             m_filled = std::min(m_filled + 1, int(m_ring.size()));
             m_energy = 0;
@@ -85,12 +85,12 @@ double LoudnessMeter::meanOfLast(int blocks) const
 
 double LoudnessMeter::momentary() const
 {
-    return m_filled > 0 ? lufs(meanOfLast(4)) : Silence;
+    return m_filled > 0 ? lufs(meanOfLast(4)) : kSilence;
 }
 
 double LoudnessMeter::shortTerm() const
 {
-    return m_filled > 0 ? lufs(meanOfLast(30)) : Silence;
+    return m_filled > 0 ? lufs(meanOfLast(30)) : kSilence;
 }
 
 double LoudnessMeter::integrated() const
@@ -104,7 +104,7 @@ double LoudnessMeter::integrated() const
         }
     }
     if (n == 0)
-        return Silence;
+        return kSilence;
     const double relative = lufs(sum / n) - 10.0;
     sum = 0;
     n = 0;
@@ -114,10 +114,10 @@ double LoudnessMeter::integrated() const
             ++n;
         }
     }
-    return n > 0 ? lufs(sum / n) : Silence;
+    return n > 0 ? lufs(sum / n) : kSilence;
 }
 
 double amplitudeToDb(float x)
 {
-    return x <= 0.000001f ? Silence : 20.0 * std::log10(double(x));
+    return x <= 0.000001f ? kSilence : 20.0 * std::log10(double(x));
 }

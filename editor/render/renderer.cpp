@@ -18,10 +18,10 @@ namespace editor {
 
 namespace {
 
-constexpr int MaxNestingDepth = 8;
-constexpr int TransitionSeedFactor = 7919;
-constexpr int PortalMaskKind = 8;
-constexpr int TrackingOnlyMode = 3;
+constexpr int kMaxNestingDepth = 8;
+constexpr int kTransitionSeedFactor = 7919;
+constexpr int kPortalMaskKind = 8;
+constexpr int kTrackingOnlyMode = 3;
 
 const QString kCamera = QStringLiteral("camera");
 const QString kText = QStringLiteral("text");
@@ -185,7 +185,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
         Clip portalClip = tr.direction < 2 ? (outgoing ? *outgoing : Clip()) : clip;
         QList<Mask> kept;
         for (const Mask &m : std::as_const(portalClip.fx.masks)) {
-            if (m.kind != PortalMaskKind || m.mode == TrackingOnlyMode || m.shapes.isEmpty())
+            if (m.kind != kPortalMaskKind || m.mode == kTrackingOnlyMode || m.shapes.isEmpty())
                 continue;
             Mask plainMask = m;
             plainMask.kind = 0;
@@ -207,7 +207,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
         }
     }
     const double progress = (double(frame - clip.start) + 0.5) / double(L);
-    const int seed = int(uint32_t(clip.id) * uint32_t(TransitionSeedFactor) + uint32_t(frame));
+    const int seed = int(uint32_t(clip.id) * uint32_t(kTransitionSeedFactor) + uint32_t(frame));
     return transitionPicture(stages(), {.transition = tr, .outgoing = a, .incoming = b, .progress = progress,
                                         .seed = seed, .portal = portal});
 }
@@ -418,7 +418,7 @@ QImage Renderer::layerPicture(const Clip &clip, qint64 frame)
 Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
 {
     const Media *media = m_project.mediaById(clip.media);
-    if (!media || !isSequenceMedia(*media) || m_depth >= MaxNestingDepth
+    if (!media || !isSequenceMedia(*media) || m_depth >= kMaxNestingDepth
         || media->sequence == m_project.sequenceId)
         return nullptr;
     // A sequence the file no longer holds would open as the open one itself.

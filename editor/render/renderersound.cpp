@@ -10,8 +10,8 @@ namespace editor {
 
 namespace {
 
-constexpr int TrackAudio = 1;
-constexpr int VolumeBlock = 64;
+constexpr int kTrackAudio = 1;
+constexpr int kVolumeBlock = 64;
 
 float gainOf(double db)
 {
@@ -60,12 +60,12 @@ void Renderer::PitchState::process(float *samples, int count)
         if (correction > 0 && analysisIndex % 512 == 0) {
             const double period = detectPeriod();
             if (period > 0) {
-                const double semis = 12.0 * std::log2(SoundRate / period * ratio / 440.0);
+                const double semis = 12.0 * std::log2(kSoundRate / period * ratio / 440.0);
                 const double pull = std::pow(2.0, (std::round(semis) - semis) / 12.0);
                 correctionFactor = std::pow(pull, std::clamp(correction, 0, 100) / 100.0);
             }
         }
-        const double step = (1.0 - ratio * (correction > 0 ? correctionFactor : 1.0)) / double(Window);
+        const double step = (1.0 - ratio * (correction > 0 ? correctionFactor : 1.0)) / double(kWindow);
         left[size_t(writeIndex)] = samples[2 * i];
         right[size_t(writeIndex)] = samples[2 * i + 1];
         analysis[size_t(analysisIndex)] = 0.5f * (samples[2 * i] + samples[2 * i + 1]);
@@ -74,12 +74,12 @@ void Renderer::PitchState::process(float *samples, int count)
         for (int tap = 0; tap < 2; ++tap) {
             double phase = readPhase + 0.5 * tap;
             phase -= std::floor(phase);
-            const double delay = 1.0 + phase * double(Window);
+            const double delay = 1.0 + phase * double(kWindow);
             const double weight = std::pow(std::sin(std::numbers::pi * phase), 2.0);
             double at = double(writeIndex) - delay;
-            at -= std::floor(at / RingSize) * RingSize;
-            const int i0 = int(at) % RingSize;
-            const int i1 = (i0 + 1) % RingSize;
+            at -= std::floor(at / kRingSize) * kRingSize;
+            const int i0 = int(at) % kRingSize;
+            const int i1 = (i0 + 1) % kRingSize;
             const double f = at - std::floor(at);
             outL += weight * (left[size_t(i0)] + f * (left[size_t(i1)] - left[size_t(i0)]));
             outR += weight * (right[size_t(i0)] + f * (right[size_t(i1)] - right[size_t(i0)]));
@@ -88,7 +88,7 @@ void Renderer::PitchState::process(float *samples, int count)
         samples[2 * i + 1] = float(outR);
         readPhase += step;
         readPhase -= std::floor(readPhase);
-        writeIndex = (writeIndex + 1) % RingSize;
+        writeIndex = (writeIndex + 1) % kRingSize;
     }
 }
 
@@ -96,24 +96,24 @@ double Renderer::PitchState::detectPeriod() const
 {
     const int size = int(analysis.size());
     auto at = [&](int k) { return double(analysis[size_t((analysisIndex + k) % size)]); };
-    constexpr int MinLag = 48;  // 1000 Hz
-    constexpr int MaxLag = 480; // 100 Hz
-    const int span = size - MaxLag - 1;
+    constexpr int kMinLag = 48;  // 1000 Hz
+    constexpr int kMaxLag = 480; // 100 Hz
+    const int span = size - kMaxLag - 1;
     double energy = 0;
     for (int k = 0; k < span; ++k)
         energy += at(k) * at(k);
     if (energy < 1e-6)
         return 0;
-    std::array<double, MaxLag + 2> corr {};
+    std::array<double, kMaxLag + 2> corr {};
     int best = 0;
-    for (int lag = MinLag - 1; lag <= MaxLag + 1; ++lag) {
+    for (int lag = kMinLag - 1; lag <= kMaxLag + 1; ++lag) {
         double sum = 0;
         for (int k = 0; k < span; ++k)
             sum += at(k) * at(k + lag);
         corr[size_t(lag)] = sum / energy;
     }
     // The first strong peak is the period (later ones are its multiples).
-    for (int lag = MinLag; lag <= MaxLag; ++lag) {
+    for (int lag = kMinLag; lag <= kMaxLag; ++lag) {
         if (corr[size_t(lag)] > 0.6 && corr[size_t(lag)] >= corr[size_t(lag - 1)] && corr[size_t(lag)] >= corr[size_t(lag + 1)]) {
             best = lag;
             break;
@@ -242,8 +242,8 @@ bool Renderer::mixClip(const Clip &clip, int64_t start, int count, float *track)
         addInto(target, mix, 2 * n);
         return true;
     }
-    for (int k = 0; k < n; k += VolumeBlock) {
-        const int len = std::min(VolumeBlock, n - k);
+    for (int k = 0; k < n; k += kVolumeBlock) {
+        const int len = std::min(kVolumeBlock, n - k);
         const double t = double(from + k) / double(spf);
         const float gain = gainOf(volume.valueAt(clip.sourceFrameAt(t)));
         for (int i = 2 * k; i < 2 * (k + len); ++i)
@@ -261,7 +261,7 @@ void Renderer::mixSound(int64_t start, float *out, int count)
     if (m_mixScratch.size() < floats)
         m_mixScratch.resize(floats);
 
-    const QList<int32_t> ids = m_project.trackIds(TrackAudio);
+    const QList<int32_t> ids = m_project.trackIds(kTrackAudio);
     bool soloActive = false;
     for (int32_t id : ids) {
         const Track *t = m_project.track(id);

@@ -51,7 +51,7 @@ double number(const QVariantMap &o, const QString &key, double fallback)
     return ok && std::isfinite(v) ? v : fallback;
 }
 
-bool colour(const QVariantMap &o, const QString &key, QColor *out)
+bool color(const QVariantMap &o, const QString &key, QColor *out)
 {
     const auto it = o.constFind(key);
     if (it == o.constEnd() || !it->isValid() || it->isNull())
@@ -211,7 +211,7 @@ void ScriptPicture::drawPicture(const QImage &source, const QVariantMap &o, bool
     p.translate(-w2 - ox, -h2 - oy);
 
     QColor only;
-    if (colour(o, QStringLiteral("only"), &only)) {
+    if (color(o, QStringLiteral("only"), &only)) {
         QImage tinted = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QPainter t(&tinted);
         t.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -273,7 +273,7 @@ void ScriptPicture::piece(const QVariantList &pts, const QVariantMap &o)
     p.setClipPath(path, Qt::ReplaceClip);
     p.drawImage(0, 0, sourcePicture(o));
     QColor shade;
-    if (colour(o, QStringLiteral("shade"), &shade))
+    if (color(o, QStringLiteral("shade"), &shade))
         p.fillPath(path, shade);
 }
 
@@ -306,7 +306,7 @@ void ScriptPicture::quad(const QVariantList &from, const QVariantList &to, const
     p.setClipPath(path);
     p.drawImage(0, 0, sourcePicture(o));
     QColor shade;
-    if (colour(o, QStringLiteral("shade"), &shade))
+    if (color(o, QStringLiteral("shade"), &shade))
         p.fillPath(path, shade);
 }
 
@@ -360,13 +360,13 @@ void ScriptPicture::fill(const QString &c, const QVariantMap &o)
 {
     if (!target)
         return;
-    QColor colourValue = QColor::fromString(c);
-    if (c.isEmpty() || !colourValue.isValid())
-        colourValue = Qt::black;
+    QColor colorValue = QColor::fromString(c);
+    if (c.isEmpty() || !colorValue.isValid())
+        colorValue = Qt::black;
     QPainter p(target);
     p.setCompositionMode(blendModeOf(o));
     p.setOpacity(opacityOf(o));
-    p.fillRect(target->rect(), colourValue);
+    p.fillRect(target->rect(), colorValue);
 }
 
 void ScriptPicture::clear()
@@ -410,9 +410,9 @@ void ScriptPicture::paintShape(const QPainterPath &path, const QVariantMap &o)
 {
     if (!target)
         return;
-    QColor fillColour, strokeColour;
-    const bool hasFill = colour(o, QStringLiteral("fill"), &fillColour);
-    const bool hasStroke = colour(o, QStringLiteral("stroke"), &strokeColour);
+    QColor fillColor, strokeColor;
+    const bool hasFill = color(o, QStringLiteral("fill"), &fillColor);
+    const bool hasStroke = color(o, QStringLiteral("stroke"), &strokeColor);
     if (!hasFill && !hasStroke)
         return;
     double width = std::min(number(o, QStringLiteral("width"), 2.0), kSizeLimit);
@@ -420,8 +420,8 @@ void ScriptPicture::paintShape(const QPainterPath &path, const QVariantMap &o)
         width = 0.1;
     const double glow = std::min(number(o, QStringLiteral("glow"), 0.0), kMaxBlurParameter / 2);
     const bool under = flag(o, QStringLiteral("under"), false);
-    const QColor *f = hasFill ? &fillColour : nullptr;
-    const QColor *s = hasStroke ? &strokeColour : nullptr;
+    const QColor *f = hasFill ? &fillColor : nullptr;
+    const QColor *s = hasStroke ? &strokeColor : nullptr;
 
     QPainter p(target);
     p.setOpacity(opacityOf(o));
@@ -552,8 +552,8 @@ void ScriptPicture::fillGradient(QGradient &gradient, const QVariantList &stops,
 {
     if (!target)
         return;
-    auto addStop = [&](const QVariant &position, const QVariant &colourText) {
-        QColor c = QColor::fromString(colourText.toString());
+    auto addStop = [&](const QVariant &position, const QVariant &colorText) {
+        QColor c = QColor::fromString(colorText.toString());
         if (!c.isValid())
             c = Qt::transparent;
         gradient.setColorAt(std::clamp(finiteOr(position.toDouble(), 0.0), 0.0, 1.0), c);

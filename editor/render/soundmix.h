@@ -21,7 +21,7 @@ void applyGainPan(float *samples, int count, double volumeDb, int pan);
 // Sample frames of one sequence frame at 48 kHz (integer division).
 inline int samplesPerFrame(int fps)
 {
-    return SoundRate / std::max(fps, 1);
+    return kSoundRate / std::max(fps, 1);
 }
 
 // Filter, dynamics and effect state of one clip, track, bus or master.
@@ -36,11 +36,11 @@ struct Renderer::SoundState
 // delay ring, so the pitch changes while the length stays.
 struct Renderer::PitchState
 {
-    static constexpr int RingSize = 8192;
-    static constexpr int Window = 2048;
+    static constexpr int kRingSize = 8192;
+    static constexpr int kWindow = 2048;
 
-    std::array<float, RingSize> left {};
-    std::array<float, RingSize> right {};
+    std::array<float, kRingSize> left {};
+    std::array<float, kRingSize> right {};
     int writeIndex = 0;
     double readPhase = 0;
     std::array<float, 1024> analysis {};

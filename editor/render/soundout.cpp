@@ -35,7 +35,7 @@ std::vector<float> SoundOut::recent(int frames)
     std::vector<float> out;
     if (frames < 0)
         return out;
-    frames = std::min(frames, HistoryFrames);
+    frames = std::min(frames, kHistoryFrames);
     std::lock_guard guard(lock);
     out.resize(2 * size_t(frames));
     const qint64 size = qint64(m_history.size());

@@ -17,7 +17,7 @@ class SoundOut : public QIODevice
     Q_OBJECT
 
 public:
-    static constexpr int HistoryFrames = 8192;
+    static constexpr int kHistoryFrames = 8192;
 
     explicit SoundOut(QObject *parent = nullptr);
 
@@ -45,7 +45,7 @@ protected:
 
 private:
     std::deque<float> m_queue;
-    std::array<float, 2 * HistoryFrames> m_history {};
+    std::array<float, 2 * kHistoryFrames> m_history {};
     qint64 m_historyIndex = 0;
 };
 

@@ -17,7 +17,7 @@ QMimeData *ToolList::mimeData(const QList<QListWidgetItem *> &items) const
 {
     if (items.isEmpty())
         return nullptr;
-    const QString libraryKey = items.first()->data(ToolsPage::LibraryKeyRole).toString();
+    const QString libraryKey = items.first()->data(ToolsPage::kLibraryKeyRole).toString();
     if (libraryKey.isEmpty())
         return nullptr;
     auto *data = new QMimeData;
@@ -100,9 +100,9 @@ void ToolsPage::fill()
             const QString text = e->key.isEmpty()
                 ? e->title + QStringLiteral("   ") + kMiddleDot + QStringLiteral("   ") + missing : e->title;
             auto *item = new QListWidgetItem(text, m_tools);
-            item->setData(KeyRole, e->key);
-            item->setData(LibraryKeyRole, resolveToolKey(*m_context, e->key));
-            item->setData(TitleRole, e->title);
+            item->setData(kKeyRole, e->key);
+            item->setData(kLibraryKeyRole, resolveToolKey(*m_context, e->key));
+            item->setData(kTitleRole, e->title);
             if (e->key.isEmpty()) {
                 item->setFlags(Qt::ItemIsEnabled);
                 item->setForeground(LookColors::muted);
@@ -115,7 +115,7 @@ void ToolsPage::choose(QListWidgetItem *item)
 {
     if (!item)
         return;
-    const QString key = item->data(KeyRole).toString();
+    const QString key = item->data(kKeyRole).toString();
     if (key.isEmpty())
         return;
     m_chosenKey = key;
@@ -148,7 +148,7 @@ int ToolsPage::shownToolCount() const
 {
     int n = 0;
     for (int i = 0; i < m_tools->count(); ++i)
-        n += m_tools->item(i)->data(TitleRole).toString().isEmpty() ? 0 : 1;
+        n += m_tools->item(i)->data(kTitleRole).toString().isEmpty() ? 0 : 1;
     return n;
 }
 
@@ -156,7 +156,7 @@ bool ToolsPage::clickTool(const QString &title)
 {
     for (int i = 0; i < m_tools->count(); ++i) {
         QListWidgetItem *item = m_tools->item(i);
-        if (item->data(TitleRole).toString() == title) {
+        if (item->data(kTitleRole).toString() == title) {
             choose(item);
             return true;
         }

@@ -41,9 +41,9 @@ public:
     int shownToolCount() const;
     bool clickTool(const QString &title);
 
-    static constexpr int KeyRole = Qt::UserRole;
-    static constexpr int LibraryKeyRole = Qt::UserRole + 1;
-    static constexpr int TitleRole = Qt::UserRole + 2;
+    static constexpr int kKeyRole = Qt::UserRole;
+    static constexpr int kLibraryKeyRole = Qt::UserRole + 1;
+    static constexpr int kTitleRole = Qt::UserRole + 2;
 
 private:
     void fill();

@@ -30,12 +30,12 @@ void paintBrassBands(QPainter &p, const QSize &size, double t)
     const double w = size.width(), h = size.height();
     const double s = 0.45 * h;
     const double span = w + 2 * s;
-    const QColor colours[3] = {kGold, kSlate, kDark};
+    const QColor colors[3] = {kGold, kSlate, kDark};
     for (int i = 0; i < 3; ++i) {
         const double lead = smooth(clamp01((t - 0.06 * i) / 0.42)) * span;
         const double trail = smooth(clamp01((t - 0.5 - (0.12 - 0.06 * i)) / 0.38)) * span;
         if (trail < lead) {
-            p.setBrush(colours[i]);
+            p.setBrush(colors[i]);
             p.drawPolygon(QPolygonF({QPointF(trail - s, h), QPointF(trail, 0), QPointF(lead, 0), QPointF(lead - s, h)}));
         }
     }

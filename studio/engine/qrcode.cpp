@@ -202,14 +202,14 @@ long qrPenalty(const Grid &g)
     for (int pass = 0; pass < 2; ++pass) {
         for (int a = 0; a < n; ++a) {
             int run = 0;
-            bool colour = false;
+            bool color = false;
             for (int b = 0; b < n; ++b) {
                 const bool d = pass == 0 ? at(b, a) : at(a, b);
-                if (b > 0 && d == colour) {
+                if (b > 0 && d == color) {
                     ++run;
                 } else {
                     score += runScore(run);
-                    colour = d;
+                    color = d;
                     run = 1;
                 }
             }
@@ -343,7 +343,7 @@ QrMatrix encodeQr(const QByteArray &data)
     return m;
 }
 
-void QrMatrix::paintQr(QPainter *painter, const QRectF &rect, const QColor &darkColour, const QColor &light) const
+void QrMatrix::paintQr(QPainter *painter, const QRectF &rect, const QColor &darkColor, const QColor &light) const
 {
     if (size == 0 || !painter)
         return;
@@ -364,7 +364,7 @@ void QrMatrix::paintQr(QPainter *painter, const QRectF &rect, const QColor &dark
         for (int row = 0; row < size; ++row) {
             for (int col = 0; col < size; ++col) {
                 if (dark(row, col))
-                    painter->fillRect(QRectF(x0 + (col + 4) * module, y0 + (row + 4) * module, module, module), darkColour);
+                    painter->fillRect(QRectF(x0 + (col + 4) * module, y0 + (row + 4) * module, module, module), darkColor);
             }
         }
     } else {
@@ -373,7 +373,7 @@ void QrMatrix::paintQr(QPainter *painter, const QRectF &rect, const QColor &dark
         for (int row = 0; row < size; ++row) {
             for (int col = 0; col < size; ++col) {
                 if (dark(row, col))
-                    img.setPixelColor(col + 4, row + 4, darkColour);
+                    img.setPixelColor(col + 4, row + 4, darkColor);
             }
         }
         const int l = std::max(1, int(std::ceil(s * side)));

@@ -457,14 +457,14 @@ void spin(const Draw &args)
 void dip(const Draw &args)
 {
     const auto &[p, st, a, b, t, w, h] = args;
-    const QColor colours[4] = {Qt::white, Qt::black, Qt::white, QColor(217, 164, 65)};
+    const QColor colors[4] = {Qt::white, Qt::black, Qt::white, QColor(217, 164, 65)};
     if (t >= 0.5)
         p.drawImage(0, 0, b);
     double m = 1 - std::abs(t - 0.5) * 2;
     if (st.param1 == 2)
         m = m * m * m;
     p.setOpacity(m);
-    p.fillRect(QRectF(0, 0, w, h), colours[std::clamp(st.param1, 0, 3)]);
+    p.fillRect(QRectF(0, 0, w, h), colors[std::clamp(st.param1, 0, 3)]);
     p.setOpacity(1.0);
 }
 

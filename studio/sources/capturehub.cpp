@@ -115,7 +115,7 @@ struct HubInput
     bool hasStreamInfo = false;
     NetworkInput::StreamInfo info;
     QString framePixelFormat;
-    QString frameColour;
+    QString frameColor;
     double frameRate = 0;
     bool hasVideoCodec = true;
     bool closed = false;
@@ -274,7 +274,7 @@ void CaptureHub::deliverFrame(HubInput *in, const av::SharedFrame &frame)
         i.pendingFrame = frame;
         i.size = QSize(frame->width, frame->height);
         i.framePixelFormat = pixelFormatName(frame.get());
-        i.frameColour = frameColourText(frame.get());
+        i.frameColor = frameColorText(frame.get());
     });
 }
 
@@ -339,7 +339,7 @@ QList<InputStatus> CaptureHub::inputStatus()
             s.interlaced = in.info.interlaced;
         }
         s.pixelFormat = in.hasStreamInfo && !in.info.pixelFormat.isEmpty() ? in.info.pixelFormat : in.framePixelFormat;
-        s.colour = in.hasStreamInfo && !in.info.colour.isEmpty() ? in.info.colour : in.frameColour;
+        s.color = in.hasStreamInfo && !in.info.color.isEmpty() ? in.info.color : in.frameColor;
         s.converted = in.converted;
         out.append(s);
     }

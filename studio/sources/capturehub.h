@@ -50,7 +50,7 @@ struct InputStatus
     QString linkText;
     QString codec;
     QString pixelFormat;
-    QString colour;
+    QString color;
     QString sound;
     bool interlaced = false;
     qint64 converted = 0;    // pictures made since the input opened

@@ -33,7 +33,7 @@ QImage FrameConverter::convert(const AVFrame *frame)
     return out;
 }
 
-QString colourSpaceName(const AVFrame *frame)
+QString colorSpaceName(const AVFrame *frame)
 {
     switch (frame->colorspace) {
     case AVCOL_SPC_BT2020_NCL:
@@ -59,14 +59,14 @@ QString transferName(const AVFrame *frame)
     }
 }
 
-QString frameColourText(const AVFrame *frame)
+QString frameColorText(const AVFrame *frame)
 {
-    return QStringLiteral("%1 %2").arg(colourSpaceName(frame), transferName(frame));
+    return QStringLiteral("%1 %2").arg(colorSpaceName(frame), transferName(frame));
 }
 
-QString streamColourText(const AVFrame *frame)
+QString streamColorText(const AVFrame *frame)
 {
-    return QStringLiteral("%1 %2").arg(transferName(frame), colourSpaceName(frame));
+    return QStringLiteral("%1 %2").arg(transferName(frame), colorSpaceName(frame));
 }
 
 QString pixelFormatName(const AVFrame *frame)

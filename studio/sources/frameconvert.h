@@ -24,10 +24,10 @@ private:
 
 // Colour words of a frame: "BT.2020", "BT.601" or "BT.709" and "PQ (HDR)",
 // "HLG (HDR)" or "SDR".
-QString colourSpaceName(const AVFrame *frame);
+QString colorSpaceName(const AVFrame *frame);
 QString transferName(const AVFrame *frame);
 // "%1 %2": space then transfer, as the diagnostics show frames.
-QString frameColourText(const AVFrame *frame);
+QString frameColorText(const AVFrame *frame);
 // "%1 %2": transfer then space, as a stream describes itself.
-QString streamColourText(const AVFrame *frame);
+QString streamColorText(const AVFrame *frame);
 QString pixelFormatName(const AVFrame *frame);

@@ -15,7 +15,7 @@ constexpr int kSoundRate = 48000;
 
 constexpr int kFrameVideo = 1;
 constexpr int kFrameAudio = 2;
-constexpr int kColourBgrxBgra = 0;
+constexpr int kColorBgrxBgra = 0;
 constexpr int kBandwidthHighest = 100;
 constexpr int kProgressive = 1;
 constexpr int64_t kSynthesizeTimecode = INT64_MAX;
@@ -149,7 +149,7 @@ void NdiReceiver::run()
         return;
     }
     const Runtime &rt = runtime();
-    NdiRecvCreate create {{m_name.constData(), nullptr}, kColourBgrxBgra, kBandwidthHighest, false, "JORV Tremola"};
+    NdiRecvCreate create {{m_name.constData(), nullptr}, kColorBgrxBgra, kBandwidthHighest, false, "JORV Tremola"};
     void *recv = rt.recvCreate(&create);
     state(false);
     if (!recv)

@@ -121,7 +121,7 @@ void NetworkInput::run()
                 info.width = f->width;
                 info.height = f->height;
                 info.pixelFormat = pixelFormatName(f);
-                info.colour = streamColourText(f);
+                info.color = streamColorText(f);
                 info.interlaced = f->interlaced_frame;
                 if (m_handlers.onFrame)
                     m_handlers.onFrame(av::shareFrame(f));

@@ -19,7 +19,7 @@ public:
         QString protocol;    // "SRT", "RTSP", ... or "ST 2110 / RTP", "AES67 / ST 2110-30"
         QString videoCodec;
         QString pixelFormat;
-        QString colour;      // "SDR BT.709", "PQ (HDR) BT.2020", ...
+        QString color;      // "SDR BT.709", "PQ (HDR) BT.2020", ...
         QString audio;       // "%1 %2 Hz %3 ch", empty without sound
         int width = 0;
         int height = 0;

@@ -15,8 +15,8 @@ template <class S>
 QString sourceCaptureId(const S &source)
 {
     bool clear = false;
-    if constexpr (requires { source.colour.alpha(); })
-        clear = source.colour.alpha() == 0;
+    if constexpr (requires { source.color.alpha(); })
+        clear = source.color.alpha() == 0;
     else if constexpr (requires { source.color.alpha(); })
         clear = source.color.alpha() == 0;
     return sourceCaptureId(int(source.kind), source.path, clear);

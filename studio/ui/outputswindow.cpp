@@ -4,6 +4,7 @@
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
 #include "studio/engine/qrcode.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/programscreen.h"
 
@@ -580,17 +581,17 @@ void OutputWindow::showRowState(int row)
     const RowState state = m_states.value(row, RowState{-1, QString()});
     const QColor grey(170, 176, 184);
     switch (state.state) {
-    case 1:
+    case StreamEncoder::Connecting:
         cell->setText(isListenerAddress(m_outputs.network.at(row).address.trimmed())
                           ? tr("Waiting for the receiver...")
                           : tr("Connecting..."));
         cell->setForeground(grey);
         break;
-    case 2:
+    case StreamEncoder::Live:
         cell->setText(tr("Sending"));
         cell->setForeground(QColor(20, 200, 90));
         break;
-    case 4:
+    case StreamEncoder::Failed:
         cell->setText(tr("Failed"));
         cell->setForeground(QColor(232, 32, 46));
         break;

@@ -155,10 +155,10 @@ Project sampleProject()
     sub.burnIn = true;
     sub.style.font = "DejaVu Sans";
     sub.style.size = 70;
-    sub.style.colour = QColor(255, 255, 0, 200);
+    sub.style.color = QColor(255, 255, 0, 200);
     sub.style.outline = false;
     sub.style.box = true;
-    sub.style.boxColour = QColor(10, 20, 30, 40);
+    sub.style.boxColor = QColor(10, 20, 30, 40);
     sub.style.position = 2;
     sub.style.margin = 120;
     sub.style.align = 1;

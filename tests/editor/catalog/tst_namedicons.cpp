@@ -56,7 +56,7 @@ private slots:
         QVERIFY(fullyTransparent(namedIcon(name).pixmap(24).toImage()));
     }
 
-    void stateColours_data()
+    void stateColors_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<int>("state");
@@ -68,7 +68,7 @@ private slots:
         QTest::newRow("disabled") << int(QIcon::Disabled) << int(QIcon::Off) << QColor(88, 88, 94);
         QTest::newRow("disabled checked") << int(QIcon::Disabled) << int(QIcon::On) << QColor(88, 88, 94);
     }
-    void stateColours()
+    void stateColors()
     {
         QFETCH(int, mode);
         QFETCH(int, state);

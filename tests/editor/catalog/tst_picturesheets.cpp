@@ -48,11 +48,11 @@ private slots:
         const QString folder = dir.path() + "/deep/sheets";
         QVERIFY(editor::writeToolSheets(m_context, folder));
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList({"colour.png", "vfx.png"}));
-        const QImage colour(folder + "/colour.png");
-        QCOMPARE(colour.size(), QSize(1280, 3 * 204));
-        QCOMPARE(QColor(colour.pixel(10, 10)), QColor(Qt::blue));
-        QCOMPARE(QColor(colour.pixel(330, 10)), QColor(Qt::red));
-        QCOMPARE(QColor(colour.pixel(1279, 200)), QColor(30, 30, 34));
+        const QImage color(folder + "/colour.png");
+        QCOMPARE(color.size(), QSize(1280, 3 * 204));
+        QCOMPARE(QColor(color.pixel(10, 10)), QColor(Qt::blue));
+        QCOMPARE(QColor(color.pixel(330, 10)), QColor(Qt::red));
+        QCOMPARE(QColor(color.pixel(1279, 200)), QColor(30, 30, 34));
     }
 
     void designSheets()

@@ -124,7 +124,7 @@ private slots:
         QVERIFY(a.isDefault());
         QVERIFY(!a.hasKeyframes());
         QVERIFY(a.keyFrames().isEmpty());
-        QCOMPARE(a.keyColour, QColor(0, 177, 64));
+        QCOMPARE(a.keyColor, QColor(0, 177, 64));
         QVERIFY(a.bold);
         QCOMPARE(a.blurSamples, 8);
         QVERIFY(!a.overlayColor.isValid());
@@ -166,7 +166,7 @@ private slots:
         c.params[Scale].loop = LoopCycle; // a loop without keys is not stored
         QVERIFY(c.isDefault());
         Animation d;
-        d.keyColour = Qt::blue; // only stored with keying on
+        d.keyColor = Qt::blue; // only stored with keying on
         QVERIFY(d.isDefault());
         Animation e;
         e.params[Volume].value = -6;
@@ -242,7 +242,7 @@ private slots:
         a.params[Opacity].loop = LoopCycle;
         a.lut = QStringLiteral("film.cube");
         a.keyOn = true;
-        a.keyColour = Qt::blue;
+        a.keyColor = Qt::blue;
         a.keyMode = 2;
         a.curves[0] = {QPointF(0, 0)};
         a.secondary = a.secondaryMatte = a.is3d = true;
@@ -266,7 +266,7 @@ private slots:
         QCOMPARE(look.params[Volume].value, -6.0);
         QCOMPARE(look.params[Opacity], Animation().params[Opacity]);
         QVERIFY(look.lut.isEmpty() && !look.keyOn && look.keyMode == 0 && look.curves[0].isEmpty());
-        QCOMPARE(look.keyColour, QColor(0, 177, 64));
+        QCOMPARE(look.keyColor, QColor(0, 177, 64));
         QVERIFY(!look.secondary && !look.secondaryMatte && !look.is3d && look.inputSpace == 0);
         QVERIFY(look.blend == 0 && look.matte == 0 && look.masks.isEmpty() && look.tools.isEmpty());
         QVERIFY(look.effects.isEmpty() && look.motionFx.isEmpty() && look.nodes.isEmpty());

@@ -77,7 +77,7 @@ Animation fullAnimation()
     a.params[Rotation].keys.last().frame = 9000000000LL; // beyond 32 bits
     a.lut = QStringLiteral("looks/film.cube");
     a.keyOn = true;
-    a.keyColour = QColor(12, 34, 56);
+    a.keyColor = QColor(12, 34, 56);
     a.curves[0] = {QPointF(0, 0), QPointF(0.25, 0.3125), QPointF(1, 1)};
     a.curves[3] = {QPointF(0.5, 0.1234)};
     a.secondary = true;
@@ -100,7 +100,7 @@ Animation fullAnimation()
     m.opacity = 0;
     m.amount = 99.5;
     m.brush = 1;
-    m.colour = QColor(255, 0, 128);
+    m.color = QColor(255, 0, 128);
     m.range = 0;
     m.shapes = {shape(-4, {QPointF(1.5, -2), QPointF(NaN, NaN), QPointF(3, 4)}, EaseBounce,
                       {QPointF(0.5, 0), QPointF(NaN, NaN), QPointF(0, -1)}),
@@ -348,7 +348,7 @@ private slots:
         case 32: a.design = QJsonObject {{"zoom", 2}}; break;
         case 33: a.flex.lattice.shapes = {ShapeKey()}; break;
         // Qualifiers the writer drops on their own: the clip may be left out.
-        case 34: a.keyColour = Qt::blue; break;
+        case 34: a.keyColor = Qt::blue; break;
         case 35: a.font = QStringLiteral("Serif"); break;
         case 36: a.soundLook = QStringLiteral("Voice"); break;
         case 37: a.blurSamples = 3; break;
@@ -407,10 +407,10 @@ private slots:
 
         const Animation key = read("{\"key\":\"#00ff00\"}");
         QVERIFY(key.keyOn);
-        QCOMPARE(key.keyColour, QColor(0, 255, 0));
+        QCOMPARE(key.keyColor, QColor(0, 255, 0));
         const Animation badKey = read(R"({"key":"nonsense"})");
         QVERIFY(!badKey.keyOn);
-        QCOMPARE(badKey.keyColour, QColor(0, 177, 64));
+        QCOMPARE(badKey.keyColor, QColor(0, 177, 64));
         QVERIFY(read(R"({"key":"steelblue"})").keyOn);
 
         const Animation overlay = read("{\"overlayColor\":\"no colour\",\"overlayColor2\":\"#abc\"}");

@@ -193,8 +193,8 @@ void TestDocumentDamage::hugeNumbers()
     QVERIFY(p.endFrame() >= 0);
     for (const Media& m : std::as_const(p.media))
         QVERIFY(p.mediaFrames(m) >= 1);
-    QVERIFY(p.fps >= MinFps && p.fps <= MaxFps);
-    QVERIFY(p.size.width() >= MinFrameSide && p.size.height() <= MaxFrameSide);
+    QVERIFY(p.fps >= kMinFps && p.fps <= kMaxFps);
+    QVERIFY(p.size.width() >= kMinFrameSide && p.size.height() <= kMaxFrameSide);
 }
 
 void TestDocumentDamage::storedCorpus()

@@ -166,7 +166,7 @@ private slots:
         b.shapes[0].points[1] = QPointF(0, 0);
         QVERIFY(a != b);
         b = a;
-        b.colour = Qt::red;
+        b.color = Qt::red;
         QVERIFY(a != b);
         QVERIFY(!pointListsEqual({QPointF(0, 0)}, {}));
         QVERIFY(pointListsEqual({QPointF(0, 0)}, {QPointF(1e-13, 0)}));
@@ -271,10 +271,10 @@ private slots:
     {
         Animation a;
         QVERIFY(a.isPlainAt(0));
-        QVERIFY(a.isColourNeutralAt(0));
+        QVERIFY(a.isColorNeutralAt(0));
         a.params[Volume].value = -6;
         QVERIFY(a.isPlainAt(3));
-        QVERIFY(a.isColourNeutralAt(3));
+        QVERIFY(a.isColorNeutralAt(3));
 
         Animation s;
         s.params[Scale].value = 100.0000000005;
@@ -299,18 +299,18 @@ private slots:
 
         Animation look;
         look.params[LutAmount].value = 40;
-        QVERIFY(look.isColourNeutralAt(0));
+        QVERIFY(look.isColorNeutralAt(0));
         look.params[Exposure].value = 0.1;
-        QVERIFY(!look.isColourNeutralAt(0));
+        QVERIFY(!look.isColorNeutralAt(0));
         Animation curve;
         curve.curves[2] = {QPointF(0, 0), QPointF(1, 0.8)};
-        QVERIFY(!curve.isColourNeutralAt(0));
+        QVERIFY(!curve.isColorNeutralAt(0));
         Animation gain;
         gain.params[GainG].value = 1.2;
-        QVERIFY(!gain.isColourNeutralAt(0));
+        QVERIFY(!gain.isColorNeutralAt(0));
         Animation key;
         key.keyOn = true;
-        QVERIFY(!key.isColourNeutralAt(0));
+        QVERIFY(!key.isColorNeutralAt(0));
     }
 };
 

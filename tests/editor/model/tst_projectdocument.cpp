@@ -167,9 +167,9 @@ void TestProjectDocument::topLevelTolerance()
     QCOMPARE(readOk(doc({{"fps", -5}})).fps, 1);
     QCOMPARE(readOk(doc({{"fps", 29.97}})).fps, 25);
     QCOMPARE(readOk(doc({{"fps", 1e12}})).fps, 25);
-    QCOMPARE(readOk(doc({{"fps", 100000}})).fps, MaxFps);
+    QCOMPARE(readOk(doc({{"fps", 100000}})).fps, kMaxFps);
     QCOMPARE(readOk(doc({{"width", "1280"}})).size.width(), 1920);
-    QCOMPARE(readOk(doc({{"width", 0}, {"height", 99999999}})).size, QSize(MinFrameSide, MaxFrameSide));
+    QCOMPARE(readOk(doc({{"width", 0}, {"height", 99999999}})).size, QSize(kMinFrameSide, kMaxFrameSide));
     QCOMPARE(readOk(doc({{"formatVersion", 1}})).fps, 25);
     QCOMPARE(readOk(doc({{"formatVersion", "9"}})).fps, 25);
     const Project m = readOk(doc({{"media", QJsonArray {QJsonObject {{"id", 1}, {"durationUs", 5000000}}, 7}}}));
@@ -464,7 +464,7 @@ void TestProjectDocument::subtitles()
     QCOMPARE(t.language, QStringLiteral("hy"));
     QCOMPARE(t.style.size, 10);
     QCOMPARE(t.style.appearMs, 40);
-    QCOMPARE(t.style.colour, QColor(255, 255, 255));
+    QCOMPARE(t.style.color, QColor(255, 255, 255));
     QCOMPARE(t.cues.at(0).text, QStringLiteral("a"));
     QCOMPARE(t.cues.at(0).position, 0);
     QCOMPARE(t.cues.at(1).text, QStringLiteral("late"));
@@ -552,12 +552,12 @@ void TestProjectDocument::transitionJson()
     const QJsonObject plain = Transition::toJson(Transition::fromJson(QJsonObject {{"kind", "cut"}, {"length", "3"}}));
     QCOMPARE(plain.keys(), (QStringList {"ease", "kind", "length"}));
     QCOMPARE(plain.value("length").toString(), QStringLiteral("3"));
-    Transition coloured;
-    coloured.kind = "dip";
-    coloured.length = 4;
-    coloured.color = QColor(255, 16, 0);
-    QCOMPARE(Transition::toJson(coloured).value("color").toString(), QStringLiteral("#ff1000"));
-    QCOMPARE(Transition::fromJson(Transition::toJson(coloured)), coloured);
+    Transition colored;
+    colored.kind = "dip";
+    colored.length = 4;
+    colored.color = QColor(255, 16, 0);
+    QCOMPARE(Transition::toJson(colored).value("color").toString(), QStringLiteral("#ff1000"));
+    QCOMPARE(Transition::fromJson(Transition::toJson(colored)), colored);
 }
 
 void TestProjectDocument::clipLookKeptWhenWritten()

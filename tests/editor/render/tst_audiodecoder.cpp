@@ -70,7 +70,7 @@ void TestAudioDecoder::readsForwardWithoutSeeking()
     AudioDecoder d;
     QVERIFY(openAudioDecoder(d, path(QStringLiteral("long.wav"))));
     std::vector<float> out(4800 * 2);
-    const int64_t at = 10 * SoundRate;
+    const int64_t at = 10 * kSoundRate;
     readAudio(d, at, out.data(), 4800);
     QVERIFY(d.started);
     QCOMPARE(d.bufferStart, at);
@@ -85,8 +85,8 @@ void TestAudioDecoder::readsForwardWithoutSeeking()
         QVERIFY(std::fabs(peakOf(out) - 0.5f) < 0.01f);
     }
     // A read before the buffer seeks back.
-    readAudio(d, SoundRate, out.data(), 4800);
-    QCOMPARE(d.bufferStart, int64_t(SoundRate));
+    readAudio(d, kSoundRate, out.data(), 4800);
+    QCOMPARE(d.bufferStart, int64_t(kSoundRate));
     QVERIFY(std::fabs(peakOf(out) - 0.5f) < 0.01f);
 }
 
@@ -102,8 +102,8 @@ void TestAudioDecoder::monoAndOtherRates()
     QFETCH(QString, file);
     AudioDecoder d;
     QVERIFY(openAudioDecoder(d, path(file)));
-    std::vector<float> out(SoundRate * 2);
-    readAudio(d, 0, out.data(), SoundRate);
+    std::vector<float> out(kSoundRate * 2);
+    readAudio(d, 0, out.data(), kSoundRate);
     // One second at 48 kHz holds a thousand periods of the tone, on both channels.
     QVERIFY2(qAbs(risingCrossings(out) - 1000) <= 2, qPrintable(QString::number(risingCrossings(out))));
     float diff = 0;
@@ -118,13 +118,13 @@ void TestAudioDecoder::pastTheEndIsSilence()
     AudioDecoder d;
     QVERIFY(openAudioDecoder(d, path(QStringLiteral("short.wav"))));
     // 0.5 s before the end and 0.5 s beyond it.
-    const int64_t at = 2 * SoundRate;
-    std::vector<float> out(SoundRate * 2);
-    readAudio(d, at, out.data(), SoundRate);
-    QVERIFY(peakOf(out, 0, size_t(SoundRate / 2 - 100) * 2) > 0.2f);
-    QCOMPARE(peakOf(out, size_t(SoundRate / 2 + 100) * 2), 0.0f);
+    const int64_t at = 2 * kSoundRate;
+    std::vector<float> out(kSoundRate * 2);
+    readAudio(d, at, out.data(), kSoundRate);
+    QVERIFY(peakOf(out, 0, size_t(kSoundRate / 2 - 100) * 2) > 0.2f);
+    QCOMPARE(peakOf(out, size_t(kSoundRate / 2 + 100) * 2), 0.0f);
     QVERIFY(d.endOfFile);
-    readAudio(d, at + SoundRate, out.data(), SoundRate);
+    readAudio(d, at + kSoundRate, out.data(), kSoundRate);
     QCOMPARE(peakOf(out), 0.0f);
 }
 
@@ -188,10 +188,10 @@ void TestAudioDecoder::channelsChangingMidStream()
 
     AudioDecoder d;
     QVERIFY(openAudioDecoder(d, both));
-    std::vector<float> sound(2 * SoundRate * 2);
-    readAudio(d, 0, sound.data(), 2 * SoundRate);
+    std::vector<float> sound(2 * kSoundRate * 2);
+    readAudio(d, 0, sound.data(), 2 * kSoundRate);
     // A tone in both halves, at the same pitch: about 1000 rising crossings a second.
-    const std::vector<float> late(sound.begin() + SoundRate * 2 + 9600, sound.begin() + SoundRate * 2 + 9600 + 9600);
+    const std::vector<float> late(sound.begin() + kSoundRate * 2 + 9600, sound.begin() + kSoundRate * 2 + 9600 + 9600);
     QVERIFY2(peakOf(late) > 0.05f, qPrintable(QString::number(peakOf(late))));
     QVERIFY2(qAbs(risingCrossings(late) - 100) <= 2, qPrintable(QString::number(risingCrossings(late))));
 }

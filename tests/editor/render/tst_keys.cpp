@@ -8,10 +8,10 @@ using namespace editor;
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour)
+QImage solid(int w, int h, QRgb color)
 {
     QImage image(w, h, QImage::Format_RGB32);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 
@@ -24,9 +24,9 @@ QImage ramp(int w, int h)
     return image;
 }
 
-QRgb keyedPixel(QRgb colour, const QColor &key, double tolerance, double softness, double spill)
+QRgb keyedPixel(QRgb color, const QColor &key, double tolerance, double softness, double spill)
 {
-    QImage picture = solid(1, 1, colour);
+    QImage picture = solid(1, 1, color);
     chromaKey(picture, key, tolerance, softness, spill);
     return picture.pixel(0, 0);
 }
@@ -40,7 +40,7 @@ class TestKeys : public QObject
     Q_OBJECT
 
 private slots:
-    void chromaKeyRemovesTheKeyColour()
+    void chromaKeyRemovesTheKeyColor()
     {
         QImage picture = solid(8, 8, qRgb(0, 177, 64));
         picture.setPixel(3, 3, qRgb(200, 40, 90));
@@ -106,45 +106,45 @@ private slots:
         QCOMPARE(keyedPixel(qRgb(100, 120, 250), QColor(20, 40, 220), 10, 10, 100), qRgba(100, 120, 120, 255));
     }
 
-    void edgeColourIsTheBorderMedian()
+    void edgeColorIsTheBorderMedian()
     {
         QImage picture = solid(40, 30, qRgb(10, 200, 30));
         picture.setPixel(0, 0, qRgb(255, 0, 0));
         for (int y = 5; y < 25; ++y)
             for (int x = 5; x < 35; ++x)
                 picture.setPixel(x, y, qRgb(90, 90, 90));
-        QCOMPARE(edgeColour(picture), QColor(10, 200, 30));
-        QVERIFY(!edgeColour(QImage()).isValid());
-        QCOMPARE(edgeColour(solid(1, 1, qRgb(1, 2, 3))), QColor(1, 2, 3));
+        QCOMPARE(edgeColor(picture), QColor(10, 200, 30));
+        QVERIFY(!edgeColor(QImage()).isValid());
+        QCOMPARE(edgeColor(solid(1, 1, qRgb(1, 2, 3))), QColor(1, 2, 3));
     }
 
-    void colourKeyTakesTheBorder()
+    void colorKeyTakesTheBorder()
     {
         QImage picture = solid(20, 20, qRgb(50, 60, 200));
         for (int y = 8; y < 12; ++y)
             for (int x = 8; x < 12; ++x)
                 picture.setPixel(x, y, qRgb(250, 250, 10));
-        colourKey(picture, edgeColour(picture), 40, 40);
+        colorKey(picture, edgeColor(picture), 40, 40);
         QCOMPARE(picture.pixel(0, 0), 0u);
         QCOMPARE(picture.pixel(10, 10), qRgba(250, 250, 10, 255));
 
         QImage one = solid(1, 1, qRgb(5, 6, 7));
-        colourKey(one, edgeColour(one), 1, 0);
+        colorKey(one, edgeColor(one), 1, 0);
         QCOMPARE(one.pixel(0, 0), 0u);
     }
 
-    void colourKeyRamp()
+    void colorKeyRamp()
     {
         // lo = 12, hi = 12 + 15 = 27: distance 20 is (20 - 12) x 255 / 15 = 136.
         QImage picture = solid(1, 1, qRgb(120, 100, 100));
-        colourKey(picture, QColor(100, 100, 100), 10, 10);
+        colorKey(picture, QColor(100, 100, 100), 10, 10);
         QCOMPARE(qAlpha(picture.pixel(0, 0)), 136);
     }
 
     void lumaKeys_data()
     {
         QTest::addColumn<bool>("keepBright");
-        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRgb>("color");
         QTest::addColumn<int>("alpha");
         // tolerance 1, softness 0: lo 1.6, hi 3.6.
         QTest::newRow("dark background: black goes") << true << qRgb(0, 0, 0) << 0;
@@ -157,9 +157,9 @@ private slots:
     void lumaKeys()
     {
         QFETCH(bool, keepBright);
-        QFETCH(QRgb, colour);
+        QFETCH(QRgb, color);
         QFETCH(int, alpha);
-        QImage picture = solid(2, 2, colour);
+        QImage picture = solid(2, 2, color);
         lumaKey(picture, keepBright, 1, 0);
         QCOMPARE(qAlpha(picture.pixel(1, 1)), alpha);
     }

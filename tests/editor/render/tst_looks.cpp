@@ -12,10 +12,10 @@ using namespace editor;
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour, QImage::Format format = QImage::Format_RGB32)
+QImage solid(int w, int h, QRgb color, QImage::Format format = QImage::Format_RGB32)
 {
     QImage image(w, h, format);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(qAlpha(picture.pixel(1, 1)), 255);
     }
 
-    void colourCorrectionsGoThroughTheEngine()
+    void colorCorrectionsGoThroughTheEngine()
     {
         const QImage source = noise(32, 24, 7);
         QImage picture = source;
@@ -346,7 +346,7 @@ private slots:
     void keyEndsTheChain_data()
     {
         QTest::addColumn<int>("mode");
-        QTest::addColumn<QRgb>("colour");
+        QTest::addColumn<QRgb>("color");
         QTest::newRow("chroma") << 0 << qRgb(0, 177, 64);
         QTest::newRow("edges") << 1 << qRgb(200, 30, 30);
         QTest::newRow("dark background") << 2 << qRgb(0, 0, 0);
@@ -356,8 +356,8 @@ private slots:
     void keyEndsTheChain()
     {
         QFETCH(int, mode);
-        QFETCH(QRgb, colour);
-        QImage picture = solid(10, 10, colour);
+        QFETCH(QRgb, color);
+        QImage picture = solid(10, 10, color);
         Animation fx = look();
         fx.keyOn = true;
         fx.keyMode = mode;

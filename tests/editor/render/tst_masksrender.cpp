@@ -6,10 +6,10 @@ using namespace editor;
 
 namespace {
 
-QImage solid(int w, int h, QRgb colour, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
+QImage solid(int w, int h, QRgb color, QImage::Format format = QImage::Format_ARGB32_Premultiplied)
 {
     QImage image(w, h, format);
-    image.fill(colour);
+    image.fill(color);
     return image;
 }
 
@@ -210,11 +210,11 @@ private slots:
         QVERIFY(alphaAt(matte, 39, 5) < 10);
     }
 
-    void colourMaskIgnoresTransparentPixels()
+    void colorMaskIgnoresTransparentPixels()
     {
         Mask m;
         m.kind = 4;
-        m.colour = QColor(200, 10, 10);
+        m.color = QColor(200, 10, 10);
         ShapeKey key;
         key.points = {QPointF(0, 0)};
         m.shapes = {key};
@@ -227,7 +227,7 @@ private slots:
         QCOMPARE(matte.pixel(2, 0), 0u);
     }
 
-    void colourOnlyInside()
+    void colorOnlyInside()
     {
         Animation fx;
         Mask m = rectMask(QRectF(-5, -5, 10, 10), 0, 6);

@@ -13,21 +13,21 @@ namespace {
 
 const QSize kFrame(160, 90);
 
-QImage solid(QSize size, QColor colour)
+QImage solid(QSize size, QColor color)
 {
     QImage p(size, QImage::Format_ARGB32);
-    p.fill(colour);
+    p.fill(color);
     return p;
 }
 
 // Left half opaque in the colour, right half fully transparent.
-QImage halfTransparent(QSize size, QColor colour)
+QImage halfTransparent(QSize size, QColor color)
 {
     QImage p(size, QImage::Format_ARGB32);
     p.fill(Qt::transparent);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width() / 2; ++x)
-            p.setPixelColor(x, y, colour);
+            p.setPixelColor(x, y, color);
     return p;
 }
 

@@ -59,7 +59,7 @@ private slots:
     void init() { calls().clear(); }
     void cleanup() { m_pic.endFrame(); }
 
-    void rectNeedsAColour()
+    void rectNeedsAColor()
     {
         begin(canvas());
         m_pic.rect(0, 0, 100, 50, {});

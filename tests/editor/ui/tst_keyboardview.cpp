@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(tipAt(cellOf(v, "Shift")), QStringLiteral("-"));
     }
 
-    void groupColours()
+    void groupColors()
     {
         QCOMPARE(editor::groupColor(0), QColor(74, 144, 226));
         QCOMPARE(editor::groupColor(-3), QColor(74, 144, 226));

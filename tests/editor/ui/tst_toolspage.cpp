@@ -11,7 +11,7 @@ namespace {
 QListWidgetItem *row(QListWidget *list, const QString &title)
 {
     for (int i = 0; i < list->count(); ++i)
-        if (list->item(i)->data(editor::ToolsPage::TitleRole).toString() == title)
+        if (list->item(i)->data(editor::ToolsPage::kTitleRole).toString() == title)
             return list->item(i);
     return nullptr;
 }

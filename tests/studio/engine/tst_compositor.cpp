@@ -31,10 +31,10 @@ Scene sceneOf(qint64 id, const QList<Source> &sources)
     return scene;
 }
 
-QImage solid(const QSize &size, QColor colour)
+QImage solid(const QSize &size, QColor color)
 {
     QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
+    picture.fill(color);
     return picture;
 }
 
@@ -792,20 +792,20 @@ void TestCompositor::zoomKeepsGraphicsStill()
     CompositorTables tables;
     CompositorHooks &hooks = tables.hooks;
     hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-    Source colour = source(1, 1, QRectF(0.5, 0.5, 0.25, 0.25));
-    colour.color = Qt::red;
+    Source color = source(1, 1, QRectF(0.5, 0.5, 0.25, 0.25));
+    color.color = Qt::red;
     Source panel = source(2, 25, QRectF(0.5, 0.5, 0.25, 0.25));
     Compositor c(nullptr);
     c.setTables(publish(tables));
-    c.setScene(sceneOf(1, {colour}));
+    c.setScene(sceneOf(1, {color}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(255, 0, 0)); // zoomed
     c.setScene(sceneOf(1, {panel}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0)); // stays put
     QVERIFY(c.render(QSize(100, 100), 0).pixel(60, 60) != qRgb(0, 0, 0));
-    c.setScene(sceneOf(1, {source(3, 21), colour}));
+    c.setScene(sceneOf(1, {source(3, 21), color}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0)); // a 3D studio turns the zoom off
     c.useVirtualCamera = false;
-    c.setScene(sceneOf(1, {colour}));
+    c.setScene(sceneOf(1, {color}));
     QCOMPARE(c.render(QSize(100, 100), 0).pixel(90, 90), qRgb(0, 0, 0));
 }
 
@@ -877,10 +877,10 @@ void TestCompositor::testPattern()
 void TestCompositor::slideshowTimed()
 {
     CompositorTables tables;
-    const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::white};
+    const QList<QColor> colors{Qt::red, Qt::green, Qt::blue, Qt::white};
     CompositorHooks &hooks = tables.hooks;
     hooks.slidesList = [](const QString &) { return QStringList{"0", "1", "2", "3"}; };
-    hooks.slidesImage = [&](const QString &path) { return solid(QSize(16, 9), colours.at(path.toInt())); };
+    hooks.slidesImage = [&](const QString &path) { return solid(QSize(16, 9), colors.at(path.toInt())); };
     Source show = source(9, 13);
     show.text = QStringLiteral("2.5");
     Compositor c(nullptr);

@@ -17,21 +17,21 @@
 
 namespace {
 
-Source layer(qint64 id, int kind, QColor colour = Qt::white, QRectF rect = QRectF(0, 0, 1, 1))
+Source layer(qint64 id, int kind, QColor color = Qt::white, QRectF rect = QRectF(0, 0, 1, 1))
 {
     Source s;
     s.id = id;
     s.kind = kind;
-    s.color = colour;
+    s.color = color;
     s.rect = rect;
     return s;
 }
 
-Scene colourScene(qint64 id, QColor colour)
+Scene colorScene(qint64 id, QColor color)
 {
     Scene s;
     s.id = id;
-    s.sources = {layer(id * 10, 1, colour)};
+    s.sources = {layer(id * 10, 1, color)};
     return s;
 }
 
@@ -149,10 +149,10 @@ void TestLiveEngine::mixProgressesAndCompletes()
 {
     LiveEngine engine(nullptr, nullptr);
     engine.setCanvas(QSize(320, 180), 30);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
     QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
-    engine.startTransition(0, 1000, colourScene(2, Qt::blue), QString(), 0);
+    engine.startTransition(0, 1000, colorScene(2, Qt::blue), QString(), 0);
 
     QList<double> positions;
     QList<int> reds;
@@ -180,7 +180,7 @@ void TestLiveEngine::mixProgressesAndCompletes()
 void TestLiveEngine::automaticPositionsAtFiftyTicks()
 {
     LiveEngine engine(nullptr, nullptr);
-    engine.startTransition(1, 1000, colourScene(2, Qt::blue), QString(), 0);
+    engine.startTransition(1, 1000, colorScene(2, Qt::blue), QString(), 0);
     int ticks = 0;
     for (qint64 now = 100;; now += 20, ++ticks) {
         const auto t = engine.stepTransition(now);
@@ -213,8 +213,8 @@ void TestLiveEngine::transitionKindsDraw()
     QFETCH(QColor, left);
     QFETCH(QColor, right);
     LiveEngine engine(nullptr, nullptr);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
-    engine.incomingCompositor.setScene(colourScene(2, Qt::blue));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
+    engine.incomingCompositor.setScene(colorScene(2, Qt::blue));
     LiveEngine::ActiveTransition t;
     t.kind = LiveEngine::ActiveTransition::Kind(kind);
     const QImage picture = engine.compose(QSize(1920, 1080), 10, t, position, true);
@@ -227,10 +227,10 @@ void TestLiveEngine::transitionKindsDraw()
 void TestLiveEngine::stingerCutsAtTheHalf()
 {
     LiveEngine engine(nullptr, nullptr);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
     // A stinger video without a picture yet: only the base is drawn, the cut still happens.
-    engine.startTransition(2, 1000, colourScene(2, Qt::blue), "stinger:intro.webm", 0);
+    engine.startTransition(2, 1000, colorScene(2, Qt::blue), "stinger:intro.webm", 0);
     for (qint64 now : {0, 490, 500}) {
         const auto t = engine.stepTransition(now);
         engine.emitTransitionOutcome(t);
@@ -241,7 +241,7 @@ void TestLiveEngine::stingerCutsAtTheHalf()
     QCOMPARE(progress.at(1).at(1).toDouble(), 0.0);
     QCOMPARE(progress.at(2).at(1).toDouble(), 1.0);
     // The built-in stinger paints over the base and ends on the incoming scene.
-    engine.startTransition(2, 800, colourScene(3, Qt::green), "builtin:1", 0);
+    engine.startTransition(2, 800, colorScene(3, Qt::green), "builtin:1", 0);
     qint64 now = 1000;
     for (;; now += 100) {
         const auto t = engine.stepTransition(now);
@@ -256,7 +256,7 @@ void TestLiveEngine::cutCompletesOnSecondTick()
 {
     LiveEngine engine(nullptr, nullptr);
     QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
-    engine.startTransition(0, 0, colourScene(2, Qt::blue), QString(), 0);
+    engine.startTransition(0, 0, colorScene(2, Qt::blue), QString(), 0);
     auto t = engine.stepTransition(40);
     QVERIFY(t.snapshot && !t.completed);
     t = engine.stepTransition(73);
@@ -266,7 +266,7 @@ void TestLiveEngine::cutCompletesOnSecondTick()
     QCOMPARE(engine.programCompositor.scene().id, qint64(2));
 
     // A T-bar cut: position 1 completes on the next tick.
-    engine.beginManualTransition(colourScene(3, Qt::green));
+    engine.beginManualTransition(colorScene(3, Qt::green));
     engine.setTransitionPosition(1.0);
     QVERIFY(engine.stepTransition(100).completed);
     QCOMPARE(engine.programCompositor.scene().id, qint64(3));
@@ -275,8 +275,8 @@ void TestLiveEngine::cutCompletesOnSecondTick()
 void TestLiveEngine::styleTransitionCompletes()
 {
     LiveEngine engine(nullptr, nullptr);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
-    engine.startTransition(3, 600, colourScene(2, Qt::blue), QString(), 2);
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
+    engine.startTransition(3, 600, colorScene(2, Qt::blue), QString(), 2);
     for (qint64 now = 0;; now += 100) {
         const auto t = engine.stepTransition(now);
         if (t.completed)
@@ -290,10 +290,10 @@ void TestLiveEngine::styleTransitionCompletes()
 void TestLiveEngine::cancelReturnsToProgram()
 {
     LiveEngine engine(nullptr, nullptr);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     QSignalSpy progress(&engine, &LiveEngine::transitionProgress);
     QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
-    engine.beginManualTransition(colourScene(2, Qt::blue));
+    engine.beginManualTransition(colorScene(2, Qt::blue));
     engine.setTransitionPosition(0.6);
     auto t = engine.stepTransition(0);
     engine.emitTransitionOutcome(t);
@@ -322,9 +322,9 @@ void TestLiveEngine::secondTransitionReplacesFirst()
 {
     LiveEngine engine(nullptr, nullptr);
     QSignalSpy finished(&engine, &LiveEngine::transitionFinished);
-    engine.startTransition(0, 1000, colourScene(2, Qt::blue), QString(), 0);
+    engine.startTransition(0, 1000, colorScene(2, Qt::blue), QString(), 0);
     engine.emitTransitionOutcome(engine.stepTransition(0));
-    engine.startTransition(0, 200, colourScene(3, Qt::green), QString(), 0);
+    engine.startTransition(0, 200, colorScene(3, Qt::green), QString(), 0);
     engine.emitTransitionOutcome(engine.stepTransition(100));
     QCOMPARE(finished.size(), 0);
     engine.emitTransitionOutcome(engine.stepTransition(300));
@@ -345,7 +345,7 @@ void TestLiveEngine::fadeToBlackTakesOneSecond()
     QFETCH(int, rate);
     LiveEngine engine(nullptr, nullptr);
     engine.setCanvas(QSize(64, 36), rate);
-    engine.programCompositor.setScene(colourScene(1, QColor(200, 150, 100)));
+    engine.programCompositor.setScene(colorScene(1, QColor(200, 150, 100)));
     QCOMPARE(QColor(engine.compose(QSize(64, 36), 0, std::nullopt, 0, true).pixel(1, 1)), QColor(200, 150, 100));
     engine.setFadeToBlack(true);
     for (int i = 0; i < rate; ++i)
@@ -601,7 +601,7 @@ void TestLiveEngine::replayPictureFitted()
         LiveEngine engine(nullptr, nullptr);
         engine.setCanvas(QSize(320, 180), 30);
         engine.setReplayTag(false);
-        engine.programCompositor.setScene(colourScene(1, Qt::red));
+        engine.programCompositor.setScene(colorScene(1, Qt::red));
         ReplayLook look;
         look.transition = ReplayLook::Transition::Cut;
         engine.setReplayLook(look);
@@ -682,7 +682,7 @@ void TestLiveEngine::replayStoreGetsOnePictureATick()
     engine.setCanvas(QSize(320, 180), 30);
     engine.setReplayKeep(true, 10);
     for (qint64 now = 0; now < 1000; now += 100) {
-        engine.programCompositor.setScene(colourScene(1, QColor(int(now / 4), 0, 0))); // no still repeats
+        engine.programCompositor.setScene(colorScene(1, QColor(int(now / 4), 0, 0))); // no still repeats
         engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
         engine.compose(QSize(320, 180), now, std::nullopt, 0, true);
         engine.compose(QSize(128, 72), now, std::nullopt, 0, true);
@@ -712,7 +712,7 @@ void TestLiveEngine::outputOnMainEncoderReplacesMainFeed()
 
     LiveEngine engine(nullptr, &main);
     engine.setCanvas(QSize(320, 180), 30);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     OutputConfig zoomed;
     zoomed.encoder = &main;
     zoomed.size = QSize(320, 180);
@@ -749,7 +749,7 @@ void TestLiveEngine::ownSceneOutputsRunAsJobs()
     LiveEngine engine(nullptr, nullptr);
     OutputConfig c;
     c.kind = OutputConfig::OwnScene;
-    c.scene = colourScene(4, Qt::green);
+    c.scene = colorScene(4, Qt::green);
     c.encoder = &own;
     c.size = s.size;
     engine.setOutputs({c});
@@ -775,7 +775,7 @@ void TestLiveEngine::ownSceneOutputsRunAsJobs()
 void TestLiveEngine::overlaysOnlyWithOverlays()
 {
     LiveEngine engine(nullptr, nullptr);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     Scene overlay;
     overlay.id = 9;
     overlay.sources = {layer(90, 1, Qt::yellow, QRectF(0, 0, 0.25, 0.25))};
@@ -843,7 +843,7 @@ void TestLiveEngine::wipeFadesTheTagIn()
     QCOMPARE(engine.replayWipe(), 140.0 / 240);
     engine.stepReplay(200);
     QCOMPARE(engine.replayWipe(), 1.0);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
     engine.stepReplay(100 + 3800); // 100 ms from the end: the band moves back
     const QImage picture = engine.compose(QSize(640, 360), 3900, std::nullopt, 0, true);
     QCOMPARE(QColor(picture.pixel(635, 180)), QColor(Qt::red)); // live is right of the band
@@ -879,9 +879,9 @@ void TestLiveEngine::transitionReceiversMayCallBack()
             [&](double, double) { runningSeen.append(engine.transitionRunning()); }, Qt::DirectConnection);
     connect(&engine, &LiveEngine::transitionFinished, &engine, [&](bool completed) {
         if (completed && engine.programCompositor.scene().id == 2)
-            engine.startTransition(1, 100, colourScene(3, Qt::green), QString(), 0);
+            engine.startTransition(1, 100, colorScene(3, Qt::green), QString(), 0);
     }, Qt::DirectConnection);
-    engine.startTransition(0, 100, colourScene(2, Qt::blue), QString(), 0);
+    engine.startTransition(0, 100, colorScene(2, Qt::blue), QString(), 0);
     engine.emitTransitionOutcome(engine.stepTransition(0));
     engine.emitTransitionOutcome(engine.stepTransition(100));
     QCOMPARE(engine.programCompositor.scene().id, qint64(2));

@@ -10,22 +10,22 @@ using namespace VideoLayout;
 
 namespace {
 
-Scene colourScene(qint64 id, QColor colour)
+Scene colorScene(qint64 id, QColor color)
 {
     Source s;
     s.id = id * 10;
     s.kind = 1;
-    s.color = colour;
+    s.color = color;
     Scene scene;
     scene.id = id;
     scene.sources = {s};
     return scene;
 }
 
-QImage solid(QSize size, QColor colour)
+QImage solid(QSize size, QColor color)
 {
     QImage p(size, QImage::Format_RGB32);
-    p.fill(colour);
+    p.fill(color);
     return p;
 }
 
@@ -255,7 +255,7 @@ void TestVideoLayout::pictureInPicturePlacedExactly()
     LiveEngine engine(nullptr, nullptr);
     const QSize size(1920, 1080);
     engine.setCanvas(size, 30);
-    engine.setLaneScene(1, colourScene(2, Qt::blue));
+    engine.setLaneScene(1, colorScene(2, Qt::blue));
     engine.setVideoLayout(6, 0, kIdentityPlaces);
     engine.stepLayout(0);
     const QImage program = solid(size, Qt::red);
@@ -278,7 +278,7 @@ void TestVideoLayout::halvesPlacedAndSwapped()
     for (const bool swapped : {false, true}) {
         LiveEngine engine(nullptr, nullptr);
         const QSize size(640, 360);
-        engine.setLaneScene(1, colourScene(2, Qt::blue));
+        engine.setLaneScene(1, colorScene(2, Qt::blue));
         engine.setVideoLayout(1, 0, swapped ? Places{1, 0, 2, 3} : kIdentityPlaces);
         engine.stepLayout(0);
         const QImage out = engine.composeVideoLayout(size, size, 0, solid(size, Qt::red));
@@ -331,8 +331,8 @@ void TestVideoLayout::largeCanvasDrawsScenesAtHalf()
 {
     LiveEngine engine(nullptr, nullptr);
     engine.setCanvas(QSize(3840, 2160), 30);
-    engine.programCompositor.setScene(colourScene(1, Qt::red));
-    engine.setLaneScene(1, colourScene(2, Qt::blue));
+    engine.programCompositor.setScene(colorScene(1, Qt::red));
+    engine.setLaneScene(1, colorScene(2, Qt::blue));
     engine.setVideoLayout(2, 0, kIdentityPlaces);
     engine.stepLayout(0);
     const QImage out = engine.compose(QSize(3840, 2160), 0, std::nullopt, 0, true);

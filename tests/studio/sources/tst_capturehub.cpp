@@ -294,7 +294,7 @@ private slots:
         QVERIFY(s.measuredRate > 0);
         QVERIFY(qAbs(s.nominalRate - 25.0) < 0.01);
         QCOMPARE(s.pixelFormat, QStringLiteral("yuv420p"));
-        QCOMPARE(s.colour.split(QLatin1Char(' ')).last(), QStringLiteral("SDR"));
+        QCOMPARE(s.color.split(QLatin1Char(' ')).last(), QStringLiteral("SDR"));
         QVERIFY(s.codec.isEmpty());
         QCOMPARE(s.kbps, qint64(0));
         hub.pauseVideo(id);

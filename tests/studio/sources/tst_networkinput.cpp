@@ -135,7 +135,7 @@ private:
         QCOMPARE(seen.info.width, 320);
         QCOMPARE(seen.info.height, 240);
         QCOMPARE(seen.info.pixelFormat, QStringLiteral("yuv420p"));
-        QVERIFY(seen.info.colour.startsWith(QStringLiteral("SDR ")));
+        QVERIFY(seen.info.color.startsWith(QStringLiteral("SDR ")));
         QVERIFY2(seen.info.audio.startsWith(QStringLiteral("aac 48000 Hz")), qPrintable(seen.info.audio));
         QVERIFY(seen.info.kbps > 0);
         QVERIFY(!seen.info.interlaced);

@@ -16,7 +16,7 @@ struct FakeSource
 {
     int kind = 0;
     QString path;
-    QColor colour = Qt::white;
+    QColor color = Qt::white;
 };
 
 } // namespace

@@ -20,16 +20,16 @@
 
 namespace {
 
-QString writePage(const QString &path, const QString &colour)
+QString writePage(const QString &path, const QString &color)
 {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
-        f.write(QStringLiteral("<html><body style='margin:0;background:%1'></body></html>").arg(colour).toUtf8());
+        f.write(QStringLiteral("<html><body style='margin:0;background:%1'></body></html>").arg(color).toUtf8());
     return path;
 }
 
 // Asks for the picture as the engine does until its centre has the colour.
-bool waitForColour(CaptureHub &hub, const QString &id, QColor colour, int timeoutMs = 20000)
+bool waitForColor(CaptureHub &hub, const QString &id, QColor color, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();
@@ -37,8 +37,8 @@ bool waitForColour(CaptureHub &hub, const QString &id, QColor colour, int timeou
         const QImage p = hub.sourcePicture(id);
         if (!p.isNull()) {
             const QColor c = p.pixelColor(p.width() / 2, p.height() / 2);
-            if (qAbs(c.red() - colour.red()) < 8 && qAbs(c.green() - colour.green()) < 8
-                && qAbs(c.blue() - colour.blue()) < 8)
+            if (qAbs(c.red() - color.red()) < 8 && qAbs(c.green() - color.green()) < 8
+                && qAbs(c.blue() - color.blue()) < 8)
                 return true;
         }
         QTest::qWait(50);
@@ -90,12 +90,12 @@ private slots:
         hub.setPageDemand({id}, {}, {});
         hub.setWanted({id});
         QVERIFY(hub.browserInput(id));
-        QVERIFY(waitForColour(hub, id, Qt::red));
+        QVERIFY(waitForColor(hub, id, Qt::red));
         QCOMPARE(hub.sourcePicture(id).size(), QSize(320, 180));
 
         // The page changes: so does the picture.
         hub.pageCommand(id, blue);
-        QVERIFY(waitForColour(hub, id, Qt::blue));
+        QVERIFY(waitForColor(hub, id, Qt::blue));
         QFile states(dir.filePath(QStringLiteral("browser/pages.json")));
         QVERIFY(states.open(QIODevice::ReadOnly));
         QVERIFY(!QJsonDocument::fromJson(states.readAll()).object().contains(id));
@@ -104,7 +104,7 @@ private slots:
         auto *page = qobject_cast<WebPageInput *>(hub.browserInput(id));
         QVERIFY(page);
         page->view()->page()->runJavaScript(QStringLiteral("document.body.style.background='#00ff00'"));
-        QVERIFY(waitForColour(hub, id, Qt::green));
+        QVERIFY(waitForColor(hub, id, Qt::green));
 
         BrowserControlWindow window(&hub);
         window.openFor(id, QStringLiteral("Scores"));
@@ -217,7 +217,7 @@ private slots:
         hub.setCanvasSize(QSize(160, 90));
         hub.setBrowserFolder(folder);
         hub.setWanted({id});
-        QVERIFY(waitForColour(hub, id, Qt::blue)); // where the page was left, not where it began
+        QVERIFY(waitForColor(hub, id, Qt::blue)); // where the page was left, not where it began
     }
 };
 

@@ -419,7 +419,7 @@ void TstOutputsWindow::rowStates_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<QColor>("color");
     const QColor grey(170, 176, 184);
     QTest::newRow("listener connecting") << "srt://0.0.0.0:9000?mode=listener" << 1 << "Waiting for the receiver..." << grey;
     QTest::newRow("caller connecting") << "srt://10.0.0.2:9000" << 1 << "Connecting..." << grey;
@@ -433,7 +433,7 @@ void TstOutputsWindow::rowStates()
     QFETCH(QString, address);
     QFETCH(int, state);
     QFETCH(QString, text);
-    QFETCH(QColor, colour);
+    QFETCH(QColor, color);
     auto w = makeWindow();
     w->addOutput(QStringLiteral("A"), address);
     w->setRunning(true);
@@ -443,7 +443,7 @@ void TstOutputsWindow::rowStates()
     w->setRowState(5, 2, QString()); // no such row: nothing to show
     QTableWidgetItem *cell = table(w.get())->item(0, 4);
     QCOMPARE(cell->text(), text);
-    QCOMPARE(cell->foreground().color(), colour);
+    QCOMPARE(cell->foreground().color(), color);
     QCOMPARE(cell->toolTip(), QStringLiteral("detail words"));
     QCOMPARE(w->outputs().network.at(0).address, address); // a state is no edit
 
