@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QtEndian>
 
@@ -275,6 +276,18 @@ QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs, int ti
         return {};
     }
     return QJsonDocument::fromJson(proc.readAllStandardOutput()).object();
+}
+
+QImage noisePicture(int seed, int width, int height)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    QRandomGenerator rng{quint32(seed)};
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            row[x] = rng.generate() | 0xff000000u;
+    }
+    return img;
 }
 
 } // namespace testsupport

@@ -16,6 +16,8 @@ QImage frameNumberPicture(int width, int height, int frame);
 int frameNumberOf(const QImage &picture);
 // A moving noisy texture, so a decoder has real work as with camera footage.
 QImage movingTexturePicture(int width, int height, int frame);
+// Opaque random pixels from a seed: a picture that compresses badly.
+QImage noisePicture(int seed, int width, int height);
 
 struct VideoSpec
 {

@@ -1,6 +1,7 @@
 // The live engine driven tick by tick without its thread: composition,
 // transitions, fade to black, intros, replays and Program outputs.
 #include "studio/engine/liveengine.h"
+#include "tests/support/mediafixtures.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
@@ -53,14 +54,7 @@ QList<ReplayBuffer::Frame> jpegFrames(int count, qint64 stepMs, QSize size = QSi
 // A picture that compresses badly, for the memory budget.
 QImage noise(int seed, int w = 320, int h = 180)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = rng.generate() | 0xff000000u;
-    }
-    return img;
+    return testsupport::noisePicture(seed, w, h);
 }
 
 bool near(QRgb a, QColor b, int tolerance = 3)

@@ -1,4 +1,5 @@
 #include "studio/engine/replaybuffer.h"
+#include "tests/support/mediafixtures.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -16,14 +17,7 @@ QImage picture(int n, int w = 320, int h = 180)
 // A picture that compresses badly, for the memory budget.
 QImage noise(int seed, int w = 320, int h = 180)
 {
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng{quint32(seed)};
-    for (int y = 0; y < h; ++y) {
-        auto *row = reinterpret_cast<quint32 *>(img.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            row[x] = rng.generate() | 0xff000000u;
-    }
-    return img;
+    return testsupport::noisePicture(seed, w, h);
 }
 
 void settle(const ReplayBuffer &b)
