@@ -64,6 +64,9 @@ private slots:
     void samplerNonFiniteAndFarOff_data();
     void samplerNonFiniteAndFarOff();
     void warpIdentityKeepsBytes();
+    void effectsTheScriptsCallExist_data();
+    void effectsTheScriptsCallExist();
+    void eightThreadsDrawWhatOneDoes();
 };
 
 void TestVideoEffects::listHoldsTheBuiltInsInOrder()
@@ -325,6 +328,54 @@ void TestVideoEffects::warpIdentityKeepsBytes()
     vfx::warp(img, [](double, double, double &sx, double &sy) { sx = std::nan(""), sy = 1e308; }, true);
     QCOMPARE(img.size(), before.size());
     QCOMPARE(effecttest::word(img, 5, 5), 0u);
+}
+
+void TestVideoEffects::effectsTheScriptsCallExist_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<int>("params");
+    const QList<QPair<const char *, int>> calls = {
+        {"addNoise", 3}, {"blackWhite", 2}, {"brightnessContrast", 2}, {"channelBlur", 4}, {"directionalBlur", 2},
+        {"dropShadow", 0}, {"exposure", 3}, {"filmGrain", 2}, {"findEdges", 2}, {"gaussianBlur", 2}, {"glow", 5},
+        {"halftone", 3}, {"hueSaturation", 3}, {"mosaic", 2}, {"photoFilter", 3}, {"posterize", 1},
+        {"radialBlur", 4}, {"spherize", 4}, {"threshold", 1}, {"turbulentDisplace", 4}, {"twirl", 4},
+        {"vignette", 4}, {"waveWarp", 5}};
+    for (const auto &c : calls)
+        QTest::newRow(c.first) << QString::fromLatin1(c.first) << c.second;
+}
+
+void TestVideoEffects::effectsTheScriptsCallExist()
+{
+    QFETCH(QString, id);
+    QFETCH(int, params);
+    const VideoEffects fx;
+    const E *row = fx.row(fx.index(id));
+    QVERIFY(row);
+    QVERIFY(row->params.size() >= params);
+}
+
+void TestVideoEffects::eightThreadsDrawWhatOneDoes()
+{
+    const VideoEffects fx;
+    const QImage base = effecttest::translucentScene(160, 120);
+    const QList<FxEffect> chain = {entry(QStringLiteral("gaussianBlur"), {8}), entry(QStringLiteral("addNoise")),
+                                   entry(QStringLiteral("twirl")), entry(QStringLiteral("chromaKey"), {1, 0, 35, 25, 70, 2}),
+                                   entry(QStringLiteral("median"))};
+    auto draw = [&] {
+        QImage img = base;
+        for (const FxEffect &e : chain)
+            fx.applyVideoEffect(img, e, 0, 1.5, 1, 3);
+        return img;
+    };
+    const QImage one = draw();
+    QImage results[8];
+    std::vector<std::thread> threads;
+    for (QImage &r : results)
+        threads.emplace_back([&r, &draw] { r = draw(); });
+    for (std::thread &t : threads)
+        t.join();
+    for (const QImage &r : results)
+        QCOMPARE(r, one);
 }
 
 QTEST_GUILESS_MAIN(TestVideoEffects)
