@@ -43,3 +43,15 @@ void applyTools(QImage &picture, const Animation &anim, int stage, double t, dou
 FxTool defaultTool(int tool);
 
 } // namespace editor::afx
+
+namespace editor {
+
+// The landscape sample picture (sky, sun, ground, house, a person).
+QImage sampleScene(QSize size, bool overcast);
+// A head-and-shoulders figure on a background colour or on transparency.
+QImage samplePerson(QSize size, QRgb background, bool transparent);
+// One tool on its sample picture at time t, in RGB32; before, when given,
+// receives the picture before the tool.
+QImage toolSample(int tool, QSize size, double t, QImage *before, const afx::ToolBodies &bodies);
+
+} // namespace editor

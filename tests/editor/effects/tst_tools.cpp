@@ -21,6 +21,7 @@ private slots:
     void onlyToolSwitchedOffKeepsPixelsAndFormat_data();
     void onlyToolSwitchedOffKeepsPixelsAndFormat();
     void toolsRunInOrderThroughTheBodies();
+    void toolSamples();
 };
 
 void TestTools::catalogueRows_data()
@@ -196,6 +197,37 @@ void TestTools::toolsRunInOrderThroughTheBodies()
     log.clear();
     afx::applyTools(img, anim, 1, 2, 1, 4, 0, 0, bodies);
     QCOMPARE(log, (QStringList {QStringLiteral("grade:cgi"), QStringLiteral("vfx:cgi@2 t=2")}));
+}
+
+void TestTools::toolSamples()
+{
+    QList<double> scales;
+    QList<int> clipIds;
+    afx::ToolBodies bodies;
+    bodies.simulation = [&](afx::Ctx &c) {
+        scales << c.scale;
+        clipIds << c.clipId;
+        return true;
+    };
+    const int weather = afx::toolIndex(QStringLiteral("weatherSim"));
+    QImage before;
+    const QImage out = toolSample(weather, QSize(480, 270), 2, &before, bodies);
+    QCOMPARE(out.format(), QImage::Format_RGB32);
+    QCOMPARE(out.size(), QSize(480, 270));
+    // A generator starts from transparency and shows the landscape behind.
+    QCOMPARE(out, sampleScene(QSize(480, 270), false).convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(before, out);
+    QCOMPARE(clipIds, QList<int> {-1 - weather});
+    scales.clear();
+    toolSample(weather, QSize(1920, 1080), 1, nullptr, bodies);
+    toolSample(weather, QSize(176, 99), 1, nullptr, bodies);
+    QCOMPARE(scales.at(0), 1.0);
+    QVERIFY(std::abs(scales.at(1) - 0.0917) < 0.001);
+    // The green-screen sample's before picture is the figure on green.
+    const int green = afx::toolIndex(QStringLiteral("greenScreen"));
+    toolSample(green, QSize(480, 270), 2, &before, {});
+    QCOMPARE(before.pixel(5, 5), qRgb(30, 190, 70));
+    QCOMPARE(before.pixel(240, 104), qRgb(226, 176, 146));
 }
 
 QTEST_GUILESS_MAIN(TestTools)
