@@ -153,13 +153,13 @@ void filterSide(benchmark::State &state, const Pair &pair)
 void registerPairs()
 {
     for (const Pair &pair : pairs()) {
-        benchmark::RegisterBenchmark((QByteArray("effect/") + pair.name).constData(),
+        benchmark::RegisterBenchmark(QByteArray(QByteArray("effect/") + pair.name).constData(),
                                      [&pair](benchmark::State &s) { effectSide(s, pair); })
             ->Iterations(kRuns)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         if (pair.filter)
-            benchmark::RegisterBenchmark((QByteArray("ffmpeg/") + pair.name).constData(),
+            benchmark::RegisterBenchmark(QByteArray(QByteArray("ffmpeg/") + pair.name).constData(),
                                          [&pair](benchmark::State &s) { filterSide(s, pair); })
                 ->Iterations(kRuns)
                 ->Unit(benchmark::kMillisecond)
