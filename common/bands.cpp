@@ -42,6 +42,20 @@ struct Job
     }
 };
 
+// Bands get a pool of their own: callers are often jobs on Qt's global pool
+// (playback, export, background renders), and bands queued behind those jobs
+// would leave the caller to run every band by itself, one after another.
+QThreadPool &bandPool()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 16));
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}
+
 } // namespace
 
 int idealBandCount()
@@ -64,7 +78,7 @@ void run(int height, int count, const std::function<void(int, int)> &work)
     job->height = height;
     job->count = count;
     job->work = work;
-    QThreadPool *pool = QThreadPool::globalInstance();
+    QThreadPool *pool = &bandPool();
     for (int i = 1; i < count; ++i)
         pool->start(QRunnable::create([job] { job->drain(); }));
     job->drain();

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-// Runs picture work over horizontal bands of rows in parallel on Qt's
-// global pool. The calling thread works too and picks up any band the pool
+// Runs picture work over horizontal bands of rows in parallel on a pool of
+// its own (not Qt's global pool, whose jobs are often the callers). The calling thread works too and picks up any band the pool
 // has not started, so a call from inside a pool thread never deadlocks.
 namespace bands {
 

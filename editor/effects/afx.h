@@ -1,0 +1,115 @@
+#pragma once
+
+// The band engine and the shared pixel helpers of the effects and tools.
+// Pictures are ARGB32 premultiplied unless a function says otherwise.
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+
+namespace editor::afx {
+
+// Band count for pictures: the processor thread count clamped to 1..16.
+int bandCount();
+
+// Fixes the band count of inBands calls made on this thread while it lives
+// (clamped to 1..16), so tests can compare results across band counts.
+class ScopedBandCount
+{
+public:
+    explicit ScopedBandCount(int count);
+    ~ScopedBandCount();
+    ScopedBandCount(const ScopedBandCount &) = delete;
+    ScopedBandCount &operator=(const ScopedBandCount &) = delete;
+
+private:
+    int m_previous;
+};
+
+// Calls band(begin, end) over half-open ranges covering [0, count) in
+// parallel and returns when all are done. Below 64 the caller runs it alone.
+void inBands(int count, const std::function<void(int, int)> &band);
+
+// Clamp that sends NaN to the low end (std::clamp lets NaN through).
+inline double clampValue(double v, double lo, double hi)
+{
+    if (!(v >= lo))
+        return lo;
+    return v > hi ? hi : v;
+}
+inline float clamp01(float v)
+{
+    if (!(v >= 0.f))
+        return 0.f;
+    return v > 1.f ? 1.f : v;
+}
+
+inline float luma(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+// Premultiplied word from straight colour and alpha in 0..1.
+uint32_t packPremultiplied(float r, float g, float b, float a);
+
+// Straight colour of a premultiplied word (0 when transparent).
+inline void unpremultiply(uint32_t p, float &r, float &g, float &b)
+{
+    const uint32_t a = p >> 24;
+    if (a == 0) {
+        r = g = b = 0;
+        return;
+    }
+    const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+    r = float((p >> 16) & 255) * inv;
+    g = float((p >> 8) & 255) * inv;
+    b = float(p & 255) * inv;
+}
+
+// Runs pixel(x, y, r, g, b) on straight colour of every visible pixel and
+// writes the colour back premultiplied by the unchanged alpha.
+template<typename F>
+void eachPixel(QImage &picture, F pixel)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                pixel(x, y, r, g, b);
+                const float fa = float(a);
+                auto back = [a, fa](float c) {
+                    const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+                    return v > a ? a : v;
+                };
+                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            }
+        }
+    });
+}
+
+uint32_t hash32(uint32_t u);
+float hash01(uint32_t u);
+float valueNoise(float x, float y);
+float fbm(float x, float y, int octaves);
+void rgbToHsv(float r, float g, float b, float &h, float &s, float &v);
+void hsvToRgb(float h, float s, float v, float &r, float &g, float &b);
+float hueWeight(float hue, float centre, float range, float softness);
+
+void addBloom(QImage &picture, float amount, float threshold, double scale, unsigned tint);
+void addGrain(QImage &picture, float amount, double t);
+void addVignette(QImage &picture, float amount);
+QImage blurred(const QImage &source, int radius);
+void drawBehind(QImage &picture, const QImage &background);
+
+} // namespace editor::afx

@@ -1,0 +1,220 @@
+// Distort: point mappings resampled through warp, and the wrap-around offset.
+
+#include "editor/effects/builtinrows.h"
+
+namespace editor::vfx {
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+void twirl(EffectCtx &c)
+{
+    const QPointF ctr = c.point(2, 3);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = c.v[1] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5, A = radians(c.v[0]);
+    if (A == 0)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        if (r >= R)
+            return;
+        const double u = 1 - r / R, phi = -A * u * u;
+        sx = std::cos(phi) * dx - std::sin(phi) * dy + cx;
+        sy = std::sin(phi) * dx + std::cos(phi) * dy + cy;
+    }, false);
+}
+
+void spherize(EffectCtx &c)
+{
+    const QPointF ctr = c.point(2, 3);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = std::min(c.img->width(), c.img->height()) * (c.v[1] / 100), a = c.v[0] / 100;
+    const double k = a >= 0 ? 1 + 1.5 * a : 1 / (1 - 1.5 * a);
+    if (k == 1)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        if (r >= R || r < 1e-6)
+            return;
+        const double f = std::pow(r / R, k) * R / r;
+        sx = cx + dx * f, sy = cy + dy * f;
+    }, false);
+}
+
+void waveWarp(EffectCtx &c)
+{
+    const double h0 = c.scale * c.v[0], L = std::max(c.scale * c.v[1], 1.0);
+    if (h0 == 0)
+        return;
+    const double th = radians(c.v[2]), cs = std::cos(th), sn = std::sin(th), phase = c.t * c.v[3];
+    const int shape = choice(c.v[4]);
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double u = (sn * x - cs * y) / L - phase, f = u - std::floor(u);
+        float g;
+        if (shape == 1)
+            g = f < 0.5 ? 1.f : -1.f;
+        else if (shape == 2)
+            g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
+        else if (shape == 3)
+            g = float(2 * f - 1);
+        else
+            g = std::sin(float(f * kTwoPi));
+        const double D = g * h0;
+        sx = x - D * cs, sy = y - D * sn;
+    }, true);
+}
+
+void ripple(EffectCtx &c)
+{
+    const QPointF ctr = c.point(3, 4);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double a = c.scale * c.v[0], lambda = std::max(c.scale * c.v[1], 1.0), phase = c.t * c.v[2];
+    const double R = c.v[5] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5;
+    if (a == 0)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double d = std::hypot(x - cx, y - cy);
+        if (d < 1e-6 || d > R)
+            return;
+        const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
+        sx = x + (x - cx) / d * s, sy = y + (y - cy) / d * s;
+    }, true);
+}
+
+void mirror(EffectCtx &c)
+{
+    const QPointF ctr = c.point(1, 2);
+    const double cx = ctr.x(), cy = ctr.y(), th = radians(c.v[0]), cs = std::cos(th), sn = std::sin(th);
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double f = (x - cx) * cs + (y - cy) * sn;
+        if (f >= 0)
+            return;
+        sx = x - 2 * f * cs, sy = y - 2 * f * sn;
+    }, false);
+}
+
+void offset(EffectCtx &c)
+{
+    const int W = c.img->width(), H = c.img->height();
+    const int sx = clampedRound(c.v[0] / 100 * W, -W, W), sy = clampedRound(c.v[1] / 100 * H, -H, H);
+    const float b = float(c.v[2] / 100);
+    if (W == 0 || H == 0 || ((sx % W) == 0 && (sy % H) == 0))
+        return;
+    const QImage copy = c.img->copy();
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t *src = rowOf(copy, ((j - sy) % H + H) % H);
+            uint32_t *out = rowOf(*c.img, j);
+            for (int i = 0; i < W; ++i) {
+                const uint32_t s = src[((i - sx) % W + W) % W], own = out[i];
+                uint32_t word = 0;
+                for (int sh = 24; sh >= 0; sh -= 8)
+                    word |= uint32_t(float((s >> sh) & 255) * (1 - b) + float((own >> sh) & 255) * b + 0.5f) << sh;
+                out[i] = word;
+            }
+        }
+    });
+}
+
+void lensDistortion(EffectCtx &c)
+{
+    const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
+    const double R = std::max(std::hypot(c.img->width(), c.img->height()) * 0.5, 1e-9);
+    const double k = c.v[0] / 100 * 0.5, s = std::max(c.v[1] / 100, 0.5);
+    if (k == 0 && s == 1)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double e = (x - cx) / R, f = (y - cy) / R, g = (1 + k * (e * e + f * f)) / s;
+        sx = g * e * R + cx, sy = g * f * R + cy;
+    }, false);
+}
+
+void magnify(EffectCtx &c)
+{
+    const QPointF ctr = c.point(0, 1);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = std::min(c.img->width(), c.img->height()) * (c.v[2] / 100), m = std::max(c.v[3] / 100, 1.0);
+    const double soft = std::max(c.v[5] / 100 * R, 0.001);
+    const bool square = choice(c.v[4]) == 1;
+    if (m == 1)
+        return;
+    const QImage untouched = c.img->copy();
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        sx = cx + (x - cx) / m, sy = cy + (y - cy) / m;
+    }, true);
+    const float e = float(R - soft);
+    const float span = std::max(float(R) - e, 1e-6f);
+    combine(*c.img, untouched, [&](uint32_t mag, uint32_t own, int x, int y) {
+        const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : std::hypot(px, py));
+        const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
+        uint32_t word = 0;
+        for (int sh = 24; sh >= 0; sh -= 8)
+            word |= uint32_t(float((own >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
+        return word;
+    });
+}
+
+void turbulentDisplace(EffectCtx &c)
+{
+    const double A = c.scale * c.v[0];
+    if (!(A >= 0.3))
+        return;
+    const double S = std::max(c.scale * c.v[1], 1.0);
+    const float P = float(c.t * c.v[2] * 0.5);
+    const int octaves = clampedRound(c.v[3], 1, 6);
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const float X = float(x / S), Y = float(y / S);
+        const float na = afx::fbm(X + P, Y, octaves), nb = afx::fbm(X + 31.7f, Y - P * 0.7f, octaves);
+        sx = x + (na - 0.5) * 2 * A, sy = y + (nb - 0.5) * 2 * A;
+    }, true);
+}
+
+} // namespace
+
+QList<E> distortEffects()
+{
+    constexpr int kGroup = 2;
+    const auto centre = [](const char *name, double def = 0) { return param(name, -50, 50, def, 0, " %"); };
+    return {
+        row("twirl", kGroup, "Twirl", "Turns the middle round",
+            {param("Angle", -1440, 1440, 180, 0, " °"), param("Radius", 1, 100, 40, 0, " %"), centre("Centre X"),
+             centre("Centre Y")},
+            twirl),
+        row("spherize", kGroup, "Spherize", "Bulges or pinches a disc",
+            {param("Amount", -100, 100, 60, 0, " %"), param("Radius", 1, 100, 35, 0, " %"), centre("Centre X"),
+             centre("Centre Y")},
+            spherize),
+        row("waveWarp", kGroup, "Wave warp", "Moves the picture in waves",
+            {param("Wave height", 0, 300, 20, 0, " px"), param("Wave width", 4, 2000, 160, 0, " px"),
+             param("Direction", 0, 360, 90, 0, " °"), param("Speed", 0, 10, 1, 1, " /s"),
+             choiceParam("Shape", "Sine|Square|Triangle|Saw", 0)},
+            waveWarp),
+        row("ripple", kGroup, "Ripple", "Rings running outwards",
+            {param("Amplitude", 0, 100, 10, 0, " px"), param("Wavelength", 4, 600, 70, 0, " px"),
+             param("Speed", 0, 10, 2, 1, " /s"), centre("Centre X"), centre("Centre Y"),
+             param("Radius", 1, 100, 100, 0, " %")},
+            ripple),
+        row("mirror", kGroup, "Mirror", "Reflects one half onto the other",
+            {param("Angle", 0, 360, 0, 0, " °"), centre("Centre X"), centre("Centre Y")}, mirror),
+        row("offset", kGroup, "Offset", "Shifts the picture with wrap-around",
+            {param("Shift across", -100, 100, 25, 0, " %"), param("Shift down", -100, 100, 0, 0, " %"),
+             param("Blend with original", 0, 100, 0, 0, " %")},
+            offset),
+        row("lensDistortion", kGroup, "Lens distortion", "Barrel or pincushion distortion",
+            {param("Curvature", -100, 100, -30), param("Scale", 50, 150, 100, 0, " %")}, lensDistortion),
+        row("magnify", kGroup, "Magnify", "A loupe over part of the picture",
+            {centre("Centre X"), centre("Centre Y"), param("Size", 1, 100, 22, 0, " %"),
+             param("Magnification", 100, 800, 200, 0, " %"), choiceParam("Shape", "Circle|Square", 0),
+             param("Edge softness", 0, 100, 10, 0, " %")},
+            magnify),
+        row("turbulentDisplace", kGroup, "Turbulent displace", "Moves pixels by drifting noise",
+            {param("Amount", 0, 200, 25, 0, " px"), param("Size", 4, 600, 90, 0, " px"),
+             param("Evolution speed", 0, 10, 1, 1, " /s"), param("Complexity", 1, 6, 3)},
+            turbulentDisplace),
+    };
+}
+
+} // namespace editor::vfx

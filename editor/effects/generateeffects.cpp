@@ -1,0 +1,192 @@
+// Generate: gradient ramp, vignette, lens flare, grid, fill colour.
+
+#include "editor/effects/builtinrows.h"
+
+#include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace editor::vfx {
+
+namespace {
+
+using afx::clamp01;
+
+void gradientRamp(EffectCtx &c)
+{
+    const QPointF S = c.point(0, 1), E2 = c.point(2, 3);
+    const double Dx = E2.x() - S.x(), Dy = E2.y() - S.y();
+    const double L2 = std::max(Dx * Dx + Dy * Dy, 1.0);
+    const bool round = choice(c.v[4]) == 1;
+    float c0[3] = {0, 0, 0}, c1[3] = {1, 1, 1};
+    if (choice(c.v[5]) == 1) {
+        afx::hsvToRgb(wrapHue(c.v[6]), 0.8f, 1, c0[0], c0[1], c0[2]);
+        afx::hsvToRgb(wrapHue(c.v[7]), 0.8f, 1, c1[0], c1[1], c1[2]);
+    }
+    const float blend = float(c.v[8] / 100);
+    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
+        const double px = x + 0.5 - S.x(), py = y + 0.5 - S.y();
+        const double s = round ? std::sqrt((px * px + py * py) / L2) : (px * Dx + py * Dy) / L2;
+        const float k = clamp01(float(s));
+        float *ch[3] = {&r, &g, &b};
+        for (int i = 0; i < 3; ++i) {
+            const float gr = c0[i] + (c1[i] - c0[i]) * k;
+            *ch[i] = gr + (*ch[i] - gr) * blend;
+        }
+    });
+}
+
+void vignette(EffectCtx &c)
+{
+    const float amount = float(c.v[0] / 100), size = float(c.v[1] / 100), roundness = float(c.v[2] / 100);
+    const float feather = std::max(float(c.v[3] / 100), 0.01f);
+    const float W = float(c.img->width()), H = float(c.img->height()), aspect = W / std::max(H, 1.f);
+    const float ua = std::fabs(amount);
+    if (ua == 0)
+        return;
+    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
+        const float nx = (x + 0.5f) / W * 2 - 1, ny = (y + 0.5f) / H * 2 - 1;
+        const float gx = ((aspect - 1) * roundness + 1) * nx;
+        const float k = clamp01((std::sqrt(gx * gx + ny * ny) - size) / feather);
+        const float u = k * k * (3 - 2 * k) * ua;
+        if (amount >= 0)
+            r *= 1 - u, g *= 1 - u, b *= 1 - u;
+        else
+            r += (1 - r) * u, g += (1 - g) * u, b += (1 - b) * u;
+    });
+}
+
+void drawGlow(QPainter &p, QPointF centre, double r, QColor colour, double strength, double B)
+{
+    QRadialGradient grad(centre, std::max(r, 1.0));
+    colour.setAlphaF(float(std::clamp(strength * B, 0.0, 1.0)));
+    grad.setColorAt(0, colour);
+    colour.setAlphaF(0);
+    grad.setColorAt(1, colour);
+    p.setBrush(grad);
+    p.drawEllipse(centre, r, r);
+}
+
+void lensFlare(EffectCtx &c)
+{
+    const double B = c.v[2] / 100;
+    if (!(B > 0))
+        return;
+    const QPointF C = c.point(0, 1);
+    const int lens = choice(c.v[3]);
+    const int W = c.img->width(), H = c.img->height();
+    const double m = std::min(W, H);
+    const QPointF P(W / 2.0, H / 2.0);
+    QImage flare(W, H, QImage::Format_ARGB32_Premultiplied);
+    flare.fill(Qt::transparent);
+    {
+        QPainter p(&flare);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        drawGlow(p, C, 0.45 * m, QColor(255, 220, 170), 0.55, B);
+        drawGlow(p, C, 0.08 * m, QColor(255, 255, 255), 1, B);
+        QLinearGradient streak(C.x() - m, C.y(), C.x() + m, C.y());
+        QColor sc = lens == 1 ? QColor(140, 190, 255) : QColor(255, 210, 160);
+        QColor clear = sc;
+        clear.setAlphaF(0);
+        sc.setAlphaF(float(std::clamp(0.5 * B, 0.0, 1.0)));
+        streak.setColorAt(0, clear);
+        streak.setColorAt(0.5, sc);
+        streak.setColorAt(1, clear);
+        p.fillRect(QRectF(C.x() - m, C.y() - 0.006 * m, 2 * m, 0.012 * m), streak);
+        struct Ghost {
+            double at;
+            QColor colour;
+        };
+        const Ghost ghosts[6] = {{1 - 0.35, QColor(120, 255, 160)}, {1 + 0.25, QColor(255, 140, 90)},
+                                 {1 + 0.55, QColor(120, 160, 255)}, {1 + 0.8, QColor(255, 220, 120)},
+                                 {1 + 1.25, QColor(200, 120, 255)}, {1 + 1.6, QColor(120, 220, 255)}};
+        for (int i = 0; i < 6; ++i) {
+            if (lens == 2 && (i % 2) == 1)
+                continue;
+            const double factor = ((7 * i) % 4) * 0.025 + 0.03;
+            const double rho = factor * m * (lens == 0 ? 1.4 : 1.0);
+            drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].colour, 0.35, B);
+        }
+    }
+    combine(*c.img, flare, [](uint32_t p, uint32_t q, int, int) {
+        uint32_t a = p >> 24, out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
+            a = std::max(a, v);
+            out |= v << sh;
+        }
+        return out | (a << 24);
+    });
+}
+
+void grid(EffectCtx &c)
+{
+    QColor colour = Qt::white;
+    const int kind = choice(c.v[3]);
+    if (kind == 1)
+        colour = Qt::black;
+    else if (kind == 2) {
+        float r, g, b;
+        afx::hsvToRgb(wrapHue(c.v[4]), 0.8f, 1, r, g, b);
+        colour = QColor::fromRgbF(r, g, b);
+    }
+    colour.setAlphaF(float(std::clamp(c.v[2] / 100, 0.0, 1.0)));
+    const double a = std::max(c.scale * c.v[0], 2.0), width = std::max(c.scale * c.v[1], 0.5);
+    const int W = c.img->width(), H = c.img->height();
+    if (colour.alpha() == 0 || W == 0 || H == 0)
+        return;
+    QPainter p(c.img);
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+        p.drawLine(QPointF(x, 0), QPointF(x, H));
+    for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+        p.drawLine(QPointF(0, y), QPointF(W, y));
+}
+
+void fillColour(EffectCtx &c)
+{
+    float R, G, B;
+    afx::hsvToRgb(wrapHue(c.v[0]), clamp01(float(c.v[1] / 100)), clamp01(float(c.v[2] / 100)), R, G, B);
+    const float op = float(c.v[3] / 100);
+    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
+        r += (R - r) * op, g += (G - g) * op, b += (B - b) * op;
+    });
+}
+
+} // namespace
+
+QList<E> generateEffects()
+{
+    constexpr int kGroup = 5;
+    const auto centre = [](const char *name, double def) { return param(name, -50, 50, def, 0, " %"); };
+    const auto hue = [](const char *name, double def) { return param(name, 0, 360, def, 0, " °"); };
+    const auto percent = [](const char *name, double def) { return param(name, 0, 100, def, 0, " %"); };
+    return {
+        row("gradientRamp", kGroup, "Gradient ramp", "A straight or round gradient between two points",
+            {centre("Start X", 0), centre("Start Y", -50), centre("End X", 0), centre("End Y", 50),
+             choiceParam("Shape", "Straight|Round", 0), choiceParam("Colours", "Black to white|Hue to hue", 0),
+             hue("Start hue", 200), hue("End hue", 320), percent("Blend with original", 0)},
+            gradientRamp),
+        row("vignette", kGroup, "Vignette", "Darkens or lightens towards the edges",
+            {param("Amount", -100, 100, 50, 0, " %"), percent("Size", 45), percent("Roundness", 60),
+             param("Feather", 1, 100, 55, 0, " %")},
+            vignette),
+        row("lensFlare", kGroup, "Lens flare", "A light shining into the lens",
+            {centre("Centre X", -25), centre("Centre Y", -25), param("Brightness", 0, 300, 100, 0, " %"),
+             choiceParam("Lens", "Wide|Zoom|Prime", 0)},
+            lensFlare),
+        row("grid", kGroup, "Grid", "Grid lines over the picture",
+            {param("Cell size", 2, 600, 80, 0, " px"), param("Line width", 0.5, 30, 2, 1, " px"), percent("Opacity", 60),
+             choiceParam("Colour", "White|Black|Hue", 0), hue("Hue", 190)},
+            grid),
+        row("fillColour", kGroup, "Fill colour", "Fills the picture with one colour",
+            {hue("Hue", 210), percent("Saturation", 70), percent("Lightness", 80), percent("Opacity", 100)},
+            fillColour),
+    };
+}
+
+} // namespace editor::vfx

@@ -1,0 +1,110 @@
+// Perspective: 3D tilt, drop shadow, bevel edges.
+
+#include "editor/effects/builtinrows.h"
+
+#include <QPainter>
+#include <QTransform>
+
+namespace editor::vfx {
+
+namespace {
+
+QImage transparentCopySize(const QImage &img)
+{
+    QImage out(img.size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    return out;
+}
+
+void tilt3d(EffectCtx &c)
+{
+    if (c.v[0] == 0 && c.v[1] == 0)
+        return;
+    const double d = c.v[2] / 100 * 1024 * c.scale;
+    const double W = c.img->width(), H = c.img->height();
+    QTransform t;
+    // QTransform's 3D turns project from a fixed 1024; a projection from d is
+    // the same one on a picture scaled by 1024 / d, scaled back.
+    const double k = d / 1024;
+    t.translate(W * 0.5, H * 0.5);
+    t.scale(k, k);
+    t.rotate(c.v[1], Qt::XAxis);
+    t.rotate(c.v[0], Qt::YAxis);
+    t.scale(1 / k, 1 / k);
+    t.translate(-W * 0.5, -H * 0.5);
+    const QImage copy = c.img->copy();
+    c.img->fill(Qt::transparent);
+    QPainter p(c.img);
+    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    p.setTransform(t);
+    p.drawImage(0, 0, copy);
+}
+
+void dropShadow(EffectCtx &c)
+{
+    QImage shadow = c.img->copy();
+    const float op = float(c.v[3] / 100);
+    combine(shadow, shadow, [op](uint32_t p, uint32_t, int, int) {
+        return uint32_t(float(p >> 24) * op + 0.5f) << 24;
+    });
+    const double s = c.scale * c.v[2] * 0.5;
+    shadow = gaussBlur(shadow, s, s);
+    QImage out = transparentCopySize(*c.img);
+    {
+        QPainter p(&out);
+        const double th = radians(c.v[1]), dist = c.scale * c.v[0];
+        p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
+        if (choice(c.v[4]) != 1)
+            p.drawImage(0, 0, *c.img);
+    }
+    *c.img = out;
+}
+
+void bevelEdges(EffectCtx &c)
+{
+    const int W = c.img->width(), H = c.img->height();
+    const float th = std::max(float(std::min(W, H)) * float(c.v[0] / 100), 1.f);
+    const float a = float(radians(c.v[1])), lx = -std::cos(a), ly = std::sin(a), I = float(c.v[2] / 100);
+    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
+        const int dl = x, dr = W - 1 - x, dt = y, db = H - 1 - y;
+        const int d = std::min({dl, dr, dt, db});
+        if (float(d) >= th)
+            return;
+        float nx = 0, ny = 1;
+        if (d == dl)
+            nx = -1, ny = 0;
+        else if (d == dr)
+            nx = 1, ny = 0;
+        else if (d == dt)
+            nx = 0, ny = -1;
+        const float k = (nx * lx + ny * ly) * I;
+        if (k > 0)
+            r += (1 - r) * k, g += (1 - g) * k, b += (1 - b) * k;
+        else
+            r *= 1 + k, g *= 1 + k, b *= 1 + k;
+    });
+}
+
+} // namespace
+
+QList<E> perspectiveEffects()
+{
+    constexpr int kGroup = 6;
+    return {
+        row("tilt3d", kGroup, "3D tilt", "Turns the picture in depth",
+            {param("Swivel", -85, 85, 25, 0, " °"), param("Tilt", -85, 85, 0, 0, " °"),
+             param("Distance", 20, 500, 120, 0, " %")},
+            tilt3d),
+        row("dropShadow", kGroup, "Drop shadow", "A soft shadow behind what is not see-through",
+            {param("Distance", 0, 300, 18, 0, " px"), param("Direction", 0, 360, 135, 0, " °"),
+             param("Softness", 0, 200, 20, 0, " px"), param("Opacity", 0, 100, 60, 0, " %"),
+             onOff("Shadow only", 0)},
+            dropShadow, true),
+        row("bevelEdges", kGroup, "Bevel edges", "Raised edges lit from one side",
+            {param("Thickness", 0, 30, 4, 1, " %"), param("Light angle", 0, 360, 135, 0, " °"),
+             param("Intensity", 0, 100, 45, 0, " %")},
+            bevelEdges),
+    };
+}
+
+} // namespace editor::vfx

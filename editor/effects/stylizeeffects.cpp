@@ -1,0 +1,245 @@
+// Gaussian and directional blur, and the stylize group: glow, find edges,
+// emboss, mosaic, posterize, threshold, strobe.
+
+#include "editor/effects/builtinrows.h"
+
+namespace editor::vfx {
+
+namespace {
+
+using afx::clamp01;
+using afx::luma;
+
+constexpr int kMaxDirectionalSamples = 48;
+
+void gaussianBlur(EffectCtx &c)
+{
+    const double s = c.v[0] * c.scale * 0.5;
+    if (!(s >= 0.3))
+        return;
+    const int dims = choice(c.v[1]);
+    *c.img = gaussBlur(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
+}
+
+void directionalBlur(EffectCtx &c)
+{
+    const double L = c.scale * c.v[1];
+    if (!(L >= 1))
+        return;
+    const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, kMaxDirectionalSamples);
+    const double th = radians(c.v[0]), cs = std::cos(th), sn = std::sin(th);
+    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
+        const double b = (double(j) / (n - 1) - 0.5) * L;
+        sx = x + b * cs, sy = y + b * sn;
+    });
+}
+
+void glow(EffectCtx &c)
+{
+    const float thr = float(c.v[0] / 100), I = float(c.v[2] / 100), k = float(c.v[4] / 100);
+    float tr, tg, tb;
+    afx::hsvToRgb(wrapHue(c.v[3]), 0.8f, 1.0f, tr, tg, tb);
+    QImage bright = c.img->copy();
+    const float span = std::max(1 - thr, 0.001f);
+    afx::eachPixel(bright, [&](int, int, float &r, float &g, float &b) {
+        const float Y = luma(r, g, b);
+        const float o = Y > thr ? (Y - thr) / span : 0.f;
+        r = ((Y * tr - r) * k + r) * o;
+        g = ((Y * tg - g) * k + g) * o;
+        b = ((Y * tb - b) * k + b) * o;
+    });
+    // The copy keeps every pixel's alpha; weighting it by the pixel's own
+    // glow strength keeps dark parts from spreading a dark halo into
+    // transparency round titles.
+    const int W = bright.width();
+    afx::inBands(bright.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(bright, y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
+                row[x] = (m << 24) | (p & 0xFFFFFFu);
+            }
+        }
+    });
+    const double s = c.scale * c.v[1] * 0.5;
+    bright = gaussBlur(bright, s, s);
+    combine(*c.img, bright, [I](uint32_t p, uint32_t q, int, int) {
+        const uint32_t A = p >> 24;
+        const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(q >> 24) * I)));
+        uint32_t out = A2 << 24;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t v = uint32_t(float((q >> sh) & 255) * I + float((p >> sh) & 255) + 0.5f);
+            out |= std::min({v, 255u, A2}) << sh;
+        }
+        return out;
+    });
+}
+
+void findEdges(EffectCtx &c)
+{
+    const QImage copy = c.img->copy();
+    const bool light = choice(c.v[0]) == 1;
+    const float B = float(c.v[1] / 100);
+    const int W = c.img->width(), H = c.img->height();
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t *rows[3] = {rowOf(copy, std::max(j - 1, 0)), rowOf(copy, j), rowOf(copy, std::min(j + 1, H - 1))};
+            uint32_t *out = rowOf(*c.img, j);
+            for (int i = 0; i < W; ++i) {
+                const int xs[3] = {std::max(i - 1, 0), i, std::min(i + 1, W - 1)};
+                const uint32_t own = out[i];
+                const uint32_t A = own >> 24;
+                if (A == 0)
+                    continue;
+                // Edges are found and blended in straight colour, so half-transparent
+                // pixels are not darkened by their own alpha.
+                float q[3][3][3];
+                for (int dy = 0; dy < 3; ++dy)
+                    for (int dx = 0; dx < 3; ++dx) {
+                        const uint32_t p = rows[dy][xs[dx]];
+                        afx::unpremultiply(p, q[dy][dx][0], q[dy][dx][1], q[dy][dx][2]);
+                    }
+                uint32_t word = A << 24;
+                for (int ch = 0; ch < 3; ++ch) {
+                    auto Q = [&](int dx, int dy) { return q[dy + 1][dx + 1][ch]; };
+                    const float gx = (Q(1, -1) + 2 * Q(1, 0) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(-1, 0) + Q(-1, 1));
+                    const float gy = (Q(-1, 1) + 2 * Q(0, 1) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(0, -1) + Q(1, -1));
+                    const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
+                    const float line = light ? e : 1 - e;
+                    const uint32_t v = uint32_t(((1 - B) * line + Q(0, 0) * B) * float(A) + 0.5f);
+                    word |= std::min(v, A) << (16 - 8 * ch);
+                }
+                out[i] = word;
+            }
+        }
+    });
+}
+
+void emboss(EffectCtx &c)
+{
+    const QImage copy = c.img->copy();
+    const double th = radians(c.v[0]), d = c.scale * c.v[1];
+    const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
+    const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
+    combine(*c.img, copy, [&](uint32_t own, uint32_t, int i, int j) {
+        const uint32_t s1 = sampleBilinear(copy, i + dx, j + dy, true), s2 = sampleBilinear(copy, i - dx, j - dy, true);
+        auto Y = [](uint32_t p) { return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255); };
+        const float e = clamp01((Y(s1) - Y(s2)) / 255.f * C + 0.5f);
+        const uint32_t A = own >> 24;
+        const float grey = float(A) * e * (1 - B);
+        uint32_t out = A << 24;
+        for (int sh = 0; sh <= 16; sh += 8)
+            out |= std::min(A, uint32_t(float((own >> sh) & 255) * B + grey + 0.5f)) << sh;
+        return out;
+    });
+}
+
+void mosaic(EffectCtx &c)
+{
+    const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
+    const bool sharp = choice(c.v[2]) == 1;
+    const QImage copy = c.img->copy();
+    const int W = c.img->width(), H = c.img->height();
+    c.img->bits();
+    afx::inBands(ny, [&](int a0, int a1) {
+        for (int a = a0; a < a1; ++a) {
+            const int y0 = int(qint64(a) * H / ny), y1 = std::max(y0 + 1, int(qint64(a + 1) * H / ny));
+            for (int col = 0; col < nx; ++col) {
+                const int x0 = int(qint64(col) * W / nx), x1 = std::max(x0 + 1, int(qint64(col + 1) * W / nx));
+                const int ye = std::min(H, y1), xe = std::min(W, x1);
+                if (ye <= y0 || xe <= x0)
+                    continue;
+                uint32_t colour;
+                if (sharp) {
+                    colour = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+                } else {
+                    qint64 s[4] = {0, 0, 0, 0};
+                    for (int y = y0; y < ye; ++y) {
+                        const uint32_t *r = rowOf(copy, y);
+                        for (int x = x0; x < xe; ++x)
+                            s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
+                    }
+                    const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
+                    colour = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                             | uint32_t(s[3] / n);
+                }
+                for (int y = y0; y < ye; ++y)
+                    std::fill(rowOf(*c.img, y) + x0, rowOf(*c.img, y) + xe, colour);
+            }
+        }
+    });
+}
+
+void posterize(EffectCtx &c)
+{
+    const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
+    afx::eachPixel(*c.img, [n](int, int, float &r, float &g, float &b) {
+        r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
+    });
+}
+
+void threshold(EffectCtx &c)
+{
+    const float level = float(c.v[0] / 255);
+    afx::eachPixel(*c.img, [level](int, int, float &r, float &g, float &b) {
+        r = g = b = luma(r, g, b) >= level ? 1.f : 0.f;
+    });
+}
+
+void strobe(EffectCtx &c)
+{
+    const double P = std::max(c.v[2], 0.05);
+    if (std::fmod(c.t, P) >= c.v[3])
+        return;
+    float fr = 1, fg = 1, fb = 1;
+    const int kind = choice(c.v[0]);
+    if (kind == 1)
+        fr = fg = fb = 0;
+    else if (kind == 2)
+        afx::hsvToRgb(wrapHue(c.v[1]), 0.8f, 1.0f, fr, fg, fb);
+    const float k = float(c.v[4] / 100);
+    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
+        r += (fr - r) * k, g += (fg - g) * k, b += (fb - b) * k;
+    });
+}
+
+} // namespace
+
+QList<E> stylizeEffects()
+{
+    constexpr int kStylize = 3;
+    return {
+        row("gaussianBlur", 0, "Gaussian blur", "Soft blur",
+            {param("Blurriness", 0, 500, 12, 1, " px"), choiceParam("Dimensions", "Across and down|Across|Down", 0)},
+            gaussianBlur),
+        row("directionalBlur", 0, "Directional blur", "Blur along one direction",
+            {param("Direction", 0, 360, 0, 0, " °"), param("Length", 0, 400, 30, 0, " px")}, directionalBlur),
+        row("glow", kStylize, "Glow", "The light parts glow",
+            {param("Threshold", 0, 100, 60, 0, " %"), param("Radius", 0, 300, 30, 0, " px"),
+             param("Intensity", 0, 400, 100, 0, " %"), param("Tint hue", 0, 360, 40, 0, " °"),
+             param("Tint", 0, 100, 0, 0, " %")},
+            glow),
+        row("findEdges", kStylize, "Find edges", "Draws the edges as lines",
+            {choiceParam("Lines", "Dark lines on white|Light lines on black", 0),
+             param("Blend with original", 0, 100, 0, 0, " %")},
+            findEdges),
+        row("emboss", kStylize, "Emboss", "Relief lit from one side",
+            {param("Direction", 0, 360, 45, 0, " °"), param("Relief", 0.5, 10, 2, 1, " px"),
+             param("Contrast", 0, 500, 150, 0, " %"), param("Blend with original", 0, 100, 0, 0, " %")},
+            emboss),
+        row("mosaic", kStylize, "Mosaic", "Tiles of one colour",
+            {param("Across", 1, 400, 40), param("Down", 1, 400, 22), onOff("Sharp colours", 0)}, mosaic),
+        row("posterize", kStylize, "Posterize", "Few levels per channel", {param("Levels", 2, 32, 5)}, posterize),
+        row("threshold", kStylize, "Threshold", "Black and white by a level", {param("Level", 0, 255, 128)},
+            threshold),
+        row("strobe", kStylize, "Strobe light", "Flashes at a regular period",
+            {choiceParam("Colour", "White|Black|Hue", 0), param("Hue", 0, 360, 200, 0, " °"),
+             param("Period", 0.05, 5, 0.5, 2, " s"), param("Flash length", 0.01, 5, 0.08, 2, " s"),
+             param("Strength", 0, 100, 100, 0, " %")},
+            strobe),
+    };
+}
+
+} // namespace editor::vfx

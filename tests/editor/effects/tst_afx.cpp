@@ -1,0 +1,303 @@
+#include "editor/effects/afx.h"
+
+#include "effectfixtures.h"
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace editor;
+
+class TestAfx : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bandsBelowSixtyFourRunOnTheCaller_data();
+    void bandsBelowSixtyFourRunOnTheCaller();
+    void bandsCutAsTheFormulaSays_data();
+    void bandsCutAsTheFormulaSays();
+    void bandCountFollowsTheProcessor();
+    void bandsFromPoolThreadsNeitherDeadlockNorSerialize();
+    void hashesMatchWorkedVectors();
+    void noiseStaysInRange();
+    void hsvConversions();
+    void hueWeightEdges_data();
+    void hueWeightEdges();
+    void eachPixelKeepsAlphaAndSkipsTransparency();
+    void zeroAmountsLeaveBytes();
+    void grainChangesThirtyTimesASecond();
+    void blurredEdgeCases();
+    void bloomOnTinyPicture();
+    void packPremultipliedClamps();
+};
+
+void TestAfx::bandsBelowSixtyFourRunOnTheCaller_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("onCaller");
+    QTest::newRow("63 rows") << 63 << true;
+    QTest::newRow("64 rows") << 64 << false;
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("negative") << -5 << true;
+}
+
+void TestAfx::bandsBelowSixtyFourRunOnTheCaller()
+{
+    QFETCH(int, count);
+    QFETCH(bool, onCaller);
+    afx::ScopedBandCount bands(8);
+    QMutex mutex;
+    QList<QPair<int, int>> ranges;
+    bool allOnCaller = true;
+    const auto caller = QThread::currentThread();
+    afx::inBands(count, [&](int b, int e) {
+        QMutexLocker lock(&mutex);
+        ranges.append({b, e});
+        allOnCaller = allOnCaller && QThread::currentThread() == caller;
+    });
+    if (onCaller) {
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(ranges.first(), qMakePair(0, std::max(count, 0)));
+        QVERIFY(allOnCaller);
+    } else {
+        QCOMPARE(ranges.size(), 8);
+    }
+}
+
+void TestAfx::bandsCutAsTheFormulaSays_data()
+{
+    QTest::addColumn<int>("bands");
+    QTest::newRow("16") << 16;
+    QTest::newRow("8") << 8;
+    QTest::newRow("1") << 1;
+}
+
+void TestAfx::bandsCutAsTheFormulaSays()
+{
+    QFETCH(int, bands);
+    afx::ScopedBandCount fixed(bands);
+    QMutex mutex;
+    QList<QPair<int, int>> ranges;
+    afx::inBands(1000, [&](int b, int e) {
+        QMutexLocker lock(&mutex);
+        ranges.append({b, e});
+    });
+    std::sort(ranges.begin(), ranges.end());
+    QCOMPARE(ranges.size(), bands);
+    for (int i = 0; i < bands; ++i)
+        QCOMPARE(ranges.at(i), qMakePair(i * 1000 / bands, (i + 1) * 1000 / bands));
+    if (bands == 16) {
+        QCOMPARE(ranges.at(0), qMakePair(0, 62));
+        QCOMPARE(ranges.at(1), qMakePair(62, 125));
+        QCOMPARE(ranges.last(), qMakePair(937, 1000));
+    }
+}
+
+void TestAfx::bandCountFollowsTheProcessor()
+{
+    // Under taskset -c 0-7 this is 8: the count follows the affinity mask.
+    QCOMPARE(afx::bandCount(), std::clamp(QThread::idealThreadCount(), 1, 16));
+}
+
+void TestAfx::bandsFromPoolThreadsNeitherDeadlockNorSerialize()
+{
+    if (QThread::idealThreadCount() < 2)
+        QSKIP("needs two processors");
+    // Every thread of Qt's global pool is busy (like playback, export and
+    // background jobs); one of them runs bands, which must still spread
+    // over other threads instead of running one after another.
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    QSemaphore started, release;
+    std::atomic<int> peak {0};
+    for (int j = 1; j < threads; ++j)
+        global->start([&] {
+            started.release();
+            release.acquire();
+        });
+    global->start([&] {
+        started.tryAcquire(threads - 1, 10000);
+        afx::ScopedBandCount bands(4);
+        std::atomic<int> inside {0};
+        afx::inBands(256, [&](int, int) {
+            const int now = ++inside;
+            int seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            --inside;
+        });
+        release.release(threads - 1);
+    });
+    QVERIFY(global->waitForDone(60000));
+    QVERIFY2(peak.load() > 1, "bands started from a pool thread ran one after another");
+}
+
+void TestAfx::hashesMatchWorkedVectors()
+{
+    // Worked by hand from the mixing steps.
+    auto ref = [](uint32_t u) {
+        u ^= u >> 16;
+        u = uint32_t(uint64_t(u) * 0x7feb352dull);
+        u ^= u >> 15;
+        u = uint32_t(uint64_t(u) * 0x846ca68bull);
+        u ^= u >> 16;
+        return u;
+    };
+    QCOMPARE(afx::hash32(0), 0u);
+    for (uint32_t u : {1u, 2u, 12345u, 0xFFFFFFFFu, 0x80000000u})
+        QCOMPARE(afx::hash32(u), ref(u));
+    QCOMPARE(afx::hash01(1), float(ref(1) & 0xFFFFFF) / 16777216.f);
+    QVERIFY(afx::hash01(0xFFFFFFFFu) < 1.f);
+}
+
+void TestAfx::noiseStaysInRange()
+{
+    for (float x = -40.f; x < 40.f; x += 3.7f)
+        for (float y = -40.f; y < 40.f; y += 2.9f) {
+            const float v = afx::valueNoise(x, y);
+            QVERIFY(v >= 0.f && v < 1.f);
+            const float f = afx::fbm(x, y, 4);
+            QVERIFY(f >= 0.f && f < 1.f);
+        }
+    // At a lattice point the value is that corner's hash.
+    QCOMPARE(afx::valueNoise(3.f, 5.f), afx::hash01((3u * 73856093u) ^ (5u * 19349663u)));
+    // Non-finite positions give a number, not an undefined conversion.
+    QVERIFY(std::isfinite(afx::valueNoise(std::numeric_limits<float>::quiet_NaN(), 1e30f)));
+}
+
+void TestAfx::hsvConversions()
+{
+    float r, g, b, r2, g2, b2;
+    afx::hsvToRgb(-30, 1, 1, r, g, b);
+    afx::hsvToRgb(330, 1, 1, r2, g2, b2);
+    QCOMPARE(r, 1.f);
+    QCOMPARE(g, 0.f);
+    QCOMPARE(b, 0.5f);
+    QCOMPARE(r2, r);
+    QCOMPARE(g2, g);
+    QCOMPARE(b2, b);
+    float h, s, v;
+    afx::rgbToHsv(0.4f, 0.4f, 0.4f, h, s, v);
+    QCOMPARE(h, 0.f);
+    QCOMPARE(s, 0.f);
+    QCOMPARE(v, 0.4f);
+    afx::rgbToHsv(0, 0, 0, h, s, v);
+    QCOMPARE(s, 0.f);
+    afx::rgbToHsv(0, 1, 0, h, s, v);
+    QCOMPARE(h, 120.f);
+    afx::rgbToHsv(1, 0, 1, h, s, v); // red and blue tie: red wins
+    QCOMPARE(h, 300.f);
+}
+
+void TestAfx::hueWeightEdges_data()
+{
+    QTest::addColumn<float>("hue");
+    QTest::addColumn<float>("centre");
+    QTest::addColumn<float>("range");
+    QTest::addColumn<float>("softness");
+    QTest::addColumn<float>("weight");
+    QTest::newRow("across zero, half soft") << 350.f << 10.f << 15.f << 10.f << 0.5f;
+    QTest::newRow("inside") << 20.f << 10.f << 15.f << 10.f << 1.f;
+    QTest::newRow("hard outside") << 30.f << 10.f << 15.f << 0.f << 0.f;
+    QTest::newRow("hard inside") << 25.f << 10.f << 15.f << 0.f << 1.f;
+    QTest::newRow("beyond softness") << 60.f << 10.f << 15.f << 10.f << 0.f;
+}
+
+void TestAfx::hueWeightEdges()
+{
+    QFETCH(float, hue);
+    QFETCH(float, centre);
+    QFETCH(float, range);
+    QFETCH(float, softness);
+    QFETCH(float, weight);
+    QCOMPARE(afx::hueWeight(hue, centre, range, softness), weight);
+}
+
+void TestAfx::eachPixelKeepsAlphaAndSkipsTransparency()
+{
+    QImage img = effecttest::translucentScene(80, 70);
+    const QImage before = img;
+    afx::eachPixel(img, [](int, int, float &r, float &g, float &b) { r = 7.f, g = -3.f, b = 0.5f; });
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const uint32_t p = effecttest::word(img, x, y), o = effecttest::word(before, x, y);
+            QCOMPARE(p >> 24, o >> 24);
+            if ((o >> 24) == 0)
+                QCOMPARE(p, o);
+        }
+    QVERIFY(effecttest::colourWithinAlpha(img));
+    // Straight values in and out reproduce every byte.
+    QImage same = effecttest::translucentScene(80, 70);
+    afx::eachPixel(same, [](int, int, float &, float &, float &) {});
+    QCOMPARE(same, before);
+}
+
+void TestAfx::zeroAmountsLeaveBytes()
+{
+    const QImage before = effecttest::translucentScene();
+    for (float amount : {0.f, -1.f, std::numeric_limits<float>::quiet_NaN()}) {
+        QImage a = before, b = before, c = before;
+        afx::addBloom(a, amount, 0.7f, 1, 0xFFFFFF);
+        afx::addGrain(b, amount, 1.0);
+        afx::addVignette(c, amount);
+        QCOMPARE(a, before);
+        QCOMPARE(b, before);
+        QCOMPARE(c, before);
+    }
+}
+
+void TestAfx::grainChangesThirtyTimesASecond()
+{
+    const QImage base = effecttest::opaqueScene();
+    QImage a = base, b = base, c = base;
+    afx::addGrain(a, 1, 1.00);
+    afx::addGrain(b, 1, 1.01);
+    afx::addGrain(c, 1, 1.02);
+    QCOMPARE(a, b);
+    QVERIFY(a != c);
+    QVERIFY(a != base);
+}
+
+void TestAfx::blurredEdgeCases()
+{
+    QVERIFY(afx::blurred(QImage(), 3).isNull());
+    // Radius 0 and 1 both use a 3-pixel box: a lone white pixel spreads one pixel each pass.
+    QImage dot = effecttest::flat(9, 1, qRgba(0, 0, 0, 0));
+    reinterpret_cast<uint32_t *>(dot.scanLine(0))[4] = 0xFFFFFFFFu;
+    const QImage b0 = afx::blurred(dot, 0), b1 = afx::blurred(dot, 1);
+    QCOMPARE(b0, b1);
+    QCOMPARE(effecttest::word(b0, 0, 0), 0u);
+    QVERIFY(effecttest::word(b0, 1, 0) != 0u); // three passes reach three pixels out
+    const QImage flatGrey = effecttest::flat(30, 20, qRgb(90, 90, 90));
+    QCOMPARE(afx::blurred(flatGrey, 9), flatGrey);
+}
+
+void TestAfx::bloomOnTinyPicture()
+{
+    QImage img = effecttest::flat(3, 3, qRgb(250, 250, 250));
+    afx::addBloom(img, 1, 0.6f, 1, 0xFFFFFF);
+    QCOMPARE(img.size(), QSize(3, 3));
+    QVERIFY(effecttest::colourWithinAlpha(img));
+}
+
+void TestAfx::packPremultipliedClamps()
+{
+    QCOMPARE(afx::packPremultiplied(1, 1, 1, 1), 0xFFFFFFFFu);
+    QCOMPARE(afx::packPremultiplied(2, -1, 0.5f, 0.5f), (128u << 24) | (128u << 16) | (0u << 8) | 64u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    QCOMPARE(afx::packPremultiplied(nan, nan, nan, nan), 0u);
+    QCOMPARE(afx::clampValue(std::nan(""), 3, 9), 3.0);
+    QCOMPARE(afx::clampValue(-1e300, 3, 9), 3.0);
+    QCOMPARE(afx::clampValue(1e300, 3, 9), 9.0);
+}
+
+QTEST_GUILESS_MAIN(TestAfx)
+#include "tst_afx.moc"
