@@ -12,7 +12,7 @@ namespace editor::vfx {
 
 QList<E> blurEffects();      // radial, box, lens, channel blur, sharpen, unsharp mask
 QList<E> stylizeEffects();   // gaussian, directional blur, glow, edges, emboss, mosaic, posterize, threshold, strobe
-QList<E> colourEffects();    // levels .. channel mixer
+QList<E> colorEffects();    // levels .. channel mixer
 QList<E> distortEffects();   // twirl .. turbulent displace
 QList<E> keyEffects();       // chroma and luma key
 QList<E> noiseEffects();     // noise, grain, median, dust and scratches
@@ -22,7 +22,7 @@ QList<E> transformEffects(); // crop, flip, edge feather
 QList<E> toneEffects();      // brightness and contrast, halftone, invert, solarize
 
 // Mean straight colour of the picture's border rows and columns.
-void borderKeyColour(const QImage &img, float &r, float &g, float &b);
+void borderKeyColor(const QImage &img, float &r, float &g, float &b);
 
 // Parameter-row shorthands.
 inline ParamSpec param(const char *name, double min, double max, double def, int decimals = 0, const char *unit = "")

@@ -57,13 +57,13 @@ void vignette(EffectCtx &c)
     });
 }
 
-void drawGlow(QPainter &p, QPointF centre, double r, QColor colour, double strength, double B)
+void drawGlow(QPainter &p, QPointF centre, double r, QColor color, double strength, double B)
 {
     QRadialGradient grad(centre, std::max(r, 1.0));
-    colour.setAlphaF(float(std::clamp(strength * B, 0.0, 1.0)));
-    grad.setColorAt(0, colour);
-    colour.setAlphaF(0);
-    grad.setColorAt(1, colour);
+    color.setAlphaF(float(std::clamp(strength * B, 0.0, 1.0)));
+    grad.setColorAt(0, color);
+    color.setAlphaF(0);
+    grad.setColorAt(1, color);
     p.setBrush(grad);
     p.drawEllipse(centre, r, r);
 }
@@ -98,7 +98,7 @@ void lensFlare(EffectCtx &c)
         p.fillRect(QRectF(C.x() - m, C.y() - 0.006 * m, 2 * m, 0.012 * m), streak);
         struct Ghost {
             double at;
-            QColor colour;
+            QColor color;
         };
         const Ghost ghosts[6] = {{1 - 0.35, QColor(120, 255, 160)}, {1 + 0.25, QColor(255, 140, 90)},
                                  {1 + 0.55, QColor(120, 160, 255)}, {1 + 0.8, QColor(255, 220, 120)},
@@ -108,7 +108,7 @@ void lensFlare(EffectCtx &c)
                 continue;
             const double factor = ((7 * i) % 4) * 0.025 + 0.03;
             const double rho = factor * m * (lens == 0 ? 1.4 : 1.0);
-            drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].colour, 0.35, B);
+            drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].color, 0.35, B);
         }
     }
     combine(*c.img, flare, [](uint32_t p, uint32_t q, int, int) {
@@ -124,30 +124,30 @@ void lensFlare(EffectCtx &c)
 
 void grid(EffectCtx &c)
 {
-    QColor colour = Qt::white;
+    QColor color = Qt::white;
     const int kind = choice(c.v[3]);
     if (kind == 1)
-        colour = Qt::black;
+        color = Qt::black;
     else if (kind == 2) {
         float r, g, b;
         afx::hsvToRgb(wrapHue(c.v[4]), 0.8f, 1, r, g, b);
-        colour = QColor::fromRgbF(r, g, b);
+        color = QColor::fromRgbF(r, g, b);
     }
-    colour.setAlphaF(float(std::clamp(c.v[2] / 100, 0.0, 1.0)));
+    color.setAlphaF(float(std::clamp(c.v[2] / 100, 0.0, 1.0)));
     const double a = std::max(c.scale * c.v[0], 2.0), width = std::max(c.scale * c.v[1], 0.5);
     const int W = c.img->width(), H = c.img->height();
-    if (colour.alpha() == 0 || W == 0 || H == 0)
+    if (color.alpha() == 0 || W == 0 || H == 0)
         return;
     QPainter p(c.img);
     p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.setPen(QPen(colour, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     for (double x = std::fmod(W * 0.5, a); x < W; x += a)
         p.drawLine(QPointF(x, 0), QPointF(x, H));
     for (double y = std::fmod(H * 0.5, a); y < H; y += a)
         p.drawLine(QPointF(0, y), QPointF(W, y));
 }
 
-void fillColour(EffectCtx &c)
+void fillColor(EffectCtx &c)
 {
     float R, G, B;
     afx::hsvToRgb(wrapHue(c.v[0]), clamp01(float(c.v[1] / 100)), clamp01(float(c.v[2] / 100)), R, G, B);
@@ -185,7 +185,7 @@ QList<E> generateEffects()
             grid),
         row("fillColour", kGroup, "Fill colour", "Fills the picture with one colour",
             {hue("Hue", 210), percent("Saturation", 70), percent("Lightness", 80), percent("Opacity", 100)},
-            fillColour),
+            fillColor),
     };
 }
 

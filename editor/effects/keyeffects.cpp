@@ -15,7 +15,7 @@ inline float smooth(float k) { return k * k * (3 - 2 * k); }
 
 } // namespace
 
-void borderKeyColour(const QImage &img, float &r, float &g, float &b)
+void borderKeyColor(const QImage &img, float &r, float &g, float &b)
 {
     const int W = img.width(), H = img.height();
     double sr = 0, sg = 0, sb = 0, n = 0;
@@ -58,7 +58,7 @@ void chromaKey(EffectCtx &c)
     else if (screen == 3)
         afx::hsvToRgb(wrapHue(c.v[1]), 0.8f, 0.8f, R, G, B);
     else
-        borderKeyColour(img, R, G, B);
+        borderKeyColor(img, R, G, B);
     const float Yk = 0.7152f * G + 0.2126f * R + 0.0722f * B;
     const float Crk = (R - Yk) / 1.5748f, Cbk = (B - Yk) / 1.8556f;
     const float L = std::max(std::sqrt(Crk * Crk + Cbk * Cbk), 0.02f);

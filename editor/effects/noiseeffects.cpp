@@ -9,14 +9,14 @@ namespace {
 void addNoise(EffectCtx &c)
 {
     const float amount = float(c.v[0] / 100);
-    const bool colour = choice(c.v[1]) == 1;
+    const bool color = choice(c.v[1]) == 1;
     const uint32_t step = choice(c.v[2]) == 1 ? uint32_t(clampedRound(c.t * 30, 0, 2000000000)) : 0u;
     const uint32_t s = uint32_t(c.seed) * 7919u + step * 104729u;
     const uint32_t W = uint32_t(c.img->width());
     afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
         const uint32_t n = uint32_t(x) * 3u + uint32_t(y) * W * 3u + s;
         const float nr = afx::hash01(n) - 0.5f;
-        const float ng = colour ? afx::hash01(n + 1) - 0.5f : nr, nb = colour ? afx::hash01(n + 2) - 0.5f : nr;
+        const float ng = color ? afx::hash01(n + 1) - 0.5f : nr, nb = color ? afx::hash01(n + 2) - 0.5f : nr;
         r += nr * amount, g += ng * amount, b += nb * amount;
     });
 }

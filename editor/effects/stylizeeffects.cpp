@@ -151,9 +151,9 @@ void mosaic(EffectCtx &c)
                 const int ye = std::min(H, y1), xe = std::min(W, x1);
                 if (ye <= y0 || xe <= x0)
                     continue;
-                uint32_t colour;
+                uint32_t color;
                 if (sharp) {
-                    colour = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+                    color = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
                 } else {
                     qint64 s[4] = {0, 0, 0, 0};
                     for (int y = y0; y < ye; ++y) {
@@ -162,11 +162,11 @@ void mosaic(EffectCtx &c)
                             s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
                     }
                     const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
-                    colour = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                    color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
                              | uint32_t(s[3] / n);
                 }
                 for (int y = y0; y < ye; ++y)
-                    std::fill(rowOf(*c.img, y) + x0, rowOf(*c.img, y) + xe, colour);
+                    std::fill(rowOf(*c.img, y) + x0, rowOf(*c.img, y) + xe, color);
             }
         }
     });

@@ -67,7 +67,7 @@ const QList<E> &builtInEffects()
     static const QList<E> table = [] {
         QHash<QString, E> byId;
         for (QList<E> (*family)() :
-             {vfx::blurEffects, vfx::stylizeEffects, vfx::colourEffects, vfx::distortEffects, vfx::keyEffects,
+             {vfx::blurEffects, vfx::stylizeEffects, vfx::colorEffects, vfx::distortEffects, vfx::keyEffects,
               vfx::noiseEffects, vfx::generateEffects, vfx::perspectiveEffects, vfx::transformEffects,
               vfx::toneEffects})
             for (E &e : family())

@@ -48,7 +48,7 @@ inline QImage flat(int w, int h, QRgb straight)
 }
 
 // Whether every colour byte of every pixel is at most its alpha.
-inline bool colourWithinAlpha(const QImage &img)
+inline bool colorWithinAlpha(const QImage &img)
 {
     for (int y = 0; y < img.height(); ++y) {
         const auto *row = reinterpret_cast<const uint32_t *>(img.constScanLine(y));

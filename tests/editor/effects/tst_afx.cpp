@@ -233,7 +233,7 @@ void TestAfx::eachPixelKeepsAlphaAndSkipsTransparency()
             if ((o >> 24) == 0)
                 QCOMPARE(p, o);
         }
-    QVERIFY(effecttest::colourWithinAlpha(img));
+    QVERIFY(effecttest::colorWithinAlpha(img));
     // Straight values in and out reproduce every byte.
     QImage same = effecttest::translucentScene(80, 70);
     afx::eachPixel(same, [](int, int, float &, float &, float &) {});
@@ -285,7 +285,7 @@ void TestAfx::bloomOnTinyPicture()
     QImage img = effecttest::flat(3, 3, qRgb(250, 250, 250));
     afx::addBloom(img, 1, 0.6f, 1, 0xFFFFFF);
     QCOMPARE(img.size(), QSize(3, 3));
-    QVERIFY(effecttest::colourWithinAlpha(img));
+    QVERIFY(effecttest::colorWithinAlpha(img));
 }
 
 void TestAfx::packPremultipliedClamps()

@@ -64,7 +64,7 @@ private slots:
     void pixelCases_data();
     void pixelCases();
     void glowAddsNoDarkHaloOverTransparency();
-    void findEdgesWorksInStraightColour();
+    void findEdgesWorksInStraightColor();
     void blursMatchTheirShapes();
     void anyValuesKeepPicturesValid_data();
     void anyValuesKeepPicturesValid();
@@ -221,7 +221,7 @@ void TestBuiltInEffects::pixelCases()
     QFETCH(uint, expected);
     const QImage out = run(id, values, fixture);
     QCOMPARE(QString::number(word(out, at.x(), at.y()), 16), QString::number(expected, 16));
-    QVERIFY(effecttest::colourWithinAlpha(out));
+    QVERIFY(effecttest::colorWithinAlpha(out));
 }
 
 void TestBuiltInEffects::glowAddsNoDarkHaloOverTransparency()
@@ -246,7 +246,7 @@ void TestBuiltInEffects::glowAddsNoDarkHaloOverTransparency()
     QCOMPARE(p & 255, p >> 24); // white at its own alpha
 }
 
-void TestBuiltInEffects::findEdgesWorksInStraightColour()
+void TestBuiltInEffects::findEdgesWorksInStraightColor()
 {
     // Flat white whose alpha changes from column to column has no colour edge.
     const QImage ramp = alphaRamp(96, 70, qRgb(255, 255, 255));
@@ -338,7 +338,7 @@ void TestBuiltInEffects::anyValuesKeepPicturesValid()
     const QImage a = once(16);
     QCOMPARE(a.size(), base.size());
     QCOMPARE(a.format(), QImage::Format_ARGB32_Premultiplied);
-    QVERIFY(effecttest::colourWithinAlpha(a));
+    QVERIFY(effecttest::colorWithinAlpha(a));
     QCOMPARE(once(16), a);
     QCOMPARE(once(1), a);
 }

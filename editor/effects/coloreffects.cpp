@@ -23,12 +23,12 @@ void levels(EffectCtx &c)
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
-    const bool colourize = choice(c.v[3]) == 1;
+    const bool colorize = choice(c.v[3]) == 1;
     afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
         afx::rgbToHsv(r, g, b, h, s, val);
         float hue, sat;
-        if (colourize)
+        if (colorize)
             hue = H + 180.f, sat = 0.5f + 0.5f * S;
         else
             hue = h + H, sat = (S + 1.f) * s;
@@ -40,7 +40,7 @@ void hueSaturation(EffectCtx &c)
     });
 }
 
-void colourBalance(EffectCtx &c)
+void colorBalance(EffectCtx &c)
 {
     float k[9];
     for (int i = 0; i < 9; ++i)
@@ -136,7 +136,7 @@ void channelMixer(EffectCtx &c)
 
 } // namespace
 
-QList<E> colourEffects()
+QList<E> colorEffects()
 {
     constexpr int kGroup = 1;
     const auto band = [](const char *name, double def = 0) { return param(name, -100, 100, def); };
@@ -153,7 +153,7 @@ QList<E> colourEffects()
             {band("Shadows red"), band("Shadows green"), band("Shadows blue"), band("Midtones red"),
              band("Midtones green"), band("Midtones blue"), band("Highlights red"), band("Highlights green"),
              band("Highlights blue")},
-            colourBalance),
+            colorBalance),
         row("exposure", kGroup, "Exposure", "Changes the exposure in linear light",
             {param("Exposure", -5, 5, 0, 2, " stops"), param("Offset", -0.5, 0.5, 0, 3), param("Gamma", 0.1, 4, 1, 2)},
             exposure),
