@@ -5,6 +5,7 @@
 #include "editor/app/batchmodes.h"
 #include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
+#include "editor/app/effectengine.h"
 #include "editor/app/languagechoice.h"
 #include "editor/app/performancesettings.h"
 #include "editor/app/updater.h"
@@ -43,6 +44,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setPerformance(performance);
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
+    installEffectEngine(*context);
     return context;
 }
 
