@@ -48,9 +48,8 @@ void installEffectEngine(EditorContext &context)
 {
     // The list lives in the context's stages, so its pointer back to the context never dangles.
     const EditorContext *owner = &context;
-    ScriptToolRunner scriptRunner = [owner](int tool, QImage &picture, const double *values, int count,
-                                            double seconds, double length, double scale, int seed,
-                                            const QStringList *texts) {
+    ScriptToolRunner scriptRunner = [owner](int tool, QImage &picture, const double *values, int count, double seconds,
+                                            double length, double scale, int seed, const QStringList *texts) {
         return runScriptTool(*owner, tool, picture, values, count, seconds, length, scale, seed, texts);
     };
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
@@ -59,7 +58,7 @@ void installEffectEngine(EditorContext &context)
     // Grade, VFX and simulation bodies are not part of this engine: those tools pass pictures through.
     context.registerTools([](const ToolsPass &pass) {
         afx::applyTools(pass.picture, pass.fx, pass.stage, pass.seconds, pass.scale, pass.clipId, pass.t,
-                        pass.pictureScale, afx::ToolBodies {});
+                        pass.pictureScale, afx::ToolBodies{});
     });
     context.registerVideoEffects([effects](const EffectsPass &pass) {
         const EffectClipSeconds length(pass.clipSeconds);

@@ -50,8 +50,7 @@ int largestDifference(const QImage &a, const QImage &b, int margin)
         for (int x = margin; x < a.width() - margin; ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
-                              qAbs(qBlue(p) - qBlue(q))});
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -116,9 +115,9 @@ void TestEffectEngine::rendererRunsTheClipsEffects_data()
 {
     QTest::addColumn<QString>("id");
     QTest::addColumn<QList<double>>("values");
-    QTest::newRow("box blur") << "boxBlur" << QList<double> {4, 3};
-    QTest::newRow("gaussian blur") << "gaussianBlur" << QList<double> {6};
-    QTest::newRow("invert") << "invert" << QList<double> {};
+    QTest::newRow("box blur") << "boxBlur" << QList<double>{4, 3};
+    QTest::newRow("gaussian blur") << "gaussianBlur" << QList<double>{6};
+    QTest::newRow("invert") << "invert" << QList<double>{};
 }
 
 void TestEffectEngine::rendererRunsTheClipsEffects()
@@ -199,17 +198,18 @@ void TestEffectEngine::renderModeMatchesFfmpegBoxblur()
     f.close();
 
     const QString ours = m_home.filePath(QStringLiteral("ours.png"));
-    const testsupport::ProgramRun run = testsupport::runProgram(
-        QStringLiteral("JorvEditor"), {QStringLiteral("--render"), ours, projectPath}, m_home);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"), {QStringLiteral("--render"), ours, projectPath}, m_home);
     QCOMPARE(run.out, QStringLiteral("OK render\n"));
 
     // FFmpeg's box blur on the planar RGB planes, every plane with the same radius and passes.
     const QString theirs = m_home.filePath(QStringLiteral("theirs.png"));
     QProcess p;
-    p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
-                     m_home.filePath(QStringLiteral("still.png")), QStringLiteral("-vf"),
-                     QStringLiteral("format=gbrp,boxblur=%1:%2,format=rgb24").arg(kRadius).arg(kPasses),
-                     QStringLiteral("-frames:v"), QStringLiteral("1"), theirs});
+    p.start(ffmpeg,
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"),
+             m_home.filePath(QStringLiteral("still.png")), QStringLiteral("-vf"),
+             QStringLiteral("format=gbrp,boxblur=%1:%2,format=rgb24").arg(kRadius).arg(kPasses),
+             QStringLiteral("-frames:v"), QStringLiteral("1"), theirs});
     QVERIFY(p.waitForFinished(30000));
     QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
 
