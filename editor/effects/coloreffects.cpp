@@ -2,6 +2,8 @@
 
 #include "editor/effects/builtinrows.h"
 
+#include <array>
+
 namespace editor::vfx {
 
 namespace {
@@ -9,15 +11,107 @@ namespace {
 using afx::clamp01;
 using afx::luma;
 
+// Runs curve(x) on each straight channel of every visible pixel, as eachPixel
+// does. A channel's straight value and its written byte depend only on its
+// byte and the alpha, so the curve is evaluated once per such pair into a
+// table instead of three times per pixel; the bytes are the same.
+template<typename F>
+void eachChannel(QImage &picture, F curve)
+{
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    thread_local std::array<uint8_t, 256 * 256> table;
+    uint8_t *t = table.data();
+    afx::inBands(256, [&](int a0, int a1) {
+        for (int a = std::max(a0, 1); a < a1; ++a) {
+            const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+            const float fa = float(a);
+            uint8_t *out = t + a * 256;
+            for (int v = 0; v < 256; ++v) {
+                const uint32_t q = uint32_t(fa * clamp01(curve(float(v) * inv)) + 0.5f);
+                out[v] = uint8_t(q > uint32_t(a) ? uint32_t(a) : q);
+            }
+        }
+    });
+    const int w = picture.width();
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                const uint8_t *out = t + a * 256;
+                row[x] = (a << 24) | (uint32_t(out[(p >> 16) & 255]) << 16) | (uint32_t(out[(p >> 8) & 255]) << 8)
+                         | out[p & 255];
+            }
+        }
+    });
+}
+
 void levels(EffectCtx &c)
 {
     const float ib = float(c.v[0] / 255), iw = float(c.v[1] / 255), g = float(std::max(c.v[2], 0.1));
     const float ob = float(c.v[3] / 255), ow = float(c.v[4] / 255);
     const float span = std::max(iw - ib, 0.001f), inv = 1.f / g;
-    auto curve = [&](float x) { return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob; };
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &gg, float &b) {
-        r = curve(r), gg = curve(gg), b = curve(b);
-    });
+    eachChannel(*c.img, [&](float x) { return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob; });
+}
+
+// std::fmod(x, y) for y > 0 and any x, without the library call where x lies
+// in (-y, 8y): there x - n y is exact (Sterbenz), so the result is the same.
+inline float modulo(float x, float y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < float(n + 1) * y)
+                return n == 0 ? x : x - float(n) * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+// afx::rgbToHsv and afx::hsvToRgb with modulo for std::fmod: the same results.
+inline void toHsv(float r, float g, float b, float &h, float &s, float &v)
+{
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const float d = mx - mn;
+    v = mx;
+    s = mx > 1e-6f ? d / mx : 0.f;
+    if (d < 1e-6f)
+        h = 0;
+    else if (mx == r)
+        h = 60.f * modulo((g - b) / d + 6.f, 6.f);
+    else if (mx == g)
+        h = 60.f * ((b - r) / d + 2.f);
+    else
+        h = 60.f * ((r - g) / d + 4.f);
+}
+
+inline void fromHsv(float h, float s, float v, float &r, float &g, float &b)
+{
+    float hh = modulo(modulo(h, 360.f) + 360.f, 360.f);
+    if (!std::isfinite(hh))
+        hh = 0;
+    const float C = s * v;
+    const float X = C * (1.f - std::fabs(modulo(hh / 60.f, 2.f) - 1.f));
+    if (hh < 60)
+        r = C, g = X, b = 0;
+    else if (hh < 120)
+        r = X, g = C, b = 0;
+    else if (hh < 180)
+        r = 0, g = C, b = X;
+    else if (hh < 240)
+        r = 0, g = X, b = C;
+    else if (hh < 300)
+        r = X, g = 0, b = C;
+    else
+        r = C, g = 0, b = X;
+    const float m = v - C;
+    r += m, g += m, b += m;
 }
 
 void hueSaturation(EffectCtx &c)
@@ -26,13 +120,13 @@ void hueSaturation(EffectCtx &c)
     const bool colorize = choice(c.v[3]) == 1;
     afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
-        afx::rgbToHsv(r, g, b, h, s, val);
+        toHsv(r, g, b, h, s, val);
         float hue, sat;
         if (colorize)
             hue = H + 180.f, sat = 0.5f + 0.5f * S;
         else
             hue = h + H, sat = (S + 1.f) * s;
-        afx::hsvToRgb(std::fmod(std::fmod(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
+        fromHsv(modulo(modulo(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
         if (L < 0)
             r *= 1 + L, g *= 1 + L, b *= 1 + L;
         else
@@ -64,7 +158,7 @@ void exposure(EffectCtx &c)
         const float s = e <= 0.0031308f ? e * 12.92f : 1.055f * std::pow(e, 0.41666666f) - 0.055f;
         return std::pow(clamp01(s), inv);
     };
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) { r = f(r), g = f(g), b = f(b); });
+    eachChannel(*c.img, f);
 }
 
 void vibrance(EffectCtx &c)

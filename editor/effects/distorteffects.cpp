@@ -2,6 +2,8 @@
 
 #include "editor/effects/builtinrows.h"
 
+#include <vector>
+
 namespace editor::vfx {
 
 namespace {
@@ -118,6 +120,31 @@ void offset(EffectCtx &c)
     });
 }
 
+// sampleBilinear(img, x, y, false) for finite x and y, reading the rows directly.
+inline uint32_t sampleOrZero(const QImage &img, int W, int H, double x, double y)
+{
+    if (x < -1 || y < -1 || x > W || y > H)
+        return 0;
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    const double fx = x - fi, fy = y - fj;
+    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
+    const uint32_t *r0 = j0 >= 0 && j0 < H ? rowOf(img, j0) : nullptr;
+    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? rowOf(img, j0 + 1) : nullptr;
+    const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
+    const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
+    if (fx == 0 && fy == 0)
+        return p00;
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 24; sh >= 0; sh -= 8) {
+        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                         + ((p11 >> sh) & 255) * w11;
+        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+    }
+    return out;
+}
+
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -125,10 +152,24 @@ void lensDistortion(EffectCtx &c)
     const double k = c.v[0] / 100 * 0.5, s = std::max(c.v[1] / 100, 0.5);
     if (k == 0 && s == 1)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double e = (x - cx) / R, f = (y - cy) / R, g = (1 + k * (e * e + f * f)) / s;
-        sx = g * e * R + cx, sy = g * f * R + cy;
-    }, false);
+    const QImage copy = c.img->copy();
+    const int W = copy.width(), H = copy.height();
+    // The mapping is warp's, with the per-column term computed once.
+    std::vector<double> es(static_cast<size_t>(W));
+    for (int i = 0; i < W; ++i)
+        es[size_t(i)] = ((i + 0.5) - cx) / R;
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j) {
+            uint32_t *row = rowOf(*c.img, j);
+            const double f = ((j + 0.5) - cy) / R;
+            for (int i = 0; i < W; ++i) {
+                const double e = es[size_t(i)], g = (1 + k * (e * e + f * f)) / s;
+                const double sx = g * e * R + cx, sy = g * f * R + cy;
+                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleOrZero(copy, W, H, sx - 0.5, sy - 0.5) : 0;
+            }
+        }
+    });
 }
 
 void magnify(EffectCtx &c)

@@ -3,6 +3,9 @@
 
 #include "editor/effects/builtinrows.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace editor::vfx {
 
 namespace {
@@ -76,6 +79,13 @@ void glow(EffectCtx &c)
     });
 }
 
+// Straight colour of a row, three floats a pixel.
+void straightRow(const uint32_t *row, int w, float *out)
+{
+    for (int i = 0; i < w; ++i, out += 3)
+        afx::unpremultiply(row[i], out[0], out[1], out[2]);
+}
+
 void findEdges(EffectCtx &c)
 {
     const QImage copy = c.img->copy();
@@ -84,26 +94,27 @@ void findEdges(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
+        // Each row is unpremultiplied once into a ring of three, not nine times a pixel.
+        std::vector<float> ring(size_t(W) * 9);
+        float *rows[3] = {ring.data(), ring.data() + size_t(W) * 3, ring.data() + size_t(W) * 6};
+        straightRow(rowOf(copy, std::max(y0 - 1, 0)), W, rows[0]);
+        straightRow(rowOf(copy, y0), W, rows[1]);
         for (int j = y0; j < y1; ++j) {
-            const uint32_t *rows[3] = {rowOf(copy, std::max(j - 1, 0)), rowOf(copy, j), rowOf(copy, std::min(j + 1, H - 1))};
+            if (j > y0)
+                std::rotate(rows, rows + 1, rows + 3);
+            straightRow(rowOf(copy, std::min(j + 1, H - 1)), W, rows[2]);
             uint32_t *out = rowOf(*c.img, j);
             for (int i = 0; i < W; ++i) {
-                const int xs[3] = {std::max(i - 1, 0), i, std::min(i + 1, W - 1)};
+                const int xs[3] = {3 * std::max(i - 1, 0), 3 * i, 3 * std::min(i + 1, W - 1)};
                 const uint32_t own = out[i];
                 const uint32_t A = own >> 24;
                 if (A == 0)
                     continue;
                 // Edges are found and blended in straight colour, so half-transparent
                 // pixels are not darkened by their own alpha.
-                float q[3][3][3];
-                for (int dy = 0; dy < 3; ++dy)
-                    for (int dx = 0; dx < 3; ++dx) {
-                        const uint32_t p = rows[dy][xs[dx]];
-                        afx::unpremultiply(p, q[dy][dx][0], q[dy][dx][1], q[dy][dx][2]);
-                    }
                 uint32_t word = A << 24;
                 for (int ch = 0; ch < 3; ++ch) {
-                    auto Q = [&](int dx, int dy) { return q[dy + 1][dx + 1][ch]; };
+                    auto Q = [&](int dx, int dy) { return rows[dy + 1][xs[dx + 1] + ch]; };
                     const float gx = (Q(1, -1) + 2 * Q(1, 0) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(-1, 0) + Q(-1, 1));
                     const float gy = (Q(-1, 1) + 2 * Q(0, 1) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(0, -1) + Q(1, -1));
                     const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
@@ -117,22 +128,79 @@ void findEdges(EffectCtx &c)
     });
 }
 
+// Where a bilinear sample at i + offset (clamped to the picture) falls along
+// one axis, for every i: as sampleBilinear computes it, once per column or row.
+struct Tap {
+    int i0 = 0, i1 = 0;
+    double f = 0;
+};
+
+void taps(int n, double offset, Tap *out)
+{
+    for (int i = 0; i < n; ++i) {
+        const double x = std::min(std::max(i + offset, 0.0), double(n - 1));
+        const double fl = std::floor(x);
+        out[i].i0 = int(fl);
+        out[i].i1 = std::min(out[i].i0 + 1, n - 1);
+        out[i].f = x - fl;
+    }
+}
+
+// Luma (0..255) of sampleBilinear(picture, clamp) at the given taps.
+inline float sampleLuma(const QImage &img, const Tap &tx, const Tap &ty)
+{
+    const uint32_t *r0 = rowOf(img, ty.i0), *r1 = rowOf(img, ty.i1);
+    const uint32_t p00 = r0[tx.i0], p10 = r0[tx.i1], p01 = r1[tx.i0], p11 = r1[tx.i1];
+    uint32_t p = p00;
+    if (!(tx.f == 0 && ty.f == 0)) {
+        const double fx = tx.f, fy = ty.f;
+        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        p = 0;
+        for (int sh = 16; sh >= 0; sh -= 8) {
+            const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                             + ((p11 >> sh) & 255) * w11;
+            p |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+        }
+    }
+    return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
+}
+
 void emboss(EffectCtx &c)
 {
     const QImage copy = c.img->copy();
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
     const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
     const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
-    combine(*c.img, copy, [&](uint32_t own, uint32_t, int i, int j) {
-        const uint32_t s1 = sampleBilinear(copy, i + dx, j + dy, true), s2 = sampleBilinear(copy, i - dx, j - dy, true);
-        auto Y = [](uint32_t p) { return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255); };
-        const float e = clamp01((Y(s1) - Y(s2)) / 255.f * C + 0.5f);
+    auto shade = [&](uint32_t own, float e) {
         const uint32_t A = own >> 24;
         const float grey = float(A) * e * (1 - B);
         uint32_t out = A << 24;
         for (int sh = 0; sh <= 16; sh += 8)
             out |= std::min(A, uint32_t(float((own >> sh) & 255) * B + grey + 0.5f)) << sh;
         return out;
+    };
+    if (!std::isfinite(dx) || !std::isfinite(dy)) {
+        // Such offsets sample nothing.
+        combine(*c.img, copy, [&](uint32_t own, uint32_t, int, int) { return shade(own, clamp01((0.f - 0.f) / 255.f * C + 0.5f)); });
+        return;
+    }
+    const int W = copy.width(), H = copy.height();
+    // The sample positions along each axis are the same for every row or column.
+    std::vector<Tap> cols(size_t(W) * 2), rows(size_t(H) * 2);
+    taps(W, dx, cols.data());
+    taps(W, -dx, cols.data() + W);
+    taps(H, dy, rows.data());
+    taps(H, -dy, rows.data() + H);
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j) {
+            uint32_t *out = rowOf(*c.img, j);
+            const Tap &t1 = rows[size_t(j)], &t2 = rows[size_t(H + j)];
+            for (int i = 0; i < W; ++i) {
+                const float Y1 = sampleLuma(copy, cols[size_t(i)], t1), Y2 = sampleLuma(copy, cols[size_t(W + i)], t2);
+                out[i] = shade(out[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
+            }
+        }
     });
 }
 

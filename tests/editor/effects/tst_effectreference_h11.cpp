@@ -1,0 +1,330 @@
+// The table-driven colour effects against the per-pixel code they replaced.
+
+#include "editor/effects/afx.h"
+#include "editor/effects/pixelops.h"
+#include "editor/effects/videoeffects.h"
+
+#include "effectfixtures.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace editor;
+using namespace editor::vfx;
+
+namespace {
+
+using afx::clamp01;
+
+// The per-pixel forms, kept as they were: the fast forms must write the same bytes.
+void levelsReference(QImage &img, const QList<double> &v)
+{
+    const float ib = float(v[0] / 255), iw = float(v[1] / 255), g = float(std::max(v[2], 0.1));
+    const float ob = float(v[3] / 255), ow = float(v[4] / 255);
+    const float span = std::max(iw - ib, 0.001f), inv = 1.f / g;
+    auto curve = [&](float x) { return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob; };
+    afx::eachPixel(img, [&](int, int, float &r, float &gg, float &b) { r = curve(r), gg = curve(gg), b = curve(b); });
+}
+
+void exposureReference(QImage &img, const QList<double> &v)
+{
+    const float gain = float(std::pow(2.0, v[0])), offset = float(v[1]);
+    const float inv = 1.f / float(std::max(v[2], 0.1));
+    auto f = [&](float x) {
+        const float lin = x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
+        const float e = std::max(lin * gain + offset, 0.f);
+        const float s = e <= 0.0031308f ? e * 12.92f : 1.055f * std::pow(e, 0.41666666f) - 0.055f;
+        return std::pow(clamp01(s), inv);
+    };
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) { r = f(r), g = f(g), b = f(b); });
+}
+
+void findEdgesReference(QImage &img, const QList<double> &v)
+{
+    const QImage copy = img.copy();
+    const bool light = qRound(v[0]) == 1;
+    const float B = float(v[1] / 100);
+    const int W = img.width(), H = img.height();
+    img.bits();
+    for (int j = 0; j < H; ++j) {
+        const uint32_t *rows[3] = {rowOf(copy, std::max(j - 1, 0)), rowOf(copy, j), rowOf(copy, std::min(j + 1, H - 1))};
+        uint32_t *out = rowOf(img, j);
+        for (int i = 0; i < W; ++i) {
+            const int xs[3] = {std::max(i - 1, 0), i, std::min(i + 1, W - 1)};
+            const uint32_t own = out[i];
+            const uint32_t A = own >> 24;
+            if (A == 0)
+                continue;
+            float q[3][3][3];
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 3; ++dx) {
+                    const uint32_t p = rows[dy][xs[dx]];
+                    afx::unpremultiply(p, q[dy][dx][0], q[dy][dx][1], q[dy][dx][2]);
+                }
+            uint32_t word = A << 24;
+            for (int ch = 0; ch < 3; ++ch) {
+                auto Q = [&](int dx, int dy) { return q[dy + 1][dx + 1][ch]; };
+                const float gx = (Q(1, -1) + 2 * Q(1, 0) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(-1, 0) + Q(-1, 1));
+                const float gy = (Q(-1, 1) + 2 * Q(0, 1) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(0, -1) + Q(1, -1));
+                const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
+                const float line = light ? e : 1 - e;
+                const uint32_t val = uint32_t(((1 - B) * line + Q(0, 0) * B) * float(A) + 0.5f);
+                word |= std::min(val, A) << (16 - 8 * ch);
+            }
+            out[i] = word;
+        }
+    }
+}
+
+void embossReference(QImage &img, const QList<double> &v)
+{
+    const QImage copy = img.copy();
+    const double th = v[0] * 3.141592653589793 / 180.0, d = v[1];
+    const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
+    const float C = float(v[2] / 100), B = float(v[3] / 100);
+    combine(img, copy, [&](uint32_t own, uint32_t, int i, int j) {
+        const uint32_t s1 = sampleBilinear(copy, i + dx, j + dy, true), s2 = sampleBilinear(copy, i - dx, j - dy, true);
+        auto Y = [](uint32_t p) { return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255); };
+        const float e = clamp01((Y(s1) - Y(s2)) / 255.f * C + 0.5f);
+        const uint32_t A = own >> 24;
+        const float grey = float(A) * e * (1 - B);
+        uint32_t out = A << 24;
+        for (int sh = 0; sh <= 16; sh += 8)
+            out |= std::min(A, uint32_t(float((own >> sh) & 255) * B + grey + 0.5f)) << sh;
+        return out;
+    });
+}
+
+void lensDistortionReference(QImage &img, const QList<double> &v)
+{
+    const double cx = img.width() * 0.5, cy = img.height() * 0.5;
+    const double R = std::max(std::hypot(img.width(), img.height()) * 0.5, 1e-9);
+    const double k = v[0] / 100 * 0.5, s = std::max(v[1] / 100, 0.5);
+    if (k == 0 && s == 1)
+        return;
+    warp(img, [&](double x, double y, double &sx, double &sy) {
+        const double e = (x - cx) / R, f = (y - cy) / R, g = (1 + k * (e * e + f * f)) / s;
+        sx = g * e * R + cx, sy = g * f * R + cy;
+    }, false);
+}
+
+void hueSaturationReference(QImage &img, const QList<double> &v)
+{
+    const float H = float(v[0]), S = float(v[1] / 100), L = float(v[2] / 100);
+    const bool colorize = qRound(v[3]) == 1;
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        float h, s, val;
+        afx::rgbToHsv(r, g, b, h, s, val);
+        float hue, sat;
+        if (colorize)
+            hue = H + 180.f, sat = 0.5f + 0.5f * S;
+        else
+            hue = h + H, sat = (S + 1.f) * s;
+        afx::hsvToRgb(std::fmod(std::fmod(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
+        if (L < 0)
+            r *= 1 + L, g *= 1 + L, b *= 1 + L;
+        else
+            r += (1 - r) * L, g += (1 - g) * L, b += (1 - b) * L;
+    });
+}
+
+void filmGrainReference(QImage &img, const QList<double> &v, double t)
+{
+    const float strength = float(v[0] / 100) * 0.35f;
+    const float size = float(std::max(v[1], 0.5));
+    const float o = float(std::floor(std::min(t, 1e7) * 24) * 17.31);
+    afx::eachPixel(img, [&](int x, int y, float &r, float &g, float &b) {
+        const float n = afx::valueNoise(float(x) / size + o, float(y) / size - o * 0.6f);
+        const float Y = afx::luma(r, g, b);
+        const float d = (4 * Y * (1 - Y) + 0.35f) * (n - 0.5f) * strength;
+        r += d, g += d, b += d;
+    });
+}
+
+void addNoiseReference(QImage &img, const QList<double> &v, double t)
+{
+    const float amount = float(v[0] / 100);
+    const bool color = qRound(v[1]) == 1;
+    const uint32_t step = qRound(v[2]) == 1 ? uint32_t(std::clamp(std::round(t * 30), 0.0, 2000000000.0)) : 0u;
+    const uint32_t s = uint32_t(5) * 7919u + step * 104729u;
+    const uint32_t W = uint32_t(img.width());
+    afx::eachPixel(img, [&](int x, int y, float &r, float &g, float &b) {
+        const uint32_t n = uint32_t(x) * 3u + uint32_t(y) * W * 3u + s;
+        const float nr = afx::hash01(n) - 0.5f;
+        const float ng = color ? afx::hash01(n + 1) - 0.5f : nr, nb = color ? afx::hash01(n + 2) - 0.5f : nr;
+        r += nr * amount, g += ng * amount, b += nb * amount;
+    });
+}
+
+using Reference = void (*)(QImage &, const QList<double> &, double);
+
+// The effects whose reference takes no time.
+template<void (*F)(QImage &, const QList<double> &)>
+void timeless(QImage &img, const QList<double> &v, double)
+{
+    F(img, v);
+}
+
+const VideoEffects &effects()
+{
+    static const VideoEffects list;
+    return list;
+}
+
+// The values as the effect receives them: clamped to the parameter ranges.
+QList<double> clamped(const QString &id, QList<double> values)
+{
+    const E *row = effects().row(effects().index(id));
+    for (qsizetype i = 0; row && i < values.size() && i < row->params.size(); ++i)
+        values[i] = afx::clampValue(values[i], row->params.at(i).min, row->params.at(i).max);
+    return values;
+}
+
+QImage run(const QString &id, const QList<double> &values, QImage img, double t)
+{
+    FxEffect fx;
+    fx.id = id;
+    for (double value : values) {
+        Param p;
+        p.value = value;
+        fx.params.append(p);
+    }
+    effects().applyVideoEffect(img, fx, 0, t, 1, 5);
+    return img;
+}
+
+// Random words of every alpha, valid premultiplied or not (channel above alpha).
+QImage randomWords(int w, int h, bool valid)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator rng(uint32_t(w * 31 + h));
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = rng.generate();
+            row[x] = valid ? qPremultiply(p) : p;
+        }
+    }
+    return img;
+}
+
+QImage picture(const QString &kind, int w, int h)
+{
+    if (kind == QLatin1String("opaque"))
+        return effecttest::opaqueScene(w, h);
+    if (kind == QLatin1String("translucent"))
+        return effecttest::translucentScene(w, h);
+    return randomWords(w, h, kind == QLatin1String("random"));
+}
+
+} // namespace
+
+class TestEffectReferenceH11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameBytesAsPerPixelCode_data();
+    void sameBytesAsPerPixelCode();
+};
+
+void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("t");
+    struct Case {
+        const char *name;
+        const char *id;
+        QList<double> values;
+        double t = 0;
+    };
+    const QList<Case> cases = {
+        {"levels neutral", "levels", {0, 255, 1, 0, 255}},
+        {"levels typical", "levels", {20, 230, 1.4, 10, 240}},
+        {"levels crossed", "levels", {200, 50, 0.1, 255, 0}},
+        {"levels extremes", "levels", {255, 255, 10, 0, 255}},
+        {"levels out of range", "levels", {-40, 400, -3, -20, 300}},
+        {"exposure neutral", "exposure", {0, 0, 1}},
+        {"exposure up", "exposure", {1.7, 0.02, 0.8}},
+        {"exposure down", "exposure", {-5, -0.5, 4}},
+        {"exposure max", "exposure", {5, 0.5, 0.1}},
+        {"exposure beyond", "exposure", {9, 2, 0}},
+        {"findEdges dark", "findEdges", {0, 0}},
+        {"findEdges light blended", "findEdges", {1, 37}},
+        {"findEdges full blend", "findEdges", {1, 100}},
+        {"emboss default", "emboss", {45, 2, 150, 0}},
+        {"emboss level", "emboss", {0, 1, 100, 30}},
+        {"emboss steep far", "emboss", {137, 10, 500, 100}},
+        {"emboss fine", "emboss", {290.5, 0.5, 0, 50}},
+        {"emboss full turn", "emboss", {360, 3.3, 250, 0}},
+        {"lensDistortion default", "lensDistortion", {-30, 100}},
+        {"addNoise default", "addNoise", {15, 1, 1}, 2.5},
+        {"addNoise grey still", "addNoise", {100, 0, 0}, 7},
+        {"addNoise colour still", "addNoise", {60, 1, 0}, 0},
+        {"filmGrain default", "filmGrain", {30, 1.5}, 0},
+        {"filmGrain later", "filmGrain", {100, 0.5}, 1.37},
+        {"filmGrain coarse", "filmGrain", {64, 10}, 41.2},
+        {"filmGrain far", "filmGrain", {100, 3.7}, 1e9},
+        {"filmGrain none", "filmGrain", {0, 2}, 3},
+        {"hueSaturation neutral", "hueSaturation", {0, 0, 0, 0}},
+        {"hueSaturation turned", "hueSaturation", {37, 25, -20, 0}},
+        {"hueSaturation back", "hueSaturation", {-180, -100, 100, 0}},
+        {"hueSaturation forward", "hueSaturation", {180, 100, -100, 0}},
+        {"hueSaturation odd", "hueSaturation", {-93.7, 61, 45, 0}},
+        {"hueSaturation colourize", "hueSaturation", {120, -40, 10, 1}},
+        {"hueSaturation colourize back", "hueSaturation", {-180, 100, -70, 1}},
+        {"lensDistortion barrel small", "lensDistortion", {-100, 50}},
+        {"lensDistortion pincushion large", "lensDistortion", {100, 150}},
+        {"lensDistortion scale only", "lensDistortion", {0, 73}},
+        {"lensDistortion neutral", "lensDistortion", {0, 100}},
+    };
+    const QList<QSize> sizes = {{1, 1}, {63, 64}, {1921, 7}, {96, 80}, {7, 300}};
+    for (const Case &c : cases)
+        for (const char *kind : {"opaque", "translucent", "random", "invalid"})
+            for (const QSize &s : sizes)
+                QTest::addRow("%s %s %dx%d", c.name, kind, s.width(), s.height())
+                    << QString::fromLatin1(c.id) << c.values << QString::fromLatin1(kind) << s << c.t;
+}
+
+void TestEffectReferenceH11::sameBytesAsPerPixelCode()
+{
+    QFETCH(QString, id);
+    QFETCH(QList<double>, values);
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(double, t);
+    const QHash<QString, Reference> references = {
+        {QStringLiteral("levels"), timeless<levelsReference>},
+        {QStringLiteral("exposure"), timeless<exposureReference>},
+        {QStringLiteral("findEdges"), timeless<findEdgesReference>},
+        {QStringLiteral("emboss"), timeless<embossReference>},
+        {QStringLiteral("lensDistortion"), timeless<lensDistortionReference>},
+        {QStringLiteral("hueSaturation"), timeless<hueSaturationReference>},
+        {QStringLiteral("filmGrain"), filmGrainReference},
+        {QStringLiteral("addNoise"), addNoiseReference},
+    };
+    const Reference reference = references.value(id);
+    QVERIFY(reference);
+    const QImage source = picture(kind, size.width(), size.height());
+    QImage expected = source;
+    reference(expected, clamped(id, values), t);
+    const QImage got = run(id, values, source, t);
+    QCOMPARE(got.size(), expected.size());
+    for (int y = 0; y < got.height(); ++y) {
+        const auto *g = reinterpret_cast<const uint32_t *>(got.constScanLine(y));
+        const auto *e = reinterpret_cast<const uint32_t *>(expected.constScanLine(y));
+        for (int x = 0; x < got.width(); ++x)
+            if (g[x] != e[x])
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(g[x], 8, 16, QLatin1Char('0'))
+                                     .arg(e[x], 8, 16, QLatin1Char('0'))));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestEffectReferenceH11)
+#include "tst_effectreference_h11.moc"
