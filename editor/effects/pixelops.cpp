@@ -11,23 +11,20 @@ namespace editor::vfx {
 
 namespace {
 
-// Exact n / d for the sums of a box of d bytes: multiply by the rounded-up
-// reciprocal while n d stays below 2^32 (n is at most 255 d), else divide.
+// n / d for every sum n of a box of d bytes (0 .. 255 d), looked up.
 struct BoxDivider {
     explicit BoxDivider(int d)
-        : m((uint64_t(1) << 32) / uint64_t(d) + 1)
-        , d(d)
-        , fast(d <= 4096)
+        : quotients(size_t(255) * size_t(d) + 1)
     {
+        for (int q = 0; q < 256; ++q)
+            std::fill_n(quotients.begin() + qsizetype(q) * d, q < 255 ? d : 1, uint8_t(q));
     }
-    uint32_t operator()(int n) const { return fast ? uint32_t((uint64_t(uint32_t(n)) * m) >> 32) : uint32_t(n / d); }
-    uint64_t m;
-    int d;
-    bool fast;
+    uint32_t operator()(int n) const { return quotients[size_t(n)]; }
+    std::vector<uint8_t> quotients;
 };
 
 // One running-box pass over a row of n words, through a scratch copy.
-void boxRow(uint32_t *line, int n, int r, std::vector<uint32_t> &scratch)
+void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uint32_t> &scratch)
 {
     if (n <= 1)
         return;
@@ -39,7 +36,6 @@ void boxRow(uint32_t *line, int n, int r, std::vector<uint32_t> &scratch)
         const uint32_t p = at(j);
         sa += p >> 24, sr += (p >> 16) & 255, sg += (p >> 8) & 255, sb += p & 255;
     }
-    const BoxDivider div(2 * r + 1);
     for (int j = 0; j < n; ++j) {
         line[j] = (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
         const uint32_t in = at(j + r + 1), out = at(j - r);
@@ -53,7 +49,7 @@ void boxRow(uint32_t *line, int n, int r, std::vector<uint32_t> &scratch)
 // The running-box pass down columns x0..x1 of the picture, row by row so the
 // reads stay sequential; src is an unchanged copy of the picture's words.
 void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, int H, int x0, int x1, int r,
-                std::vector<int> &sums)
+                const BoxDivider &div, std::vector<int> &sums)
 {
     const int n = x1 - x0;
     sums.assign(size_t(n) * 4, 0);
@@ -66,7 +62,6 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
         }
     }
-    const BoxDivider div(2 * r + 1);
     for (int j = 0; j < H; ++j) {
         uint32_t *line = bits + stride * j + x0;
         const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
@@ -169,12 +164,13 @@ QImage boxBlur(const QImage &source, int rx, int ry, int passes)
     auto *bits = reinterpret_cast<uint32_t *>(out.bits());
     const qsizetype stride = out.bytesPerLine() / 4;
     std::vector<uint32_t> copy;
+    const BoxDivider divX(2 * rx + 1), divY(2 * ry + 1);
     for (int p = 0; p < passes; ++p) {
         if (rx > 0)
             afx::inBands(H, [&](int y0, int y1) {
                 std::vector<uint32_t> scratch;
                 for (int y = y0; y < y1; ++y)
-                    boxRow(bits + stride * y, W, rx, scratch);
+                    boxRow(bits + stride * y, W, rx, divX, scratch);
             });
         if (ry > 0 && H > 1) {
             copy.resize(size_t(W) * size_t(H));
@@ -182,7 +178,7 @@ QImage boxBlur(const QImage &source, int rx, int ry, int passes)
                 std::copy_n(bits + stride * y, W, copy.data() + qsizetype(y) * W);
             afx::inBands(W, [&](int x0, int x1) {
                 std::vector<int> sums;
-                boxColumns(bits, stride, copy.data(), W, H, x0, x1, ry, sums);
+                boxColumns(bits, stride, copy.data(), W, H, x0, x1, ry, divY, sums);
             });
         }
     }
