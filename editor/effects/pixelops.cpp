@@ -21,7 +21,29 @@ struct BoxDivider {
     }
     uint32_t operator()(int n) const { return quotients[size_t(n)]; }
     std::vector<uint8_t> quotients;
+#if defined(__SSE2__)
+    // Up to this box, (n + 0.5) / d in floats is within 3.1e-5 of the exact
+    // quotient and at least 0.5 / d from an integer: truncating it is exact.
+    static constexpr int kFloatBox = 4097;
+    bool simd = int(quotients.size() / 255) <= kFloatBox;
+    __m128 inverse = _mm_set1_ps(1.f / float(quotients.size() / 255));
+#endif
 };
+
+#if defined(__SSE2__)
+// The bytes of a word as four 32-bit lanes (b, g, r, a) and back.
+inline __m128i lanesOf(uint32_t p)
+{
+    const __m128i z = _mm_setzero_si128();
+    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), z), z);
+}
+inline uint32_t meanWord(__m128i sums, __m128 inverse)
+{
+    const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(0.5f)), inverse));
+    const __m128i w = _mm_packs_epi32(q, q);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+#endif
 
 // One running-box pass over a row of n words, through a scratch copy.
 void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uint32_t> &scratch)
@@ -36,6 +58,16 @@ void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uin
         const uint32_t p = at(j);
         sa += p >> 24, sr += (p >> 16) & 255, sg += (p >> 8) & 255, sb += p & 255;
     }
+#if defined(__SSE2__)
+    if (div.simd) {
+        __m128i sums = _mm_set_epi32(sa, sr, sg, sb);
+        for (int j = 0; j < n; ++j) {
+            line[j] = meanWord(sums, div.inverse);
+            sums = _mm_add_epi32(sums, _mm_sub_epi32(lanesOf(at(j + r + 1)), lanesOf(at(j - r))));
+        }
+        return;
+    }
+#endif
     for (int j = 0; j < n; ++j) {
         line[j] = (div(sa) << 24) | (div(sr) << 16) | (div(sg) << 8) | div(sb);
         const uint32_t in = at(j + r + 1), out = at(j - r);
@@ -62,6 +94,26 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
         }
     }
+#if defined(__SSE2__)
+    if (div.simd) {
+        // Lanes in word order (b, g, r, a).
+        for (int i = 0; i < n; ++i) {
+            int *t = sums.data() + 4 * i;
+            std::swap(t[0], t[3]), std::swap(t[1], t[2]);
+        }
+        for (int j = 0; j < H; ++j) {
+            uint32_t *line = bits + stride * j + x0;
+            const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
+            for (int i = 0; i < n; ++i) {
+                auto *t = reinterpret_cast<__m128i *>(sums.data() + 4 * i);
+                const __m128i v = _mm_loadu_si128(t);
+                line[i] = meanWord(v, div.inverse);
+                _mm_storeu_si128(t, _mm_add_epi32(v, _mm_sub_epi32(lanesOf(ins[i]), lanesOf(outs[i]))));
+            }
+        }
+        return;
+    }
+#endif
     for (int j = 0; j < H; ++j) {
         uint32_t *line = bits + stride * j + x0;
         const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
