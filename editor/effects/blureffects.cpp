@@ -3,6 +3,7 @@
 #include "editor/effects/builtinrows.h"
 
 #include <array>
+#include <vector>
 
 namespace editor::vfx {
 
@@ -60,17 +61,42 @@ void lensBlur(EffectCtx &c)
     }
     const QImage source = c.img->copy();
     const int W = c.img->width(), H = c.img->height();
-    c.img->bits();
+    if (W <= 0 || H <= 0)
+        return;
+    // A tap's weight depends only on its source pixel: one table for all taps.
+    std::vector<float> weights(size_t(W) * size_t(H));
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            const uint32_t *in = rowOf(source, y);
+            float *w = weights.data() + qsizetype(y) * W;
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = in[x];
+                const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
+                                / 255.f;
+                w[x] = 1 + bloom * 8 * std::pow(l, 6.f);
+            }
+        }
+    });
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        std::array<int, kLensTaps> xs;
+        for (int y = y0; y < y1; ++y) {
             uint32_t *out = rowOf(*c.img, y);
+            std::array<const uint32_t *, kLensTaps> rows;
+            std::array<const float *, kLensTaps> wrows;
+            for (int i = 0; i < kLensTaps; ++i) {
+                const int yi = std::clamp(y + kdy[size_t(i)], 0, H - 1);
+                rows[size_t(i)] = rowOf(source, yi);
+                wrows[size_t(i)] = weights.data() + qsizetype(yi) * W;
+            }
             for (int x = 0; x < W; ++x) {
                 double s[4] = {0, 0, 0, 0}, sw = 0;
+                for (int i = 0; i < kLensTaps; ++i)
+                    xs[size_t(i)] = std::clamp(x + kdx[size_t(i)], 0, W - 1);
                 for (int i = 0; i < kLensTaps; ++i) {
-                    const uint32_t p = pixelAt(source, x + kdx[size_t(i)], y + kdy[size_t(i)], true);
-                    const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
-                                    / 255.f;
-                    const double w = 1 + bloom * 8 * std::pow(l, 6.f);
+                    const int xi = xs[size_t(i)];
+                    const uint32_t p = rows[size_t(i)][xi];
+                    const double w = wrows[size_t(i)][xi];
                     s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
                         s[3] += w * (p & 255);
                     sw += w;

@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -45,30 +46,60 @@ void warp(QImage &picture, Map map, bool clamp)
     });
 }
 
+// sampleBilinear(img, x, y, true) of a picture given by its words, stride
+// and a size of at least 1 x 1, inline for the loops that take many samples.
+inline uint32_t sampleClamped(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    x = std::min(std::max(x, 0.0), double(W - 1));
+    y = std::min(std::max(y, 0.0), double(H - 1));
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    const double fx = x - fi, fy = y - fj;
+    const int i1 = std::min(i0 + 1, W - 1);
+    const uint32_t *r0 = bits + stride * j0, *r1 = bits + stride * std::min(j0 + 1, H - 1);
+    const uint32_t p00 = r0[i0];
+    if (fx == 0 && fy == 0)
+        return p00;
+    const uint32_t p10 = r0[i1], p01 = r1[i0], p11 = r1[i1];
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 24; sh >= 0; sh -= 8) {
+        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                         + ((p11 >> sh) & 255) * w11;
+        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+    }
+    return out;
+}
+
 // Each pixel the mean of n clamped bilinear samples of a copy:
 // point(x, y, j, sx, sy) for sample j of the pixel centre (x, y).
 template<typename Point>
 void gather(QImage &picture, int n, Point point)
 {
-    if (n < 1)
+    const int W = picture.width(), H = picture.height();
+    if (n < 1 || W <= 0 || H <= 0)
         return;
     const QImage copy = picture.copy();
-    const int W = picture.width();
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
     picture.bits();
-    afx::inBands(picture.height(), [&](int y0, int y1) {
+    afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t *row = rowOf(picture, y);
             for (int x = 0; x < W; ++x) {
-                double s[4] = {0, 0, 0, 0};
+                // Sums of bytes: exact in integers as in doubles.
+                int s[4] = {0, 0, 0, 0};
                 for (int j = 0; j < n; ++j) {
                     double sx = x + 0.5, sy = y + 0.5;
                     point(x + 0.5, y + 0.5, j, sx, sy);
-                    const uint32_t p = sampleBilinear(copy, sx - 0.5, sy - 0.5, true);
-                    s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+                    const uint32_t p = sampleClamped(bits, stride, W, H, sx - 0.5, sy - 0.5);
+                    s[0] += int(p >> 24), s[1] += int((p >> 16) & 255), s[2] += int((p >> 8) & 255), s[3] += int(p & 255);
                 }
                 uint32_t out = 0;
                 for (int c = 0; c < 4; ++c)
-                    out = (out << 8) | std::min(255u, uint32_t(s[c] / n + 0.5));
+                    out = (out << 8) | std::min(255u, uint32_t(double(s[c]) / n + 0.5));
                 row[x] = out;
             }
         }

@@ -1,0 +1,492 @@
+// The fast blurs, sharpen and median against copies of their first, plain
+// implementations: every byte must match.
+
+#include "editor/effects/afx.h"
+#include "editor/effects/pixelops.h"
+#include "editor/effects/videoeffects.h"
+
+#include "effectfixtures.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <array>
+#include <vector>
+
+using namespace editor;
+using namespace editor::vfx;
+
+namespace ref {
+
+void boxPass(uint32_t *line, int n, qsizetype step, int r, std::vector<uint32_t> &scratch)
+{
+    if (n <= 1)
+        return;
+    scratch.resize(size_t(n));
+    for (int j = 0; j < n; ++j)
+        scratch[size_t(j)] = line[qsizetype(j) * step];
+    auto at = [&](int j) { return scratch[size_t(std::clamp(j, 0, n - 1))]; };
+    int sa = 0, sr = 0, sg = 0, sb = 0;
+    for (int j = -r; j <= r; ++j) {
+        const uint32_t p = at(j);
+        sa += p >> 24, sr += (p >> 16) & 255, sg += (p >> 8) & 255, sb += p & 255;
+    }
+    const int div = 2 * r + 1;
+    for (int j = 0; j < n; ++j) {
+        line[qsizetype(j) * step] = (uint32_t(sa / div) << 24) | (uint32_t(sr / div) << 16)
+                                    | (uint32_t(sg / div) << 8) | uint32_t(sb / div);
+        const uint32_t in = at(j + r + 1), out = at(j - r);
+        sa += int(in >> 24) - int(out >> 24);
+        sr += int((in >> 16) & 255) - int((out >> 16) & 255);
+        sg += int((in >> 8) & 255) - int((out >> 8) & 255);
+        sb += int(in & 255) - int(out & 255);
+    }
+}
+
+QImage boxBlur(const QImage &source, int rx, int ry, int passes)
+{
+    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = out.width(), H = out.height();
+    if (W == 0 || H == 0)
+        return out;
+    rx = std::clamp(rx, 0, W);
+    ry = std::clamp(ry, 0, H);
+    auto *bits = reinterpret_cast<uint32_t *>(out.bits());
+    const qsizetype stride = out.bytesPerLine() / 4;
+    std::vector<uint32_t> scratch;
+    for (int p = 0; p < passes; ++p) {
+        if (rx > 0)
+            for (int y = 0; y < H; ++y)
+                boxPass(bits + stride * y, W, 1, rx, scratch);
+        if (ry > 0)
+            for (int x = 0; x < W; ++x)
+                boxPass(bits + x, H, stride, ry, scratch);
+    }
+    return out;
+}
+
+QImage gaussBlur(const QImage &source, double sx, double sy)
+{
+    auto radius = [](double s) {
+        if (!(s >= 0.3))
+            return 0;
+        const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
+        return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
+    };
+    return boxBlur(source, radius(sx), radius(sy), 3);
+}
+
+void median(QImage &picture, int passes)
+{
+    const int W = picture.width(), H = picture.height();
+    if (passes < 1 || W == 0 || H == 0)
+        return;
+    for (int p = 0; p < passes; ++p) {
+        const QImage copy = picture.copy();
+        for (int y = 0; y < H; ++y) {
+            const uint32_t *rows[3] = {rowOf(copy, std::max(y - 1, 0)), rowOf(copy, y),
+                                       rowOf(copy, std::min(y + 1, H - 1))};
+            uint32_t *out = rowOf(picture, y);
+            for (int x = 0; x < W; ++x) {
+                const int xs[3] = {std::max(x - 1, 0), x, std::min(x + 1, W - 1)};
+                uint32_t word = 0;
+                for (int sh = 24; sh >= 0; sh -= 8) {
+                    uint8_t v[9];
+                    int k = 0;
+                    for (const uint32_t *r : rows)
+                        for (int xi : xs)
+                            v[k++] = uint8_t((r[xi] >> sh) & 255);
+                    std::nth_element(v, v + 4, v + 9);
+                    word |= uint32_t(v[4]) << sh;
+                }
+                out[x] = word;
+            }
+        }
+    }
+}
+
+template<typename Point>
+void gather(QImage &picture, int n, Point point)
+{
+    if (n < 1)
+        return;
+    const QImage copy = picture.copy();
+    const int W = picture.width();
+    for (int y = 0; y < picture.height(); ++y) {
+        uint32_t *row = rowOf(picture, y);
+        for (int x = 0; x < W; ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < n; ++j) {
+                double sx = x + 0.5, sy = y + 0.5;
+                point(x + 0.5, y + 0.5, j, sx, sy);
+                const uint32_t p = sampleBilinear(copy, sx - 0.5, sy - 0.5, true);
+                s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+            }
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out = (out << 8) | std::min(255u, uint32_t(s[c] / n + 0.5));
+            row[x] = out;
+        }
+    }
+}
+
+constexpr int kRadialSamples = 32;
+
+void radialBlur(EffectCtx &c)
+{
+    const double a = c.v[0] / 100;
+    if (!(a > 0))
+        return;
+    const QPointF centre = c.point(2, 3);
+    const double cx = centre.x(), cy = centre.y();
+    if (clampedRound(c.v[1], -1000000, 1000000) == 0) {
+        std::array<double, kRadialSamples> cs, sn;
+        for (int j = 0; j < kRadialSamples; ++j) {
+            const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
+            cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
+        }
+        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+            const double dx = x - cx, dy = y - cy;
+            sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
+            sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
+        });
+    } else {
+        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+            const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
+            sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
+        });
+    }
+}
+
+void directionalBlur(EffectCtx &c)
+{
+    const double L = c.scale * c.v[1];
+    if (!(L >= 1))
+        return;
+    const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, 48);
+    const double th = c.v[0] * 3.141592653589793 / 180.0, cs = std::cos(th), sn = std::sin(th);
+    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
+        const double b = (double(j) / (n - 1) - 0.5) * L;
+        sx = x + b * cs, sy = y + b * sn;
+    });
+}
+
+constexpr int kLensTaps = 48;
+constexpr double kGoldenAngle = 2.39996323;
+
+void lensBlur(EffectCtx &c)
+{
+    const double R = c.scale * c.v[0];
+    if (!(R >= 0.7))
+        return;
+    const float bloom = float(c.v[1] / 100);
+    std::array<int, kLensTaps> kdx, kdy;
+    for (int i = 0; i < kLensTaps; ++i) {
+        const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
+        kdx[size_t(i)] = clampedRound(rho * std::cos(th), -1000000, 1000000);
+        kdy[size_t(i)] = clampedRound(rho * std::sin(th), -1000000, 1000000);
+    }
+    const QImage source = c.img->copy();
+    const int W = c.img->width(), H = c.img->height();
+    for (int y = 0; y < H; ++y) {
+        uint32_t *out = rowOf(*c.img, y);
+        for (int x = 0; x < W; ++x) {
+            double s[4] = {0, 0, 0, 0}, sw = 0;
+            for (int i = 0; i < kLensTaps; ++i) {
+                const uint32_t p = pixelAt(source, x + kdx[size_t(i)], y + kdy[size_t(i)], true);
+                const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
+                                / 255.f;
+                const double w = 1 + bloom * 8 * std::pow(l, 6.f);
+                s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
+                    s[3] += w * (p & 255);
+                sw += w;
+            }
+            const uint32_t a = std::min(255u, uint32_t(s[0] / sw + 0.5));
+            auto ch = [&](double v) { return std::min(a, uint32_t(v / sw + 0.5)); };
+            out[x] = (a << 24) | (ch(s[1]) << 16) | (ch(s[2]) << 8) | ch(s[3]);
+        }
+    }
+}
+
+void channelBlur(EffectCtx &c)
+{
+    const QImage source = c.img->copy();
+    constexpr int kShift[4] = {16, 8, 0, 24};
+    for (int i = 0; i < 4; ++i) {
+        const double s = c.scale * c.v[size_t(i)] * 0.5;
+        if (!(s >= 0.3))
+            continue;
+        const QImage b = gaussBlur(source, s, s);
+        const uint32_t mask = 255u << kShift[i];
+        for (int y = 0; y < c.img->height(); ++y)
+            for (int x = 0; x < c.img->width(); ++x)
+                rowOf(*c.img, y)[x] = (rowOf(*c.img, y)[x] & ~mask) | (rowOf(b, y)[x] & mask);
+    }
+    for (int y = 0; y < c.img->height(); ++y) {
+        uint32_t *row = rowOf(*c.img, y);
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = row[x], a = p >> 24;
+            row[x] = (a << 24) | (std::min(a, (p >> 16) & 255) << 16) | (std::min(a, (p >> 8) & 255) << 8)
+                     | std::min(a, p & 255);
+        }
+    }
+}
+
+void sharpen(EffectCtx &c)
+{
+    const float k = float(c.v[0] / 100);
+    if (!(k > 0))
+        return;
+    const QImage b = boxBlur(*c.img, 1, 1, 1);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = rowOf(*c.img, y)[x], q = rowOf(b, y)[x];
+            const int a = int(p >> 24);
+            uint32_t out = uint32_t(a) << 24;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const int cc = int((p >> sh) & 255), d = cc - int((q >> sh) & 255);
+                out |= uint32_t(std::clamp(int(float(d) * k + float(cc) + 0.5f), 0, a)) << sh;
+            }
+            rowOf(*c.img, y)[x] = out;
+        }
+}
+
+void gaussianBlur(EffectCtx &c)
+{
+    const double s = c.v[0] * c.scale * 0.5;
+    if (!(s >= 0.3))
+        return;
+    const int dims = clampedRound(c.v[1], -1000000, 1000000);
+    *c.img = gaussBlur(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
+}
+
+void boxBlurEffect(EffectCtx &c)
+{
+    const int r = clampedRound(c.scale * c.v[0], 0, 1000000);
+    if (r <= 0)
+        return;
+    *c.img = boxBlur(*c.img, r, r, clampedRound(c.v[1], 1, 5));
+}
+
+void medianEffect(EffectCtx &c)
+{
+    median(*c.img, clampedRound(c.scale * c.v[0], 1, 10));
+}
+
+} // namespace ref
+
+namespace {
+
+const VideoEffects &effects()
+{
+    static const VideoEffects list;
+    return list;
+}
+
+// Random premultiplied words, some fully transparent, some opaque.
+QImage noise(int w, int h)
+{
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < h; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t r = rng.generate(), kind = r % 4;
+            const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : (r >> 8) & 255;
+            auto ch = [&](int sh) { return a == 0 ? 0u : ((r >> sh) & 255) % (a + 1); };
+            row[x] = (a << 24) | (ch(16) << 16) | (ch(20) << 8) | ch(24);
+        }
+    }
+    return img;
+}
+
+QImage picture(const QString &kind, QSize size)
+{
+    if (kind == QLatin1String("opaque"))
+        return effecttest::opaqueScene(size.width(), size.height());
+    if (kind == QLatin1String("translucent"))
+        return effecttest::translucentScene(size.width(), size.height());
+    return noise(size.width(), size.height());
+}
+
+QImage byEngine(const QString &id, const QList<double> &values, QImage img, double scale)
+{
+    const E *row = effects().row(effects().index(id));
+    if (!row)
+        return {};
+    EffectCtx c;
+    c.img = &img;
+    c.scale = scale;
+    for (qsizetype i = 0; i < row->params.size(); ++i)
+        c.v[size_t(i)] = i < values.size() ? values.at(i) : row->params.at(i).def;
+    row->run(c);
+    return img;
+}
+
+QImage byReference(const QString &id, const QList<double> &values, QImage img, double scale)
+{
+    const E *row = effects().row(effects().index(id));
+    if (!row)
+        return {};
+    EffectCtx c;
+    c.img = &img;
+    c.scale = scale;
+    for (qsizetype i = 0; i < row->params.size(); ++i)
+        c.v[size_t(i)] = i < values.size() ? values.at(i) : row->params.at(i).def;
+    const std::map<QString, void (*)(EffectCtx &)> refs = {
+        {QStringLiteral("lensBlur"), ref::lensBlur},       {QStringLiteral("channelBlur"), ref::channelBlur},
+        {QStringLiteral("sharpen"), ref::sharpen},         {QStringLiteral("gaussianBlur"), ref::gaussianBlur},
+        {QStringLiteral("boxBlur"), ref::boxBlurEffect},   {QStringLiteral("median"), ref::medianEffect},
+        {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
+    };
+    refs.at(id)(c);
+    return img;
+}
+
+// The index of the first differing word, or -1.
+qsizetype firstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (effecttest::word(a, x, y) != effecttest::word(b, x, y))
+                return qsizetype(y) * a.width() + x;
+    return -1;
+}
+
+void addPictures(const std::function<void(const QByteArray &, const QString &, QSize)> &add)
+{
+    const QList<QSize> sizes = {{1, 1}, {63, 64}, {1921, 7}, {96, 80}};
+    for (const char *kind : {"opaque", "translucent", "noise"})
+        for (QSize s : sizes)
+            add(QByteArray(kind) + ' ' + QByteArray::number(s.width()) + 'x' + QByteArray::number(s.height()),
+                QString::fromLatin1(kind), s);
+}
+
+} // namespace
+
+class TestEffectReferenceH10 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boxBlurMatches_data();
+    void boxBlurMatches();
+    void medianMatches_data();
+    void medianMatches();
+    void effectsMatch_data();
+    void effectsMatch();
+};
+
+void TestEffectReferenceH10::boxBlurMatches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("rx");
+    QTest::addColumn<int>("ry");
+    QTest::addColumn<int>("passes");
+    QTest::addColumn<int>("bands");
+    const std::array<std::array<int, 3>, 8> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
+                                                     {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}}};
+    addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
+        for (const auto &s : sets)
+            for (int bands : {1, 5})
+                QTest::newRow(QByteArray(name + " r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1]) + " x"
+                              + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands))
+                                  .constData())
+                    << kind << size << s[0] << s[1] << s[2] << bands;
+    });
+    // Boxes wider than 4096 pixels take the plain division.
+    QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3;
+    QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3;
+}
+
+void TestEffectReferenceH10::boxBlurMatches()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, rx);
+    QFETCH(int, ry);
+    QFETCH(int, passes);
+    QFETCH(int, bands);
+    const afx::ScopedBandCount fixed(bands);
+    const QImage in = picture(kind, size);
+    QCOMPARE(firstDifference(vfx::boxBlur(in, rx, ry, passes), ref::boxBlur(in, rx, ry, passes)), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::medianMatches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("passes");
+    addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
+        for (int passes : {1, 3})
+            QTest::newRow(QByteArray(name + " x" + QByteArray::number(passes)).constData()) << kind << size << passes;
+    });
+    for (int w = 2; w <= 9; ++w)
+        QTest::newRow(QByteArray("noise " + QByteArray::number(w) + "x3").constData())
+            << QStringLiteral("noise") << QSize(w, 3) << 1;
+}
+
+void TestEffectReferenceH10::medianMatches()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, passes);
+    QImage fast = picture(kind, size), plain = fast;
+    vfx::median(fast, passes);
+    ref::median(plain, passes);
+    QCOMPARE(firstDifference(fast, plain), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::effectsMatch_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("scale");
+    struct Case {
+        const char *id;
+        QList<double> values;
+        double scale;
+    };
+    const QList<Case> cases = {
+        {"lensBlur", {12, 40}, 1},      {"lensBlur", {0.7, 100}, 1},    {"lensBlur", {100, 100}, 1},
+        {"lensBlur", {5, 0}, 0.5},      {"lensBlur", {30, 70}, 3},      {"channelBlur", {0, 0, 10, 0}, 1},
+        {"channelBlur", {4, 9, 200, 3}, 1}, {"channelBlur", {0.5, 0, 0, 200}, 2}, {"sharpen", {40}, 1},
+        {"sharpen", {500}, 1},          {"sharpen", {0.1}, 1},          {"gaussianBlur", {12, 0}, 1},
+        {"gaussianBlur", {500, 1}, 1},  {"gaussianBlur", {3, 2}, 0.5},  {"boxBlur", {8, 3}, 1},
+        {"boxBlur", {200, 5}, 1},       {"boxBlur", {1, 1}, 0.75},      {"median", {1}, 1},
+        {"median", {10}, 1},            {"median", {2}, 0.4},
+        {"radialBlur", {20, 1, 0, 0}, 1}, {"radialBlur", {100, 0, 50, -50}, 1}, {"radialBlur", {3, 1, -50, 10}, 1},
+        {"radialBlur", {100, 1, 0, 0}, 1}, {"directionalBlur", {0, 30}, 1}, {"directionalBlur", {37, 400}, 1},
+        {"directionalBlur", {90, 1}, 1}, {"directionalBlur", {215, 15}, 2.5}, {"directionalBlur", {360, 2}, 0.5},
+    };
+    addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
+        for (const Case &c : cases) {
+            QByteArray row = name + ' ' + c.id;
+            for (double v : c.values)
+                row += ' ' + QByteArray::number(v);
+            row += " scale " + QByteArray::number(c.scale);
+            QTest::newRow(row.constData()) << kind << size << QString::fromLatin1(c.id) << c.values << c.scale;
+        }
+    });
+}
+
+void TestEffectReferenceH10::effectsMatch()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QString, id);
+    QFETCH(QList<double>, values);
+    QFETCH(double, scale);
+    const QImage in = picture(kind, size);
+    const QImage fast = byEngine(id, values, in, scale);
+    QVERIFY(!fast.isNull());
+    QCOMPARE(firstDifference(fast, byReference(id, values, in, scale)), qsizetype(-1));
+}
+
+QTEST_GUILESS_MAIN(TestEffectReferenceH10)
+#include "tst_effectreference_h10.moc"
