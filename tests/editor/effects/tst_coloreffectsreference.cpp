@@ -327,4 +327,4 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
 }
 
 QTEST_GUILESS_MAIN(TestEffectReferenceH11)
-#include "tst_effectreference_h11.moc"
+#include "tst_coloreffectsreference.moc"

@@ -489,4 +489,4 @@ void TestEffectReferenceH10::effectsMatch()
 }
 
 QTEST_GUILESS_MAIN(TestEffectReferenceH10)
-#include "tst_effectreference_h10.moc"
+#include "tst_blureffectsreference.moc"
