@@ -102,8 +102,59 @@ uint32_t hash32(uint32_t u);
 float hash01(uint32_t u);
 float valueNoise(float x, float y);
 float fbm(float x, float y, int octaves);
-void rgbToHsv(float r, float g, float b, float &h, float &s, float &v);
-void hsvToRgb(float h, float s, float v, float &r, float &g, float &b);
+// std::fmod(x, y) for y > 0 and any x, without the library call where x lies
+// in (-y, 8y): there x - n y is exact (Sterbenz), so the result is the same.
+inline float modulo(float x, float y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < float(n + 1) * y)
+                return n == 0 ? x : x - float(n) * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+inline void rgbToHsv(float r, float g, float b, float &h, float &s, float &v)
+{
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    const float d = mx - mn;
+    v = mx;
+    s = mx > 1e-6f ? d / mx : 0.f;
+    if (d < 1e-6f)
+        h = 0;
+    else if (mx == r)
+        h = 60.f * modulo((g - b) / d + 6.f, 6.f);
+    else if (mx == g)
+        h = 60.f * ((b - r) / d + 2.f);
+    else
+        h = 60.f * ((r - g) / d + 4.f);
+}
+
+inline void hsvToRgb(float h, float s, float v, float &r, float &g, float &b)
+{
+    float hh = modulo(modulo(h, 360.f) + 360.f, 360.f);
+    if (!std::isfinite(hh))
+        hh = 0;
+    const float C = s * v;
+    const float X = C * (1.f - std::fabs(modulo(hh / 60.f, 2.f) - 1.f));
+    if (hh < 60)
+        r = C, g = X, b = 0;
+    else if (hh < 120)
+        r = X, g = C, b = 0;
+    else if (hh < 180)
+        r = 0, g = C, b = X;
+    else if (hh < 240)
+        r = 0, g = X, b = C;
+    else if (hh < 300)
+        r = X, g = 0, b = C;
+    else
+        r = C, g = 0, b = X;
+    const float m = v - C;
+    r += m, g += m, b += m;
+}
+
 float hueWeight(float hue, float centre, float range, float softness);
 
 void addBloom(QImage &picture, float amount, float threshold, double scale, unsigned tint);

@@ -60,73 +60,19 @@ void levels(EffectCtx &c)
     eachChannel(*c.img, [&](float x) { return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob; });
 }
 
-// std::fmod(x, y) for y > 0 and any x, without the library call where x lies
-// in (-y, 8y): there x - n y is exact (Sterbenz), so the result is the same.
-inline float modulo(float x, float y)
-{
-    if (x >= 0) {
-        for (int n = 0; n < 8; ++n)
-            if (x < float(n + 1) * y)
-                return n == 0 ? x : x - float(n) * y;
-    } else if (x > -y) {
-        return x;
-    }
-    return std::fmod(x, y);
-}
-
-// afx::rgbToHsv and afx::hsvToRgb with modulo for std::fmod: the same results.
-inline void toHsv(float r, float g, float b, float &h, float &s, float &v)
-{
-    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const float d = mx - mn;
-    v = mx;
-    s = mx > 1e-6f ? d / mx : 0.f;
-    if (d < 1e-6f)
-        h = 0;
-    else if (mx == r)
-        h = 60.f * modulo((g - b) / d + 6.f, 6.f);
-    else if (mx == g)
-        h = 60.f * ((b - r) / d + 2.f);
-    else
-        h = 60.f * ((r - g) / d + 4.f);
-}
-
-inline void fromHsv(float h, float s, float v, float &r, float &g, float &b)
-{
-    float hh = modulo(modulo(h, 360.f) + 360.f, 360.f);
-    if (!std::isfinite(hh))
-        hh = 0;
-    const float C = s * v;
-    const float X = C * (1.f - std::fabs(modulo(hh / 60.f, 2.f) - 1.f));
-    if (hh < 60)
-        r = C, g = X, b = 0;
-    else if (hh < 120)
-        r = X, g = C, b = 0;
-    else if (hh < 180)
-        r = 0, g = C, b = X;
-    else if (hh < 240)
-        r = 0, g = X, b = C;
-    else if (hh < 300)
-        r = X, g = 0, b = C;
-    else
-        r = C, g = 0, b = X;
-    const float m = v - C;
-    r += m, g += m, b += m;
-}
-
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
     afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
         float h, s, val;
-        toHsv(r, g, b, h, s, val);
+        afx::rgbToHsv(r, g, b, h, s, val);
         float hue, sat;
         if (colorize)
             hue = H + 180.f, sat = 0.5f + 0.5f * S;
         else
             hue = h + H, sat = (S + 1.f) * s;
-        fromHsv(modulo(modulo(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
+        afx::hsvToRgb(afx::modulo(afx::modulo(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
         if (L < 0)
             r *= 1 + L, g *= 1 + L, b *= 1 + L;
         else

@@ -1,6 +1,7 @@
 // Distort: point mappings resampled through warp, and the wrap-around offset.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/pixelops.h"
 
 #include <vector>
 
@@ -133,16 +134,7 @@ inline uint32_t sampleOrZero(const QImage &img, int W, int H, double x, double y
     const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? rowOf(img, j0 + 1) : nullptr;
     const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
     const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
-    if (fx == 0 && fy == 0)
-        return p00;
-    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-    uint32_t out = 0;
-    for (int sh = 24; sh >= 0; sh -= 8) {
-        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
-                         + ((p11 >> sh) & 255) * w11;
-        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
-    }
-    return out;
+    return mixBilinear(p00, p10, p01, p11, fx, fy);
 }
 
 void lensDistortion(EffectCtx &c)

@@ -193,16 +193,7 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
     const double fx = x - fi, fy = y - fj;
     const uint32_t p00 = pixelAt(img, i0, j0, clamp), p10 = pixelAt(img, i0 + 1, j0, clamp);
     const uint32_t p01 = pixelAt(img, i0, j0 + 1, clamp), p11 = pixelAt(img, i0 + 1, j0 + 1, clamp);
-    if (fx == 0 && fy == 0)
-        return p00;
-    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-    uint32_t out = 0;
-    for (int sh = 24; sh >= 0; sh -= 8) {
-        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
-                         + ((p11 >> sh) & 255) * w11;
-        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
-    }
-    return out;
+    return mixBilinear(p00, p10, p01, p11, fx, fy);
 }
 
 QImage boxBlur(const QImage &source, int rx, int ry, int passes)

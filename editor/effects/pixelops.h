@@ -25,6 +25,20 @@ uint32_t pixelAt(const QImage &img, int i, int j, bool clamp);
 // Bilinear blend of the four nearest pixels (index convention). Non-finite
 // positions give 0; so do positions past the border without clamp.
 uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp);
+// The four neighbours of a sample weighed by its fractions, channel by channel, rounded.
+inline uint32_t mixBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, double fx, double fy)
+{
+    if (fx == 0 && fy == 0)
+        return p00;
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 24; sh >= 0; sh -= 8) {
+        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                         + ((p11 >> sh) & 255) * w11;
+        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+    }
+    return out;
+}
 
 // Every pixel rewritten from a copy: map(x, y, sx, sy) gets a pixel centre
 // and sets the source point (centre convention).
