@@ -76,15 +76,7 @@ inline uint32_t sampleClamped(const uint32_t *bits, qsizetype stride, int W, int
     const uint32_t p00 = r0[i0];
     if (fx == 0 && fy == 0)
         return p00;
-    const uint32_t p10 = r0[i1], p01 = r1[i0], p11 = r1[i1];
-    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-    uint32_t out = 0;
-    for (int sh = 24; sh >= 0; sh -= 8) {
-        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
-                         + ((p11 >> sh) & 255) * w11;
-        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
-    }
-    return out;
+    return mixBilinear(p00, r0[i1], r1[i0], r1[i1], fx, fy);
 }
 
 // Each pixel the mean of n clamped bilinear samples of a copy:
