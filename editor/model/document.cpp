@@ -1,6 +1,8 @@
 #include "editor/model/document.h"
 
 #include "editor/model/documentjson.h"
+#include "editor/model/documentjsontext.h"
+#include "editor/model/documentjsonwriter.h"
 #include "editor/model/sequencebody.h"
 
 #include <QCoreApplication>
@@ -28,7 +30,8 @@ QString notAProject()
     return QCoreApplication::translate("ProjectDocument", "This is not an JORV Editor project.");
 }
 
-Media readMedia(const QJsonObject& o)
+template<typename Object>
+Media readMedia(const Object& o)
 {
     Media m;
     m.id = readInt(o, "id", 0);
@@ -123,20 +126,20 @@ QJsonObject writeRundown(const Rundown& r)
 
 // The largest id a body uses, as raw JSON, so that tracks the reader has to
 // add never take an id the file already holds.
-int32_t largestIdInBody(const QJsonObject& body)
+template<typename Object>
+int32_t largestIdInBody(const Object& body)
 {
     int32_t top = readInt(body, "sequenceId", 0);
-    const auto scan = [&top](const QJsonArray& list, std::initializer_list<const char*> keys) {
-        for (const QJsonValue& v : list) {
-            const QJsonObject o = v.toObject();
+    const auto scan = [&top, &body](const char* list, std::initializer_list<const char*> keys) {
+        forEachObject(body, list, [&](const auto& o) {
             for (const char* key : keys)
                 top = std::max(top, readInt(o, key, 0));
-        }
+        });
     };
-    scan(readArray(body, "tracks"), {"id"});
-    scan(readArray(body, "clips"), {"id", "link", "parent"});
-    scan(readArray(body, "buses"), {"id"});
-    scan(readArray(body, "subtitles"), {"id"});
+    scan("tracks", {"id"});
+    scan("clips", {"id", "link", "parent"});
+    scan("buses", {"id"});
+    scan("subtitles", {"id"});
     top = std::max(top, readInt(readObject(body, "master"), "id", 0));
     return top;
 }
@@ -212,30 +215,12 @@ bool writeProjectFile(const QString& path, const Project& project, QString& erro
     return true;
 }
 
-bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error, DocumentReport* reportOut)
-{
-    if (bytes.size() > MaxProjectDocumentBytes) {
-        error = tooLarge();
-        return false;
-    }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
-    const QJsonObject top = doc.object(); // an array or a failed parse gives no members
-    if (parseError.error != QJsonParseError::NoError || !doc.isObject()
-        || top.value(QLatin1String("app")) != QJsonValue(AppName)) {
-        error = notAProject();
-        return false;
-    }
-    const QJsonValue version = top.value(QLatin1String("formatVersion"));
-    if (version.isDouble() && version.toDouble() > kProjectFormatVersion) {
-        error = QCoreApplication::translate("ProjectDocument",
-                                            "This project was saved by a newer version of JORV Editor. "
-                                            "Update JORV Editor to open it.");
-        return false;
-    }
+namespace {
 
-    DocumentReport report;
-    Project p;
+// Everything after the checks, from Qt's objects or from document text alike.
+template<typename Object>
+void readProject(const Object& top, Project& p, DocumentReport& report)
+{
     p.tracks.clear();
     p.size = QSize(readInt(top, "width", 1920, kMinFrameSide, kMaxFrameSide),
                    readInt(top, "height", 1080, kMinFrameSide, kMaxFrameSide));
@@ -243,9 +228,8 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
     p.broadcastSafe = readBool(top, "broadcastSafe");
     p.nextId = readInt(top, "nextId", 1, 1);
 
-    const QJsonArray media = readArray(top, "media");
-    for (const QJsonValue& v : media)
-        p.media.append(readMedia(v.toObject()));
+    p.media.reserve(elementCount(top, "media"));
+    forEachObject(top, "media", [&p](const auto& o) { p.media.append(readMedia(o)); });
 
     // Raise the counter above every id of the file before anything is added.
     // References count too: a sequence a media entry or a rundown item still
@@ -255,9 +239,7 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
         largest = std::max({largest, m.id, m.sequence});
     for (const QJsonValue& v : readArray(readObject(top, "rundown"), "items"))
         largest = std::max(largest, readInt(v.toObject(), "sequence", 0));
-    const QJsonArray stored = readArray(top, "sequences");
-    for (const QJsonValue& v : stored)
-        largest = std::max(largest, largestIdInBody(v.toObject()));
+    forEachObject(top, "sequences", [&largest](const auto& o) { largest = std::max(largest, largestIdInBody(o)); });
     raiseCounter(p, largest, report);
 
     const QSet<int32_t> mediaIds = mediaIdsOf(p, &report);
@@ -267,16 +249,16 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
     p.sequenceId = open.id;
     p.sequenceName = std::move(open.name);
 
-    p.sequences.reserve(stored.size());
-    for (const QJsonValue& v : stored) {
+    p.sequences.reserve(elementCount(top, "sequences"));
+    forEachObject(top, "sequences", [&](const auto& o) {
         Sequence s;
-        readSequenceBody(s, v.toObject(), mediaIds, p.nextId, &report);
+        readSequenceBody(s, o, mediaIds, p.nextId, &report);
         if (s.id < 1) {
             ++report.droppedSequences;
-            continue;
+            return;
         }
         p.sequences.append(std::move(s));
-    }
+    });
 
     const QJsonObject rundown = readObject(top, "rundown");
     if (!rundown.isEmpty())
@@ -298,6 +280,72 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
         seen.insert(s.id);
     }
 
+}
+
+} // namespace
+
+namespace {
+
+// The document read by the text reader; false when it leaves the document to
+// Qt's parser (anything outside its subset, and every refusal, whose message
+// Qt's path gives).
+bool readWithText(const QByteArray& bytes, Project& project, DocumentReport& report)
+{
+    TextTree tree;
+    if (!tree.parse(bytes, 0, bytes.size(), 1, true) || tree.node(0).kind != TextTree::Kind::Object)
+        return false;
+    const TextObject top(&tree, 0);
+    const TextValue app = top.member("app");
+    if (!app.isString() || app.toString() != AppName)
+        return false;
+    const TextValue version = top.member("formatVersion");
+    if (version.isNumber() && version.toDouble() > kProjectFormatVersion)
+        return false;
+    readProject(top, project, report);
+    return true;
+}
+
+} // namespace
+
+bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error, DocumentReport* reportOut)
+{
+    return readProjectDocumentWith(DocumentParser::Text, bytes, project, error, reportOut);
+}
+
+bool readProjectDocumentWith(DocumentParser parser, const QByteArray& bytes, Project& project, QString& error,
+                             DocumentReport* reportOut, DocumentParser* used)
+{
+    if (bytes.size() > MaxProjectDocumentBytes) {
+        error = tooLarge();
+        return false;
+    }
+    DocumentReport report;
+    Project p;
+    if (parser == DocumentParser::Text && readWithText(bytes, p, report)) {
+        if (used)
+            *used = DocumentParser::Text;
+    } else {
+        if (used)
+            *used = DocumentParser::Qt;
+        p = Project();
+        report = DocumentReport();
+        QJsonParseError parseError;
+        const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parseError);
+        const QJsonObject top = doc.object(); // an array or a failed parse gives no members
+        if (parseError.error != QJsonParseError::NoError || !doc.isObject()
+            || top.value(QLatin1String("app")) != QJsonValue(AppName)) {
+            error = notAProject();
+            return false;
+        }
+        const QJsonValue version = top.value(QLatin1String("formatVersion"));
+        if (version.isDouble() && version.toDouble() > kProjectFormatVersion) {
+            error = QCoreApplication::translate("ProjectDocument",
+                                                "This project was saved by a newer version of JORV Editor. "
+                                                "Update JORV Editor to open it.");
+            return false;
+        }
+        readProject(top, p, report);
+    }
     p.sortClips();
     project = std::move(p);
     if (reportOut)
@@ -305,30 +353,30 @@ bool readProjectDocument(const QByteArray& bytes, Project& project, QString& err
     return true;
 }
 
-QByteArray Project::writeDocument() const
+QByteArray writeProjectDocumentWithQt(const Project& p)
 {
     QJsonObject o;
     o.insert(QStringLiteral("app"), AppName);
     o.insert(QStringLiteral("formatVersion"), kProjectFormatVersion);
-    o.insert(QStringLiteral("width"), size.width());
-    o.insert(QStringLiteral("height"), size.height());
-    o.insert(QStringLiteral("fps"), fps);
-    if (broadcastSafe)
+    o.insert(QStringLiteral("width"), p.size.width());
+    o.insert(QStringLiteral("height"), p.size.height());
+    o.insert(QStringLiteral("fps"), p.fps);
+    if (p.broadcastSafe)
         o.insert(QStringLiteral("broadcastSafe"), true);
-    o.insert(QStringLiteral("nextId"), nextId);
+    o.insert(QStringLiteral("nextId"), p.nextId);
 
     QJsonArray mediaList;
-    for (const Media& m : media)
+    for (const Media& m : p.media)
         mediaList.append(writeMedia(m));
     o.insert(QStringLiteral("media"), mediaList);
 
-    writeSequenceBody(*this, o);
+    writeSequenceBody(p, o);
 
-    if (!sequences.isEmpty()) {
+    if (!p.sequences.isEmpty()) {
         // Each stored body is put in place by position, so that two stored
         // sequences that share an id are both written.
         QJsonArray list;
-        for (const Sequence& s : sequences) {
+        for (const Sequence& s : p.sequences) {
             // A copy shares the lists; sorting detaches only what is out of order.
             Sequence sorted = s;
             sorted.sortClips();
@@ -340,12 +388,95 @@ QByteArray Project::writeDocument() const
     }
 
     // Written whenever it holds anything, so an on-air time or target alone is kept.
-    if (!rundown.title.isEmpty() || !rundown.items.isEmpty() || !rundown.onAir.isEmpty() || rundown.target != 0)
-        o.insert(QStringLiteral("rundown"), writeRundown(rundown));
+    if (!p.rundown.title.isEmpty() || !p.rundown.items.isEmpty() || !p.rundown.onAir.isEmpty() || p.rundown.target != 0)
+        o.insert(QStringLiteral("rundown"), writeRundown(p.rundown));
 
     // QJsonObject keeps its members sorted by name, which makes the text
     // depend only on the content.
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
+}
+
+namespace {
+
+void mediaMembers(const Media& m, TextMembers& o)
+{
+    o.integer("id", m.id);
+    o.string("path", m.path);
+    o.boolean("hasVideo", m.hasVideo);
+    o.boolean("hasAudio", m.hasAudio);
+    o.boolean("still", m.still);
+    o.frame("durationUs", m.durationUs);
+    o.integer("width", m.size.width());
+    o.integer("height", m.size.height());
+    o.value("fps", m.fps);
+    o.string("generator", m.generator);
+    if (m.sequence != 0)
+        o.integer("sequence", m.sequence);
+    const std::pair<const char*, const QString*> optional[] = {
+        {"title", &m.title}, {"proxy", &m.proxy}, {"timecode", &m.timecode},
+        {"camera", &m.camera}, {"reel", &m.reel},
+    };
+    for (const auto& [key, value] : optional) {
+        if (!value->isEmpty())
+            o.string(key, *value);
+    }
+}
+
+// Bytes per clip of a typical document, so that the buffer rarely grows.
+constexpr qsizetype kBytesPerClip = 256;
+
+} // namespace
+
+QByteArray Project::writeDocument() const
+{
+    // The members of writeDocumentTree, in the same order of bytes.
+    qsizetype clipCount = clips.size();
+    for (const Sequence& s : sequences)
+        clipCount += s.clips.size();
+    TextWriter w(clipCount * kBytesPerClip + 4096);
+    TextMembers o;
+    o.string("app", AppName);
+    o.integer("formatVersion", kProjectFormatVersion);
+    o.integer("width", size.width());
+    o.integer("height", size.height());
+    o.integer("fps", fps);
+    if (broadcastSafe)
+        o.boolean("broadcastSafe", true);
+    o.integer("nextId", nextId);
+    o.call("media", [this](TextWriter& out, int level) {
+        TextMembers members;
+        out.array(media.size(), level, [&](qsizetype i, int at) {
+            mediaMembers(media.at(i), members);
+            members.write(out, at);
+        });
+    });
+
+    writeSequenceBodyMembers(openBody(), sequenceId, sequenceName, o);
+
+    // Sorted copies of the stored bodies, kept while they are written.
+    QList<Sequence> sorted;
+    if (!sequences.isEmpty()) {
+        sorted.reserve(sequences.size());
+        for (const Sequence& s : sequences) {
+            sorted.append(s);
+            sorted.last().sortClips();
+        }
+        o.call("sequences", [&sorted](TextWriter& out, int level) {
+            TextMembers members;
+            out.array(sorted.size(), level, [&](qsizetype i, int at) {
+                const Sequence& s = sorted.at(i);
+                writeSequenceBodyMembers(s, s.id, s.name, members);
+                members.write(out, at);
+            });
+        });
+    }
+
+    if (!rundown.title.isEmpty() || !rundown.items.isEmpty() || !rundown.onAir.isEmpty() || rundown.target != 0)
+        o.value("rundown", writeRundown(rundown));
+
+    o.write(w, 0);
+    w.raw('\n');
+    return w.take();
 }
 
 } // namespace editor

@@ -42,9 +42,22 @@ struct DocumentReport {
 bool readProjectDocument(const QByteArray& bytes, Project& project, QString& error,
                          DocumentReport* report = nullptr);
 
+// Which parser reads a document: the text reader, which takes the documents
+// it can read exactly as Qt's parser would and leaves the rest to it, or
+// Qt's parser alone.
+enum class DocumentParser { Text, Qt };
+// readProjectDocument with the parser chosen; `used`, when given, tells which
+// one read the document. The results agree whatever the choice.
+bool readProjectDocumentWith(DocumentParser parser, const QByteArray& bytes, Project& project, QString& error,
+                             DocumentReport* report = nullptr, DocumentParser* used = nullptr);
+
 // The same for a file: one larger than the cap is refused before it is read.
 bool readProjectFile(const QString& path, Project& project, QString& error,
                      DocumentReport* report = nullptr);
+// The document bytes made through Qt's JSON values and writer: what
+// Project::writeDocument must equal byte for byte.
+QByteArray writeProjectDocumentWithQt(const Project& project);
+
 // Writes the document through a save file, so a failed save leaves the old
 // file whole. False with a translated message when it cannot be written.
 bool writeProjectFile(const QString& path, const Project& project, QString& error);

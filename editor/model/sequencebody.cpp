@@ -3,6 +3,8 @@
 #include "editor/model/buses.h"
 #include "editor/model/document.h"
 #include "editor/model/documentjson.h"
+#include "editor/model/documentjsontext.h"
+#include "editor/model/documentjsonwriter.h"
 
 #include <QJsonArray>
 
@@ -81,14 +83,32 @@ QJsonArray writeMarkers(const QList<Marker>& markers)
 }
 
 // A mark: absent is "no mark"; anything below 0 is "no mark" too.
-int64_t readMark(const QJsonObject& o, const char* key)
+template<typename Object>
+int64_t readMark(const Object& o, const char* key)
 {
-    if (!o.contains(QLatin1String(key)))
+    if (!contains(o, key))
         return -1;
     return std::max<int64_t>(-1, readInt64(o, key));
 }
 
-Clip readClip(const QJsonObject& o, DocumentReport* report)
+// What an absent or empty member reads as, made once: most clips of a large
+// project carry neither, and reading an empty object still looks up every
+// member it could hold.
+const Animation& plainAnimation()
+{
+    static const Animation a = readAnimation(QJsonObject());
+    return a;
+}
+
+const Transition& plainTransition()
+{
+    static const Transition t = Transition::fromJson(QJsonObject());
+    return t;
+}
+
+// Over Qt's objects or over document text alike.
+template<typename Object>
+Clip readClip(const Object& o, DocumentReport* report)
 {
     Clip c;
     c.id = readInt(o, "id", 0);
@@ -109,10 +129,12 @@ Clip readClip(const QJsonObject& o, DocumentReport* report)
     c.interp = readInt(o, "interp", 0, 0, 2);
     c.enabled = readBool(o, "enabled", true);
     int droppedEffects = 0;
-    c.fx = readAnimation(readObject(o, "fx"), &droppedEffects);
+    const QJsonObject fx = readObject(o, "fx");
+    c.fx = fx.isEmpty() ? plainAnimation() : readAnimation(fx, &droppedEffects);
     if (report)
         report->droppedEffects += droppedEffects;
-    c.transition = Transition::fromJson(readObject(o, "transition"));
+    const QJsonObject transition = readObject(o, "transition");
+    c.transition = transition.isEmpty() ? plainTransition() : Transition::fromJson(transition);
     c.transition.length = std::clamp<int64_t>(c.transition.length, 0, std::max<int64_t>(0, c.length));
     c.angle = readInt(o, "angle", 0, 0);
     c.label = readInt(o, "label", 0, 0, 8);
@@ -162,6 +184,47 @@ QJsonObject writeClip(const Clip& c)
     if (!c.markers.isEmpty())
         o.insert(QStringLiteral("markers"), writeMarkers(c.markers));
     return o;
+}
+
+// The members writeClip gives, straight into document text.
+void clipMembers(const Clip& c, TextMembers& m)
+{
+    m.integer("id", c.id);
+    m.integer("media", c.media);
+    m.integer("track", c.track);
+    m.frame("start", c.start);
+    m.frame("length", c.length);
+    m.frame("in", c.in);
+    m.integer("link", c.link);
+    if (c.parent != 0)
+        m.integer("parent", c.parent);
+    if (c.speed != 1.0)
+        m.value("speed", c.speed);
+    if (c.reverse)
+        m.boolean("reverse", true);
+    if (!c.ramp.isEmpty()) {
+        QJsonArray ramp;
+        for (const QPointF& p : c.ramp)
+            ramp.append(QJsonArray {p.x(), p.y()});
+        m.value("ramp", ramp);
+    }
+    if (c.interp != 0)
+        m.integer("interp", c.interp);
+    if (!c.enabled)
+        m.boolean("enabled", false);
+    if (!c.fx.isDefault()) {
+        const QJsonObject fx = writeAnimation(c.fx);
+        if (!fx.isEmpty())
+            m.value("fx", fx);
+    }
+    if (c.transition.isSet())
+        m.value("transition", Transition::toJson(c.transition));
+    if (c.angle != 0)
+        m.integer("angle", c.angle);
+    if (c.label != 0)
+        m.integer("label", c.label);
+    if (!c.markers.isEmpty())
+        m.value("markers", writeMarkers(c.markers));
 }
 
 SubtitleStyle readStyle(const QJsonObject& o)
@@ -277,8 +340,10 @@ QSet<int32_t> mediaIdsOf(const Project& project, DocumentReport* report)
     return ids;
 }
 
-void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& mediaIds, int32_t& nextId,
-                      DocumentReport* report)
+namespace {
+
+template<typename Object>
+void readBody(Sequence& s, const Object& o, const QSet<int32_t>& mediaIds, int32_t& nextId, DocumentReport* report)
 {
     s = Sequence();
     qint64 steps = 0;
@@ -293,18 +358,18 @@ void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& me
     }
     steps += tracks.size();
 
-    const QJsonArray clips = readArray(o, "clips");
-    s.clips.reserve(clips.size());
-    for (const QJsonValue& v : clips) {
-        Clip c = readClip(v.toObject(), report);
+    // Clips are read one at a time, so that a large list is never held twice.
+    s.clips.reserve(elementCount(o, "clips"));
+    forEachObject(o, "clips", [&](const auto& co) {
+        Clip c = readClip(co, report);
         steps += 2;
         if (!mediaIds.contains(c.media) || !trackIds.contains(c.track) || c.length <= 0) {
             if (report)
                 ++report->droppedClips;
-            continue;
+            return;
         }
         s.clips.append(std::move(c));
-    }
+    });
 
     const QJsonArray buses = readArray(o, "buses");
     s.buses.reserve(buses.size());
@@ -358,6 +423,20 @@ void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& me
         report->lookupSteps += steps;
 }
 
+} // namespace
+
+void readSequenceBody(Sequence& s, const QJsonObject& o, const QSet<int32_t>& mediaIds, int32_t& nextId,
+                      DocumentReport* report)
+{
+    readBody(s, o, mediaIds, nextId, report);
+}
+
+void readSequenceBody(Sequence& s, const docjson::TextObject& o, const QSet<int32_t>& mediaIds, int32_t& nextId,
+                      DocumentReport* report)
+{
+    readBody(s, o, mediaIds, nextId, report);
+}
+
 void readSequenceBody(Project& project, const QJsonObject& o, DocumentReport* report)
 {
     Sequence s;
@@ -399,6 +478,45 @@ void writeSequenceBody(const SequenceBody& body, int32_t id, const QString& name
         for (const SubtitleTrack& t : body.subtitles)
             subtitles.append(writeSubtitleTrack(t));
         o.insert(QStringLiteral("subtitles"), subtitles);
+    }
+}
+
+void writeSequenceBodyMembers(const SequenceBody& body, int32_t id, const QString& name, TextMembers& m)
+{
+    QJsonArray tracks;
+    for (const Track& t : body.tracks)
+        tracks.append(writeTrack(t));
+    m.value("tracks", tracks);
+
+    QJsonArray buses;
+    for (const Bus& b : body.buses)
+        buses.append(writeBus(b));
+    m.value("buses", buses);
+    m.value("master", writeBus(body.master));
+
+    const QList<Clip>* clips = &body.clips;
+    m.call("clips", [clips](TextWriter& w, int level) {
+        TextMembers members;
+        w.array(clips->size(), level, [&](qsizetype i, int at) {
+            clipMembers(clips->at(i), members);
+            members.write(w, at);
+        });
+    });
+
+    m.value("markers", writeMarkers(body.markers));
+    m.integer("sequenceId", id);
+    m.string("sequenceName", name);
+    if (body.multicam)
+        m.boolean("multicam", true);
+    if (body.markIn >= 0)
+        m.frame("markIn", body.markIn);
+    if (body.markOut >= 0)
+        m.frame("markOut", body.markOut);
+    if (!body.subtitles.isEmpty()) {
+        QJsonArray subtitles;
+        for (const SubtitleTrack& t : body.subtitles)
+            subtitles.append(writeSubtitleTrack(t));
+        m.value("subtitles", subtitles);
     }
 }
 

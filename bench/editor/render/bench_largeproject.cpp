@@ -1,0 +1,226 @@
+// A project of 20 video tracks with 5,000 still clips each (100,000 clips):
+// how long writing its document, reading it back and the "render" batch mode
+// (open the file, render the first frame, save it) take, and the peak memory
+// of each in a process of its own, as the batch mode runs it.
+#include "editor/model/document.h"
+#include "editor/model/editorcontext.h"
+#include "editor/render/renderer.h"
+#include "editor/render/rendermode.h"
+#include "bench/support/benchmedia.h"
+#include "bench/support/benchsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+extern char **environ;
+
+namespace {
+
+constexpr int kTracks = 20;
+constexpr int kClipsPerTrack = 5000;
+constexpr int kClipLength = 25;
+constexpr int kPictureInPictureTracks = 2;
+const QSize kHd(1920, 1080);
+
+// One still picture per track, the clips of a track cycling through small
+// changes of place and look so that the document is not one repeated record.
+editor::Project largeProject()
+{
+    editor::Project p;
+    p.size = kHd;
+    p.fps = 25;
+    while (p.trackIds(0).size() < kTracks)
+        p.addTrack(0);
+    const QList<int32_t> tracks = p.trackIds(0);
+    QList<int32_t> stills;
+    for (int t = 0; t < kTracks; ++t) {
+        editor::Media m;
+        m.path = QStringLiteral("still-%1.png").arg(t);
+        m.hasVideo = true;
+        m.still = true;
+        m.size = kHd;
+        stills.append(p.addMedia(m));
+    }
+    p.clips.reserve(qsizetype(kTracks) * kClipsPerTrack);
+    for (int t = 0; t < kTracks; ++t) {
+        for (int i = 0; i < kClipsPerTrack; ++i) {
+            editor::Clip c;
+            c.id = p.takeId();
+            c.media = stills.at(t);
+            c.track = tracks.at(t);
+            c.start = int64_t(i) * kClipLength;
+            c.length = kClipLength;
+            if (t >= kTracks - kPictureInPictureTracks) {
+                // The top tracks are picture-in-picture: they leave the ones below visible.
+                c.fx.params[editor::Scale].value = 25;
+                c.fx.params[editor::PosX].value = -720 + 480 * (t % 4);
+                c.fx.params[editor::PosY].value = -400 + 40 * (i % 20);
+            }
+            if (i % 10 == 0)
+                c.label = 1 + i % 8;
+            p.clips.append(c);
+        }
+    }
+    p.sortClips();
+    return p;
+}
+
+// Writes the project file and its stills into a folder; the file's path.
+QString makeProjectFolder(const QDir &dir, QByteArray *bytes)
+{
+    for (int t = 0; t < kTracks; ++t) {
+        const QColor a = QColor::fromHsv(t * 17 % 360, 200, 220);
+        benchsupport::gradientPicture(a, a.darker(300))
+            .convertToFormat(QImage::Format_RGB32)
+            .save(dir.filePath(QStringLiteral("still-%1.png").arg(t)));
+    }
+    const QString file = dir.filePath(QStringLiteral("large.jorvedit"));
+    *bytes = largeProject().writeDocument();
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(*bytes);
+    return file;
+}
+
+// The project file and its stills in one folder, made once.
+struct Fixture {
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString file = makeProjectFolder(QDir(dir.path()), &bytes);
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// Runs one stage in a new process of this program and gives its peak
+// resident memory in MiB, or -1 when it failed.
+double stagePeakMiB(const char *stage)
+{
+    const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
+    const QByteArray file = fixture().file.toLocal8Bit();
+    char *args[] = {const_cast<char *>(self.constData()), const_cast<char *>("--stage"), const_cast<char *>(stage),
+                    const_cast<char *>(file.constData()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.constData(), nullptr, nullptr, args, environ) != 0)
+        return -1;
+    int status = 0;
+    rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+int runStage(const QString &stage, const QString &file)
+{
+    if (stage == QLatin1String("render")) {
+        const QString out = QFileInfo(file).absolutePath() + QStringLiteral("/first.png");
+        return editor::renderMode(editor::EditorContext::empty(), file, out, QStringLiteral("0"));
+    }
+    editor::Project p;
+    QString error;
+    if (!editor::readProjectFile(file, p, error))
+        return 2;
+    if (stage == QLatin1String("write")) {
+        QString why;
+        if (!editor::writeProjectFile(file + QStringLiteral(".out"), p, why))
+            return 3;
+    }
+    return 0;
+}
+
+void BM_WriteLargeDocument(benchmark::State &state)
+{
+    const editor::Project p = largeProject();
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray doc = p.writeDocument();
+        bytes = doc.size();
+        benchmark::DoNotOptimize(doc.constData());
+    }
+    state.counters["clips"] = double(p.clips.size());
+    state.counters["MB"] = double(bytes) / 1e6;
+    state.counters["peakMiB(read+write)"] = stagePeakMiB("write");
+}
+
+void BM_ReadLargeDocument(benchmark::State &state)
+{
+    const QByteArray &doc = fixture().bytes;
+    for (auto _ : state) {
+        editor::Project p;
+        QString error;
+        if (!editor::readProjectDocument(doc, p, error))
+            state.SkipWithError("refused");
+        benchmark::DoNotOptimize(p.clips.size());
+    }
+    state.counters["MB"] = double(doc.size()) / 1e6;
+    state.counters["peakMiB"] = stagePeakMiB("read");
+}
+
+// The batch mode as the program runs it: file to picture.
+void BM_RenderModeFirstFrame(benchmark::State &state)
+{
+    const QString file = fixture().file;
+    const QString out = fixture().dir.filePath(QStringLiteral("first.png"));
+    for (auto _ : state) {
+        if (editor::renderMode(editor::EditorContext::empty(), file, out, QStringLiteral("0")) != 0)
+            state.SkipWithError("render mode failed");
+    }
+    state.counters["peakMiB"] = stagePeakMiB("render");
+}
+
+// Only the renderer's part: hand over the project and render one frame.
+void BM_FirstFrameOfOpenProject(benchmark::State &state)
+{
+    editor::Project p;
+    QString error;
+    if (!editor::readProjectFile(fixture().file, p, error)) {
+        state.SkipWithError("refused");
+        return;
+    }
+    int64_t frame = 0;
+    for (auto _ : state) {
+        editor::Renderer renderer(kHd);
+        renderer.setMediaFolder(fixture().dir.path());
+        renderer.setProject(p);
+        const QImage picture = renderer.renderFrame(frame);
+        benchmark::DoNotOptimize(picture.constBits());
+        frame = (frame + 997 * kClipLength + 3) % (int64_t(kClipsPerTrack) * kClipLength);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteLargeDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadLargeDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RenderModeFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_FirstFrameOfOpenProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    // For measuring by hand: the project folder, and one stage in this process.
+    if (argc == 3 && std::strcmp(argv[1], "--make") == 0) {
+        QByteArray bytes;
+        return makeProjectFolder(QDir(QString::fromLocal8Bit(argv[2])), &bytes).isEmpty() ? 1 : 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--stage") == 0)
+        return runStage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    return benchsupport::runBenchmarks(argc, argv);
+}
