@@ -106,9 +106,51 @@ const Transition& plainTransition()
     return t;
 }
 
+// The clips of a body often carry the very same effects text (one place of
+// a picture-in-picture for a whole track): each such text is read once, and
+// its clips share the one value that gives.
+class EffectsMemo {
+public:
+    static constexpr int kMaxTexts = 4096;
+
+    Animation read(const TextValue& fx, int* dropped)
+    {
+        const QByteArray text = QByteArray::fromRawData(fx.tree->text().constData() + fx.begin(),
+                                                        fx.end() - fx.begin());
+        const auto it = m_read.constFind(text);
+        if (it != m_read.constEnd()) {
+            *dropped += it->second;
+            return it->first;
+        }
+        int here = 0;
+        const Animation a = readAnimation(fx.toObject(), &here);
+        *dropped += here;
+        if (m_read.size() < kMaxTexts)
+            m_read.insert(QByteArray(text.constData(), text.size()), {a, here});
+        return a;
+    }
+
+private:
+    QHash<QByteArray, std::pair<Animation, int>> m_read;
+};
+
+Animation readEffects(const QJsonObject& o, EffectsMemo*, int* dropped)
+{
+    const QJsonObject fx = readObject(o, "fx");
+    return fx.isEmpty() ? plainAnimation() : readAnimation(fx, dropped);
+}
+
+Animation readEffects(const TextObject& o, EffectsMemo* memo, int* dropped)
+{
+    const TextValue fx = o.member("fx");
+    if (fx.kind() != TextTree::Kind::Object || fx.tree->node(fx.index).count == 0)
+        return plainAnimation();
+    return memo->read(fx, dropped);
+}
+
 // Over Qt's objects or over document text alike.
 template<typename Object>
-Clip readClip(const Object& o, DocumentReport* report)
+Clip readClip(const Object& o, DocumentReport* report, EffectsMemo* memo)
 {
     Clip c;
     c.id = readInt(o, "id", 0);
@@ -129,8 +171,7 @@ Clip readClip(const Object& o, DocumentReport* report)
     c.interp = readInt(o, "interp", 0, 0, 2);
     c.enabled = readBool(o, "enabled", true);
     int droppedEffects = 0;
-    const QJsonObject fx = readObject(o, "fx");
-    c.fx = fx.isEmpty() ? plainAnimation() : readAnimation(fx, &droppedEffects);
+    c.fx = readEffects(o, memo, &droppedEffects);
     if (report)
         report->droppedEffects += droppedEffects;
     const QJsonObject transition = readObject(o, "transition");
@@ -360,8 +401,9 @@ void readBody(Sequence& s, const Object& o, const QSet<int32_t>& mediaIds, int32
 
     // Clips are read one at a time, so that a large list is never held twice.
     s.clips.reserve(elementCount(o, "clips"));
+    EffectsMemo memo;
     forEachObject(o, "clips", [&](const auto& co) {
-        Clip c = readClip(co, report);
+        Clip c = readClip(co, report, &memo);
         steps += 2;
         if (!mediaIds.contains(c.media) || !trackIds.contains(c.track) || c.length <= 0) {
             if (report)

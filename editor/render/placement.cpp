@@ -71,6 +71,19 @@ double cameraDistance(const Project &project)
     return 1.25 * project.size.width();
 }
 
+namespace {
+
+thread_local const ClipIndex *t_clipIndex = nullptr;
+
+const Clip *clipOf(const Project &project, int32_t trackId, int64_t frame)
+{
+    if (t_clipIndex && t_clipIndex->project() == &project)
+        return t_clipIndex->clipAt(trackId, frame);
+    return project.clipAt(trackId, frame);
+}
+
+} // namespace
+
 const Clip *cameraClipAt(const Project &project, int64_t frame, bool includeDisabled)
 {
     const QList<int32_t> video = project.trackIds(0);
@@ -78,7 +91,7 @@ const Clip *cameraClipAt(const Project &project, int64_t frame, bool includeDisa
         const Track *track = project.track(*it);
         if (!track || track->muted)
             continue;
-        const Clip *clip = project.clipAt(*it, frame);
+        const Clip *clip = clipOf(project, *it, frame);
         if (!clip || (!clip->enabled && !includeDisabled))
             continue;
         const Media *media = project.mediaById(clip->media);
@@ -179,6 +192,60 @@ CameraOverrideScope::~CameraOverrideScope()
 bool cameraOverrideActive()
 {
     return t_cameraOverride != nullptr;
+}
+
+void ClipIndex::rebuild(const Project &project)
+{
+    m_project = &project;
+    m_tracks.clear();
+    m_reach.clear();
+    m_inOrder = project.clipsInOrder();
+    if (!m_inOrder)
+        return;
+    const QList<Clip> &clips = project.clips;
+    m_reach.resize(size_t(clips.size()));
+    for (qsizetype i = 0; i < clips.size(); ++i) {
+        const Clip &c = clips.at(i);
+        const int64_t end = c.start + c.length;
+        if (i == 0 || clips.at(i - 1).track != c.track) {
+            m_tracks.insert(c.track, Range {i, i + 1});
+            m_reach[size_t(i)] = end;
+        } else {
+            m_tracks[c.track].last = i + 1;
+            m_reach[size_t(i)] = std::max(m_reach[size_t(i - 1)], end);
+        }
+    }
+}
+
+const Clip *ClipIndex::clipAt(int32_t trackId, int64_t frame) const
+{
+    if (!m_project)
+        return nullptr;
+    if (!m_inOrder)
+        return m_project->clipAt(trackId, frame);
+    const auto it = m_tracks.constFind(trackId);
+    if (it == m_tracks.constEnd())
+        return nullptr;
+    // The first clip in list order under the frame is the first whose end
+    // lies past it (the furthest end so far first passes the frame there),
+    // provided it starts at or before the frame.
+    const auto reach = m_reach.cbegin();
+    const auto first = std::upper_bound(reach + it->first, reach + it->last, frame);
+    if (first == reach + it->last)
+        return nullptr;
+    const Clip &c = m_project->clips.at(first - reach);
+    return c.start <= frame ? &c : nullptr;
+}
+
+ClipIndexScope::ClipIndexScope(const ClipIndex *index)
+    : m_previous(t_clipIndex)
+{
+    t_clipIndex = index;
+}
+
+ClipIndexScope::~ClipIndexScope()
+{
+    t_clipIndex = m_previous;
 }
 
 QPainter::CompositionMode blendCompositionMode(int blend)

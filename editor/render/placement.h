@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QTransform>
 
+#include <vector>
+
 namespace editor {
 
 // The live camera pose of the 3D panel: the parameters of a camera clip.
@@ -49,6 +51,43 @@ private:
 
 // Whether an override scope is alive on this thread.
 bool cameraOverrideActive();
+
+// The clips of a project by track, so that finding the clip under a frame
+// takes a search of one track's clips instead of a walk through all of them.
+// Answers exactly as Project::clipAt does; holds on to the project, which
+// must stay unchanged while the index is used.
+class ClipIndex
+{
+public:
+    void rebuild(const Project &project);
+    const Project *project() const { return m_project; }
+    const Clip *clipAt(int32_t trackId, int64_t frame) const;
+
+private:
+    struct Range
+    {
+        qsizetype first = 0;
+        qsizetype last = 0;
+    };
+    const Project *m_project = nullptr;
+    bool m_inOrder = false;
+    QHash<int32_t, Range> m_tracks;
+    std::vector<int64_t> m_reach; // the furthest clip end up to each clip of its track
+};
+
+// While it lives, the placement functions on this thread find clips of the
+// index's project through it. A renderer holds one around its work.
+class ClipIndexScope
+{
+public:
+    explicit ClipIndexScope(const ClipIndex *index);
+    ~ClipIndexScope();
+    ClipIndexScope(const ClipIndexScope &) = delete;
+    ClipIndexScope &operator=(const ClipIndexScope &) = delete;
+
+private:
+    const ClipIndex *m_previous;
+};
 
 QPainter::CompositionMode blendCompositionMode(int blend);
 

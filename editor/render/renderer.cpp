@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QTransform>
 
 #include <algorithm>
@@ -103,9 +104,19 @@ double Renderer::scaleFactor() const
 void Renderer::setProject(const Project &project)
 {
     m_project = project;
+    m_clipIndex.rebuild(m_project);
     ++m_generation;
+    // Cached readers are matched to the new clips through one table of ids,
+    // not a search of the clip list for each.
+    QHash<int32_t, const Clip *> byId;
+    if (!m_video.isEmpty() || !m_audioEntries.isEmpty()) {
+        byId.reserve(m_project.clips.size());
+        for (const Clip &c : std::as_const(m_project).clips)
+            if (!byId.contains(c.id)) // the first with the id, as Project::clip finds it
+                byId.insert(c.id, &c);
+    }
     for (auto it = m_video.begin(); it != m_video.end();) {
-        const Clip *c = std::as_const(m_project).clip(it.key());
+        const Clip *c = byId.value(it.key());
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;
         const bool keep = m && it.value()->media == c->media && it.value()->path == pathFor(*m);
         if (keep) {
@@ -117,14 +128,17 @@ void Renderer::setProject(const Project &project)
         m_recentFrames.remove(it.key());
         it = m_video.erase(it);
     }
-    for (auto it = m_nested.begin(); it != m_nested.end();) {
-        const int media = it.key().section(QLatin1Char('/'), 0, 0).toInt();
-        const bool used = std::any_of(m_project.clips.cbegin(), m_project.clips.cend(),
-                                      [media](const Clip &c) { return c.media == media; });
-        it = used ? std::next(it) : m_nested.erase(it);
+    if (!m_nested.isEmpty()) {
+        QSet<int32_t> usedMedia;
+        for (const Clip &c : std::as_const(m_project).clips)
+            usedMedia.insert(c.media);
+        for (auto it = m_nested.begin(); it != m_nested.end();) {
+            const int media = it.key().section(QLatin1Char('/'), 0, 0).toInt();
+            it = usedMedia.contains(media) ? std::next(it) : m_nested.erase(it);
+        }
     }
     for (auto it = m_audioEntries.begin(); it != m_audioEntries.end();) {
-        const Clip *c = std::as_const(m_project).clip(it.key());
+        const Clip *c = byId.value(it.key());
         const Media *m = c ? m_project.mediaById(c->media) : nullptr;
         const bool keep = m && c->media == it.value()->media && it.value()->path == m->path;
         it = keep ? std::next(it) : m_audioEntries.erase(it);
@@ -173,7 +187,7 @@ QImage Renderer::transitionLayer(const Clip &clip, qint64 frame)
     const Transition &tr = clip.transition;
     const qint64 L = std::min<qint64>(clip.length, tr.length);
     std::optional<Clip> outgoing;
-    if (const Clip *o = m_project.clipAt(clip.track, clip.start - 1); o && o->start + o->length == clip.start) {
+    if (const Clip *o = m_clipIndex.clipAt(clip.track, clip.start - 1); o && o->start + o->length == clip.start) {
         outgoing = *o;
         outgoing->length = clip.start - o->start + L;
     }
@@ -219,13 +233,16 @@ QImage Renderer::compose(qint64 frame)
     std::optional<CameraOverrideScope> pose;
     if (m_cameraOverride)
         pose.emplace(&*m_cameraOverride);
+    if (m_clipIndex.project() != &m_project)
+        m_clipIndex.rebuild(m_project);
+    const ClipIndexScope index(&m_clipIndex);
     QList<Layer> layers;
     const QList<int32_t> tracks = m_project.trackIds(0);
     for (auto it = tracks.crbegin(); it != tracks.crend(); ++it) {
         const Track *track = std::as_const(m_project).track(*it);
         if (!track || track->muted)
             continue;
-        const Clip *clip = m_project.clipAt(*it, frame);
+        const Clip *clip = m_clipIndex.clipAt(*it, frame);
         if (!clip)
             continue;
         const Transition &tr = clip->transition;

@@ -128,6 +128,7 @@ private:
 
     std::shared_ptr<const EditorContext> m_context;
     Project m_project;
+    ClipIndex m_clipIndex; // of m_project, rebuilt with it
     QHash<QString, std::shared_ptr<Nested>> m_nested;
     int m_depth = 0;
     int m_generation = 0;
