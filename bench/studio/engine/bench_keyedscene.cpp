@@ -125,11 +125,15 @@ Scene keyedScene()
     return scene;
 }
 
-// A compositor fed the pictures, each a new frame (a fresh cache key) every
-// time it is asked for, as a live source's is.
+// A compositor fed the pictures, a different frame (another cache key) each
+// time a source is asked, as a live source's is; the frames are made before,
+// as a capture makes them, so that copying them is not counted.
 struct Rig {
+    static constexpr int kFramesPerSource = 2;
+
     Compositor compositor {nullptr};
-    QHash<QString, QImage> feed;
+    QHash<QString, QList<QImage>> feed;
+    QHash<QString, int> next;
 
     Rig()
     {
@@ -137,18 +141,23 @@ struct Rig {
         const Pictures &p = pictures();
         for (const Source &s : scene.sources) {
             const QString id = sourceCaptureId(s);
-            if (s.path == QLatin1String("back"))
-                feed.insert(id, p.background);
-            else if (s.path == QLatin1String("cam"))
-                feed.insert(id, p.camera);
-            else
-                feed.insert(id, p.layers.at(s.path.mid(5).toInt()));
+            QImage picture = s.path == QLatin1String("back") ? p.background
+                : s.path == QLatin1String("cam")             ? p.camera
+                                                             : p.layers.at(s.path.mid(5).toInt());
+            QList<QImage> frames;
+            for (int i = 0; i < kFramesPerSource; ++i) {
+                picture.detach();
+                frames.append(picture);
+                picture = QImage(picture);
+            }
+            feed.insert(id, frames);
         }
         compositor.setPictureFeed([this](const QString &id) {
-            QImage picture = feed.value(id);
-            if (!picture.isNull())
-                picture.detach(); // a new frame: nothing may reuse the last one's work
-            return picture;
+            const QList<QImage> frames = feed.value(id);
+            if (frames.isEmpty())
+                return QImage();
+            int &n = next[id];
+            return frames.at(n++ % frames.size());
         });
         compositor.setScene(scene);
     }
@@ -163,13 +172,13 @@ struct InOutFree {
     void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
 };
 
-av::Frame yuvFrame(const QImage &picture)
+av::Frame yuvFrame(const QImage &picture, QSize size = QSize())
 {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
     av::Frame f(av_frame_alloc());
     f->format = AV_PIX_FMT_YUV420P;
-    f->width = rgb.width();
-    f->height = rgb.height();
+    f->width = size.isValid() ? size.width() : rgb.width();
+    f->height = size.isValid() ? size.height() : rgb.height();
     av_frame_get_buffer(f.get(), 32);
     av::Sws sws(sws_getContext(rgb.width(), rgb.height(), AV_PIX_FMT_BGRA, f->width, f->height, AV_PIX_FMT_YUV420P,
                                SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
@@ -190,27 +199,29 @@ QImage rgbPicture(const AVFrame *f)
     return out;
 }
 
+// The scene as one filter graph. With `scaled` the layers come in at the size
+// they are shown (scaled once beforehand), so the graph is only the key and
+// the nine overlays.
 class KeyedGraph {
 public:
-    explicit KeyedGraph(int threads)
+    KeyedGraph(int threads, bool scaled)
     {
         const Pictures &p = pictures();
         m_frames.push_back(yuvFrame(p.background));
         m_frames.push_back(yuvFrame(p.camera));
-        for (const QImage &l : p.layers)
-            m_frames.push_back(yuvFrame(l));
+        for (int i = 0; i < kLayers; ++i)
+            m_frames.push_back(yuvFrame(p.layers.at(i), scaled ? layerPixels(i).size() : QSize()));
         m_output.reset(av_frame_alloc());
 
         QString description = QStringLiteral("[cam]%1[keyed];[back][keyed]overlay=0:0:format=yuv420[o0];")
                                   .arg(QLatin1String(kFfmpegKey));
         for (int i = 0; i < kLayers; ++i) {
             const QRect r = layerPixels(i);
-            description += QStringLiteral("[l%1]scale=%2:%3:flags=bilinear[s%1];[o%1][s%1]overlay=%4:%5:format=yuv420")
-                               .arg(i)
-                               .arg(r.width())
-                               .arg(r.height())
-                               .arg(r.x())
-                               .arg(r.y());
+            if (scaled)
+                description += QStringLiteral("[l%1]null[s%1];").arg(i);
+            else
+                description += QStringLiteral("[l%1]scale=%2:%3:flags=bilinear[s%1];").arg(i).arg(r.width()).arg(r.height());
+            description += QStringLiteral("[o%1][s%1]overlay=%2:%3:format=yuv420").arg(i).arg(r.x()).arg(r.y());
             if (i + 1 < kLayers)
                 description += QStringLiteral("[o%1];").arg(i + 1);
         }
@@ -221,20 +232,21 @@ public:
         if (avfilter_graph_parse2(m_graph.get(), description.toLatin1().constData(), &inputs, &outputs) < 0)
             return;
         std::unique_ptr<AVFilterInOut, InOutFree> in(inputs), out(outputs);
-        const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/25:pixel_aspect=1/1")
-                                    .arg(kCanvas.width())
-                                    .arg(kCanvas.height())
-                                    .arg(int(AV_PIX_FMT_YUV420P))
-                                    .toLatin1();
         for (AVFilterInOut *io = in.get(); io; io = io->next) {
+            const QByteArray name(io->name);
+            const int index = name == "back" ? 0 : name == "cam" ? 1 : 2 + name.mid(1).toInt();
+            const AVFrame *frame = m_frames[size_t(index)].get();
+            const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/25:pixel_aspect=1/1")
+                                        .arg(frame->width)
+                                        .arg(frame->height)
+                                        .arg(int(AV_PIX_FMT_YUV420P))
+                                        .toLatin1();
             AVFilterContext *source = nullptr;
             if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), io->name, args.constData(),
                                              nullptr, m_graph.get())
                     < 0
                 || avfilter_link(source, 0, io->filter_ctx, io->pad_idx) < 0)
                 return;
-            const QByteArray name(io->name);
-            const int index = name == "back" ? 0 : name == "cam" ? 1 : 2 + name.mid(1).toInt();
             m_sources.push_back({source, index});
         }
         if (!out || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr,
@@ -314,11 +326,12 @@ void BM_KeyedSceneCompositor(benchmark::State &state)
 
 void BM_KeyedSceneFfmpeg(benchmark::State &state)
 {
-    KeyedGraph graph(int(state.range(0)));
+    KeyedGraph graph(int(state.range(0)), state.range(1) != 0);
     if (!graph.ok()) {
         state.SkipWithError("the graph does not build");
         return;
     }
+    state.SetLabel(state.range(1) ? "layers given at quarter size" : "graph scales the layers");
     for (auto _ : state) {
         if (!graph.runOnce()) {
             state.SkipWithError("the graph failed");
@@ -340,11 +353,12 @@ void BM_KeyedSceneFfmpeg(benchmark::State &state)
 void BM_KeyedSceneRatio(benchmark::State &state)
 {
     Rig rig;
-    KeyedGraph graph(int(state.range(0)));
+    KeyedGraph graph(int(state.range(0)), state.range(1) != 0);
     if (!graph.ok()) {
         state.SkipWithError("the graph does not build");
         return;
     }
+    state.SetLabel(state.range(1) ? "layers given at quarter size" : "graph scales the layers");
     using Clock = std::chrono::steady_clock;
     double ours = 0;
     double theirs = 0;
@@ -372,6 +386,6 @@ void BM_KeyedSceneRatio(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_KeyedSceneRatio)->Arg(8)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_KeyedSceneRatio)->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 BENCHMARK(BM_KeyedSceneCompositor)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KeyedSceneFfmpeg)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyedSceneFfmpeg)->Args({8, 0})->Args({8, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
