@@ -2,6 +2,7 @@
 
 #include "common/bands.h"
 
+#include <QColorSpace>
 #include <QStringList>
 
 #include <algorithm>
@@ -82,10 +83,30 @@ void applyColorKey(QImage &picture, const ColorKey &key)
 {
     if (picture.isNull())
         return;
-    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+    // An opaque picture is read where it is and keyed into a new one band by
+    // band, instead of being converted in one pass of its own first.
+    QImage opaque;
+    if (picture.format() == QImage::Format_RGB32) {
+        opaque = picture;
+        picture = QImage(opaque.size(), QImage::Format_ARGB32_Premultiplied);
+        if (picture.isNull()) {
+            picture = opaque;
+            return;
+        }
+        picture.setDevicePixelRatio(opaque.devicePixelRatio());
+        picture.setDotsPerMeterX(opaque.dotsPerMeterX());
+        picture.setDotsPerMeterY(opaque.dotsPerMeterY());
+        picture.setOffset(opaque.offset());
+        picture.setColorSpace(opaque.colorSpace());
+        for (const QString &k : opaque.textKeys())
+            picture.setText(k, opaque.text(k));
+    } else if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
     uchar *bits = picture.bits(); // detaches
     const qsizetype stride = picture.bytesPerLine();
+    const uchar *sourceBits = opaque.isNull() ? bits : opaque.constBits();
+    const qsizetype sourceStride = opaque.isNull() ? stride : opaque.bytesPerLine();
     const int W = picture.width();
     const int H = picture.height();
 
@@ -117,6 +138,7 @@ void applyColorKey(QImage &picture, const ColorKey &key)
     const auto keyRows = [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             QRgb *row = reinterpret_cast<QRgb *>(bits + y * stride);
+            const QRgb *in = reinterpret_cast<const QRgb *>(sourceBits + y * sourceStride);
             if (y < top || y >= bottom || left >= right) {
                 std::fill(row, row + W, 0u);
                 continue;
@@ -124,7 +146,7 @@ void applyColorKey(QImage &picture, const ColorKey &key)
             std::fill(row, row + left, 0u);
             std::fill(row + right, row + W, 0u);
             for (int x = left; x < right; ++x) {
-                const QRgb px = row[x];
+                const QRgb px = in[x];
                 int c[3] = {qRed(px), qGreen(px), qBlue(px)};
                 const int cr = chromaCr(c[0], c[1], c[2]) - keyCr;
                 const int cb = chromaCb(c[0], c[1], c[2]) - keyCb;

@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,8 +107,22 @@ Fixture &fixture()
     return f;
 }
 
+// The peak resident memory of this process so far, in KiB.
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
 // Runs one stage in a new process of this program and gives its peak
-// resident memory in MiB, or -1 when it failed.
+// resident memory in MiB, or -1 when it failed. (The child reports it: the
+// rusage of a spawned child also counts the parent it was spawned from.)
 double stagePeakMiB(const char *stage)
 {
     const QByteArray self = QFile::symLinkTarget(QStringLiteral("/proc/self/exe")).toLocal8Bit();
@@ -120,13 +133,15 @@ double stagePeakMiB(const char *stage)
     if (posix_spawn(&pid, self.constData(), nullptr, nullptr, args, environ) != 0)
         return -1;
     int status = 0;
-    rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return double(usage.ru_maxrss) / 1024.0;
+    QFile peak(fixture().file + QStringLiteral(".peak"));
+    if (!peak.open(QIODevice::ReadOnly))
+        return -1;
+    return peak.readAll().trimmed().toDouble() / 1024.0;
 }
 
-int runStage(const QString &stage, const QString &file)
+int stageResult(const QString &stage, const QString &file)
 {
     if (stage == QLatin1String("render")) {
         const QString out = QFileInfo(file).absolutePath() + QStringLiteral("/first.png");
@@ -144,32 +159,49 @@ int runStage(const QString &stage, const QString &file)
     return 0;
 }
 
+int runStage(const QString &stage, const QString &file)
+{
+    const int result = stageResult(stage, file);
+    QFile peak(file + QStringLiteral(".peak"));
+    if (peak.open(QIODevice::WriteOnly))
+        peak.write(QByteArray::number(qint64(peakKiB())));
+    return result;
+}
+
+// Arg 1: through Qt's JSON values and writer, as documents were written before.
 void BM_WriteLargeDocument(benchmark::State &state)
 {
     const editor::Project p = largeProject();
+    const bool qt = state.range(0) != 0;
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray doc = p.writeDocument();
+        const QByteArray doc = qt ? editor::writeProjectDocumentWithQt(p) : p.writeDocument();
         bytes = doc.size();
         benchmark::DoNotOptimize(doc.constData());
     }
     state.counters["clips"] = double(p.clips.size());
     state.counters["MB"] = double(bytes) / 1e6;
-    state.counters["peakMiB(read+write)"] = stagePeakMiB("write");
+    state.SetLabel(qt ? "Qt's writer" : "text writer");
+    if (!qt)
+        state.counters["peakMiB(read+write)"] = stagePeakMiB("write");
 }
 
+// Arg 1: with Qt's parser alone, as documents were read before.
 void BM_ReadLargeDocument(benchmark::State &state)
 {
     const QByteArray &doc = fixture().bytes;
+    const auto parser = state.range(0) != 0 ? editor::DocumentParser::Qt : editor::DocumentParser::Text;
     for (auto _ : state) {
         editor::Project p;
         QString error;
-        if (!editor::readProjectDocument(doc, p, error))
+        if (!editor::readProjectDocumentWith(parser, doc, p, error))
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(p.clips.size());
     }
     state.counters["MB"] = double(doc.size()) / 1e6;
-    state.counters["peakMiB"] = stagePeakMiB("read");
+    state.SetLabel(parser == editor::DocumentParser::Qt ? "Qt's parser" : "text reader");
+    if (parser == editor::DocumentParser::Text)
+        state.counters["peakMiB"] = stagePeakMiB("read");
 }
 
 // The batch mode as the program runs it: file to picture.
@@ -206,8 +238,8 @@ void BM_FirstFrameOfOpenProject(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_WriteLargeDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_ReadLargeDocument)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WriteLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadLargeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RenderModeFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FirstFrameOfOpenProject)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

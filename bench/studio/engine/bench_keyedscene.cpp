@@ -290,13 +290,15 @@ private:
     bool m_ok = false;
 };
 
-// Mean absolute difference per channel value, and the largest.
-void difference(const QImage &a, const QImage &b, double *mean, int *largest)
+// Mean absolute difference per channel value, the largest, and the share
+// of values within 3 of each other.
+void difference(const QImage &a, const QImage &b, double *mean, int *largest, double *close)
 {
     const QImage x = a.convertToFormat(QImage::Format_RGB32);
     const QImage y = b.convertToFormat(QImage::Format_RGB32);
     double sum = 0;
     int top = 0;
+    qint64 near = 0;
     for (int row = 0; row < x.height(); ++row) {
         const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
         const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
@@ -306,11 +308,13 @@ void difference(const QImage &a, const QImage &b, double *mean, int *largest)
             for (int v : d) {
                 sum += v;
                 top = std::max(top, v);
+                near += v <= 3 ? 1 : 0;
             }
         }
     }
     *mean = sum / (3.0 * x.width() * x.height());
     *largest = top;
+    *close = double(near) / (3.0 * x.width() * x.height());
 }
 
 void BM_KeyedSceneCompositor(benchmark::State &state)
@@ -343,9 +347,11 @@ void BM_KeyedSceneFfmpeg(benchmark::State &state)
         const QImage ours = rig.compositor.render(kCanvas, 0);
         double mean = 0;
         int largest = 0;
-        difference(ours, rgbPicture(out), &mean, &largest);
+        double close = 0;
+        difference(ours, rgbPicture(out), &mean, &largest, &close);
         state.counters["meanDiff"] = mean;
         state.counters["maxDiff"] = largest;
+        state.counters["within3"] = close;
     }
 }
 

@@ -19,6 +19,8 @@ private slots:
     void bandsCoverEveryRow_data();
     void bandsCoverEveryRow();
     void nullPictureIsLeftAlone();
+    void opaqueKeyedAsConverted_data();
+    void opaqueKeyedAsConverted();
     void cutOutOpaque();
     void cutOutLeavesKeyedPicture();
 };
@@ -180,6 +182,38 @@ void TestColorKey::nullPictureIsLeftAlone()
     applyColorKey(none, key);
     QVERIFY(none.isNull());
     QVERIFY(!cutOutUnkeyed(none));
+}
+
+void TestColorKey::opaqueKeyedAsConverted_data()
+{
+    QTest::addColumn<QString>("keyText");
+    QTest::newRow("default") << QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+    QTest::newRow("cropped and toned") << QStringLiteral("key:#00b140:25:70:60:10:5:20:15:-20:30");
+    QTest::newRow("blue, no spill removal") << QStringLiteral("key:#0030ff:60:0:0:0:0:0:0:10:0");
+}
+
+void TestColorKey::opaqueKeyedAsConverted()
+{
+    // An opaque picture keyed where it lies gives the picture converted first
+    // and then keyed, and the picture it came from stays as it was.
+    QFETCH(QString, keyText);
+    QImage opaque(301, 203, QImage::Format_RGB32);
+    for (int y = 0; y < opaque.height(); ++y)
+        for (int x = 0; x < opaque.width(); ++x)
+            opaque.setPixel(x, y, qRgb((x * 7 + y) % 256, (x * 3 + y * 5) % 256, (x ^ y) % 256));
+    opaque.setDotsPerMeterX(5000);
+    opaque.setText(QStringLiteral("source"), QStringLiteral("camera"));
+    const QImage before = opaque.copy();
+    const ColorKey key = ColorKey::fromString(keyText);
+    QImage converted = opaque.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    applyColorKey(converted, key);
+    QImage keyed = opaque;
+    applyColorKey(keyed, key);
+    QCOMPARE(keyed.format(), QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(keyed, converted);
+    QCOMPARE(keyed.dotsPerMeterX(), 5000);
+    QCOMPARE(keyed.text(QStringLiteral("source")), QStringLiteral("camera"));
+    QCOMPARE(opaque, before);
 }
 
 void TestColorKey::cutOutOpaque()
