@@ -1,5 +1,6 @@
 #include "editor/render/placement.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace editor;
@@ -290,6 +291,62 @@ private slots:
         QFETCH(int, blend);
         QFETCH(int, mode);
         QCOMPARE(int(blendCompositionMode(blend)), mode);
+    }
+
+    void clipIndexFindsWhatProjectFinds_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<bool>("overlapping");
+        QTest::newRow("sorted, apart") << true << false;
+        QTest::newRow("sorted, overlapping") << true << true;
+        QTest::newRow("out of order") << false << true;
+    }
+
+    void clipIndexFindsWhatProjectFinds()
+    {
+        // Damaged files can hold overlapping, empty and negative clips: the
+        // index must pick the same first clip under every frame.
+        QFETCH(bool, sorted);
+        QFETCH(bool, overlapping);
+        Scene s;
+        s.project.addTrack(0);
+        const int media = s.addMedia(QSize(1920, 1080));
+        QRandomGenerator random(7);
+        for (int i = 0; i < 400; ++i) {
+            const int track = int(random.bounded(3));
+            const int64_t start = overlapping ? random.bounded(2000) - 50 : int64_t(i) * 10;
+            const int64_t length = overlapping ? random.bounded(300) - 20 : 10 - (i % 3);
+            s.addClip(media, track, start, length);
+        }
+        if (sorted)
+            s.project.sortClips();
+        QCOMPARE(s.project.clipsInOrder(), sorted);
+        ClipIndex index;
+        index.rebuild(s.project);
+        for (int32_t track : s.project.trackIds(0) + QList<int32_t> {999}) {
+            for (int64_t frame = -100; frame < 4200; ++frame)
+                QCOMPARE(index.clipAt(track, frame), s.project.clipAt(track, frame));
+        }
+    }
+
+    void cameraFoundThroughIndex()
+    {
+        Scene s;
+        const int camera = s.addMedia(QSize(), QStringLiteral("camera"));
+        const int picture = s.addMedia(QSize(1920, 1080));
+        for (int i = 0; i < 50; ++i)
+            s.addClip(picture, 0, i * 10, 10);
+        const int cam = s.addClip(camera, 2, 120, 30);
+        s.project.sortClips();
+        ClipIndex index;
+        index.rebuild(s.project);
+        const ClipIndexScope scope(&index);
+        QCOMPARE(cameraClipAt(s.project, 130, false), s.project.clip(cam));
+        QCOMPARE(cameraClipAt(s.project, 150, false), nullptr);
+        // Another project is not answered from the index.
+        Project other = s.project;
+        other.clips.clear();
+        QCOMPARE(cameraClipAt(other, 130, false), nullptr);
     }
 };
 
