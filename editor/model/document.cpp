@@ -5,6 +5,8 @@
 #include "editor/model/documentjsonwriter.h"
 #include "editor/model/sequencebody.h"
 
+#include "common/bands.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -126,15 +128,36 @@ QJsonObject writeRundown(const Rundown& r)
 
 // The largest id a body uses, as raw JSON, so that tracks the reader has to
 // add never take an id the file already holds.
+int32_t largestIdInList(const QJsonObject& body, const char* list, std::initializer_list<const char*> keys)
+{
+    int32_t top = 0;
+    forEachObject(body, list, [&](const QJsonObject& o) {
+        for (const char* key : keys)
+            top = std::max(top, readInt(o, key, 0));
+    });
+    return top;
+}
+
+// Long lists in text are gone through on every core.
+int32_t largestIdInList(const TextObject& body, const char* list, std::initializer_list<const char*> keys)
+{
+    constexpr qsizetype kParallelRecords = 4096;
+    const int workers = elementCount(body, list) < kParallelRecords ? 1 : bands::idealBandCount();
+    std::vector<int32_t> tops(size_t(std::max(workers, 1)), 0);
+    forEachObjectInParallel(body, list, workers, [&](qsizetype, const TextObject& o, int worker) {
+        int32_t& top = tops[size_t(worker)];
+        for (const char* key : keys)
+            top = std::max(top, readInt(o, key, 0));
+    });
+    return *std::max_element(tops.cbegin(), tops.cend());
+}
+
 template<typename Object>
 int32_t largestIdInBody(const Object& body)
 {
     int32_t top = readInt(body, "sequenceId", 0);
     const auto scan = [&top, &body](const char* list, std::initializer_list<const char*> keys) {
-        forEachObject(body, list, [&](const auto& o) {
-            for (const char* key : keys)
-                top = std::max(top, readInt(o, key, 0));
-        });
+        top = std::max(top, largestIdInList(body, list, keys));
     };
     scan("tracks", {"id"});
     scan("clips", {"id", "link", "parent"});
@@ -279,12 +302,7 @@ void readProject(const Object& top, Project& p, DocumentReport& report)
         }
         seen.insert(s.id);
     }
-
 }
-
-} // namespace
-
-namespace {
 
 // The document read by the text reader; false when it leaves the document to
 // Qt's parser (anything outside its subset, and every refusal, whose message

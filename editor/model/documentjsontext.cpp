@@ -2,6 +2,8 @@
 
 #include "editor/model/documentjson.h"
 
+#include "common/bands.h"
+
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -95,6 +97,7 @@ bool TextTree::parse(const QByteArray& text, qsizetype from, qsizetype to, int d
     m_end = m_base + std::min(to, text.size());
     m_depth = depth;
     m_nodes.clear();
+    m_starts.clear();
     if (text.size() > qsizetype(std::numeric_limits<uint32_t>::max() - 1))
         return false;
     space();
@@ -221,6 +224,10 @@ bool TextTree::value(int level)
         ++m_p;
         space();
         uint32_t count = 0;
+        // Arrays at the kept depth keep where their elements start.
+        const bool starts = !object && stored && level == m_depth;
+        if (starts)
+            n.starts = uint32_t(m_starts.size());
         if (m_p < m_end && *m_p == close) {
             ++m_p;
         } else {
@@ -242,6 +249,8 @@ bool TextTree::value(int level)
                     ++m_p;
                     space();
                 }
+                if (starts)
+                    m_starts.push_back(uint32_t(m_p - m_base));
                 if (!value(level + 1))
                     return false;
                 ++count;
@@ -465,6 +474,28 @@ QJsonObject readObject(const TextObject& o, const char* key)
 QJsonArray readArray(const TextObject& o, const char* key)
 {
     return o.member(key).toArray();
+}
+
+const uint32_t* elementStarts(const TextObject& o, const char* key, qsizetype* count)
+{
+    const TextValue v = o.member(key);
+    *count = 0;
+    if (!v.present() || v.kind() != TextTree::Kind::Array)
+        return nullptr;
+    const TextTree::Node& n = v.tree->node(v.index);
+    if (n.count == 0 || n.next != v.index + 1 || size_t(n.starts) + n.count > v.tree->starts().size())
+        return nullptr;
+    *count = n.count;
+    return v.tree->starts().data() + n.starts;
+}
+
+void runInParallel(qsizetype count, int workers, const std::function<void(int, qsizetype, qsizetype)>& work)
+{
+    // One band of the helper per worker: the runs are long, so the split is even.
+    bands::run(workers, workers, [&](int first, int end) {
+        for (int w = first; w < end; ++w)
+            work(w, count * w / workers, count * (w + 1) / workers);
+    });
 }
 
 qsizetype elementCount(const TextObject& o, const char* key)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
         uint32_t end = 0;   // one past the last byte; for strings the closing quote
         uint32_t next = 0;  // index of the node after this one's stored children
         uint32_t count = 0; // members or elements of a container
+        // For an array whose elements are not kept: where in starts() the
+        // offsets of its elements begin (count of them).
+        uint32_t starts = 0;
         Kind kind = Kind::Null;
         bool escaped = false; // a string with backslash escapes
     };
@@ -42,6 +46,9 @@ public:
     const QByteArray& text() const { return *m_text; }
     const Node& node(uint32_t i) const { return m_nodes[i]; }
     uint32_t size() const { return uint32_t(m_nodes.size()); }
+    // Offsets of the elements of arrays just below the kept depth, so that
+    // they can be read apart from each other.
+    const std::vector<uint32_t>& starts() const { return m_starts; }
 
 private:
     bool value(int level);
@@ -56,6 +63,7 @@ private:
     int m_depth = 0;
     qsizetype m_stop = 0;
     std::vector<Node> m_nodes;
+    std::vector<uint32_t> m_starts;
 };
 
 // One value of a tree; `index` past the end stands for "absent".
@@ -90,6 +98,7 @@ public:
     // The last member of that name, as Qt's parser keeps the last of several.
     TextValue member(const char* key) const;
     bool contains(const char* key) const { return member(key).present(); }
+    const QByteArray& text() const { return m_tree->text(); }
 
 private:
     const TextTree* m_tree = nullptr;
@@ -119,6 +128,13 @@ bool forEachObject(const TextObject& o, const char* key, Fn&& fn);
 // The number of elements of the array `key` (0 when it is none).
 qsizetype elementCount(const TextObject& o, const char* key);
 
+// The same with the elements read on several threads: `fn(index, object,
+// worker)` for each, where `worker` (0 .. workers - 1) tells which thread
+// reads it; each thread reads a run of neighbouring elements in order. Falls
+// back to one thread when the element offsets are not known.
+template<typename Fn>
+void forEachObjectInParallel(const TextObject& o, const char* key, int workers, Fn&& fn);
+
 // Element reading without templates: the span of each element in turn.
 class TextElements {
 public:
@@ -134,6 +150,32 @@ private:
     bool m_first = true;
     bool m_failed = false;
 };
+
+// The element offsets of array `key` (null when not known) and their count.
+const uint32_t* elementStarts(const TextObject& o, const char* key, qsizetype* count);
+// Runs work(worker, first, end) over `count` items split among `workers` runs in parallel.
+void runInParallel(qsizetype count, int workers, const std::function<void(int, qsizetype, qsizetype)>& work);
+
+template<typename Fn>
+void forEachObjectInParallel(const TextObject& o, const char* key, int workers, Fn&& fn)
+{
+    qsizetype count = 0;
+    const uint32_t* starts = elementStarts(o, key, &count);
+    if (!starts || workers < 2) {
+        qsizetype i = 0;
+        forEachObject(o, key, [&](const TextObject& e) { fn(i++, e, 0); });
+        return;
+    }
+    const QByteArray& text = o.text();
+    runInParallel(count, workers, [&](int worker, qsizetype first, qsizetype end) {
+        TextTree tree;
+        for (qsizetype i = first; i < end; ++i) {
+            const bool ok = tree.parse(text, starts[i], text.size(), 1, false);
+            const bool isObject = ok && tree.node(0).kind == TextTree::Kind::Object;
+            fn(i, isObject ? TextObject(&tree, 0) : TextObject(), worker);
+        }
+    });
+}
 
 template<typename Fn>
 bool forEachObject(const TextObject& o, const char* key, Fn&& fn)

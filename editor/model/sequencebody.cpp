@@ -6,6 +6,8 @@
 #include "editor/model/documentjsontext.h"
 #include "editor/model/documentjsonwriter.h"
 
+#include "common/bands.h"
+
 #include <QJsonArray>
 
 #include <algorithm>
@@ -150,7 +152,7 @@ Animation readEffects(const TextObject& o, EffectsMemo* memo, int* dropped)
 
 // Over Qt's objects or over document text alike.
 template<typename Object>
-Clip readClip(const Object& o, DocumentReport* report, EffectsMemo* memo)
+Clip readClip(const Object& o, int* droppedEffects, EffectsMemo* memo)
 {
     Clip c;
     c.id = readInt(o, "id", 0);
@@ -170,10 +172,7 @@ Clip readClip(const Object& o, DocumentReport* report, EffectsMemo* memo)
     }
     c.interp = readInt(o, "interp", 0, 0, 2);
     c.enabled = readBool(o, "enabled", true);
-    int droppedEffects = 0;
-    c.fx = readEffects(o, memo, &droppedEffects);
-    if (report)
-        report->droppedEffects += droppedEffects;
+    c.fx = readEffects(o, memo, droppedEffects);
     const QJsonObject transition = readObject(o, "transition");
     c.transition = transition.isEmpty() ? plainTransition() : Transition::fromJson(transition);
     c.transition.length = std::clamp<int64_t>(c.transition.length, 0, std::max<int64_t>(0, c.length));
@@ -383,6 +382,80 @@ QSet<int32_t> mediaIdsOf(const Project& project, DocumentReport* report)
 
 namespace {
 
+// Whether a clip read from a body resolves; what does not is dropped.
+bool keepClip(const Clip& c, const QSet<int32_t>& mediaIds, const QSet<int32_t>& trackIds)
+{
+    return mediaIds.contains(c.media) && trackIds.contains(c.track) && c.length > 0;
+}
+
+// Clips are read one at a time, so that a large list is never held twice.
+template<typename Object>
+void readClipsInTurn(Sequence& s, const Object& o, const QSet<int32_t>& mediaIds, const QSet<int32_t>& trackIds,
+                     DocumentReport* report, qint64& steps)
+{
+    s.clips.reserve(elementCount(o, "clips"));
+    EffectsMemo memo;
+    int droppedEffects = 0;
+    forEachObject(o, "clips", [&](const auto& co) {
+        Clip c = readClip(co, &droppedEffects, &memo);
+        steps += 2;
+        if (!keepClip(c, mediaIds, trackIds)) {
+            if (report)
+                ++report->droppedClips;
+            return;
+        }
+        s.clips.append(std::move(c));
+    });
+    if (report)
+        report->droppedEffects += droppedEffects;
+}
+
+void readClips(Sequence& s, const QJsonObject& o, const QSet<int32_t>& mediaIds, const QSet<int32_t>& trackIds,
+               DocumentReport* report, qint64& steps)
+{
+    readClipsInTurn(s, o, mediaIds, trackIds, report, steps);
+}
+
+// Fewer clips than this are read on the calling thread alone.
+constexpr qsizetype kParallelClips = 4096;
+
+// A long list of clips in text is read on every core, each clip into its
+// place in the list, and then what does not resolve is dropped in order.
+void readClips(Sequence& s, const TextObject& o, const QSet<int32_t>& mediaIds, const QSet<int32_t>& trackIds,
+               DocumentReport* report, qint64& steps)
+{
+    const qsizetype count = elementCount(o, "clips");
+    const int workers = bands::idealBandCount();
+    qsizetype known = 0;
+    if (count < kParallelClips || workers < 2 || !elementStarts(o, "clips", &known) || known != count) {
+        readClipsInTurn(s, o, mediaIds, trackIds, report, steps);
+        return;
+    }
+    s.clips.resize(count);
+    Clip* place = s.clips.data();
+    std::vector<int> droppedEffects(size_t(workers), 0);
+    std::vector<EffectsMemo> memos(static_cast<size_t>(workers));
+    forEachObjectInParallel(o, "clips", workers, [&](qsizetype i, const TextObject& co, int worker) {
+        place[i] = readClip(co, &droppedEffects[size_t(worker)], &memos[size_t(worker)]);
+    });
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        steps += 2;
+        if (!keepClip(place[i], mediaIds, trackIds)) {
+            if (report)
+                ++report->droppedClips;
+            continue;
+        }
+        if (kept != i)
+            place[kept] = std::move(place[i]);
+        ++kept;
+    }
+    s.clips.resize(kept);
+    if (report)
+        for (int d : droppedEffects)
+            report->droppedEffects += d;
+}
+
 template<typename Object>
 void readBody(Sequence& s, const Object& o, const QSet<int32_t>& mediaIds, int32_t& nextId, DocumentReport* report)
 {
@@ -399,19 +472,7 @@ void readBody(Sequence& s, const Object& o, const QSet<int32_t>& mediaIds, int32
     }
     steps += tracks.size();
 
-    // Clips are read one at a time, so that a large list is never held twice.
-    s.clips.reserve(elementCount(o, "clips"));
-    EffectsMemo memo;
-    forEachObject(o, "clips", [&](const auto& co) {
-        Clip c = readClip(co, report, &memo);
-        steps += 2;
-        if (!mediaIds.contains(c.media) || !trackIds.contains(c.track) || c.length <= 0) {
-            if (report)
-                ++report->droppedClips;
-            return;
-        }
-        s.clips.append(std::move(c));
-    });
+    readClips(s, o, mediaIds, trackIds, report, steps);
 
     const QJsonArray buses = readArray(o, "buses");
     s.buses.reserve(buses.size());

@@ -20,6 +20,7 @@ private slots:
     void readersAgree_data();
     void readersAgree();
     void readersAgreeOnDamage();
+    void readersAgreeOnLongLists();
 };
 
 namespace {
@@ -44,6 +45,46 @@ Project awkwardProject()
     c.markers = {Marker {3, QStringLiteral("mark \"one\"")}};
     p.clips.append(c);
     p.sortClips();
+    return p;
+}
+
+// Bodies long enough to be read on several threads, with clips that do not
+// resolve, repeated and unknown effects, in the open and a stored sequence.
+Project longListsProject()
+{
+    Project p;
+    Media m;
+    m.path = QStringLiteral("/media/still.png");
+    m.hasVideo = m.still = true;
+    const int32_t media = p.addMedia(m);
+    const QList<int32_t> tracks = p.trackIds(0);
+    FxEffect unknown;
+    unknown.id = QStringLiteral("none such");
+    const auto fill = [&](SequenceBody& body, int count, QList<int32_t> on) {
+        for (int i = 0; i < count; ++i) {
+            Clip c = testsupport::makeClip(p.takeId(), i % 97 == 0 ? 99999 : media, on.at(i % on.size()),
+                                           int64_t(i / on.size()) * 10, i % 89 == 0 ? 0 : 10);
+            if (i % 3 == 0)
+                c.fx.params[Scale].value = 25 + i % 5;
+            if (i % 7 == 0)
+                c.fx.effects.append(unknown);
+            c.link = i % 2 ? c.id - 1 : 0;
+            body.clips.append(c);
+        }
+        body.sortClips();
+    };
+    fill(p, 9000, tracks);
+    Sequence stored;
+    stored.id = p.takeId();
+    stored.name = QStringLiteral("Stored");
+    for (int32_t kind : {0, 1}) {
+        Track t;
+        t.id = p.takeId();
+        t.kind = kind;
+        stored.tracks.append(t);
+    }
+    fill(stored, 5000, {stored.tracks.first().id});
+    p.sequences.append(stored);
     return p;
 }
 
@@ -121,6 +162,12 @@ void TestDocumentText::readersAgree_data()
                                            R"("tracks":[{"id":2,"kind":"video"}],"clips":[{"id":3,"media":1,"track":2,)"
                                            R"("length":"5","fx":{"scale":{"v":50}}},7,null,[],{"id":4}]})")
                              << true;
+    QTest::newRow("clips sharing effects text")
+        << QByteArray(R"({"app":"JORV Editor","nextId":9,"media":[{"id":1}],"tracks":[{"id":2}],"clips":[)"
+                      R"({"id":3,"media":1,"track":2,"length":"5","fx":{"effects":[{"id":"none such"}],"posX":{"v":4}}},)"
+                      R"({"id":4,"media":1,"track":2,"start":"5","length":"5","fx":{"effects":[{"id":"none such"}],"posX":{"v":4}}},)"
+                      R"({"id":5,"media":1,"track":2,"start":"9","length":"5","fx":{"posX":{"v":4}}}]})")
+        << true;
     QTest::newRow("duplicate members: the last counts")
         << QByteArray(R"({"app":"x","app":"JORV Editor","nextId":1,"nextId":12,"media":[{"id":1,"id":2}],)"
                       R"("tracks":[{"id":3}],"clips":[{"id":4,"media":2,"track":3,"length":"2","length":"9"}]})")
@@ -197,6 +244,22 @@ void TestDocumentText::readersAgreeOnDamage()
     }
     // Most damage leaves valid JSON in a string or a number: the text reader reads those itself.
     QVERIFY2(byText > 40, qPrintable(QString::number(byText)));
+}
+
+void TestDocumentText::readersAgreeOnLongLists()
+{
+    const QByteArray bytes = longListsProject().writeDocument();
+    DocumentParser used = DocumentParser::Qt;
+    compareReaders(bytes, &used);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(used, DocumentParser::Text);
+    Project p;
+    QString error;
+    DocumentReport report;
+    QVERIFY(readProjectDocument(bytes, p, error, &report));
+    QVERIFY(report.droppedClips > 100);
+    QVERIFY(report.droppedEffects > 1000);
 }
 
 QTEST_GUILESS_MAIN(TestDocumentText)
