@@ -1,7 +1,10 @@
 // A project of 20 video tracks with 5,000 still clips each (100,000 clips):
 // how long writing its document, reading it back and the "render" batch mode
 // (open the file, render the first frame, save it) take, and the peak memory
-// of each in a process of its own, as the batch mode runs it.
+// of each in a process of its own, as the batch mode runs it. Reading and
+// writing also run through Qt's JSON parser and writer alone, side by side.
+// `--make <folder>` writes the project and its stills for runs by hand and
+// `--stage read|write|render <file>` runs one stage.
 #include "editor/model/document.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/renderer.h"
