@@ -149,6 +149,20 @@ void BM_WriteDocument(benchmark::State& state)
     state.SetLabel(state.range(0) ? "animated clips" : "plain clips");
 }
 
+// The same through Qt's JSON values and writer, the bytes the writer must equal.
+void BM_WriteDocumentWithQt(benchmark::State& state)
+{
+    const editor::Project p = bigProject(state.range(0) != 0);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const QByteArray doc = editor::writeProjectDocumentWithQt(p);
+        bytes = doc.size();
+        benchmark::DoNotOptimize(doc.constData());
+    }
+    state.counters["bytes"] = double(bytes);
+    state.SetLabel(state.range(0) ? "animated clips" : "plain clips");
+}
+
 void BM_ReadDocument(benchmark::State& state)
 {
     const QByteArray doc = bigProject(state.range(0) != 0).writeDocument();
@@ -166,6 +180,7 @@ void BM_ReadDocument(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_WriteDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteDocumentWithQt)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadWideDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteWideDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
