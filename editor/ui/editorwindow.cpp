@@ -154,13 +154,18 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
 
     // Presets is fixed in place: no features, no buttons, never floating.
     m_presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    addDockWidget(Qt::LeftDockWidgetArea, m_presetsDock);
     m_dockList.removeOne(m_presetsDock);
     for (QToolButton *b : m_presetsDock->titleBarWidget()->findChildren<QToolButton *>())
         b->hide();
-    connect(m_presetsDock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
-        if (floating)
-            m_presetsDock->setFloating(false);
-    });
+    // Queued: re-docking inside the float that signals it would be undone by it.
+    connect(
+        m_presetsDock, &QDockWidget::topLevelChanged, this,
+        [this](bool floating) {
+            if (floating)
+                m_presetsDock->setFloating(false);
+        },
+        Qt::QueuedConnection);
 
     m_colourDock = makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
     m_colourNodesDock = makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));

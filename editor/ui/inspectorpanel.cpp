@@ -20,6 +20,7 @@ InspectorPanel::InspectorPanel(QWidget *parent)
 void InspectorPanel::showSelection(const Project &, const QSet<int32_t> &selection)
 {
     m_shown = int(selection.size());
+    ++m_times;
 }
 
 } // namespace editor

@@ -16,6 +16,8 @@ public:
     explicit InspectorPanel(QWidget *parent = nullptr);
     void showSelection(const Project &project, const QSet<int32_t> &selection);
     int shownClips() const { return m_shown; }
+    // How often a project was shown, so a refresh can be told from none.
+    int timesShown() const { return m_times; }
 
 signals:
     void formatChanged(const editor::ProjectFormat &format);
@@ -25,6 +27,7 @@ signals:
 
 private:
     int m_shown = 0;
+    int m_times = 0;
 };
 
 } // namespace editor
