@@ -25,6 +25,10 @@ class MediaList : public QListWidget
 public:
     explicit MediaList(QWidget *parent = nullptr);
 
+    // The drag payload: only the media format, with the first tile's id.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
+
 signals:
     void filesDropped(const QStringList &paths);
 
@@ -32,8 +36,6 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
-    QStringList mimeTypes() const override;
-    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override;
 };
 
 // Every media entry of the project as a picture tile. It changes nothing
