@@ -141,13 +141,14 @@ QPixmap splashPixmap(qreal ratio)
     p.drawText(QPointF(184 + markWidth, 118), QStringLiteral("EDITOR"));
     p.setPen(QColor(146, 146, 152));
     p.setFont(uiFont(14, 400));
-    p.drawText(QPointF(186, 150), QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
-    p.drawText(QPointF(186, 172), QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
+    p.drawText(QPointF(186, 150),
+               QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
+    p.drawText(QPointF(186, 172),
+               QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
     p.drawText(QPointF(186, 194), QCoreApplication::translate("ShellWindow", "Video editing for studios."));
     p.setFont(uiFont(10, 400));
     p.drawText(QPointF(24, kSplashHeight - 44), QStringLiteral("© Quennic. All rights reserved."));
-    p.drawText(QPointF(24, kSplashHeight - 28),
-               QStringLiteral("Built with Qt and FFmpeg under their own licences."));
+    p.drawText(QPointF(24, kSplashHeight - 28), QStringLiteral("Built with Qt and FFmpeg under their own licences."));
     return pm;
 }
 

@@ -33,8 +33,8 @@ RenderQueue::JobState stateOf(const QString &name)
 } // namespace
 
 RenderQueue::RenderQueue(const QString &queueFile, QObject *parent)
-    : QObject(parent)
-    , m_file(queueFile)
+    : QObject(parent),
+      m_file(queueFile)
 {
 }
 
@@ -56,8 +56,8 @@ int RenderQueue::restore()
     const QJsonArray jobs = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("jobs")).toArray();
     for (const QJsonValue &v : jobs) {
         const QJsonObject o = v.toObject();
-        Job j {o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("output")).toString(),
-               stateOf(o.value(QStringLiteral("state")).toString())};
+        Job j{o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("output")).toString(),
+              stateOf(o.value(QStringLiteral("state")).toString())};
         if (j.state == JobState::Rendering) {
             j.state = JobState::Queued;
             ++interrupted;

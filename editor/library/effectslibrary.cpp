@@ -3,8 +3,8 @@
 namespace editor {
 
 EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
-    : QWidget(parent)
-    , m_mode(mode)
+    : QWidget(parent),
+      m_mode(mode)
 {
 }
 

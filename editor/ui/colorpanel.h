@@ -13,7 +13,11 @@ class ColorPanel : public QWidget
     Q_OBJECT
 public:
     explicit ColorPanel(QWidget *parent = nullptr);
-    void setProject(const Project &project, const QSet<int32_t> &selection) { m_selection = selection; Q_UNUSED(project) }
+    void setProject(const Project &project, const QSet<int32_t> &selection)
+    {
+        m_selection = selection;
+        Q_UNUSED(project)
+    }
     void setPlayhead(qint64 frame) { m_playhead = frame; }
     qint64 playhead() const { return m_playhead; }
 

@@ -7,10 +7,10 @@
 namespace editor {
 
 ColourNodesPanel::ColourNodesPanel(ProjectSource project, ToolEdit edit, ClipPicture picture, QWidget *parent)
-    : QWidget(parent)
-    , m_project(std::move(project))
-    , m_edit(std::move(edit))
-    , m_picture(std::move(picture))
+    : QWidget(parent),
+      m_project(std::move(project)),
+      m_edit(std::move(edit)),
+      m_picture(std::move(picture))
 {
 }
 

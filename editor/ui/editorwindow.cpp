@@ -64,10 +64,10 @@ QString withoutTrailingSeparator(QString folder)
 } // namespace
 
 EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context, QWidget *parent)
-    : QMainWindow(parent)
-    , m_context(context ? std::move(context) : EditorContext::empty())
-    , m_dataFolder(withoutTrailingSeparator(dataFolder))
-    , m_settings(m_dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat)
+    : QMainWindow(parent),
+      m_context(context ? std::move(context) : EditorContext::empty()),
+      m_dataFolder(withoutTrailingSeparator(dataFolder)),
+      m_settings(m_dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat)
 {
     setWindowTitle(QStringLiteral("JORV Editor"));
     resize(kFirstSize);
@@ -120,8 +120,8 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     headerScroll->setFixedHeight(baseHeight);
     connect(headerScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, headerScroll,
             [headerScroll, baseHeight](int, int max) {
-                headerScroll->setFixedHeight(baseHeight
-                                             + (max > 0 ? headerScroll->horizontalScrollBar()->sizeHint().height() : 0));
+                headerScroll->setFixedHeight(
+                    baseHeight + (max > 0 ? headerScroll->horizontalScrollBar()->sizeHint().height() : 0));
             });
     menuLayout->addWidget(headerScroll);
     setMenuWidget(m_menuWidget);

@@ -65,8 +65,6 @@ public:
     static constexpr int kStatusMs = 5000;
     static constexpr int kMergeMs = 1500;
     static constexpr int kAutosaveMs = 60000;
-    static constexpr int kDiskCheckMs = 60000;
-    static constexpr int kFirstDiskCheckMs = 4000;
     static constexpr int kScopeSoundMs = 60;
     static constexpr int kStateVersion = 3;
     static constexpr int kRenderRestartMs = 3000;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QToolButton>
 
 namespace editor {
@@ -39,6 +40,13 @@ QWidget *EditorWindow::buildHeaderBar()
     m_redoButton->setProperty("compact", true);
     connect(m_undoButton, &QToolButton::clicked, this, &EditorWindow::undo);
     connect(m_redoButton, &QToolButton::clicked, this, &EditorWindow::redo);
+    // The keys until the command table takes them over.
+    for (const char *key : {"Ctrl+Z"})
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated, this,
+                &EditorWindow::undo);
+    for (const char *key : {"Ctrl+Shift+Z", "Ctrl+Y"})
+        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated, this,
+                &EditorWindow::redo);
     row->addWidget(m_undoButton);
     row->addWidget(m_redoButton);
     m_headerToggle = new QToolButton;

@@ -77,9 +77,6 @@ void EditorWindow::connectPanels()
     connectPlayer();
     connectMediaAndDrops();
     connectEditors();
-
-    auto *diskTimer = new QTimer(this);
-    diskTimer->start(kDiskCheckMs);
 }
 
 void EditorWindow::connectTeamAndReview()
@@ -136,9 +133,8 @@ void EditorWindow::connectTeamAndReview()
         m_reference->setPicture(m_programMonitor->view()->picture(),
                                 formatTimecode(m_programMonitor->player()->position(), m_project.fps));
     });
-    connect(m_reference, &ReferencePanel::changed, this, [this] {
-        m_programMonitor->view()->setReference(m_reference->picture(), m_reference->compareMode());
-    });
+    connect(m_reference, &ReferencePanel::changed, this,
+            [this] { m_programMonitor->view()->setReference(m_reference->picture(), m_reference->compareMode()); });
 }
 
 void EditorWindow::connectMonitors()
@@ -155,7 +151,8 @@ void EditorWindow::connectMonitors()
     m_programMonitor->setGuides(m_settings.value(QStringLiteral("monitor/programGuides"), 0).toInt());
     m_sourceMonitor->setGuides(m_settings.value(QStringLiteral("monitor/sourceGuides"), 0).toInt());
     m_programMonitor->setFramesChecked(m_settings.value(QStringLiteral("monitor/frameStrip"), false).toBool());
-    m_programMonitor->maskEditor()->setShowMotionPath(m_settings.value(QStringLiteral("monitor/motionPath"), true).toBool());
+    m_programMonitor->maskEditor()->setShowMotionPath(
+        m_settings.value(QStringLiteral("monitor/motionPath"), true).toBool());
 
     connect(m_sourceMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = true; });
     connect(m_programMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = false; });
@@ -239,7 +236,8 @@ void EditorWindow::connectPlayer()
 
 void EditorWindow::connectMediaAndDrops()
 {
-    connect(m_mediaLibrary, &MediaLibrary::filesDropped, this, [this](const QStringList &paths) { importFiles(paths); });
+    connect(m_mediaLibrary, &MediaLibrary::filesDropped, this,
+            [this](const QStringList &paths) { importFiles(paths); });
     connect(m_mediaLibrary, &MediaLibrary::openInSource, this, [this](int id) { openMediaInSource(id, 0); });
     connect(m_mediaLibrary, &MediaLibrary::removeRequested, this, &EditorWindow::removeMedia);
     connect(m_mediaLibrary, &MediaLibrary::proxyRequested, this, &EditorWindow::requestProxy);

@@ -66,7 +66,8 @@ void EditorWindow::projectChanged()
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(m_project);
-    m_backgroundRenderer->setProject(m_project, m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+    m_backgroundRenderer->setProject(m_project,
+                                     m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
     m_undoButton->setEnabled(m_history.undoCount() > 0);
     m_redoButton->setEnabled(m_history.redoCount() > 0);
     m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
@@ -175,8 +176,9 @@ void EditorWindow::recoverAutosave()
 {
     if (!QFileInfo::exists(autosavePath()))
         return;
-    const int answer = ask(QStringLiteral("JORV Editor"), tr("The editor closed without saving last time. Recover that project?"),
-                           QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const int answer =
+        ask(QStringLiteral("JORV Editor"), tr("The editor closed without saving last time. Recover that project?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer != QMessageBox::Yes) {
         QFile::remove(autosavePath());
         return;
@@ -250,7 +252,7 @@ void EditorWindow::removeMedia(int mediaId)
     if (used
         && ask(tr("Remove from project"), tr("This file is used on the timeline. Remove it and its clips?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
-               != QMessageBox::Yes)
+            != QMessageBox::Yes)
         return;
     Project copy = m_project;
     copy.removeClipsOfMedia(mediaId);

@@ -154,8 +154,8 @@ void EditorWindow::colourLayout()
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
     hideEveryDock();
-    const QList<QDockWidget *> shown {m_referenceDock, m_mediaDock,  m_programDock, m_colourNodesDock,
-                                      m_timelineDock,  m_colourDock, m_scopesDock};
+    const QList<QDockWidget *> shown{m_referenceDock, m_mediaDock,  m_programDock, m_colourNodesDock,
+                                     m_timelineDock,  m_colourDock, m_scopesDock};
     for (QDockWidget *d : std::as_const(m_dockList))
         d->setVisible(shown.contains(d));
     addDockWidget(Qt::TopDockWidgetArea, m_referenceDock);
@@ -188,7 +188,7 @@ void EditorWindow::soundLayout()
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
     hideEveryDock();
-    const QList<QDockWidget *> shown {m_mediaDock, m_programDock, m_timelineDock, m_mixerDock};
+    const QList<QDockWidget *> shown{m_mediaDock, m_programDock, m_timelineDock, m_mixerDock};
     for (QDockWidget *d : std::as_const(m_dockList))
         d->setVisible(shown.contains(d));
     addDockWidget(Qt::TopDockWidgetArea, m_programDock);

@@ -56,7 +56,7 @@ void EditorWindow::commitMerged(const Project &next, const QString &what, const 
         return;
     const qint64 now = clockMs();
     const bool merge = !mergeKey.isEmpty() && mergeKey == m_mergeKey && m_mergeStart >= 0
-                       && now - m_mergeStart < kMergeMs && m_history.undoCount() > 0;
+        && now - m_mergeStart < kMergeMs && m_history.undoCount() > 0;
     if (merge) {
         if (!refusedByLock(next)) {
             m_project = withGapsClosed(next);
@@ -149,8 +149,9 @@ void EditorWindow::timelineCommand(const QString &id)
                               : tr("Magnetic timeline off: gaps stay where they are made"));
     } else if (id == QLatin1String("lockTimeline")) {
         m_timelineLock = !m_timelineLock;
-        showStatus(m_timelineLock ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
-                                  : tr("The timeline is unlocked"));
+        showStatus(m_timelineLock
+                       ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
+                       : tr("The timeline is unlocked"));
     }
 }
 

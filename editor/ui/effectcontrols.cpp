@@ -3,8 +3,8 @@
 namespace editor {
 
 EffectControls::EffectControls(QWidget *parent)
-    : QWidget(parent)
-    , m_flexPanel(new QWidget)
+    : QWidget(parent),
+      m_flexPanel(new QWidget)
 {
 }
 

@@ -13,7 +13,11 @@ class GraphEditor : public QWidget
     Q_OBJECT
 public:
     explicit GraphEditor(QWidget *parent = nullptr);
-    void setProject(const Project &project, const QSet<int32_t> &selection) { m_selection = selection; Q_UNUSED(project) }
+    void setProject(const Project &project, const QSet<int32_t> &selection)
+    {
+        m_selection = selection;
+        Q_UNUSED(project)
+    }
     void setPlayhead(qint64 frame) { m_playhead = frame; }
     void selectParameter(int prop) { m_parameter = prop; }
     int parameter() const { return m_parameter; }

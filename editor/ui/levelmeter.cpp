@@ -19,7 +19,7 @@ LevelMeter::~LevelMeter() = default;
 
 void LevelMeter::setLevels(float left, float right)
 {
-    const float x[2] {left, right};
+    const float x[2]{left, right};
     for (int c = 0; c < 2; ++c) {
         const double db = x[c] < 1e-5f ? kFloorDb : 20 * std::log10(double(x[c]));
         m_db[c] = db >= m_db[c] ? db : std::max(db, m_db[c] - kFallDb);

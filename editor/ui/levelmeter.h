@@ -30,9 +30,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    double m_db[2] {kFloorDb, kFloorDb};
-    double m_peak[2] {kFloorDb, kFloorDb};
-    int m_hold[2] {0, 0};
+    double m_db[2]{kFloorDb, kFloorDb};
+    double m_peak[2]{kFloorDb, kFloorDb};
+    int m_hold[2]{0, 0};
 };
 
 } // namespace editor

@@ -29,7 +29,7 @@ public:
     };
     static constexpr int kMaxThreads = 2;
     static constexpr qint64 kLatestThumbnailUs = 2000000;
-    static constexpr QSize kThumbnailSize {256, 144};
+    static constexpr QSize kThumbnailSize{256, 144};
 
     explicit MediaCache(QObject *parent = nullptr);
     ~MediaCache() override;

@@ -83,8 +83,8 @@ QMimeData *MediaList::mimeData(const QList<QListWidgetItem *> &items) const
 }
 
 MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
-    : QWidget(parent)
-    , m_cache(cache)
+    : QWidget(parent),
+      m_cache(cache)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -153,7 +153,8 @@ MediaLibrary::MediaLibrary(MediaCache *cache, QWidget *parent)
 void MediaLibrary::setProject(const Project &project)
 {
     // An edit that leaves the media list as it was needs no new tiles.
-    if (m_list->count() == project.media.size() && m_project.media == project.media && !m_statusLabel->text().isEmpty()) {
+    if (m_list->count() == project.media.size() && m_project.media == project.media
+        && !m_statusLabel->text().isEmpty()) {
         m_project = project;
         return;
     }
@@ -208,8 +209,8 @@ QIcon MediaLibrary::mediaIcon(const Media &entry) const
         }
     } else {
         const QString name = entry.generator == QLatin1String("particles") ? QStringLiteral("particles")
-                             : entry.generator == QLatin1String("sequence") ? QStringLiteral("sequence")
-                                                                            : QStringLiteral("camera");
+            : entry.generator == QLatin1String("sequence")                 ? QStringLiteral("sequence")
+                                                                           : QStringLiteral("camera");
         p.drawPixmap(40, 12, tintedIcon(name, kAccent).pixmap(48, 48));
     }
     if (entry.generator.isEmpty() && !entry.still) {

@@ -19,7 +19,11 @@ public:
     void setProject(const Project &project) { m_tracks = int(project.tracks.size()); }
     void setPageMode(bool on) { m_pageMode = on; }
     bool pageMode() const { return m_pageMode; }
-    void setPageFunctions(StripFunction strip, PageFunction page) { m_strip = std::move(strip); m_page = std::move(page); }
+    void setPageFunctions(StripFunction strip, PageFunction page)
+    {
+        m_strip = std::move(strip);
+        m_page = std::move(page);
+    }
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);

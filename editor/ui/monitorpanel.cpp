@@ -45,8 +45,8 @@ QToolButton *transportButton(const QString &icon, const QString &tip, int width)
 } // namespace
 
 MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> context, QWidget *parent)
-    : QWidget(parent)
-    , m_kind(kind)
+    : QWidget(parent),
+      m_kind(kind)
 {
     m_player = new Player(kPlayerPicture, std::move(context), this);
     auto *outer = new QVBoxLayout(this);
@@ -99,7 +99,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     m_playButton = transportButton(QStringLiteral("play"), tr("Play or stop (Space)"), 40);
     auto *forward = transportButton(QStringLiteral("forward"), tr("One frame on (Right)"), 30);
     auto *end = transportButton(QStringLiteral("end"), tr("To the end (End)"), 30);
-    const QList<QToolButton *> transport {start, back, m_playButton, forward, end};
+    const QList<QToolButton *> transport{start, back, m_playButton, forward, end};
     for (QToolButton *b : transport)
         row->addWidget(b);
     setSegments(transport);
@@ -129,10 +129,12 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
     row->addStretch(1);
 
     if (kind == Program) {
-        auto *cut = labelledButton(QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"));
+        auto *cut =
+            labelledButton(QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"));
         auto *marker = labelledButton(QStringLiteral("marker"), tr("Marker"), tr("Add a marker at the playhead (M)"));
-        auto *draw = labelledButton(QStringLiteral("brush"), tr("Draw"),
-                                    tr("Draw on the picture with the mouse: pen, marker, neon, arrows and shapes (Esc ends)"));
+        auto *draw =
+            labelledButton(QStringLiteral("brush"), tr("Draw"),
+                           tr("Draw on the picture with the mouse: pen, marker, neon, arrows and shapes (Esc ends)"));
         draw->setCheckable(true);
         m_framesButton = labelledButton(QStringLiteral("frames"), QString(),
                                         tr("Frames: show the clip's frames one under the other beside the picture, "
@@ -141,7 +143,7 @@ MonitorPanel::MonitorPanel(int kind, std::shared_ptr<const EditorContext> contex
         m_framesButton->setObjectName(QStringLiteral("framesKey"));
         m_framesButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_framesButton->setCheckable(true);
-        const QList<QToolButton *> group {cut, marker, draw, m_framesButton};
+        const QList<QToolButton *> group{cut, marker, draw, m_framesButton};
         for (QToolButton *b : group)
             row->addWidget(b);
         setSegments(group);
@@ -239,8 +241,8 @@ void MonitorPanel::buildGuidesMenu(QToolButton *button)
     auto *group = new QActionGroup(aspect);
     group->setExclusive(true);
     for (int i = 0; i <= aspectGuides().size(); ++i) {
-        const QString text = i == 0 ? tr("None")
-                                    : QCoreApplication::translate("editor::Monitoring", aspectGuides().at(i - 1).name);
+        const QString text =
+            i == 0 ? tr("None") : QCoreApplication::translate("editor::Monitoring", aspectGuides().at(i - 1).name);
         QAction *a = aspect->addAction(text);
         a->setCheckable(true);
         a->setData(i);

@@ -2,10 +2,22 @@
 
 namespace editor {
 
-MaskEditor::MaskEditor(QObject *parent) : QObject(parent) {}
-FlexEditor::FlexEditor(QObject *parent) : QObject(parent) {}
-DrawingEditor::DrawingEditor(QObject *parent) : QObject(parent) {}
-TransformHandles::TransformHandles(QObject *parent) : QObject(parent) {}
+MaskEditor::MaskEditor(QObject *parent)
+    : QObject(parent)
+{
+}
+FlexEditor::FlexEditor(QObject *parent)
+    : QObject(parent)
+{
+}
+DrawingEditor::DrawingEditor(QObject *parent)
+    : QObject(parent)
+{
+}
+TransformHandles::TransformHandles(QObject *parent)
+    : QObject(parent)
+{
+}
 
 bool DrawingEditor::keyPress()
 {

@@ -34,8 +34,10 @@ PanelBar::PanelBar(QDockWidget *dock)
     title->setFont(uiFont(12, 600, 0.3));
     connect(dock, &QDockWidget::windowTitleChanged, title, &QLabel::setText);
     layout->addWidget(title, 1);
-    m_undock = barButton(QStringLiteral("undock"),
-                         QCoreApplication::translate("QObject", "Take this window out of the program, or put it back (or double-click its bar)"));
+    m_undock =
+        barButton(QStringLiteral("undock"),
+                  QCoreApplication::translate(
+                      "QObject", "Take this window out of the program, or put it back (or double-click its bar)"));
     m_close = barButton(QStringLiteral("close"),
                         QCoreApplication::translate("QObject", "Close this window; Project > Windows opens it again"));
     connect(m_undock, &QToolButton::clicked, dock, [dock] { dock->setFloating(!dock->isFloating()); });
@@ -67,7 +69,8 @@ void PanelBar::setFoldedLook(bool foldable, bool folded)
     m_marker->setText(folded ? QStringLiteral("\u25b8") : QStringLiteral("\u25be"));
     m_marker->setVisible(foldable && !markerHidden);
     setCursor(foldable ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setToolTip(foldable ? QCoreApplication::translate("QObject", "Click to open this window here; the others fold to their names")
+    setToolTip(foldable ? QCoreApplication::translate("QObject",
+                                                      "Click to open this window here; the others fold to their names")
                         : QString());
 }
 

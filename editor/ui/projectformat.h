@@ -7,7 +7,7 @@ namespace editor {
 // The format fields of a project, as the inspector hands them over.
 struct ProjectFormat
 {
-    QSize size {1920, 1080};
+    QSize size{1920, 1080};
     int32_t fps = 25;
     bool broadcastSafe = false;
 

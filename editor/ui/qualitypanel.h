@@ -17,7 +17,11 @@ public:
     using ProjectSource = std::function<Project()>;
     void setProjectSource(ProjectSource source) { m_source = std::move(source); }
     const ProjectSource &projectSource() const { return m_source; }
-    void setPlaybackReport(qint64 shown, qint64 dropped) { m_shown = shown; m_dropped = dropped; }
+    void setPlaybackReport(qint64 shown, qint64 dropped)
+    {
+        m_shown = shown;
+        m_dropped = dropped;
+    }
     qint64 dropped() const { return m_dropped; }
     qint64 shown() const { return m_shown; }
 

@@ -7,8 +7,8 @@
 namespace editor {
 
 ReviewPanel::ReviewPanel(Team *team, QWidget *parent)
-    : QWidget(parent)
-    , m_team(team)
+    : QWidget(parent),
+      m_team(team)
 {
 }
 

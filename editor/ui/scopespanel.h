@@ -17,7 +17,11 @@ public:
     explicit ScopesPanel(QWidget *parent = nullptr);
     void checkBroadcastSafe(const QImage &picture) { m_lastPicture = picture; }
     void setLoudness(double momentary, double shortTerm, double integrated, double truePeak);
-    void setSound(const std::vector<float> &samples, int rate) { m_soundFrames = int(samples.size()); m_rate = rate; }
+    void setSound(const std::vector<float> &samples, int rate)
+    {
+        m_soundFrames = int(samples.size());
+        m_rate = rate;
+    }
     int soundFrames() const { return m_soundFrames; }
     double integrated() const { return m_integrated; }
 

@@ -13,7 +13,12 @@ class ThreeDPanel : public QWidget
     Q_OBJECT
 public:
     explicit ThreeDPanel(QWidget *parent = nullptr);
-    void setState(const Project &project, const QSet<int32_t> &selection, qint64 playhead) { m_playhead = playhead; Q_UNUSED(project) Q_UNUSED(selection) }
+    void setState(const Project &project, const QSet<int32_t> &selection, qint64 playhead)
+    {
+        m_playhead = playhead;
+        Q_UNUSED(project)
+        Q_UNUSED(selection)
+    }
     void recordFrame(qint64 frame) { m_recorded = frame; }
     void setPlaying(bool playing) { m_playing = playing; }
     qint64 recordedFrame() const { return m_recorded; }

@@ -3,8 +3,8 @@
 namespace editor {
 
 TimelineWidget::TimelineWidget(const Project *project, QWidget *parent)
-    : QWidget(parent)
-    , m_project(project)
+    : QWidget(parent),
+      m_project(project)
 {
     setMinimumHeight(120);
 }

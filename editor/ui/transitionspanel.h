@@ -13,7 +13,11 @@ class TransitionsPanel : public QWidget
     Q_OBJECT
 public:
     explicit TransitionsPanel(QWidget *parent = nullptr);
-    void setProject(const Project &project, const QSet<int32_t> &selection) { m_selection = selection; Q_UNUSED(project) }
+    void setProject(const Project &project, const QSet<int32_t> &selection)
+    {
+        m_selection = selection;
+        Q_UNUSED(project)
+    }
 
 signals:
     void applyRequested(const QString &id, int frames);

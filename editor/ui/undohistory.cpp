@@ -4,7 +4,7 @@ namespace editor {
 
 UndoHistory::Snapshot UndoHistory::pack(const Project &project)
 {
-    Snapshot s {project, {}};
+    Snapshot s{project, {}};
     s.rest.clips = {};
     s.clips.reserve(project.clips.size());
     for (const Clip &c : project.clips) {

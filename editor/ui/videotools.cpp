@@ -26,9 +26,9 @@ VideoTools::VideoTools(const QString &effectsFolder)
 
 bool VideoTools::isVideoToolFile(const QString &path)
 {
-    static const QStringList suffixes = {QStringLiteral("mov"), QStringLiteral("mp4"),  QStringLiteral("m4v"),
+    static const QStringList suffixes = {QStringLiteral("mov"),  QStringLiteral("mp4"), QStringLiteral("m4v"),
                                          QStringLiteral("webm"), QStringLiteral("mkv"), QStringLiteral("avi"),
-                                         QStringLiteral("gif"), QStringLiteral("png"),  QStringLiteral("apng"),
+                                         QStringLiteral("gif"),  QStringLiteral("png"), QStringLiteral("apng"),
                                          QStringLiteral("webp")};
     return suffixes.contains(QFileInfo(path).suffix().toLower());
 }
@@ -48,7 +48,8 @@ QString VideoTools::add(const QString &source, QString *why) const
     };
     const QFileInfo info(source);
     if (!info.isFile() || !isVideoToolFile(source))
-        return fail(tr("Only a video or a picture can become a video tool (.mov, .mp4, .webm, .mkv, .avi, .gif, .png, .webp)."));
+        return fail(tr(
+            "Only a video or a picture can become a video tool (.mov, .mp4, .webm, .mkv, .avi, .gif, .png, .webp)."));
     const MediaInfo media = openMediaFile(source);
     if (!media.ok || !(media.hasVideo || media.still))
         return fail(tr("%1 could not be read as a video.").arg(info.fileName()));
@@ -70,8 +71,7 @@ QStringList VideoTools::list() const
     if (m_folder.isEmpty())
         return {};
     QStringList names;
-    const QFileInfoList entries =
-        QDir(m_folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList entries = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &f : entries)
         if (isVideoToolFile(f.fileName()))
             names.append(f.fileName());

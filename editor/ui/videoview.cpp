@@ -71,9 +71,8 @@ VideoView::VideoView(QWidget *parent)
 
 QRectF VideoView::pictureRect() const
 {
-    const QSize scaled = m_frameSize.isValid() && !m_frameSize.isEmpty()
-                             ? m_frameSize.scaled(size(), Qt::KeepAspectRatio)
-                             : size();
+    const QSize scaled =
+        m_frameSize.isValid() && !m_frameSize.isEmpty() ? m_frameSize.scaled(size(), Qt::KeepAspectRatio) : size();
     return QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height());
 }
 
@@ -129,7 +128,7 @@ void VideoView::setSubtitles(const QList<ViewCue> &cues)
 bool VideoView::handlesEnabled() const
 {
     return transformHandles && !(drawingEditor && drawingEditor->isActive()) && !(maskEditor && maskEditor->tool() != 0)
-           && !(flexEditor && flexEditor->isActive()) && !m_picture.isNull();
+        && !(flexEditor && flexEditor->isActive()) && !m_picture.isNull();
 }
 
 bool VideoView::event(QEvent *event)

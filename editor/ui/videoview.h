@@ -84,7 +84,7 @@ private:
     void paintGuides(QPainter &p, const QRectF &r) const;
 
     QImage m_picture;
-    QSize m_frameSize {1920, 1080};
+    QSize m_frameSize{1920, 1080};
     QString m_placeholder;
     QList<ViewCue> m_subtitles;
     QImage m_reference;

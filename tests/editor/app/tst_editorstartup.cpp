@@ -93,10 +93,11 @@ void TstEditorStartup::grabShowsTheFrameAtThePlayhead()
     const QString shot = home.filePath(QStringLiteral("shot.png"));
     const QByteArray before = bytesOf(m_project);
     qputenv("JORV_GRAB_SIZE", "1280x760");
-    const testsupport::ProgramRun r = testsupport::runProgram(
-        QStringLiteral("JorvEditor"),
-        {QStringLiteral("--grab"), shot, QStringLiteral("--at"), at, QStringLiteral("--language"), QStringLiteral("en"), m_project},
-        home);
+    const testsupport::ProgramRun r =
+        testsupport::runProgram(QStringLiteral("JorvEditor"),
+                                {QStringLiteral("--grab"), shot, QStringLiteral("--at"), at,
+                                 QStringLiteral("--language"), QStringLiteral("en"), m_project},
+                                home);
     qunsetenv("JORV_GRAB_SIZE");
     QCOMPARE(r.code, 0);
     const QImage image(shot);
@@ -119,12 +120,11 @@ void TstEditorStartup::grabAndMarketplaceOfferNoRecovery()
     const QString copy = data + QStringLiteral("/autosave.jorvedit");
     QVERIFY(QFile::copy(m_project, copy));
     // An offer would wait for an answer until the run is killed.
-    for (const QStringList &extra : {QStringList(), QStringList({QStringLiteral("--marketplace")}),
-                                     QStringList({m_project})}) {
-        const QStringList args = QStringList({QStringLiteral("--grab"), home.filePath(QStringLiteral("shot.png"))})
-                                 + extra;
-        const testsupport::ProgramRun r =
-            testsupport::runProgram(QStringLiteral("JorvEditor"), args, home, 30000);
+    for (const QStringList &extra :
+         {QStringList(), QStringList({QStringLiteral("--marketplace")}), QStringList({m_project})}) {
+        const QStringList args =
+            QStringList({QStringLiteral("--grab"), home.filePath(QStringLiteral("shot.png"))}) + extra;
+        const testsupport::ProgramRun r = testsupport::runProgram(QStringLiteral("JorvEditor"), args, home, 30000);
         QCOMPARE(r.code, 0);
         QVERIFY(QFile::exists(copy));
     }

@@ -49,12 +49,12 @@ Project oneClipProject()
 
 void writeQueue(const QString &path, const QString &state)
 {
-    QJsonObject job {{QStringLiteral("id"), QStringLiteral("j1")},
-                     {QStringLiteral("output"), QStringLiteral("/films/news.mp4")},
-                     {QStringLiteral("state"), state}};
+    QJsonObject job{{QStringLiteral("id"), QStringLiteral("j1")},
+                    {QStringLiteral("output"), QStringLiteral("/films/news.mp4")},
+                    {QStringLiteral("state"), state}};
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(QJsonDocument(QJsonObject {{QStringLiteral("jobs"), QJsonArray {job}}}).toJson());
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("jobs"), QJsonArray{job}}}).toJson());
 }
 
 } // namespace

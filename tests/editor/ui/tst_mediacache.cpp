@@ -30,8 +30,8 @@ Media file(const QString &path, qint64 durationUs, bool video, bool audio, bool 
 // Decoders that count their calls and note the times asked for.
 struct Counting
 {
-    std::atomic<int> pictures {0};
-    std::atomic<int> peaks {0};
+    std::atomic<int> pictures{0};
+    std::atomic<int> peaks{0};
     QMutex lock;
     QList<qint64> times;
 
@@ -49,7 +49,7 @@ struct Counting
                 },
                 [this](const QString &) {
                     ++peaks;
-                    return std::vector<float> {0.5f, 1.0f};
+                    return std::vector<float>{0.5f, 1.0f};
                 }};
     }
 };
@@ -160,7 +160,7 @@ void TstMediaCache::jobsRunOnTheirOwnNicedPool()
     MediaCache cache;
     QVERIFY(cache.pool() != QThreadPool::globalInstance());
     QCOMPARE(cache.pool()->maxThreadCount(), 2);
-    std::atomic<int> nice {-100};
+    std::atomic<int> nice{-100};
     cache.setDecoders({[&nice](const QString &, qint64, QSize) {
                            nice = getpriority(PRIO_PROCESS, id_t(gettid()));
                            return QImage();

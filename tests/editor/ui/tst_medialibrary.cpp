@@ -91,7 +91,8 @@ void TstMediaLibrary::tilesAndTooltips()
     QCOMPARE(library.list()->count(), 3);
     QCOMPARE(library.list()->item(0)->data(Qt::UserRole).toInt(), video);
     QCOMPARE(library.list()->item(0)->toolTip(), QStringLiteral("/m/a.mp4\n1920\u00d71080  25.00 fps"));
-    QCOMPARE(library.list()->item(1)->toolTip(), QStringLiteral("/m/b.mp4\n1920\u00d71080  25.00 fps\nProxy: /p/b.mp4"));
+    QCOMPARE(library.list()->item(1)->toolTip(),
+             QStringLiteral("/m/b.mp4\n1920\u00d71080  25.00 fps\nProxy: /p/b.mp4"));
     QCOMPARE(library.list()->item(2)->toolTip(),
              QStringLiteral("Sequence: drag it onto the timeline to use it as one clip, double-click to open it"));
     QCOMPARE(library.statusLabel()->text(), QStringLiteral("3 file(s)"));
@@ -136,7 +137,8 @@ void TstMediaLibrary::dropsGiveLocalPaths()
     const bool accepted = drop(&files);
     QCOMPARE(dropped.size(), 1);
     QVERIFY(accepted);
-    QCOMPARE(dropped.last().at(0).toStringList(), QStringList({QStringLiteral("/m/a.mp4"), QStringLiteral("/m/c.wav")}));
+    QCOMPARE(dropped.last().at(0).toStringList(),
+             QStringList({QStringLiteral("/m/a.mp4"), QStringLiteral("/m/c.wav")}));
     QMimeData links;
     links.setUrls({QUrl(QStringLiteral("https://example.org/b.mp4"))});
     QVERIFY(drop(&links));
@@ -155,8 +157,9 @@ void TstMediaLibrary::menus_data()
     proxied.proxy = QStringLiteral("/p/a.mp4");
     QTest::newRow("video") << entry(QStringLiteral("/m/a.mp4"), true)
                            << QStringList({"Open in source monitor", "|", "Make a proxy", "|", "Remove from project"});
-    QTest::newRow("video with a proxy")
-        << proxied << QStringList({"Open in source monitor", "|", "Make a proxy", "Forget the proxy", "|", "Remove from project"});
+    QTest::newRow("video with a proxy") << proxied
+                                        << QStringList({"Open in source monitor", "|", "Make a proxy",
+                                                        "Forget the proxy", "|", "Remove from project"});
     QTest::newRow("still") << entry(QStringLiteral("/m/a.png"), true, true)
                            << QStringList({"Open in source monitor", "|", "Remove from project"});
     QTest::newRow("sound") << entry(QStringLiteral("/m/a.wav"), false)

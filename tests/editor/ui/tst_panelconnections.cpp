@@ -383,8 +383,8 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().sourceMonitor()->player()->position(), clip.in);
     });
     QTest::newRow("dropped media and files land one after another") << Case([](WindowFixture &f) {
-        const QStringList files {pictureFile(f, QStringLiteral("a.png")), pictureFile(f, QStringLiteral("b.png")),
-                                 pictureFile(f, QStringLiteral("c.png"))};
+        const QStringList files{pictureFile(f, QStringLiteral("a.png")), pictureFile(f, QStringLiteral("b.png")),
+                                pictureFile(f, QStringLiteral("c.png"))};
         emit f.w().timeline()->dropFiles(files, 10, V2);
         QCOMPARE(cut(f.w().project()), QStringLiteral("V2:10-135@0 V2:135-260@0 V2:260-385@0"));
         emit f.w().timeline()->dropMedia(f.w().project().media.first().id, 400, V1);
@@ -393,7 +393,7 @@ void TstPanelConnections::rows_data()
     QTest::newRow("inspector: format, seeks and markers") << Case([](WindowFixture &f) {
         load(f);
         auto *inspector = panel<InspectorPanel>(f);
-        emit inspector->formatChanged(ProjectFormat {QSize(1280, 720), 50, true});
+        emit inspector->formatChanged(ProjectFormat{QSize(1280, 720), 50, true});
         QCOMPARE(f.w().project().size, QSize(1280, 720));
         QCOMPARE(f.w().project().fps, 50);
         QCOMPARE(f.w().statusText(), QStringLiteral("Project format"));

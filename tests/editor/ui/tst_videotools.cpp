@@ -49,7 +49,8 @@ void TstVideoTools::addingNeverOverwrites()
     QCOMPARE(tools.add(m_clip, &why), QStringLiteral("clip.mp4"));
     QCOMPARE(tools.add(m_clip, &why), QStringLiteral("clip 2.mp4"));
     QCOMPARE(tools.add(m_clip, &why), QStringLiteral("clip 3.mp4"));
-    QCOMPARE(tools.list(), QStringList({QStringLiteral("clip 2.mp4"), QStringLiteral("clip 3.mp4"), QStringLiteral("clip.mp4")}));
+    QCOMPARE(tools.list(),
+             QStringList({QStringLiteral("clip 2.mp4"), QStringLiteral("clip 3.mp4"), QStringLiteral("clip.mp4")}));
     const QString upper = m_dir.filePath(QStringLiteral("Flare.MP4"));
     QFile::copy(m_clip, upper);
     QCOMPARE(tools.add(upper, &why), QStringLiteral("Flare.MP4"));
@@ -66,7 +67,8 @@ void TstVideoTools::refusals_data()
     QTest::newRow("a folder") << "folder.mp4" << suffixes;
     QTest::newRow("a missing path") << "missing.mp4" << suffixes;
     QTest::newRow("a text file") << "notes.txt" << suffixes;
-    QTest::newRow("a gif that does not decode") << "broken.gif" << "broken.gif could not be read as a video.";
+    QTest::newRow("a gif that does not decode") << "broken.gif"
+                                                << "broken.gif could not be read as a video.";
 }
 
 void TstVideoTools::refusals()
@@ -139,7 +141,7 @@ void TstVideoTools::listing()
 
 void TstVideoTools::withoutAnEffectsFolder()
 {
-    VideoTools tools {QString()};
+    VideoTools tools{QString()};
     QString why;
     QVERIFY(tools.add(m_clip, &why).isEmpty());
     QCOMPARE(why, QStringLiteral("The folder for video tools could not be made."));
