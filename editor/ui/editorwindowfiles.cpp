@@ -278,10 +278,13 @@ void EditorWindow::renderFinished(const QString &id, bool ok, const QString &mes
 {
     const RenderQueue::Job *job = m_renderQueue ? m_renderQueue->job(id) : nullptr;
     const QString name = job ? QFileInfo(job->output).fileName() : QString();
-    if (ok)
+    if (ok) {
         showStatus(tr("Rendered: %1").arg(name));
-    else
-        showStatus(tr("Render failed: %1").arg(name) + (message.isEmpty() ? QString() : QStringLiteral(" ") + message));
+        return;
+    }
+    showStatus(tr("Render failed: %1").arg(name));
+    // The reason stays at hand under the notice.
+    m_statusLabel->setToolTip(name + QLatin1Char('\n') + message);
 }
 
 void EditorWindow::checkForUpdates()

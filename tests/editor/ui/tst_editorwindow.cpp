@@ -81,6 +81,11 @@ private slots:
     void autosaveKeepsTheLastCopyWhenWritingFails();
     void proxyFinishedReachesEverySnapshot();
     void recentMenuOfAFirstStart();
+    void removingMedia_data();
+    void removingMedia();
+    void renderNotices_data();
+    void renderNotices();
+    void onlyAManualUpdateCheckReports();
 };
 
 void TstEditorWindow::firstStartStandsInTheStandardLayout()
@@ -357,6 +362,76 @@ void TstEditorWindow::recentMenuOfAFirstStart()
     QCOMPARE(menu.actions().size(), 1);
     QCOMPARE(menu.actions().first()->text(), QStringLiteral("Nothing yet"));
     QVERIFY(!menu.actions().first()->isEnabled());
+}
+
+void TstEditorWindow::removingMedia_data()
+{
+    QTest::addColumn<bool>("onTimeline");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("used, yes") << true << int(QMessageBox::Yes) << 1 << true;
+    QTest::newRow("used, no") << true << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("only in a stored sequence asks nothing") << false << int(QMessageBox::No) << 0 << true;
+}
+
+void TstEditorWindow::removingMedia()
+{
+    QFETCH(bool, onTimeline);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, removed);
+    WindowFixture f;
+    Project p;
+    const int32_t media = testsupport::addFile(p, 100);
+    if (onTimeline)
+        testsupport::put(p, media, testsupport::V1, 0, 50);
+    const int32_t open = p.sequenceId;
+    p.openSequence(p.addSequence(QStringLiteral("B"), false));
+    testsupport::put(p, media, testsupport::V1, 0, 20);
+    p.openSequence(open);
+    f.w().commit(p, QStringLiteral("Place"));
+    f.answers = {answer};
+    f.w().removeMedia(media);
+    QCOMPARE(f.asked.size(), questions);
+    QCOMPARE(f.w().project().mediaById(media) == nullptr, removed);
+    if (removed) {
+        for (const Sequence &s : f.w().project().sequences)
+            QVERIFY(s.clips.isEmpty());
+        QCOMPARE(f.w().statusText(), QStringLiteral("Remove from project"));
+    }
+}
+
+void TstEditorWindow::renderNotices_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("ready") << "j1" << true << "Rendered: news.mp4";
+    QTest::newRow("failed") << "j1" << false << "Render failed: news.mp4";
+    QTest::newRow("a job the queue no longer knows") << "j9" << true << "Rendered: ";
+}
+
+void TstEditorWindow::renderNotices()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, ok);
+    QFETCH(QString, status);
+    WindowFixture f;
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("done"));
+    f.w().restoreRenderQueue();
+    emit f.w().renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
+    QCOMPARE(f.w().statusText(), status);
+}
+
+void TstEditorWindow::onlyAManualUpdateCheckReports()
+{
+    WindowFixture f;
+    f.w().updateCheckFinished(true);
+    f.w().updateCheckFinished(false);
+    QVERIFY(f.asked.isEmpty());
+    f.w().showUpdateBanner(QStringLiteral("0.3.0"), QString());
+    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
 }
 
 QTEST_MAIN(TstEditorWindow)
