@@ -117,6 +117,10 @@ public:
     void showUpdateBanner(const QString &version, const QString &notes);
     void openBesideProgram(const QString &fileName);
     bool requireClip(const Clip *clip);
+    // Team work from the review panel.
+    void startTeamWork();
+    void takeEditing(bool force);
+    void letOthersEdit();
     RenderQueue *renderQueue() const { return m_renderQueue; }
 
     // -- panels, docks and layouts --

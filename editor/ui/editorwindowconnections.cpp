@@ -104,6 +104,9 @@ void EditorWindow::connectTeamAndReview()
     };
     connect(m_rundown, &RundownPanel::seekRequested, this, seekSequence);
     connect(m_review, &ReviewPanel::seekRequested, this, seekSequence);
+    connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
+    connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
+    connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;
         copy.openSequence(m_project.sequenceId);

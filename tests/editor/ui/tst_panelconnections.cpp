@@ -29,6 +29,7 @@
 #include "tests/support/projectbuilder.h"
 
 #include <QDockWidget>
+#include <QFile>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -229,6 +230,23 @@ void TstPanelConnections::rows_data()
         panel<ReviewPanel>(f)->requestFrame(10, [&frame](const QImage &image) { frame = image; });
         QTRY_VERIFY(!frame.isNull());
         QCOMPARE(frame.size(), QSize(384, 216));
+    });
+    QTest::newRow("review: team work, taking and letting go of the edit") << Case([](WindowFixture &f) {
+        auto *review = panel<ReviewPanel>(f);
+        f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+        emit review->shareRequested();
+        QVERIFY(f.w().team()->isOn());
+        QVERIFY(QFile::exists(f.saveAnswer));
+        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
+        emit review->editRequested(false);
+        QCOMPARE(f.w().statusText(), QStringLiteral("You are editing; the others see your saves"));
+        f.w().commit(twoClips(), QStringLiteral("Place"));
+        f.answers = {int(QMessageBox::Yes)};
+        emit review->stopEditingRequested();
+        QCOMPARE(f.asked.size(), 1);
+        QCOMPARE(f.asked.first().text, QStringLiteral("Save your changes first?"));
+        QVERIFY(!f.w().isModified());
+        QCOMPARE(f.w().statusText(), QStringLiteral("You let go of editing; someone else can take over"));
     });
     QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
         f.w().closeEveryWindow();
