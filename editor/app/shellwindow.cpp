@@ -22,12 +22,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <memory>
 

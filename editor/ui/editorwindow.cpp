@@ -238,7 +238,14 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_sourceMonitor->showMedia(nullptr, m_project, 0);
 }
 
-EditorWindow::~EditorWindow() = default;
+EditorWindow::~EditorWindow()
+{
+    // The panels go after the window's own members; nothing they signal on
+    // the way may reach the window any more.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+}
 
 QDockWidget *EditorWindow::makeDock(QWidget *widget, const QString &title, const QString &objectName)
 {

@@ -341,7 +341,8 @@ void EditorWindow::startTeamWork()
     if (m_modified && !save())
         return;
     if (m_team->startTeam(m_filePath))
-        showStatus(tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
+        showStatus(
+            tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
     else
         ask(tr("Team work"), tr("The team folder could not be made beside the project."), QMessageBox::Ok,
             QMessageBox::Ok);
@@ -356,8 +357,8 @@ void EditorWindow::takeEditing(bool force)
 void EditorWindow::letOthersEdit()
 {
     if (m_modified) {
-        const int answer = ask(tr("Let others edit"), tr("Save your changes first?"), QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::NoButton);
+        const int answer = ask(tr("Let others edit"), tr("Save your changes first?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
         if (answer == QMessageBox::Yes && !save())
             return;
     }

@@ -71,7 +71,7 @@ void TstPanelBar::levelMeter_data()
     QTest::newRow("rises at once") << QList<float>({0.01f, 1.0f}) << 0.0 << 0.0;
     QTest::newRow("falls 1.2 dB a call") << QList<float>({1.0f, 0.0f, 0.0f}) << -2.4 << 0.0;
     QTest::newRow("silence is -90") << QList<float>({0.000001f}) << -90.0 << -90.0;
-    QList<float> held {1.0f};
+    QList<float> held{1.0f};
     for (int i = 0; i < 62; ++i)
         held.append(0.0f);
     // 60 calls of hold, then two falls of 0.8 dB.

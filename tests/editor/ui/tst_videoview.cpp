@@ -38,8 +38,8 @@ void TstVideoView::pictureRect_data()
     QTest::addColumn<QSize>("frame");
     QTest::addColumn<QSize>("widget");
     QTest::addColumn<QRectF>("rect");
-    QTest::newRow("4:3 in a wide view: bars left and right") << QSize(1440, 1080) << QSize(800, 300)
-                                                            << QRectF(200, 0, 400, 300);
+    QTest::newRow("4:3 in a wide view: bars left and right")
+        << QSize(1440, 1080) << QSize(800, 300) << QRectF(200, 0, 400, 300);
     QTest::newRow("16:9 in a tall view") << QSize(1920, 1080) << QSize(320, 400) << QRectF(0, 110, 320, 180);
 }
 
