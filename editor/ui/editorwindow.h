@@ -206,6 +206,7 @@ private:
     AssistantPanel *m_assistant = nullptr;
     QDockWidget *m_assistantDock = nullptr;
     Project m_assistantBaseline;
+    QString m_assistantRequest;
     int32_t m_commitCounter = -1;
     bool m_magnetic = false;
     bool m_timelineLock = false;

@@ -5,6 +5,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/player.h"
+#include "editor/ui/assistantpanel.h"
 #include "editor/team/team.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/effectcontrols.h"
@@ -81,6 +82,12 @@ void EditorWindow::connectPanels()
 
 void EditorWindow::connectTeamAndReview()
 {
+    connect(m_assistant, &AssistantPanel::requestStarted, this, [this](const QString &request) {
+        m_assistantRequest = request;
+        beginAssistantRequest();
+    });
+    connect(m_assistant, &AssistantPanel::requestFinished, this,
+            [this](bool keep) { endAssistantRequest(m_assistantRequest, keep); });
     connect(m_team, &Team::changed, this, [this] {
         if (!m_team->user().isEmpty())
             m_settings.setValue(QStringLiteral("team/name"), m_team->user());

@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
+
 #include <unistd.h>
 
 using namespace editor;
@@ -116,6 +118,28 @@ void BM_HistoryMemory(benchmark::State &state)
     state.SetLabel("200 snapshots of a 1000-clip project; target < 64 MB");
 }
 
+// The same 200 snapshots kept as plain project copies, for comparison: each
+// holds its own array of the open sequence's clips.
+void BM_HistoryMemoryPlainCopies(benchmark::State &state)
+{
+    double added = 0;
+    for (auto _ : state) {
+        Project current = largeProject();
+        std::deque<Project> history;
+        const double before = residentMb();
+        for (int i = 0; i < 200; ++i) {
+            Project next = current;
+            next.clips[i * 5].fx.params[Opacity].value = i;
+            history.push_back(current);
+            current = next;
+        }
+        added = residentMb() - before;
+        benchmark::DoNotOptimize(history.size());
+    }
+    state.counters["history_added_mb"] = added;
+    state.SetLabel("200 plain snapshots of a 1000-clip project");
+}
+
 struct PlayMedia
 {
     testsupport::TempDataDir dir;
@@ -210,6 +234,7 @@ void BM_PlayWhileImporting(benchmark::State &state)
 
 BENCHMARK(BM_CommitUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_HistoryMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HistoryMemoryPlainCopies)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayWhileImporting)->Unit(benchmark::kMillisecond)->Iterations(1);
 

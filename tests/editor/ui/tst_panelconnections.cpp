@@ -6,6 +6,7 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
+#include "editor/ui/assistantpanel.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/grapheditor.h"
@@ -56,6 +57,12 @@ Project twoClips()
     const int32_t m = addFile(p, 500);
     put(p, m, V1, 0, 50);
     put(p, m, V1, 50, 50);
+    return p;
+}
+
+Project withGap(Project p)
+{
+    p.clips.last().start += 1;
     return p;
 }
 
@@ -247,6 +254,16 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.asked.first().text, QStringLiteral("Save your changes first?"));
         QVERIFY(!f.w().isModified());
         QCOMPARE(f.w().statusText(), QStringLiteral("You let go of editing; someone else can take over"));
+    });
+    QTest::newRow("an assistant request is one step") << Case([](WindowFixture &f) {
+        load(f);
+        auto *assistant = panel<AssistantPanel>(f);
+        emit assistant->requestStarted(QStringLiteral("Cut the pauses"));
+        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
+        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
+        emit assistant->requestFinished(true);
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));
     });
     QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
         f.w().closeEveryWindow();
