@@ -41,6 +41,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     auto context = std::make_shared<EditorContext>();
     context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
     context->setPerformance(performance);
+    context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);

@@ -129,6 +129,11 @@ public:
     using SteadyClock = std::function<qint64()>;
     void registerWindowClock(SteadyClock clock) { m_windowClock = std::move(clock); }
     const SteadyClock &windowClock() const { return m_windowClock; }
+    // Writes the performance settings back (to editor.ini in the program);
+    // unset, the window's choices stay for this run only.
+    using PerformanceWriter = std::function<void(const PerformanceSettings &)>;
+    void registerPerformanceWriter(PerformanceWriter writer) { m_performanceWriter = std::move(writer); }
+    const PerformanceWriter &performanceWriter() const { return m_performanceWriter; }
 
 private:
     // -- application --
@@ -154,6 +159,7 @@ private:
     QuestionAsker m_questionAsker;
     SaveFileChooser m_saveFileChooser;
     SteadyClock m_windowClock;
+    PerformanceWriter m_performanceWriter;
 };
 
 } // namespace editor

@@ -146,6 +146,8 @@ public:
     void fillWindowsMenu(QMenu *menu);
     void fillPanelsMenu(QMenu *menu);
     QAction *addPanelAction(QMenu *menu, QDockWidget *dock, const QString &text);
+    // The playback resolution: Full, 1/2 and 1/4 of the picture.
+    void fillPreviewMenu(QMenu *menu);
     // Saves the window's geometry and dock state (also done when the program quits).
     void saveLayout();
 

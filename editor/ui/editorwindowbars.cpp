@@ -105,6 +105,8 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
     layouts->addAction(tr("Standard"), this, &EditorWindow::editingLayout);
     layouts->addAction(tr("Colour"), this, &EditorWindow::colourLayout);
     layouts->addAction(tr("Sound"), this, &EditorWindow::soundLayout);
+    QMenu *preview = menuBar->addMenu(tr("Playback resolution"));
+    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
     static_cast<QBoxLayout *>(menuWidget->layout())->insertWidget(0, menuBar);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <cmath>
 
@@ -52,6 +53,30 @@ void EditorWindow::applyPerformanceSettings()
     m_sourceMonitor->player()->setPlaybackScale(scale);
     m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), m_project.size, scale),
                                     m_proxyKey && m_proxyKey->isChecked());
+}
+
+void EditorWindow::fillPreviewMenu(QMenu *menu)
+{
+    menu->clear();
+    const int current = m_context->performance().settings().playbackScale;
+    const struct
+    {
+        const char *text;
+        int divisor;
+    } choices[] = {{QT_TR_NOOP("Full"), 1}, {QT_TR_NOOP("1/2"), 2}, {QT_TR_NOOP("1/4"), 4}};
+    for (const auto &c : choices) {
+        QAction *a = menu->addAction(tr(c.text));
+        a->setCheckable(true);
+        a->setChecked(c.divisor == current);
+        const int divisor = c.divisor;
+        connect(a, &QAction::triggered, this, [this, divisor] {
+            PerformanceSettings settings = m_context->performance().settings();
+            settings.playbackScale = divisor;
+            if (m_context->performanceWriter())
+                m_context->performanceWriter()(settings);
+            applyPerformanceSettings();
+        });
+    }
 }
 
 void EditorWindow::setUseProxies(bool on, bool report)

@@ -7,6 +7,7 @@
 #include "editor/ui/monitorpanel.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QMenu>
 #include <QTest>
 
 using namespace editor;
@@ -88,6 +89,17 @@ void TstSequenceFormat::playbackDivisorReachesBothPlayers()
     f.w().applyPerformanceSettings();
     QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 2);
     QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 2);
+
+    // Choosing in the playback menu writes the settings and applies them.
+    f.context->registerPerformanceWriter([store](const PerformanceSettings &s) { store->store(s); });
+    QMenu menu;
+    f.w().fillPreviewMenu(&menu);
+    QCOMPARE(menu.actions().size(), 3);
+    QVERIFY(menu.actions().at(1)->isChecked());
+    menu.actions().at(2)->trigger();
+    QCOMPARE(store->settings().playbackScale, 4);
+    QCOMPARE(f.w().programMonitor()->player()->playbackScale(), 4);
+    QCOMPARE(f.w().sourceMonitor()->player()->playbackScale(), 4);
 }
 
 QTEST_MAIN(TstSequenceFormat)
