@@ -199,7 +199,7 @@ private:
     void connectEditors();
     void applySizes(const QList<QDockWidget *> &wide, const QList<int> &widths, const QList<QDockWidget *> &tall,
                     const QList<int> &heights);
-    void hideEveryDock();
+    void resetDockWidths();
     static QImage renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project, qint64 frame,
                               QSize size);
 

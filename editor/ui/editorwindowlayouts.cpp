@@ -133,7 +133,7 @@ void EditorWindow::standardLayout()
     closeEveryWindow();
 }
 
-void EditorWindow::hideEveryDock()
+void EditorWindow::resetDockWidths()
 {
     for (QDockWidget *d : std::as_const(m_dockList)) {
         d->setFloating(false);
@@ -153,7 +153,7 @@ void EditorWindow::colourLayout()
     setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
-    hideEveryDock();
+    resetDockWidths();
     const QList<QDockWidget *> shown{m_referenceDock, m_mediaDock,  m_programDock, m_colourNodesDock,
                                      m_timelineDock,  m_colourDock, m_scopesDock};
     for (QDockWidget *d : std::as_const(m_dockList))
@@ -187,7 +187,7 @@ void EditorWindow::soundLayout()
     setCorner(Qt::TopRightCorner, Qt::TopDockWidgetArea);
     setCorner(Qt::BottomLeftCorner, Qt::BottomDockWidgetArea);
     setCorner(Qt::BottomRightCorner, Qt::BottomDockWidgetArea);
-    hideEveryDock();
+    resetDockWidths();
     const QList<QDockWidget *> shown{m_mediaDock, m_programDock, m_timelineDock, m_mixerDock};
     for (QDockWidget *d : std::as_const(m_dockList))
         d->setVisible(shown.contains(d));

@@ -219,6 +219,8 @@ void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The program picture is watched for library drops; they are taken with
+    // the library's own drop handling.
     return QMainWindow::eventFilter(watched, event);
 }
 
