@@ -16,17 +16,16 @@
 #include "editor/render/rendermode.h"
 #include "editor/render/scripttools.h"
 #include "editor/ui/editorlook.h"
+#include "editor/ui/editorwindow.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QLabel>
 #include <QLinearGradient>
 #include <QSettings>
 #include <QSplashScreen>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -42,6 +41,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     auto context = std::make_shared<EditorContext>();
     context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
     context->setPerformance(performance);
+    context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);
@@ -49,6 +49,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
 }
 
 constexpr int kSplashCloseMs = 1800;
+constexpr int kPrepareGrabMs = 1200;
 constexpr int kGrabMs = 2500;
 constexpr int kSplashWidth = 600;
 constexpr int kSplashHeight = 340;
@@ -70,8 +71,9 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
         splash->show();
         app.processEvents();
     }
-    auto window = std::make_unique<ShellWindow>(dataFolder, context);
+    auto window = std::make_unique<EditorWindow>(dataFolder, context);
     window->show();
+    window->standardLayout();
     if (grab && qEnvironmentVariableIsSet("JORV_GRAB_SIZE")) {
         const QStringList parts = qEnvironmentVariable("JORV_GRAB_SIZE").split(QLatin1Char('x'));
         if (parts.size() == 2) {
@@ -81,9 +83,23 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
     }
     if (splash)
         QTimer::singleShot(kSplashCloseMs, splash, &QWidget::close);
+    EditorWindow *w = window.get();
+    if (!grab) {
+        w->checkForUpdates();
+        w->restoreRenderQueue();
+    }
+    const QStringList files = cl.files();
+    if (!files.isEmpty())
+        w->openProject(files.constFirst());
+    else if (!grab && !cl.isSet("marketplace"))
+        QTimer::singleShot(0, w, &EditorWindow::recoverAutosave);
     if (grab) {
+        if (cl.isSet("select") || cl.isSet("at")) {
+            const QString select = cl.value("select");
+            const QString at = cl.value("at");
+            QTimer::singleShot(kPrepareGrabMs, w, [w, select, at] { w->selectBeforeGrab(select, at); });
+        }
         const QString file = cl.value("grab");
-        QWidget *w = window.get();
         QTimer::singleShot(kGrabMs, w, [w, file] { grabWindow(w, file); });
     }
     const int code_ = app.exec();
@@ -94,35 +110,6 @@ int runWindow(QApplication &app, const EditorCommandLine &cl, const QString &dat
 }
 
 } // namespace
-
-ShellWindow::ShellWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context, QWidget *parent)
-    : QMainWindow(parent)
-    , m_context(context ? std::move(context) : EditorContext::empty())
-{
-    setWindowTitle(QStringLiteral("JORV Editor"));
-    resize(1280, 760);
-    auto *central = new QWidget(this);
-    auto *layout = new QVBoxLayout(central);
-    layout->setContentsMargins(40, 40, 40, 40);
-    layout->setSpacing(14);
-    auto *brand = new QLabel(central);
-    brand->setPixmap(brandPixmap(96));
-    auto *title = new QLabel(QStringLiteral("JORV EDITOR"), central);
-    title->setFont(uiFont(28, 700, 4));
-    auto *version = new QLabel(tr("Version %1").arg(QCoreApplication::applicationVersion()), central);
-    auto *folder = new QLabel(tr("Data folder: %1").arg(dataFolder), central);
-    folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto *language = new QLabel(tr("Interface language: %1").arg(qApp->property("uiLanguage").toString()), central);
-    for (QLabel *l : {version, folder, language})
-        l->setFont(uiFont(14, 400));
-    layout->addWidget(brand);
-    layout->addWidget(title);
-    layout->addWidget(version);
-    layout->addWidget(folder);
-    layout->addWidget(language);
-    layout->addStretch(1);
-    setCentralWidget(central);
-}
 
 QPixmap splashPixmap(qreal ratio)
 {
@@ -153,13 +140,14 @@ QPixmap splashPixmap(qreal ratio)
     p.drawText(QPointF(184 + markWidth, 118), QStringLiteral("EDITOR"));
     p.setPen(QColor(146, 146, 152));
     p.setFont(uiFont(14, 400));
-    p.drawText(QPointF(186, 150), QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
-    p.drawText(QPointF(186, 172), QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
+    p.drawText(QPointF(186, 150),
+               QCoreApplication::translate("ShellWindow", "Version %1").arg(QStringLiteral("0.2.0")));
+    p.drawText(QPointF(186, 172),
+               QCoreApplication::translate("ShellWindow", "Created by %1").arg(QStringLiteral("Quennic")));
     p.drawText(QPointF(186, 194), QCoreApplication::translate("ShellWindow", "Video editing for studios."));
     p.setFont(uiFont(10, 400));
     p.drawText(QPointF(24, kSplashHeight - 44), QStringLiteral("© Quennic. All rights reserved."));
-    p.drawText(QPointF(24, kSplashHeight - 28),
-               QStringLiteral("Built with Qt and FFmpeg under their own licences."));
+    p.drawText(QPointF(24, kSplashHeight - 28), QStringLiteral("Built with Qt and FFmpeg under their own licences."));
     return pm;
 }
 

@@ -1,29 +1,10 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QPixmap>
 
-#include <memory>
+class QWidget;
 
 namespace editor {
-
-class EditorContext;
-
-// The editor's main window as this build has it: the brand, the version,
-// the data folder and the language of the run. The full editing window
-// takes its place when it lands.
-class ShellWindow : public QMainWindow
-{
-    Q_OBJECT
-public:
-    // The context is what the windows it opens are handed; without one, the empty context.
-    explicit ShellWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
-                         QWidget *parent = nullptr);
-
-    const std::shared_ptr<const EditorContext> &context() const { return m_context; }
-
-private:
-    std::shared_ptr<const EditorContext> m_context;
-};
 
 // The splash picture, 600 by 340 logical pixels at the given ratio.
 QPixmap splashPixmap(qreal devicePixelRatio);

@@ -111,6 +111,30 @@ public:
     void registerFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     const FolderChooser &folderChooser() const { return m_folderChooser; }
 
+    // -- window --
+
+    // Asks the user: (parent, title, text, buttons, default button) -> the
+    // button chosen, all as QMessageBox::StandardButton values. Unset, a
+    // message box; tests hand their answers here.
+    using QuestionAsker = std::function<int(QWidget *, const QString &, const QString &, int, int)>;
+    void registerQuestionAsker(QuestionAsker asker) { m_questionAsker = std::move(asker); }
+    const QuestionAsker &questionAsker() const { return m_questionAsker; }
+    // Asks for a file to save: (parent, caption, folder, filter) -> path,
+    // empty when cancelled. Unset, the system's file dialog.
+    using SaveFileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
+    void registerSaveFileChooser(SaveFileChooser chooser) { m_saveFileChooser = std::move(chooser); }
+    const SaveFileChooser &saveFileChooser() const { return m_saveFileChooser; }
+    // Milliseconds of a steady clock, for merging the changes of one gesture.
+    // Unset, the monotonic clock of the machine.
+    using SteadyClock = std::function<qint64()>;
+    void registerWindowClock(SteadyClock clock) { m_windowClock = std::move(clock); }
+    const SteadyClock &windowClock() const { return m_windowClock; }
+    // Writes the performance settings back (to editor.ini in the program);
+    // unset, the window's choices stay for this run only.
+    using PerformanceWriter = std::function<void(const PerformanceSettings &)>;
+    void registerPerformanceWriter(PerformanceWriter writer) { m_performanceWriter = std::move(writer); }
+    const PerformanceWriter &performanceWriter() const { return m_performanceWriter; }
+
 private:
     // -- application --
     QString m_programVersion;
@@ -131,6 +155,11 @@ private:
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;
+    // -- window --
+    QuestionAsker m_questionAsker;
+    SaveFileChooser m_saveFileChooser;
+    SteadyClock m_windowClock;
+    PerformanceWriter m_performanceWriter;
 };
 
 } // namespace editor

@@ -1,0 +1,56 @@
+#include "editor/team/team.h"
+
+#include <QCoreApplication>
+
+namespace editor {
+
+Team::Team(QObject *parent)
+    : QObject(parent)
+{
+}
+
+void Team::setUser(const QString &name)
+{
+    if (name == m_user)
+        return;
+    m_user = name;
+    emit changed();
+}
+
+bool Team::mayEdit(QString *why) const
+{
+    if (!m_watchOnly)
+        return true;
+    if (why)
+        *why = QCoreApplication::translate("editor::Team", "You watch this project; ask its owner to let you edit");
+    return false;
+}
+
+bool Team::startTeam(const QString &projectPath)
+{
+    if (projectPath.isEmpty())
+        return false;
+    m_on = true;
+    emit changed();
+    return true;
+}
+
+bool Team::startEditing(bool)
+{
+    m_watchOnly = false;
+    emit changed();
+    return true;
+}
+
+void Team::stopEditing()
+{
+    emit changed();
+}
+
+void Team::log(const QString &text)
+{
+    if (m_on && !text.isEmpty())
+        m_history.append(text);
+}
+
+} // namespace editor

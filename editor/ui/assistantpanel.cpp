@@ -1,0 +1,10 @@
+#include "editor/ui/assistantpanel.h"
+
+namespace editor {
+
+AssistantPanel::AssistantPanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

@@ -1,0 +1,10 @@
+#include "editor/ui/colorpanel.h"
+
+namespace editor {
+
+ColorPanel::ColorPanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

@@ -1,0 +1,332 @@
+#include "editor/ui/editorwindow.h"
+
+#include "common/look.h"
+#include "editor/app/performancesettings.h"
+#include "editor/catalog/namedicons.h"
+#include "editor/export/proxymaker.h"
+#include "editor/export/renderqueue.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/render/backgroundrender.h"
+#include "editor/render/player.h"
+#include "editor/render/renderer.h"
+#include "editor/team/team.h"
+#include "editor/ui/assistantpanel.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/colournodespanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/levelmeter.h"
+#include "editor/ui/mediacache.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/multicampanel.h"
+#include "editor/ui/panelbar.h"
+#include "editor/ui/qualitypanel.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
+#include "editor/ui/scopespanel.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitionspanel.h"
+#include "editor/ui/videoview.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+
+namespace editor {
+
+namespace {
+
+constexpr QSize kFirstSize(1600, 940);
+constexpr int kClipPictureWidth = 320;
+
+QString withoutTrailingSeparator(QString folder)
+{
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context, QWidget *parent)
+    : QMainWindow(parent),
+      m_context(context ? std::move(context) : EditorContext::empty()),
+      m_dataFolder(withoutTrailingSeparator(dataFolder)),
+      m_settings(m_dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat)
+{
+    setWindowTitle(QStringLiteral("JORV Editor"));
+    resize(kFirstSize);
+    setAcceptDrops(true);
+    m_magnetic = m_settings.value(QStringLiteral("timeline/magnetic"), false).toBool();
+
+    m_mediaCache = new MediaCache(this);
+    m_mediaLibrary = new MediaLibrary(m_mediaCache);
+    m_sourceMonitor = new MonitorPanel(MonitorPanel::Source, m_context);
+    m_programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
+    m_inspector = new InspectorPanel;
+    m_effectControls = new EffectControls;
+    m_mixer = new MixerPanel(nullptr, 0);
+    m_multicam = new MulticamPanel;
+    m_proxyMaker = new ProxyMaker(this);
+    m_colorPanel = new ColorPanel;
+    m_colourNodes = new ColourNodesPanel(
+        [this] { return m_project; },
+        [this](const Project &p, const QString &what) { commitMerged(p, what, QStringLiteral("tool:") + what); },
+        [this](int clipId) -> std::function<QImage()> {
+            const Clip *clip = m_project.clip(clipId);
+            if (!clip)
+                return {};
+            Project copy = m_project;
+            copy.clip(clipId)->fx.nodes = QJsonObject();
+            const int width = copy.size.width() < 2 ? 1 : copy.size.width();
+            const QSize size(kClipPictureWidth, std::max(1, int(copy.size.height()) * kClipPictureWidth / width));
+            const qint64 at = std::clamp<qint64>(m_timeline->playhead(), clip->start, clip->start + clip->length - 1);
+            // The copy travels to the worker; the window's project never does.
+            return [context = m_context, copy, size, at] { return renderFrame(context, copy, at, size); };
+        });
+    m_transitions = new TransitionsPanel;
+
+    // The menu widget: the header bar in a scroll area that grows a scroll
+    // bar's height only while the bar is needed.
+    m_menuWidget = new QWidget;
+    auto *menuLayout = new QVBoxLayout(m_menuWidget);
+    menuLayout->setContentsMargins(0, 0, 0, 0);
+    menuLayout->setSpacing(0);
+    auto *headerScroll = new QScrollArea;
+    headerScroll->setObjectName(QStringLiteral("panelScroll"));
+    headerScroll->setWidgetResizable(true);
+    headerScroll->setFrameShape(QFrame::NoFrame);
+    headerScroll->setFocusPolicy(Qt::NoFocus);
+    headerScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    headerScroll->viewport()->setAutoFillBackground(false);
+    headerScroll->setWidget(buildHeaderBar());
+    headerScroll->horizontalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
+    const int baseHeight = headerScroll->widget()->minimumSizeHint().height();
+    headerScroll->setFixedHeight(baseHeight);
+    connect(headerScroll->horizontalScrollBar(), &QScrollBar::rangeChanged, headerScroll,
+            [headerScroll, baseHeight](int, int max) {
+                headerScroll->setFixedHeight(
+                    baseHeight + (max > 0 ? headerScroll->horizontalScrollBar()->sizeHint().height() : 0));
+            });
+    menuLayout->addWidget(headerScroll);
+    setMenuWidget(m_menuWidget);
+
+    QWidget *timelineBar = buildTimelineBar();
+
+    setDockNestingEnabled(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks | QMainWindow::AllowTabbedDocks
+                   | QMainWindow::GroupedDragging);
+    setTabPosition(Qt::AllDockWidgetAreas, QTabWidget::North);
+
+    for (QWidget *w : {static_cast<QWidget *>(m_mediaLibrary), static_cast<QWidget *>(m_inspector),
+                       static_cast<QWidget *>(m_sourceMonitor), static_cast<QWidget *>(m_programMonitor)})
+        if (auto *title = w->findChild<QLabel *>(QStringLiteral("cardTitle")))
+            title->hide();
+    m_mediaLibrary->setMinimumWidth(170);
+    m_inspector->setMinimumWidth(200);
+
+    m_mediaDock = makeDock(m_mediaLibrary, tr("Media"), QStringLiteral("media"));
+    m_transitionsDock = makeDock(m_transitions, tr("Transitions"), QStringLiteral("transitions"));
+    m_sourceDock = makeDock(m_sourceMonitor, tr("Source"), QStringLiteral("source"));
+    m_effectsDock = makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
+
+    m_library = new EffectsLibrary(nullptr, 1);
+    m_library->setObjectName(QStringLiteral("presets"));
+    m_presetsDock = makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
+
+    m_threeD = new ThreeDPanel;
+    m_threeDDock = makeDock(m_threeD, tr("3D"), QStringLiteral("threed"));
+
+    // Presets is fixed in place: no features, no buttons, never floating.
+    m_presetsDock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    addDockWidget(Qt::LeftDockWidgetArea, m_presetsDock);
+    m_dockList.removeOne(m_presetsDock);
+    for (QToolButton *b : m_presetsDock->titleBarWidget()->findChildren<QToolButton *>())
+        b->hide();
+    // Queued: re-docking inside the float that signals it would be undone by it.
+    connect(
+        m_presetsDock, &QDockWidget::topLevelChanged, this,
+        [this](bool floating) {
+            if (floating)
+                m_presetsDock->setFloating(false);
+        },
+        Qt::QueuedConnection);
+
+    m_colourDock = makeDock(m_colorPanel, tr("Colour"), QStringLiteral("colour"));
+    m_colourNodesDock = makeDock(m_colourNodes, tr("Colour nodes"), QStringLiteral("nodes"));
+    m_flexDock = makeDock(m_effectControls->flexPanel(), tr("Flex warp"), QStringLiteral("flex"));
+    m_mixerDock = makeDock(m_mixer, tr("Mixer"), QStringLiteral("mixer"));
+    m_multicamDock = makeDock(m_multicam, tr("Multicam"), QStringLiteral("multicam"));
+    m_programDock = makeDock(m_programMonitor, tr("Program"), QStringLiteral("program"));
+    m_inspectorDock = makeDock(m_inspector, tr("Inspector"), QStringLiteral("inspector"));
+
+    m_team = new Team(this);
+    if (m_settings.contains(QStringLiteral("team/name")))
+        m_team->setUser(m_settings.value(QStringLiteral("team/name")).toString());
+
+    m_review = new ReviewPanel(m_team);
+    m_reviewDock = makeDock(m_review, tr("Review"), QStringLiteral("review"));
+    m_rundown = new RundownPanel;
+    m_rundownDock = makeDock(m_rundown, tr("Rundown"), QStringLiteral("rundown"));
+    m_graphEditor = new GraphEditor;
+    m_graphDock = makeDock(m_graphEditor, tr("Graph editor"), QStringLiteral("graph"));
+    m_scopes = new ScopesPanel;
+    m_scopesDock = makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
+    m_reference = new ReferencePanel;
+    m_referenceDock = makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
+    m_quality = new QualityPanel;
+    m_qualityDock = makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));
+    m_subtitles = new SubtitlePanel;
+    m_subtitlesDock = makeDock(m_subtitles, tr("Subtitles"), QStringLiteral("subtitles"));
+
+    m_assistant = new AssistantPanel;
+    m_assistantDock = makeDock(m_assistant, tr("JORV Assistant"), QStringLiteral("assistant"));
+    m_timelineDock = makeDock(timelineBar, tr("Timeline"), QStringLiteral("timeline"));
+
+    m_foldList = {m_inspectorDock, m_reviewDock, m_rundownDock, m_qualityDock, m_subtitlesDock, m_assistantDock};
+
+    buildMenuBar(m_menuWidget);
+    editingLayout();
+
+    restoreGeometry(m_settings.value(QStringLiteral("window/geometry")).toByteArray());
+    restoreState(m_settings.value(QStringLiteral("window/panels")).toByteArray(), kStateVersion);
+    m_presetsDock->hide();
+    m_threeDDock->hide();
+
+    connect(this, &QMainWindow::tabifiedDockWidgetActivated, this, [this] { foldPanels(); });
+    for (QDockWidget *d : std::as_const(m_foldList)) {
+        static_cast<PanelBar *>(d->titleBarWidget())->clickFunction = [this, d] { showPanel(d); };
+        connect(d, &QDockWidget::topLevelChanged, this, [this, d](bool floating) {
+            if (floating)
+                setPanelFolded(d, false);
+        });
+    }
+    foldPanels();
+    showPanel(m_inspectorDock);
+
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &EditorWindow::saveLayout);
+
+    connectPanels();
+
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    connect(m_statusTimer, &QTimer::timeout, this, [this] {
+        m_statusLabel->clear();
+        m_statusLabel->setToolTip(QString());
+    });
+    auto *autosaveTimer = new QTimer(this);
+    connect(autosaveTimer, &QTimer::timeout, this, &EditorWindow::autosave);
+    autosaveTimer->start(kAutosaveMs);
+    applyPerformanceSettings();
+
+    projectChanged();
+    m_sourceMonitor->showMedia(nullptr, m_project, 0);
+}
+
+EditorWindow::~EditorWindow()
+{
+    // The panels go after the window's own members; nothing they signal on
+    // the way may reach the window any more.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
+}
+
+QDockWidget *EditorWindow::makeDock(QWidget *widget, const QString &title, const QString &objectName)
+{
+    auto *dock = new QDockWidget(title, this);
+    dock->setObjectName(objectName);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("panelScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->horizontalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
+    scroll->verticalScrollBar()->setObjectName(QStringLiteral("panelSlide"));
+    scroll->setWidget(widget);
+    dock->setWidget(scroll);
+    dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                      | QDockWidget::DockWidgetFloatable);
+    dock->setTitleBarWidget(new PanelBar(dock));
+    m_dockList.append(dock);
+    const auto later = [this] { QTimer::singleShot(0, this, &EditorWindow::foldPanels); };
+    connect(dock, &QDockWidget::topLevelChanged, this, later);
+    connect(dock, &QDockWidget::dockLocationChanged, this, later);
+    connect(dock, &QDockWidget::visibilityChanged, this, later);
+    return dock;
+}
+
+QDockWidget *EditorWindow::dock(const QString &objectName) const
+{
+    if (m_presetsDock && m_presetsDock->objectName() == objectName)
+        return m_presetsDock;
+    for (QDockWidget *d : m_dockList)
+        if (d->objectName() == objectName)
+            return d;
+    return nullptr;
+}
+
+void EditorWindow::showStatus(const QString &text)
+{
+    m_statusLabel->setText(text);
+    m_statusLabel->setToolTip(text);
+    m_statusTimer->start(kStatusMs);
+}
+
+QString EditorWindow::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+void EditorWindow::saveLayout()
+{
+    leavePresetsMode();
+    m_settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    m_settings.setValue(QStringLiteral("window/panels"), saveState(kStateVersion));
+    m_settings.sync();
+}
+
+int EditorWindow::ask(const QString &title, const QString &text, int buttons, int defaultButton)
+{
+    if (m_context->questionAsker())
+        return m_context->questionAsker()(this, title, text, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::StandardButtons(buttons), this);
+    box.setDefaultButton(QMessageBox::StandardButton(defaultButton));
+    return box.exec();
+}
+
+qint64 EditorWindow::clockMs() const
+{
+    if (m_context->windowClock())
+        return m_context->windowClock()();
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+QImage EditorWindow::renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project,
+                                 qint64 frame, QSize size)
+{
+    Renderer renderer(size, context);
+    renderer.setProject(project);
+    return renderer.renderFrame(frame);
+}
+
+} // namespace editor

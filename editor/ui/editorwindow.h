@@ -1,0 +1,296 @@
+#pragma once
+
+#include "editor/model/editorcontext.h"
+#include "editor/model/project.h"
+#include "editor/ui/undohistory.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QSettings>
+
+#include <memory>
+
+class QDockWidget;
+class QLabel;
+class QMenu;
+class QTabBar;
+class QTimer;
+class QToolButton;
+
+namespace editor {
+
+class AssistantPanel;
+class BackgroundRenderer;
+class ColorPanel;
+class ColourNodesPanel;
+class EffectControls;
+class EffectsLibrary;
+class GraphEditor;
+class InspectorPanel;
+class LevelMeter;
+class MediaCache;
+class MediaLibrary;
+class MixerPanel;
+class MonitorPanel;
+class MulticamPanel;
+class ProxyMaker;
+class QualityPanel;
+class RailKey;
+class ReferencePanel;
+class RenderQueue;
+class ReviewPanel;
+class RundownPanel;
+class ScopesPanel;
+class SubtitlePanel;
+class Team;
+class ThreeDPanel;
+class TimelineWidget;
+class TransitionsPanel;
+class Updater;
+
+// The sizes the standard layout gives its top row (Media, Source, Program,
+// Inspector) in a window of that width; narrow windows count as 1200 wide.
+QList<int> standardLayoutWidths(int windowWidth);
+
+// The editor's main window. It owns the current project and its undo
+// history, the settings file and every panel, each in a dock of its own.
+// Panels never change the project: they send a changed copy and the window
+// makes it current as one undo step (commit, commitMerged).
+class EditorWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kStatusMs = 5000;
+    static constexpr int kMergeMs = 1500;
+    static constexpr int kAutosaveMs = 60000;
+    static constexpr int kScopeSoundMs = 60;
+    static constexpr int kStateVersion = 3;
+    static constexpr int kRenderRestartMs = 3000;
+
+    // Without a context: the empty one.
+    explicit EditorWindow(const QString &dataFolder, std::shared_ptr<const EditorContext> context = {},
+                          QWidget *parent = nullptr);
+    ~EditorWindow() override;
+
+    // -- project and undo --
+    const Project &project() const { return m_project; }
+    const UndoHistory &history() const { return m_history; }
+    const QString &mergeKey() const { return m_mergeKey; }
+    bool isModified() const { return m_modified; }
+    const QString &filePath() const { return m_filePath; }
+    bool isMagnetic() const { return m_magnetic; }
+    bool isTimelineLocked() const { return m_timelineLock; }
+    void commit(const Project &next, const QString &what);
+    void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
+    void undo();
+    void redo();
+    // The edit gate of team work; a refusal says why and shows the project again.
+    bool canEdit();
+    // The assistant's request as one undo step.
+    void beginAssistantRequest();
+    void endAssistantRequest(const QString &request, bool keep);
+    // Timeline commands of the window itself ("magnetic", "lockTimeline").
+    void timelineCommand(const QString &id);
+
+    // -- notices, files and closing --
+    void showStatus(const QString &text);
+    QString statusText() const;
+    void updateTitle(bool modified);
+    void projectChanged();
+    bool askSave();
+    bool save();
+    bool saveAs();
+    bool openProject(const QString &path);
+    void recoverAutosave();
+    void autosave();
+    QString autosavePath() const;
+    void recentMenu(QMenu *menu);
+    void removeMedia(int mediaId);
+    void requestProxy(int mediaId, bool make);
+    void proxyFinished(int mediaId, const QString &path, bool ok, const QString &message);
+    void restoreRenderQueue();
+    void renderFinished(const QString &id, bool ok, const QString &message);
+    void checkForUpdates();
+    void updateCheckFinished(bool reached);
+    void showUpdateBanner(const QString &version, const QString &notes);
+    void openBesideProgram(const QString &fileName);
+    bool requireClip(const Clip *clip);
+    // Team work from the review panel.
+    void startTeamWork();
+    void takeEditing(bool force);
+    void letOthersEdit();
+    RenderQueue *renderQueue() const { return m_renderQueue; }
+
+    // -- panels, docks and layouts --
+    QDockWidget *makeDock(QWidget *widget, const QString &title, const QString &objectName);
+    const QList<QDockWidget *> &dockList() const { return m_dockList; }
+    QDockWidget *dock(const QString &objectName) const;
+    const QList<QDockWidget *> &foldList() const { return m_foldList; }
+    void editingLayout();
+    void standardLayout();
+    void colourLayout();
+    void soundLayout();
+    void closeEveryWindow();
+    void leavePresetsMode();
+    bool isPresetsMode() const { return m_presetsMode; }
+    void showLibraryPage(bool show, int page);
+    void updateLibraryTitle();
+    void foldPanels();
+    void showPanel(QDockWidget *dock);
+    void setPanelFolded(QDockWidget *dock, bool folded);
+    void openDock(QDockWidget *dock);
+    void floatTab(QTabBar *tabBar, int index);
+    void restoreDockWidths(const QList<QDockWidget *> &docks, int programWidth, int otherWidth);
+    void fillWindowsMenu(QMenu *menu);
+    void fillPanelsMenu(QMenu *menu);
+    QAction *addPanelAction(QMenu *menu, QDockWidget *dock, const QString &text);
+    // The playback resolution: Full, 1/2 and 1/4 of the picture.
+    void fillPreviewMenu(QMenu *menu);
+    // Saves the window's geometry and dock state (also done when the program quits).
+    void saveLayout();
+
+    // -- panel operations --
+    MonitorPanel *programMonitor() const { return m_programMonitor; }
+    MonitorPanel *sourceMonitor() const { return m_sourceMonitor; }
+    MediaLibrary *mediaLibrary() const { return m_mediaLibrary; }
+    MediaCache *mediaCache() const { return m_mediaCache; }
+    TimelineWidget *timeline() const { return m_timeline; }
+    LevelMeter *levelMeter() const { return m_levelMeter; }
+    BackgroundRenderer *backgroundRenderer() const { return m_backgroundRenderer; }
+    Team *team() const { return m_team; }
+    bool isSourceActive() const { return m_sourceActive; }
+    void refreshForSelection();
+    QList<int> importFiles(const QStringList &paths);
+    void placeMedia(int mediaId, qint64 frame, int trackId);
+    void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
+    void openMediaInSource(int mediaId, qint64 frame);
+    void openSequence(int sequenceId, qint64 frame);
+    void updateMonitorTools();
+    // Lets an empty sequence take the frame size and rate of its first video.
+    static void matchFormatToMedia(const Media &media, Project &project);
+    void applyPerformanceSettings();
+    void setUseProxies(bool on, bool report);
+    // Prepares the picture of --grab: with a frame, the program playhead goes there.
+    void selectBeforeGrab(const QString &select, const QString &at);
+    const QSettings &settings() const { return m_settings; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    int ask(const QString &title, const QString &text, int buttons, int defaultButton);
+    qint64 clockMs() const;
+    bool refusedByLock(const Project &next);
+    Project withGapsClosed(const Project &next) const;
+    void reopenSequence(Project &restored, int32_t sequenceId) const;
+    void replaceProject(const Project &project, const QString &path);
+    void rememberRecent(const QString &path);
+    QWidget *buildHeaderBar();
+    QWidget *buildTimelineBar();
+    void buildMenuBar(QWidget *menuWidget);
+    void connectPanels();
+    void connectTeamAndReview();
+    void connectMonitors();
+    void connectPlayer();
+    void connectMediaAndDrops();
+    void connectEditors();
+    void applySizes(const QList<QDockWidget *> &wide, const QList<int> &widths, const QList<QDockWidget *> &tall,
+                    const QList<int> &heights);
+    void resetDockWidths();
+    static QImage renderFrame(const std::shared_ptr<const EditorContext> &context, const Project &project, qint64 frame,
+                              QSize size);
+
+    std::shared_ptr<const EditorContext> m_context;
+    QList<QDockWidget *> m_foldList;
+    AssistantPanel *m_assistant = nullptr;
+    QDockWidget *m_assistantDock = nullptr;
+    Project m_assistantBaseline;
+    QString m_assistantRequest;
+    int32_t m_commitCounter = -1;
+    bool m_magnetic = false;
+    bool m_timelineLock = false;
+    QString m_dataFolder;
+    QJsonObject m_pendingDesign;
+    QSettings m_settings;
+    Project m_project;
+    UndoHistory m_history;
+    QString m_filePath;
+    bool m_modified = false;
+    bool m_libraryUsedQuietly = false;
+    bool m_sourceActive = false;
+    MediaCache *m_mediaCache = nullptr;
+    MediaLibrary *m_mediaLibrary = nullptr;
+    MonitorPanel *m_sourceMonitor = nullptr;
+    MonitorPanel *m_programMonitor = nullptr;
+    InspectorPanel *m_inspector = nullptr;
+    EffectControls *m_effectControls = nullptr;
+    GraphEditor *m_graphEditor = nullptr;
+    QDockWidget *m_graphDock = nullptr;
+    MixerPanel *m_mixer = nullptr;
+    QWidget *m_menuWidget = nullptr;
+    BackgroundRenderer *m_backgroundRenderer = nullptr;
+    Team *m_team = nullptr;
+    ReviewPanel *m_review = nullptr;
+    RundownPanel *m_rundown = nullptr;
+    ScopesPanel *m_scopes = nullptr;
+    ReferencePanel *m_reference = nullptr;
+    QualityPanel *m_quality = nullptr;
+    SubtitlePanel *m_subtitles = nullptr;
+    QDockWidget *m_reviewDock = nullptr;
+    QDockWidget *m_rundownDock = nullptr;
+    QDockWidget *m_scopesDock = nullptr;
+    QDockWidget *m_referenceDock = nullptr;
+    QDockWidget *m_qualityDock = nullptr;
+    QDockWidget *m_subtitlesDock = nullptr;
+    int32_t m_lastOpenSequence = -1;
+    MulticamPanel *m_multicam = nullptr;
+    ProxyMaker *m_proxyMaker = nullptr;
+    RailKey *m_proxyKey = nullptr;
+    ColorPanel *m_colorPanel = nullptr;
+    ColourNodesPanel *m_colourNodes = nullptr;
+    QDockWidget *m_colourNodesDock = nullptr;
+    QDockWidget *m_flexDock = nullptr;
+    TransitionsPanel *m_transitions = nullptr;
+    QDockWidget *m_transitionsDock = nullptr;
+    QList<QDockWidget *> m_dockList;
+    QDockWidget *m_mediaDock = nullptr;
+    QDockWidget *m_sourceDock = nullptr;
+    QDockWidget *m_effectsDock = nullptr;
+    EffectsLibrary *m_library = nullptr;
+    QDockWidget *m_presetsDock = nullptr;
+    QToolButton *m_headerToggle = nullptr;
+    ThreeDPanel *m_threeD = nullptr;
+    QDockWidget *m_threeDDock = nullptr;
+    bool m_headerToggleMode = false;
+    bool m_presetsMode = false;
+    QByteArray m_presetsState;
+    int m_savedTopLeft = 4;
+    int m_savedBottomLeft = 8;
+    QDockWidget *m_colourDock = nullptr;
+    QDockWidget *m_mixerDock = nullptr;
+    QDockWidget *m_multicamDock = nullptr;
+    QDockWidget *m_programDock = nullptr;
+    QDockWidget *m_inspectorDock = nullptr;
+    QDockWidget *m_timelineDock = nullptr;
+    QString m_mergeKey;
+    qint64 m_mergeStart = -1;
+    TimelineWidget *m_timeline = nullptr;
+    LevelMeter *m_levelMeter = nullptr;
+    QLabel *m_timecodeLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QTimer *m_statusTimer = nullptr;
+    RenderQueue *m_renderQueue = nullptr;
+    QToolButton *m_updateButton = nullptr;
+    bool m_manualUpdateCheck = false;
+    // Header bar pieces the window keeps up to date.
+    QLabel *m_titleLabel = nullptr;
+    QLabel *m_formatLabel = nullptr;
+    QToolButton *m_undoButton = nullptr;
+    QToolButton *m_redoButton = nullptr;
+    Updater *m_updater = nullptr;
+};
+
+} // namespace editor

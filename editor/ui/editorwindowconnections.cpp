@@ -1,0 +1,319 @@
+// The wiring of every panel to the window, in the order the constructor makes it.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/export/proxymaker.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/render/backgroundrender.h"
+#include "editor/render/player.h"
+#include "editor/ui/assistantpanel.h"
+#include "editor/team/team.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/levelmeter.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/multicampanel.h"
+#include "editor/ui/qualitypanel.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
+#include "editor/ui/scopespanel.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timecode.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitionspanel.h"
+#include "editor/ui/videoview.h"
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QTimer>
+
+namespace editor {
+
+namespace {
+constexpr QSize kReviewFrameBox(384, 216);
+constexpr int kScopeSoundFrames = 4096;
+} // namespace
+
+void EditorWindow::connectPanels()
+{
+    // The effects library and the 3D panel.
+    connect(m_library, &EffectsLibrary::designChosen, this,
+            [this](const QString &id) { m_effectControls->activateLibraryItem(QStringLiteral("design:") + id); });
+    connect(m_library, &EffectsLibrary::packChosen, this,
+            [this](const QString &id) { m_effectControls->activateLibraryItem(QStringLiteral("pack:") + id); });
+    connect(m_library, &EffectsLibrary::used, this, [this] {
+        if (m_libraryUsedQuietly) {
+            m_libraryUsedQuietly = false;
+            return;
+        }
+        leavePresetsMode();
+    });
+    connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
+    connect(m_threeD, &ThreeDPanel::edit, this, &EditorWindow::commitMerged);
+    connect(m_threeD, &ThreeDPanel::message, this, &EditorWindow::showStatus);
+    connect(m_threeD, &ThreeDPanel::playRequested, this, [this](bool play) {
+        if (play)
+            m_programMonitor->player()->play();
+        else
+            m_programMonitor->player()->stop();
+    });
+    Player *program = m_programMonitor->player();
+    connect(program, &Player::positionChanged, m_threeD, &ThreeDPanel::recordFrame);
+    connect(program, &Player::playingChanged, m_threeD, &ThreeDPanel::setPlaying);
+    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] {
+        m_threeDDock->show();
+        m_threeDDock->raise();
+    });
+    connect(m_subtitles, &SubtitlePanel::changed, this, &EditorWindow::commitMerged);
+    connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
+
+    connectTeamAndReview();
+    connectMonitors();
+    connectPlayer();
+    connectMediaAndDrops();
+    connectEditors();
+}
+
+void EditorWindow::connectTeamAndReview()
+{
+    connect(m_assistant, &AssistantPanel::requestStarted, this, [this](const QString &request) {
+        m_assistantRequest = request;
+        beginAssistantRequest();
+    });
+    connect(m_assistant, &AssistantPanel::requestFinished, this,
+            [this](bool keep) { endAssistantRequest(m_assistantRequest, keep); });
+    connect(m_team, &Team::changed, this, [this] {
+        if (!m_team->user().isEmpty())
+            m_settings.setValue(QStringLiteral("team/name"), m_team->user());
+    });
+    connect(m_rundown, &RundownPanel::changed, this,
+            [this](const Project &p, const QString &what, const QString &mergeKey) {
+                if (!mergeKey.isEmpty()) {
+                    commitMerged(p, what, mergeKey);
+                    return;
+                }
+                if (p.sequenceId != m_project.sequenceId)
+                    m_programMonitor->player()->stop();
+                commit(p, what);
+            });
+    connect(m_rundown, &RundownPanel::message, this, &EditorWindow::showStatus);
+    const auto seekSequence = [this](int sequenceId, qint64 frame) {
+        if (sequenceId != 0 && sequenceId != m_project.sequenceId)
+            openSequence(sequenceId, frame);
+        else
+            m_programMonitor->player()->seek(frame);
+    };
+    connect(m_rundown, &RundownPanel::seekRequested, this, seekSequence);
+    connect(m_review, &ReviewPanel::seekRequested, this, seekSequence);
+    connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
+    connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
+    connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
+    connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
+        Project copy = p;
+        copy.openSequence(m_project.sequenceId);
+        commit(copy, what);
+    });
+    // The review frames are drawn on a worker from a copy made here.
+    m_review->setFrameFunction([this](qint64 frame) -> std::function<QImage()> {
+        QSize size = m_project.size.scaled(kReviewFrameBox, Qt::KeepAspectRatio);
+        size = QSize(std::max(2, size.width() & ~1), std::max(2, size.height() & ~1));
+        const Project copy = m_project;
+        return [context = m_context, copy, frame, size] { return renderFrame(context, copy, frame, size); };
+    });
+    connect(m_timeline, &TimelineWidget::commentClicked, this, [this](const QString &id) {
+        showPanel(m_reviewDock);
+        m_review->showComment(id);
+    });
+    m_quality->setProjectSource([this] { return m_project; });
+    connect(m_quality, &QualityPanel::seekRequested, m_programMonitor->player(), &Player::seek);
+    connect(m_quality, &QualityPanel::message, this, &EditorWindow::showStatus);
+    connect(m_quality, &QualityPanel::markersRequested, this, [this](const QList<Marker> &markers) {
+        Project copy = m_project;
+        for (const Marker &m : markers)
+            copy.addMarker(m.frame, m.name);
+        commit(copy, tr("Quality control markers"));
+    });
+    connect(m_reference, &ReferencePanel::holdRequested, this, [this] {
+        m_reference->setPicture(m_programMonitor->view()->picture(),
+                                formatTimecode(m_programMonitor->player()->position(), m_project.fps));
+    });
+    connect(m_reference, &ReferencePanel::changed, this,
+            [this] { m_programMonitor->view()->setReference(m_reference->picture(), m_reference->compareMode()); });
+}
+
+void EditorWindow::connectMonitors()
+{
+    for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor}) {
+        connect(monitor, &MonitorPanel::guidesChanged, this, [this, monitor](int guides) {
+            m_settings.setValue(monitor == m_programMonitor ? QStringLiteral("monitor/programGuides")
+                                                            : QStringLiteral("monitor/sourceGuides"),
+                                guides);
+        });
+    }
+    connect(m_programMonitor, &MonitorPanel::framesToggled, this,
+            [this](bool on) { m_settings.setValue(QStringLiteral("monitor/frameStrip"), on); });
+    m_programMonitor->setGuides(m_settings.value(QStringLiteral("monitor/programGuides"), 0).toInt());
+    m_sourceMonitor->setGuides(m_settings.value(QStringLiteral("monitor/sourceGuides"), 0).toInt());
+    m_programMonitor->setFramesChecked(m_settings.value(QStringLiteral("monitor/frameStrip"), false).toBool());
+    m_programMonitor->maskEditor()->setShowMotionPath(
+        m_settings.value(QStringLiteral("monitor/motionPath"), true).toBool());
+
+    connect(m_sourceMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = true; });
+    connect(m_programMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = false; });
+    connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
+        Project copy = m_project;
+        if (copy.cutAll(m_timeline->playhead()) > 0)
+            commit(copy, tr("Cut"));
+    });
+    connect(m_programMonitor, &MonitorPanel::markerRequested, this, [this] {
+        Project copy = m_project;
+        copy.addMarker(m_timeline->playhead(), QString());
+        commit(copy, tr("Marker"));
+    });
+    connect(m_programMonitor->transformHandles(), &TransformHandles::changed, this, &EditorWindow::commitMerged);
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::activeChanged, this, [this](bool on) {
+        if (!on)
+            return;
+        m_programMonitor->player()->stop();
+        showStatus(tr("Draw on the picture; each stroke comes back as it was drawn. Esc ends."));
+    });
+    m_programMonitor->view()->setAcceptDrops(true);
+    m_programMonitor->view()->installEventFilter(this);
+
+    m_backgroundRenderer = new BackgroundRenderer(m_context, this);
+    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), m_project.size,
+                                                        m_programMonitor->player()->playbackScale()),
+                                    false);
+}
+
+void EditorWindow::connectPlayer()
+{
+    Player *program = m_programMonitor->player();
+    connect(program, &Player::frameShown, this,
+            [this](qint64, const QImage &image) { m_scopes->checkBroadcastSafe(image); });
+    connect(program, &Player::loudness, m_scopes, &ScopesPanel::setLoudness);
+    auto *soundTimer = new QTimer(this);
+    connect(soundTimer, &QTimer::timeout, this, [this] {
+        Player *p = m_programMonitor->player();
+        if (p->isPlaying() && m_scopesDock->isVisible() && !m_scopes->visibleRegion().isEmpty())
+            m_scopes->setSound(p->recentSound(kScopeSoundFrames), Player::sampleRate());
+    });
+    soundTimer->start(kScopeSoundMs);
+    connect(program, &Player::frameStats, this, [this](qint64, qint64 dropped) {
+        m_programMonitor->view()->setBadge(dropped > 0 ? tr("%n frame(s) dropped", nullptr, int(dropped)) : QString());
+    });
+    connect(program, &Player::playingChanged, this, [this](bool playing) {
+        if (playing)
+            m_programMonitor->view()->setBadge(QString());
+    });
+    connect(program, &Player::playbackReport, this, [this](qint64 shown, qint64 dropped) {
+        m_quality->setPlaybackReport(shown, dropped);
+        if (dropped > 0)
+            showStatus(tr("Playback dropped %1 of %2 frames: the computer could not make them in time (the export has "
+                          "every frame). Proxies or a lower playback resolution help")
+                           .arg(dropped)
+                           .arg(shown + dropped));
+    });
+    connect(program, &Player::playingChanged, m_backgroundRenderer, &BackgroundRenderer::setPlaying);
+    connect(program, &Player::positionChanged, this, [this](qint64 frame) {
+        m_backgroundRenderer->setPosition(frame);
+        m_review->setPosition(frame);
+        m_timeline->setPlayhead(frame, m_programMonitor->player()->isPlaying());
+        updateMonitorTools();
+        m_effectControls->setPlayhead(frame);
+        m_graphEditor->setPlayhead(frame);
+        m_colorPanel->setPlayhead(frame);
+        m_subtitles->setPlayhead(frame);
+        m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
+    });
+    connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);
+    connect(m_sourceMonitor->player(), &Player::levels, this, [this](float left, float right) {
+        if (m_sourceActive)
+            m_levelMeter->setLevels(left, right);
+    });
+    m_levelMeter->clickFunction = [this] {
+        m_mixerDock->show();
+        m_mixerDock->raise();
+    };
+    m_mixer->setPageFunctions([](int, int) {}, [] {});
+}
+
+void EditorWindow::connectMediaAndDrops()
+{
+    connect(m_mediaLibrary, &MediaLibrary::filesDropped, this,
+            [this](const QStringList &paths) { importFiles(paths); });
+    connect(m_mediaLibrary, &MediaLibrary::openInSource, this, [this](int id) { openMediaInSource(id, 0); });
+    connect(m_mediaLibrary, &MediaLibrary::removeRequested, this, &EditorWindow::removeMedia);
+    connect(m_mediaLibrary, &MediaLibrary::proxyRequested, this, &EditorWindow::requestProxy);
+    connect(m_proxyMaker, &ProxyMaker::started, this,
+            [this](int, const QString &name) { showStatus(tr("Making a proxy: %1").arg(name)); });
+    connect(m_proxyMaker, &ProxyMaker::done, this, &EditorWindow::proxyFinished);
+    connect(m_transitions, &TransitionsPanel::applyRequested, this, [this](const QString &id, int frames) {
+        if (m_timeline->selection().isEmpty())
+            showStatus(tr("Select a clip on the timeline first"));
+        else
+            m_effectControls->applyTransition(id, frames);
+    });
+    connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
+        m_timeline->setSelection({clipId});
+        m_effectControls->setProject(m_project, m_timeline->selection());
+        m_effectControls->applyTransition(id, frames);
+    });
+    connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
+}
+
+void EditorWindow::connectEditors()
+{
+    connect(m_timeline, &TimelineWidget::edited, this, &EditorWindow::commit);
+    const auto seekFromPanel = [this](qint64 frame) {
+        m_sourceActive = false;
+        m_programMonitor->player()->seek(frame);
+    };
+    connect(m_timeline, &TimelineWidget::seekRequested, this, seekFromPanel);
+    connect(m_timeline, &TimelineWidget::selectionChanged, this, &EditorWindow::refreshForSelection);
+    connect(m_effectControls, &EffectControls::changed, this, &EditorWindow::commitMerged);
+    connect(m_effectControls, &EffectControls::seekRequested, this, seekFromPanel);
+    m_effectControls->setMaskEditor(m_programMonitor->maskEditor());
+    m_effectControls->setFlexEditor(m_programMonitor->flexEditor());
+    connect(m_effectControls, &EffectControls::flexPanelRequested, this, [this] { openDock(m_flexDock); });
+    connect(m_effectControls, &EffectControls::message, this, &EditorWindow::showStatus);
+    connect(m_effectControls, &EffectControls::graphRequested, this, [this](int prop) {
+        m_graphDock->show();
+        m_graphDock->raise();
+        m_graphEditor->selectParameter(prop);
+    });
+    connect(m_graphEditor, &GraphEditor::changed, this, &EditorWindow::commitMerged);
+    connect(m_graphEditor, &GraphEditor::seekRequested, this, seekFromPanel);
+    connect(m_timeline, &TimelineWidget::openClip, this, [this](int clipId) {
+        if (const Clip *c = m_project.clip(clipId))
+            openMediaInSource(c->media, c->in);
+    });
+    connect(m_timeline, &TimelineWidget::dropMedia, this, &EditorWindow::placeMedia);
+    connect(m_timeline, &TimelineWidget::dropFiles, this, &EditorWindow::placeDroppedFiles);
+    connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
+        Project copy = m_project;
+        format.applyTo(copy);
+        commit(copy, tr("Project format"));
+    });
+    connect(m_inspector, &InspectorPanel::seekRequested, m_programMonitor->player(), &Player::seek);
+    connect(m_inspector, &InspectorPanel::markerRemoved, this, [this](int index) {
+        Project copy = m_project;
+        if (index >= 0 && index < copy.markers.size())
+            copy.markers.removeAt(index);
+        commit(copy, tr("Remove marker"));
+    });
+    connect(m_inspector, &InspectorPanel::markerRenamed, this, [this](int index, const QString &name) {
+        Project copy = m_project;
+        if (index >= 0 && index < copy.markers.size())
+            copy.markers[index].name = name;
+        commit(copy, tr("Marker"));
+    });
+}
+
+} // namespace editor

@@ -1,0 +1,369 @@
+// Notices, project files, the autosave and closing.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/app/updater.h"
+#include "editor/export/renderqueue.h"
+#include "editor/model/document.h"
+#include "editor/render/backgroundrender.h"
+#include "editor/render/player.h"
+#include "editor/team/team.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/colournodespanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/rundownpanel.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timecode.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitionspanel.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+namespace editor {
+
+namespace {
+constexpr int kRecentLimit = 10;
+const char kProgramVersion[] = "0.2.0";
+} // namespace
+
+void EditorWindow::updateTitle(bool modified)
+{
+    m_modified = modified;
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    m_titleLabel->setText(modified ? name + QStringLiteral(" \u2022") : name);
+    setWindowTitle(name + (modified ? QStringLiteral(" *") : QString()) + QStringLiteral(" \u2014 JORV Editor"));
+}
+
+void EditorWindow::projectChanged()
+{
+    m_timeline->setProject(&m_project);
+    m_programMonitor->setProject(m_project);
+    m_inspector->showSelection(m_project, m_timeline->selection());
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_mixer->setProject(m_project);
+    m_colorPanel->setProject(m_project, m_timeline->selection());
+    m_colourNodes->setProject(m_project, m_timeline->selection());
+    m_graphEditor->setProject(m_project, m_timeline->selection());
+    m_transitions->setProject(m_project, m_timeline->selection());
+    m_subtitles->setProject(m_project);
+    m_rundown->setProject(m_project);
+    m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
+    m_mediaLibrary->setProject(m_project);
+    m_backgroundRenderer->setProject(m_project,
+                                     m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+    m_undoButton->setEnabled(m_history.undoCount() > 0);
+    m_redoButton->setEnabled(m_history.redoCount() > 0);
+    m_formatLabel->setText(QStringLiteral("%1 \u00d7 %2   %3 fps   %4")
+                               .arg(m_project.size.width())
+                               .arg(m_project.size.height())
+                               .arg(m_project.fps)
+                               .arg(formatTimecode(m_project.endFrame(), m_project.fps)));
+    updateTitle(m_modified);
+}
+
+bool EditorWindow::askSave()
+{
+    if (!m_modified)
+        return true;
+    const int answer = ask(QStringLiteral("JORV Editor"), tr("Save the changes to this project?"),
+                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return save();
+    return answer == QMessageBox::Discard;
+}
+
+bool EditorWindow::save()
+{
+    if (m_filePath.isEmpty())
+        return saveAs();
+    QString why;
+    if (!writeProjectFile(m_filePath, m_project, why)) {
+        showStatus(tr("The project could not be saved to %1.").arg(QDir::toNativeSeparators(m_filePath)));
+        return false;
+    }
+    rememberRecent(m_filePath);
+    updateTitle(false);
+    showStatus(tr("Saved the project"));
+    return true;
+}
+
+bool EditorWindow::saveAs()
+{
+    const QString folder = m_settings.value(QStringLiteral("lastProjectFolder"), QDir::homePath()).toString();
+    const QString caption = tr("Save project");
+    const QString filter = tr("JORV Editor (*.jorvedit)");
+    QString path = m_context->saveFileChooser() ? m_context->saveFileChooser()(this, caption, folder, filter)
+                                                : QFileDialog::getSaveFileName(this, caption, folder, filter);
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".jorvedit");
+    m_settings.setValue(QStringLiteral("lastProjectFolder"), QFileInfo(path).absolutePath());
+    const QString before = m_filePath;
+    m_filePath = path;
+    if (save())
+        return true;
+    m_filePath = before;
+    return false;
+}
+
+void EditorWindow::replaceProject(const Project &project, const QString &path)
+{
+    m_project = project;
+    m_filePath = path;
+    m_history.clear();
+    m_mergeKey.clear();
+    m_timeline->setSelection({});
+    m_programMonitor->player()->stop();
+    updateTitle(false);
+    projectChanged();
+}
+
+bool EditorWindow::openProject(const QString &path)
+{
+    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) != 0) {
+        importFiles({path});
+        return true;
+    }
+    Project opened;
+    QString why;
+    DocumentReport report;
+    if (!readProjectFile(path, opened, why, &report)) {
+        showStatus(tr("The project could not be opened: %1").arg(why));
+        return false;
+    }
+    replaceProject(opened, QFileInfo(path).absoluteFilePath());
+    rememberRecent(m_filePath);
+    m_settings.setValue(QStringLiteral("lastProjectFolder"), QFileInfo(path).absolutePath());
+    if (report.hasWarning())
+        showStatus(report.warning());
+    return true;
+}
+
+void EditorWindow::rememberRecent(const QString &path)
+{
+    QStringList recent = m_settings.value(QStringLiteral("recent")).toStringList();
+    recent.removeAll(path);
+    recent.prepend(path);
+    while (recent.size() > kRecentLimit)
+        recent.removeLast();
+    m_settings.setValue(QStringLiteral("recent"), recent);
+}
+
+QString EditorWindow::autosavePath() const
+{
+    return m_dataFolder + QStringLiteral("/autosave.jorvedit");
+}
+
+void EditorWindow::recoverAutosave()
+{
+    if (!QFileInfo::exists(autosavePath()))
+        return;
+    const int answer =
+        ask(QStringLiteral("JORV Editor"), tr("The editor closed without saving last time. Recover that project?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    if (answer != QMessageBox::Yes) {
+        QFile::remove(autosavePath());
+        return;
+    }
+    Project recovered;
+    QString why;
+    if (!readProjectFile(autosavePath(), recovered, why)) {
+        showStatus(tr("The project could not be opened: %1").arg(why));
+        return;
+    }
+    replaceProject(recovered, m_settings.value(QStringLiteral("autosave/path")).toString());
+    updateTitle(true);
+}
+
+void EditorWindow::autosave()
+{
+    if (!m_modified)
+        return;
+    // Written whole beside the old copy and swapped in only when complete,
+    // so a crash mid-write keeps the last recovery copy and its path.
+    QSaveFile file(autosavePath());
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(m_project.writeDocument());
+    if (!file.commit())
+        return;
+    m_settings.setValue(QStringLiteral("autosave/path"), m_filePath);
+}
+
+void EditorWindow::closeEvent(QCloseEvent *event)
+{
+    if (!askSave()) {
+        event->ignore();
+        return;
+    }
+    if (m_renderQueue && m_renderQueue->isRendering()) {
+        const int answer = ask(tr("Render queue"),
+                               tr("A film is being rendered. Quit anyway? It starts again from the beginning the next "
+                                  "time JORV Editor opens."),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    m_programMonitor->player()->stop();
+    m_sourceMonitor->player()->stop();
+    QFile::remove(autosavePath());
+    event->accept();
+}
+
+void EditorWindow::recentMenu(QMenu *menu)
+{
+    menu->clear();
+    const QStringList recent = m_settings.value(QStringLiteral("recent")).toStringList();
+    for (const QString &path : recent) {
+        menu->addAction(QDir::toNativeSeparators(path), this, [this, path] {
+            if (askSave())
+                openProject(path);
+        });
+    }
+    if (recent.isEmpty())
+        menu->addAction(tr("Nothing yet"))->setEnabled(false);
+}
+
+void EditorWindow::removeMedia(int mediaId)
+{
+    bool used = false;
+    for (const Clip &c : m_project.clips)
+        used = used || c.media == mediaId;
+    if (used
+        && ask(tr("Remove from project"), tr("This file is used on the timeline. Remove it and its clips?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            != QMessageBox::Yes)
+        return;
+    Project copy = m_project;
+    copy.removeClipsOfMedia(mediaId);
+    if (m_sourceMonitor->mediaId() == mediaId)
+        m_sourceMonitor->showMedia(nullptr, copy, 0);
+    commit(copy, tr("Remove from project"));
+}
+
+void EditorWindow::restoreRenderQueue()
+{
+    if (!m_renderQueue) {
+        m_renderQueue = new RenderQueue(m_dataFolder + QStringLiteral("/render-queue.json"), this);
+        connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
+    }
+    const int interrupted = m_renderQueue->restore();
+    if (interrupted <= 0)
+        return;
+    showStatus(tr("%n interrupted film(s) are rendered again", nullptr, interrupted));
+    QTimer::singleShot(kRenderRestartMs, m_renderQueue, &RenderQueue::start);
+}
+
+void EditorWindow::renderFinished(const QString &id, bool ok, const QString &message)
+{
+    const RenderQueue::Job *job = m_renderQueue ? m_renderQueue->job(id) : nullptr;
+    const QString name = job ? QFileInfo(job->output).fileName() : QString();
+    if (ok) {
+        showStatus(tr("Rendered: %1").arg(name));
+        return;
+    }
+    showStatus(tr("Render failed: %1").arg(name));
+    // The reason stays at hand under the notice.
+    m_statusLabel->setToolTip(name + QLatin1Char('\n') + message);
+}
+
+void EditorWindow::checkForUpdates()
+{
+    if (!m_updater) {
+        m_updater = new Updater(Updater::feedUrls(), m_dataFolder + QStringLiteral("/updates"), this);
+        connect(m_updater, &Updater::checkFinished, this, &EditorWindow::updateCheckFinished);
+        connect(m_updater, &Updater::updateReady, this, &EditorWindow::showUpdateBanner);
+    }
+    if (!m_updater->feeds().isEmpty())
+        m_updater->onTimer();
+}
+
+void EditorWindow::updateCheckFinished(bool reached)
+{
+    if (!m_manualUpdateCheck)
+        return;
+    m_manualUpdateCheck = false;
+    if (reached)
+        ask(tr("Updates"), tr("You have the latest version of JORV Editor (%1).").arg(QLatin1String(kProgramVersion)),
+            QMessageBox::Ok, QMessageBox::Ok);
+    else
+        ask(tr("Updates"), tr("The update server could not be reached. Check the internet connection and try again."),
+            QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void EditorWindow::showUpdateBanner(const QString &version, const QString &)
+{
+    m_updateButton->setText(tr("UPDATE %1").arg(version));
+    m_updateButton->setToolTip(tr("JORV Editor %1 is downloaded and checked. Click to install it").arg(version));
+    m_updateButton->show();
+    showStatus(tr("JORV Editor %1 is ready to install").arg(version));
+}
+
+void EditorWindow::openBesideProgram(const QString &fileName)
+{
+    const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + fileName;
+    if (!QFileInfo::exists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        showStatus(tr("%1 is not beside the program; it comes with the installed editor").arg(fileName));
+}
+
+bool EditorWindow::requireClip(const Clip *clip)
+{
+    if (clip)
+        return true;
+    showStatus(tr("Select a clip first"));
+    return false;
+}
+
+void EditorWindow::startTeamWork()
+{
+    if (m_filePath.isEmpty() && !saveAs())
+        return;
+    if (m_modified && !save())
+        return;
+    if (m_team->startTeam(m_filePath))
+        showStatus(
+            tr("Team work started: you are the owner. Others join by opening this project from the shared folder."));
+    else
+        ask(tr("Team work"), tr("The team folder could not be made beside the project."), QMessageBox::Ok,
+            QMessageBox::Ok);
+}
+
+void EditorWindow::takeEditing(bool force)
+{
+    if (m_team->startEditing(force))
+        showStatus(tr("You are editing; the others see your saves"));
+}
+
+void EditorWindow::letOthersEdit()
+{
+    if (m_modified) {
+        const int answer = ask(tr("Let others edit"), tr("Save your changes first?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+        if (answer == QMessageBox::Yes && !save())
+            return;
+    }
+    m_team->stopEditing();
+    showStatus(tr("You let go of editing; someone else can take over"));
+}
+
+} // namespace editor

@@ -1,0 +1,227 @@
+// Media into the project and the monitors, the sequence format and playback.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/render/backgroundrender.h"
+#include "editor/render/mediareader.h"
+#include "editor/render/player.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/colournodespanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/panelbar.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitionspanel.h"
+#include "editor/ui/videoview.h"
+
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMenu>
+
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+constexpr int kStillSeconds = 5;
+constexpr int kFrameRates[] = {24, 25, 30, 50, 60, 120, 240};
+
+} // namespace
+
+void EditorWindow::matchFormatToMedia(const Media &media, Project &project)
+{
+    if (!project.clips.isEmpty() || !media.hasVideo || media.still || !media.size.isValid())
+        return;
+    project.size = QSize(media.size.width() & ~1, media.size.height() & ~1);
+    if (media.fps <= 0)
+        return;
+    int best = 25;
+    for (int rate : kFrameRates)
+        if (std::abs(rate - media.fps) < std::abs(best - media.fps))
+            best = rate;
+    project.fps = best;
+}
+
+void EditorWindow::applyPerformanceSettings()
+{
+    const int scale = m_context->performance().settings().playbackScale;
+    m_programMonitor->player()->setPlaybackScale(scale);
+    m_sourceMonitor->player()->setPlaybackScale(scale);
+    m_backgroundRenderer->setTarget(playbackPictureSize(QSize(1280, 720), m_project.size, scale),
+                                    m_proxyKey && m_proxyKey->isChecked());
+}
+
+void EditorWindow::fillPreviewMenu(QMenu *menu)
+{
+    menu->clear();
+    const int current = m_context->performance().settings().playbackScale;
+    const struct
+    {
+        const char *text;
+        int divisor;
+    } choices[] = {{QT_TR_NOOP("Full"), 1}, {QT_TR_NOOP("1/2"), 2}, {QT_TR_NOOP("1/4"), 4}};
+    for (const auto &c : choices) {
+        QAction *a = menu->addAction(tr(c.text));
+        a->setCheckable(true);
+        a->setChecked(c.divisor == current);
+        const int divisor = c.divisor;
+        connect(a, &QAction::triggered, this, [this, divisor] {
+            PerformanceSettings settings = m_context->performance().settings();
+            settings.playbackScale = divisor;
+            if (m_context->performanceWriter())
+                m_context->performanceWriter()(settings);
+            applyPerformanceSettings();
+        });
+    }
+}
+
+void EditorWindow::setUseProxies(bool on, bool report)
+{
+    m_programMonitor->player()->setUseProxies(on);
+    m_sourceMonitor->player()->setUseProxies(on);
+    m_settings.setValue(QStringLiteral("proxies/use"), on);
+    applyPerformanceSettings();
+    if (report)
+        showStatus(on ? tr("Playing proxies where there are some") : tr("Playing the original files"));
+}
+
+QList<int> EditorWindow::importFiles(const QStringList &paths)
+{
+    Project copy = m_project;
+    QList<int> ids;
+    for (const QString &path : paths) {
+        const MediaInfo info = openMediaFile(path);
+        if (!info.ok) {
+            showStatus(info.error);
+            continue;
+        }
+        Media m;
+        m.path = QFileInfo(path).absoluteFilePath();
+        m.hasVideo = info.hasVideo;
+        m.hasAudio = info.hasAudio;
+        m.still = info.still;
+        m.durationUs = info.durationUs;
+        m.size = info.size;
+        m.fps = info.fps;
+        m.timecode = info.timecode;
+        m.camera = info.camera;
+        m.reel = info.reel;
+        ids.append(copy.addMedia(m));
+        m_settings.setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
+    }
+    if (!ids.isEmpty())
+        commit(copy, tr("Import"));
+    return ids;
+}
+
+void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
+{
+    Project copy = m_project;
+    const Media *media = copy.mediaById(mediaId);
+    if (!media)
+        return;
+    matchFormatToMedia(*media, copy);
+    media = copy.mediaById(mediaId);
+    const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
+    const QList<int32_t> video = copy.trackIds(0);
+    const QList<int32_t> audio = copy.trackIds(1);
+    const Track *target = copy.track(trackId);
+    const int32_t v = target && target->kind == 0 ? trackId : (video.isEmpty() ? 0 : video.first());
+    const int32_t a = target && target->kind == 1 ? trackId : (audio.isEmpty() ? 0 : audio.first());
+    const QList<int32_t> placed = copy.placeMedia(mediaId, 0, length, std::max<qint64>(0, frame), v, a, false);
+    if (placed.isEmpty())
+        return;
+    commit(copy, tr("Place"));
+    m_timeline->setSelection(QSet<int32_t>(placed.begin(), placed.end()));
+}
+
+void EditorWindow::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)
+{
+    qint64 position = frame;
+    for (int id : importFiles(paths)) {
+        placeMedia(id, position, trackId);
+        for (int32_t clipId : m_timeline->selection())
+            if (const Clip *c = m_project.clip(clipId))
+                position = std::max<qint64>(position, c->start + c->length);
+    }
+}
+
+void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
+{
+    const Media *media = m_project.mediaById(mediaId);
+    if (media && media->generator == QLatin1String("sequence")) {
+        openSequence(media->sequence, frame);
+        return;
+    }
+    m_sourceMonitor->showMedia(media, m_project, frame);
+    m_sourceActive = true;
+    m_sourceDock->show();
+    m_sourceDock->raise();
+}
+
+void EditorWindow::openSequence(int sequenceId, qint64 frame)
+{
+    if (sequenceId != m_project.sequenceId) {
+        m_programMonitor->player()->stop();
+        Project copy = m_project;
+        if (!copy.openSequence(sequenceId))
+            return;
+        m_project = copy;
+        m_mergeKey.clear();
+        m_timeline->setSelection({});
+        projectChanged();
+        showStatus(tr("Sequence: %1").arg(m_project.sequenceName));
+    }
+    m_programMonitor->player()->seek(std::max<qint64>(frame, 0));
+}
+
+void EditorWindow::updateMonitorTools()
+{
+    int single = 0;
+    const QSet<int32_t> &selection = m_timeline->selection();
+    if (selection.size() == 1) {
+        const Clip *c = m_project.clip(*selection.begin());
+        const Track *t = c ? m_project.track(c->track) : nullptr;
+        if (t && t->kind == 0)
+            single = c->id;
+    }
+    m_programMonitor->transformHandles()->setClip(m_project, single);
+}
+
+void EditorWindow::refreshForSelection()
+{
+    updateMonitorTools();
+    const QSet<int32_t> &selection = m_timeline->selection();
+    m_inspector->showSelection(m_project, selection);
+    m_effectControls->setProject(m_project, selection);
+    m_graphEditor->setProject(m_project, selection);
+    m_colorPanel->setProject(m_project, selection);
+    m_colourNodes->setProject(m_project, selection);
+    m_transitions->setProject(m_project, selection);
+    m_threeD->setState(m_project, selection, m_timeline->playhead());
+    if (!selection.isEmpty() && !m_sourceDock->visibleRegion().isEmpty()) {
+        m_effectsDock->show();
+        m_effectsDock->raise();
+    }
+}
+
+void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
+{
+    bool ok = false;
+    const qint64 frame = at.toLongLong(&ok);
+    if (ok)
+        m_programMonitor->player()->seek(frame);
+}
+
+bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The program picture is watched for library drops; they are taken with
+    // the library's own drop handling.
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace editor

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "editor/model/project.h"
+#include <functional>
+
+#include <QSet>
+#include <QWidget>
+
+namespace editor {
+
+// The mixer strips of the open sequence.
+class MixerPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MixerPanel(QWidget *parent = nullptr, int mode = 0);
+    using StripFunction = std::function<void(int strip, int sub)>;
+    using PageFunction = std::function<void()>;
+    void setProject(const Project &project) { m_tracks = int(project.tracks.size()); }
+    void setPageMode(bool on) { m_pageMode = on; }
+    bool pageMode() const { return m_pageMode; }
+    void setPageFunctions(StripFunction strip, PageFunction page)
+    {
+        m_strip = std::move(strip);
+        m_page = std::move(page);
+    }
+
+signals:
+    void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
+
+private:
+    int m_mode;
+    int m_tracks = 0;
+    bool m_pageMode = false;
+    StripFunction m_strip;
+    PageFunction m_page;
+};
+
+} // namespace editor

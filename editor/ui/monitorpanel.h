@@ -1,0 +1,111 @@
+#pragma once
+
+#include "editor/model/editorcontext.h"
+#include "editor/model/project.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace editor {
+
+class DrawingEditor;
+class FlexEditor;
+class FrameStrip;
+class MaskEditor;
+class Player;
+class ScrubBar;
+class TransformHandles;
+class VideoView;
+
+// A monitor: the source monitor (kind 0) plays one media entry to mark a
+// part of it; the program monitor (kind 1) plays the open sequence and hosts
+// the picture tools. It edits nothing: requests leave as signals.
+class MonitorPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Kind { Source = 0, Program = 1 };
+
+    MonitorPanel(int kind, std::shared_ptr<const EditorContext> context = {}, QWidget *parent = nullptr);
+
+    int kind() const { return m_kind; }
+    Player *player() const { return m_player; }
+    VideoView *view() const { return m_view; }
+    ScrubBar *scrubBar() const { return m_scrubBar; }
+    MaskEditor *maskEditor() const { return m_maskEditor; }
+    FlexEditor *flexEditor() const { return m_flexEditor; }
+    DrawingEditor *drawingEditor() const { return m_drawingEditor; }
+    TransformHandles *transformHandles() const { return m_transformHandles; }
+    QLabel *timecodeLabel() const { return m_timecodeLabel; }
+    QLabel *statusLabel() const { return m_statusLabel; }
+    QMenu *guidesMenu() const { return m_guidesMenu; }
+
+    void setProject(const Project &project);
+    // Source monitor: loads one media entry (or none) of the edited project.
+    void showMedia(const Media *media, const Project &edited, qint64 startFrame);
+    void showPosition(qint64 frame);
+    void markIn();
+    void markOut();
+    qint64 markInOrStart() const;
+    qint64 markOutOrEnd() const;
+    qint64 markInFrame() const { return m_markIn; }
+    qint64 markOutFrame() const { return m_markOut; }
+    int mediaId() const { return m_mediaId; }
+    bool isEmpty() const { return m_empty; }
+    void step(int frames);
+    void goToStart();
+    void goToEnd();
+    int guides() const;
+    void setGuides(int guides);
+    void setFramesChecked(bool on);
+    bool framesChecked() const;
+
+signals:
+    void timecodeRequested();
+    void guidesChanged(int guides);
+    void insertRequested();
+    void overwriteRequested();
+    void splitRequested();
+    void markerRequested();
+    void activated();
+    void framesToggled(bool on);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QToolButton *labelledButton(const QString &icon, const QString &text, const QString &tip);
+    void buildGuidesMenu(QToolButton *button);
+    void syncGuidesMenu();
+    void changeGuides(int guides);
+
+    int m_kind;
+    Player *m_player = nullptr;
+    VideoView *m_view = nullptr;
+    ScrubBar *m_scrubBar = nullptr;
+    QLabel *m_timecodeLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
+    QToolButton *m_playButton = nullptr;
+    QList<QToolButton *> m_labelledButtons;
+    MaskEditor *m_maskEditor = nullptr;
+    FlexEditor *m_flexEditor = nullptr;
+    DrawingEditor *m_drawingEditor = nullptr;
+    TransformHandles *m_transformHandles = nullptr;
+    FrameStrip *m_frameStrip = nullptr;
+    QToolButton *m_framesButton = nullptr;
+    QMenu *m_guidesMenu = nullptr;
+    int m_mediaId = 0;
+    bool m_empty = true;
+    qint64 m_markIn = -1;
+    qint64 m_markOut = -1;
+    int m_fps = 25;
+};
+
+} // namespace editor

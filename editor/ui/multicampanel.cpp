@@ -1,0 +1,10 @@
+#include "editor/ui/multicampanel.h"
+
+namespace editor {
+
+MulticamPanel::MulticamPanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

@@ -1,0 +1,10 @@
+#include "editor/ui/rundownpanel.h"
+
+namespace editor {
+
+RundownPanel::RundownPanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

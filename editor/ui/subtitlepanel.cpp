@@ -1,0 +1,10 @@
+#include "editor/ui/subtitlepanel.h"
+
+namespace editor {
+
+SubtitlePanel::SubtitlePanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

@@ -1,0 +1,10 @@
+#include "editor/ui/threedpanel.h"
+
+namespace editor {
+
+ThreeDPanel::ThreeDPanel(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace editor

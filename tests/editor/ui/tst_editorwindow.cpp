@@ -1,0 +1,438 @@
+// The main window as built, laid out, saved, closed and recovered.
+#include "windowfixture.h"
+
+#include "editor/export/renderqueue.h"
+#include "editor/model/document.h"
+#include "editor/ui/mediacache.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QSettings>
+#include <QTabBar>
+#include <QTest>
+
+using namespace editor;
+
+namespace {
+
+QStringList shownDocks(const EditorWindow &w)
+{
+    QStringList names;
+    for (QDockWidget *d : w.dockList())
+        if (!d->isHidden())
+            names.append(d->objectName());
+    return names;
+}
+
+bool closeAccepted(EditorWindow &w)
+{
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&w, &event);
+    return event.isAccepted();
+}
+
+Project oneClipProject()
+{
+    Project p;
+    const int32_t m = testsupport::addFile(p, 100);
+    testsupport::put(p, m, testsupport::V1, 0, 50);
+    return p;
+}
+
+void writeQueue(const QString &path, const QString &state)
+{
+    QJsonObject job{{QStringLiteral("id"), QStringLiteral("j1")},
+                    {QStringLiteral("output"), QStringLiteral("/films/news.mp4")},
+                    {QStringLiteral("state"), state}};
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("jobs"), QJsonArray{job}}}).toJson());
+}
+
+} // namespace
+
+class TstEditorWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstStartStandsInTheStandardLayout();
+    void startUpLeavesProgramAndTimeline();
+    void savedStateNeverShowsPresetsOr3D();
+    void quittingSavesTheLayoutOfAnUnsavedProject();
+    void standardLayoutWidths_data();
+    void standardLayoutWidths();
+    void windowsMenuFollowsTheDocks();
+    void presetsDockCannotFloat();
+    void tabDoubleClickBelowZeroDoesNothing();
+    void closing_data();
+    void closing();
+    void renderingFilmAsksAfterTheSaveQuestion();
+    void interruptedFilmsStartThreeSecondsLater();
+    void recovery_data();
+    void recovery();
+    void autosaveKeepsTheLastCopyWhenWritingFails();
+    void proxyFinishedReachesEverySnapshot();
+    void recentMenuOfAFirstStart();
+    void removingMedia_data();
+    void removingMedia();
+    void renderNotices_data();
+    void renderNotices();
+    void onlyAManualUpdateCheckReports();
+};
+
+void TstEditorWindow::firstStartStandsInTheStandardLayout()
+{
+    WindowFixture f;
+    EditorWindow &w = f.w();
+    QCOMPARE(w.size(), QSize(1600, 940));
+    QCOMPARE(w.dockList().size(), 21);
+    for (const char *hidden : {"nodes", "flex", "threed", "presets"})
+        QVERIFY2(w.dock(QString::fromLatin1(hidden))->isHidden(), hidden);
+    QCOMPARE(shownDocks(w).size(), 21 - 3);
+    QCOMPARE(w.programMonitor()->guides(), 0);
+    QCOMPARE(w.sourceMonitor()->guides(), 0);
+    QVERIFY(w.programMonitor()->maskEditor()->showMotionPath());
+    QVERIFY(!w.programMonitor()->framesChecked());
+    QVERIFY(!w.isMagnetic());
+    // The dock list is in the order of making, without Presets.
+    QCOMPARE(w.dockList().first()->objectName(), QStringLiteral("media"));
+    QCOMPARE(w.dockList().last()->objectName(), QStringLiteral("timeline"));
+    QCOMPARE(w.foldList().size(), 6);
+}
+
+void TstEditorWindow::startUpLeavesProgramAndTimeline()
+{
+    WindowFixture f;
+    f.w().standardLayout();
+    QCOMPARE(shownDocks(f.w()), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
+    f.w().closeEveryWindow();
+    QCOMPARE(shownDocks(f.w()), QStringList({QStringLiteral("program"), QStringLiteral("timeline")}));
+}
+
+void TstEditorWindow::savedStateNeverShowsPresetsOr3D()
+{
+    WindowFixture f;
+    f.w().show();
+    f.w().dock(QStringLiteral("presets"))->show();
+    f.w().dock(QStringLiteral("threed"))->show();
+    QVERIFY(!f.w().dock(QStringLiteral("threed"))->isHidden());
+    f.w().saveLayout();
+    f.open();
+    QVERIFY(f.w().dock(QStringLiteral("presets"))->isHidden());
+    QVERIFY(f.w().dock(QStringLiteral("threed"))->isHidden());
+}
+
+void TstEditorWindow::quittingSavesTheLayoutOfAnUnsavedProject()
+{
+    WindowFixture f;
+    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    QVERIFY(f.w().isModified());
+    QVERIFY(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection));
+    const QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+    QVERIFY(!ini.value(QStringLiteral("window/geometry")).toByteArray().isEmpty());
+    QVERIFY(!ini.value(QStringLiteral("window/panels")).toByteArray().isEmpty());
+    QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("autosave.jorvedit"))));
+}
+
+void TstEditorWindow::standardLayoutWidths_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<int>>("expected");
+    QTest::newRow("narrow counts as 1200") << 1000 << QList<int>({226, 392, 392, 188});
+    QTest::newRow("1200") << 1200 << QList<int>({226, 392, 392, 188});
+    QTest::newRow("first start") << 1600 << QList<int>({301, 523, 523, 251});
+}
+
+void TstEditorWindow::standardLayoutWidths()
+{
+    QFETCH(int, width);
+    QFETCH(QList<int>, expected);
+    QCOMPARE(editor::standardLayoutWidths(width), expected);
+}
+
+void TstEditorWindow::windowsMenuFollowsTheDocks()
+{
+    WindowFixture f;
+    f.w().show();
+    f.w().dock(QStringLiteral("media"))->hide();
+    QMenu menu;
+    f.w().fillPanelsMenu(&menu);
+    QStringList titles;
+    bool mediaTicked = true;
+    bool sourceTicked = false;
+    for (QAction *a : menu.actions()) {
+        titles.append(a->text());
+        if (a->text() == QStringLiteral("Media"))
+            mediaTicked = a->isChecked();
+        if (a->text() == QStringLiteral("Source"))
+            sourceTicked = a->isChecked();
+    }
+    QVERIFY(!titles.contains(QStringLiteral("Program")));
+    QVERIFY(!titles.contains(QStringLiteral("Timeline")));
+    QVERIFY(!mediaTicked);
+    QVERIFY(sourceTicked);
+    QCOMPARE(titles.last(), QStringLiteral("Put every window back in its place"));
+    // Ticking opens the dock.
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Media"))
+            a->setChecked(true);
+    QVERIFY(!f.w().dock(QStringLiteral("media"))->isHidden());
+
+    QMenu project;
+    f.w().fillWindowsMenu(&project);
+    QCOMPARE(project.actions().size(), 21 + 2);
+}
+
+void TstEditorWindow::presetsDockCannotFloat()
+{
+    WindowFixture f;
+    QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+    QCOMPARE(presets->features(), QDockWidget::NoDockWidgetFeatures);
+    f.w().show();
+    presets->show();
+    presets->setFloating(true);
+    QTRY_VERIFY(!presets->isFloating());
+}
+
+void TstEditorWindow::tabDoubleClickBelowZeroDoesNothing()
+{
+    WindowFixture f;
+    QTabBar bar;
+    bar.addTab(QStringLiteral("Media"));
+    f.w().floatTab(&bar, -1);
+    QVERIFY(!f.w().dock(QStringLiteral("media"))->isFloating());
+    f.w().floatTab(&bar, 0);
+    QVERIFY(f.w().dock(QStringLiteral("media"))->isFloating());
+}
+
+void TstEditorWindow::closing_data()
+{
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("copyLeft");
+    QTest::newRow("unmodified asks nothing") << false << int(QMessageBox::Cancel) << true << 0 << false;
+    QTest::newRow("cancel keeps window and copy") << true << int(QMessageBox::Cancel) << false << 1 << true;
+    QTest::newRow("discard closes and deletes the copy") << true << int(QMessageBox::Discard) << true << 1 << false;
+}
+
+void TstEditorWindow::closing()
+{
+    QFETCH(bool, modified);
+    QFETCH(int, answer);
+    QFETCH(bool, accepted);
+    QFETCH(int, questions);
+    QFETCH(bool, copyLeft);
+    WindowFixture f;
+    const QString copy = f.w().autosavePath();
+    if (modified)
+        f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().autosave();
+    QCOMPARE(QFile::exists(copy), modified);
+    f.answers = {answer};
+    QCOMPARE(closeAccepted(f.w()), accepted);
+    QCOMPARE(f.asked.size(), questions);
+    if (questions)
+        QCOMPARE(f.asked.first().text, QStringLiteral("Save the changes to this project?"));
+    QCOMPARE(QFile::exists(copy), copyLeft);
+}
+
+void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()
+{
+    WindowFixture f;
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("queued"));
+    f.w().restoreRenderQueue();
+    f.w().renderQueue()->start();
+    QVERIFY(f.w().renderQueue()->isRendering());
+    f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
+    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.answers = {int(QMessageBox::Save), int(QMessageBox::No)};
+    QVERIFY(!closeAccepted(f.w()));
+    QCOMPARE(f.asked.size(), 2);
+    QCOMPARE(f.asked.at(1).title, QStringLiteral("Render queue"));
+    // The first answer saved the project before the second kept the window.
+    QVERIFY(QFile::exists(f.saveAnswer));
+    QVERIFY(!f.w().isModified());
+    f.answers = {int(QMessageBox::Yes)};
+    QVERIFY(closeAccepted(f.w()));
+}
+
+void TstEditorWindow::interruptedFilmsStartThreeSecondsLater()
+{
+    WindowFixture f;
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("rendering"));
+    f.w().restoreRenderQueue();
+    QCOMPARE(f.w().statusText(), QStringLiteral("1 interrupted film(s) are rendered again"));
+    QVERIFY(!f.w().renderQueue()->isRendering());
+    QTest::qWait(2500);
+    QVERIFY(!f.w().renderQueue()->isRendering());
+    QTRY_VERIFY_WITH_TIMEOUT(f.w().renderQueue()->isRendering(), 2000);
+}
+
+void TstEditorWindow::recovery_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("recovered");
+    QTest::newRow("yes opens the copy under its path") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no deletes the copy") << int(QMessageBox::No) << false;
+}
+
+void TstEditorWindow::recovery()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, recovered);
+    WindowFixture f;
+    const Project saved = oneClipProject();
+    QString why;
+    QVERIFY(writeProjectFile(f.w().autosavePath(), saved, why));
+    {
+        QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("autosave/path"), QStringLiteral("/work/news.jorvedit"));
+    }
+    f.open();
+    f.answers = {answer};
+    f.w().recoverAutosave();
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().text, QStringLiteral("The editor closed without saving last time. Recover that project?"));
+    QCOMPARE(QFile::exists(f.w().autosavePath()), recovered);
+    QCOMPARE(f.w().project() == saved, recovered);
+    QCOMPARE(f.w().isModified(), recovered);
+    QCOMPARE(f.w().filePath(), recovered ? QStringLiteral("/work/news.jorvedit") : QString());
+}
+
+void TstEditorWindow::autosaveKeepsTheLastCopyWhenWritingFails()
+{
+    WindowFixture f;
+    f.saveAnswer = f.dir.filePath(QStringLiteral("first.jorvedit"));
+    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    QVERIFY(f.w().saveAs());
+    f.w().commit(Project(), QStringLiteral("Clear"));
+    f.w().autosave();
+    QSettings ini(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.saveAnswer);
+    // A later autosave that cannot be written leaves the stored path alone.
+    QVERIFY(QFile::remove(f.w().autosavePath()));
+    QVERIFY(QDir(f.dir.path()).mkdir(QStringLiteral("autosave.jorvedit")));
+    f.saveAnswer = f.dir.filePath(QStringLiteral("second.jorvedit"));
+    QVERIFY(f.w().saveAs());
+    f.w().commit(oneClipProject(), QStringLiteral("Place"));
+    f.w().autosave();
+    ini.sync();
+    QCOMPARE(ini.value(QStringLiteral("autosave/path")).toString(), f.dir.filePath(QStringLiteral("first.jorvedit")));
+}
+
+void TstEditorWindow::proxyFinishedReachesEverySnapshot()
+{
+    WindowFixture f;
+    Project p = oneClipProject();
+    const int32_t media = p.media.first().id;
+    f.w().commit(p, QStringLiteral("Place"));
+    p.clips.first().fx.text = QStringLiteral("a");
+    f.w().commit(p, QStringLiteral("Text"));
+    p.clips.first().fx.text = QStringLiteral("b");
+    f.w().commit(p, QStringLiteral("Text"));
+    f.w().undo();
+    f.w().proxyFinished(media, QStringLiteral("/proxies/a.mp4"), true, QString());
+    QCOMPARE(f.w().statusText(), QStringLiteral("Proxy ready"));
+    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    for (int i = 1; i < f.w().history().undoCount(); ++i)
+        QCOMPARE(f.w().history().undoAt(i).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    QCOMPARE(f.w().history().redoAt(0).mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    f.w().undo();
+    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+    f.w().proxyFinished(media, QStringLiteral("/proxies/b.mp4"), false, QStringLiteral("no room"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("The proxy was not made: no room"));
+    QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/proxies/a.mp4"));
+}
+
+void TstEditorWindow::recentMenuOfAFirstStart()
+{
+    WindowFixture f;
+    QMenu menu;
+    f.w().recentMenu(&menu);
+    QCOMPARE(menu.actions().size(), 1);
+    QCOMPARE(menu.actions().first()->text(), QStringLiteral("Nothing yet"));
+    QVERIFY(!menu.actions().first()->isEnabled());
+}
+
+void TstEditorWindow::removingMedia_data()
+{
+    QTest::addColumn<bool>("onTimeline");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("used, yes") << true << int(QMessageBox::Yes) << 1 << true;
+    QTest::newRow("used, no") << true << int(QMessageBox::No) << 1 << false;
+    QTest::newRow("only in a stored sequence asks nothing") << false << int(QMessageBox::No) << 0 << true;
+}
+
+void TstEditorWindow::removingMedia()
+{
+    QFETCH(bool, onTimeline);
+    QFETCH(int, answer);
+    QFETCH(int, questions);
+    QFETCH(bool, removed);
+    WindowFixture f;
+    Project p;
+    const int32_t media = testsupport::addFile(p, 100);
+    if (onTimeline)
+        testsupport::put(p, media, testsupport::V1, 0, 50);
+    const int32_t open = p.sequenceId;
+    p.openSequence(p.addSequence(QStringLiteral("B"), false));
+    testsupport::put(p, media, testsupport::V1, 0, 20);
+    p.openSequence(open);
+    f.w().commit(p, QStringLiteral("Place"));
+    f.answers = {answer};
+    f.w().removeMedia(media);
+    QCOMPARE(f.asked.size(), questions);
+    QCOMPARE(f.w().project().mediaById(media) == nullptr, removed);
+    if (removed) {
+        for (const Sequence &s : f.w().project().sequences)
+            QVERIFY(s.clips.isEmpty());
+        QCOMPARE(f.w().statusText(), QStringLiteral("Remove from project"));
+    }
+}
+
+void TstEditorWindow::renderNotices_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("ready") << "j1" << true << "Rendered: news.mp4";
+    QTest::newRow("failed") << "j1" << false << "Render failed: news.mp4";
+    QTest::newRow("a job the queue no longer knows") << "j9" << true << "Rendered: ";
+}
+
+void TstEditorWindow::renderNotices()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, ok);
+    QFETCH(QString, status);
+    WindowFixture f;
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("done"));
+    f.w().restoreRenderQueue();
+    emit f.w().renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
+    QCOMPARE(f.w().statusText(), status);
+}
+
+void TstEditorWindow::onlyAManualUpdateCheckReports()
+{
+    WindowFixture f;
+    f.w().updateCheckFinished(true);
+    f.w().updateCheckFinished(false);
+    QVERIFY(f.asked.isEmpty());
+    f.w().showUpdateBanner(QStringLiteral("0.3.0"), QString());
+    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 0.3.0 is ready to install"));
+}
+
+QTEST_MAIN(TstEditorWindow)
+#include "tst_editorwindow.moc"

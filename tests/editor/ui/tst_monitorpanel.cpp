@@ -1,0 +1,198 @@
+// The monitors: marks, loading media, positions, guides and transport.
+#include "editor/ui/monitorpanel.h"
+
+#include "common/look.h"
+#include "editor/render/player.h"
+#include "editor/ui/scrubbar.h"
+#include "editor/ui/videoview.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace editor;
+
+namespace {
+
+Media file(int64_t seconds, bool video = true, bool audio = true)
+{
+    Media m;
+    m.id = 7;
+    m.path = QStringLiteral("/media/clip.mp4");
+    m.hasVideo = video;
+    m.hasAudio = audio;
+    m.durationUs = seconds * 1000000;
+    m.size = video ? QSize(1280, 720) : QSize();
+    m.fps = 25;
+    return m;
+}
+
+} // namespace
+
+class TstMonitorPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { applyLook(qApp, false, false); }
+    void marks_data();
+    void marks();
+    void marksNeedMedia();
+    void loading_data();
+    void loading();
+    void programWithoutClipsShowsItsPlaceholder();
+    void goToEndOfAnEmptySequence();
+    void aspectGuideKeepsTheOtherBits_data();
+    void aspectGuideKeepsTheOtherBits();
+};
+
+void TstMonitorPanel::marks_data()
+{
+    QTest::addColumn<QList<qint64>>("steps"); // frame >= 0: seek there; -1: IN; -2: OUT
+    QTest::addColumn<qint64>("markIn");
+    QTest::addColumn<qint64>("markOut");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("OUT at frame 0 is 1") << QList<qint64>({0, -2}) << qint64(-1) << qint64(1) << "Marked 00:00:00:01";
+    QTest::newRow("OUT at the last frame is the length")
+        << QList<qint64>({249, -2}) << qint64(-1) << qint64(250) << "Marked 00:00:10:00";
+    QTest::newRow("only IN at 40") << QList<qint64>({40, -1}) << qint64(40) << qint64(-1) << "Marked 00:00:08:10";
+    QTest::newRow("IN on the marked end clears OUT")
+        << QList<qint64>({60, -2, 61, -1}) << qint64(61) << qint64(-1) << "Marked 00:00:07:14";
+    QTest::newRow("OUT before IN clears IN")
+        << QList<qint64>({100, -1, 20, -2}) << qint64(-1) << qint64(21) << "Marked 00:00:00:21";
+    QTest::newRow("both") << QList<qint64>({10, -1, 59, -2}) << qint64(10) << qint64(60) << "Marked 00:00:02:00";
+}
+
+void TstMonitorPanel::marks()
+{
+    QFETCH(QList<qint64>, steps);
+    QFETCH(qint64, markIn);
+    QFETCH(qint64, markOut);
+    QFETCH(QString, status);
+    MonitorPanel source(MonitorPanel::Source);
+    const Media m = file(10);
+    source.showMedia(&m, Project(), 0);
+    QCOMPARE(source.player()->length(), 250);
+    for (qint64 s : steps) {
+        if (s == -1)
+            source.markIn();
+        else if (s == -2)
+            source.markOut();
+        else
+            source.player()->seek(s);
+    }
+    QCOMPARE(source.markInFrame(), markIn);
+    QCOMPARE(source.markOutFrame(), markOut);
+    QCOMPARE(source.scrubBar()->markIn, markIn);
+    QCOMPARE(source.scrubBar()->markOut, markOut);
+    QCOMPARE(source.statusLabel()->text(), status);
+}
+
+void TstMonitorPanel::marksNeedMedia()
+{
+    MonitorPanel source(MonitorPanel::Source);
+    source.markIn();
+    source.markOut();
+    QCOMPARE(source.markInFrame(), -1);
+    QCOMPARE(source.markOutFrame(), -1);
+    MonitorPanel program(MonitorPanel::Program);
+    Project p;
+    const int32_t media = testsupport::addFile(p, 100);
+    testsupport::put(p, media, testsupport::V1, 0, 100);
+    program.setProject(p);
+    program.markIn();
+    QCOMPARE(program.markInFrame(), -1);
+    QCOMPARE(program.statusLabel()->text(), QStringLiteral("/ 00:00:04:00"));
+}
+
+void TstMonitorPanel::loading_data()
+{
+    QTest::addColumn<bool>("still");
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QSize>("frameSize");
+    QTest::newRow("a still lasts 10 s") << true << true << qint64(250) << QString() << QSize(1280, 720);
+    QTest::newRow("a video by its length") << false << true << qint64(100) << QString() << QSize(1280, 720);
+    QTest::newRow("sound shows its name") << false << false << qint64(100) << "clip.mp4" << QSize(1920, 1080);
+}
+
+void TstMonitorPanel::loading()
+{
+    QFETCH(bool, still);
+    QFETCH(bool, video);
+    QFETCH(qint64, length);
+    QFETCH(QString, placeholder);
+    QFETCH(QSize, frameSize);
+    MonitorPanel source(MonitorPanel::Source);
+    Media m = file(4, video);
+    m.still = still;
+    source.showMedia(&m, Project(), 0);
+    source.markIn();
+    QCOMPARE(source.player()->length(), length);
+    QCOMPARE(source.scrubBar()->length, length);
+    QCOMPARE(source.view()->placeholder(), placeholder);
+    QCOMPARE(source.view()->frameSize(), frameSize);
+    QCOMPARE(source.mediaId(), 7);
+    // Loading again resets the marks; no media brings the placeholder back.
+    source.showMedia(nullptr, Project(), 0);
+    QCOMPARE(source.markInFrame(), -1);
+    QCOMPARE(source.mediaId(), 0);
+    QVERIFY(source.isEmpty());
+    QCOMPARE(source.view()->placeholder(), QStringLiteral("Double-click a file in Media to view it here"));
+}
+
+void TstMonitorPanel::programWithoutClipsShowsItsPlaceholder()
+{
+    MonitorPanel program(MonitorPanel::Program);
+    program.setProject(Project());
+    QVERIFY(program.isEmpty());
+    QImage frame(16, 9, QImage::Format_RGB32);
+    frame.fill(Qt::white);
+    emit program.player()->frameShown(0, frame);
+    QVERIFY(program.view()->picture().isNull());
+    QCOMPARE(program.view()->placeholder(), QStringLiteral("Drag files onto the timeline to start the edit"));
+}
+
+void TstMonitorPanel::goToEndOfAnEmptySequence()
+{
+    MonitorPanel program(MonitorPanel::Program);
+    program.setProject(Project());
+    QSignalSpy seeks(program.player(), &Player::positionChanged);
+    program.goToEnd();
+    QCOMPARE(seeks.last().at(0).toLongLong(), 0);
+}
+
+void TstMonitorPanel::aspectGuideKeepsTheOtherBits_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<int>("after");
+    QTest::newRow("1.85 keeps the gamut marks") << 0x08 << 3 << 0x308;
+    QTest::newRow("none clears only the aspect") << (0x500 | 0x1F) << 0 << 0x1F;
+}
+
+void TstMonitorPanel::aspectGuideKeepsTheOtherBits()
+{
+    QFETCH(int, before);
+    QFETCH(int, choice);
+    QFETCH(int, after);
+    MonitorPanel program(MonitorPanel::Program);
+    program.setGuides(before);
+    QSignalSpy changed(&program, &MonitorPanel::guidesChanged);
+    QMenu *aspect = nullptr;
+    for (QAction *a : program.guidesMenu()->actions())
+        if (a->menu())
+            aspect = a->menu();
+    QVERIFY(aspect);
+    aspect->actions().at(choice)->trigger();
+    QCOMPARE(program.guides(), after);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.last().at(0).toInt(), after);
+}
+
+QTEST_MAIN(TstMonitorPanel)
+#include "tst_monitorpanel.moc"

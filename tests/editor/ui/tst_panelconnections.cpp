@@ -1,0 +1,469 @@
+// The wiring between the panels and the window, row by row: a panel's
+// signal reaches the window, and the window's answer reaches the panels.
+#include "windowfixture.h"
+
+#include "editor/export/proxymaker.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/render/player.h"
+#include "editor/team/team.h"
+#include "editor/ui/assistantpanel.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/grapheditor.h"
+#include "editor/ui/inspectorpanel.h"
+#include "editor/ui/levelmeter.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/qualitypanel.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/reviewpanel.h"
+#include "editor/ui/rundownpanel.h"
+#include "editor/ui/scopespanel.h"
+#include "editor/ui/scrubbar.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitionspanel.h"
+#include "editor/ui/videoview.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QDockWidget>
+#include <QFile>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <functional>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+using Case = std::function<void(WindowFixture &)>;
+
+template <class T>
+T *panel(WindowFixture &f)
+{
+    return f.w().findChild<T *>();
+}
+
+Project twoClips()
+{
+    Project p;
+    const int32_t m = addFile(p, 500);
+    put(p, m, V1, 0, 50);
+    put(p, m, V1, 50, 50);
+    return p;
+}
+
+Project withGap(Project p)
+{
+    p.clips.last().start += 1;
+    return p;
+}
+
+// Loaded with a project whose clips reach frame 100, so seeks are not clamped to 0.
+void load(WindowFixture &f)
+{
+    f.w().commit(twoClips(), QStringLiteral("Place"));
+}
+
+qint64 lastSeek(const QSignalSpy &spy)
+{
+    return spy.isEmpty() ? -1 : spy.last().at(0).toLongLong();
+}
+
+QString pictureFile(WindowFixture &f, const QString &name)
+{
+    const QString path = f.dir.filePath(name);
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    makePicture(path, picture);
+    return path;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class TstPanelConnections : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rows_data();
+    void rows();
+};
+
+void TstPanelConnections::rows_data()
+{
+    QTest::addColumn<Case>("run");
+
+    QTest::newRow("library items go to the effect controls") << Case([](WindowFixture &f) {
+        auto *library = panel<EffectsLibrary>(f);
+        emit library->designChosen(QStringLiteral("neon"));
+        QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("design:neon"));
+        emit library->packChosen(QStringLiteral("film"));
+        QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:film"));
+    });
+    QTest::newRow("library used leaves presets mode; its page names the dock") << Case([](WindowFixture &f) {
+        f.w().showLibraryPage(true, 1);
+        QVERIFY(f.w().isPresetsMode());
+        QCOMPARE(f.w().dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Transitions"));
+        emit panel<EffectsLibrary>(f)->used();
+        QVERIFY(!f.w().isPresetsMode());
+        panel<EffectsLibrary>(f)->setPage(0);
+        QCOMPARE(f.w().dock(QStringLiteral("presets"))->windowTitle(), QStringLiteral("Presets"));
+    });
+    QTest::newRow("3D panel edits, notices and the player both ways") << Case([](WindowFixture &f) {
+        auto *threeD = panel<ThreeDPanel>(f);
+        emit threeD->edit(twoClips(), QStringLiteral("Camera"), QStringLiteral("cam"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+        emit threeD->message(QStringLiteral("Steering"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Steering"));
+        emit f.w().programMonitor()->player()->positionChanged(12);
+        QCOMPARE(threeD->recordedFrame(), 12);
+        emit f.w().programMonitor()->player()->playingChanged(true);
+        QVERIFY(threeD->playing());
+    });
+    QTest::newRow("subtitle edits and seeks") << Case([](WindowFixture &f) {
+        load(f);
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit panel<SubtitlePanel>(f)->seekRequested(30);
+        QCOMPARE(lastSeek(seeks), 30);
+        Project p = f.w().project();
+        p.addSubtitleTrack(QStringLiteral("EN"), QStringLiteral("en"));
+        emit panel<SubtitlePanel>(f)->changed(p, QStringLiteral("Subtitles"), QString());
+        QCOMPARE(f.w().project().subtitles.size(), 1);
+    });
+    QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
+        f.w().team()->setUser(QStringLiteral("Ani"));
+        QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
+    });
+    QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
+        load(f);
+        auto *rundown = panel<RundownPanel>(f);
+        Project p = f.w().project();
+        p.addMarker(1, QStringLiteral("a"));
+        emit rundown->changed(p, QStringLiteral("Rundown"), QString());
+        QCOMPARE(f.w().history().undoCount(), 2);
+        p.addMarker(2, QStringLiteral("b"));
+        emit rundown->changed(p, QStringLiteral("Rundown"), QStringLiteral("r"));
+        p.addMarker(3, QStringLiteral("c"));
+        emit rundown->changed(p, QStringLiteral("Rundown"), QStringLiteral("r"));
+        QCOMPARE(f.w().history().undoCount(), 3);
+        emit rundown->message(QStringLiteral("On air"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("On air"));
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit rundown->seekRequested(0, 40);
+        QCOMPARE(lastSeek(seeks), 40);
+    });
+    QTest::newRow("a seek to another sequence opens it") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int32_t other = p.addSequence(QStringLiteral("B"), false);
+        f.w().commit(p, QStringLiteral("Sequence"));
+        emit panel<ReviewPanel>(f)->seekRequested(other, 0);
+        QCOMPARE(f.w().project().sequenceId, other);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: B"));
+    });
+    QTest::newRow("monitor settings are stored") << Case([](WindowFixture &f) {
+        f.w().programMonitor()->setGuides(5);
+        f.w().sourceMonitor()->setGuides(2);
+        f.w().programMonitor()->setFramesChecked(true);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 2);
+        QVERIFY(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool());
+        f.open();
+        QCOMPARE(f.w().programMonitor()->guides(), 5);
+        QVERIFY(f.w().programMonitor()->framesChecked());
+    });
+    QTest::newRow("program frames and loudness reach the scopes") << Case([](WindowFixture &f) {
+        emit f.w().programMonitor()->player()->loudness(-20, -21, -23, -1);
+        QCOMPARE(panel<ScopesPanel>(f)->integrated(), -23.0);
+    });
+    QTest::newRow("dropped frames: the badge, cleared by playing") << Case([](WindowFixture &f) {
+        Player *player = f.w().programMonitor()->player();
+        emit player->frameStats(50, 3);
+        QCOMPARE(f.w().programMonitor()->view()->badge(), QStringLiteral("3 frame(s) dropped"));
+        emit player->playingChanged(true);
+        QVERIFY(f.w().programMonitor()->view()->badge().isEmpty());
+    });
+    QTest::newRow("playback report: quality control and the status") << Case([](WindowFixture &f) {
+        Player *player = f.w().programMonitor()->player();
+        emit player->playbackReport(100, 0);
+        QVERIFY(f.w().statusText().isEmpty());
+        emit player->playbackReport(95, 5);
+        QCOMPARE(panel<QualityPanel>(f)->dropped(), 5);
+        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Playback dropped 5 of 100 frames")));
+    });
+    QTest::newRow("reference hold and compare") << Case([](WindowFixture &f) {
+        auto *reference = panel<ReferencePanel>(f);
+        QImage held(32, 18, QImage::Format_RGB32);
+        held.fill(Qt::blue);
+        f.w().programMonitor()->view()->setPicture(held);
+        emit reference->holdRequested();
+        QCOMPARE(reference->picture().size(), QSize(32, 18));
+        QCOMPARE(reference->timecode(), QStringLiteral("00:00:00:00"));
+        QCOMPARE(f.w().programMonitor()->view()->compareMode(), 1);
+        reference->setPicture(QImage(), QString());
+        QCOMPARE(f.w().programMonitor()->view()->compareMode(), 0);
+    });
+    QTest::newRow("quality control: project, seeks, notices, markers") << Case([](WindowFixture &f) {
+        load(f);
+        auto *quality = panel<QualityPanel>(f);
+        QVERIFY(quality->projectSource()() == f.w().project());
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit quality->seekRequested(20);
+        QCOMPARE(lastSeek(seeks), 20);
+        emit quality->message(QStringLiteral("Loud"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Loud"));
+        emit quality->markersRequested({{5, QStringLiteral("flash")}, {9, QStringLiteral("black")}});
+        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("5 9"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Quality control markers"));
+    });
+    QTest::newRow("review: restore keeps the open sequence; frames come from a worker") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int32_t other = p.addSequence(QStringLiteral("B"), false);
+        f.w().commit(p, QStringLiteral("Sequence"));
+        Project old = f.w().project();
+        old.openSequence(other);
+        emit panel<ReviewPanel>(f)->restoreRequested(old, QStringLiteral("Version 1"));
+        QCOMPARE(f.w().project().sequenceId, p.sequenceId);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Version 1"));
+        QImage frame;
+        panel<ReviewPanel>(f)->requestFrame(10, [&frame](const QImage &image) { frame = image; });
+        QTRY_VERIFY(!frame.isNull());
+        QCOMPARE(frame.size(), QSize(384, 216));
+    });
+    QTest::newRow("review: team work, taking and letting go of the edit") << Case([](WindowFixture &f) {
+        auto *review = panel<ReviewPanel>(f);
+        f.saveAnswer = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+        emit review->shareRequested();
+        QVERIFY(f.w().team()->isOn());
+        QVERIFY(QFile::exists(f.saveAnswer));
+        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Team work started")));
+        emit review->editRequested(false);
+        QCOMPARE(f.w().statusText(), QStringLiteral("You are editing; the others see your saves"));
+        f.w().commit(twoClips(), QStringLiteral("Place"));
+        f.answers = {int(QMessageBox::Yes)};
+        emit review->stopEditingRequested();
+        QCOMPARE(f.asked.size(), 1);
+        QCOMPARE(f.asked.first().text, QStringLiteral("Save your changes first?"));
+        QVERIFY(!f.w().isModified());
+        QCOMPARE(f.w().statusText(), QStringLiteral("You let go of editing; someone else can take over"));
+    });
+    QTest::newRow("an assistant request is one step") << Case([](WindowFixture &f) {
+        load(f);
+        auto *assistant = panel<AssistantPanel>(f);
+        emit assistant->requestStarted(QStringLiteral("Cut the pauses"));
+        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
+        f.w().commit(withGap(f.w().project()), QStringLiteral("Tool"));
+        emit assistant->requestFinished(true);
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Assistant: Cut the pauses"));
+    });
+    QTest::newRow("timeline comments open the review") << Case([](WindowFixture &f) {
+        f.w().closeEveryWindow();
+        emit f.w().timeline()->commentClicked(QStringLiteral("c7"));
+        QCOMPARE(panel<ReviewPanel>(f)->comment(), QStringLiteral("c7"));
+        QVERIFY(!f.w().dock(QStringLiteral("review"))->isHidden());
+    });
+    QTest::newRow("media library: drops, source, removal, proxies") << Case([](WindowFixture &f) {
+        auto *library = f.w().mediaLibrary();
+        emit library->filesDropped({pictureFile(f, QStringLiteral("a.png"))});
+        QCOMPARE(f.w().project().media.size(), 1);
+        const int id = f.w().project().media.first().id;
+        emit library->openInSource(id);
+        QCOMPARE(f.w().sourceMonitor()->mediaId(), id);
+        QVERIFY(f.w().isSourceActive());
+        Project p = f.w().project();
+        for (Media &m : p.media)
+            m.proxy = QStringLiteral("/p.mp4");
+        f.w().commit(p, QStringLiteral("Proxy"));
+        emit library->proxyRequested(id, false);
+        QVERIFY(f.w().project().mediaById(id)->proxy.isEmpty());
+        QCOMPARE(f.w().statusText(), QStringLiteral("Forget the proxy"));
+        emit library->removeRequested(id);
+        QVERIFY(f.w().project().media.isEmpty());
+        QCOMPARE(f.w().sourceMonitor()->mediaId(), 0);
+    });
+    QTest::newRow("proxy maker: started and done") << Case([](WindowFixture &f) {
+        load(f);
+        const int id = f.w().project().media.first().id;
+        auto *maker = panel<ProxyMaker>(f);
+        emit maker->started(id, QStringLiteral("clip.mp4"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Making a proxy: clip.mp4"));
+        emit maker->done(id, QStringLiteral("/proxies/clip.mp4"), true, QString());
+        QCOMPARE(f.w().project().mediaById(id)->proxy, QStringLiteral("/proxies/clip.mp4"));
+    });
+    QTest::newRow("transitions need a selected clip") << Case([](WindowFixture &f) {
+        load(f);
+        auto *transitions = panel<TransitionsPanel>(f);
+        emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+        QVERIFY(panel<EffectControls>(f)->lastTransition().isEmpty());
+        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        emit transitions->applyRequested(QStringLiteral("dissolve"), 12);
+        QCOMPARE(panel<EffectControls>(f)->lastTransition(), QStringLiteral("dissolve/12"));
+    });
+    QTest::newRow("a transition dropped on a clip selects it") << Case([](WindowFixture &f) {
+        load(f);
+        const int clip = f.w().project().clips.last().id;
+        emit f.w().timeline()->dropTransition(clip, QStringLiteral("wipe"), 10);
+        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>({clip}));
+        QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>({clip}));
+        QCOMPARE(panel<EffectControls>(f)->lastTransition(), QStringLiteral("wipe/10"));
+    });
+    QTest::newRow("colour, effect controls, graph and transform handles merge") << Case([](WindowFixture &f) {
+        load(f);
+        Project p = f.w().project();
+        p.clips.first().fx.params[Opacity].value = 50;
+        emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
+        p.clips.first().fx.params[Opacity].value = 60;
+        emit panel<ColorPanel>(f)->changed(p, QStringLiteral("Grade"), QStringLiteral("g"));
+        QCOMPARE(f.w().history().undoCount(), 2);
+        emit panel<EffectControls>(f)->changed(p, QStringLiteral("Effect"), QStringLiteral("e"));
+        emit panel<GraphEditor>(f)->changed(p, QStringLiteral("Curve"), QStringLiteral("c"));
+        emit f.w().programMonitor()->transformHandles()->changed(p, QStringLiteral("Move"), QStringLiteral("h"));
+        QCOMPARE(f.w().history().undoCount(), 5);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Move"));
+    });
+    QTest::newRow("the level meter opens the mixer") << Case([](WindowFixture &f) {
+        f.w().closeEveryWindow();
+        f.w().levelMeter()->clickFunction();
+        QVERIFY(!f.w().dock(QStringLiteral("mixer"))->isHidden());
+    });
+    QTest::newRow("levels follow the active monitor") << Case([](WindowFixture &f) {
+        emit f.w().programMonitor()->player()->levels(1.0f, 1.0f);
+        QCOMPARE(f.w().levelMeter()->levelDb(0), 0.0);
+        emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
+        QCOMPARE(f.w().levelMeter()->levelDb(0), 0.0);
+        emit f.w().sourceMonitor()->activated();
+        QVERIFY(f.w().isSourceActive());
+        emit f.w().sourceMonitor()->player()->levels(0.01f, 0.01f);
+        QCOMPARE(f.w().levelMeter()->levelDb(0), -1.2);
+        emit f.w().timeline()->seekRequested(3);
+        QVERIFY(!f.w().isSourceActive());
+        emit f.w().programMonitor()->activated();
+        QVERIFY(!f.w().isSourceActive());
+    });
+    QTest::newRow("program cut and marker") << Case([](WindowFixture &f) {
+        load(f);
+        f.w().programMonitor()->player()->seek(200);
+        emit f.w().programMonitor()->splitRequested();
+        QCOMPARE(f.w().history().undoCount(), 1);
+        f.w().programMonitor()->player()->seek(25);
+        emit f.w().programMonitor()->splitRequested();
+        QCOMPARE(f.w().project().clips.size(), 3);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
+        emit f.w().programMonitor()->markerRequested();
+        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("25"));
+    });
+    QTest::newRow("drawing stops the player and says how") << Case([](WindowFixture &f) {
+        f.w().programMonitor()->drawingEditor()->setActive(true);
+        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Draw on the picture")));
+    });
+    QTest::newRow("program position reaches every panel") << Case([](WindowFixture &f) {
+        load(f);
+        emit f.w().programMonitor()->player()->positionChanged(37);
+        QCOMPARE(f.w().timeline()->playhead(), 37);
+        QCOMPARE(panel<ReviewPanel>(f)->position(), 37);
+        QCOMPARE(panel<ColorPanel>(f)->playhead(), 37);
+        QCOMPARE(panel<SubtitlePanel>(f)->playhead(), 37);
+        const QList<QLabel *> labels = f.w().findChildren<QLabel *>();
+        bool shown = false;
+        for (QLabel *l : labels)
+            shown = shown || (l->text() == QStringLiteral("00:00:01:12") && !f.w().programMonitor()->isAncestorOf(l));
+        QVERIFY(shown);
+    });
+    QTest::newRow("timeline edits, seeks and selections") << Case([](WindowFixture &f) {
+        emit f.w().timeline()->edited(twoClips(), QStringLiteral("Trim"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Trim"));
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit f.w().timeline()->seekRequested(44);
+        QCOMPARE(lastSeek(seeks), 44);
+        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        QCOMPARE(panel<InspectorPanel>(f)->shownClips(), 1);
+        QCOMPARE(panel<EffectControls>(f)->selection().size(), 1);
+    });
+    QTest::newRow("effect controls: seeks, flex warp, notices, graphs") << Case([](WindowFixture &f) {
+        load(f);
+        auto *controls = panel<EffectControls>(f);
+        f.w().closeEveryWindow();
+        emit f.w().sourceMonitor()->activated();
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit controls->seekRequested(8);
+        QCOMPARE(lastSeek(seeks), 8);
+        QVERIFY(!f.w().isSourceActive());
+        emit controls->flexPanelRequested();
+        QVERIFY(!f.w().dock(QStringLiteral("flex"))->isHidden());
+        emit controls->message(QStringLiteral("Key"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Key"));
+        emit controls->graphRequested(6);
+        QVERIFY(!f.w().dock(QStringLiteral("graph"))->isHidden());
+        QCOMPARE(panel<GraphEditor>(f)->parameter(), 6);
+        emit controls->threeDRequested();
+        QVERIFY(!f.w().dock(QStringLiteral("threed"))->isHidden());
+        emit panel<GraphEditor>(f)->seekRequested(9);
+        QCOMPARE(lastSeek(seeks), 9);
+    });
+    QTest::newRow("timeline opens a clip in the source monitor") << Case([](WindowFixture &f) {
+        load(f);
+        const Clip clip = f.w().project().clips.last();
+        emit f.w().timeline()->openClip(clip.id);
+        QCOMPARE(f.w().sourceMonitor()->mediaId(), clip.media);
+        QCOMPARE(f.w().sourceMonitor()->player()->position(), clip.in);
+    });
+    QTest::newRow("dropped media and files land one after another") << Case([](WindowFixture &f) {
+        const QStringList files{pictureFile(f, QStringLiteral("a.png")), pictureFile(f, QStringLiteral("b.png")),
+                                pictureFile(f, QStringLiteral("c.png"))};
+        emit f.w().timeline()->dropFiles(files, 10, V2);
+        QCOMPARE(cut(f.w().project()), QStringLiteral("V2:10-135@0 V2:135-260@0 V2:260-385@0"));
+        emit f.w().timeline()->dropMedia(f.w().project().media.first().id, 400, V1);
+        QCOMPARE(f.w().project().clips.size(), 4);
+    });
+    QTest::newRow("inspector: format, seeks and markers") << Case([](WindowFixture &f) {
+        load(f);
+        auto *inspector = panel<InspectorPanel>(f);
+        emit inspector->formatChanged(ProjectFormat{QSize(1280, 720), 50, true});
+        QCOMPARE(f.w().project().size, QSize(1280, 720));
+        QCOMPARE(f.w().project().fps, 50);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Project format"));
+        Project p = f.w().project();
+        p.addMarker(4, QStringLiteral("a"));
+        p.addMarker(8, QStringLiteral("b"));
+        f.w().commit(p, QStringLiteral("Markers"));
+        emit inspector->markerRenamed(1, QStringLiteral("end"));
+        QCOMPARE(f.w().project().markers.at(1).name, QStringLiteral("end"));
+        emit inspector->markerRemoved(0);
+        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("8"));
+        emit inspector->markerRemoved(5);
+        QCOMPARE(f.w().project().markers.size(), 1);
+        QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
+        emit inspector->seekRequested(14);
+        QCOMPARE(lastSeek(seeks), 14);
+    });
+    QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {
+        load(f);
+        QCOMPARE(f.w().mediaLibrary()->list()->count(), 1);
+        QCOMPARE(f.w().timeline()->project(), &f.w().project());
+        QCOMPARE(f.w().programMonitor()->scrubBar()->length, 100);
+        QVERIFY(!f.w().programMonitor()->isEmpty());
+        f.w().undo();
+        QCOMPARE(f.w().mediaLibrary()->list()->count(), 0);
+        QVERIFY(f.w().programMonitor()->isEmpty());
+    });
+}
+
+void TstPanelConnections::rows()
+{
+    QFETCH(Case, run);
+    WindowFixture f;
+    run(f);
+}
+
+QTEST_MAIN(TstPanelConnections)
+#include "tst_panelconnections.moc"

@@ -1,0 +1,267 @@
+// Every change becomes one undo step: the cases of the commit as one table.
+#include "windowfixture.h"
+
+#include "editor/team/team.h"
+#include "editor/ui/inspectorpanel.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+// Three clips on V1 with gaps between them.
+Project threeClips()
+{
+    Project p;
+    const int32_t m = addFile(p, 500);
+    put(p, m, V1, 0, 50);
+    put(p, m, V1, 60, 50);
+    put(p, m, V1, 120, 50);
+    return p;
+}
+
+Project withOpacity(Project p, double value)
+{
+    p.clips.first().fx.params[Opacity].value = value;
+    return p;
+}
+
+Project withText(Project p, const QString &text)
+{
+    p.clips.first().fx.text = text;
+    return p;
+}
+
+bool hasGap(const Project &p)
+{
+    int64_t end = 0;
+    for (const Clip *c : p.clipsOnTrack(V1)) {
+        if (c->start != end)
+            return true;
+        end = c->start + c->length;
+    }
+    return false;
+}
+
+using Case = std::function<void(WindowFixture &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Case)
+
+class TstUndoCommit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cases_data();
+    void cases();
+};
+
+void TstUndoCommit::cases_data()
+{
+    QTest::addColumn<Case>("run");
+
+    QTest::newRow("205 commits leave 200 snapshots") << Case([](WindowFixture &f) {
+        Project p = threeClips();
+        QList<Project> after;
+        for (int i = 0; i < 205; ++i) {
+            p = withText(p, QString::number(i));
+            f.w().commit(p, QStringLiteral("Text"));
+            after.append(f.w().project());
+        }
+        QCOMPARE(f.w().history().undoCount(), 200);
+        for (int i = 0; i < 200; ++i)
+            f.w().undo();
+        QVERIFY(f.w().project() == after.at(4));
+        f.w().undo();
+        QVERIFY(f.w().project() == after.at(4));
+        QCOMPARE(f.w().history().redoCount(), 200);
+    });
+    QTest::newRow("a new commit after undo empties redo") << Case([](WindowFixture &f) {
+        const Project p = threeClips();
+        f.w().commit(p, QStringLiteral("Place"));
+        f.w().undo();
+        QCOMPARE(f.w().history().redoCount(), 1);
+        f.w().commit(withText(p, QStringLiteral("x")), QStringLiteral("Text"));
+        QCOMPARE(f.w().history().redoCount(), 0);
+        const Project now = f.w().project();
+        f.w().redo();
+        QVERIFY(f.w().project() == now);
+    });
+    QTest::newRow("same key 1000 ms apart is one step") << Case([](WindowFixture &f) {
+        const Project before = f.w().project();
+        Project p = threeClips();
+        for (int i = 0; i < 3; ++i) {
+            f.w().commitMerged(withOpacity(p, 10 * i), QStringLiteral("Opacity"), QStringLiteral("opacity:1"));
+            f.now += 1000;
+        }
+        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().project().clips.first().fx.params[Opacity].value, 20.0);
+        f.w().undo();
+        QVERIFY(f.w().project() == before);
+    });
+    QTest::newRow("same key 1600 ms apart is two steps") << Case([](WindowFixture &f) {
+        const Project p = threeClips();
+        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
+        f.now += 1600;
+        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().history().undoCount(), 2);
+    });
+    QTest::newRow("different keys and empty keys are steps of their own") << Case([](WindowFixture &f) {
+        const Project p = threeClips();
+        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("a"), QStringLiteral("a"));
+        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("b"), QStringLiteral("b"));
+        f.w().commitMerged(withOpacity(p, 3), QStringLiteral("c"), QString());
+        f.w().commitMerged(withOpacity(p, 4), QStringLiteral("c"), QString());
+        QCOMPARE(f.w().history().undoCount(), 4);
+    });
+    QTest::newRow("undo empties the merge key") << Case([](WindowFixture &f) {
+        const Project p = threeClips();
+        f.w().commit(p, QStringLiteral("Place"));
+        f.w().commitMerged(withOpacity(p, 1), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().mergeKey(), QStringLiteral("k"));
+        f.w().undo();
+        QVERIFY(f.w().mergeKey().isEmpty());
+        f.w().commitMerged(withOpacity(p, 2), QStringLiteral("Opacity"), QStringLiteral("k"));
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().mergeKey(), QStringLiteral("k"));
+        f.w().commit(withOpacity(p, 3), QStringLiteral("Opacity"));
+        QVERIFY(f.w().mergeKey().isEmpty());
+    });
+    QTest::newRow("a merged change on an empty history makes a snapshot") << Case([](WindowFixture &f) {
+        f.w().commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("locked: opacity and markers commit, moves and removals are refused") << Case([](WindowFixture &f) {
+        const Project p = threeClips();
+        f.w().commit(p, QStringLiteral("Place"));
+        f.w().timelineCommand(QStringLiteral("lockTimeline"));
+        QVERIFY(f.w().isTimelineLocked());
+        auto *inspector = f.w().findChild<InspectorPanel *>();
+        f.w().commit(withOpacity(p, 40), QStringLiteral("Opacity"));
+        QCOMPARE(f.w().history().undoCount(), 2);
+        Project moved = f.w().project();
+        moved.clips.first().start = 5;
+        const Project locked = f.w().project();
+        const int shown = inspector->timesShown();
+        f.w().commit(moved, QStringLiteral("Move"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
+        QVERIFY(f.w().project() == locked);
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QVERIFY(inspector->timesShown() > shown);
+        Project removed = f.w().project();
+        removed.removeClips({removed.clips.first().id}, false);
+        f.w().commitMerged(removed, QStringLiteral("Delete"), QStringLiteral("d"));
+        QVERIFY(f.w().project() == locked);
+        Project marked = f.w().project();
+        marked.addMarker(10, QStringLiteral("cue"));
+        f.w().commit(marked, QStringLiteral("Marker"));
+        QCOMPARE(f.w().project().markers.size(), 1);
+        QCOMPARE(f.w().history().undoCount(), 3);
+    });
+    QTest::newRow("magnetic leaves no gap, merged or not") << Case([](WindowFixture &f) {
+        f.w().commit(threeClips(), QStringLiteral("Place"));
+        f.w().timelineCommand(QStringLiteral("magnetic"));
+        QVERIFY(f.w().isMagnetic());
+        QVERIFY(!hasGap(f.w().project()));
+        QCOMPARE(f.w().history().undoCount(), 2); // "Close all gaps"
+        Project p = f.w().project();
+        p.removeClips({p.clips.at(1).id}, false);
+        f.w().commit(p, QStringLiteral("Delete"));
+        QVERIFY(!hasGap(f.w().project()));
+        Project q = f.w().project();
+        q.clips.last().start += 30;
+        f.w().commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
+        f.w().commitMerged(q, QStringLiteral("Move"), QStringLiteral("m"));
+        QVERIFY(!hasGap(f.w().project()));
+        QString why;
+        QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+    });
+    QTest::newRow("an empty text clears the status and logs nothing") << Case([](WindowFixture &f) {
+        f.w().team()->startTeam(QStringLiteral("/shared/news.jorvedit"));
+        f.w().commit(threeClips(), QStringLiteral("Place"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Place"));
+        f.w().commit(withText(threeClips(), QStringLiteral("a")), QString());
+        QVERIFY(f.w().statusText().isEmpty());
+        QCOMPARE(f.w().team()->history(), QStringList({QStringLiteral("Place")}));
+    });
+    QTest::newRow("undo keeps the open sequence") << Case([](WindowFixture &f) {
+        Project p = threeClips();
+        const int32_t first = p.sequenceId;
+        const int32_t second = p.addSequence(QStringLiteral("B"), false);
+        f.w().commit(p, QStringLiteral("Sequence"));
+        Project q = f.w().project();
+        q.openSequence(second);
+        f.w().commit(q, QStringLiteral("Open"));
+        QCOMPARE(f.w().project().sequenceId, second);
+        f.w().undo();
+        QCOMPARE(f.w().project().sequenceId, second);
+        QCOMPARE(f.w().history().undoCount(), 1);
+        f.w().undo();
+        // The first snapshot has no sequence B: its own stays open.
+        QCOMPARE(f.w().project().sequenceId, first);
+    });
+    QTest::newRow("an assistant request kept is one step") << Case([](WindowFixture &f) {
+        f.w().commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().project();
+        f.w().beginAssistantRequest();
+        for (int i = 0; i < 3; ++i)
+            f.w().commit(withText(f.w().project(), QString::number(i)), QStringLiteral("Tool"));
+        f.w().endAssistantRequest(QStringLiteral("Write the numbers"), true);
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QVERIFY(f.w().statusText().startsWith(QStringLiteral("Assistant: ")));
+        QCOMPARE(f.w().project().clips.first().fx.text, QStringLiteral("2"));
+        f.w().undo();
+        QVERIFY(f.w().project() == baseline);
+    });
+    QTest::newRow("an assistant request taken back is undone whole") << Case([](WindowFixture &f) {
+        f.w().commit(threeClips(), QStringLiteral("Place"));
+        const Project baseline = f.w().project();
+        f.w().beginAssistantRequest();
+        for (int i = 0; i < 3; ++i)
+            f.w().commit(withText(f.w().project(), QString::number(i)), QStringLiteral("Tool"));
+        f.w().endAssistantRequest(QStringLiteral("Write the numbers"), false);
+        QVERIFY(f.w().project() == baseline);
+        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("The assistant's changes were taken back"));
+    });
+    QTest::newRow("a proxy reaches every snapshot") << Case([](WindowFixture &f) {
+        Project p = threeClips();
+        const int32_t media = p.media.first().id;
+        for (int i = 0; i < 5; ++i)
+            f.w().commit(withText(p, QString::number(i)), QStringLiteral("Text"));
+        f.w().undo();
+        f.w().undo();
+        f.w().proxyFinished(media, QStringLiteral("/p.mp4"), true, QString());
+        for (int i = 0; i < 5; ++i)
+            f.w().undo();
+        for (int i = 0; i < f.w().history().redoCount(); ++i)
+            QCOMPARE(f.w().history().redoAt(i).mediaById(media)->proxy, QStringLiteral("/p.mp4"));
+        for (int i = 0; i < 6; ++i)
+            f.w().redo();
+        QCOMPARE(f.w().project().mediaById(media)->proxy, QStringLiteral("/p.mp4"));
+    });
+    QTest::newRow("the edit gate refuses and changes nothing") << Case([](WindowFixture &f) {
+        f.w().team()->setWatchOnly(true);
+        f.w().commit(threeClips(), QStringLiteral("Place"));
+        f.w().commitMerged(threeClips(), QStringLiteral("Place"), QStringLiteral("k"));
+        QCOMPARE(f.w().history().undoCount(), 0);
+        QVERIFY(f.w().mergeKey().isEmpty());
+        QVERIFY(!f.w().isModified());
+    });
+}
+
+void TstUndoCommit::cases()
+{
+    QFETCH(Case, run);
+    WindowFixture f;
+    run(f);
+}
+
+QTEST_MAIN(TstUndoCommit)
+#include "tst_undocommit.moc"
