@@ -1,6 +1,7 @@
 // Noise and grain: add noise, film grain, median, dust and scratches.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <vector>
 
@@ -8,29 +9,38 @@ namespace editor::vfx {
 
 namespace {
 
-// afx::hash01, inlined for the per-pixel loop.
-inline float hashUnit(uint32_t u)
+using fast::F4;
+using fast::I4;
+using fast::U4;
+using fast::splat;
+
+// hashUnit of each lane.
+inline F4 hashUnit4(U4 u)
 {
     u ^= u >> 16;
-    u *= 0x7feb352du;
+    u *= fast::splatU(0x7feb352du);
     u ^= u >> 15;
-    u *= 0x846ca68bu;
+    u *= fast::splatU(0x846ca68bu);
     u ^= u >> 16;
-    return float(u & 0xFFFFFFu) * (1.f / 16777216.f);
+    return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
 }
 
 void addNoise(EffectCtx &c)
 {
-    const float amount = float(c.v[0] / 100);
+    const F4 amount = splat(float(c.v[0] / 100)), half = splat(0.5f);
     const bool color = choice(c.v[1]) == 1;
     const uint32_t step = choice(c.v[2]) == 1 ? uint32_t(clampedRound(c.t * 30, 0, 2000000000)) : 0u;
     const uint32_t s = uint32_t(c.seed) * 7919u + step * 104729u;
     const uint32_t W = uint32_t(c.img->width());
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const uint32_t n = uint32_t(x) * 3u + uint32_t(y) * W * 3u + s;
-        const float nr = hashUnit(n) - 0.5f;
-        const float ng = color ? hashUnit(n + 1) - 0.5f : nr, nb = color ? hashUnit(n + 2) - 0.5f : nr;
-        r += nr * amount, g += ng * amount, b += nb * amount;
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+        const U4 n = U4(at.x) * 3u + fast::splatU(uint32_t(at.y) * W * 3u + s);
+        const F4 nr = hashUnit4(n) - half;
+        if (color) {
+            const F4 ng = hashUnit4(n + 1u) - half, nb = hashUnit4(n + 2u) - half;
+            r += nr * amount, g += ng * amount, b += nb * amount;
+        } else {
+            r += nr * amount, g += nr * amount, b += nr * amount;
+        }
     });
 }
 
@@ -50,33 +60,40 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
 }
 
-// afx::valueNoise(x, y) from the axes of x and y.
-inline float valueNoiseAt(const NoiseAxis &x, const NoiseAxis &y)
-{
-    constexpr uint32_t P = 73856093u, Q = 19349663u;
-    const uint32_t A = x.cell, B = y.cell;
-    const float c00 = hashUnit(A ^ B), c10 = hashUnit((A + P) ^ B);
-    const float c01 = hashUnit(A ^ (B + Q)), c11 = hashUnit((A + P) ^ (B + Q));
-    const float top = c00 + (c10 - c00) * x.smooth;
-    const float bottom = c01 + (c11 - c01) * x.smooth;
-    return top + (bottom - top) * y.smooth;
-}
-
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
     const float size = float(std::max(c.scale * c.v[1], 0.5));
     const float o = float(std::floor(std::min(c.t, 1e7) * 24) * 17.31);
-    std::vector<NoiseAxis> cols(static_cast<size_t>(std::max(c.img->width(), 0)));
+    constexpr uint32_t P = 73856093u, Q = 19349663u;
+    // Columns as four-lane groups: cells and smoothed fractions apart.
+    const size_t W = size_t(std::max(c.img->width(), 0)), padded = (W + 3) / 4 * 4;
+    std::vector<uint32_t> colCells(padded, 0);
+    std::vector<float> colSmooth(padded, 0.f);
     std::vector<NoiseAxis> rows(static_cast<size_t>(std::max(c.img->height(), 0)));
-    for (size_t x = 0; x < cols.size(); ++x)
-        cols[x] = noiseAxis(float(x) / size + o, 73856093u);
+    for (size_t x = 0; x < W; ++x) {
+        const NoiseAxis a = noiseAxis(float(x) / size + o, P);
+        colCells[x] = a.cell, colSmooth[x] = a.smooth;
+    }
     for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = noiseAxis(float(y) / size - o * 0.6f, 19349663u);
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const float n = valueNoiseAt(cols[size_t(x)], rows[size_t(y)]);
-        const float Y = afx::luma(r, g, b);
-        const float d = (4 * Y * (1 - Y) + 0.35f) * (n - 0.5f) * strength;
+        rows[y] = noiseAxis(float(y) / size - o * 0.6f, Q);
+    const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+        const size_t x0 = size_t(at.x[0]);
+        U4 A;
+        F4 xs;
+        __builtin_memcpy(&A, colCells.data() + x0, sizeof A);
+        __builtin_memcpy(&xs, colSmooth.data() + x0, sizeof xs);
+        const NoiseAxis &row = rows[size_t(at.y)];
+        const U4 B = fast::splatU(row.cell), Bq = fast::splatU(row.cell + Q);
+        const F4 ys = splat(row.smooth);
+        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
+        const F4 top = c00 + (c10 - c00) * xs;
+        const F4 bottom = c01 + (c11 - c01) * xs;
+        const F4 n = top + (bottom - top) * ys;
+        const F4 Y = fast::luma(r, g, b);
+        const F4 d = (four * Y * (one - Y) + lift) * (n - half) * k;
         r += d, g += d, b += d;
     });
 }

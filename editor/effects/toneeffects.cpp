@@ -1,21 +1,24 @@
 // Tone and channel: brightness and contrast, halftone, invert, solarize.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 namespace editor::vfx {
 
 namespace {
 
 using afx::luma;
+using fast::F4;
+using fast::splat;
 
 void brightnessContrast(EffectCtx &c)
 {
     const float b = float(c.v[0] / 255), k = float(c.v[1] / 100);
-    const float factor = 1 + (k >= 0 ? 2 * k : k);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &bl) {
-        r = (r - 0.5f) * factor + 0.5f + b;
-        g = (g - 0.5f) * factor + 0.5f + b;
-        bl = (bl - 0.5f) * factor + 0.5f + b;
+    const F4 factor = splat(1 + (k >= 0 ? 2 * k : k)), half = splat(0.5f), lift = splat(b);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &bl, const fast::Spot &) {
+        r = (r - half) * factor + half + lift;
+        g = (g - half) * factor + half + lift;
+        bl = (bl - half) * factor + half + lift;
     });
 }
 
@@ -52,17 +55,17 @@ void halftone(EffectCtx &c)
 void invert(EffectCtx &c)
 {
     const int ch = choice(c.v[0]);
-    const float blend = float(c.v[1] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        float ri = 1 - r, gi = 1 - g, bi = 1 - b;
-        if (ch == 1)
+    const F4 blend = splat(float(c.v[1] / 100)), one = splat(1.f), two = splat(2.f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        F4 ri = one - r, gi = one - g, bi = one - b;
+        if (ch == 1) {
             gi = g, bi = b;
-        else if (ch == 2)
+        } else if (ch == 2) {
             ri = r, bi = b;
-        else if (ch == 3)
+        } else if (ch == 3) {
             ri = r, gi = g;
-        else if (ch == 4) {
-            const float o = 1 - 2 * luma(r, g, b);
+        } else if (ch == 4) {
+            const F4 o = one - two * fast::luma(r, g, b);
             ri = r + o, gi = g + o, bi = b + o;
         }
         r = ri + (r - ri) * blend, g = gi + (g - gi) * blend, b = bi + (b - bi) * blend;
@@ -71,14 +74,11 @@ void invert(EffectCtx &c)
 
 void solarize(EffectCtx &c)
 {
-    const float level = float(c.v[0] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        if (r > level)
-            r = 1 - r;
-        if (g > level)
-            g = 1 - g;
-        if (b > level)
-            b = 1 - b;
+    const F4 level = splat(float(c.v[0] / 100)), one = splat(1.f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        r = r > level ? one - r : r;
+        g = g > level ? one - g : g;
+        b = b > level ? one - b : b;
     });
 }
 

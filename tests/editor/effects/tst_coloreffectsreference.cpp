@@ -1,4 +1,4 @@
-// The table-driven colour effects against the per-pixel code they replaced.
+// The table-driven and four-pixel colour effects against the per-pixel code they replaced.
 
 #include "editor/effects/afx.h"
 #include "editor/effects/pixelops.h"
@@ -156,6 +156,137 @@ void addNoiseReference(QImage &img, const QList<double> &v, double t)
     });
 }
 
+void brightnessContrastReference(QImage &img, const QList<double> &v)
+{
+    const float b = float(v[0] / 255), k = float(v[1] / 100);
+    const float factor = 1 + (k >= 0 ? 2 * k : k);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &bl) {
+        r = (r - 0.5f) * factor + 0.5f + b;
+        g = (g - 0.5f) * factor + 0.5f + b;
+        bl = (bl - 0.5f) * factor + 0.5f + b;
+    });
+}
+
+void invertReference(QImage &img, const QList<double> &v)
+{
+    const int ch = qRound(v[0]);
+    const float blend = float(v[1] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        float ri = 1 - r, gi = 1 - g, bi = 1 - b;
+        if (ch == 1)
+            gi = g, bi = b;
+        else if (ch == 2)
+            ri = r, bi = b;
+        else if (ch == 3)
+            ri = r, gi = g;
+        else if (ch == 4) {
+            const float o = 1 - 2 * afx::luma(r, g, b);
+            ri = r + o, gi = g + o, bi = b + o;
+        }
+        r = ri + (r - ri) * blend, g = gi + (g - gi) * blend, b = bi + (b - bi) * blend;
+    });
+}
+
+void solarizeReference(QImage &img, const QList<double> &v)
+{
+    const float level = float(v[0] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        if (r > level)
+            r = 1 - r;
+        if (g > level)
+            g = 1 - g;
+        if (b > level)
+            b = 1 - b;
+    });
+}
+
+void colourBalanceReference(QImage &img, const QList<double> &v)
+{
+    float k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = float(v[i] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float Y = afx::luma(r, g, b);
+        const float ws = (1 - Y) * (1 - Y), wh = Y * Y, wm = std::max(1 - ws - wh, 0.f);
+        r += 0.35f * (k[0] * ws + k[3] * wm + k[6] * wh);
+        g += 0.35f * (k[1] * ws + k[4] * wm + k[7] * wh);
+        b += 0.35f * (k[2] * ws + k[5] * wm + k[8] * wh);
+    });
+}
+
+void vibranceReference(QImage &img, const QList<double> &v)
+{
+    const float V = float(v[0] / 100), S = float(v[1] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float spread = std::max({r, g, b}) - std::min({r, g, b});
+        const float k = std::max((1 - spread) * V + 1 + S, 0.f);
+        const float Y = afx::luma(r, g, b);
+        r = (r - Y) * k + Y, g = (g - Y) * k + Y, b = (b - Y) * k + Y;
+    });
+}
+
+float wrapped(double h)
+{
+    const float f = std::fmod(std::fmod(float(h), 360.f) + 360.f, 360.f);
+    return std::isfinite(f) ? f : 0.f;
+}
+
+void duotoneReference(QImage &img, const QList<double> &v)
+{
+    float sr, sg, sb, hr, hg, hb;
+    afx::hsvToRgb(wrapped(v[0]), 0.85f, 0.2f, sr, sg, sb);
+    afx::hsvToRgb(wrapped(v[1]), 0.35f, 1.0f, hr, hg, hb);
+    const float A = float(v[2] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float Y = afx::luma(r, g, b);
+        r += (sr + (hr - sr) * Y - r) * A;
+        g += (sg + (hg - sg) * Y - g) * A;
+        b += (sb + (hb - sb) * Y - b) * A;
+    });
+}
+
+void photoFilterReference(QImage &img, const QList<double> &v)
+{
+    float fr, fg, fb;
+    afx::hsvToRgb(wrapped(v[0]), 0.9f, 1.0f, fr, fg, fb);
+    const float D = float(v[1] / 100);
+    const bool keep = qRound(v[2]) == 1;
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float Y = afx::luma(r, g, b);
+        float r2 = ((fr - 1) * D + 1) * r, g2 = ((fg - 1) * D + 1) * g, b2 = ((fb - 1) * D + 1) * b;
+        if (keep) {
+            const float Y2 = afx::luma(r2, g2, b2);
+            if (Y2 > 0.0001f) {
+                const float k = Y / Y2;
+                r2 *= k, g2 *= k, b2 *= k;
+            }
+        }
+        r = r2, g = g2, b = b2;
+    });
+}
+
+void blackWhiteReference(QImage &img, const QList<double> &v)
+{
+    const float A = float(v[0] / 100), C = float(v[1] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float m = (afx::luma(r, g, b) - 0.5f) * (C + 1) + 0.5f;
+        r += (m - r) * A, g += (m - g) * A, b += (m - b) * A;
+    });
+}
+
+void channelMixerReference(QImage &img, const QList<double> &v)
+{
+    float k[9];
+    for (int i = 0; i < 9; ++i)
+        k[i] = float(v[i] / 100);
+    afx::eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float R = r, G = g, B = b;
+        r = k[0] * R + k[1] * G + k[2] * B;
+        g = k[3] * R + k[4] * G + k[5] * B;
+        b = k[6] * R + k[7] * G + k[8] * B;
+    });
+}
+
 using Reference = void (*)(QImage &, const QList<double> &, double);
 
 // The effects whose reference takes no time.
@@ -276,6 +407,34 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"hueSaturation odd", "hueSaturation", {-93.7, 61, 45, 0}},
         {"hueSaturation colourize", "hueSaturation", {120, -40, 10, 1}},
         {"hueSaturation colourize back", "hueSaturation", {-180, 100, -70, 1}},
+        {"brightnessContrast neutral", "brightnessContrast", {0, 0}},
+        {"brightnessContrast up", "brightnessContrast", {20, 20}},
+        {"brightnessContrast down", "brightnessContrast", {-150, -100}},
+        {"brightnessContrast odd", "brightnessContrast", {77.3, 61.9}},
+        {"invert colour", "invert", {0, 0}},
+        {"invert red blended", "invert", {1, 30}},
+        {"invert green", "invert", {2, 0}},
+        {"invert blue half", "invert", {3, 50}},
+        {"invert brightness", "invert", {4, 12}},
+        {"solarize default", "solarize", {50}},
+        {"solarize none", "solarize", {100}},
+        {"solarize all", "solarize", {0}},
+        {"colourBalance neutral", "colourBalance", {0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"colourBalance mixed", "colourBalance", {20, 0, -30, 0, 20, 0, 100, -100, 45}},
+        {"vibrance default", "vibrance", {30, 0}},
+        {"vibrance both", "vibrance", {-100, 100}},
+        {"vibrance none", "vibrance", {0, -100}},
+        {"duotone default", "duotone", {230, 40, 100}},
+        {"duotone half", "duotone", {17, 300, 50}},
+        {"photoFilter default", "photoFilter", {35, 25, 1}},
+        {"photoFilter plain", "photoFilter", {200, 100, 0}},
+        {"photoFilter none", "photoFilter", {0, 0, 1}},
+        {"blackWhite default", "blackWhite", {100, 10}},
+        {"blackWhite half", "blackWhite", {50, -100}},
+        {"channelMixer neutral", "channelMixer", {100, 0, 0, 0, 100, 0, 0, 0, 100}},
+        {"channelMixer mixed", "channelMixer", {80, 20, 0, -50, 150, 30, 200, -200, 10}},
+        {"hueSaturation near full turn", "hueSaturation", {179.99, 3, 0, 0}},
+        {"hueSaturation colourize top", "hueSaturation", {180, 0, 0, 1}},
         {"lensDistortion barrel small", "lensDistortion", {-100, 50}},
         {"lensDistortion pincushion large", "lensDistortion", {100, 150}},
         {"lensDistortion scale only", "lensDistortion", {0, 73}},
@@ -305,6 +464,15 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
         {QStringLiteral("hueSaturation"), timeless<hueSaturationReference>},
         {QStringLiteral("filmGrain"), filmGrainReference},
         {QStringLiteral("addNoise"), addNoiseReference},
+        {QStringLiteral("brightnessContrast"), timeless<brightnessContrastReference>},
+        {QStringLiteral("invert"), timeless<invertReference>},
+        {QStringLiteral("solarize"), timeless<solarizeReference>},
+        {QStringLiteral("colourBalance"), timeless<colourBalanceReference>},
+        {QStringLiteral("vibrance"), timeless<vibranceReference>},
+        {QStringLiteral("duotone"), timeless<duotoneReference>},
+        {QStringLiteral("photoFilter"), timeless<photoFilterReference>},
+        {QStringLiteral("blackWhite"), timeless<blackWhiteReference>},
+        {QStringLiteral("channelMixer"), timeless<channelMixerReference>},
     };
     const Reference reference = references.value(id);
     QVERIFY(reference);

@@ -1,0 +1,198 @@
+#pragma once
+
+// Four-pixel forms of the per-pixel loops. Each lane does the same single
+// precision operations as the scalar code (no fused multiply-add on this
+// target), so the bytes are those of afx::eachPixel; the vector form only
+// removes the per-pixel branches and divisions.
+
+#include "editor/effects/afx.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace editor::vfx::fast {
+
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+typedef uint32_t U4 __attribute__((vector_size(16)));
+
+inline F4 splat(float v) { return F4{v, v, v, v}; }
+inline I4 splatI(int32_t v) { return I4{v, v, v, v}; }
+inline U4 splatU(uint32_t v) { return U4{v, v, v, v}; }
+
+// afx::clamp01: NaN to 0.
+inline F4 clamp01(F4 v)
+{
+    const F4 zero = splat(0.f), one = splat(1.f);
+    v = v >= zero ? v : zero;
+    return v > one ? one : v;
+}
+inline F4 vmax(F4 a, F4 b) { return a < b ? b : a; }
+inline F4 vmin(F4 a, F4 b) { return b < a ? b : a; }
+inline F4 vabs(F4 a) { return a < splat(0.f) ? -a : a; }
+inline F4 luma(F4 r, F4 g, F4 b) { return splat(0.2126f) * r + splat(0.7152f) * g + splat(0.0722f) * b; }
+inline F4 toFloat(I4 v) { return __builtin_convertvector(v, F4); }
+// Truncation, for values that fit an int.
+inline I4 toInt(F4 v) { return __builtin_convertvector(v, I4); }
+
+// afx::modulo(x, y) for x in [0, 8 y) exactly as its loop: n is the count of
+// thresholds k y (k = 1..7) at or below x.
+inline F4 moduloPositive(F4 x, float y)
+{
+    F4 n = splat(0.f);
+    for (int k = 1; k < 8; ++k) {
+        const F4 t = splat(float(k) * y);
+        n = x >= t ? splat(float(k)) : n;
+    }
+    return n == splat(0.f) ? x : x - n * splat(y);
+}
+
+// Where the pixel function runs: the four lanes' columns and the row.
+struct Spot {
+    I4 x;
+    int y;
+};
+
+// One pixel word group to straight colour; alpha 0 lanes give NaN, never written.
+inline void unpack(U4 p, F4 &fa, F4 &r, F4 &g, F4 &b)
+{
+    const I4 a = I4(p >> 24);
+    fa = toFloat(a);
+    const F4 inv = a < splatI(255) ? splat(1.f) / fa : splat(0.003921569f);
+    r = toFloat(I4((p >> 16) & 255u)) * inv;
+    g = toFloat(I4((p >> 8) & 255u)) * inv;
+    b = toFloat(I4(p & 255u)) * inv;
+}
+
+inline I4 back(F4 c, F4 fa, I4 a)
+{
+    const I4 v = toInt(fa * clamp01(c) + splat(0.5f));
+    return v > a ? a : v;
+}
+
+inline U4 pack(U4 p, F4 fa, F4 r, F4 g, F4 b)
+{
+    const I4 a = I4(p >> 24);
+    const U4 out = (U4(a) << 24) | (U4(back(r, fa, a)) << 16) | (U4(back(g, fa, a)) << 8) | U4(back(b, fa, a));
+    return a == splatI(0) ? p : out;
+}
+
+// afx::eachPixel with pixel(r, g, b, spot) on four pixels at a time.
+template<typename F>
+void eachPixel(QImage &picture, F pixel)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; x += 4) {
+                const int n = std::min(4, w - x);
+                U4 p = splatU(0);
+                __builtin_memcpy(&p, row + x, size_t(n) * 4);
+                if ((p[0] | p[1] | p[2] | p[3]) >> 24 == 0)
+                    continue;
+                F4 fa, r, g, b;
+                unpack(p, fa, r, g, b);
+                pixel(r, g, b, Spot{I4{x, x + 1, x + 2, x + 3}, y});
+                const U4 out = pack(p, fa, r, g, b);
+                __builtin_memcpy(row + x, &out, size_t(n) * 4);
+            }
+        }
+    });
+}
+
+// The afx::rgbToHsv of each lane.
+inline void rgbToHsv(F4 r, F4 g, F4 b, F4 &h, F4 &s, F4 &v)
+{
+    const F4 mx = vmax(vmax(r, g), b), mn = vmin(vmin(r, g), b);
+    const F4 d = mx - mn;
+    v = mx;
+    s = mx > splat(1e-6f) ? d / mx : splat(0.f);
+    // Lanes with d < 1e-6 take hue 0; the division there is never used.
+    const F4 dd = d < splat(1e-6f) ? splat(1.f) : d;
+    const F4 hr = splat(60.f) * moduloPositive((g - b) / dd + splat(6.f), 6.f);
+    const F4 hg = splat(60.f) * ((b - r) / dd + splat(2.f));
+    const F4 hb = splat(60.f) * ((r - g) / dd + splat(4.f));
+    h = mx == r ? hr : (mx == g ? hg : hb);
+    h = d < splat(1e-6f) ? splat(0.f) : h;
+}
+
+// afx::hsvToRgb for hues already in [0, 360).
+inline void hsvToRgbWrapped(F4 h, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
+{
+    // modulo(modulo(h, 360) + 360, 360) of a hue in [0, 360).
+    const F4 hh = moduloPositive(h + splat(360.f), 360.f);
+    const F4 C = s * v;
+    const F4 X = C * (splat(1.f) - vabs(moduloPositive(hh / splat(60.f), 2.f) - splat(1.f)));
+    const F4 zero = splat(0.f);
+    const auto pick = [&](F4 c0, F4 c1, F4 c2, F4 c3, F4 c4, F4 c5) {
+        return hh < splat(60.f) ? c0
+             : hh < splat(120.f) ? c1
+             : hh < splat(180.f) ? c2
+             : hh < splat(240.f) ? c3
+             : hh < splat(300.f) ? c4 : c5;
+    };
+    const F4 m = v - C;
+    r = pick(C, X, zero, zero, X, C) + m;
+    g = pick(X, C, C, X, zero, zero) + m;
+    b = pick(zero, zero, X, C, C, X) + m;
+}
+
+// A per-channel table: out[a * 256 + v] is the byte that eachPixel writes
+// for channel byte v of a pixel with alpha a under one curve.
+using ChannelTable = std::array<uint8_t, 256 * 256>;
+
+// The table of a curve, built once per key and kept for the next calls with
+// the same key (a few recent keys are kept; safe from any thread).
+template<typename Curve>
+std::shared_ptr<const ChannelTable> channelTable(const char *kind, const std::array<float, 6> &key, Curve curve)
+{
+    struct Entry {
+        const char *kind;
+        std::array<float, 6> key;
+        std::shared_ptr<const ChannelTable> table;
+    };
+    constexpr size_t kKept = 8;
+    static std::mutex lock;
+    static std::array<Entry, kKept> kept {};
+    static size_t next = 0;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const Entry &e : kept)
+            if (e.table && e.kind == kind && __builtin_memcmp(e.key.data(), key.data(), sizeof(float) * 6) == 0)
+                return e.table;
+    }
+    auto table = std::make_shared<ChannelTable>();
+    uint8_t *t = table->data();
+    for (int v = 0; v < 256; ++v)
+        t[v] = 0;
+    afx::inBands(256, [&](int a0, int a1) {
+        for (int a = std::max(a0, 1); a < a1; ++a) {
+            const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
+            const float fa = float(a);
+            uint8_t *out = t + a * 256;
+            for (int v = 0; v < 256; ++v) {
+                const uint32_t q = uint32_t(fa * afx::clamp01(curve(float(v) * inv)) + 0.5f);
+                out[v] = uint8_t(q > uint32_t(a) ? uint32_t(a) : q);
+            }
+        }
+    });
+    const std::lock_guard<std::mutex> guard(lock);
+    kept[next] = Entry{kind, key, table};
+    next = (next + 1) % kKept;
+    return table;
+}
+
+// Every visible pixel's three channels through the table.
+void applyChannelTable(QImage &picture, const ChannelTable &table);
+
+} // namespace editor::vfx::fast
