@@ -40,8 +40,8 @@ void hueSaturation(EffectCtx &c)
             hue = h + hueShift, sat = satScale * s;
         }
         // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
-        const F4 inner = hue >= splat(0.f) ? fast::moduloPositive(hue, 360.f) : hue;
-        const F4 wrapped = fast::moduloPositive(inner + splat(360.f), 360.f);
+        const F4 inner = hue >= splat(0.f) ? fast::moduloPositive<1>(hue, 360.f) : hue;
+        const F4 wrapped = fast::moduloPositive<2>(inner + splat(360.f), 360.f);
         fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
         if (L < 0)
             r *= darken, g *= darken, b *= darken;

@@ -40,12 +40,14 @@ inline F4 toFloat(I4 v) { return __builtin_convertvector(v, F4); }
 // Truncation, for values that fit an int.
 inline I4 toInt(F4 v) { return __builtin_convertvector(v, I4); }
 
-// afx::modulo(x, y) for x in [0, 8 y) exactly as its loop: n is the count of
-// thresholds k y (k = 1..7) at or below x.
+// afx::modulo(x, y) for x in [0, (K + 1) y), K < 8, exactly as its loop: n is
+// the count of thresholds k y (k = 1..K) at or below x.
+template<int K = 7>
 inline F4 moduloPositive(F4 x, float y)
 {
+    static_assert(K >= 1 && K < 8);
     F4 n = splat(0.f);
-    for (int k = 1; k < 8; ++k) {
+    for (int k = 1; k <= K; ++k) {
         const F4 t = splat(float(k) * y);
         n = x >= t ? splat(float(k)) : n;
     }
@@ -80,6 +82,54 @@ inline U4 pack(U4 p, F4 fa, F4 r, F4 g, F4 b)
     const I4 a = I4(p >> 24);
     const U4 out = (U4(a) << 24) | (U4(back(r, fa, a)) << 16) | (U4(back(g, fa, a)) << 8) | U4(back(b, fa, a));
     return a == splatI(0) ? p : out;
+}
+
+// afx::unpremultiply of each lane: alpha 0 gives black.
+inline void unpackAll(U4 p, F4 &r, F4 &g, F4 &b)
+{
+    F4 fa;
+    unpack(p, fa, r, g, b);
+    const auto clear = I4(p >> 24) == splatI(0);
+    const F4 zero = splat(0.f);
+    r = clear ? zero : r, g = clear ? zero : g, b = clear ? zero : b;
+}
+
+// afx::packPremultiplied of each lane.
+inline U4 packPremultiplied(F4 r, F4 g, F4 b, F4 a)
+{
+    const F4 ca = clamp01(a), k = splat(255.f), half = splat(0.5f);
+    const I4 A = toInt(ca * k + half);
+    const auto ch = [&](F4 c) {
+        const I4 v = toInt(clamp01(c) * ca * k + half);
+        return U4(v > A ? A : v);
+    };
+    return (U4(A) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+inline F4 sqrt4(F4 v) { return __builtin_ia32_sqrtps(v); }
+
+// f(p, spot) -> new words for every group of four words, the last group
+// padded with transparent words that are not written back.
+template<typename F>
+void eachWord(QImage &picture, F f)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; x += 4) {
+                const int n = std::min(4, w - x);
+                U4 p = splatU(0);
+                __builtin_memcpy(&p, row + x, size_t(n) * 4);
+                const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
+                __builtin_memcpy(row + x, &out, size_t(n) * 4);
+            }
+        }
+    });
 }
 
 // afx::eachPixel with pixel(r, g, b, spot) on four pixels at a time.
@@ -119,7 +169,7 @@ inline void rgbToHsv(F4 r, F4 g, F4 b, F4 &h, F4 &s, F4 &v)
     s = mx > splat(1e-6f) ? d / mx : splat(0.f);
     // Lanes with d < 1e-6 take hue 0; the division there is never used.
     const F4 dd = d < splat(1e-6f) ? splat(1.f) : d;
-    const F4 hr = splat(60.f) * moduloPositive((g - b) / dd + splat(6.f), 6.f);
+    const F4 hr = splat(60.f) * moduloPositive<1>((g - b) / dd + splat(6.f), 6.f);
     const F4 hg = splat(60.f) * ((b - r) / dd + splat(2.f));
     const F4 hb = splat(60.f) * ((r - g) / dd + splat(4.f));
     h = mx == r ? hr : (mx == g ? hg : hb);
@@ -129,10 +179,10 @@ inline void rgbToHsv(F4 r, F4 g, F4 b, F4 &h, F4 &s, F4 &v)
 // afx::hsvToRgb for hues already in [0, 360).
 inline void hsvToRgbWrapped(F4 h, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
 {
-    // modulo(modulo(h, 360) + 360, 360) of a hue in [0, 360).
-    const F4 hh = moduloPositive(h + splat(360.f), 360.f);
+    // modulo(modulo(h, 360) + 360, 360) of a hue in [0, 360); the sum may round to 720.
+    const F4 hh = moduloPositive<2>(h + splat(360.f), 360.f);
     const F4 C = s * v;
-    const F4 X = C * (splat(1.f) - vabs(moduloPositive(hh / splat(60.f), 2.f) - splat(1.f)));
+    const F4 X = C * (splat(1.f) - vabs(moduloPositive<3>(hh / splat(60.f), 2.f) - splat(1.f)));
     const F4 zero = splat(0.f);
     const auto pick = [&](F4 c0, F4 c1, F4 c2, F4 c3, F4 c4, F4 c5) {
         return hh < splat(60.f) ? c0

@@ -1,6 +1,7 @@
 // Generate: gradient ramp, vignette, lens flare, grid, fill colour.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <QColor>
 #include <QLinearGradient>
@@ -45,15 +46,22 @@ void vignette(EffectCtx &c)
     const float ua = std::fabs(amount);
     if (ua == 0)
         return;
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const float nx = (x + 0.5f) / W * 2 - 1, ny = (y + 0.5f) / H * 2 - 1;
-        const float gx = ((aspect - 1) * roundness + 1) * nx;
-        const float k = clamp01((std::sqrt(gx * gx + ny * ny) - size) / feather);
-        const float u = k * k * (3 - 2 * k) * ua;
+    using fast::F4;
+    using fast::splat;
+    const F4 vW = splat(W), two = splat(2.f), one = splat(1.f), half = splat(0.5f), three = splat(3.f);
+    const F4 stretch = splat((aspect - 1) * roundness + 1), vsize = splat(size), vfeather = splat(feather);
+    const F4 vua = splat(ua);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+        const F4 nx = (fast::toFloat(at.x) + half) / vW * two - one;
+        const float nyScalar = (float(at.y) + 0.5f) / H * 2 - 1;
+        const F4 ny = splat(nyScalar);
+        const F4 gx = stretch * nx;
+        const F4 k = fast::clamp01((fast::sqrt4(gx * gx + ny * ny) - vsize) / vfeather);
+        const F4 u = k * k * (three - two * k) * vua;
         if (amount >= 0)
-            r *= 1 - u, g *= 1 - u, b *= 1 - u;
+            r *= one - u, g *= one - u, b *= one - u;
         else
-            r += (1 - r) * u, g += (1 - g) * u, b += (1 - b) * u;
+            r += (one - r) * u, g += (one - g) * u, b += (one - b) * u;
     });
 }
 

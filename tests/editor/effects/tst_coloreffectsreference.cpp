@@ -1,6 +1,7 @@
 // The table-driven and four-pixel colour effects against the per-pixel code they replaced.
 
 #include "editor/effects/afx.h"
+#include "editor/effects/builtinrows.h"
 #include "editor/effects/pixelops.h"
 #include "editor/effects/videoeffects.h"
 
@@ -8,6 +9,8 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+
+#include <vector>
 
 using namespace editor;
 using namespace editor::vfx;
@@ -287,6 +290,128 @@ void channelMixerReference(QImage &img, const QList<double> &v)
     });
 }
 
+float smoothStep(float k) { return k * k * (3 - 2 * k); }
+
+void chromaKeyReference(QImage &img, const QList<double> &v)
+{
+    const int W = img.width(), H = img.height();
+    float R, G, B;
+    const int screen = qRound(v[0]);
+    if (screen == 1)
+        R = 0.12f, G = 0.72f, B = 0.25f;
+    else if (screen == 2)
+        R = 0.1f, G = 0.25f, B = 0.8f;
+    else if (screen == 3)
+        afx::hsvToRgb(wrapped(v[1]), 0.8f, 0.8f, R, G, B);
+    else
+        borderKeyColor(img, R, G, B);
+    const float Yk = 0.7152f * G + 0.2126f * R + 0.0722f * B;
+    const float Crk = (R - Yk) / 1.5748f, Cbk = (B - Yk) / 1.8556f;
+    const float L = std::max(std::sqrt(Crk * Crk + Cbk * Cbk), 0.02f);
+    const float ub = Cbk / L, ur = Crk / L;
+    const float spill = float(v[4] / 100);
+    const float hi = 1 - float(v[2] / 100) * 0.8f;
+    const float lo = hi - (float(v[3] / 100) * 0.6f + 0.04f);
+    std::vector<float> matte(size_t(W) * size_t(H), 0.f);
+    img.bits();
+    for (int y = 0; y < H; ++y) {
+        uint32_t *row = rowOf(img, y);
+        float *m = matte.data() + size_t(y) * size_t(W);
+        for (int x = 0; x < W; ++x) {
+            const uint32_t p = row[x];
+            const float a = float(p >> 24) / 255.f;
+            float r, g, b;
+            afx::unpremultiply(p, r, g, b);
+            const float Y = afx::luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
+            const float along = Cb * ub + Cr * ur;
+            const float k = clamp01((along / L - lo) / (hi - lo));
+            m[x] = (1 - smoothStep(k)) * a;
+            const float d = std::max(along, 0.f) * spill;
+            const float Cb2 = Cb - d * ub, Cr2 = Cr - d * ur;
+            const float b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
+            const float g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
+            row[x] = afx::packPremultiplied(r2, g2, b2, a);
+        }
+    }
+    const double ch = v[5];
+    if (std::fabs(ch) >= 0.3) {
+        QImage grey(W, H, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < H; ++y) {
+            uint32_t *row = rowOf(grey, y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t g = uint32_t(matte[size_t(y) * size_t(W) + size_t(x)] * 255.f + 0.5f);
+                row[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+            }
+        }
+        const QImage soft = gaussBlur(grey, std::fabs(ch), std::fabs(ch));
+        for (int y = 0; y < H; ++y) {
+            const uint32_t *row = rowOf(soft, y);
+            for (int x = 0; x < W; ++x) {
+                float &m = matte[size_t(y) * size_t(W) + size_t(x)];
+                const float u = float((row[x] >> 16) & 255) / 255.f;
+                if (ch > 0)
+                    m = std::min(smoothStep(clamp01((u - 0.5f) * 2)), m);
+                else
+                    m = std::max(smoothStep(clamp01(u * 2)), m);
+            }
+        }
+    }
+    const bool showMatte = qRound(v[6]) == 1;
+    for (int y = 0; y < H; ++y) {
+        uint32_t *row = rowOf(img, y);
+        const float *m = matte.data() + size_t(y) * size_t(W);
+        for (int x = 0; x < W; ++x) {
+            if (showMatte) {
+                const uint32_t g = uint32_t(m[x] * 255.f + 0.5f);
+                row[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
+            } else {
+                float r, g, b;
+                afx::unpremultiply(row[x], r, g, b);
+                row[x] = afx::packPremultiplied(r, g, b, m[x]);
+            }
+        }
+    }
+}
+
+void lumaKeyReference(QImage &img, const QList<double> &v)
+{
+    const bool light = qRound(v[0]) == 1;
+    const float thr = float(v[1] / 100), soft = std::max(float(v[2] / 100), 0.005f);
+    const int W = img.width();
+    img.bits();
+    for (int y = 0; y < img.height(); ++y) {
+        uint32_t *row = rowOf(img, y);
+        for (int x = 0; x < W; ++x) {
+            float r, g, b;
+            afx::unpremultiply(row[x], r, g, b);
+            const float Y = afx::luma(r, g, b);
+            const float keep = light ? 1 - smoothStep(clamp01((Y - (1 - thr - soft)) / soft))
+                                     : smoothStep(clamp01((Y - thr) / soft));
+            row[x] = afx::packPremultiplied(r, g, b, keep * float(row[x] >> 24) / 255.f);
+        }
+    }
+}
+
+void vignetteReference(QImage &img, const QList<double> &v)
+{
+    const float amount = float(v[0] / 100), size = float(v[1] / 100), roundness = float(v[2] / 100);
+    const float feather = std::max(float(v[3] / 100), 0.01f);
+    const float W = float(img.width()), H = float(img.height()), aspect = W / std::max(H, 1.f);
+    const float ua = std::fabs(amount);
+    if (ua == 0)
+        return;
+    afx::eachPixel(img, [&](int x, int y, float &r, float &g, float &b) {
+        const float nx = (x + 0.5f) / W * 2 - 1, ny = (y + 0.5f) / H * 2 - 1;
+        const float gx = ((aspect - 1) * roundness + 1) * nx;
+        const float k = clamp01((std::sqrt(gx * gx + ny * ny) - size) / feather);
+        const float u = k * k * (3 - 2 * k) * ua;
+        if (amount >= 0)
+            r *= 1 - u, g *= 1 - u, b *= 1 - u;
+        else
+            r += (1 - r) * u, g += (1 - g) * u, b += (1 - b) * u;
+    });
+}
+
 using Reference = void (*)(QImage &, const QList<double> &, double);
 
 // The effects whose reference takes no time.
@@ -435,6 +560,18 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"channelMixer mixed", "channelMixer", {80, 20, 0, -50, 150, 30, 200, -200, 10}},
         {"hueSaturation near full turn", "hueSaturation", {179.99, 3, 0, 0}},
         {"hueSaturation colourize top", "hueSaturation", {180, 0, 0, 1}},
+        {"chromaKey found", "chromaKey", {0, 120, 35, 25, 70, 0, 0}},
+        {"chromaKey green", "chromaKey", {1, 120, 35, 25, 70, 0, 0}},
+        {"chromaKey blue matte", "chromaKey", {2, 120, 80, 5, 0, 0, 1}},
+        {"chromaKey hue", "chromaKey", {3, 300, 10, 100, 100, 0, 0}},
+        {"chromaKey choked", "chromaKey", {1, 120, 35, 25, 70, 2, 0}},
+        {"chromaKey spread matte", "chromaKey", {1, 120, 35, 25, 70, -1.5, 1}},
+        {"lumaKey default", "lumaKey", {0, 15, 15}},
+        {"lumaKey light", "lumaKey", {1, 40, 0}},
+        {"lumaKey hard", "lumaKey", {0, 100, 100}},
+        {"vignette default", "vignette", {50, 45, 60, 55}},
+        {"vignette lighten", "vignette", {-100, 10, 0, 1}},
+        {"vignette round", "vignette", {73, 100, 100, 100}},
         {"lensDistortion barrel small", "lensDistortion", {-100, 50}},
         {"lensDistortion pincushion large", "lensDistortion", {100, 150}},
         {"lensDistortion scale only", "lensDistortion", {0, 73}},
@@ -473,6 +610,9 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
         {QStringLiteral("photoFilter"), timeless<photoFilterReference>},
         {QStringLiteral("blackWhite"), timeless<blackWhiteReference>},
         {QStringLiteral("channelMixer"), timeless<channelMixerReference>},
+        {QStringLiteral("chromaKey"), timeless<chromaKeyReference>},
+        {QStringLiteral("lumaKey"), timeless<lumaKeyReference>},
+        {QStringLiteral("vignette"), timeless<vignetteReference>},
     };
     const Reference reference = references.value(id);
     QVERIFY(reference);
