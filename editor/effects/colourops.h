@@ -20,6 +20,7 @@ namespace editor::vfx::fast {
 typedef float F4 __attribute__((vector_size(16)));
 typedef int32_t I4 __attribute__((vector_size(16)));
 typedef uint32_t U4 __attribute__((vector_size(16)));
+typedef char C16 __attribute__((vector_size(16)));
 
 inline F4 splat(float v) { return F4{v, v, v, v}; }
 inline I4 splatI(int32_t v) { return I4{v, v, v, v}; }
@@ -121,42 +122,67 @@ void eachWord(QImage &picture, F f)
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; x += 4) {
-                const int n = std::min(4, w - x);
-                U4 p = splatU(0);
-                __builtin_memcpy(&p, row + x, size_t(n) * 4);
+            int x = 0;
+            // Whole groups load and store as one vector each.
+            for (; x + 4 <= w; x += 4) {
+                U4 p;
+                __builtin_memcpy(&p, row + x, sizeof p);
                 const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
-                __builtin_memcpy(row + x, &out, size_t(n) * 4);
+                __builtin_memcpy(row + x, &out, sizeof out);
+            }
+            if (x < w) {
+                uint32_t tail[4] = {0, 0, 0, 0};
+                for (int i = x; i < w; ++i)
+                    tail[i - x] = row[i];
+                U4 p;
+                __builtin_memcpy(&p, tail, sizeof p);
+                const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
+                __builtin_memcpy(tail, &out, sizeof out);
+                for (int i = x; i < w; ++i)
+                    row[i] = tail[i - x];
             }
         }
     });
+}
+
+inline bool allOpaque(U4 p)
+{
+    const I4 full = I4(p >> 24) == splatI(255);
+    return __builtin_ia32_pmovmskb128(C16(full)) == 0xFFFF;
+}
+
+// unpack and pack for four opaque words: the same sums with alpha 255, where
+// the division is the constant and no byte can pass alpha.
+inline void unpackOpaque(U4 p, F4 &r, F4 &g, F4 &b)
+{
+    const F4 inv = splat(0.003921569f);
+    r = toFloat(I4((p >> 16) & 255u)) * inv;
+    g = toFloat(I4((p >> 8) & 255u)) * inv;
+    b = toFloat(I4(p & 255u)) * inv;
+}
+
+inline U4 packOpaque(F4 r, F4 g, F4 b)
+{
+    const F4 k = splat(255.f), half = splat(0.5f);
+    const auto ch = [&](F4 c) { return U4(toInt(k * clamp01(c) + half)); };
+    return splatU(0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
 }
 
 // afx::eachPixel with pixel(r, g, b, spot) on four pixels at a time.
 template<typename F>
 void eachPixel(QImage &picture, F pixel)
 {
-    const int w = picture.width();
-    uchar *bits = picture.bits();
-    if (!bits)
-        return;
-    const qsizetype stride = picture.bytesPerLine();
-    afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; x += 4) {
-                const int n = std::min(4, w - x);
-                U4 p = splatU(0);
-                __builtin_memcpy(&p, row + x, size_t(n) * 4);
-                if ((p[0] | p[1] | p[2] | p[3]) >> 24 == 0)
-                    continue;
-                F4 fa, r, g, b;
-                unpack(p, fa, r, g, b);
-                pixel(r, g, b, Spot{I4{x, x + 1, x + 2, x + 3}, y});
-                const U4 out = pack(p, fa, r, g, b);
-                __builtin_memcpy(row + x, &out, size_t(n) * 4);
-            }
+    eachWord(picture, [&](U4 p, const Spot &at) {
+        F4 r, g, b;
+        if (allOpaque(p)) {
+            unpackOpaque(p, r, g, b);
+            pixel(r, g, b, at);
+            return packOpaque(r, g, b);
         }
+        F4 fa;
+        unpack(p, fa, r, g, b);
+        pixel(r, g, b, at);
+        return pack(p, fa, r, g, b);
     });
 }
 
@@ -242,7 +268,9 @@ std::shared_ptr<const ChannelTable> channelTable(const char *kind, const std::ar
     return table;
 }
 
-// Every visible pixel's three channels through the table.
+// Every visible pixel's three channels through the table, or red, green
+// and blue each through its own.
 void applyChannelTable(QImage &picture, const ChannelTable &table);
+void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue);
 
 } // namespace editor::vfx::fast

@@ -14,12 +14,10 @@ using fast::splat;
 void brightnessContrast(EffectCtx &c)
 {
     const float b = float(c.v[0] / 255), k = float(c.v[1] / 100);
-    const F4 factor = splat(1 + (k >= 0 ? 2 * k : k)), half = splat(0.5f), lift = splat(b);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &bl, const fast::Spot &) {
-        r = (r - half) * factor + half + lift;
-        g = (g - half) * factor + half + lift;
-        bl = (bl - half) * factor + half + lift;
-    });
+    const float factor = 1 + (k >= 0 ? 2 * k : k);
+    const auto table = fast::channelTable("brightnessContrast", {b, factor, 0, 0, 0, 0},
+                                          [=](float x) { return (x - 0.5f) * factor + 0.5f + b; });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 void halftone(EffectCtx &c)
@@ -55,31 +53,37 @@ void halftone(EffectCtx &c)
 void invert(EffectCtx &c)
 {
     const int ch = choice(c.v[0]);
-    const F4 blend = splat(float(c.v[1] / 100)), one = splat(1.f), two = splat(2.f);
+    const float blend = float(c.v[1] / 100);
+    if (ch >= 0 && ch <= 3) {
+        // Each channel by itself: inverted and blended back, or kept.
+        const auto inverted = fast::channelTable("invert", {blend, 0, 0, 0, 0, 0}, [=](float x) {
+            const float xi = 1 - x;
+            return xi + (x - xi) * blend;
+        });
+        const auto kept = fast::channelTable("invertKeep", {blend, 0, 0, 0, 0, 0}, [=](float x) {
+            return x + (x - x) * blend;
+        });
+        fast::applyChannelTables(*c.img, ch == 0 || ch == 1 ? *inverted : *kept, ch == 0 || ch == 2 ? *inverted : *kept,
+                                 ch == 0 || ch == 3 ? *inverted : *kept);
+        return;
+    }
+    const F4 vblend = splat(blend), one = splat(1.f), two = splat(2.f);
     fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
         F4 ri = one - r, gi = one - g, bi = one - b;
-        if (ch == 1) {
-            gi = g, bi = b;
-        } else if (ch == 2) {
-            ri = r, bi = b;
-        } else if (ch == 3) {
-            ri = r, gi = g;
-        } else if (ch == 4) {
+        if (ch == 4) {
             const F4 o = one - two * fast::luma(r, g, b);
             ri = r + o, gi = g + o, bi = b + o;
         }
-        r = ri + (r - ri) * blend, g = gi + (g - gi) * blend, b = bi + (b - bi) * blend;
+        r = ri + (r - ri) * vblend, g = gi + (g - gi) * vblend, b = bi + (b - bi) * vblend;
     });
 }
 
 void solarize(EffectCtx &c)
 {
-    const F4 level = splat(float(c.v[0] / 100)), one = splat(1.f);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
-        r = r > level ? one - r : r;
-        g = g > level ? one - g : g;
-        b = b > level ? one - b : b;
-    });
+    const float level = float(c.v[0] / 100);
+    const auto table = fast::channelTable("solarize", {level, 0, 0, 0, 0, 0},
+                                          [=](float x) { return x > level ? 1 - x : x; });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 } // namespace
