@@ -1,6 +1,39 @@
 #include "editor/effects/colourops.h"
 
+#include <QColorSpace>
+
 namespace editor::vfx::fast {
+
+Passage::Passage(QImage &picture)
+    : m_picture(picture)
+{
+    if (picture.isNull())
+        return;
+    m_stride = picture.bytesPerLine();
+    if (picture.isDetached()) {
+        m_dst = picture.bits();
+        m_src = m_dst;
+        return;
+    }
+    m_out = QImage(picture.size(), picture.format());
+    if (m_out.isNull() || m_out.bytesPerLine() != m_stride)
+        return;
+    m_out.setDevicePixelRatio(picture.devicePixelRatio());
+    m_out.setDotsPerMeterX(picture.dotsPerMeterX());
+    m_out.setDotsPerMeterY(picture.dotsPerMeterY());
+    m_out.setOffset(picture.offset());
+    m_out.setColorSpace(picture.colorSpace());
+    for (const QString &key : picture.textKeys())
+        m_out.setText(key, picture.text(key));
+    m_src = picture.constBits();
+    m_dst = m_out.bits();
+}
+
+Passage::~Passage()
+{
+    if (m_dst && m_dst != m_src)
+        m_picture = std::move(m_out);
+}
 
 void applyChannelTable(QImage &picture, const ChannelTable &table)
 {
@@ -9,17 +42,17 @@ void applyChannelTable(QImage &picture, const ChannelTable &table)
 
 void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelTable &green, const ChannelTable &blue)
 {
-    uchar *bits = picture.bits();
-    if (!bits)
+    const Passage passage(picture);
+    if (!passage.ok())
         return;
     const uint8_t *tr = red.data(), *tg = green.data(), *tb = blue.data();
     const int w = picture.width();
-    const qsizetype stride = picture.bytesPerLine();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const uint32_t *in = passage.from(y);
+            uint32_t *row = passage.to(y);
             for (int x = 0; x < w; ++x) {
-                const uint32_t p = row[x];
+                const uint32_t p = in[x];
                 const uint32_t a = p >> 24;
                 const size_t at = size_t(a) * 256;
                 // Alpha 0 keeps its word: its row of the tables is never built.

@@ -109,31 +109,54 @@ inline U4 packPremultiplied(F4 r, F4 g, F4 b, F4 a)
 
 inline F4 sqrt4(F4 v) { return __builtin_ia32_sqrtps(v); }
 
+// Where a pass reads and writes its words: in place, or, when the picture
+// shares its pixels with another, from the shared pixels into a new buffer
+// that replaces them at the end (one pass instead of a copy and a pass).
+class Passage
+{
+public:
+    explicit Passage(QImage &picture);
+    ~Passage();
+    Passage(const Passage &) = delete;
+    Passage &operator=(const Passage &) = delete;
+
+    bool ok() const { return m_dst != nullptr; }
+    const uint32_t *from(int y) const { return reinterpret_cast<const uint32_t *>(m_src + m_stride * y); }
+    uint32_t *to(int y) const { return reinterpret_cast<uint32_t *>(m_dst + m_stride * y); }
+
+private:
+    QImage &m_picture;
+    QImage m_out;
+    const uchar *m_src = nullptr;
+    uchar *m_dst = nullptr;
+    qsizetype m_stride = 0;
+};
+
 // f(p, spot) -> new words for every group of four words, the last group
 // padded with transparent words that are not written back.
 template<typename F>
 void eachWord(QImage &picture, F f)
 {
     const int w = picture.width();
-    uchar *bits = picture.bits();
-    if (!bits)
+    const Passage passage(picture);
+    if (!passage.ok())
         return;
-    const qsizetype stride = picture.bytesPerLine();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const uint32_t *in = passage.from(y);
+            uint32_t *row = passage.to(y);
             int x = 0;
             // Whole groups load and store as one vector each.
             for (; x + 4 <= w; x += 4) {
                 U4 p;
-                __builtin_memcpy(&p, row + x, sizeof p);
+                __builtin_memcpy(&p, in + x, sizeof p);
                 const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
                 __builtin_memcpy(row + x, &out, sizeof out);
             }
             if (x < w) {
                 uint32_t tail[4] = {0, 0, 0, 0};
                 for (int i = x; i < w; ++i)
-                    tail[i - x] = row[i];
+                    tail[i - x] = in[i];
                 U4 p;
                 __builtin_memcpy(&p, tail, sizeof p);
                 const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});

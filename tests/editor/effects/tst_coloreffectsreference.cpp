@@ -621,6 +621,10 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
     reference(expected, clamped(id, values), t);
     const QImage got = run(id, values, source, t);
     QCOMPARE(got.size(), expected.size());
+    // The picture shared its pixels with source: they stay as they were, and
+    // a picture of its own gets the same bytes in place.
+    QVERIFY(source == picture(kind, size.width(), size.height()));
+    QVERIFY(run(id, values, source.copy(), t) == got);
     for (int y = 0; y < got.height(); ++y) {
         const auto *g = reinterpret_cast<const uint32_t *>(got.constScanLine(y));
         const auto *e = reinterpret_cast<const uint32_t *>(expected.constScanLine(y));
