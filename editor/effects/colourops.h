@@ -191,21 +191,29 @@ inline U4 packOpaque(F4 r, F4 g, F4 b)
     return splatU(0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
 }
 
+// pixel(r, g, b) on the straight colour of four words, written back as
+// afx::eachPixel writes it.
+template<typename F>
+inline U4 pixelWords(U4 p, F pixel)
+{
+    F4 r, g, b;
+    if (allOpaque(p)) {
+        unpackOpaque(p, r, g, b);
+        pixel(r, g, b);
+        return packOpaque(r, g, b);
+    }
+    F4 fa;
+    unpack(p, fa, r, g, b);
+    pixel(r, g, b);
+    return pack(p, fa, r, g, b);
+}
+
 // afx::eachPixel with pixel(r, g, b, spot) on four pixels at a time.
 template<typename F>
 void eachPixel(QImage &picture, F pixel)
 {
     eachWord(picture, [&](U4 p, const Spot &at) {
-        F4 r, g, b;
-        if (allOpaque(p)) {
-            unpackOpaque(p, r, g, b);
-            pixel(r, g, b, at);
-            return packOpaque(r, g, b);
-        }
-        F4 fa;
-        unpack(p, fa, r, g, b);
-        pixel(r, g, b, at);
-        return pack(p, fa, r, g, b);
+        return pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     });
 }
 

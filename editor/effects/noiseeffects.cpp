@@ -14,6 +14,17 @@ using fast::I4;
 using fast::U4;
 using fast::splat;
 
+// afx::hash01, inlined for the per-pixel loops.
+inline float hashUnit(uint32_t u)
+{
+    u ^= u >> 16;
+    u *= 0x7feb352du;
+    u ^= u >> 15;
+    u *= 0x846ca68bu;
+    u ^= u >> 16;
+    return float(u & 0xFFFFFFu) * (1.f / 16777216.f);
+}
+
 // hashUnit of each lane.
 inline F4 hashUnit4(U4 u)
 {
@@ -66,35 +77,77 @@ void filmGrain(EffectCtx &c)
     const float size = float(std::max(c.scale * c.v[1], 0.5));
     const float o = float(std::floor(std::min(c.t, 1e7) * 24) * 17.31);
     constexpr uint32_t P = 73856093u, Q = 19349663u;
-    // Columns as four-lane groups: cells and smoothed fractions apart.
-    const size_t W = size_t(std::max(c.img->width(), 0)), padded = (W + 3) / 4 * 4;
-    std::vector<uint32_t> colCells(padded, 0);
-    std::vector<float> colSmooth(padded, 0.f);
-    std::vector<NoiseAxis> rows(static_cast<size_t>(std::max(c.img->height(), 0)));
-    for (size_t x = 0; x < W; ++x) {
-        const NoiseAxis a = noiseAxis(float(x) / size + o, P);
-        colCells[x] = a.cell, colSmooth[x] = a.smooth;
-    }
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = noiseAxis(float(y) / size - o * 0.6f, Q);
+    const int W = std::max(c.img->width(), 0), H = std::max(c.img->height(), 0);
+    const size_t padded = (size_t(W) + 3) / 4 * 4;
+    std::vector<NoiseAxis> cols(padded);
+    std::vector<NoiseAxis> rows(static_cast<size_t>(H));
+    for (int x = 0; x < W; ++x)
+        cols[size_t(x)] = noiseAxis(float(x) / size + o, P);
+    for (int y = 0; y < H; ++y)
+        rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
-        const size_t x0 = size_t(at.x[0]);
-        U4 A;
-        F4 xs;
-        __builtin_memcpy(&A, colCells.data() + x0, sizeof A);
-        __builtin_memcpy(&xs, colSmooth.data() + x0, sizeof xs);
-        const NoiseAxis &row = rows[size_t(at.y)];
-        const U4 B = fast::splatU(row.cell), Bq = fast::splatU(row.cell + Q);
-        const F4 ys = splat(row.smooth);
-        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
-        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
-        const F4 top = c00 + (c10 - c00) * xs;
-        const F4 bottom = c01 + (c11 - c01) * xs;
-        const F4 n = top + (bottom - top) * ys;
-        const F4 Y = fast::luma(r, g, b);
-        const F4 d = (four * Y * (one - Y) + lift) * (n - half) * k;
-        r += d, g += d, b += d;
+    afx::inBands(H, [&](int y0, int y1) {
+        // The noise's two row lerps depend on the row's cell only, and a
+        // column's right-hand hash is the next cell's left-hand one: each
+        // hash is taken once per cell and the lerps once per row cell.
+        std::vector<float> top(padded, 0.f), bottom(padded, 0.f);
+        bool have = false;
+        uint32_t rowCell = 0;
+        for (int y = y0; y < y1; ++y) {
+            const NoiseAxis &ry = rows[size_t(y)];
+            if (!have || ry.cell != rowCell) {
+                have = true;
+                rowCell = ry.cell;
+                const uint32_t B = ry.cell, Bq = ry.cell + Q;
+                uint32_t lastA = 0;
+                float h00 = 0, h10 = 0, h01 = 0, h11 = 0;
+                bool known = false;
+                for (int x = 0; x < W; ++x) {
+                    const NoiseAxis &cx = cols[size_t(x)];
+                    const uint32_t A = cx.cell;
+                    if (!known || A != lastA) {
+                        if (known && A == lastA + P) {
+                            h00 = h10, h01 = h11;
+                        } else {
+                            h00 = hashUnit(A ^ B), h01 = hashUnit(A ^ Bq);
+                        }
+                        h10 = hashUnit((A + P) ^ B), h11 = hashUnit((A + P) ^ Bq);
+                        lastA = A, known = true;
+                    }
+                    top[size_t(x)] = h00 + (h10 - h00) * cx.smooth;
+                    bottom[size_t(x)] = h01 + (h11 - h01) * cx.smooth;
+                }
+            }
+            const F4 ys = splat(ry.smooth);
+            const uint32_t *in = passage.from(y);
+            uint32_t *out = passage.to(y);
+            for (int x = 0; x < W; x += 4) {
+                const int n = std::min(4, W - x);
+                U4 p = fast::splatU(0);
+                F4 t, b4;
+                __builtin_memcpy(&t, top.data() + x, sizeof t);
+                __builtin_memcpy(&b4, bottom.data() + x, sizeof b4);
+                if (n == 4)
+                    __builtin_memcpy(&p, in + x, sizeof p);
+                else
+                    for (int i = 0; i < n; ++i)
+                        p[i] = in[x + i];
+                const F4 noise = t + (b4 - t) * ys;
+                const U4 q = fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
+                    const F4 Y = fast::luma(r, g, b);
+                    const F4 d = (four * Y * (one - Y) + lift) * (noise - half) * k;
+                    r += d, g += d, b += d;
+                });
+                if (n == 4)
+                    __builtin_memcpy(out + x, &q, sizeof q);
+                else
+                    for (int i = 0; i < n; ++i)
+                        out[x + i] = q[i];
+            }
+        }
     });
 }
 
