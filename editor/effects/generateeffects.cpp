@@ -8,6 +8,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <emmintrin.h>
+
+#include <utility>
+
 namespace editor::vfx {
 
 namespace {
@@ -119,14 +123,39 @@ void lensFlare(EffectCtx &c)
             drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].color, 0.35, B);
         }
     }
-    combine(*c.img, flare, [](uint32_t p, uint32_t q, int, int) {
-        uint32_t a = p >> 24, out = 0;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
-            a = std::max(a, v);
-            out |= v << sh;
+    // Colour bytes add with saturation; alpha becomes the largest of the
+    // picture's alpha and the new colour bytes.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *in = passage.from(y);
+            uint32_t *out = passage.to(y);
+            const uint32_t *light = rowOf(std::as_const(flare), y);
+            int x = 0;
+            for (; x + 4 <= W; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(light + x));
+                const __m128i v = _mm_adds_epu8(p, q);
+                __m128i m = _mm_max_epu8(v, _mm_srli_epi32(v, 8));
+                m = _mm_max_epu8(m, _mm_srli_epi32(v, 16));
+                m = _mm_max_epu8(_mm_and_si128(m, _mm_set1_epi32(0xFF)), _mm_srli_epi32(p, 24));
+                const __m128i word = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)),
+                                                  _mm_slli_epi32(_mm_and_si128(m, _mm_set1_epi32(0xFF)), 24));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), word);
+            }
+            for (; x < W; ++x) {
+                const uint32_t p = in[x], q = light[x];
+                uint32_t a = p >> 24, word = 0;
+                for (int sh = 0; sh <= 16; sh += 8) {
+                    const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
+                    a = std::max(a, v);
+                    word |= v << sh;
+                }
+                out[x] = word | (a << 24);
+            }
         }
-        return out | (a << 24);
     });
 }
 

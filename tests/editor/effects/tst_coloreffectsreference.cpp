@@ -7,6 +7,9 @@
 
 #include "effectfixtures.h"
 
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -412,6 +415,67 @@ void vignetteReference(QImage &img, const QList<double> &v)
     });
 }
 
+void drawGlowReference(QPainter &p, QPointF centre, double r, QColor color, double strength, double B)
+{
+    QRadialGradient grad(centre, std::max(r, 1.0));
+    color.setAlphaF(float(std::clamp(strength * B, 0.0, 1.0)));
+    grad.setColorAt(0, color);
+    color.setAlphaF(0);
+    grad.setColorAt(1, color);
+    p.setBrush(grad);
+    p.drawEllipse(centre, r, r);
+}
+
+void lensFlareReference(QImage &img, const QList<double> &v)
+{
+    const double B = v[2] / 100;
+    if (!(B > 0))
+        return;
+    const int W = img.width(), H = img.height();
+    const QPointF C(W * v[0] / 100 + W / 2.0, H * v[1] / 100 + H / 2.0);
+    const int lens = qRound(v[3]);
+    const double m = std::min(W, H);
+    const QPointF P(W / 2.0, H / 2.0);
+    QImage flare(W, H, QImage::Format_ARGB32_Premultiplied);
+    flare.fill(Qt::transparent);
+    {
+        QPainter p(&flare);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        drawGlowReference(p, C, 0.45 * m, QColor(255, 220, 170), 0.55, B);
+        drawGlowReference(p, C, 0.08 * m, QColor(255, 255, 255), 1, B);
+        QLinearGradient streak(C.x() - m, C.y(), C.x() + m, C.y());
+        QColor sc = lens == 1 ? QColor(140, 190, 255) : QColor(255, 210, 160);
+        QColor clear = sc;
+        clear.setAlphaF(0);
+        sc.setAlphaF(float(std::clamp(0.5 * B, 0.0, 1.0)));
+        streak.setColorAt(0, clear);
+        streak.setColorAt(0.5, sc);
+        streak.setColorAt(1, clear);
+        p.fillRect(QRectF(C.x() - m, C.y() - 0.006 * m, 2 * m, 0.012 * m), streak);
+        const double at[6] = {1 - 0.35, 1 + 0.25, 1 + 0.55, 1 + 0.8, 1 + 1.25, 1 + 1.6};
+        const QColor colors[6] = {QColor(120, 255, 160), QColor(255, 140, 90), QColor(120, 160, 255),
+                                  QColor(255, 220, 120), QColor(200, 120, 255), QColor(120, 220, 255)};
+        for (int i = 0; i < 6; ++i) {
+            if (lens == 2 && (i % 2) == 1)
+                continue;
+            const double factor = ((7 * i) % 4) * 0.025 + 0.03;
+            const double rho = factor * m * (lens == 0 ? 1.4 : 1.0);
+            drawGlowReference(p, C + (P - C) * at[i], rho, colors[i], 0.35, B);
+        }
+    }
+    combine(img, flare, [](uint32_t p, uint32_t q, int, int) {
+        uint32_t a = p >> 24, out = 0;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
+            a = std::max(a, v);
+            out |= v << sh;
+        }
+        return out | (a << 24);
+    });
+}
+
 using Reference = void (*)(QImage &, const QList<double> &, double);
 
 // The effects whose reference takes no time.
@@ -572,6 +636,9 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"vignette default", "vignette", {50, 45, 60, 55}},
         {"vignette lighten", "vignette", {-100, 10, 0, 1}},
         {"vignette round", "vignette", {73, 100, 100, 100}},
+        {"lensFlare default", "lensFlare", {-25, -25, 100, 0}},
+        {"lensFlare zoom bright", "lensFlare", {30, -10, 300, 1}},
+        {"lensFlare prime", "lensFlare", {0, 40, 60, 2}},
         {"lensDistortion barrel small", "lensDistortion", {-100, 50}},
         {"lensDistortion pincushion large", "lensDistortion", {100, 150}},
         {"lensDistortion scale only", "lensDistortion", {0, 73}},
@@ -613,6 +680,7 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
         {QStringLiteral("chromaKey"), timeless<chromaKeyReference>},
         {QStringLiteral("lumaKey"), timeless<lumaKeyReference>},
         {QStringLiteral("vignette"), timeless<vignetteReference>},
+        {QStringLiteral("lensFlare"), timeless<lensFlareReference>},
     };
     const Reference reference = references.value(id);
     QVERIFY(reference);
