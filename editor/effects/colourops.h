@@ -33,6 +33,13 @@ inline F4 clamp01(F4 v)
     v = v >= zero ? v : zero;
     return v > one ? one : v;
 }
+// clamp01 where only the byte made from the value counts: maxps gives its
+// second operand for NaN, so NaN still goes to 0; a zero may lose its sign,
+// which no byte can show.
+inline F4 unitForByte(F4 v)
+{
+    return __builtin_ia32_minps(__builtin_ia32_maxps(v, splat(0.f)), splat(1.f));
+}
 inline F4 vmax(F4 a, F4 b) { return a < b ? b : a; }
 inline F4 vmin(F4 a, F4 b) { return b < a ? b : a; }
 inline F4 vabs(F4 a) { return a < splat(0.f) ? -a : a; }
@@ -74,7 +81,7 @@ inline void unpack(U4 p, F4 &fa, F4 &r, F4 &g, F4 &b)
 
 inline I4 back(F4 c, F4 fa, I4 a)
 {
-    const I4 v = toInt(fa * clamp01(c) + splat(0.5f));
+    const I4 v = toInt(fa * unitForByte(c) + splat(0.5f));
     return v > a ? a : v;
 }
 
@@ -98,10 +105,10 @@ inline void unpackAll(U4 p, F4 &r, F4 &g, F4 &b)
 // afx::packPremultiplied of each lane.
 inline U4 packPremultiplied(F4 r, F4 g, F4 b, F4 a)
 {
-    const F4 ca = clamp01(a), k = splat(255.f), half = splat(0.5f);
+    const F4 ca = unitForByte(a), k = splat(255.f), half = splat(0.5f);
     const I4 A = toInt(ca * k + half);
     const auto ch = [&](F4 c) {
-        const I4 v = toInt(clamp01(c) * ca * k + half);
+        const I4 v = toInt(unitForByte(c) * ca * k + half);
         return U4(v > A ? A : v);
     };
     return (U4(A) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
@@ -187,7 +194,7 @@ inline void unpackOpaque(U4 p, F4 &r, F4 &g, F4 &b)
 inline U4 packOpaque(F4 r, F4 g, F4 b)
 {
     const F4 k = splat(255.f), half = splat(0.5f);
-    const auto ch = [&](F4 c) { return U4(toInt(k * clamp01(c) + half)); };
+    const auto ch = [&](F4 c) { return U4(toInt(k * unitForByte(c) + half)); };
     return splatU(0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
 }
 
