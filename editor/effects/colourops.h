@@ -233,10 +233,12 @@ inline void rgbToHsv(F4 r, F4 g, F4 b, F4 &h, F4 &s, F4 &v)
     s = mx > splat(1e-6f) ? d / mx : splat(0.f);
     // Lanes with d < 1e-6 take hue 0; the division there is never used.
     const F4 dd = d < splat(1e-6f) ? splat(1.f) : d;
-    const F4 hr = splat(60.f) * moduloPositive<1>((g - b) / dd + splat(6.f), 6.f);
-    const F4 hg = splat(60.f) * ((b - r) / dd + splat(2.f));
-    const F4 hb = splat(60.f) * ((r - g) / dd + splat(4.f));
-    h = mx == r ? hr : (mx == g ? hg : hb);
+    // One division a lane: the numerator and offset of the lane's own case.
+    const auto isR = mx == r, isG = mx == g;
+    const F4 num = isR ? g - b : (isG ? b - r : r - g);
+    const F4 off = isR ? splat(6.f) : (isG ? splat(2.f) : splat(4.f));
+    const F4 q = num / dd + off;
+    h = splat(60.f) * (isR ? moduloPositive<1>(q, 6.f) : q);
     h = d < splat(1e-6f) ? splat(0.f) : h;
 }
 
