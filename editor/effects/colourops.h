@@ -92,16 +92,6 @@ inline U4 pack(U4 p, F4 fa, F4 r, F4 g, F4 b)
     return a == splatI(0) ? p : out;
 }
 
-// afx::unpremultiply of each lane: alpha 0 gives black.
-inline void unpackAll(U4 p, F4 &r, F4 &g, F4 &b)
-{
-    F4 fa;
-    unpack(p, fa, r, g, b);
-    const auto clear = I4(p >> 24) == splatI(0);
-    const F4 zero = splat(0.f);
-    r = clear ? zero : r, g = clear ? zero : g, b = clear ? zero : b;
-}
-
 // afx::packPremultiplied of each lane.
 inline U4 packPremultiplied(F4 r, F4 g, F4 b, F4 a)
 {
@@ -196,6 +186,20 @@ inline U4 packOpaque(F4 r, F4 g, F4 b)
     const F4 k = splat(255.f), half = splat(0.5f);
     const auto ch = [&](F4 c) { return U4(toInt(k * unitForByte(c) + half)); };
     return splatU(0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+// afx::unpremultiply of each lane: alpha 0 gives black.
+inline void unpackAll(U4 p, F4 &r, F4 &g, F4 &b)
+{
+    if (allOpaque(p)) {
+        unpackOpaque(p, r, g, b);
+        return;
+    }
+    F4 fa;
+    unpack(p, fa, r, g, b);
+    const auto clear = I4(p >> 24) == splatI(0);
+    const F4 zero = splat(0.f);
+    r = clear ? zero : r, g = clear ? zero : g, b = clear ? zero : b;
 }
 
 // pixel(r, g, b) on the straight colour of four words, written back as

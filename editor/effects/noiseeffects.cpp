@@ -93,7 +93,9 @@ void filmGrain(EffectCtx &c)
         // The noise's two row lerps depend on the row's cell only, and a
         // column's right-hand hash is the next cell's left-hand one: each
         // hash is taken once per cell and the lerps once per row cell.
-        std::vector<float> top(padded, 0.f), bottom(padded, 0.f);
+        thread_local std::vector<float> top, bottom;
+        top.assign(padded, 0.f);
+        bottom.assign(padded, 0.f);
         bool have = false;
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
