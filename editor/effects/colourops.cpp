@@ -4,6 +4,28 @@
 
 namespace editor::vfx::fast {
 
+namespace {
+
+thread_local int t_plain = 0;
+
+} // namespace
+
+ScopedPlainVectors::ScopedPlainVectors()
+{
+    ++t_plain;
+}
+
+ScopedPlainVectors::~ScopedPlainVectors()
+{
+    --t_plain;
+}
+
+bool detail::wideRows()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2 && t_plain == 0;
+}
+
 Passage::Passage(QImage &picture)
     : m_picture(picture)
 {

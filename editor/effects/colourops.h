@@ -129,6 +129,63 @@ private:
     qsizetype m_stride = 0;
 };
 
+// While one lives, the passes started on this thread use the baseline
+// instructions only, so tests can compare them with the wider ones.
+class ScopedPlainVectors
+{
+public:
+    ScopedPlainVectors();
+    ~ScopedPlainVectors();
+    ScopedPlainVectors(const ScopedPlainVectors &) = delete;
+    ScopedPlainVectors &operator=(const ScopedPlainVectors &) = delete;
+};
+
+namespace detail {
+
+// Whether this thread's passes may use the AVX2 form of the row loop.
+bool wideRows();
+
+template<typename F>
+__attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
+{
+    int x = 0;
+    // Whole groups load and store as one vector each.
+    for (; x + 4 <= w; x += 4) {
+        U4 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
+        __builtin_memcpy(row + x, &out, sizeof out);
+    }
+    if (x < w) {
+        uint32_t tail[4] = {0, 0, 0, 0};
+        for (int i = x; i < w; ++i)
+            tail[i - x] = in[i];
+        U4 p;
+        __builtin_memcpy(&p, tail, sizeof p);
+        const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
+        __builtin_memcpy(tail, &out, sizeof out);
+        for (int i = x; i < w; ++i)
+            row[i] = tail[i - x];
+    }
+}
+
+// The same loop with everything it calls inlined, once for the baseline and
+// once with AVX2 encodings (blends, 32-bit multiplies). Neither enables fused
+// multiply-add, so both give the same bytes.
+template<typename F>
+__attribute__((flatten)) void plainRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
+{
+    wordRow(in, row, w, y, f);
+}
+
+template<typename F>
+__attribute__((target("avx2"), flatten)) void wideRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
+{
+    wordRow(in, row, w, y, f);
+}
+
+} // namespace detail
+
 // f(p, spot) -> new words for every group of four words, the last group
 // padded with transparent words that are not written back.
 template<typename F>
@@ -138,29 +195,13 @@ void eachWord(QImage &picture, F f)
     const Passage passage(picture);
     if (!passage.ok())
         return;
+    const bool wide = detail::wideRows();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const uint32_t *in = passage.from(y);
-            uint32_t *row = passage.to(y);
-            int x = 0;
-            // Whole groups load and store as one vector each.
-            for (; x + 4 <= w; x += 4) {
-                U4 p;
-                __builtin_memcpy(&p, in + x, sizeof p);
-                const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
-                __builtin_memcpy(row + x, &out, sizeof out);
-            }
-            if (x < w) {
-                uint32_t tail[4] = {0, 0, 0, 0};
-                for (int i = x; i < w; ++i)
-                    tail[i - x] = in[i];
-                U4 p;
-                __builtin_memcpy(&p, tail, sizeof p);
-                const U4 out = f(p, Spot{I4{x, x + 1, x + 2, x + 3}, y});
-                __builtin_memcpy(tail, &out, sizeof out);
-                for (int i = x; i < w; ++i)
-                    row[i] = tail[i - x];
-            }
+            if (wide)
+                detail::wideRow(passage.from(y), passage.to(y), w, y, f);
+            else
+                detail::plainRow(passage.from(y), passage.to(y), w, y, f);
         }
     });
 }

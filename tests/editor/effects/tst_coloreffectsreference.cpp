@@ -2,6 +2,7 @@
 
 #include "editor/effects/afx.h"
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/pixelops.h"
 #include "editor/effects/videoeffects.h"
 
@@ -693,6 +694,11 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
     // a picture of its own gets the same bytes in place.
     QVERIFY(source == picture(kind, size.width(), size.height()));
     QVERIFY(run(id, values, source.copy(), t) == got);
+    {
+        // The baseline form of the four-pixel loops writes the same bytes as the wider one.
+        const fast::ScopedPlainVectors plain;
+        QVERIFY(run(id, values, source, t) == got);
+    }
     for (int y = 0; y < got.height(); ++y) {
         const auto *g = reinterpret_cast<const uint32_t *>(got.constScanLine(y));
         const auto *e = reinterpret_cast<const uint32_t *>(expected.constScanLine(y));
