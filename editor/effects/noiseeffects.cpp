@@ -89,6 +89,7 @@ void filmGrain(EffectCtx &c)
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two row lerps depend on the row's cell only, and a
         // column's right-hand hash is the next cell's left-hand one: each
@@ -124,31 +125,21 @@ void filmGrain(EffectCtx &c)
                 }
             }
             const F4 ys = splat(ry.smooth);
-            const uint32_t *in = passage.from(y);
-            uint32_t *out = passage.to(y);
-            for (int x = 0; x < W; x += 4) {
-                const int n = std::min(4, W - x);
-                U4 p = fast::splatU(0);
+            auto grain = [&](U4 p, const fast::Spot &at) {
                 F4 t, b4;
-                __builtin_memcpy(&t, top.data() + x, sizeof t);
-                __builtin_memcpy(&b4, bottom.data() + x, sizeof b4);
-                if (n == 4)
-                    __builtin_memcpy(&p, in + x, sizeof p);
-                else
-                    for (int i = 0; i < n; ++i)
-                        p[i] = in[x + i];
+                __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
+                __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
                 const F4 noise = t + (b4 - t) * ys;
-                const U4 q = fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
+                return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
                     const F4 Y = fast::luma(r, g, b);
                     const F4 d = (four * Y * (one - Y) + lift) * (noise - half) * k;
                     r += d, g += d, b += d;
                 });
-                if (n == 4)
-                    __builtin_memcpy(out + x, &q, sizeof q);
-                else
-                    for (int i = 0; i < n; ++i)
-                        out[x + i] = q[i];
-            }
+            };
+            if (wide)
+                fast::detail::wideRow(passage.from(y), passage.to(y), W, y, grain);
+            else
+                fast::detail::plainRow(passage.from(y), passage.to(y), W, y, grain);
         }
     });
 }
