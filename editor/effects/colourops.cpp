@@ -79,7 +79,7 @@ void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelT
                 const size_t at = size_t(a) * 256;
                 // Alpha 0 keeps its word: its row of the tables is never built.
                 const uint32_t q = (a << 24) | (uint32_t(tr[at + ((p >> 16) & 255)]) << 16)
-                                   | (uint32_t(tg[at + ((p >> 8) & 255)]) << 8) | tb[at + (p & 255)];
+                    | (uint32_t(tg[at + ((p >> 8) & 255)]) << 8) | tb[at + (p & 255)];
                 row[x] = a == 0 ? p : q;
             }
         }

@@ -22,9 +22,18 @@ typedef int32_t I4 __attribute__((vector_size(16)));
 typedef uint32_t U4 __attribute__((vector_size(16)));
 typedef char C16 __attribute__((vector_size(16)));
 
-inline F4 splat(float v) { return F4{v, v, v, v}; }
-inline I4 splatI(int32_t v) { return I4{v, v, v, v}; }
-inline U4 splatU(uint32_t v) { return U4{v, v, v, v}; }
+inline F4 splat(float v)
+{
+    return F4{v, v, v, v};
+}
+inline I4 splatI(int32_t v)
+{
+    return I4{v, v, v, v};
+}
+inline U4 splatU(uint32_t v)
+{
+    return U4{v, v, v, v};
+}
 
 // afx::clamp01: NaN to 0.
 inline F4 clamp01(F4 v)
@@ -40,17 +49,35 @@ inline F4 unitForByte(F4 v)
 {
     return __builtin_ia32_minps(__builtin_ia32_maxps(v, splat(0.f)), splat(1.f));
 }
-inline F4 vmax(F4 a, F4 b) { return a < b ? b : a; }
-inline F4 vmin(F4 a, F4 b) { return b < a ? b : a; }
-inline F4 vabs(F4 a) { return a < splat(0.f) ? -a : a; }
-inline F4 luma(F4 r, F4 g, F4 b) { return splat(0.2126f) * r + splat(0.7152f) * g + splat(0.0722f) * b; }
-inline F4 toFloat(I4 v) { return __builtin_convertvector(v, F4); }
+inline F4 vmax(F4 a, F4 b)
+{
+    return a < b ? b : a;
+}
+inline F4 vmin(F4 a, F4 b)
+{
+    return b < a ? b : a;
+}
+inline F4 vabs(F4 a)
+{
+    return a < splat(0.f) ? -a : a;
+}
+inline F4 luma(F4 r, F4 g, F4 b)
+{
+    return splat(0.2126f) * r + splat(0.7152f) * g + splat(0.0722f) * b;
+}
+inline F4 toFloat(I4 v)
+{
+    return __builtin_convertvector(v, F4);
+}
 // Truncation, for values that fit an int.
-inline I4 toInt(F4 v) { return __builtin_convertvector(v, I4); }
+inline I4 toInt(F4 v)
+{
+    return __builtin_convertvector(v, I4);
+}
 
 // afx::modulo(x, y) for x in [0, (K + 1) y), K < 8, exactly as its loop: n is
 // the count of thresholds k y (k = 1..K) at or below x.
-template<int K = 7>
+template <int K = 7>
 inline F4 moduloPositive(F4 x, float y)
 {
     static_assert(K >= 1 && K < 8);
@@ -63,7 +90,8 @@ inline F4 moduloPositive(F4 x, float y)
 }
 
 // Where the pixel function runs: the four lanes' columns and the row.
-struct Spot {
+struct Spot
+{
     I4 x;
     int y;
 };
@@ -104,7 +132,10 @@ inline U4 packPremultiplied(F4 r, F4 g, F4 b, F4 a)
     return (U4(A) << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
 }
 
-inline F4 sqrt4(F4 v) { return __builtin_ia32_sqrtps(v); }
+inline F4 sqrt4(F4 v)
+{
+    return __builtin_ia32_sqrtps(v);
+}
 
 // Where a pass reads and writes its words: in place, or, when the picture
 // shares its pixels with another, from the shared pixels into a new buffer
@@ -145,7 +176,7 @@ namespace detail {
 // Whether this thread's passes may use the AVX2 form of the row loop.
 bool wideRows();
 
-template<typename F>
+template <typename F>
 __attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
 {
     int x = 0;
@@ -172,13 +203,13 @@ __attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t 
 // The same loop with everything it calls inlined, once for the baseline and
 // once with AVX2 encodings (blends, 32-bit multiplies). Neither enables fused
 // multiply-add, so both give the same bytes.
-template<typename F>
+template <typename F>
 __attribute__((flatten)) void plainRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
 {
     wordRow(in, row, w, y, f);
 }
 
-template<typename F>
+template <typename F>
 __attribute__((target("avx2"), flatten)) void wideRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
 {
     wordRow(in, row, w, y, f);
@@ -188,7 +219,7 @@ __attribute__((target("avx2"), flatten)) void wideRow(const uint32_t *in, uint32
 
 // f(p, spot) -> new words for every group of four words, the last group
 // padded with transparent words that are not written back.
-template<typename F>
+template <typename F>
 void eachWord(QImage &picture, F f)
 {
     const int w = picture.width();
@@ -245,7 +276,7 @@ inline void unpackAll(U4 p, F4 &r, F4 &g, F4 &b)
 
 // pixel(r, g, b) on the straight colour of four words, written back as
 // afx::eachPixel writes it.
-template<typename F>
+template <typename F>
 inline U4 pixelWords(U4 p, F pixel)
 {
     F4 r, g, b;
@@ -261,12 +292,11 @@ inline U4 pixelWords(U4 p, F pixel)
 }
 
 // afx::eachPixel with pixel(r, g, b, spot) on four pixels at a time.
-template<typename F>
+template <typename F>
 void eachPixel(QImage &picture, F pixel)
 {
-    eachWord(picture, [&](U4 p, const Spot &at) {
-        return pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
-    });
+    eachWord(picture,
+             [&](U4 p, const Spot &at) { return pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); }); });
 }
 
 // The afx::rgbToHsv of each lane.
@@ -297,10 +327,11 @@ inline void hsvToRgbWrapped(F4 h, F4 s, F4 v, F4 &r, F4 &g, F4 &b)
     const F4 zero = splat(0.f);
     const auto pick = [&](F4 c0, F4 c1, F4 c2, F4 c3, F4 c4, F4 c5) {
         return hh < splat(60.f) ? c0
-             : hh < splat(120.f) ? c1
-             : hh < splat(180.f) ? c2
-             : hh < splat(240.f) ? c3
-             : hh < splat(300.f) ? c4 : c5;
+            : hh < splat(120.f) ? c1
+            : hh < splat(180.f) ? c2
+            : hh < splat(240.f) ? c3
+            : hh < splat(300.f) ? c4
+                                : c5;
     };
     const F4 m = v - C;
     r = pick(C, X, zero, zero, X, C) + m;
@@ -314,17 +345,18 @@ using ChannelTable = std::array<uint8_t, 256 * 256>;
 
 // The table of a curve, built once per key and kept for the next calls with
 // the same key (a few recent keys are kept; safe from any thread).
-template<typename Curve>
+template <typename Curve>
 std::shared_ptr<const ChannelTable> channelTable(const char *kind, const std::array<float, 6> &key, Curve curve)
 {
-    struct Entry {
+    struct Entry
+    {
         const char *kind;
         std::array<float, 6> key;
         std::shared_ptr<const ChannelTable> table;
     };
     constexpr size_t kKept = 8;
     static std::mutex lock;
-    static std::array<Entry, kKept> kept {};
+    static std::array<Entry, kKept> kept{};
     static size_t next = 0;
     {
         const std::lock_guard<std::mutex> guard(lock);

@@ -55,8 +55,9 @@ void TestToolSheets::initTestCase()
     // A folder two levels below one that does not exist yet.
     m_folder = m_home.filePath(QStringLiteral("new/sheets"));
     QVERIFY(!QDir(m_home.filePath(QStringLiteral("new"))).exists());
-    const testsupport::ProgramRun run = testsupport::runProgram(
-        QStringLiteral("JorvEditor"), {QStringLiteral("--toolsheets"), m_folder}, m_home, 240000);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"), {QStringLiteral("--toolsheets"), m_folder}, m_home,
+                                240000);
     QCOMPARE(run.code, 0);
     QCOMPARE(run.out, QString());
 }
@@ -113,7 +114,8 @@ void TestToolSheets::programWritesBothSheets()
         const QImage cells[] = {before, at1, toolSample(tool, kCell, 2.0, nullptr, afx::ToolBodies{}),
                                 toolSample(tool, kCell, 3.5, nullptr, afx::ToolBodies{})};
         for (int k = 0; k < 4; ++k)
-            QVERIFY2(sheet.copy(QRect(QPoint(k * kCell.width(), y), kCell)) == cells[k].convertToFormat(QImage::Format_RGB32),
+            QVERIFY2(sheet.copy(QRect(QPoint(k * kCell.width(), y), kCell))
+                         == cells[k].convertToFormat(QImage::Format_RGB32),
                      qPrintable(QStringLiteral("row %1 column %2").arg(row).arg(k)));
 
         // The caption band: white text from 6 pixels in, on the sheet's background.
