@@ -215,6 +215,19 @@ __attribute__((target("avx2"), flatten)) void wideRow(const uint32_t *in, uint32
     wordRow(in, row, w, y, f);
 }
 
+// f() with everything it calls inlined, for work beside the row loops.
+template<typename F>
+__attribute__((flatten)) void plainCall(F &f)
+{
+    f();
+}
+
+template<typename F>
+__attribute__((target("avx2"), flatten)) void wideCall(F &f)
+{
+    f();
+}
+
 } // namespace detail
 
 // f(p, spot) -> new words for every group of four words, the last group

@@ -79,10 +79,13 @@ void filmGrain(EffectCtx &c)
     constexpr uint32_t P = 73856093u, Q = 19349663u;
     const int W = std::max(c.img->width(), 0), H = std::max(c.img->height(), 0);
     const size_t padded = (size_t(W) + 3) / 4 * 4;
-    std::vector<NoiseAxis> cols(padded);
+    std::vector<uint32_t> colCells(padded, 0);
+    std::vector<float> colSmooth(padded, 0.f);
     std::vector<NoiseAxis> rows(static_cast<size_t>(H));
-    for (int x = 0; x < W; ++x)
-        cols[size_t(x)] = noiseAxis(float(x) / size + o, P);
+    for (int x = 0; x < W; ++x) {
+        const NoiseAxis a = noiseAxis(float(x) / size + o, P);
+        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth;
+    }
     for (int y = 0; y < H; ++y)
         rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
     const fast::Passage passage(*c.img);
@@ -91,9 +94,8 @@ void filmGrain(EffectCtx &c)
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
     const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
-        // The noise's two row lerps depend on the row's cell only, and a
-        // column's right-hand hash is the next cell's left-hand one: each
-        // hash is taken once per cell and the lerps once per row cell.
+        // The noise's two lerps along a row depend on the row's cell only:
+        // they are found once per row cell, four columns at a time.
         thread_local std::vector<float> top, bottom;
         top.assign(padded, 0.f);
         bottom.assign(padded, 0.f);
@@ -101,45 +103,41 @@ void filmGrain(EffectCtx &c)
         uint32_t rowCell = 0;
         for (int y = y0; y < y1; ++y) {
             const NoiseAxis &ry = rows[size_t(y)];
-            if (!have || ry.cell != rowCell) {
-                have = true;
-                rowCell = ry.cell;
-                const uint32_t B = ry.cell, Bq = ry.cell + Q;
-                uint32_t lastA = 0;
-                float h00 = 0, h10 = 0, h01 = 0, h11 = 0;
-                bool known = false;
-                for (int x = 0; x < W; ++x) {
-                    const NoiseAxis &cx = cols[size_t(x)];
-                    const uint32_t A = cx.cell;
-                    if (!known || A != lastA) {
-                        if (known && A == lastA + P) {
-                            h00 = h10, h01 = h11;
-                        } else {
-                            h00 = hashUnit(A ^ B), h01 = hashUnit(A ^ Bq);
-                        }
-                        h10 = hashUnit((A + P) ^ B), h11 = hashUnit((A + P) ^ Bq);
-                        lastA = A, known = true;
+            auto rowWork = [&] {
+                if (!have || ry.cell != rowCell) {
+                    have = true;
+                    rowCell = ry.cell;
+                    const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                    for (size_t x = 0; x < padded; x += 4) {
+                        U4 A;
+                        F4 xs;
+                        __builtin_memcpy(&A, colCells.data() + x, sizeof A);
+                        __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
+                        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+                        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
+                        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+                        __builtin_memcpy(top.data() + x, &t, sizeof t);
+                        __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
                     }
-                    top[size_t(x)] = h00 + (h10 - h00) * cx.smooth;
-                    bottom[size_t(x)] = h01 + (h11 - h01) * cx.smooth;
                 }
-            }
-            const F4 ys = splat(ry.smooth);
-            auto grain = [&](U4 p, const fast::Spot &at) {
-                F4 t, b4;
-                __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
-                __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
-                const F4 noise = t + (b4 - t) * ys;
-                return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
-                    const F4 Y = fast::luma(r, g, b);
-                    const F4 d = (four * Y * (one - Y) + lift) * (noise - half) * k;
-                    r += d, g += d, b += d;
-                });
+                const F4 ys = splat(ry.smooth);
+                auto grain = [&](U4 p, const fast::Spot &at) {
+                    F4 t, b4;
+                    __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
+                    __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
+                    const F4 noise = t + (b4 - t) * ys;
+                    return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
+                        const F4 Y = fast::luma(r, g, b);
+                        const F4 d = (four * Y * (one - Y) + lift) * (noise - half) * k;
+                        r += d, g += d, b += d;
+                    });
+                };
+                fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
             if (wide)
-                fast::detail::wideRow(passage.from(y), passage.to(y), W, y, grain);
+                fast::detail::wideCall(rowWork);
             else
-                fast::detail::plainRow(passage.from(y), passage.to(y), W, y, grain);
+                fast::detail::plainCall(rowWork);
         }
     });
 }
