@@ -90,10 +90,13 @@ void lensFlare(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     const double m = std::min(W, H);
     const QPointF P(W / 2.0, H / 2.0);
-    QImage flare(W, H, QImage::Format_ARGB32_Premultiplied);
-    flare.fill(Qt::transparent);
-    {
-        QPainter p(&flare);
+    // The light of rows [y0, y1) drawn into its own band picture: the bands
+    // are drawn at once, each shifted by whole rows, which leaves every
+    // pixel as one full-size drawing gives it.
+    const auto drawLight = [&](QImage &band, int y0) {
+        band.fill(Qt::transparent);
+        QPainter p(&band);
+        p.translate(0, -y0);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -122,17 +125,19 @@ void lensFlare(EffectCtx &c)
             const double rho = factor * m * (lens == 0 ? 1.4 : 1.0);
             drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].color, 0.35, B);
         }
-    }
+    };
     // Colour bytes add with saturation; alpha becomes the largest of the
     // picture's alpha and the new colour bytes.
     const fast::Passage passage(*c.img);
     if (!passage.ok())
         return;
     afx::inBands(H, [&](int y0, int y1) {
+        QImage flare(W, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+        drawLight(flare, y0);
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = passage.from(y);
             uint32_t *out = passage.to(y);
-            const uint32_t *light = rowOf(std::as_const(flare), y);
+            const uint32_t *light = rowOf(std::as_const(flare), y - y0);
             int x = 0;
             for (; x + 4 <= W; x += 4) {
                 const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));

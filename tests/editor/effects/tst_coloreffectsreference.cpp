@@ -547,7 +547,36 @@ class TestEffectReferenceH11 : public QObject
 private slots:
     void sameBytesAsPerPixelCode_data();
     void sameBytesAsPerPixelCode();
+    void lensFlareBandsDrawAsOnePicture_data();
+    void lensFlareBandsDrawAsOnePicture();
 };
+
+void TestEffectReferenceH11::lensFlareBandsDrawAsOnePicture_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bands");
+    for (const QSize &size : {QSize(640, 360), QSize(1280, 720), QSize(333, 1001)})
+        for (const int bands : {1, 7, 16}) {
+            QTest::addRow("wide %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{-25, -25, 100, 0} << size << bands;
+            QTest::addRow("zoom %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{37, 12, 250, 1} << size << bands;
+        }
+}
+
+// The light drawn band by band, shifted by whole rows, equals one drawing of the whole picture.
+void TestEffectReferenceH11::lensFlareBandsDrawAsOnePicture()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QSize, size);
+    QFETCH(int, bands);
+    const QImage source = effecttest::opaqueScene(size.width(), size.height());
+    QImage expected = source;
+    lensFlareReference(expected, values);
+    const afx::ScopedBandCount count(bands);
+    QVERIFY(run(QStringLiteral("lensFlare"), values, source, 0) == expected);
+}
 
 void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
 {
