@@ -10,6 +10,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <utility>
 
 namespace editor::vfx {
@@ -180,13 +181,27 @@ void grid(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     if (color.alpha() == 0 || W == 0 || H == 0)
         return;
-    QPainter p(c.img);
-    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (double x = std::fmod(W * 0.5, a); x < W; x += a)
-        p.drawLine(QPointF(x, 0), QPointF(x, H));
-    for (double y = std::fmod(H * 0.5, a); y < H; y += a)
-        p.drawLine(QPointF(0, y), QPointF(W, y));
+    // Each band of rows is drawn by its own painter on those rows of the
+    // picture, shifted by whole rows; a shared picture's rows are copied into
+    // the new buffer by the band that draws them.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const qsizetype stride = c.img->bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        uint32_t *first = passage.to(y0);
+        if (passage.from(y0) != first)
+            std::memcpy(first, passage.from(y0), size_t(stride) * size_t(y1 - y0));
+        QImage band(reinterpret_cast<uchar *>(first), W, y1 - y0, stride, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&band);
+        p.translate(0, -y0);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+            p.drawLine(QPointF(x, 0), QPointF(x, H));
+        for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+            p.drawLine(QPointF(0, y), QPointF(W, y));
+    });
 }
 
 void fillColor(EffectCtx &c)

@@ -477,6 +477,31 @@ void lensFlareReference(QImage &img, const QList<double> &v)
     });
 }
 
+void gridReference(QImage &img, const QList<double> &v)
+{
+    QColor color = Qt::white;
+    const int kind = qRound(v[3]);
+    if (kind == 1)
+        color = Qt::black;
+    else if (kind == 2) {
+        float r, g, b;
+        afx::hsvToRgb(wrapped(v[4]), 0.8f, 1, r, g, b);
+        color = QColor::fromRgbF(r, g, b);
+    }
+    color.setAlphaF(float(std::clamp(v[2] / 100, 0.0, 1.0)));
+    const double a = std::max(v[0], 2.0), width = std::max(v[1], 0.5);
+    const int W = img.width(), H = img.height();
+    if (color.alpha() == 0 || W == 0 || H == 0)
+        return;
+    QPainter p(&img);
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+        p.drawLine(QPointF(x, 0), QPointF(x, H));
+    for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+        p.drawLine(QPointF(0, y), QPointF(W, y));
+}
+
 using Reference = void (*)(QImage &, const QList<double> &, double);
 
 // The effects whose reference takes no time.
@@ -549,7 +574,39 @@ private slots:
     void sameBytesAsPerPixelCode();
     void lensFlareBandsDrawAsOnePicture_data();
     void lensFlareBandsDrawAsOnePicture();
+    void gridBandsDrawAsOnePicture_data();
+    void gridBandsDrawAsOnePicture();
 };
+
+void TestEffectReferenceH11::gridBandsDrawAsOnePicture_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("bands");
+    for (const QSize &size : {QSize(640, 360), QSize(1920, 1080), QSize(333, 1001)})
+        for (const int bands : {1, 7, 16}) {
+            QTest::addRow("default %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{80, 2, 60, 0, 190} << size << bands;
+            QTest::addRow("thin %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{9.3, 0.7, 100, 2, 40} << size << bands;
+            QTest::addRow("wide %dx%d in %d", size.width(), size.height(), bands)
+                << QList<double>{47, 5.5, 30, 1, 0} << size << bands;
+        }
+}
+
+// The lines drawn band by band, shifted by whole rows, equal one drawing of the whole picture.
+void TestEffectReferenceH11::gridBandsDrawAsOnePicture()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(QSize, size);
+    QFETCH(int, bands);
+    const QImage source = effecttest::translucentScene(size.width(), size.height());
+    QImage expected = source;
+    gridReference(expected, values);
+    const afx::ScopedBandCount count(bands);
+    QVERIFY(run(QStringLiteral("grid"), values, source, 0) == expected);
+    QVERIFY(run(QStringLiteral("grid"), values, source.copy(), 0) == expected);
+}
 
 void TestEffectReferenceH11::lensFlareBandsDrawAsOnePicture_data()
 {
@@ -669,6 +726,11 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode_data()
         {"lensFlare default", "lensFlare", {-25, -25, 100, 0}},
         {"lensFlare zoom bright", "lensFlare", {30, -10, 300, 1}},
         {"lensFlare prime", "lensFlare", {0, 40, 60, 2}},
+        {"grid default", "grid", {80, 2, 60, 0, 190}},
+        {"grid fine black", "grid", {7, 0.5, 100, 1, 0}},
+        {"grid thin hue", "grid", {13, 1, 35, 2, 300}},
+        {"grid odd", "grid", {31.7, 1.3, 80, 0, 0}},
+        {"grid wide", "grid", {50, 7.5, 45, 2, 20}},
         {"lensDistortion barrel small", "lensDistortion", {-100, 50}},
         {"lensDistortion pincushion large", "lensDistortion", {100, 150}},
         {"lensDistortion scale only", "lensDistortion", {0, 73}},
@@ -711,6 +773,7 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
         {QStringLiteral("lumaKey"), timeless<lumaKeyReference>},
         {QStringLiteral("vignette"), timeless<vignetteReference>},
         {QStringLiteral("lensFlare"), timeless<lensFlareReference>},
+        {QStringLiteral("grid"), timeless<gridReference>},
     };
     const Reference reference = references.value(id);
     QVERIFY(reference);
