@@ -120,25 +120,31 @@ void chromaKey(EffectCtx &c)
     });
     {
         QImage grey(W, H, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < H; ++y) {
-            uint32_t *row = rowOf(grey, y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t v = uint32_t(matte[size_t(y) * size_t(W) + size_t(x)] * 255.f + 0.5f);
-                row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+        uchar *greyBits = grey.bits();
+        const qsizetype greyStride = grey.bytesPerLine();
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                auto *row = reinterpret_cast<uint32_t *>(greyBits + greyStride * y);
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t v = uint32_t(matte[size_t(y) * size_t(W) + size_t(x)] * 255.f + 0.5f);
+                    row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
+                }
             }
-        }
+        });
         const QImage soft = gaussBlur(grey, std::fabs(ch), std::fabs(ch));
-        for (int y = 0; y < H; ++y) {
-            const uint32_t *row = rowOf(soft, y);
-            for (int x = 0; x < W; ++x) {
-                float &m = matte[size_t(y) * size_t(W) + size_t(x)];
-                const float u = float((row[x] >> 16) & 255) / 255.f;
-                if (ch > 0)
-                    m = std::min(smooth(clamp01((u - 0.5f) * 2)), m);
-                else
-                    m = std::max(smooth(clamp01(u * 2)), m);
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t *row = rowOf(soft, y);
+                for (int x = 0; x < W; ++x) {
+                    float &m = matte[size_t(y) * size_t(W) + size_t(x)];
+                    const float u = float((row[x] >> 16) & 255) / 255.f;
+                    if (ch > 0)
+                        m = std::min(smooth(clamp01((u - 0.5f) * 2)), m);
+                    else
+                        m = std::max(smooth(clamp01(u * 2)), m);
+                }
             }
-        }
+        });
     }
     fast::eachWord(img, [&](U4 p, const fast::Spot &at) {
         F4 m = splat(0.f);
