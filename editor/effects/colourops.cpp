@@ -68,20 +68,37 @@ void applyChannelTables(QImage &picture, const ChannelTable &red, const ChannelT
     if (!passage.ok())
         return;
     const uint8_t *tr = red.data(), *tg = green.data(), *tb = blue.data();
+    const uint8_t *r255 = tr + 255 * 256, *g255 = tg + 255 * 256, *b255 = tb + 255 * 256;
     const int w = picture.width();
     afx::inBands(picture.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = passage.from(y);
             uint32_t *row = passage.to(y);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = in[x];
+            const auto general = [&](int i) {
+                const uint32_t p = in[i];
                 const uint32_t a = p >> 24;
                 const size_t at = size_t(a) * 256;
                 // Alpha 0 keeps its word: its row of the tables is never built.
                 const uint32_t q = (a << 24) | (uint32_t(tr[at + ((p >> 16) & 255)]) << 16)
                     | (uint32_t(tg[at + ((p >> 8) & 255)]) << 8) | tb[at + (p & 255)];
-                row[x] = a == 0 ? p : q;
+                row[i] = a == 0 ? p : q;
+            };
+            int x = 0;
+            for (; x + 4 <= w; x += 4) {
+                if ((in[x] & in[x + 1] & in[x + 2] & in[x + 3]) < 0xFF000000u) {
+                    for (int i = x; i < x + 4; ++i)
+                        general(i);
+                    continue;
+                }
+                // Four opaque words read the tables' last rows directly.
+                for (int i = x; i < x + 4; ++i) {
+                    const uint32_t p = in[i];
+                    row[i] = 0xFF000000u | (uint32_t(r255[(p >> 16) & 255]) << 16)
+                        | (uint32_t(g255[(p >> 8) & 255]) << 8) | b255[p & 255];
+                }
             }
+            for (; x < w; ++x)
+                general(x);
         }
     });
 }
