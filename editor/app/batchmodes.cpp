@@ -3,6 +3,7 @@
 #include "editor/app/datafolder.h"
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
+#include "editor/catalog/picturesheets.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -41,7 +42,6 @@ const MissingPart kMissing[] = {
     {"mousetest", "the editor window and its timeline"},
     {"makepresets", "effect packs"},
     {"threedtest", "3D layers"},
-    {"toolsheets", "the picture sheets"},
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
     {"colourtest", "colour grading"},
@@ -195,6 +195,11 @@ int keyTestMode(const QString &dataFolder)
     printLine(failures.isEmpty() ? QStringLiteral("keyboard: all ok")
                                  : QStringLiteral("keyboard: %1 failed").arg(failures.size()));
     return failures.isEmpty() ? 0 : 1;
+}
+
+int toolSheetsMode(const EditorContext &context, const QString &folder)
+{
+    return writeToolSheets(context, folder) ? 0 : 1;
 }
 
 int notBuiltMode(const QString &mode)

@@ -5,6 +5,8 @@
 
 namespace editor {
 
+class EditorContext;
+
 // A whole line on standard output, UTF-8, flushed at once.
 void printLine(const QString &text);
 
@@ -17,6 +19,10 @@ int runUpdateCheck(const QString &dataDirOption);
 // the file back as it was); returns the failures.
 QStringList runKeyTest(const QString &dataFolder);
 int keyTestMode(const QString &dataFolder);
+
+// Writes the two advanced-tool sheets into the folder (made with its
+// parents); 0, or 1 when the context has no tool-sheet source.
+int toolSheetsMode(const EditorContext &context, const QString &folder);
 
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.

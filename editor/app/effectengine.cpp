@@ -1,5 +1,6 @@
 #include "editor/app/effectengine.h"
 
+#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
@@ -69,6 +70,15 @@ void installEffectEngine(EditorContext &context)
         [effects](QImage &picture, const FxEffect &fx, double frame, double t, double scale, int seed) {
             effects->runForScript(picture, fx, frame, t, scale, seed);
         });
+
+    context.registerAdvancedToolLookup([](const QString &id) { return afx::toolIndex(id); });
+    ToolSheetSource sheets;
+    sheets.toolsInGroup = [](int group, int *first) { return afx::toolsInGroup(group, first); };
+    sheets.toolTitle = [](int index) { return afx::toolTitle(index); };
+    sheets.toolSample = [](int index, QSize size, double seconds, QImage *before) {
+        return toolSample(index, size, seconds, before, afx::ToolBodies{});
+    };
+    context.registerToolSheetSource(sheets);
 }
 
 } // namespace editor

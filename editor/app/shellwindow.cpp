@@ -202,6 +202,8 @@ int runEditor(int argc, char **argv)
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
+    if (later == QLatin1String("toolsheets"))
+        return toolSheetsMode(*context, cl.value("toolsheets"));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())

@@ -1,8 +1,7 @@
 // Colour correction: per-pixel effects on straight colour.
 
 #include "editor/effects/builtinrows.h"
-
-#include <array>
+#include "editor/effects/colourops.h"
 
 namespace editor::vfx {
 
@@ -10,87 +9,59 @@ namespace {
 
 using afx::clamp01;
 using afx::luma;
-
-// Runs curve(x) on each straight channel of every visible pixel, as eachPixel
-// does. A channel's straight value and its written byte depend only on its
-// byte and the alpha, so the curve is evaluated once per such pair into a
-// table instead of three times per pixel; the bytes are the same.
-template<typename F>
-void eachChannel(QImage &picture, F curve)
-{
-    uchar *bits = picture.bits();
-    if (!bits)
-        return;
-    thread_local std::array<uint8_t, 256 * 256> table;
-    uint8_t *t = table.data();
-    afx::inBands(256, [&](int a0, int a1) {
-        for (int a = std::max(a0, 1); a < a1; ++a) {
-            const float inv = a < 255 ? 1.f / float(a) : 0.003921569f;
-            const float fa = float(a);
-            uint8_t *out = t + a * 256;
-            for (int v = 0; v < 256; ++v) {
-                const uint32_t q = uint32_t(fa * clamp01(curve(float(v) * inv)) + 0.5f);
-                out[v] = uint8_t(q > uint32_t(a) ? uint32_t(a) : q);
-            }
-        }
-    });
-    const int w = picture.width();
-    const qsizetype stride = picture.bytesPerLine();
-    afx::inBands(picture.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t a = p >> 24;
-                if (a == 0)
-                    continue;
-                const uint8_t *out = t + a * 256;
-                row[x] = (a << 24) | (uint32_t(out[(p >> 16) & 255]) << 16) | (uint32_t(out[(p >> 8) & 255]) << 8)
-                         | out[p & 255];
-            }
-        }
-    });
-}
+using fast::F4;
+using fast::splat;
 
 void levels(EffectCtx &c)
 {
     const float ib = float(c.v[0] / 255), iw = float(c.v[1] / 255), g = float(std::max(c.v[2], 0.1));
     const float ob = float(c.v[3] / 255), ow = float(c.v[4] / 255);
     const float span = std::max(iw - ib, 0.001f), inv = 1.f / g;
-    eachChannel(*c.img, [&](float x) { return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob; });
+    const auto table = fast::channelTable("levels", {ib, span, inv, ob, ow, 0}, [=](float x) {
+        return std::pow(clamp01((x - ib) / span), inv) * (ow - ob) + ob;
+    });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 void hueSaturation(EffectCtx &c)
 {
     const float H = float(c.v[0]), S = float(c.v[1] / 100), L = float(c.v[2] / 100);
     const bool colorize = choice(c.v[3]) == 1;
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        float h, s, val;
-        afx::rgbToHsv(r, g, b, h, s, val);
-        float hue, sat;
-        if (colorize)
-            hue = H + 180.f, sat = 0.5f + 0.5f * S;
-        else
-            hue = h + H, sat = (S + 1.f) * s;
-        afx::hsvToRgb(afx::modulo(afx::modulo(hue, 360.f) + 360.f, 360.f), clamp01(sat), clamp01(val), r, g, b);
+    const F4 colorHue = splat(H + 180.f), colorSat = splat(0.5f + 0.5f * S);
+    const F4 hueShift = splat(H), satScale = splat(S + 1.f);
+    const F4 darken = splat(1 + L), lighten = splat(L);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        F4 h, s, val;
+        fast::rgbToHsv(r, g, b, h, s, val);
+        F4 hue, sat;
+        if (colorize) {
+            hue = colorHue, sat = colorSat;
+        } else {
+            hue = h + hueShift, sat = satScale * s;
+        }
+        // modulo(modulo(hue, 360) + 360, 360) for hues in [-180, 540].
+        const F4 inner = hue >= splat(0.f) ? fast::moduloPositive<1>(hue, 360.f) : hue;
+        const F4 wrapped = fast::moduloPositive<2>(inner + splat(360.f), 360.f);
+        fast::hsvToRgbWrapped(wrapped, fast::clamp01(sat), fast::clamp01(val), r, g, b);
         if (L < 0)
-            r *= 1 + L, g *= 1 + L, b *= 1 + L;
+            r *= darken, g *= darken, b *= darken;
         else
-            r += (1 - r) * L, g += (1 - g) * L, b += (1 - b) * L;
+            r += (splat(1.f) - r) * lighten, g += (splat(1.f) - g) * lighten, b += (splat(1.f) - b) * lighten;
     });
 }
 
 void colorBalance(EffectCtx &c)
 {
-    float k[9];
+    F4 k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = float(c.v[size_t(i)] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float Y = luma(r, g, b);
-        const float ws = (1 - Y) * (1 - Y), wh = Y * Y, wm = std::max(1 - ws - wh, 0.f);
-        r += 0.35f * (k[0] * ws + k[3] * wm + k[6] * wh);
-        g += 0.35f * (k[1] * ws + k[4] * wm + k[7] * wh);
-        b += 0.35f * (k[2] * ws + k[5] * wm + k[8] * wh);
+        k[i] = splat(float(c.v[size_t(i)] / 100));
+    const F4 one = splat(1.f), share = splat(0.35f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 Y = fast::luma(r, g, b);
+        const F4 ws = (one - Y) * (one - Y), wh = Y * Y, wm = fast::vmax(one - ws - wh, splat(0.f));
+        r += share * (k[0] * ws + k[3] * wm + k[6] * wh);
+        g += share * (k[1] * ws + k[4] * wm + k[7] * wh);
+        b += share * (k[2] * ws + k[5] * wm + k[8] * wh);
     });
 }
 
@@ -98,22 +69,22 @@ void exposure(EffectCtx &c)
 {
     const float gain = float(std::pow(2.0, c.v[0])), offset = float(c.v[1]);
     const float inv = 1.f / float(std::max(c.v[2], 0.1));
-    auto f = [&](float x) {
+    const auto table = fast::channelTable("exposure", {gain, offset, inv, 0, 0, 0}, [=](float x) {
         const float lin = x <= 0.04045f ? x / 12.92f : std::pow((x + 0.055f) / 1.055f, 2.4f);
         const float e = std::max(lin * gain + offset, 0.f);
         const float s = e <= 0.0031308f ? e * 12.92f : 1.055f * std::pow(e, 0.41666666f) - 0.055f;
         return std::pow(clamp01(s), inv);
-    };
-    eachChannel(*c.img, f);
+    });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 void vibrance(EffectCtx &c)
 {
-    const float V = float(c.v[0] / 100), S = float(c.v[1] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float spread = std::max({r, g, b}) - std::min({r, g, b});
-        const float k = std::max((1 - spread) * V + 1 + S, 0.f);
-        const float Y = luma(r, g, b);
+    const F4 V = splat(float(c.v[0] / 100)), S = splat(float(c.v[1] / 100)), one = splat(1.f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 spread = fast::vmax(fast::vmax(r, g), b) - fast::vmin(fast::vmin(r, g), b);
+        const F4 k = fast::vmax((one - spread) * V + one + S, splat(0.f));
+        const F4 Y = fast::luma(r, g, b);
         r = (r - Y) * k + Y, g = (g - Y) * k + Y, b = (b - Y) * k + Y;
     });
 }
@@ -123,12 +94,14 @@ void duotone(EffectCtx &c)
     float sr, sg, sb, hr, hg, hb;
     afx::hsvToRgb(wrapHue(c.v[0]), 0.85f, 0.2f, sr, sg, sb);
     afx::hsvToRgb(wrapHue(c.v[1]), 0.35f, 1.0f, hr, hg, hb);
-    const float A = float(c.v[2] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float Y = luma(r, g, b);
-        r += (sr + (hr - sr) * Y - r) * A;
-        g += (sg + (hg - sg) * Y - g) * A;
-        b += (sb + (hb - sb) * Y - b) * A;
+    const F4 A = splat(float(c.v[2] / 100));
+    const F4 s0 = splat(sr), s1 = splat(sg), s2 = splat(sb);
+    const F4 d0 = splat(hr - sr), d1 = splat(hg - sg), d2 = splat(hb - sb);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 Y = fast::luma(r, g, b);
+        r += (s0 + d0 * Y - r) * A;
+        g += (s1 + d1 * Y - g) * A;
+        b += (s2 + d2 * Y - b) * A;
     });
 }
 
@@ -138,15 +111,16 @@ void photoFilter(EffectCtx &c)
     afx::hsvToRgb(wrapHue(c.v[0]), 0.9f, 1.0f, fr, fg, fb);
     const float D = float(c.v[1] / 100);
     const bool keep = choice(c.v[2]) == 1;
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float Y = luma(r, g, b);
-        float r2 = ((fr - 1) * D + 1) * r, g2 = ((fg - 1) * D + 1) * g, b2 = ((fb - 1) * D + 1) * b;
+    const F4 kr = splat((fr - 1) * D + 1), kg = splat((fg - 1) * D + 1), kb = splat((fb - 1) * D + 1);
+    const F4 floor = splat(0.0001f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 Y = fast::luma(r, g, b);
+        F4 r2 = kr * r, g2 = kg * g, b2 = kb * b;
         if (keep) {
-            const float Y2 = luma(r2, g2, b2);
-            if (Y2 > 0.0001f) {
-                const float k = Y / Y2;
-                r2 *= k, g2 *= k, b2 *= k;
-            }
+            const F4 Y2 = fast::luma(r2, g2, b2);
+            const auto lit = Y2 > floor;
+            const F4 k = Y / (lit ? Y2 : splat(1.f));
+            r2 = lit ? r2 * k : r2, g2 = lit ? g2 * k : g2, b2 = lit ? b2 * k : b2;
         }
         r = r2, g = g2, b = b2;
     });
@@ -154,20 +128,20 @@ void photoFilter(EffectCtx &c)
 
 void blackWhite(EffectCtx &c)
 {
-    const float A = float(c.v[0] / 100), C = float(c.v[1] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float m = (luma(r, g, b) - 0.5f) * (C + 1) + 0.5f;
+    const F4 A = splat(float(c.v[0] / 100)), C = splat(float(c.v[1] / 100) + 1), half = splat(0.5f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 m = (fast::luma(r, g, b) - half) * C + half;
         r += (m - r) * A, g += (m - g) * A, b += (m - b) * A;
     });
 }
 
 void channelMixer(EffectCtx &c)
 {
-    float k[9];
+    F4 k[9];
     for (int i = 0; i < 9; ++i)
-        k[i] = float(c.v[size_t(i)] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        const float R = r, G = g, B = b;
+        k[i] = splat(float(c.v[size_t(i)] / 100));
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        const F4 R = r, G = g, B = b;
         r = k[0] * R + k[1] * G + k[2] * B;
         g = k[3] * R + k[4] * G + k[5] * B;
         b = k[6] * R + k[7] * G + k[8] * B;

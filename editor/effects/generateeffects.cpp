@@ -1,11 +1,17 @@
 // Generate: gradient ramp, vignette, lens flare, grid, fill colour.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <QColor>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <emmintrin.h>
+
+#include <cstring>
+#include <utility>
 
 namespace editor::vfx {
 
@@ -45,15 +51,22 @@ void vignette(EffectCtx &c)
     const float ua = std::fabs(amount);
     if (ua == 0)
         return;
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const float nx = (x + 0.5f) / W * 2 - 1, ny = (y + 0.5f) / H * 2 - 1;
-        const float gx = ((aspect - 1) * roundness + 1) * nx;
-        const float k = clamp01((std::sqrt(gx * gx + ny * ny) - size) / feather);
-        const float u = k * k * (3 - 2 * k) * ua;
+    using fast::F4;
+    using fast::splat;
+    const F4 vW = splat(W), two = splat(2.f), one = splat(1.f), half = splat(0.5f), three = splat(3.f);
+    const F4 stretch = splat((aspect - 1) * roundness + 1), vsize = splat(size), vfeather = splat(feather);
+    const F4 vua = splat(ua);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+        const F4 nx = (fast::toFloat(at.x) + half) / vW * two - one;
+        const float nyScalar = (float(at.y) + 0.5f) / H * 2 - 1;
+        const F4 ny = splat(nyScalar);
+        const F4 gx = stretch * nx;
+        const F4 k = fast::clamp01((fast::sqrt4(gx * gx + ny * ny) - vsize) / vfeather);
+        const F4 u = k * k * (three - two * k) * vua;
         if (amount >= 0)
-            r *= 1 - u, g *= 1 - u, b *= 1 - u;
+            r *= one - u, g *= one - u, b *= one - u;
         else
-            r += (1 - r) * u, g += (1 - g) * u, b += (1 - b) * u;
+            r += (one - r) * u, g += (one - g) * u, b += (one - b) * u;
     });
 }
 
@@ -78,10 +91,13 @@ void lensFlare(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     const double m = std::min(W, H);
     const QPointF P(W / 2.0, H / 2.0);
-    QImage flare(W, H, QImage::Format_ARGB32_Premultiplied);
-    flare.fill(Qt::transparent);
-    {
-        QPainter p(&flare);
+    // The light of rows [y0, y1) drawn into its own band picture: the bands
+    // are drawn at once, each shifted by whole rows, which leaves every
+    // pixel as one full-size drawing gives it.
+    const auto drawLight = [&](QImage &band, int y0) {
+        band.fill(Qt::transparent);
+        QPainter p(&band);
+        p.translate(0, -y0);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setCompositionMode(QPainter::CompositionMode_Plus);
@@ -110,15 +126,42 @@ void lensFlare(EffectCtx &c)
             const double rho = factor * m * (lens == 0 ? 1.4 : 1.0);
             drawGlow(p, C + (P - C) * ghosts[i].at, rho, ghosts[i].color, 0.35, B);
         }
-    }
-    combine(*c.img, flare, [](uint32_t p, uint32_t q, int, int) {
-        uint32_t a = p >> 24, out = 0;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
-            a = std::max(a, v);
-            out |= v << sh;
+    };
+    // Colour bytes add with saturation; alpha becomes the largest of the
+    // picture's alpha and the new colour bytes.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    afx::inBands(H, [&](int y0, int y1) {
+        QImage flare(W, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+        drawLight(flare, y0);
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *in = passage.from(y);
+            uint32_t *out = passage.to(y);
+            const uint32_t *light = rowOf(std::as_const(flare), y - y0);
+            int x = 0;
+            for (; x + 4 <= W; x += 4) {
+                const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+                const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i *>(light + x));
+                const __m128i v = _mm_adds_epu8(p, q);
+                __m128i m = _mm_max_epu8(v, _mm_srli_epi32(v, 8));
+                m = _mm_max_epu8(m, _mm_srli_epi32(v, 16));
+                m = _mm_max_epu8(_mm_and_si128(m, _mm_set1_epi32(0xFF)), _mm_srli_epi32(p, 24));
+                const __m128i word = _mm_or_si128(_mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF)),
+                                                  _mm_slli_epi32(_mm_and_si128(m, _mm_set1_epi32(0xFF)), 24));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), word);
+            }
+            for (; x < W; ++x) {
+                const uint32_t p = in[x], q = light[x];
+                uint32_t a = p >> 24, word = 0;
+                for (int sh = 0; sh <= 16; sh += 8) {
+                    const uint32_t v = std::min(255u, ((p >> sh) & 255) + ((q >> sh) & 255));
+                    a = std::max(a, v);
+                    word |= v << sh;
+                }
+                out[x] = word | (a << 24);
+            }
         }
-        return out | (a << 24);
     });
 }
 
@@ -138,13 +181,27 @@ void grid(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     if (color.alpha() == 0 || W == 0 || H == 0)
         return;
-    QPainter p(c.img);
-    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    for (double x = std::fmod(W * 0.5, a); x < W; x += a)
-        p.drawLine(QPointF(x, 0), QPointF(x, H));
-    for (double y = std::fmod(H * 0.5, a); y < H; y += a)
-        p.drawLine(QPointF(0, y), QPointF(W, y));
+    // Each band of rows is drawn by its own painter on those rows of the
+    // picture, shifted by whole rows; a shared picture's rows are copied into
+    // the new buffer by the band that draws them.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const qsizetype stride = c.img->bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        uint32_t *first = passage.to(y0);
+        if (passage.from(y0) != first)
+            std::memcpy(first, passage.from(y0), size_t(stride) * size_t(y1 - y0));
+        QImage band(reinterpret_cast<uchar *>(first), W, y1 - y0, stride, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&band);
+        p.translate(0, -y0);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setPen(QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        for (double x = std::fmod(W * 0.5, a); x < W; x += a)
+            p.drawLine(QPointF(x, 0), QPointF(x, H));
+        for (double y = std::fmod(H * 0.5, a); y < H; y += a)
+            p.drawLine(QPointF(0, y), QPointF(W, y));
+    });
 }
 
 void fillColor(EffectCtx &c)

@@ -1,6 +1,7 @@
 // Keying: chroma key and luma key.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <vector>
 
@@ -10,6 +11,10 @@ namespace {
 
 using afx::clamp01;
 using afx::luma;
+using fast::F4;
+using fast::I4;
+using fast::U4;
+using fast::splat;
 
 inline float smooth(float k) { return k * k * (3 - 2 * k); }
 
@@ -66,68 +71,86 @@ void chromaKey(EffectCtx &c)
     const float spill = float(c.v[4] / 100);
     const float hi = 1 - float(c.v[2] / 100) * 0.8f;
     const float lo = hi - (float(c.v[3] / 100) * 0.6f + 0.04f);
-    std::vector<float> matte(size_t(W) * size_t(H), 0.f);
-    img.bits();
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(img, y);
-            float *m = matte.data() + size_t(y) * size_t(W);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x];
-                const float a = float(p >> 24) / 255.f;
-                float r, g, b;
-                afx::unpremultiply(p, r, g, b);
-                const float Y = luma(r, g, b), Cb = (b - Y) / 1.8556f, Cr = (r - Y) / 1.5748f;
-                const float along = Cb * ub + Cr * ur;
-                const float k = clamp01((along / L - lo) / (hi - lo));
-                m[x] = (1 - smooth(k)) * a;
-                const float d = std::max(along, 0.f) * spill;
-                const float Cb2 = Cb - d * ub, Cr2 = Cr - d * ur;
-                const float b2 = Cb2 * 1.8556f + Y, r2 = Cr2 * 1.5748f + Y;
-                const float g2 = (Y - 0.2126f * r2 - 0.0722f * b2) / 0.7152f;
-                row[x] = afx::packPremultiplied(r2, g2, b2, a);
-            }
-        }
-    });
     const double ch = c.scale * c.v[5];
-    if (std::fabs(ch) >= 0.3) {
-        QImage grey(W, H, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < H; ++y) {
-            uint32_t *row = rowOf(grey, y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t v = uint32_t(matte[size_t(y) * size_t(W) + size_t(x)] * 255.f + 0.5f);
-                row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
-            }
-        }
-        const QImage soft = gaussBlur(grey, std::fabs(ch), std::fabs(ch));
-        for (int y = 0; y < H; ++y) {
-            const uint32_t *row = rowOf(soft, y);
-            for (int x = 0; x < W; ++x) {
-                float &m = matte[size_t(y) * size_t(W) + size_t(x)];
-                const float u = float((row[x] >> 16) & 255) / 255.f;
-                if (ch > 0)
-                    m = std::min(smooth(clamp01((u - 0.5f) * 2)), m);
-                else
-                    m = std::max(smooth(clamp01(u * 2)), m);
-            }
-        }
-    }
+    const bool choke = std::fabs(ch) >= 0.3;
     const bool showMatte = choice(c.v[6]) == 1;
-    afx::inBands(H, [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(img, y);
-            const float *m = matte.data() + size_t(y) * size_t(W);
-            for (int x = 0; x < W; ++x) {
-                if (showMatte) {
-                    const uint32_t g = uint32_t(m[x] * 255.f + 0.5f);
-                    row[x] = 0xFF000000u | (g << 16) | (g << 8) | g;
-                } else {
-                    float r, g, b;
-                    afx::unpremultiply(row[x], r, g, b);
-                    row[x] = afx::packPremultiplied(r, g, b, m[x]);
+    const F4 vub = splat(ub), vur = splat(ur), vL = splat(L), vlo = splat(lo), span = splat(hi - lo);
+    const F4 vspill = splat(spill), one = splat(1.f), three = splat(3.f), two = splat(2.f), zero = splat(0.f);
+    const F4 kb = splat(1.8556f), kr = splat(1.5748f), k255 = splat(255.f), half = splat(0.5f);
+    // Matte and spill-free colour of four words, as the per-pixel form finds them.
+    const auto keyed = [&](U4 p, F4 &m) {
+        const F4 a = fast::toFloat(I4(p >> 24)) / k255;
+        F4 r, g, b;
+        fast::unpackAll(p, r, g, b);
+        const F4 Y = fast::luma(r, g, b), Cb = (b - Y) / kb, Cr = (r - Y) / kr;
+        const F4 along = Cb * vub + Cr * vur;
+        const F4 k = fast::clamp01((along / vL - vlo) / span);
+        m = (one - k * k * (three - two * k)) * a;
+        const F4 d = fast::vmax(along, zero) * vspill;
+        const F4 Cb2 = Cb - d * vub, Cr2 = Cr - d * vur;
+        const F4 b2 = Cb2 * kb + Y, r2 = Cr2 * kr + Y;
+        const F4 g2 = (Y - splat(0.2126f) * r2 - splat(0.0722f) * b2) / splat(0.7152f);
+        return fast::packPremultiplied(r2, g2, b2, a);
+    };
+    const auto matteWord = [&](F4 m) {
+        const U4 v = U4(fast::toInt(m * k255 + half));
+        return fast::splatU(0xFF000000u) | (v << 16) | (v << 8) | v;
+    };
+    const auto withMatte = [&](U4 p, F4 m) {
+        F4 r, g, b;
+        fast::unpackAll(p, r, g, b);
+        return fast::packPremultiplied(r, g, b, m);
+    };
+    if (!choke) {
+        // The matte is the pixel's own: key and cut out in one pass.
+        fast::eachWord(img, [&](U4 p, const fast::Spot &) {
+            F4 m;
+            const U4 q = keyed(p, m);
+            return showMatte ? matteWord(m) : withMatte(q, m);
+        });
+        return;
+    }
+    std::vector<float> matte(size_t(W) * size_t(H), 0.f);
+    fast::eachWord(img, [&](U4 p, const fast::Spot &at) {
+        F4 m;
+        const U4 q = keyed(p, m);
+        const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
+        __builtin_memcpy(matte.data() + size_t(at.y) * size_t(W) + x0, &m, n * sizeof(float));
+        return q;
+    });
+    {
+        QImage grey(W, H, QImage::Format_ARGB32_Premultiplied);
+        uchar *greyBits = grey.bits();
+        const qsizetype greyStride = grey.bytesPerLine();
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                auto *row = reinterpret_cast<uint32_t *>(greyBits + greyStride * y);
+                for (int x = 0; x < W; ++x) {
+                    const uint32_t v = uint32_t(matte[size_t(y) * size_t(W) + size_t(x)] * 255.f + 0.5f);
+                    row[x] = 0xFF000000u | (v << 16) | (v << 8) | v;
                 }
             }
-        }
+        });
+        const QImage soft = gaussBlur(grey, std::fabs(ch), std::fabs(ch));
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) {
+                const uint32_t *row = rowOf(soft, y);
+                for (int x = 0; x < W; ++x) {
+                    float &m = matte[size_t(y) * size_t(W) + size_t(x)];
+                    const float u = float((row[x] >> 16) & 255) / 255.f;
+                    if (ch > 0)
+                        m = std::min(smooth(clamp01((u - 0.5f) * 2)), m);
+                    else
+                        m = std::max(smooth(clamp01(u * 2)), m);
+                }
+            }
+        });
+    }
+    fast::eachWord(img, [&](U4 p, const fast::Spot &at) {
+        F4 m = splat(0.f);
+        const size_t x0 = size_t(at.x[0]), n = std::min<size_t>(4, size_t(W) - x0);
+        __builtin_memcpy(&m, matte.data() + size_t(at.y) * size_t(W) + x0, n * sizeof(float));
+        return showMatte ? matteWord(m) : withMatte(p, m);
     });
 }
 
@@ -135,21 +158,15 @@ void lumaKey(EffectCtx &c)
 {
     const bool light = choice(c.v[0]) == 1;
     const float thr = float(c.v[1] / 100), soft = std::max(float(c.v[2] / 100), 0.005f);
-    QImage &img = *c.img;
-    const int W = img.width();
-    img.bits();
-    afx::inBands(img.height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(img, y);
-            for (int x = 0; x < W; ++x) {
-                float r, g, b;
-                afx::unpremultiply(row[x], r, g, b);
-                const float Y = luma(r, g, b);
-                const float keep = light ? 1 - smooth(clamp01((Y - (1 - thr - soft)) / soft))
-                                         : smooth(clamp01((Y - thr) / soft));
-                row[x] = afx::packPremultiplied(r, g, b, keep * float(row[x] >> 24) / 255.f);
-            }
-        }
+    const F4 vsoft = splat(soft), start = splat(light ? 1 - thr - soft : thr), one = splat(1.f);
+    const F4 three = splat(3.f), two = splat(2.f), k255 = splat(255.f);
+    fast::eachWord(*c.img, [&](U4 p, const fast::Spot &) {
+        F4 r, g, b;
+        fast::unpackAll(p, r, g, b);
+        const F4 k = fast::clamp01((fast::luma(r, g, b) - start) / vsoft);
+        const F4 s = k * k * (three - two * k);
+        const F4 keep = light ? one - s : s;
+        return fast::packPremultiplied(r, g, b, keep * fast::toFloat(I4(p >> 24)) / k255);
     });
 }
 

@@ -1,6 +1,7 @@
 // Noise and grain: add noise, film grain, median, dust and scratches.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <vector>
 
@@ -8,7 +9,12 @@ namespace editor::vfx {
 
 namespace {
 
-// afx::hash01, inlined for the per-pixel loop.
+using fast::F4;
+using fast::I4;
+using fast::U4;
+using fast::splat;
+
+// afx::hash01, inlined for the per-pixel loops.
 inline float hashUnit(uint32_t u)
 {
     u ^= u >> 16;
@@ -19,18 +25,33 @@ inline float hashUnit(uint32_t u)
     return float(u & 0xFFFFFFu) * (1.f / 16777216.f);
 }
 
+// hashUnit of each lane.
+inline F4 hashUnit4(U4 u)
+{
+    u ^= u >> 16;
+    u *= fast::splatU(0x7feb352du);
+    u ^= u >> 15;
+    u *= fast::splatU(0x846ca68bu);
+    u ^= u >> 16;
+    return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
+}
+
 void addNoise(EffectCtx &c)
 {
-    const float amount = float(c.v[0] / 100);
+    const F4 amount = splat(float(c.v[0] / 100)), half = splat(0.5f);
     const bool color = choice(c.v[1]) == 1;
     const uint32_t step = choice(c.v[2]) == 1 ? uint32_t(clampedRound(c.t * 30, 0, 2000000000)) : 0u;
     const uint32_t s = uint32_t(c.seed) * 7919u + step * 104729u;
     const uint32_t W = uint32_t(c.img->width());
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const uint32_t n = uint32_t(x) * 3u + uint32_t(y) * W * 3u + s;
-        const float nr = hashUnit(n) - 0.5f;
-        const float ng = color ? hashUnit(n + 1) - 0.5f : nr, nb = color ? hashUnit(n + 2) - 0.5f : nr;
-        r += nr * amount, g += ng * amount, b += nb * amount;
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+        const U4 n = U4(at.x) * 3u + fast::splatU(uint32_t(at.y) * W * 3u + s);
+        const F4 nr = hashUnit4(n) - half;
+        if (color) {
+            const F4 ng = hashUnit4(n + 1u) - half, nb = hashUnit4(n + 2u) - half;
+            r += nr * amount, g += ng * amount, b += nb * amount;
+        } else {
+            r += nr * amount, g += nr * amount, b += nr * amount;
+        }
     });
 }
 
@@ -50,34 +71,74 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
 }
 
-// afx::valueNoise(x, y) from the axes of x and y.
-inline float valueNoiseAt(const NoiseAxis &x, const NoiseAxis &y)
-{
-    constexpr uint32_t P = 73856093u, Q = 19349663u;
-    const uint32_t A = x.cell, B = y.cell;
-    const float c00 = hashUnit(A ^ B), c10 = hashUnit((A + P) ^ B);
-    const float c01 = hashUnit(A ^ (B + Q)), c11 = hashUnit((A + P) ^ (B + Q));
-    const float top = c00 + (c10 - c00) * x.smooth;
-    const float bottom = c01 + (c11 - c01) * x.smooth;
-    return top + (bottom - top) * y.smooth;
-}
-
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
     const float size = float(std::max(c.scale * c.v[1], 0.5));
     const float o = float(std::floor(std::min(c.t, 1e7) * 24) * 17.31);
-    std::vector<NoiseAxis> cols(static_cast<size_t>(std::max(c.img->width(), 0)));
-    std::vector<NoiseAxis> rows(static_cast<size_t>(std::max(c.img->height(), 0)));
-    for (size_t x = 0; x < cols.size(); ++x)
-        cols[x] = noiseAxis(float(x) / size + o, 73856093u);
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = noiseAxis(float(y) / size - o * 0.6f, 19349663u);
-    afx::eachPixel(*c.img, [&](int x, int y, float &r, float &g, float &b) {
-        const float n = valueNoiseAt(cols[size_t(x)], rows[size_t(y)]);
-        const float Y = afx::luma(r, g, b);
-        const float d = (4 * Y * (1 - Y) + 0.35f) * (n - 0.5f) * strength;
-        r += d, g += d, b += d;
+    constexpr uint32_t P = 73856093u, Q = 19349663u;
+    const int W = std::max(c.img->width(), 0), H = std::max(c.img->height(), 0);
+    const size_t padded = (size_t(W) + 3) / 4 * 4;
+    std::vector<uint32_t> colCells(padded, 0);
+    std::vector<float> colSmooth(padded, 0.f);
+    std::vector<NoiseAxis> rows(static_cast<size_t>(H));
+    for (int x = 0; x < W; ++x) {
+        const NoiseAxis a = noiseAxis(float(x) / size + o, P);
+        colCells[size_t(x)] = a.cell, colSmooth[size_t(x)] = a.smooth;
+    }
+    for (int y = 0; y < H; ++y)
+        rows[size_t(y)] = noiseAxis(float(y) / size - o * 0.6f, Q);
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
+    const bool wide = fast::detail::wideRows();
+    afx::inBands(H, [&](int y0, int y1) {
+        // The noise's two lerps along a row depend on the row's cell only:
+        // they are found once per row cell, four columns at a time.
+        thread_local std::vector<float> top, bottom;
+        top.assign(padded, 0.f);
+        bottom.assign(padded, 0.f);
+        bool have = false;
+        uint32_t rowCell = 0;
+        for (int y = y0; y < y1; ++y) {
+            const NoiseAxis &ry = rows[size_t(y)];
+            auto rowWork = [&] {
+                if (!have || ry.cell != rowCell) {
+                    have = true;
+                    rowCell = ry.cell;
+                    const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                    for (size_t x = 0; x < padded; x += 4) {
+                        U4 A;
+                        F4 xs;
+                        __builtin_memcpy(&A, colCells.data() + x, sizeof A);
+                        __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
+                        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+                        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
+                        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+                        __builtin_memcpy(top.data() + x, &t, sizeof t);
+                        __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                    }
+                }
+                const F4 ys = splat(ry.smooth);
+                auto grain = [&](U4 p, const fast::Spot &at) {
+                    F4 t, b4;
+                    __builtin_memcpy(&t, top.data() + at.x[0], sizeof t);
+                    __builtin_memcpy(&b4, bottom.data() + at.x[0], sizeof b4);
+                    const F4 noise = t + (b4 - t) * ys;
+                    return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) {
+                        const F4 Y = fast::luma(r, g, b);
+                        const F4 d = (four * Y * (one - Y) + lift) * (noise - half) * k;
+                        r += d, g += d, b += d;
+                    });
+                };
+                fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
+            };
+            if (wide)
+                fast::detail::wideCall(rowWork);
+            else
+                fast::detail::plainCall(rowWork);
+        }
     });
 }
 

@@ -1,22 +1,23 @@
 // Tone and channel: brightness and contrast, halftone, invert, solarize.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 namespace editor::vfx {
 
 namespace {
 
 using afx::luma;
+using fast::F4;
+using fast::splat;
 
 void brightnessContrast(EffectCtx &c)
 {
     const float b = float(c.v[0] / 255), k = float(c.v[1] / 100);
     const float factor = 1 + (k >= 0 ? 2 * k : k);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &bl) {
-        r = (r - 0.5f) * factor + 0.5f + b;
-        g = (g - 0.5f) * factor + 0.5f + b;
-        bl = (bl - 0.5f) * factor + 0.5f + b;
-    });
+    const auto table = fast::channelTable("brightnessContrast", {b, factor, 0, 0, 0, 0},
+                                          [=](float x) { return (x - 0.5f) * factor + 0.5f + b; });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 void halftone(EffectCtx &c)
@@ -53,33 +54,36 @@ void invert(EffectCtx &c)
 {
     const int ch = choice(c.v[0]);
     const float blend = float(c.v[1] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        float ri = 1 - r, gi = 1 - g, bi = 1 - b;
-        if (ch == 1)
-            gi = g, bi = b;
-        else if (ch == 2)
-            ri = r, bi = b;
-        else if (ch == 3)
-            ri = r, gi = g;
-        else if (ch == 4) {
-            const float o = 1 - 2 * luma(r, g, b);
+    if (ch >= 0 && ch <= 3) {
+        // Each channel by itself: inverted and blended back, or kept.
+        const auto inverted = fast::channelTable("invert", {blend, 0, 0, 0, 0, 0}, [=](float x) {
+            const float xi = 1 - x;
+            return xi + (x - xi) * blend;
+        });
+        const auto kept = fast::channelTable("invertKeep", {blend, 0, 0, 0, 0, 0}, [=](float x) {
+            return x + (x - x) * blend;
+        });
+        fast::applyChannelTables(*c.img, ch == 0 || ch == 1 ? *inverted : *kept, ch == 0 || ch == 2 ? *inverted : *kept,
+                                 ch == 0 || ch == 3 ? *inverted : *kept);
+        return;
+    }
+    const F4 vblend = splat(blend), one = splat(1.f), two = splat(2.f);
+    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &) {
+        F4 ri = one - r, gi = one - g, bi = one - b;
+        if (ch == 4) {
+            const F4 o = one - two * fast::luma(r, g, b);
             ri = r + o, gi = g + o, bi = b + o;
         }
-        r = ri + (r - ri) * blend, g = gi + (g - gi) * blend, b = bi + (b - bi) * blend;
+        r = ri + (r - ri) * vblend, g = gi + (g - gi) * vblend, b = bi + (b - bi) * vblend;
     });
 }
 
 void solarize(EffectCtx &c)
 {
     const float level = float(c.v[0] / 100);
-    afx::eachPixel(*c.img, [&](int, int, float &r, float &g, float &b) {
-        if (r > level)
-            r = 1 - r;
-        if (g > level)
-            g = 1 - g;
-        if (b > level)
-            b = 1 - b;
-    });
+    const auto table = fast::channelTable("solarize", {level, 0, 0, 0, 0, 0},
+                                          [=](float x) { return x > level ? 1 - x : x; });
+    fast::applyChannelTable(*c.img, *table);
 }
 
 } // namespace

@@ -187,7 +187,6 @@ void VideoEffects::applyVideoEffect(QImage &picture, const FxEffect &fx, double 
         return;
     if (picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    picture.bits();
     EffectCtx c;
     c.img = &picture;
     const int count = std::min<int>(16, int(r->params.size()));

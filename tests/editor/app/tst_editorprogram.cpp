@@ -119,7 +119,7 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("list-presets") << QStringList{"--list-presets"} << "--list-presets";
     QTest::newRow("selftest") << QStringList{"--selftest", "o.mp4", "a.mp4"} << "--selftest";
-    QTest::newRow("toolsheets") << QStringList{"--toolsheets", "sheets"} << "--toolsheets";
+    QTest::newRow("designsheets") << QStringList{"--designsheets", "sheets"} << "--designsheets";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()
