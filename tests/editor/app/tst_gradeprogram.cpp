@@ -1,7 +1,11 @@
 // The grade as the program renders it (--render), and its look tables read
 // against FFmpeg's lut3d on the same files.
 
+#include "editor/effects/gradeexport.h"
+#include "editor/effects/gradeinstall.h"
+#include "editor/effects/gradenodes.h"
 #include "editor/model/animationeffects.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/toolcatalogue.h"
@@ -67,6 +71,21 @@ class TestGradeProgram : public QObject
 
     testsupport::TempDataDir m_home;
     QString m_ffmpeg;
+    EditorContext m_context;
+
+    QString testsrc2()
+    {
+        const QString source = path(QStringLiteral("testsrc2.png"));
+        if (!QFile::exists(source)) {
+            QProcess g;
+            g.start(m_ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                               QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080"),
+                               QStringLiteral("-frames:v"), QStringLiteral("1"), source});
+            if (!g.waitForFinished(30000) || g.exitCode() != 0)
+                return {};
+        }
+        return source;
+    }
 
     QString path(const QString &name) const { return m_home.filePath(name); }
 
@@ -142,6 +161,7 @@ private slots:
     {
         QVERIFY(m_home.isValid());
         m_ffmpeg = testsupport::findProgram(QStringLiteral("ffmpeg"));
+        installGrading(m_context);
     }
 
     void gradeOfAStill_data()
@@ -203,14 +223,8 @@ private slots:
         QCOMPARE(QColor(theirs.pixel(960, 540)), QColor(0, 255, 255));
 
         // A 17-point curve cube with crosstalk on a testsrc2 frame.
-        const QString source = path(QStringLiteral("testsrc2.png"));
-        if (!QFile::exists(source)) {
-            QProcess g;
-            g.start(m_ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                               QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080"),
-                               QStringLiteral("-frames:v"), QStringLiteral("1"), source});
-            QVERIFY(g.waitForFinished(30000) && g.exitCode() == 0);
-        }
+        const QString source = testsrc2();
+        QVERIFY(!source.isEmpty());
         const QString curve = writeFile(QStringLiteral("curve.cube"), cubeText(17, [](double &x, double &y, double &z) {
                                             const double r = x, g = y, b = z;
                                             x = std::pow(r, 0.7) * 0.9 + 0.1 * g;
@@ -225,8 +239,43 @@ private slots:
         QCOMPARE(graded.size(), kHd);
         QCOMPARE(reference.size(), kHd);
         const Difference d = compare(graded, reference);
+        qInfo("lut3d %s against FFmpeg: PSNR %.2f dB, worst %d", qPrintable(interp), d.psnr, d.worst);
         QVERIFY2(d.psnr >= 45 && d.worst <= 2, qPrintable(QStringLiteral("PSNR %1 dB, worst %2").arg(d.psnr).arg(d.worst)));
         QVERIFY(compare(graded, QImage(source)).psnr < 30);
+    }
+
+    void exportedLookMatchesTheRender()
+    {
+        if (m_ffmpeg.isEmpty())
+            QSKIP("no ffmpeg program");
+        const QString source = testsrc2();
+        QVERIFY(!source.isEmpty());
+        Project p = stillProject(source, kHd);
+        Animation &look = p.clips.first().fx;
+        look.params[Exposure].value = 0.4;
+        look.params[Tint].value = 20;
+        look.params[Saturation].value = 25;
+        look.params[Blur].value = 0; // a spatial effect would not be in a table
+        look.curves[0] = {{0, 0.05}, {0.5, 0.55}, {1, 0.95}};
+        ColorNode warm;
+        warm.temperature = 30;
+        warm.gamma = 0.1;
+        ColorNode qualified;
+        qualified.key = true;
+        qualified.keyHue = 200;
+        qualified.hue = 30;
+        look.nodes = writeNodeChain({warm, qualified});
+        const QImage rendered = render(p, QStringLiteral("graded"));
+        const QString cube = path(QStringLiteral("export33.cube"));
+        QString why;
+        QVERIFY2(exportCubeLook(look, 3, cube, 33, &why), qPrintable(why));
+        const QImage applied = ffmpegFilter(source, QStringLiteral("lut3d=file=%1").arg(cube), QStringLiteral("export-ff.png"));
+        QCOMPARE(rendered.size(), kHd);
+        QCOMPARE(applied.size(), kHd);
+        const Difference d = compare(rendered, applied);
+        qInfo("33-point export through FFmpeg's lut3d against the render: PSNR %.2f dB", d.psnr);
+        QVERIFY2(d.psnr >= 40, qPrintable(QStringLiteral("PSNR %1 dB").arg(d.psnr)));
+        QVERIFY(compare(rendered, QImage(source)).psnr < 30);
     }
 };
 
