@@ -310,6 +310,22 @@ private slots:
         QCOMPARE(graded(scene, tool("colourMatch", {0, 100, 0, 50})), scene);
     }
 
+    void interpolationsDiffer()
+    {
+        // Only the corner (1, 1, 0) is lit: trilinear spreads it over the face, tetrahedral along the diagonal.
+        Table t;
+        t.size = 2;
+        t.data.assign(24, 0.f);
+        t.data[3 * 3] = 1.f;
+        float tri[3], tet[3];
+        sampleTable(t, 0.5f, 0.5f, 0.f, false, tri);
+        sampleTable(t, 0.5f, 0.5f, 0.f, true, tet);
+        QCOMPARE(tri[0], 0.25f);
+        QCOMPARE(tet[0], 0.5f);
+        sampleTable(t, 0.75f, 0.25f, 0.f, true, tet);
+        QCOMPARE(tet[0], 0.25f);
+    }
+
     void sharedFunctions()
     {
         QCOMPARE(contrastCurve(0.5f, 0.7f), 0.5f);
