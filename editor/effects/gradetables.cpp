@@ -97,19 +97,55 @@ void applyTable(QImage &image, const Table &table, float strength, bool tetrahed
     if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
         return;
     const bool transfer = exposureGain != 1.f || logShaper;
-    eachPixel(image, [&](int, int, float &r, float &g, float &b) {
-        float in[3] = {r, g, b};
-        if (transfer) {
-            for (float &c : in) {
-                const float lin = srgbDecode(c) * exposureGain;
-                c = logShaper ? slog3Encode(lin) : srgbEncode(lin);
+    const auto transferred = [&](float c) {
+        const float lin = srgbDecode(c) * exposureGain;
+        return logShaper ? slog3Encode(lin) : srgbEncode(lin);
+    };
+    // Opaque channels take 256 values only: their transfer is worked out once,
+    // from the very value the pixel loop unpremultiplies to.
+    std::array<float, 256> opaque{};
+    if (transfer)
+        for (int v = 0; v < 256; ++v)
+            opaque[size_t(v)] = transferred(float(v) * 0.003921569f);
+    const int w = image.width();
+    uchar *bits = image.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = image.bytesPerLine();
+    inBands(image.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                float in[3] = {r, g, b};
+                if (transfer) {
+                    if (a == 255) {
+                        in[0] = opaque[(p >> 16) & 255];
+                        in[1] = opaque[(p >> 8) & 255];
+                        in[2] = opaque[p & 255];
+                    } else {
+                        for (float &c : in)
+                            c = transferred(c);
+                    }
+                }
+                float t[3];
+                sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
+                r += (t[0] - r) * strength;
+                g += (t[1] - g) * strength;
+                b += (t[2] - b) * strength;
+                const float fa = float(a);
+                const auto back = [a, fa](float c) {
+                    const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+                    return v > a ? a : v;
+                };
+                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
             }
         }
-        float t[3];
-        sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
-        r += (t[0] - r) * strength;
-        g += (t[1] - g) * strength;
-        b += (t[2] - b) * strength;
     });
 }
 

@@ -90,27 +90,41 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     const int parts = parade ? 3 : 1, cw = w / parts;
     if (cw <= 0)
         return out;
-    std::vector<int> column(static_cast<size_t>(sw));
-    for (int x = 0; x < sw; ++x)
-        column[size_t(x)] = std::clamp(int(qint64(x) * cw / sw), 0, cw - 1);
-    // Row of each component value and of each luma step, worked out once.
+    // Source columns of each output column: bands over output columns write
+    // disjoint cells, so no band's counts need merging.
+    std::vector<int> firstSource(static_cast<size_t>(cw) + 1, sw);
+    for (int x = sw - 1; x >= 0; --x)
+        firstSource[size_t(std::clamp(int(qint64(x) * cw / sw), 0, cw - 1))] = x;
+    for (int c = cw - 1; c >= 0; --c)
+        firstSource[size_t(c)] = std::min(firstSource[size_t(c)], firstSource[size_t(c) + 1]);
+    // Row of each component value, worked out once; luma parts by channel keep the sum's order.
     std::array<int, 256> rowOf;
-    for (int v = 0; v < 256; ++v)
+    std::array<double, 256> lr, lg, lb;
+    for (int v = 0; v < 256; ++v) {
         rowOf[size_t(v)] = lumaRow(v, h);
-    const std::vector<int> count = countInBands(img, size_t(w) * size_t(h), [&](const QRgb *p, std::vector<int> &c) {
-        for (int x = 0; x < sw; ++x) {
-            const QRgb v = p[x];
-            if (qAlpha(v) == 0)
-                continue;
-            const int col = column[size_t(x)];
-            if (!parade) {
-                const double l = 0.2126 * qRed(v) + 0.7152 * qGreen(v) + 0.0722 * qBlue(v);
-                ++c[size_t(lumaRow(l, h)) * size_t(w) + size_t(col)];
-            } else {
-                ++c[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
-                ++c[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
-                ++c[size_t(rowOf[size_t(qBlue(v))]) * size_t(w) + size_t(2 * cw + col)];
-            }
+        lr[size_t(v)] = 0.2126 * v;
+        lg[size_t(v)] = 0.7152 * v;
+        lb[size_t(v)] = 0.0722 * v;
+    }
+    std::vector<int> count(size_t(w) * size_t(h), 0);
+    const int rows = img.height();
+    afx::inBands(cw, [&](int c0, int c1) {
+        for (int y = 0; y < rows; ++y) {
+            const QRgb *p = line(img, y);
+            for (int col = c0; col < c1; ++col)
+                for (int x = firstSource[size_t(col)]; x < firstSource[size_t(col) + 1]; ++x) {
+                    const QRgb v = p[x];
+                    if (qAlpha(v) == 0)
+                        continue;
+                    if (!parade) {
+                        const double l = lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))];
+                        ++count[size_t(lumaRow(l, h)) * size_t(w) + size_t(col)];
+                    } else {
+                        ++count[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
+                        ++count[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
+                        ++count[size_t(rowOf[size_t(qBlue(v))]) * size_t(w) + size_t(2 * cw + col)];
+                    }
+                }
         }
     });
     const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
@@ -187,6 +201,12 @@ Histogram histogram(const QImage &picture)
         return out;
     const QImage img = asArgb(picture);
     const int sw = img.width();
+    std::array<double, 256> lr, lg, lb;
+    for (int v = 0; v < 256; ++v) {
+        lr[size_t(v)] = 0.2126 * v;
+        lg[size_t(v)] = 0.7152 * v;
+        lb[size_t(v)] = 0.0722 * v;
+    }
     const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
             const QRgb v = p[x];
@@ -195,7 +215,7 @@ Histogram histogram(const QImage &picture)
             ++c[size_t(qRed(v))];
             ++c[256 + size_t(qGreen(v))];
             ++c[512 + size_t(qBlue(v))];
-            const int l = int(std::floor((0.2126 * qRed(v) + 0.7152 * qGreen(v) + 0.0722 * qBlue(v)) / 255 * 255));
+            const int l = int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255 * 255);
             ++c[768 + size_t(std::clamp(l, 0, 255))];
         }
     });

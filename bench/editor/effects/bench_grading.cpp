@@ -18,6 +18,7 @@
 #include "bench/support/benchmedia.h"
 #include "ffmpegpeer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -382,6 +383,69 @@ void ffmpegTracker(benchmark::State &state, const char *filter)
     state.counters["seconds"] = seconds / std::max<int64_t>(state.iterations(), 1);
 }
 
+// JorvEditor --playtest on a 1080p25 project of two graded tracks (five
+// nodes, curves and the qualifier on each), broadcast-safe: pictures shown
+// against frames played.
+void playtest(benchmark::State &state)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString a = folder().filePath(QStringLiteral("trackA.mp4")), b = folder().filePath(QStringLiteral("trackB.mp4"));
+    if (!QFile::exists(program) || !benchsupport::makeTextureVideo(a, QSize(1920, 1080), 150, 8000000)
+        || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 150, 8000000)) {
+        state.SkipWithError("no program or clips");
+        return;
+    }
+    Project project;
+    project.size = QSize(1920, 1080);
+    project.fps = 25;
+    project.broadcastSafe = true;
+    const QList<int32_t> tracks = project.trackIds(0);
+    for (int i = 0; i < 2; ++i) {
+        Media m;
+        m.path = i == 0 ? a : b;
+        m.hasVideo = true;
+        m.size = QSize(1920, 1080);
+        const int media = project.addMedia(m);
+        Clip c;
+        c.id = project.takeId();
+        c.media = media;
+        c.track = tracks.at(i);
+        c.length = 150;
+        c.fx = curvesLook(true);
+        c.fx.params[Exposure].value = 0.3;
+        c.fx.nodes = fiveNodes(i);
+        if (i == 1)
+            c.fx.params[Scale].value = 60; // the lower track shows around it
+        project.clips.append(c);
+    }
+    project.sortClips();
+    const QString path = folder().filePath(QStringLiteral("graded.jorvedit"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the project");
+        return;
+    }
+    file.write(project.writeDocument());
+    file.close();
+    QString line;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, {QStringLiteral("--playtest"), path});
+        p.waitForFinished(60000);
+        line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // "played to frame N of M, K pictures shown, ..."
+    const QStringList words = line.split(QLatin1Char(' '));
+    const int played = words.size() > 3 ? words.at(3).toInt() : 0;
+    const int shown = words.size() > 6 ? words.at(6).toInt() : 0;
+    state.counters["played"] = played;
+    state.counters["shown"] = shown;
+    state.SetLabel(line.toStdString());
+}
+
 void registerAll()
 {
     for (const Pair &pair : pairs()) {
@@ -400,6 +464,7 @@ void registerAll()
     benchmark::RegisterBenchmark("grade/nodeBake", nodeBake)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("grade/lookExport33", lookExport)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("grade/thirtyClipsCutInTurn", cuttingClips)->Iterations(10)->UseRealTime();
+    benchmark::RegisterBenchmark("grade/playtestTwoGradedTracks", playtest)->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("track/followPart4", [](benchmark::State &s) { trackerFps(s, 0); })->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("track/maskBlock", [](benchmark::State &s) { trackerFps(s, 1); })->Iterations(1)->UseRealTime();
     benchmark::RegisterBenchmark("track/steady10s", [](benchmark::State &s) { trackerFps(s, 2); })->Iterations(1)->UseRealTime();
