@@ -67,18 +67,6 @@ void perChannel(float &r, float &g, float &b, F f)
 
 } // namespace
 
-float contrastCurve(float x, float k)
-{
-    return 0.5f * ((x - 0.5f) * (1 + k) + 0.5f) + 0.5f * (x + clamp01(k) * (ss(x) - x));
-}
-
-float skinWeight(float r, float g, float b)
-{
-    float h, s, v;
-    rgbToHsv(r, g, b, h, s, v);
-    return hueWeight(h, 24.f, 14.f, 18.f) * ss((s - 0.08f) / 0.12f) * (1 - ss((s - 0.6f) * 4)) * ss((v - 0.15f) / 0.15f);
-}
-
 float acesDecode(int mode, float x)
 {
     switch (mode) {

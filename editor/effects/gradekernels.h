@@ -50,8 +50,22 @@ inline float hueToward(float h, float target)
     return std::fmod(target - h + 540.f, 360.f) - 180.f;
 }
 
-float contrastCurve(float x, float k);
-float skinWeight(float r, float g, float b);
+// The mean of a stretch about mid grey by 1 + k and a blend towards smoothstep by k.
+inline float contrastCurve(float x, float k)
+{
+    return 0.5f * ((x - 0.5f) * (1 + k) + 0.5f) + 0.5f * (x + clamp01(k) * (ss(x) - x));
+}
+
+inline float skinWeight(float r, float g, float b)
+{
+    float h, s, v;
+    rgbToHsv(r, g, b, h, s, v);
+    const float a = ss((s - 0.08f) / 0.12f), b = 1 - ss((s - 0.6f) * 4), c = ss((v - 0.15f) / 0.15f);
+    // Greys, dark and very saturated colours need no hue weight.
+    if (a == 0.f || b == 0.f || c == 0.f)
+        return 0.f;
+    return hueWeight(h, 24.f, 14.f, 18.f) * a * b * c;
+}
 float acesDecode(int mode, float x);
 float acesEncode(int mode, float x);
 void acesFitted(float &r, float &g, float &b);

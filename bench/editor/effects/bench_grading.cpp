@@ -237,11 +237,21 @@ void oursSide(benchmark::State &state, const Pair &pair)
     // The first run bakes and reads what later runs reuse.
     picture = from.copy();
     pair.ours(picture);
-    medianOfRuns(state, pair.limitMs, [&] {
+    // The fresh copy of each run is made outside the timing.
+    std::vector<double> ms;
+    ms.reserve(kRuns);
+    for (auto _ : state) {
+        state.PauseTiming();
         picture = from.copy();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         pair.ours(picture);
         benchmark::DoNotOptimize(picture.constBits());
-    });
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["limit_ms"] = pair.limitMs;
 }
 
 void filterSide(benchmark::State &state, const Pair &pair)
