@@ -60,11 +60,11 @@ inline float skinWeight(float r, float g, float b)
 {
     float h, s, v;
     rgbToHsv(r, g, b, h, s, v);
-    const float a = ss((s - 0.08f) / 0.12f), b = 1 - ss((s - 0.6f) * 4), c = ss((v - 0.15f) / 0.15f);
+    const float low = ss((s - 0.08f) / 0.12f), high = 1 - ss((s - 0.6f) * 4), lit = ss((v - 0.15f) / 0.15f);
     // Greys, dark and very saturated colours need no hue weight.
-    if (a == 0.f || b == 0.f || c == 0.f)
+    if (low == 0.f || high == 0.f || lit == 0.f)
         return 0.f;
-    return hueWeight(h, 24.f, 14.f, 18.f) * a * b * c;
+    return hueWeight(h, 24.f, 14.f, 18.f) * low * high * lit;
 }
 float acesDecode(int mode, float x);
 float acesEncode(int mode, float x);
