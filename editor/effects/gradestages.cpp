@@ -39,9 +39,29 @@ inline double smoothstep(double a, double b, double x)
     return smooth((x - a) / (b - a));
 }
 
+// std::fmod(x, y) for y > 0, without the library call where x lies in
+// (-y, 8y): there x - n y is exact, so the result is the same.
+inline double wrap(double x, double y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < (n + 1) * y)
+                return n == 0 ? x : x - n * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+// Rounds a value known not to be negative, halves up (as std::lround does there).
+inline int roundUp(double v)
+{
+    return int(v + 0.5);
+}
+
 inline double hueDistance(double h, double centre)
 {
-    double d = std::fmod(std::fabs(h - centre), 360.0);
+    double d = wrap(std::fabs(h - centre), 360.0);
     return d > 180 ? 360 - d : d;
 }
 
@@ -227,7 +247,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
             double H = 0;
             if (C > 1e-9) {
                 if (r == V0)
-                    H = 60 * std::fmod((g - b) / C + 6, 6.0);
+                    H = 60 * wrap((g - b) / C + 6, 6.0);
                 else if (g == V0)
                     H = 60 * ((b - r) / C + 2);
                 else
@@ -241,7 +261,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 const double wH = 1 - smoothstep(half, half + soft, d);
                 const double wq = wH * wS;
                 if (matte) {
-                    const uint32_t level = uint32_t(std::clamp(round255(wq), 0, 255));
+                    const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
                     p[x] = 0xFF000000u | (level << 16) | (level << 8) | level;
                     continue;
                 }
@@ -257,7 +277,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20)) * (1 - smooth((S - 0.6) / 0.2))
                                  * smooth((V - 0.12) / 0.13);
                 if (q > 0) {
-                    H += (std::fmod(kSkinHue - H + 540, 360.0) - 180) * q * skin;
+                    H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
                     changed = true;
                 }
             }
@@ -266,9 +286,9 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
                 continue;
             }
             const double Vc = clamp01d(V), Sc = clamp01d(S);
-            const double Hc = std::fmod(std::fmod(H, 360.0) + 360, 360.0);
+            const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
             const double K = Vc * Sc;
-            const double X = K * (1 - std::fabs(std::fmod(Hc / 60, 2.0) - 1));
+            const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
             const double m = Vc - K;
             double o[3];
             switch (int(std::floor(Hc / 60)) % 6) {
@@ -279,7 +299,7 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
             case 4: o[0] = X, o[1] = 0, o[2] = K; break;
             default: o[0] = K, o[1] = 0, o[2] = X; break;
             }
-            const auto ch = [&](double c) { return uint32_t(std::clamp(round255(m + c), 0, 255)); };
+            const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
             p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
         }
     });
@@ -303,6 +323,11 @@ void legalize(QImage &picture)
                 if (alpha < 255)
                     v = qUnpremultiply(v);
             }
+            // Chroma at most 1.0056 x (max - min) / 255: a spread of 50 levels stays
+            // below 0.2, inside the window whatever the luma.
+            const int hi = std::max({qRed(v), qGreen(v), qBlue(v)}), lo = std::min({qRed(v), qGreen(v), qBlue(v)});
+            if (hi - lo <= 50)
+                continue;
             const double r = qRed(v), g = qGreen(v), b = qBlue(v);
             const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
             const double u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
@@ -314,7 +339,7 @@ void legalize(QImage &picture)
             const double a = std::max(std::sqrt(c2), 1e-9);
             const double k = clamp01d(std::min((y - kLegalLow) / a, (kLegalHigh - y) / a));
             const double y255 = 255 * y;
-            const auto limit = [&](double c) { return uint32_t(std::clamp(std::lround((c - y255) * k + y255), 0l, 255l)); };
+            const auto limit = [&](double c) { return uint32_t(std::clamp(roundUp((c - y255) * k + y255), 0, 255)); };
             QRgb out = (alpha << 24) | (limit(r) << 16) | (limit(g) << 8) | limit(b);
             if (premultiplied && alpha < 255)
                 out = qPremultiply(out);

@@ -50,7 +50,8 @@ inline int brightness(int n, double normLog)
 
 inline int lumaRow(double v, int h)
 {
-    return std::clamp(int(std::lround((1 - v / 255) * (h - 1))), 0, h - 1);
+    // Never negative for v in 0..255: halves rounded up as std::lround does.
+    return std::clamp(int((1 - v / 255) * (h - 1) + 0.5), 0, h - 1);
 }
 
 } // namespace

@@ -236,6 +236,31 @@ private slots:
         QCOMPARE(img.pixel(0, 0), out);
     }
 
+    void limiterAgreesWithTheCompositeWindow()
+    {
+        // Every pixel against the window measured by compositeRange and the limiting formula.
+        const QImage source = noise(1024, 512);
+        QImage img = source.copy();
+        legalize(img);
+        int changed = 0;
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) {
+                const QRgb in = effecttest::word(source, x, y), out = effecttest::word(img, x, y);
+                double low, high;
+                compositeRange(in, &low, &high);
+                QRgb expected = in;
+                if (low < -0.2 || high > 1.2) {
+                    const double Y = luma709(in), a = std::max(high - Y, 1e-9);
+                    const double k = std::clamp(std::min((Y + 0.198) / a, (1.198 - Y) / a), 0.0, 1.0);
+                    const auto c = [&](int v) { return std::clamp(int(std::lround((v - 255 * Y) * k + 255 * Y)), 0, 255); };
+                    expected = qRgb(c(qRed(in)), c(qGreen(in)), c(qBlue(in)));
+                    ++changed;
+                }
+                QCOMPARE(out, expected);
+            }
+        QVERIFY(changed > 1000);
+    }
+
     void limiterJudgesTranslucentPixelsByColour()
     {
         QImage img(3, 1, QImage::Format_ARGB32_Premultiplied);
