@@ -24,9 +24,8 @@ struct Band
 };
 
 constexpr Band kFalseColorBands[] = {
-    {2.5, 0xFF8000AAu},  {10, 0xFF1E46E6u}, {20, 0xFF28AAE6u}, {38, 0xFF464646u},
-    {48, 0xFF3CBE46u},   {58, 0xFF8C8C8Cu}, {70, 0xFFEB78AFu}, {85, 0xFFC8C8C8u},
-    {95, 0xFFF5E128u},   {99, 0xFFFA8C1Eu}, {1000, 0xFFEB1E1Eu},
+    {2.5, 0xFF8000AAu}, {10, 0xFF1E46E6u}, {20, 0xFF28AAE6u}, {38, 0xFF464646u}, {48, 0xFF3CBE46u},   {58, 0xFF8C8C8Cu},
+    {70, 0xFFEB78AFu},  {85, 0xFFC8C8C8u}, {95, 0xFFF5E128u}, {99, 0xFFFA8C1Eu}, {1000, 0xFFEB1E1Eu},
 };
 
 QString writeFailed()
@@ -89,8 +88,8 @@ bool exportCubeLook(const Animation &look, double frame, const QString &path, in
         for (int g = 0; g < n; ++g)
             for (int r = 0; r < n; ++r) {
                 const QRgb p = row[r + n * g];
-                const int len = std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", qRed(p) / 255.0,
-                                              qGreen(p) / 255.0, qBlue(p) / 255.0);
+                const int len = std::snprintf(line, sizeof line, "%.6f %.6f %.6f\n", qRed(p) / 255.0, qGreen(p) / 255.0,
+                                              qBlue(p) / 255.0);
                 text.append(line, len);
             }
     }

@@ -16,7 +16,7 @@ namespace editor {
 
 struct PictureStats
 {
-    std::array<double, 3> mean{0, 0, 0};      // red, green, blue, 0..1
+    std::array<double, 3> mean{0, 0, 0}; // red, green, blue, 0..1
     std::array<double, 3> deviation{0, 0, 0};
 };
 

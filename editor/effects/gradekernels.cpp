@@ -57,7 +57,7 @@ constexpr std::array<Print, 4> kPrints{{
 constexpr float kDiffuseWhiteNits = 203.f;
 
 // Mean of three channels through f.
-template<typename F>
+template <typename F>
 void perChannel(float &r, float &g, float &b, F f)
 {
     r = f(r, 0);
@@ -74,8 +74,8 @@ float acesDecode(int mode, float x)
         return std::pow(clamp01(x), 2.4f);
     case 1: {
         const float n = 1023.f * x;
-        const float lin = n >= 171.2103f ? std::pow(10.f, (n - 420.f) / 261.5f) * 0.19f - 0.01f
-                                         : (n - 95.f) * 0.01125f / 76.2103f;
+        const float lin =
+            n >= 171.2103f ? std::pow(10.f, (n - 420.f) / 261.5f) * 0.19f - 0.01f : (n - 95.f) * 0.01125f / 76.2103f;
         return std::max(lin, 0.f);
     }
     default:
@@ -202,9 +202,8 @@ void hdrGrade(Ctx &ctx)
             r *= k, g *= k, b *= k;
         }
         if (rolloff > 0)
-            perChannel(r, g, b, [&](float c, int) {
-                return c > knee ? knee + width * (1 - std::exp(-(c - knee) / width)) : c;
-            });
+            perChannel(r, g, b,
+                       [&](float c, int) { return c > knee ? knee + width * (1 - std::exp(-(c - knee) / width)) : c; });
         r = srgbEncode(r), g = srgbEncode(g), b = srgbEncode(b);
         saturate(r, g, b, sat);
     });
@@ -311,9 +310,8 @@ void cineGrade(Ctx &ctx)
         const float ir = r, ig = g, ib = b;
         const float Y = luma(r, g, b);
         const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
-        perChannel(r, g, b, [&](float c, int ch) {
-            return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)];
-        });
+        perChannel(r, g, b,
+                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
         saturate(r, g, b, look.saturation);
         perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
         const float p = skinWeight(ir, ig, ib) * protect;
@@ -383,8 +381,8 @@ void bleachBypass(Ctx &ctx)
 void tealOrange(Ctx &ctx)
 {
     const auto &v = ctx.tool->v;
-    const float strength = frac(v[0]), teal = frac(v[1]), orange = frac(v[2]), contrast = frac(v[3]),
-                sat = frac(v[4]), protect = frac(v[5]);
+    const float strength = frac(v[0]), teal = frac(v[1]), orange = frac(v[2]), contrast = frac(v[3]), sat = frac(v[4]),
+                protect = frac(v[5]);
     eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
         const float in[3] = {r, g, b};
         float h, s, val;

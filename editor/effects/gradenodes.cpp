@@ -89,11 +89,16 @@ QJsonObject writeNodeChain(const QList<ColorNode> &chain)
         return {};
     QJsonArray list;
     for (const ColorNode &n : chain) {
-        QJsonObject o{{QStringLiteral("name"), n.name},         {QStringLiteral("exposure"), n.exposure},
-                      {QStringLiteral("contrast"), n.contrast}, {QStringLiteral("saturation"), n.saturation},
-                      {QStringLiteral("temperature"), n.temperature}, {QStringLiteral("tint"), n.tint},
-                      {QStringLiteral("hue"), n.hue},           {QStringLiteral("lift"), n.lift},
-                      {QStringLiteral("gamma"), n.gamma},       {QStringLiteral("gain"), n.gain},
+        QJsonObject o{{QStringLiteral("name"), n.name},
+                      {QStringLiteral("exposure"), n.exposure},
+                      {QStringLiteral("contrast"), n.contrast},
+                      {QStringLiteral("saturation"), n.saturation},
+                      {QStringLiteral("temperature"), n.temperature},
+                      {QStringLiteral("tint"), n.tint},
+                      {QStringLiteral("hue"), n.hue},
+                      {QStringLiteral("lift"), n.lift},
+                      {QStringLiteral("gamma"), n.gamma},
+                      {QStringLiteral("gain"), n.gain},
                       {QStringLiteral("mix"), n.mix}};
         if (!n.on)
             o.insert(QStringLiteral("on"), false);
@@ -123,7 +128,8 @@ NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
     const double mix = std::clamp(node.mix, 0.0, 100.0);
 
     const double e = std::pow(2.0, exposure), t = 0.35 * temperature / 100, n = tint / 100;
-    NodeColor c = {in[0] * e * (1 + t) * (1 + 0.15 * n), in[1] * e * (1 - 0.3 * n), in[2] * e * (1 - t) * (1 + 0.15 * n)};
+    NodeColor c = {in[0] * e * (1 + t) * (1 + 0.15 * n), in[1] * e * (1 - 0.3 * n),
+                   in[2] * e * (1 - t) * (1 + 0.15 * n)};
     const double power = std::pow(2.0, -2 * gamma);
     for (double &x : c) {
         const double y = lift * (1 - x) + gain * x;

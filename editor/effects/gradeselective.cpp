@@ -140,7 +140,7 @@ LabStats referenceStats(const QString &path)
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
         return failedReference();
     const QString key = canonical + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
-                        + QLatin1Char('|') + QString::number(info.size());
+        + QLatin1Char('|') + QString::number(info.size());
     ReferenceCache &c = references();
     std::shared_ptr<ReferenceSlot> slot;
     {

@@ -14,7 +14,7 @@ namespace {
 
 using Table = std::array<uint8_t, 256>;
 
-constexpr double kLegalLow = -0.198;  // 0.2 % inside the composite window
+constexpr double kLegalLow = -0.198; // 0.2 % inside the composite window
 constexpr double kLegalHigh = 1.198;
 constexpr double kSkinHue = 22;
 
@@ -103,8 +103,8 @@ void eachRow(QImage &picture, const std::function<void(QRgb *, int)> &row)
 
 QStringList inputSpaceNames()
 {
-    return {QObject::tr("Rec.709"),        QObject::tr("Sony S-Log3"),     QObject::tr("ARRI LogC3"),
-            QObject::tr("Canon Log 3"),    QObject::tr("Panasonic V-Log"), QObject::tr("Video levels 16-235")};
+    return {QObject::tr("Rec.709"),     QObject::tr("Sony S-Log3"),     QObject::tr("ARRI LogC3"),
+            QObject::tr("Canon Log 3"), QObject::tr("Panasonic V-Log"), QObject::tr("Video levels 16-235")};
 }
 
 double linearToDisplay(double linear)
@@ -206,7 +206,8 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
 {
     if (picture.isNull())
         return;
-    const bool curvesOn = std::any_of(look.curves.cbegin(), look.curves.cend(), [](const auto &c) { return !c.isEmpty(); });
+    const bool curvesOn =
+        std::any_of(look.curves.cbegin(), look.curves.cend(), [](const auto &c) { return !c.isEmpty(); });
     const double skin = look.param(SkinTone).valueAt(frame) / 100;
     const bool qualifier = look.secondary;
     if (!curvesOn && !qualifier && skin <= 0)
@@ -274,8 +275,8 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
             }
             if (skin > 0) {
                 const double dk = hueDistance(H, kSkinHue);
-                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20)) * (1 - smooth((S - 0.6) / 0.2))
-                                 * smooth((V - 0.12) / 0.13);
+                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
+                    * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
                 if (q > 0) {
                     H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
                     changed = true;
@@ -292,12 +293,24 @@ void gradeFinish(QImage &picture, const Animation &look, double frame)
             const double m = Vc - K;
             double o[3];
             switch (int(std::floor(Hc / 60)) % 6) {
-            case 0: o[0] = K, o[1] = X, o[2] = 0; break;
-            case 1: o[0] = X, o[1] = K, o[2] = 0; break;
-            case 2: o[0] = 0, o[1] = K, o[2] = X; break;
-            case 3: o[0] = 0, o[1] = X, o[2] = K; break;
-            case 4: o[0] = X, o[1] = 0, o[2] = K; break;
-            default: o[0] = K, o[1] = 0, o[2] = X; break;
+            case 0:
+                o[0] = K, o[1] = X, o[2] = 0;
+                break;
+            case 1:
+                o[0] = X, o[1] = K, o[2] = 0;
+                break;
+            case 2:
+                o[0] = 0, o[1] = K, o[2] = X;
+                break;
+            case 3:
+                o[0] = 0, o[1] = X, o[2] = K;
+                break;
+            case 4:
+                o[0] = X, o[1] = 0, o[2] = K;
+                break;
+            default:
+                o[0] = K, o[1] = 0, o[2] = X;
+                break;
             }
             const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
             p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);

@@ -91,8 +91,7 @@ float slog3Encode(float x)
                          : (95.f + x * 76.2103f / 0.01125f) / 1023.f;
 }
 
-void applyTable(QImage &image, const Table &table, float strength, bool tetrahedral, float exposureGain,
-                bool logShaper)
+void applyTable(QImage &image, const Table &table, float strength, bool tetrahedral, float exposureGain, bool logShaper)
 {
     if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
         return;

@@ -27,7 +27,7 @@ inline const QRgb *line(const QImage &img, int y)
 }
 
 // Counts over rows in bands, each band into its own table, summed at the end.
-template<typename F>
+template <typename F>
 std::vector<int> countInBands(const QImage &img, size_t cells, F count)
 {
     std::vector<int> total(cells, 0);
@@ -58,7 +58,7 @@ inline int lumaRow(double v, int h)
 
 QStringList scopeModeNames()
 {
-    return {QObject::tr("Waveform (luma)"), QObject::tr("RGB parade"), QObject::tr("Vectorscope"),
+    return {QObject::tr("Waveform (luma)"), QObject::tr("RGB parade"),         QObject::tr("Vectorscope"),
             QObject::tr("Histogram"),       QObject::tr("Goniometer (phase)"), QObject::tr("Spectrum"),
             QObject::tr("Loudness")};
 }

@@ -176,7 +176,8 @@ QList<QMap<qint64, QPointF>> followPart(TrackSource source, QList<QRectF> parts,
     const int total = int(std::llabs(end - start));
     const double W = source.natural.width(), H = source.natural.height();
     const double s = std::min(kWorkingWidth / std::max(W, 1.0), 1.0);
-    const QSize working(std::max(kMinWorkingSide, int(std::lround(W * s))), std::max(kMinWorkingSide, int(std::lround(H * s))));
+    const QSize working(std::max(kMinWorkingSide, int(std::lround(W * s))),
+                        std::max(kMinWorkingSide, int(std::lround(H * s))));
     const QRect workingRect(QPoint(0, 0), working);
 
     QList<Patch> patches;
@@ -233,14 +234,17 @@ QList<QMap<qint64, QPointF>> followPart(TrackSource source, QList<QRectF> parts,
                 for (int dy = -2; dy <= 2; ++dy)
                     for (int dx = -2; dx <= 2; ++dx)
                         drift.consider(templateScore({dx, dy}), {dx, dy});
-                const qint64 samples = qint64((p.size.width() + p.step - 1) / p.step) * ((p.size.height() + p.step - 1) / p.step);
+                const qint64 samples =
+                    qint64((p.size.width() + p.step - 1) / p.step) * ((p.size.height() + p.step - 1) / p.step);
                 if (drift.best == kNoScore || qint64(drift.best) >= kDriftLevels * samples) {
                     p.templ = next.copy(QRect(r2, p.size));
                     p.templOffset = QPointF(p.x - r2.x(), p.y - r2.y());
                 } else {
                     const QPoint t = drift.offset;
-                    const double tx = subPixel(templateScore(t + QPoint(-1, 0)), drift.best, templateScore(t + QPoint(1, 0)));
-                    const double ty = subPixel(templateScore(t + QPoint(0, -1)), drift.best, templateScore(t + QPoint(0, 1)));
+                    const double tx =
+                        subPixel(templateScore(t + QPoint(-1, 0)), drift.best, templateScore(t + QPoint(1, 0)));
+                    const double ty =
+                        subPixel(templateScore(t + QPoint(0, -1)), drift.best, templateScore(t + QPoint(0, 1)));
                     p.x = r2.x() + t.x() + tx + p.templOffset.x();
                     p.y = r2.y() + t.y() + ty + p.templOffset.y();
                 }
@@ -272,7 +276,8 @@ QMap<qint64, QPointF> followMaskBlock(TrackSource source, QPolygonF shape, qint6
     const qint64 last = std::max(source.first, source.last);
     start = std::clamp(start, source.first, last);
     const QRectF box = shape.boundingRect().translated(W / 2, H / 2);
-    QRect r = QRectF(box.left() * s, box.top() * s, box.width() * s, box.height() * s).toAlignedRect()
+    QRect r = QRectF(box.left() * s, box.top() * s, box.width() * s, box.height() * s)
+                  .toAlignedRect()
                   .intersected(QRect(QPoint(0, 0), working));
     if (r.width() < kMinPatch || r.height() < kMinPatch)
         return fail(text("The mask is too small or outside the picture."));

@@ -31,9 +31,9 @@ struct TrackSource
     QString mediaPath;
     bool movingFile = false; // a moving picture from a file (not a still, not generated)
     int fps = 25;
-    QSizeF natural;         // W x H of the clip's picture
-    qint64 first = 0;       // the clip's in point
-    qint64 last = 0;        // in + source length - 1
+    QSizeF natural;   // W x H of the clip's picture
+    qint64 first = 0; // the clip's in point
+    qint64 last = 0;  // in + source length - 1
 };
 
 TrackSource trackSource(const Project &project, const Clip &clip);

@@ -74,7 +74,8 @@ QList<OverlapFrame> overlapFrames(const Clip &a, const Clip &b)
     QList<OverlapFrame> out;
     const qint64 end = std::min(a.start + a.length, b.start + b.length);
     for (qint64 f = std::max(a.start, b.start); f < end; ++f)
-        out.append({f, qint64(std::llround(a.sourceFrameAt(double(f)))), qint64(std::llround(b.sourceFrameAt(double(f))))});
+        out.append(
+            {f, qint64(std::llround(a.sourceFrameAt(double(f)))), qint64(std::llround(b.sourceFrameAt(double(f))))});
     return out;
 }
 
@@ -199,8 +200,7 @@ bool trackAttach(Project &project, int clipId, int maskIndex, int followerId, co
     return true;
 }
 
-bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, const TrackProgress &progress,
-                 QString *why)
+bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, const TrackProgress &progress, QString *why)
 {
     const Clip *a = project.clip(clipId);
     if (!a || maskIndex < 0 || maskIndex >= a->fx.masks.size())
@@ -226,7 +226,10 @@ bool trackScreen(Project &project, int clipId, int maskIndex, int pinnedId, cons
     for (int id = Pin1X; id <= Pin4Y; ++id)
         unpinned.fx.params[id] = Param{};
     const QSizeF natural = source.natural, natural2 = clipSourceSize(project, unpinned);
-    const QPointF pictureCorners[4] = {{0, 0}, {natural2.width(), 0}, {natural2.width(), natural2.height()}, {0, natural2.height()}};
+    const QPointF pictureCorners[4] = {{0, 0},
+                                       {natural2.width(), 0},
+                                       {natural2.width(), natural2.height()},
+                                       {0, natural2.height()}};
     std::array<QMap<qint64, double>, 8> pins;
     for (const OverlapFrame &f : shared) {
         // Only frames the tracker reached: a stopped track pins no frame it never saw.
@@ -326,13 +329,15 @@ bool trackSteady(Project &project, int clipId, int maskIndex, const SteadyOption
     for (int i = 0; i < n; ++i) {
         const double a = targetAngle[i] - samples[i].angle;
         const double u = samples[i].mid.x() - ax, v = samples[i].mid.y() - ay;
-        shift[i] = (target[i] - QPointF(ax, ay)) - QPointF(u * std::cos(a) - v * std::sin(a), u * std::sin(a) + v * std::cos(a));
+        shift[i] = (target[i] - QPointF(ax, ay))
+            - QPointF(u * std::cos(a) - v * std::sin(a), u * std::sin(a) + v * std::cos(a));
         maxDx = std::max(maxDx, std::fabs(shift[i].x()));
         maxDy = std::max(maxDy, std::fabs(shift[i].y()));
         maxA = std::max(maxA, std::fabs(a));
     }
     const double w = std::max(W, 1.0), h = std::max(H, 1.0);
-    const double zoom = std::min(kMaxSteadyZoom, std::max(w, h) * maxA / std::min(w, h) + 2 * std::max(maxDy / h, maxDx / w) + 1);
+    const double zoom =
+        std::min(kMaxSteadyZoom, std::max(w, h) * maxA / std::min(w, h) + 2 * std::max(maxDy / h, maxDx / w) + 1);
     const double J = zoom * s0;
     QMap<qint64, double> xs, ys, rots;
     for (int i = 0; i < n; ++i) {

@@ -3,12 +3,12 @@
 #include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
-#include <QDateTime>
 
 #include <algorithm>
 #include <array>
@@ -184,7 +184,7 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
         return failed(cannotOpenText());
     const QString key = canonical + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
-                        + QLatin1Char('|') + QString::number(info.size());
+        + QLatin1Char('|') + QString::number(info.size());
 
     LutCache &c = cache();
     std::shared_ptr<Slot> slot;
@@ -264,8 +264,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             const float q255 = v * 255.0f + 0.5f;
             out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
         }
-        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8),
-                    bo + ((s * (out[2] - bo)) >> 8));
+        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8), bo + ((s * (out[2] - bo)) >> 8));
     });
 }
 

@@ -72,7 +72,7 @@ QString writeCube(const QString &name, int n, const std::function<void(double &,
                 double x = r / double(n - 1), y = g / double(n - 1), z = b / double(n - 1);
                 f(x, y, z);
                 text += QByteArray::number(x, 'f', 6) + ' ' + QByteArray::number(y, 'f', 6) + ' '
-                        + QByteArray::number(z, 'f', 6) + '\n';
+                    + QByteArray::number(z, 'f', 6) + '\n';
             }
     file.write(text);
     return path;
@@ -89,7 +89,7 @@ const QString &curveCube()
     return path;
 }
 
-template<typename F>
+template <typename F>
 void medianOfRuns(benchmark::State &state, double limitMs, F once)
 {
     std::vector<double> ms;
@@ -197,9 +197,16 @@ QList<Pair> &pairs()
         {"kernelBlurredCopy", kernel("shadowRecovery"), true, "tonemap=hable", 15},
         {"kernelNightToDay", kernel("nightToDay"), true, "tonemap=hable", 15},
         {"colourMatch", kernel("colourMatch"), true, "colorbalance=rs=0.2:bh=-0.1", 12},
-        {"lut3d", [](QImage &p) { runTool(p, tool("lut3d", {100, 0, 0, 0}, curveCube())); }, true, "lut3d=file=CUBE", 5},
-        {"lut3dShaper", [](QImage &p) { runTool(p, tool("lut3d", {100, 0, 0.5, 1}, curveCube())); }, true,
-         "lut3d=file=CUBE", 10},
+        {"lut3d",
+         [](QImage &p) {
+             runTool(p, tool("lut3d", {100, 0, 0, 0}, curveCube()));
+         },
+         true, "lut3d=file=CUBE", 5},
+        {"lut3dShaper",
+         [](QImage &p) {
+             runTool(p, tool("lut3d", {100, 0, 0.5, 1}, curveCube()));
+         },
+         true, "lut3d=file=CUBE", 10},
         {"typicalGrade",
          [](QImage &p) {
              const Animation input = inputLook(), finish = curvesLook(true);
@@ -221,8 +228,9 @@ QList<Pair> &pairs()
              benchmark::DoNotOptimize(broadcastVerdict(small).share);
          },
          false, nullptr, 3},
-        {"waveform1080", [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), false).constBits()); },
-         false, "waveform", 8},
+        {"waveform1080",
+         [](QImage &p) { benchmark::DoNotOptimize(waveformImage(p, QSize(720, 256), false).constBits()); }, false,
+         "waveform", 8},
         {"vectorscope1080", [](QImage &p) { benchmark::DoNotOptimize(vectorscopeImage(p, 256).constBits()); }, false,
          "vectorscope", 8},
         {"histogram1080", [](QImage &p) { benchmark::DoNotOptimize(histogram(p).peak); }, false, "histogram", 4},
@@ -381,9 +389,10 @@ void ffmpegTracker(benchmark::State &state, const char *filter)
         timer.start();
         QProcess p;
         p.setWorkingDirectory(folder().path());
-        p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("8"),
-                         QStringLiteral("-i"), hdClip(), QStringLiteral("-vf"), QString::fromLatin1(filter),
-                         QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
+        p.start(ffmpeg,
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"), QStringLiteral("8"),
+                 QStringLiteral("-i"), hdClip(), QStringLiteral("-vf"), QString::fromLatin1(filter),
+                 QStringLiteral("-f"), QStringLiteral("null"), QStringLiteral("-")});
         p.waitForFinished(300000);
         seconds += timer.elapsed() / 1000.0;
         if (p.exitCode() != 0)
@@ -396,19 +405,22 @@ void ffmpegTracker(benchmark::State &state, const char *filter)
 // JorvEditor --playtest on a 1080p25 project of two graded tracks (five
 // nodes, curves and the qualifier on each), broadcast-safe: pictures shown
 // against frames played.
-void playtest(benchmark::State &state)
+void playtest(benchmark::State &state, bool graded)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
-    const QString a = folder().filePath(QStringLiteral("trackA.mp4")), b = folder().filePath(QStringLiteral("trackB.mp4"));
-    if (!QFile::exists(program) || !benchsupport::makeTextureVideo(a, QSize(1920, 1080), 150, 8000000)
-        || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 150, 8000000)) {
+    const QString a = folder().filePath(QStringLiteral("trackA.mp4")),
+                  b = folder().filePath(QStringLiteral("trackB.mp4"));
+    const auto made = [](const QString &clip) {
+        return QFile::exists(clip) || benchsupport::makeTextureVideo(clip, QSize(1920, 1080), 150, 8000000);
+    };
+    if (!QFile::exists(program) || !made(a) || !made(b)) {
         state.SkipWithError("no program or clips");
         return;
     }
     Project project;
     project.size = QSize(1920, 1080);
     project.fps = 25;
-    project.broadcastSafe = true;
+    project.broadcastSafe = graded;
     const QList<int32_t> tracks = project.trackIds(0);
     for (int i = 0; i < 2; ++i) {
         Media m;
@@ -421,15 +433,18 @@ void playtest(benchmark::State &state)
         c.media = media;
         c.track = tracks.at(i);
         c.length = 150;
-        c.fx = curvesLook(true);
-        c.fx.params[Exposure].value = 0.3;
-        c.fx.nodes = fiveNodes(i);
+        if (graded) {
+            c.fx = curvesLook(true);
+            c.fx.params[Exposure].value = 0.3;
+            c.fx.nodes = fiveNodes(i);
+        }
         if (i == 1)
             c.fx.params[Scale].value = 60; // the lower track shows around it
         project.clips.append(c);
     }
     project.sortClips();
-    const QString path = folder().filePath(QStringLiteral("graded.jorvedit"));
+    const QString path =
+        folder().filePath(graded ? QStringLiteral("graded.jorvedit") : QStringLiteral("plain.jorvedit"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         state.SkipWithError("cannot write the project");
@@ -471,17 +486,37 @@ void registerAll()
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("grade/nodeBake", nodeBake)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
-    benchmark::RegisterBenchmark("grade/lookExport33", lookExport)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("grade/nodeBake", nodeBake)
+        ->Iterations(kRuns)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("grade/lookExport33", lookExport)
+        ->Iterations(20)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("grade/thirtyClipsCutInTurn", cuttingClips)->Iterations(10)->UseRealTime();
-    benchmark::RegisterBenchmark("grade/playtestTwoGradedTracks", playtest)->Iterations(1)->UseRealTime();
-    benchmark::RegisterBenchmark("track/followPart4", [](benchmark::State &s) { trackerFps(s, 0); })->Iterations(1)->UseRealTime();
-    benchmark::RegisterBenchmark("track/maskBlock", [](benchmark::State &s) { trackerFps(s, 1); })->Iterations(1)->UseRealTime();
-    benchmark::RegisterBenchmark("track/steady10s", [](benchmark::State &s) { trackerFps(s, 2); })->Iterations(1)->UseRealTime();
-    benchmark::RegisterBenchmark("ffmpeg/vidstabdetect", [](benchmark::State &s) { ffmpegTracker(s, "vidstabdetect=result=bench.trf"); })
+    benchmark::RegisterBenchmark("grade/playtestTwoGradedTracks", [](benchmark::State &s) { playtest(s, true); })
         ->Iterations(1)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("ffmpeg/deshake", [](benchmark::State &s) { ffmpegTracker(s, "deshake"); })->Iterations(1)->UseRealTime();
+    benchmark::RegisterBenchmark("grade/playtestTwoPlainTracks", [](benchmark::State &s) { playtest(s, false); })
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("track/followPart4", [](benchmark::State &s) { trackerFps(s, 0); })
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("track/maskBlock", [](benchmark::State &s) { trackerFps(s, 1); })
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("track/steady10s", [](benchmark::State &s) { trackerFps(s, 2); })
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ffmpeg/vidstabdetect",
+                                 [](benchmark::State &s) { ffmpegTracker(s, "vidstabdetect=result=bench.trf"); })
+        ->Iterations(1)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("ffmpeg/deshake", [](benchmark::State &s) { ffmpegTracker(s, "deshake"); })
+        ->Iterations(1)
+        ->UseRealTime();
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradeinstall.h"
 #include "editor/effects/gradenodes.h"
+#include "editor/effects/toolcatalogue.h"
+#include "editor/effects/tools.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
-#include "editor/effects/tools.h"
-#include "editor/effects/toolcatalogue.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
@@ -58,7 +58,7 @@ QByteArray cubeText(int n, const std::function<void(double &, double &, double &
                 double x = r / double(n - 1), y = g / double(n - 1), z = b / double(n - 1);
                 f(x, y, z);
                 text += QByteArray::number(x, 'f', 6) + ' ' + QByteArray::number(y, 'f', 6) + ' '
-                        + QByteArray::number(z, 'f', 6) + '\n';
+                    + QByteArray::number(z, 'f', 6) + '\n';
             }
     return text;
 }
@@ -78,9 +78,10 @@ class TestGradeProgram : public QObject
         const QString source = path(QStringLiteral("testsrc2.png"));
         if (!QFile::exists(source)) {
             QProcess g;
-            g.start(m_ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
-                               QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080"),
-                               QStringLiteral("-frames:v"), QStringLiteral("1"), source});
+            g.start(m_ffmpeg,
+                    {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                     QStringLiteral("lavfi"), QStringLiteral("-i"), QStringLiteral("testsrc2=size=1920x1080"),
+                     QStringLiteral("-frames:v"), QStringLiteral("1"), source});
             if (!g.waitForFinished(30000) || g.exitCode() != 0)
                 return {};
         }
@@ -120,9 +121,11 @@ class TestGradeProgram : public QObject
         f.write(project.writeDocument());
         f.close();
         const QString out = path(name + QStringLiteral(".png"));
-        const testsupport::ProgramRun run = testsupport::runProgram(
-            QStringLiteral("JorvEditor"), {QStringLiteral("--render"), out, QStringLiteral("--at"), QStringLiteral("3"), projectPath},
-            m_home);
+        const testsupport::ProgramRun run =
+            testsupport::runProgram(QStringLiteral("JorvEditor"),
+                                    {QStringLiteral("--render"), out, QStringLiteral("--at"), QStringLiteral("3"),
+                                     projectPath},
+                                    m_home);
         if (run.out != QStringLiteral("OK render\n"))
             qWarning() << run.out << run.err;
         return QImage(out);
@@ -132,8 +135,9 @@ class TestGradeProgram : public QObject
     {
         const QString out = path(name);
         QProcess p;
-        p.start(m_ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input,
-                           QStringLiteral("-vf"), filter, QStringLiteral("-frames:v"), QStringLiteral("1"), out});
+        p.start(m_ffmpeg,
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), input,
+                 QStringLiteral("-vf"), filter, QStringLiteral("-frames:v"), QStringLiteral("1"), out});
         if (!p.waitForFinished(60000) || p.exitCode() != 0)
             qWarning() << p.readAllStandardError();
         return QImage(out);
@@ -211,9 +215,9 @@ private slots:
         QImage r(kHd, QImage::Format_RGB32);
         r.fill(qRgb(255, 0, 0));
         QVERIFY(testsupport::makePicture(red, r));
-        const QString invert = writeFile(QStringLiteral("invert.cube"), cubeText(2, [](double &x, double &y, double &z) {
-                                             x = 1 - x, y = 1 - y, z = 1 - z;
-                                         }));
+        const QString invert =
+            writeFile(QStringLiteral("invert.cube"),
+                      cubeText(2, [](double &x, double &y, double &z) { x = 1 - x, y = 1 - y, z = 1 - z; }));
         Project p = stillProject(red, kHd);
         p.clips.first().fx.tools = {lutTool(invert, interpolation)};
         const QImage ours = render(p, QStringLiteral("invert%1").arg(interpolation));
@@ -240,7 +244,8 @@ private slots:
         QCOMPARE(reference.size(), kHd);
         const Difference d = compare(graded, reference);
         qInfo("lut3d %s against FFmpeg: PSNR %.2f dB, worst %d", qPrintable(interp), d.psnr, d.worst);
-        QVERIFY2(d.psnr >= 45 && d.worst <= 2, qPrintable(QStringLiteral("PSNR %1 dB, worst %2").arg(d.psnr).arg(d.worst)));
+        QVERIFY2(d.psnr >= 45 && d.worst <= 2,
+                 qPrintable(QStringLiteral("PSNR %1 dB, worst %2").arg(d.psnr).arg(d.worst)));
         QVERIFY(compare(graded, QImage(source)).psnr < 30);
     }
 
@@ -269,7 +274,8 @@ private slots:
         const QString cube = path(QStringLiteral("export33.cube"));
         QString why;
         QVERIFY2(exportCubeLook(look, 3, cube, 33, &why), qPrintable(why));
-        const QImage applied = ffmpegFilter(source, QStringLiteral("lut3d=file=%1").arg(cube), QStringLiteral("export-ff.png"));
+        const QImage applied =
+            ffmpegFilter(source, QStringLiteral("lut3d=file=%1").arg(cube), QStringLiteral("export-ff.png"));
         QCOMPARE(rendered.size(), kHd);
         QCOMPARE(applied.size(), kHd);
         const Difference d = compare(rendered, applied);

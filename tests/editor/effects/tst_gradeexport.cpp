@@ -52,10 +52,7 @@ class TestGradeExport : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        installGrading(m_context);
-    }
+    void initTestCase() { installGrading(m_context); }
 
     void neutralLookIsTheIdentity()
     {

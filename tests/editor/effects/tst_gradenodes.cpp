@@ -69,12 +69,14 @@ private slots:
         QTest::addColumn<NodeColor>("in");
         QTest::addColumn<NodeColor>("out");
         const QJsonObject grey{{QStringLiteral("saturation"), -100}};
-        QTest::newRow("saturation -100 gives luma") << grey << NodeColor{0.8, 0.2, 0.2} << NodeColor{0.32756, 0.32756, 0.32756};
+        QTest::newRow("saturation -100 gives luma")
+            << grey << NodeColor{0.8, 0.2, 0.2} << NodeColor{0.32756, 0.32756, 0.32756};
         QJsonObject keyed = grey;
         keyed.insert(QStringLiteral("key"), true);
         keyed.insert(QStringLiteral("keyHue"), 0);
         keyed.insert(QStringLiteral("keyRange"), 30);
-        QTest::newRow("qualified red is greyed") << keyed << NodeColor{0.8, 0.2, 0.2} << NodeColor{0.32756, 0.32756, 0.32756};
+        QTest::newRow("qualified red is greyed")
+            << keyed << NodeColor{0.8, 0.2, 0.2} << NodeColor{0.32756, 0.32756, 0.32756};
         QTest::newRow("qualified blue is kept") << keyed << NodeColor{0.2, 0.2, 0.8} << NodeColor{0.2, 0.2, 0.8};
         QTest::newRow("grey is never qualified") << keyed << NodeColor{0.5, 0.48, 0.48} << NodeColor{0.5, 0.48, 0.48};
         QJsonObject wraps = keyed;

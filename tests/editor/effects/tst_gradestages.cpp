@@ -113,7 +113,8 @@ private slots:
     {
         QFETCH(double, linear);
         QFETCH(double, display);
-        QVERIFY2(std::fabs(linearToDisplay(linear) - display) < 0.002, qPrintable(QString::number(linearToDisplay(linear))));
+        QVERIFY2(std::fabs(linearToDisplay(linear) - display) < 0.002,
+                 qPrintable(QString::number(linearToDisplay(linear))));
     }
 
     void curves_data()
@@ -202,8 +203,8 @@ private slots:
     void curvesThroughTables()
     {
         Animation fx;
-        fx.curves[0] = {{0, 1}, {1, 0}};       // master inverts
-        fx.curves[1] = {{0, 0}, {1, 0.5}};     // then red is halved
+        fx.curves[0] = {{0, 1}, {1, 0}};   // master inverts
+        fx.curves[1] = {{0, 0}, {1, 0.5}}; // then red is halved
         QImage img(3, 1, QImage::Format_RGB32);
         img.setPixel(0, 0, qRgb(0, 0, 0));
         img.setPixel(1, 0, qRgb(255, 100, 30));
@@ -252,7 +253,9 @@ private slots:
                 if (low < -0.2 || high > 1.2) {
                     const double Y = luma709(in), a = std::max(high - Y, 1e-9);
                     const double k = std::clamp(std::min((Y + 0.198) / a, (1.198 - Y) / a), 0.0, 1.0);
-                    const auto c = [&](int v) { return std::clamp(int(std::lround((v - 255 * Y) * k + 255 * Y)), 0, 255); };
+                    const auto c = [&](int v) {
+                        return std::clamp(int(std::lround((v - 255 * Y) * k + 255 * Y)), 0, 255);
+                    };
                     expected = qRgb(c(qRed(in)), c(qGreen(in)), c(qBlue(in)));
                     ++changed;
                 }

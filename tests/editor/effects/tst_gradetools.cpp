@@ -19,11 +19,26 @@ using namespace editor::afx;
 
 namespace {
 
-const QStringList kGradeIds = {
-    "hdrGrade",     "aces",           "cineGrade",      "filmLut",          "lut3d",
-    "colourMatch",  "skinTone",       "selectiveColour", "secondaryGrade",  "colourIsolation",
-    "dayToNight",   "nightToDay",     "dayForNight",    "tealOrange",       "bleachBypass",
-    "filmPrint",    "highlightRecovery", "shadowRecovery", "hdrToSdr",      "sdrToHdr"};
+const QStringList kGradeIds = {"hdrGrade",
+                               "aces",
+                               "cineGrade",
+                               "filmLut",
+                               "lut3d",
+                               "colourMatch",
+                               "skinTone",
+                               "selectiveColour",
+                               "secondaryGrade",
+                               "colourIsolation",
+                               "dayToNight",
+                               "nightToDay",
+                               "dayForNight",
+                               "tealOrange",
+                               "bleachBypass",
+                               "filmPrint",
+                               "highlightRecovery",
+                               "shadowRecovery",
+                               "hdrToSdr",
+                               "sdrToHdr"};
 
 FxTool tool(const QString &id, const QList<double> &values = {}, const QString &file = {})
 {
@@ -58,7 +73,7 @@ QByteArray cubeText(int n, const std::function<void(double &, double &, double &
                 double x = r / double(n - 1), y = g / double(n - 1), z = b / double(n - 1);
                 f(x, y, z);
                 text += QByteArray::number(x, 'f', 6) + ' ' + QByteArray::number(y, 'f', 6) + ' '
-                        + QByteArray::number(z, 'f', 6) + '\n';
+                    + QByteArray::number(z, 'f', 6) + '\n';
             }
     return text;
 }
@@ -121,10 +136,7 @@ private slots:
                 QCOMPARE(qAlpha(effecttest::word(out, x, y)), qAlpha(effecttest::word(source, x, y)));
     }
 
-    void oneAndSixteenBandsAgree_data()
-    {
-        everyToolKeepsAlphaAndTransparency_data();
-    }
+    void oneAndSixteenBandsAgree_data() { everyToolKeepsAlphaAndTransparency_data(); }
 
     void oneAndSixteenBandsAgree()
     {
@@ -145,34 +157,31 @@ private slots:
         QTest::addColumn<QRgb>("in");
         QTest::addColumn<QRgb>("out");
         // Linear light, no tone mapping, sRGB out: the plain sRGB encoding (0.5 -> 188).
-        QTest::newRow("aces plain encoding") << "aces" << QList<double>{2, 0, 0, 100, 2} << qRgb(128, 255, 0)
-                                            << qRgb(188, 255, 0);
-        QTest::newRow("hdrToSdr clip at 203 nits") << "hdrToSdr" << QList<double>{2, 203, 3, 0, 100}
-                                                   << qRgb(255, 128, 0) << qRgb(255, 188, 0);
+        QTest::newRow("aces plain encoding")
+            << "aces" << QList<double>{2, 0, 0, 100, 2} << qRgb(128, 255, 0) << qRgb(188, 255, 0);
+        QTest::newRow("hdrToSdr clip at 203 nits")
+            << "hdrToSdr" << QList<double>{2, 203, 3, 0, 100} << qRgb(255, 128, 0) << qRgb(255, 188, 0);
         // Diffuse white lands at 72 % whatever the expansion.
-        QTest::newRow("sdrToHdr diffuse white") << "sdrToHdr" << QList<double>{100, 72, 100, 0}
-                                                << qRgb(183, 183, 183) << qRgb(183, 183, 183);
-        QTest::newRow("cineGrade noir is grey") << "cineGrade" << QList<double>{5, 100, 0, 0, 0, 100}
-                                                << qRgb(220, 60, 30) << qRgb(84, 84, 84);
-        QTest::newRow("secondaryGrade neutral") << "secondaryGrade" << QList<double>{120, 40, 40, 0, 0, 0}
-                                                << qRgb(40, 200, 40) << qRgb(40, 200, 40);
-        QTest::newRow("secondaryGrade leaves grey") << "secondaryGrade" << QList<double>{0, 180, 40, 90, 50, 50}
-                                                    << qRgb(128, 126, 126) << qRgb(128, 126, 126);
-        QTest::newRow("colourIsolation invert greys the colour") << "colourIsolation"
-                                                                << QList<double>{0, 30, 0, 100, 0, 1}
-                                                                << qRgb(200, 20, 20) << qRgb(58, 58, 58);
-        QTest::newRow("colourIsolation invert keeps others") << "colourIsolation"
-                                                             << QList<double>{0, 30, 0, 100, 0, 1}
-                                                             << qRgb(20, 20, 200) << qRgb(20, 20, 200);
-        QTest::newRow("selectiveColour blacks leave bright") << "selectiveColour"
-                                                             << QList<double>{8, 0, 0, 0, 100, 0}
-                                                             << qRgb(140, 30, 30) << qRgb(140, 30, 30);
-        QTest::newRow("skinTone mask outside skin") << "skinTone" << QList<double>{50, 10, 10, 0, 10, 1}
-                                                    << qRgb(20, 60, 220) << qRgb(0, 0, 0);
-        QTest::newRow("highlightRecovery below the knee") << "highlightRecovery" << QList<double>{100, 70, 50, 50}
-                                                          << qRgb(60, 60, 60) << qRgb(60, 60, 60);
-        QTest::newRow("lut3d without a file on a clip") << "lut3d" << QList<double>{100, 0, 2, 1}
-                                                        << qRgb(60, 90, 120) << qRgb(60, 90, 120);
+        QTest::newRow("sdrToHdr diffuse white")
+            << "sdrToHdr" << QList<double>{100, 72, 100, 0} << qRgb(183, 183, 183) << qRgb(183, 183, 183);
+        QTest::newRow("cineGrade noir is grey")
+            << "cineGrade" << QList<double>{5, 100, 0, 0, 0, 100} << qRgb(220, 60, 30) << qRgb(84, 84, 84);
+        QTest::newRow("secondaryGrade neutral")
+            << "secondaryGrade" << QList<double>{120, 40, 40, 0, 0, 0} << qRgb(40, 200, 40) << qRgb(40, 200, 40);
+        QTest::newRow("secondaryGrade leaves grey")
+            << "secondaryGrade" << QList<double>{0, 180, 40, 90, 50, 50} << qRgb(128, 126, 126) << qRgb(128, 126, 126);
+        QTest::newRow("colourIsolation invert greys the colour")
+            << "colourIsolation" << QList<double>{0, 30, 0, 100, 0, 1} << qRgb(200, 20, 20) << qRgb(58, 58, 58);
+        QTest::newRow("colourIsolation invert keeps others")
+            << "colourIsolation" << QList<double>{0, 30, 0, 100, 0, 1} << qRgb(20, 20, 200) << qRgb(20, 20, 200);
+        QTest::newRow("selectiveColour blacks leave bright")
+            << "selectiveColour" << QList<double>{8, 0, 0, 0, 100, 0} << qRgb(140, 30, 30) << qRgb(140, 30, 30);
+        QTest::newRow("skinTone mask outside skin")
+            << "skinTone" << QList<double>{50, 10, 10, 0, 10, 1} << qRgb(20, 60, 220) << qRgb(0, 0, 0);
+        QTest::newRow("highlightRecovery below the knee")
+            << "highlightRecovery" << QList<double>{100, 70, 50, 50} << qRgb(60, 60, 60) << qRgb(60, 60, 60);
+        QTest::newRow("lut3d without a file on a clip")
+            << "lut3d" << QList<double>{100, 0, 2, 1} << qRgb(60, 90, 120) << qRgb(60, 90, 120);
     }
 
     void kernelCases()
@@ -187,14 +196,16 @@ private slots:
 
     void selectiveBlacksDarkenDarkPixels()
     {
-        const QImage img = graded(effecttest::flat(4, 4, qRgb(20, 30, 25)), tool("selectiveColour", {8, 0, 0, 0, 100, 0}));
+        const QImage img =
+            graded(effecttest::flat(4, 4, qRgb(20, 30, 25)), tool("selectiveColour", {8, 0, 0, 0, 100, 0}));
         QVERIFY(channelAt(img, 1, 1, 8) < 30);
     }
 
     void tealOrangeTurnsTheShortWay()
     {
         // Hue 350: raising the orange pull moves it up through 360, never down through purple.
-        const QImage img = graded(effecttest::flat(4, 4, qRgb(220, 40, 70)), tool("tealOrange", {100, 0, 100, 0, 100, 0}));
+        const QImage img =
+            graded(effecttest::flat(4, 4, qRgb(220, 40, 70)), tool("tealOrange", {100, 0, 100, 0, 100, 0}));
         const QColor c = QColor::fromRgba(effecttest::word(img, 1, 1));
         QVERIFY2(c.hue() < 40 || c.hue() > 350, qPrintable(QString::number(c.hue())));
     }
@@ -214,11 +225,11 @@ private slots:
 
     void lut3dAgreesWithItsFile()
     {
-        const QString invert = write("invert.cube", cubeText(2, [](double &r, double &g, double &b) {
-                                         r = 1 - r, g = 1 - g, b = 1 - b;
-                                     }));
+        const QString invert =
+            write("invert.cube", cubeText(2, [](double &r, double &g, double &b) { r = 1 - r, g = 1 - g, b = 1 - b; }));
         for (double interpolation : {0.0, 1.0}) {
-            const QImage img = graded(effecttest::flat(4, 4, qRgb(255, 0, 0)), tool("lut3d", {100, interpolation, 0, 0}, invert));
+            const QImage img =
+                graded(effecttest::flat(4, 4, qRgb(255, 0, 0)), tool("lut3d", {100, interpolation, 0, 0}, invert));
             QCOMPARE(effecttest::word(img, 2, 2), qRgb(0, 255, 255));
         }
         const QString identity = write("identity.cube", cubeText(17, [](double &, double &, double &) {}));
@@ -228,9 +239,10 @@ private slots:
         // Strength 0 keeps the picture whatever the exposure and shaper.
         QCOMPARE(graded(scene, tool("lut3d", {0, 0, 2, 1}, invert)), scene);
         // A domain of 0..2 reads the lattice at half the value.
-        const QString wide = write("wide.cube", "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n" + cubeText(2, [](double &r, double &g, double &b) {
-                                       r = 1 - r, g = 1 - g, b = 1 - b;
-                                   }));
+        const QString wide =
+            write("wide.cube",
+                  "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n"
+                      + cubeText(2, [](double &r, double &g, double &b) { r = 1 - r, g = 1 - g, b = 1 - b; }));
         const QImage half = graded(effecttest::flat(4, 4, qRgb(255, 0, 0)), tool("lut3d", {100, 0, 0, 0}, wide));
         QCOMPARE(effecttest::word(half, 2, 2), qRgb(128, 255, 255));
     }

@@ -67,12 +67,14 @@ private slots:
         const GamutVerdict v = broadcastVerdict(picture);
         QCOMPARE(v.safe, safe);
         if (safe) {
-            QCOMPARE(v.text, QStringLiteral("Broadcast safe: the picture stays inside the composite gamut (-20%..120%)."));
+            QCOMPARE(v.text,
+                     QStringLiteral("Broadcast safe: the picture stays inside the composite gamut (-20%..120%)."));
             QCOMPARE(v.color.name(), QStringLiteral("#5ad278"));
         } else {
-            QCOMPARE(v.text, QStringLiteral("Not broadcast safe: %1 of the picture is outside the composite gamut "
-                                            "(-20%..120%). The monitor's guides menu can mark it.")
-                                 .arg(share));
+            QCOMPARE(v.text,
+                     QStringLiteral("Not broadcast safe: %1 of the picture is outside the composite gamut "
+                                    "(-20%..120%). The monitor's guides menu can mark it.")
+                         .arg(share));
             QCOMPARE(v.color.name(), QStringLiteral("#f5a623"));
         }
     }
@@ -119,7 +121,8 @@ private slots:
         QCOMPARE(w.size(), QSize(60, 40));
         // 100 source columns into 60: column 10 gets 2 columns x 50 rows.
         const int b = int(std::floor(std::log(1.0 + 100) * 195 / std::log(1.0 + 33) + 60));
-        QCOMPARE(w.pixel(10, 0), qRgba(150 * std::min(b, 255) / 255, std::min(b, 255), 170 * std::min(b, 255) / 255, std::min(b, 255)));
+        QCOMPARE(w.pixel(10, 0),
+                 qRgba(150 * std::min(b, 255) / 255, std::min(b, 255), 170 * std::min(b, 255) / 255, std::min(b, 255)));
         QCOMPARE(qAlpha(w.pixel(10, 39)), 0);
         QVERIFY(qAlpha(w.pixel(50, 39)) > 0);
         QCOMPARE(qAlpha(w.pixel(50, 0)), 0);
@@ -219,7 +222,8 @@ private slots:
         QVERIFY(spectrumLevels(tone(1000, 4095, 1, 1), 48000, 100).empty());
         const std::vector<double> levels = spectrumLevels(tone(1000, 4096, 1, 1), 48000, 100);
         QCOMPARE(levels.size(), size_t(101));
-        // 1 kHz lies at 100 * log10(50) / 3 = 56.6 on the log axis from 20 Hz: the point whose bins hold it is near 0 dB.
+        // 1 kHz lies at 100 * log10(50) / 3 = 56.6 on the log axis from 20 Hz: the point whose bins hold it is near 0
+        // dB.
         const double nearest = std::min({levels[55], levels[56], levels[57]});
         QVERIFY2(nearest < 0.05, qPrintable(QString::number(nearest)));
         QVERIFY(levels[10] > 0.5);

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <cmath>
+#include <future>
+#include <memory>
 
 using namespace editor;
 
@@ -70,7 +73,8 @@ Fixture fixture(const QString &path, QSize size, bool still = false)
 QRectF blockPart(QSize size)
 {
     const double k = size.width() / 640.0;
-    const double left = (kBlockStart.x() + 40) * k - size.width() / 2.0, top = (kBlockStart.y() + 30) * k - size.height() / 2.0;
+    const double left = (kBlockStart.x() + 40) * k - size.width() / 2.0,
+                 top = (kBlockStart.y() + 30) * k - size.height() / 2.0;
     return {left, top, 120 * k, 80 * k};
 }
 
@@ -129,12 +133,13 @@ private slots:
         QRectF part = blockPart(size).translated(QPointF(kStep) * double(from));
         int calls = 0;
         QString why;
-        const auto track = followPart(trackSource(f.project, *f.project.clip(f.clip)), {part}, from, direction,
-                                      [&](int done, int total) {
-                                          ++calls;
-                                          return done >= 1 && total == kFrames - 1;
-                                      },
-                                      &why);
+        const auto track = followPart(
+            trackSource(f.project, *f.project.clip(f.clip)), {part}, from, direction,
+            [&](int done, int total) {
+                ++calls;
+                return done >= 1 && total == kFrames - 1;
+            },
+            &why);
         QVERIFY2(track.size() == 1, qPrintable(why));
         QCOMPARE(track.first().size(), kFrames);
         QCOMPARE(calls, kFrames - 1);
@@ -142,16 +147,45 @@ private slots:
             const QPointF truth = part.center() + QPointF(kStep) * double(it.key() - from);
             if (qEnvironmentVariableIsSet("TRACK_DEBUG"))
                 qInfo("%lld: %.3f %.3f", it.key(), it->x() - truth.x(), it->y() - truth.y());
-            QVERIFY2(near(*it, truth, 0.5), qPrintable(QStringLiteral("frame %1: %2,%3 for %4,%5")
-                                                           .arg(it.key()).arg(it->x()).arg(it->y()).arg(truth.x()).arg(truth.y())));
+            QVERIFY2(near(*it, truth, 0.5),
+                     qPrintable(QStringLiteral("frame %1: %2,%3 for %4,%5")
+                                    .arg(it.key())
+                                    .arg(it->x())
+                                    .arg(it->y())
+                                    .arg(truth.x())
+                                    .arg(truth.y())));
         }
+    }
+
+    void runsOnAWorkerFromASnapshot()
+    {
+        // The source is a value: the project may change or go while a worker tracks.
+        auto f = std::make_unique<Fixture>(fixture(m_small, QSize(640, 360)));
+        const TrackSource source = trackSource(f->project, *f->project.clip(f->clip));
+        const QRectF part = blockPart(f->size);
+        std::atomic<int> reported{0};
+        auto job = std::async(std::launch::async, [source, part, &reported] {
+            return followPart(
+                source, {part}, 0, 1,
+                [&reported](int done, int) {
+                    reported = done;
+                    return true;
+                },
+                nullptr);
+        });
+        f.reset();
+        const auto track = job.get();
+        QCOMPARE(track.size(), 1);
+        QCOMPARE(track.first().size(), kFrames);
+        QCOMPARE(reported.load(), kFrames - 1);
     }
 
     void stopKeepsTheFramesBefore()
     {
         const Fixture f = fixture(m_small, QSize(640, 360));
-        const auto track = followPart(trackSource(f.project, *f.project.clip(f.clip)), {blockPart(f.size)}, 0, 1,
-                                      [](int done, int) { return done < 5; }, nullptr);
+        const auto track = followPart(
+            trackSource(f.project, *f.project.clip(f.clip)), {blockPart(f.size)}, 0, 1,
+            [](int done, int) { return done < 5; }, nullptr);
         QCOMPARE(track.size(), 1);
         QCOMPARE(track.first().keys(), (QList<qint64>{0, 1, 2, 3, 4}));
     }
@@ -160,9 +194,9 @@ private slots:
     {
         const Fixture f = fixture(m_small, QSize(640, 360));
         bool called = false;
-        const auto track = followPart(trackSource(f.project, *f.project.clip(f.clip)),
-                                      {blockPart(f.size).translated(QPointF(kStep) * 11.0)}, 40, 1,
-                                      [&](int, int) { return called = true; }, nullptr);
+        const auto track = followPart(
+            trackSource(f.project, *f.project.clip(f.clip)), {blockPart(f.size).translated(QPointF(kStep) * 11.0)}, 40,
+            1, [&](int, int) { return called = true; }, nullptr);
         QCOMPARE(track.size(), 1);
         QCOMPARE(track.first().keys(), QList<qint64>{11});
         QVERIFY(!called);
@@ -206,9 +240,11 @@ private slots:
         f.close();
         const Fixture fx = fixture(cut, QSize(640, 360));
         QString why;
-        const auto track = followPart(trackSource(fx.project, *fx.project.clip(fx.clip)), {blockPart(fx.size)}, 0, 1, {}, &why);
+        const auto track =
+            followPart(trackSource(fx.project, *fx.project.clip(fx.clip)), {blockPart(fx.size)}, 0, 1, {}, &why);
         QVERIFY(track.isEmpty());
-        QVERIFY2(why.startsWith(QStringLiteral("Tracking stopped at frame ")) && why.endsWith(QStringLiteral(": the file could not be read.")),
+        QVERIFY2(why.startsWith(QStringLiteral("Tracking stopped at frame "))
+                     && why.endsWith(QStringLiteral(": the file could not be read.")),
                  qPrintable(why));
         Project project = fixture(cut, QSize(640, 360)).project;
         Mask m;
@@ -254,7 +290,8 @@ private slots:
             // At 640 the moves are whole pixels and exact; at 1920 each frame's move is rounded to
             // whole working pixels, so only its direction is certain.
             if (width == 640)
-                QVERIFY2(near(moved, truth, 0), qPrintable(QStringLiteral("frame %1: %2,%3").arg(k).arg(moved.x()).arg(moved.y())));
+                QVERIFY2(near(moved, truth, 0),
+                         qPrintable(QStringLiteral("frame %1: %2,%3").arg(k).arg(moved.x()).arg(moved.y())));
             else if (k != from)
                 QVERIFY(moved.x() * truth.x() > 0 && moved.y() * truth.y() > 0);
         }
@@ -353,7 +390,9 @@ private slots:
 
         // A stop at the fourth frame pins only the frames tracked (2 to 5 of the shared 2..7).
         Project pinned = f.project;
-        QVERIFY2(trackScreen(pinned, f.clip, 0, above.id, [](int done, int) { return done < 4; }, &why), qPrintable(why));
+        QVERIFY2(trackScreen(
+                     pinned, f.clip, 0, above.id, [](int done, int) { return done < 4; }, &why),
+                 qPrintable(why));
         const Param &pin = pinned.clip(above.id)->fx.param(Pin1X);
         QList<qint64> frames;
         for (const Keyframe &k : pin.keys)
@@ -392,7 +431,8 @@ private slots:
 
         QString shortWhy;
         Project stopped = f.project;
-        QVERIFY(!trackSteady(stopped, f.clip, -1, {}, [](int, int) { return false; }, &shortWhy));
+        QVERIFY(!trackSteady(
+            stopped, f.clip, -1, {}, [](int, int) { return false; }, &shortWhy));
         QCOMPARE(shortWhy, QStringLiteral("The clip is too short to steady."));
         QVERIFY(stopped.clip(f.clip)->fx == f.project.clip(f.clip)->fx);
     }
