@@ -35,6 +35,9 @@ QString cannotOpenText()
 
 // Most files the cache keeps; past it the least recently asked for goes.
 constexpr int kMaxKeptTables = 64;
+// Most table bytes the cache keeps beyond the newest table: a few large
+// lattices, or many small ones.
+constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
 
 // One slot per file version. The first thread to want a version reads it
 // under the slot's own once-flag, outside the cache's lock; others wanting
@@ -44,6 +47,7 @@ struct Slot
     std::once_flag once;
     std::shared_ptr<const Lut> table;
     quint64 used = 0;
+    qint64 bytes = 0; // counted in the cache's total once read
 };
 
 struct LutCache
@@ -51,6 +55,21 @@ struct LutCache
     QMutex mutex;
     QHash<QString, std::shared_ptr<Slot>> entries;
     quint64 clock = 0;
+    qint64 bytes = 0;
+
+    // Drops the least recently asked for entry other than keep; false when there is none.
+    bool dropOldest(const QString &keep)
+    {
+        auto oldest = entries.end();
+        for (auto i = entries.begin(); i != entries.end(); ++i)
+            if (i.key() != keep && (oldest == entries.end() || i.value()->used < oldest.value()->used))
+                oldest = i;
+        if (oldest == entries.end())
+            return false;
+        bytes -= oldest.value()->bytes;
+        entries.erase(oldest);
+        return true;
+    }
 };
 
 LutCache &cache()
@@ -192,13 +211,8 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
         QMutexLocker lock(&c.mutex);
         auto it = c.entries.find(key);
         if (it == c.entries.end()) {
-            if (c.entries.size() >= kMaxKeptTables) {
-                auto oldest = c.entries.begin();
-                for (auto i = c.entries.begin(); i != c.entries.end(); ++i)
-                    if (i.value()->used < oldest.value()->used)
-                        oldest = i;
-                c.entries.erase(oldest);
-            }
+            if (c.entries.size() >= kMaxKeptTables)
+                c.dropOldest(key);
             it = c.entries.insert(key, std::make_shared<Slot>());
         }
         slot = it.value();
@@ -212,12 +226,18 @@ std::shared_ptr<const Lut> readCubeLut(const QString &path)
         }
     });
     std::shared_ptr<const Lut> table = slot->table;
+    QMutexLocker lock(&c.mutex);
+    const auto it = c.entries.constFind(key);
+    if (it == c.entries.cend() || it.value() != slot)
+        return table;
     if (!table->error.isEmpty()) {
         // Not kept: the next call reads the file again.
-        QMutexLocker lock(&c.mutex);
-        const auto it = c.entries.constFind(key);
-        if (it != c.entries.cend() && it.value() == slot)
-            c.entries.erase(it);
+        c.entries.erase(it);
+    } else if (slot->bytes == 0) {
+        slot->bytes = qint64(table->data.size() * sizeof(float));
+        c.bytes += slot->bytes;
+        while (c.bytes > kMaxKeptBytes && c.dropOldest(key)) {
+        }
     }
     return table;
 }
