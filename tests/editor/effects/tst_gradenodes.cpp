@@ -14,8 +14,7 @@ namespace {
 QImage everyLevel()
 {
     // 64 x 64 x 64 colours: every fourth level of each channel, and the top.
-    QImage img(64, 64 * 64 / 64 * 64, QImage::Format_RGB32);
-    img = QImage(64 * 8, 64 * 8, QImage::Format_RGB32);
+    QImage img(512, 512, QImage::Format_RGB32);
     for (int b = 0; b < 64; ++b)
         for (int g = 0; g < 64; ++g)
             for (int r = 0; r < 64; ++r) {
