@@ -111,7 +111,9 @@ public:
         if (picture.isNull())
             return {};
         // Past the end of what the file holds the reader repeats its last frame.
-        const int64_t period = 1000000 / fps;
+        // A file slower than the project repeats frames by right; only a gap
+        // longer than one of its own frames (and one of the project's) is missing.
+        const int64_t period = std::max<int64_t>(1000000 / fps, m_reader.frameUs());
         if (target - m_reader.pictureTimeUs() > period + period / 2)
             return {};
         if (picture.size() != size)

@@ -180,6 +180,29 @@ private slots:
         QCOMPARE(reported.load(), kFrames - 1);
     }
 
+    void slowerFileRepeatsFrames()
+    {
+        // A 10 fps file in a 25 fps project: its frames repeat, none is missing.
+        testsupport::VideoSpec spec;
+        spec.width = 640;
+        spec.height = 360;
+        spec.fps = 10;
+        spec.frames = 6;
+        spec.codec = QStringLiteral("ffv1");
+        spec.painter = [](int i) { return blockFrame(640, 360, i); };
+        const QString path = m_dir.filePath(QStringLiteral("slow.mkv"));
+        QVERIFY(testsupport::makeVideo(path, spec));
+        Fixture f = fixture(path, QSize(640, 360));
+        f.project.clip(f.clip)->length = 14;
+        QString why;
+        const auto track =
+            followPart(trackSource(f.project, *f.project.clip(f.clip)), {blockPart(f.size)}, 0, 1, {}, &why);
+        QVERIFY2(track.size() == 1, qPrintable(why));
+        QCOMPARE(track.first().size(), 14);
+        // Source frame 13 shows file frame 5 (at 520 ms of 500..600).
+        QVERIFY(near(track.first().value(13), blockPart(f.size).center() + QPointF(kStep) * 5.0, 0.5));
+    }
+
     void stopKeepsTheFramesBefore()
     {
         const Fixture f = fixture(m_small, QSize(640, 360));
