@@ -1,6 +1,7 @@
 #include "editor/app/effectengine.h"
 
 #include "editor/effects/toolcatalogue.h"
+#include "editor/effects/gradeinstall.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
@@ -56,10 +57,12 @@ void installEffectEngine(EditorContext &context)
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
     setVideoEffectCatalogue(effects->catalogue());
 
-    // Grade, VFX and simulation bodies are not part of this engine: those tools pass pictures through.
-    context.registerTools([](const ToolsPass &pass) {
+    // The grading tools are asked first; VFX and simulation bodies are not part of this engine.
+    afx::ToolBodies bodies;
+    bodies.grade = installGrading(context);
+    context.registerTools([bodies](const ToolsPass &pass) {
         afx::applyTools(pass.picture, pass.fx, pass.stage, pass.seconds, pass.scale, pass.clipId, pass.t,
-                        pass.pictureScale, afx::ToolBodies{});
+                        pass.pictureScale, bodies);
     });
     context.registerVideoEffects([effects](const EffectsPass &pass) {
         const EffectClipSeconds length(pass.clipSeconds);

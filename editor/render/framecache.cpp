@@ -166,6 +166,10 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
             hash.addData(sequencesDigest);
         if (!clip->fx.lut.isEmpty())
             hash.addData(fileStamp(resolved(clip->fx.lut, folder)));
+        // A tool's file (a look table, a reference picture) draws the picture as much as the look file.
+        for (const FxTool &tool : clip->fx.tools)
+            if (!tool.file.isEmpty())
+                hash.addData(QByteArray(tool.file.toUtf8() + '=' + fileStamp(resolved(tool.file, folder)) + ';'));
 
         FrameSegment s;
         s.clipId = clip->id;

@@ -3,17 +3,17 @@
 #include "editor/render/lookrows.h"
 #include "editor/render/looks.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QObject>
-#include <QSet>
-#include <QWaitCondition>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace editor {
 namespace {
@@ -23,15 +23,53 @@ QString notCubeText()
     return QObject::tr("This is not a 3D .cube look file.");
 }
 
-// One table per path text for the whole run, failures included. A file is
-// read outside the lock, so a slow or large read holds up only the threads
-// that wait for that same path.
+QString oneDimensionalText()
+{
+    return QObject::tr("This .cube file holds a 1D table; only 3D look files can be used.");
+}
+
+QString cannotOpenText()
+{
+    return QObject::tr("The look file cannot be opened.");
+}
+
+// Most files the cache keeps; past it the least recently asked for goes.
+constexpr int kMaxKeptTables = 64;
+// Most table bytes the cache keeps beyond the newest table: a few large
+// lattices, or many small ones.
+constexpr qint64 kMaxKeptBytes = 256ll * 1024 * 1024;
+
+// One slot per file version. The first thread to want a version reads it
+// under the slot's own once-flag, outside the cache's lock; others wanting
+// that version wait on the flag, everyone else goes on.
+struct Slot
+{
+    std::once_flag once;
+    std::shared_ptr<const Lut> table;
+    quint64 used = 0;
+    qint64 bytes = 0; // counted in the cache's total once read
+};
+
 struct LutCache
 {
     QMutex mutex;
-    QWaitCondition readDone;
-    QHash<QString, std::shared_ptr<const Lut>> tables;
-    QSet<QString> reading;
+    QHash<QString, std::shared_ptr<Slot>> entries;
+    quint64 clock = 0;
+    qint64 bytes = 0;
+
+    // Drops the least recently asked for entry other than keep; false when there is none.
+    bool dropOldest(const QString &keep)
+    {
+        auto oldest = entries.end();
+        for (auto i = entries.begin(); i != entries.end(); ++i)
+            if (i.key() != keep && (oldest == entries.end() || i.value()->used < oldest.value()->used))
+                oldest = i;
+        if (oldest == entries.end())
+            return false;
+        bytes -= oldest.value()->bytes;
+        entries.erase(oldest);
+        return true;
+    }
 };
 
 LutCache &cache()
@@ -40,23 +78,23 @@ LutCache &cache()
     return c;
 }
 
-Lut readFile(const QString &path)
+std::shared_ptr<const Lut> failed(const QString &why)
+{
+    auto table = std::make_shared<Lut>();
+    table->error = why;
+    return table;
+}
+
+Lut readFile(const QString &path, qint64 size)
 {
     Lut table;
-    // Only a regular file: a device or pipe named as a look file would block
-    // or never end.
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        table.error = QObject::tr("The look file cannot be opened.");
-        return table;
-    }
-    if (info.size() > MaxLutFileBytes) {
+    if (size > MaxLutFileBytes) {
         table.error = QObject::tr("The look file is too large.");
         return table;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.isSequential()) {
-        table.error = QObject::tr("The look file cannot be opened.");
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential()) {
+        table.error = cannotOpenText();
         return table;
     }
     const QByteArray text = file.read(MaxLutFileBytes + 1);
@@ -67,11 +105,30 @@ Lut readFile(const QString &path)
     return parseCubeLut(text);
 }
 
+bool readTriple(const QList<QByteArray> &parts, std::array<float, 3> &out)
+{
+    if (parts.size() != 4)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        bool ok = false;
+        out[size_t(i)] = parts.at(i + 1).toFloat(&ok);
+        if (!ok || !std::isfinite(out[size_t(i)]))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Lut parseCubeLut(const QByteArray &text)
 {
     Lut table;
+    const auto refuse = [&table](const QString &why) {
+        Lut out;
+        out.error = why;
+        table = std::move(out);
+        return table;
+    };
     qint64 n = 0;
     const qint64 maxValues = qint64(kMaxLutSize) * kMaxLutSize * kMaxLutSize * 3;
     qsizetype start = 0;
@@ -79,73 +136,109 @@ Lut parseCubeLut(const QByteArray &text)
         qsizetype end = text.indexOf('\n', start);
         if (end < 0)
             end = text.size();
-        const QByteArray line = text.mid(start, end - start).trimmed();
+        // Spaces and tabs both separate words and numbers.
+        const QByteArray line = text.mid(start, end - start).simplified();
         start = end + 1;
         if (line.isEmpty() || line.startsWith('#'))
             continue;
-        if (line.startsWith("LUT_3D_SIZE")) {
-            n = line.mid(line.lastIndexOf(' ') + 1).toLongLong();
-            if (n > kMaxLutSize) {
-                table.error = notCubeText();
-                table.data.clear();
-                return table;
+        const char c = line.at(0);
+        if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) {
+            const QList<QByteArray> parts = line.split(' ');
+            const QByteArray &word = parts.first();
+            if (word == "LUT_3D_SIZE") {
+                n = parts.size() == 2 ? parts.at(1).toLongLong() : 0;
+                if (n > kMaxLutSize)
+                    return refuse(notCubeText());
+                if (n >= 2)
+                    table.data.reserve(size_t(n * n * n * 3));
+            } else if (word == "LUT_1D_SIZE") {
+                return refuse(oneDimensionalText());
+            } else if (word == "DOMAIN_MIN") {
+                if (!readTriple(parts, table.domainMin))
+                    return refuse(notCubeText());
+            } else if (word == "DOMAIN_MAX") {
+                if (!readTriple(parts, table.domainMax))
+                    return refuse(notCubeText());
             }
-            if (n >= 2)
-                table.data.reserve(size_t(n * n * n * 3));
             continue;
         }
-        const char c = line.at(0);
-        if (!((c >= '0' && c <= '9') || c == '-' || c == '.'))
-            continue;
-        const QList<QByteArray> parts = line.split(' ');
         std::array<float, 3> v{};
         int count = 0;
-        for (const QByteArray &p : parts) {
-            if (p.isEmpty())
-                continue;
+        qsizetype from = 0;
+        while (from <= line.size()) {
+            qsizetype to = line.indexOf(' ', from);
+            if (to < 0)
+                to = line.size();
             if (count < 3)
-                v[size_t(count)] = p.toFloat();
+                v[size_t(count)] = QByteArrayView(line.constData() + from, to - from).toFloat();
             ++count;
+            from = to + 1;
         }
         if (count != 3)
             continue;
-        if (qint64(table.data.size()) + 3 > maxValues) {
-            table.error = notCubeText();
-            table.data.clear();
-            return table;
-        }
+        if (qint64(table.data.size()) + 3 > maxValues)
+            return refuse(notCubeText());
         table.data.insert(table.data.end(), v.begin(), v.end());
     }
     table.size = int(std::max<qint64>(n, 0));
     if (n < 2 || qint64(table.data.size()) != n * n * n * 3)
         table.error = notCubeText();
+    for (size_t i = 0; i < 3 && table.error.isEmpty(); ++i)
+        if (!(table.domainMax[i] > table.domainMin[i]))
+            table.error = notCubeText();
+    if (!table.error.isEmpty()) {
+        table.data.clear();
+        table.size = 0;
+    }
     return table;
 }
 
 std::shared_ptr<const Lut> readCubeLut(const QString &path)
 {
+    if (path.isEmpty())
+        return failed(cannotOpenText());
+    // Only a regular file: a device or pipe named as a look file would block or never end.
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile())
+        return failed(cannotOpenText());
+    const QString key = canonical + QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch())
+        + QLatin1Char('|') + QString::number(info.size());
+
     LutCache &c = cache();
+    std::shared_ptr<Slot> slot;
     {
         QMutexLocker lock(&c.mutex);
-        while (c.reading.contains(path))
-            c.readDone.wait(&c.mutex);
-        if (const auto it = c.tables.constFind(path); it != c.tables.cend())
-            return *it;
-        c.reading.insert(path);
+        auto it = c.entries.find(key);
+        if (it == c.entries.end()) {
+            if (c.entries.size() >= kMaxKeptTables)
+                c.dropOldest(key);
+            it = c.entries.insert(key, std::make_shared<Slot>());
+        }
+        slot = it.value();
+        slot->used = ++c.clock;
     }
-    // Whatever happens, the path leaves the reading set, or its waiters would wait for ever.
-    std::shared_ptr<const Lut> table;
-    try {
-        table = std::make_shared<const Lut>(readFile(path));
-    } catch (...) {
-        Lut failed;
-        failed.error = QObject::tr("The look file cannot be opened.");
-        table = std::make_shared<const Lut>(std::move(failed));
-    }
+    std::call_once(slot->once, [&] {
+        try {
+            slot->table = std::make_shared<const Lut>(readFile(canonical, info.size()));
+        } catch (...) {
+            slot->table = failed(cannotOpenText());
+        }
+    });
+    std::shared_ptr<const Lut> table = slot->table;
     QMutexLocker lock(&c.mutex);
-    c.tables.insert(path, table);
-    c.reading.remove(path);
-    c.readDone.wakeAll();
+    const auto it = c.entries.constFind(key);
+    if (it == c.entries.cend() || it.value() != slot)
+        return table;
+    if (!table->error.isEmpty()) {
+        // Not kept: the next call reads the file again.
+        c.entries.erase(it);
+    } else if (slot->bytes == 0) {
+        slot->bytes = qint64(table->data.size() * sizeof(float));
+        c.bytes += slot->bytes;
+        while (c.bytes > kMaxKeptBytes && c.dropOldest(key)) {
+        }
+    }
     return table;
 }
 
@@ -162,21 +255,21 @@ void applyLut(QImage &picture, const Lut &table, double amount)
     if (picture.format() != QImage::Format_RGB32)
         picture = picture.convertToFormat(QImage::Format_RGB32);
     const int s = int(std::lround(std::clamp(amount, 0.0, 1.0) * 256));
-    const float k = float(n - 1) / 255.0f;
-    // Cell and fraction per channel value, alike for the three channels.
-    std::array<int, 256> cell;
-    std::array<float, 256> frac;
-    for (int v = 0; v < 256; ++v) {
-        const float x = float(v) * k;
-        cell[size_t(v)] = std::min(int(x), n - 2);
-        frac[size_t(v)] = x - float(cell[size_t(v)]);
-    }
+    // Cell and fraction per channel value and axis (each axis has its own domain).
+    std::array<std::array<int, 256>, 3> cell;
+    std::array<std::array<float, 256>, 3> frac;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int v = 0; v < 256; ++v) {
+            const float x = lutCoordinate(table, axis, float(v) / 255.0f);
+            cell[size_t(axis)][size_t(v)] = std::min(int(x), n - 2);
+            frac[size_t(axis)][size_t(v)] = x - float(cell[size_t(axis)][size_t(v)]);
+        }
     const float *d = table.data.data();
     const int strideG = n * 3, strideB = n * n * 3;
     eachPixel(picture, [&](QRgb pixel) {
         const int ro = qRed(pixel), go = qGreen(pixel), bo = qBlue(pixel);
-        const float fr = frac[size_t(ro)], fg = frac[size_t(go)], fb = frac[size_t(bo)];
-        const float *e = d + cell[size_t(bo)] * strideB + cell[size_t(go)] * strideG + cell[size_t(ro)] * 3;
+        const float fr = frac[0][size_t(ro)], fg = frac[1][size_t(go)], fb = frac[2][size_t(bo)];
+        const float *e = d + cell[2][size_t(bo)] * strideB + cell[1][size_t(go)] * strideG + cell[0][size_t(ro)] * 3;
         int out[3];
         for (int ch = 0; ch < 3; ++ch) {
             const float *q = e + ch;
@@ -191,8 +284,7 @@ void applyLut(QImage &picture, const Lut &table, double amount)
             const float q255 = v * 255.0f + 0.5f;
             out[ch] = q255 >= 255.0f ? 255 : q255 > 0.0f ? int(q255) : 0;
         }
-        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8),
-                    bo + ((s * (out[2] - bo)) >> 8));
+        return qRgb(ro + ((s * (out[0] - ro)) >> 8), go + ((s * (out[1] - go)) >> 8), bo + ((s * (out[2] - bo)) >> 8));
     });
 }
 

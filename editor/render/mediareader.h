@@ -74,6 +74,9 @@ public:
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
     int64_t frameUs() const { return m_frameUs; }
+    // The time of the last picture handed out (-1 before any): past the end of
+    // a file the reader keeps handing out its last frame.
+    int64_t pictureTimeUs() const { return m_pictureUs; }
 
 private:
     bool openVideoDecoder(bool allowHardware);

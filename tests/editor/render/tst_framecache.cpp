@@ -234,6 +234,15 @@ void TstFrameCache::fileChangesChangeKeys()
     const QList<QByteArray> looked = keys(p);
     touch(t.look, 5);
     QCOMPARE(changedFrames(looked, keys(p)), range(20, 40));
+    // A grading tool's file (a .cube table or a reference picture) edited on disk.
+    Project tooled = t.project;
+    FxTool lut;
+    lut.id = QStringLiteral("lut3d");
+    lut.file = t.look;
+    tooled.clip(t.c)->fx.tools.append(lut);
+    const QList<QByteArray> withTool = keys(tooled);
+    touch(t.look, 7);
+    QCOMPARE(changedFrames(withTool, keys(tooled)), range(20, 40));
     // Files of a dependency folder (user scripts) enter every key.
     const QString scripts = t.dir.filePath(QStringLiteral("scripts"));
     QDir().mkpath(scripts);

@@ -74,8 +74,10 @@ private slots:
             << cube(2, identityRow, "# made by hand\nTITLE \"x\"\n\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\n") << 2 << true;
         QTest::newRow("Windows line ends") << QByteArray(two).replace("\n", "\r\n") << 2 << true;
         QTest::newRow("a ninth row") << two + "0 0 0\n" << 2 << false;
-        QTest::newRow("1D table") << QByteArray("LUT_1D_SIZE 2\n0 0 0\n1 1 1\n") << 0 << false;
-        QTest::newRow("tab separated rows") << QByteArray(two).replace(' ', '\t').replace("SIZE\t", "SIZE ") << 2 << false;
+        QTest::newRow("tab separated rows") << QByteArray(two).replace(' ', '\t') << 2 << true;
+        QTest::newRow("domain 0..2") << cube(2, identityRow, "DOMAIN_MAX 2 2 2\n") << 2 << true;
+        QTest::newRow("empty domain") << cube(2, identityRow, "DOMAIN_MIN 1 0 0\n") << 2 << false;
+        QTest::newRow("domain of two numbers") << cube(2, identityRow, "DOMAIN_MAX 2 2\n") << 2 << false;
         QTest::newRow("row starting with +") << QByteArray(two).replace("\n1.000000 1.000000 1.000000", "\n+1 1 1") << 2 << false;
         QTest::newRow("rows of four values") << QByteArray(two).replace("\n0.000000 0.000000 0.000000", "\n0 0 0 0") << 2 << false;
         QTest::newRow("size 1") << QByteArray("LUT_3D_SIZE 1\n0 0 0\n") << 1 << false;
@@ -92,9 +94,33 @@ private slots:
         const Lut table = parseCubeLut(text);
         QCOMPARE(table.error.isEmpty(), usable);
         if (!usable)
+            QVERIFY(table.data.empty());
+        if (!usable)
             QCOMPARE(table.error, notCube);
         else
             QCOMPARE(table.size, size);
+    }
+
+    void oneDimensionalTablesAreRefusedWithAReason()
+    {
+        const Lut table = parseCubeLut("LUT_1D_SIZE 2\n0 0 0\n1 1 1\n");
+        QVERIFY(!table.error.isEmpty());
+        QVERIFY(table.error != notCube);
+        QVERIFY(table.error.contains(QStringLiteral("1D")));
+    }
+
+    void domainScalesTheInput()
+    {
+        // An inverting table on a 0..2 domain: input v reads the lattice at v / 2.
+        const Lut table = parseCubeLut(
+            cube(2, [](double r, double g, double b) { return identityRow(1 - r, 1 - g, 1 - b); }, "DOMAIN_MAX 2 2 2\n"));
+        QVERIFY(table.error.isEmpty());
+        QImage picture(2, 1, QImage::Format_RGB32);
+        picture.setPixel(0, 0, qRgb(255, 0, 102));
+        picture.setPixel(1, 0, qRgb(0, 0, 0));
+        applyLut(picture, table, 1);
+        QCOMPARE(picture.pixel(0, 0), qRgb(128, 255, 204));
+        QCOMPARE(picture.pixel(1, 0), qRgb(255, 255, 255));
     }
 
     void entriesInFileOrder()
@@ -141,22 +167,30 @@ private slots:
         QCOMPARE(half.pixel(1, 1), qRgb(100 + ((128 * 155) >> 8), 100 + ((128 * -100) >> 8), 100 + ((128 * 28) >> 8)));
     }
 
-    void filesAreReadOnceAndKept()
+    void failuresAreNotKeptAndChangesAreSeen()
     {
         const QString path = dir.filePath(QStringLiteral("later.cube"));
         QCOMPARE(cubeLutError(path), cannotOpen);
         write(QStringLiteral("later.cube"), cube(2, identityRow));
-        // Kept for the run: the file made afterwards is not seen.
-        QCOMPARE(cubeLutError(path), cannotOpen);
+        // A file made or mended after a failure works at once.
+        QVERIFY(cubeLutError(path).isEmpty());
+
+        const QString broken = write(QStringLiteral("broken.cube"), cube(2, identityRow).chopped(27));
+        QCOMPARE(cubeLutError(broken), notCube);
+        write(QStringLiteral("broken.cube"), cube(2, identityRow));
+        QVERIFY(cubeLutError(broken).isEmpty());
 
         const QString good = write(QStringLiteral("good.cube"), cube(2, identityRow));
         const auto first = readCubeLut(good);
         QVERIFY(first->error.isEmpty());
         QCOMPARE(readCubeLut(good).get(), first.get());
-        // Another text for the same file is another entry.
-        const auto other = readCubeLut(dir.path() + QStringLiteral("/./good.cube"));
-        QVERIFY(other.get() != first.get());
-        QVERIFY(other->error.isEmpty());
+        // Another text for the same file is the same file.
+        QCOMPARE(readCubeLut(dir.path() + QStringLiteral("/./good.cube")).get(), first.get());
+        // A new version on disk (another size) is read again.
+        write(QStringLiteral("good.cube"), cube(3, identityRow));
+        const auto second = readCubeLut(good);
+        QVERIFY(second->error.isEmpty());
+        QCOMPARE(second->size, 3);
     }
 
     void onlyRegularFilesOfSaneSize()

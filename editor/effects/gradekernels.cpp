@@ -1,0 +1,501 @@
+#include "editor/effects/gradekernels.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace editor::afx {
+
+namespace {
+
+inline float frac(double v)
+{
+    return float(v / 100);
+}
+
+inline float gainOfStops(double stops)
+{
+    return float(std::pow(2.0, stops));
+}
+
+inline float mixTo(float x, float target, float w)
+{
+    return x + (target - x) * w;
+}
+
+struct CineLook
+{
+    std::array<float, 3> shadow, highlight;
+    float saturation, contrast, fade;
+};
+
+constexpr std::array<CineLook, 7> kCineLooks{{
+    {{0.02f, 0.f, -0.03f}, {0.06f, 0.02f, -0.05f}, 0.95f, 0.05f, 0.f},
+    {{-0.04f, 0.02f, 0.06f}, {-0.02f, 0.03f, 0.05f}, 0.8f, 0.1f, 0.f},
+    {{0.04f, 0.01f, -0.04f}, {0.1f, 0.05f, -0.08f}, 1.1f, 0.05f, 0.f},
+    {{-0.05f, -0.01f, 0.08f}, {-0.04f, 0.f, 0.07f}, 0.6f, 0.05f, 0.f},
+    {{0.05f, 0.04f, 0.06f}, {0.03f, 0.f, 0.04f}, 0.7f, -0.1f, 0.08f},
+    {{0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0.f, 0.3f, 0.f},
+    {{-0.02f, 0.04f, 0.f}, {0.05f, 0.04f, -0.06f}, 0.75f, 0.05f, 0.04f},
+}};
+
+struct Print
+{
+    std::array<float, 3> multiplier;
+    float fade;
+};
+
+constexpr std::array<Print, 4> kPrints{{
+    {{1.00f, 0.98f, 0.94f}, 0.03f},
+    {{1.05f, 0.98f, 0.86f}, 0.04f},
+    {{0.93f, 0.99f, 1.06f}, 0.03f},
+    {{1.04f, 0.95f, 0.82f}, 0.08f},
+}};
+
+constexpr float kDiffuseWhiteNits = 203.f;
+
+// Mean of three channels through f.
+template <typename F>
+void perChannel(float &r, float &g, float &b, F f)
+{
+    r = f(r, 0);
+    g = f(g, 1);
+    b = f(b, 2);
+}
+
+} // namespace
+
+float acesDecode(int mode, float x)
+{
+    switch (mode) {
+    case 0:
+        return std::pow(clamp01(x), 2.4f);
+    case 1: {
+        const float n = 1023.f * x;
+        const float lin =
+            n >= 171.2103f ? std::pow(10.f, (n - 420.f) / 261.5f) * 0.19f - 0.01f : (n - 95.f) * 0.01125f / 76.2103f;
+        return std::max(lin, 0.f);
+    }
+    default:
+        return x;
+    }
+}
+
+float acesEncode(int mode, float x)
+{
+    x = clamp01(x);
+    switch (mode) {
+    case 0:
+        return x < 0.018f ? 4.5f * x : 1.099f * std::pow(x, 0.45f) - 0.099f;
+    case 1:
+        return std::pow(x, 1.f / 2.4f);
+    default:
+        return srgbEncode(x);
+    }
+}
+
+void acesFitted(float &r, float &g, float &b)
+{
+    const float a0 = 0.59719f * r + 0.35458f * g + 0.04823f * b;
+    const float a1 = 0.07600f * r + 0.90834f * g + 0.01566f * b;
+    const float a2 = 0.02840f * r + 0.13383f * g + 0.83777f * b;
+    const auto fit = [](float a) {
+        return ((a + 0.0245786f) * a - 0.000090537f) / ((0.983729f * a + 0.4329510f) * a + 0.238081f);
+    };
+    const float b0 = fit(a0), b1 = fit(a1), b2 = fit(a2);
+    r = 1.60475f * b0 - 0.53108f * b1 - 0.07367f * b2;
+    g = -0.10208f * b0 + 1.10813f * b1 - 0.00605f * b2;
+    b = -0.00327f * b0 - 0.07276f * b1 + 1.07602f * b2;
+}
+
+float hdrToNits(int input, float peak, float code)
+{
+    const float x = clamp01(code);
+    switch (input) {
+    case 0: {
+        constexpr float m1 = 0.1593017578125f, m2 = 78.84375f, c1 = 0.8359375f, c2 = 18.8515625f, c3 = 18.6875f;
+        const float e = std::pow(x, 1.f / m2);
+        const float y = std::max(e - c1, 0.f) / (c2 - c3 * e);
+        return std::pow(y, 1.f / m1) * 10000.f;
+    }
+    case 1: {
+        constexpr float a = 0.17883277f, b = 0.28466892f, c = 0.55991073f;
+        const float scene = x <= 0.5f ? x * x / 3.f : (std::exp((x - c) / a) + b) / 12.f;
+        return scene / 0.26496f * kDiffuseWhiteNits;
+    }
+    default:
+        return x * peak;
+    }
+}
+
+float printCurve(int print, float fade, float x, int channel)
+{
+    const Print &p = kPrints[size_t(std::clamp(print, 0, 3))];
+    const float a = clamp01(x * p.multiplier[size_t(channel)]);
+    const float d = ss(a);
+    return ((0.98f * (1 - std::exp(-2.4f * a) * (1 - 0.1f * a)) - d) * 0.35f + d) * (1 - fade) + fade;
+}
+
+void straightAt(const QImage &picture, int x, int y, float &r, float &g, float &b)
+{
+    const QRgb p = reinterpret_cast<const QRgb *>(picture.constScanLine(y))[x];
+    const int a = qAlpha(p);
+    const float d = a < 2 ? 1.f / 255.f : 1.f / float(a);
+    r = float(qRed(p)) * d;
+    g = float(qGreen(p)) * d;
+    b = float(qBlue(p)) * d;
+}
+
+void aces(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int input = choiceOf(v[0]), output = choiceOf(v[4]);
+    const float gain = gainOfStops(v[1]), tone = frac(v[2]), sat = frac(v[3]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        float lr = acesDecode(input, r) * gain, lg = acesDecode(input, g) * gain, lb = acesDecode(input, b) * gain;
+        float tr = 1.6f * lr, tg = 1.6f * lg, tb = 1.6f * lb;
+        acesFitted(tr, tg, tb);
+        const auto mapped = [&](float lin, float t) {
+            const float u = std::min(lin, 1.f);
+            return acesEncode(output, u + (clamp01(t) - u) * tone);
+        };
+        r = mapped(lr, tr), g = mapped(lg, tg), b = mapped(lb, tb);
+        saturate(r, g, b, sat);
+    });
+}
+
+void hdrGrade(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float gain = gainOfStops(v[0]), rolloff = frac(v[1]), shadows = frac(v[2]), local = frac(v[3]),
+                sat = frac(v[4]), specular = frac(v[5]);
+    const float knee = 1 - 0.6f * rolloff, width = 1 - knee;
+    QImage &img = *ctx.img;
+    QImage soft;
+    if (local > 0) {
+        const int w = img.width(), h = img.height();
+        soft = img.scaled(std::max(1, w / 8), std::max(1, h / 8), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        soft = blurred(soft, std::max(2, int(std::floor(3 * ctx.scale + 2))));
+        soft = soft.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    eachPixel(img, [&](int x, int y, float &r, float &g, float &b) {
+        if (local > 0) {
+            const float Y = luma(r, g, b);
+            if (Y > 0.0001f) {
+                float br, bg, bb;
+                straightAt(soft, x, y, br, bg, bb);
+                const float k = std::max(Y + (Y - luma(br, bg, bb)) * local * 1.5f, 0.f) / Y;
+                r *= k, g *= k, b *= k;
+            }
+        }
+        r = srgbDecode(r) * gain, g = srgbDecode(g) * gain, b = srgbDecode(b) * gain;
+        const float T = luma(r, g, b);
+        if (shadows != 0) {
+            const float k = 1 + (1 - ss(T / 0.2f)) * shadows;
+            r *= k, g *= k, b *= k;
+        }
+        if (specular > 0) {
+            const float k = 1 + ss((T - 0.7f) / 0.3f) * specular * 0.6f;
+            r *= k, g *= k, b *= k;
+        }
+        if (rolloff > 0)
+            perChannel(r, g, b,
+                       [&](float c, int) { return c > knee ? knee + width * (1 - std::exp(-(c - knee) / width)) : c; });
+        r = srgbEncode(r), g = srgbEncode(g), b = srgbEncode(b);
+        saturate(r, g, b, sat);
+    });
+}
+
+void hdrToSdr(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int input = choiceOf(v[0]), method = choiceOf(v[2]);
+    const float peak = float(v[1]), gain = gainOfStops(v[3]), sat = frac(v[4]);
+    const float white = std::max(peak / kDiffuseWhiteNits, 1.f);
+    const auto hable = [](float x) {
+        return (x * (0.15f * x + 0.05f) + 0.004f) / (x * (0.15f * x + 0.5f) + 0.06f) - 0.02f / 0.3f;
+    };
+    const float hableWhite = hable(2 * white);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        perChannel(r, g, b, [&](float c, int) { return hdrToNits(input, peak, c) / kDiffuseWhiteNits * gain; });
+        switch (method) {
+        case 0:
+            r *= 0.9f, g *= 0.9f, b *= 0.9f;
+            acesFitted(r, g, b);
+            break;
+        case 1:
+            perChannel(r, g, b, [&](float c, int) { return hable(2 * c) / hableWhite; });
+            break;
+        case 2:
+            perChannel(r, g, b, [&](float c, int) { return c * (1 + c / (white * white)) / (1 + c); });
+            break;
+        default:
+            perChannel(r, g, b, [](float c, int) { return std::min(c, 1.f); });
+            break;
+        }
+        perChannel(r, g, b, [](float c, int) { return srgbEncode(clamp01(c)); });
+        saturate(r, g, b, sat);
+    });
+}
+
+void sdrToHdr(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float expansion = frac(v[0]), diffuse = frac(v[1]), sat = frac(v[2]), protect = frac(v[3]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float f = 1 - protect * skinWeight(r, g, b);
+        const float p = 1 / (expansion * 1.5f * f + 1);
+        perChannel(r, g, b, [&](float c, int) {
+            const float x = clamp01(c);
+            return x <= diffuse ? x * 0.72f / diffuse
+                                : 0.72f + 0.28f * std::pow((x - diffuse) / std::max(1 - diffuse, 0.01f), p);
+        });
+        saturate(r, g, b, sat);
+    });
+}
+
+void highlightRecovery(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float amount = frac(v[0]), from = frac(v[1]), restore = frac(v[2]), kneeAmount = frac(v[3]);
+    const float knee = kneeAmount * 0.25f + 0.05f, lower = from - knee;
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float u = ss((luma(r, g, b) - lower) / (2 * knee));
+        if (u <= 0)
+            return;
+        perChannel(r, g, b, [&](float c, int) {
+            return c > lower ? mixTo(c, lower + (c - lower) * (1 - 0.65f * amount), u) : c;
+        });
+        saturate(r, g, b, 1 + u * restore * 0.8f);
+    });
+}
+
+void shadowRecovery(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float amount = frac(v[0]), upTo = std::max(frac(v[1]), 0.05f), smoothing = frac(v[2]), keep = frac(v[3]);
+    QImage soft;
+    if (smoothing > 0)
+        soft = blurred(*ctx.img, std::max(2, int(std::floor(2 * ctx.scale + 1))));
+    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+        const float Y = luma(r, g, b);
+        const float w = 1 - ss(Y / (2 * upTo));
+        if (w <= 0)
+            return;
+        if (smoothing > 0) {
+            float br, bg, bb;
+            straightAt(soft, x, y, br, bg, bb);
+            const float k = w * smoothing * 0.7f;
+            r = mixTo(r, br, k), g = mixTo(g, bg, k), b = mixTo(b, bb, k);
+        }
+        const float power = 1 / (amount * 1.6f * w + 1);
+        const float black = (1 - ss(Y / 0.05f)) * keep;
+        perChannel(r, g, b, [&](float c, int) {
+            const float lifted = std::pow(clamp01(c), power);
+            return lifted + (c - lifted) * black;
+        });
+    });
+}
+
+void cineGrade(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const CineLook &look = kCineLooks[size_t(std::clamp(choiceOf(v[0]), 0, 6))];
+    const float strength = frac(v[1]), k = frac(v[2]) + look.contrast, fade = frac(v[3]) * 0.12f + look.fade;
+    const float vignette = frac(v[4]), protect = look.saturation == 0 ? 0.f : frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        const float Y = luma(r, g, b);
+        const float sh = (1 - Y) * (1 - Y), hi = Y * Y;
+        perChannel(r, g, b,
+                   [&](float c, int ch) { return c + sh * look.shadow[size_t(ch)] + hi * look.highlight[size_t(ch)]; });
+        saturate(r, g, b, look.saturation);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), k) * (1 - fade) + fade; });
+        const float p = skinWeight(ir, ig, ib) * protect;
+        const float in[3] = {ir, ig, ib};
+        perChannel(r, g, b, [&](float c, int ch) {
+            const float back = c - 0.6f * p * (c - in[ch]);
+            return in[ch] + (back - in[ch]) * strength;
+        });
+    });
+    addVignette(*ctx.img, vignette * 0.7f);
+}
+
+void filmPrint(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const int print = std::clamp(choiceOf(v[0]), 0, 3);
+    const float strength = frac(v[1]), halation = frac(v[2]), grainAmount = frac(v[3]);
+    const float fade = frac(v[4]) * 0.15f + kPrints[size_t(print)].fade, weave = frac(v[5]);
+    const float sat = print == 3 ? 0.75f : 0.92f;
+    QImage &img = *ctx.img;
+    eachPixel(img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        perChannel(r, g, b, [&](float c, int ch) { return printCurve(print, fade, c, ch); });
+        saturate(r, g, b, sat);
+        perChannel(r, g, b, [&](float c, int ch) { return in[ch] + (c - in[ch]) * strength; });
+    });
+    addBloom(img, halation * 0.9f, 0.75f, ctx.scale, 0xFF501Eu);
+    if (weave > 0 && !img.isNull()) {
+        const float t6 = float(ctx.t * 6);
+        const double dx = (valueNoise(t6, 3.1f) - 0.5) * weave * 4 * ctx.scale;
+        const double dy = (valueNoise(4.7f, t6) - 0.5) * weave * 6 * ctx.scale;
+        const QImage copy = img.copy();
+        QPainter painter(&img);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double cx = img.width() / 2.0, cy = img.height() / 2.0;
+        painter.translate(cx + dx, cy + dy);
+        painter.scale(1.012, 1.012);
+        painter.translate(-cx, -cy);
+        painter.drawImage(0, 0, copy);
+    }
+    addGrain(img, grainAmount, ctx.t);
+}
+
+void bleachBypass(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float strength = frac(v[0]), contrast = frac(v[1]), silver = frac(v[2]), grainAmount = frac(v[3]);
+    const float crush = frac(v[4]) * 0.1f;
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        const float Y = luma(r, g, b);
+        perChannel(r, g, b, [&](float c, int) {
+            const float m = clamp01(c);
+            return Y < 0.5f ? 2 * m * Y : 1 - 2 * (1 - m) * (1 - Y);
+        });
+        saturate(r, g, b, 1 - 0.7f * silver);
+        perChannel(r, g, b, [&](float c, int ch) {
+            float x = contrastCurve(clamp01(c), contrast);
+            if (crush > 0)
+                x = std::max((x - crush) / (1 - crush), 0.f);
+            return in[ch] + (x - in[ch]) * strength;
+        });
+    });
+    addGrain(*ctx.img, grainAmount, ctx.t);
+}
+
+void tealOrange(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float strength = frac(v[0]), teal = frac(v[1]), orange = frac(v[2]), contrast = frac(v[3]), sat = frac(v[4]),
+                protect = frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float in[3] = {r, g, b};
+        float h, s, val;
+        rgbToHsv(clamp01(r), clamp01(g), clamp01(b), h, s, val);
+        const float d = hueWeight(h, 30.f, 30.f, 30.f), e = hueWeight(h, 190.f, 50.f, 40.f);
+        h += hueToward(h, 30.f) * d * 0.5f * orange;
+        h += hueToward(h, 190.f) * e * 0.6f * teal;
+        s = clamp01(s * (1 + (e * teal + d * orange) * 0.25f));
+        hsvToRgb(h, s, val, r, g, b);
+        const float Y = luma(r, g, b), m = (1 - Y) * (1 - Y), y2 = Y * Y;
+        r += 0.05f * y2 * orange - 0.06f * m * teal;
+        g += 0.01f * y2 * orange + 0.02f * m * teal;
+        b += 0.07f * m * teal - 0.06f * y2 * orange;
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+        saturate(r, g, b, sat);
+        const float p = skinWeight(in[0], in[1], in[2]) * protect;
+        perChannel(r, g, b, [&](float c, int ch) {
+            const float back = c - 0.5f * p * (c - in[ch]);
+            return in[ch] + (back - in[ch]) * strength;
+        });
+    });
+}
+
+void dayForNight(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float gain = gainOfStops(-v[0]), blue = frac(v[1]), desaturate = frac(v[2]), contrast = frac(v[3]),
+                vignette = frac(v[4]), keep = frac(v[5]);
+    eachPixel(*ctx.img, [&](int, int, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
+        saturate(r, g, b, 1 - 0.8f * desaturate);
+        r *= 1 - 0.4f * blue;
+        g *= 1 - 0.15f * blue;
+        b = std::min(b * (1 + 0.15f * blue) + 0.02f * blue, 1.f);
+        perChannel(r, g, b, [&](float c, int) { return contrastCurve(clamp01(c), contrast); });
+        const float q = ss((luma(ir, ig, ib) - 0.8f) / 0.17f) * keep;
+        r = mixTo(r, 0.8f * ir, q);
+        g = mixTo(g, 0.85f * ig, q);
+        b = mixTo(b, ib, q);
+    });
+    addVignette(*ctx.img, vignette * 0.8f);
+}
+
+void dayToNight(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float darkness = frac(v[0]), moon = frac(v[1]), sky = frac(v[2]), glowAmount = frac(v[3]),
+                desaturate = frac(v[4]);
+    const bool stars = choiceOf(v[5]) == 1;
+    const float height = float(std::max(ctx.img->height(), 1));
+    const float time = float(ctx.t);
+    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+        const float ir = r, ig = g, ib = b;
+        float light = ss((luma(r, g, b) - 0.72f) / 0.23f) * glowAmount;
+        if (ir < ib)
+            light *= 0.4f;
+        const float o = (1 - (1 - ss((float(y) / height) / 0.55f)) * sky * 0.65f) * (1 - darkness * 0.82f);
+        r *= o, g *= o, b *= o;
+        saturate(r, g, b, 1 - 0.8f * desaturate);
+        const float Y = luma(r, g, b);
+        r = mixTo(r, 0.55f * Y, moon * 0.7f);
+        g = mixTo(g, 0.8f * Y, moon * 0.6f);
+        b = mixTo(b, 1.35f * Y + 0.02f, moon * 0.8f);
+        r = mixTo(r, 0.95f * ir, light);
+        g = mixTo(g, 0.85f * ig, light);
+        b = mixTo(b, 0.6f * ib, light);
+        if (stars && float(y) < 0.55f * height && luma(r, g, b) < 0.12f) {
+            const uint32_t a = uint32_t(x) * 92821u + uint32_t(y) * 68917u;
+            if (hash01(a + 7u) > 0.9975f) {
+                const float grey = (std::sin(hash01(a + 8u) * 6.28f + time * 3) * 0.4f + 0.6f) * 0.75f + 0.2f;
+                r = g = b = grey;
+            }
+        }
+    });
+    if (glowAmount > 0)
+        addBloom(*ctx.img, glowAmount * 0.7f, 0.55f, ctx.scale, 0xFFC878u);
+}
+
+void nightToDay(Ctx &ctx)
+{
+    const auto &v = ctx.tool->v;
+    const float gain = gainOfStops(v[0]), lift = frac(v[1]), warmth = frac(v[2]), smoothing = frac(v[3]),
+                sat = frac(v[4]);
+    const bool blueSky = choiceOf(v[5]) == 1;
+    const float height = float(std::max(ctx.img->height(), 1));
+    QImage soft;
+    if (smoothing > 0)
+        soft = blurred(*ctx.img, std::max(2, int(std::floor(3 * ctx.scale + 1))));
+    eachPixel(*ctx.img, [&](int x, int y, float &r, float &g, float &b) {
+        if (smoothing > 0) {
+            float br, bg, bb;
+            straightAt(soft, x, y, br, bg, bb);
+            const float Yb = luma(br, bg, bb), Y = luma(r, g, b);
+            const float Yn = Y + (Yb - Y) * smoothing * 0.4f;
+            r = br - Yb + Yn, g = bg - Yb + Yn, b = bb - Yb + Yn;
+        }
+        perChannel(r, g, b, [&](float c, int) { return srgbEncode(gain * srgbDecode(c)); });
+        const float T = luma(r, g, b);
+        const float up = (1 - ss(T / 0.45f)) * lift * 0.3f;
+        r += up, g += up, b += up;
+        r *= 1 + 0.12f * warmth;
+        g *= 1 + 0.03f * warmth;
+        b *= 1 - 0.12f * warmth;
+        saturate(r, g, b, sat);
+        if (blueSky) {
+            const float yy = float(y) / height;
+            const float q = (1 - ss((T - 0.3f) / 0.45f)) * (1 - ss((yy - 0.2f) / 0.3f));
+            r = mixTo(r, 0.35f + 0.7f * yy, q);
+            g = mixTo(g, 0.58f + 0.48f * yy, q);
+            b = mixTo(b, 0.92f + 0.06f * yy, q);
+        }
+    });
+}
+
+} // namespace editor::afx

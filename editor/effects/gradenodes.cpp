@@ -1,0 +1,337 @@
+#include "editor/effects/gradenodes.h"
+
+#include "common/bands.h"
+#include "editor/effects/afx.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+
+namespace editor {
+
+namespace {
+
+constexpr int kCube = NodeCube::kSize;
+constexpr double kPi = 3.14159265358979;
+
+double number(const QJsonObject &o, const char *key, double fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isDouble() ? v.toDouble() : fallback;
+}
+
+bool flag(const QJsonObject &o, const char *key, bool fallback)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    return v.isBool() ? v.toBool() : fallback;
+}
+
+// The calling thread's cubes by chain text, most recently used first.
+struct CubeCache
+{
+    using Entry = std::pair<QByteArray, std::shared_ptr<const NodeCube>>;
+    std::list<Entry> order;
+    QHash<QByteArray, std::list<Entry>::iterator> index;
+    int bakes = 0;
+};
+
+CubeCache &cubeCache()
+{
+    thread_local CubeCache cache;
+    return cache;
+}
+
+inline float clampUnit(float v)
+{
+    return v < 0.f ? 0.f : v > 1.f ? 1.f : v;
+}
+
+} // namespace
+
+QList<ColorNode> readNodeChain(const QJsonObject &nodes)
+{
+    QList<ColorNode> chain;
+    for (const QJsonValue &value : nodes.value(QStringLiteral("nodes")).toArray()) {
+        const QJsonObject o = value.toObject();
+        ColorNode n;
+        const QJsonValue name = o.value(QStringLiteral("name"));
+        n.name = name.isString() ? name.toString() : QString();
+        n.exposure = number(o, "exposure", 0);
+        n.contrast = number(o, "contrast", 0);
+        n.saturation = number(o, "saturation", 0);
+        n.temperature = number(o, "temperature", 0);
+        n.tint = number(o, "tint", 0);
+        n.hue = number(o, "hue", 0);
+        n.lift = number(o, "lift", 0);
+        n.gamma = number(o, "gamma", 0);
+        n.gain = number(o, "gain", 1);
+        n.mix = number(o, "mix", 100);
+        n.on = flag(o, "on", true);
+        n.parallel = flag(o, "parallel", false);
+        n.key = flag(o, "key", false);
+        n.keyHue = number(o, "keyHue", 120);
+        n.keyRange = number(o, "keyRange", 40);
+        n.keySoftness = number(o, "keySoftness", 50);
+        chain.append(n);
+    }
+    if (!chain.isEmpty())
+        chain.first().parallel = false;
+    return chain;
+}
+
+QJsonObject writeNodeChain(const QList<ColorNode> &chain)
+{
+    if (chain.isEmpty())
+        return {};
+    QJsonArray list;
+    for (const ColorNode &n : chain) {
+        QJsonObject o{{QStringLiteral("name"), n.name},
+                      {QStringLiteral("exposure"), n.exposure},
+                      {QStringLiteral("contrast"), n.contrast},
+                      {QStringLiteral("saturation"), n.saturation},
+                      {QStringLiteral("temperature"), n.temperature},
+                      {QStringLiteral("tint"), n.tint},
+                      {QStringLiteral("hue"), n.hue},
+                      {QStringLiteral("lift"), n.lift},
+                      {QStringLiteral("gamma"), n.gamma},
+                      {QStringLiteral("gain"), n.gain},
+                      {QStringLiteral("mix"), n.mix}};
+        if (!n.on)
+            o.insert(QStringLiteral("on"), false);
+        if (n.parallel)
+            o.insert(QStringLiteral("parallel"), true);
+        if (n.key) {
+            o.insert(QStringLiteral("key"), true);
+            o.insert(QStringLiteral("keyHue"), n.keyHue);
+            o.insert(QStringLiteral("keyRange"), n.keyRange);
+            o.insert(QStringLiteral("keySoftness"), n.keySoftness);
+        }
+        list.append(o);
+    }
+    return {{QStringLiteral("nodes"), list}};
+}
+
+NodeColor evalColorNode(const ColorNode &node, const NodeColor &in)
+{
+    const double exposure = std::clamp(node.exposure, -4.0, 4.0);
+    const double contrast = std::clamp(node.contrast, -100.0, 100.0);
+    const double saturation = std::clamp(node.saturation, -100.0, 100.0);
+    const double temperature = std::clamp(node.temperature, -100.0, 100.0);
+    const double tint = std::clamp(node.tint, -100.0, 100.0);
+    const double lift = std::clamp(node.lift, -0.5, 0.5);
+    const double gamma = std::clamp(node.gamma, -0.5, 0.5);
+    const double gain = std::clamp(node.gain, 0.0, 2.0);
+    const double mix = std::clamp(node.mix, 0.0, 100.0);
+
+    const double e = std::pow(2.0, exposure), t = 0.35 * temperature / 100, n = tint / 100;
+    NodeColor c = {in[0] * e * (1 + t) * (1 + 0.15 * n), in[1] * e * (1 - 0.3 * n),
+                   in[2] * e * (1 - t) * (1 + 0.15 * n)};
+    const double power = std::pow(2.0, -2 * gamma);
+    for (double &x : c) {
+        const double y = lift * (1 - x) + gain * x;
+        const double z = std::pow(y > 0 ? y : 0.0, power); // a NaN counts as 0
+        x = (z - 0.5) * (1 + contrast / 100) + 0.5;
+    }
+    if (node.hue != 0) {
+        const double th = node.hue * kPi / 180, cs = std::cos(th), sn = std::sin(th);
+        const double Y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        const double I = 0.596 * c[0] - 0.274 * c[1] - 0.322 * c[2];
+        const double Q = 0.211 * c[0] - 0.523 * c[1] + 0.312 * c[2];
+        const double I2 = I * cs - Q * sn, Q2 = Q * cs + I * sn;
+        c = {Y + 0.956 * I2 + 0.621 * Q2, Y - 0.272 * I2 - 0.647 * Q2, Y - 1.106 * I2 + 1.703 * Q2};
+    }
+    const double L = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    const double S = 1 + saturation / 100;
+    for (double &x : c)
+        x = std::clamp((x - L) * S + L, 0.0, 1.0);
+
+    double w = 1;
+    if (node.key) {
+        const double r = in[0], g = in[1], b = in[2];
+        const double M = std::max({r, g, b}), m = std::min({r, g, b}), d = M - m;
+        const double s = M > 1e-9 ? d / M : 0;
+        double H = 0;
+        if (d > 1e-9) {
+            if (M == r)
+                H = 60 * std::fmod((g - b) / d, 6.0);
+            else if (M == g)
+                H = 60 * ((b - r) / d + 2);
+            else
+                H = 60 * ((r - g) / d + 4);
+        }
+        if (H < 0)
+            H += 360;
+        if (s < 0.08) {
+            w = 0;
+        } else {
+            const double R = std::max(node.keyRange, 1.0);
+            const double inner = (1 - std::clamp(node.keySoftness, 0.0, 100.0) / 100) * R;
+            double D = std::fabs(H - node.keyHue);
+            D = std::min(D, 360 - D);
+            w = inner >= D ? 1 : D >= R ? 0 : (R - D) / std::max(R - inner, 1e-6);
+        }
+    }
+    const double k = mix / 100 * w;
+    return {in[0] + (c[0] - in[0]) * k, in[1] + (c[1] - in[1]) * k, in[2] + (c[2] - in[2]) * k};
+}
+
+void evalNodeChain(const QList<ColorNode> &chain, NodeColor &color, int count)
+{
+    const int n = count < 0 ? int(chain.size()) : std::min(int(chain.size()), count);
+    int i = 0;
+    while (i < n) {
+        int end = i + 1;
+        while (end < n && chain.at(end).parallel)
+            ++end;
+        NodeColor sum = {0, 0, 0};
+        int on = 0;
+        for (int j = i; j < end; ++j) {
+            if (!chain.at(j).on)
+                continue;
+            const NodeColor out = evalColorNode(chain.at(j), color);
+            for (int c = 0; c < 3; ++c)
+                sum[size_t(c)] += out[size_t(c)];
+            ++on;
+        }
+        if (on == 1)
+            color = sum;
+        else if (on > 1)
+            for (int c = 0; c < 3; ++c)
+                color[size_t(c)] = sum[size_t(c)] / on;
+        i = end;
+    }
+}
+
+std::shared_ptr<const NodeCube> bakeNodeCube(const QList<ColorNode> &chain, int count)
+{
+    auto cube = std::make_shared<NodeCube>();
+    cube->data.resize(size_t(kCube) * kCube * kCube * 3);
+    // Lattice planes are independent, so they are baked in bands; the values are those of a plain loop.
+    float *out = cube->data.data();
+    bands::run(kCube, afx::bandCount(), [&](int b0, int b1) {
+        for (int ib = b0; ib < b1; ++ib)
+            for (int ig = 0; ig < kCube; ++ig)
+                for (int ir = 0; ir < kCube; ++ir) {
+                    NodeColor c = {ir * 0.03125, ig * 0.03125, ib * 0.03125};
+                    evalNodeChain(chain, c, count);
+                    float *e = out + 3 * (size_t(ir) + size_t(kCube) * (size_t(ig) + size_t(kCube) * size_t(ib)));
+                    e[0] = float(c[0]);
+                    e[1] = float(c[1]);
+                    e[2] = float(c[2]);
+                }
+    });
+    return cube;
+}
+
+void applyNodeCube(QImage &picture, const NodeCube &cube)
+{
+    if (picture.isNull() || cube.data.size() < size_t(kCube) * kCube * kCube * 3)
+        return;
+    const QImage::Format f = picture.format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    // Cell and fraction of each 8-bit value, alike on the three axes.
+    std::array<int, 256> cell;
+    std::array<float, 256> fraction;
+    for (int v = 0; v < 256; ++v) {
+        const float c = float(v) / 255.f * 32.f;
+        cell[size_t(v)] = std::min(int(c), kCube - 2);
+        fraction[size_t(v)] = c - float(cell[size_t(v)]);
+    }
+    const float *d = cube.data.data();
+    constexpr int sg = kCube * 3, sb = kCube * kCube * 3;
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                QRgb p = row[x];
+                const int a = qAlpha(p);
+                if (premultiplied) {
+                    if (a == 0)
+                        continue;
+                    if (a < 255)
+                        p = qUnpremultiply(p);
+                }
+                const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+                const float fr = fraction[size_t(r)], fg = fraction[size_t(g)], fb = fraction[size_t(b)];
+                const float *e = d + cell[size_t(b)] * sb + cell[size_t(g)] * sg + cell[size_t(r)] * 3;
+                int out[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float *q = e + c;
+                    const float c00 = q[0] + (q[3] - q[0]) * fr;
+                    const float c10 = q[sg] + (q[sg + 3] - q[sg]) * fr;
+                    const float c01 = q[sb] + (q[sb + 3] - q[sb]) * fr;
+                    const float c11 = q[sb + sg] + (q[sb + sg + 3] - q[sb + sg]) * fr;
+                    const float c0 = c00 + (c10 - c00) * fg;
+                    const float c1 = c01 + (c11 - c01) * fg;
+                    out[c] = int(clampUnit(c0 + (c1 - c0) * fb) * 255.f + 0.5f);
+                }
+                QRgb result = qRgba(out[0], out[1], out[2], a);
+                if (premultiplied)
+                    result = qPremultiply(result);
+                row[x] = result;
+            }
+        }
+    });
+}
+
+void applyNodeGrade(QImage &picture, const QJsonObject &nodes)
+{
+    if (picture.isNull() || nodes.isEmpty())
+        return;
+    const QByteArray key = QJsonDocument(nodes).toJson(QJsonDocument::Compact);
+    CubeCache &cache = cubeCache();
+    if (const auto it = cache.index.constFind(key); it != cache.index.cend()) {
+        cache.order.splice(cache.order.begin(), cache.order, it.value());
+        const std::shared_ptr<const NodeCube> cube = cache.order.front().second;
+        applyNodeCube(picture, *cube);
+        return;
+    }
+    const QList<ColorNode> chain = readNodeChain(nodes);
+    if (std::none_of(chain.cbegin(), chain.cend(), [](const ColorNode &n) { return n.on; }))
+        return;
+    const std::shared_ptr<const NodeCube> cube = bakeNodeCube(chain, -1);
+    ++cache.bakes;
+    if (int(cache.order.size()) >= kNodeCubesPerThread) {
+        cache.index.remove(cache.order.back().first);
+        cache.order.pop_back();
+    }
+    cache.order.emplace_front(key, cube);
+    cache.index.insert(key, cache.order.begin());
+    applyNodeCube(picture, *cube);
+}
+
+QImage gradePreview(const QImage &picture, const QList<ColorNode> &chain, int count)
+{
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            NodeColor c = {qRed(row[x]) / 255.0, qGreen(row[x]) / 255.0, qBlue(row[x]) / 255.0};
+            evalNodeChain(chain, c, count);
+            const auto byte = [](double v) { return int(std::clamp(v, 0.0, 1.0) * 255 + 0.5); };
+            row[x] = qRgb(byte(c[0]), byte(c[1]), byte(c[2]));
+        }
+    }
+    return out;
+}
+
+int nodeCubeBakes()
+{
+    return cubeCache().bakes;
+}
+
+int nodeCubesKept()
+{
+    return int(cubeCache().order.size());
+}
+
+} // namespace editor

@@ -1,0 +1,364 @@
+#include "editor/effects/gradestages.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/gradegamut.h"
+
+#include <QObject>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+using Table = std::array<uint8_t, 256>;
+
+constexpr double kLegalLow = -0.198; // 0.2 % inside the composite window
+constexpr double kLegalHigh = 1.198;
+constexpr double kSkinHue = 22;
+
+inline double clamp01d(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+inline int round255(double v)
+{
+    return int(std::lround(255.0 * v));
+}
+
+inline double smooth(double u)
+{
+    u = clamp01d(u);
+    return u * u * (3 - 2 * u);
+}
+
+inline double smoothstep(double a, double b, double x)
+{
+    return smooth((x - a) / (b - a));
+}
+
+// std::fmod(x, y) for y > 0, without the library call where x lies in
+// (-y, 8y): there x - n y is exact, so the result is the same.
+inline double wrap(double x, double y)
+{
+    if (x >= 0) {
+        for (int n = 0; n < 8; ++n)
+            if (x < (n + 1) * y)
+                return n == 0 ? x : x - n * y;
+    } else if (x > -y) {
+        return x;
+    }
+    return std::fmod(x, y);
+}
+
+// Rounds a value known not to be negative, halves up (as std::lround does there).
+inline int roundUp(double v)
+{
+    return int(v + 0.5);
+}
+
+inline double hueDistance(double h, double centre)
+{
+    double d = wrap(std::fabs(h - centre), 360.0);
+    return d > 180 ? 360 - d : d;
+}
+
+// Decoding of the camera log curves to scene-linear light.
+double decodeCamera(int space, double v)
+{
+    switch (space) {
+    case 1: // S-Log3
+        return v >= 171.2102946929 / 1023 ? std::pow(10.0, (1023 * v - 420) / 261.5) * 0.19 - 0.01
+                                          : (1023 * v - 95) * 0.01125 / (171.2102946929 - 95);
+    case 2: // LogC3, EI 800
+        return v > 0.149657834105 ? (std::pow(10.0, (v - 0.385537) / 0.24719) - 0.052272) / 5.555556
+                                  : (v - 0.092809) / 5.367655;
+    case 3: // Canon Log 3
+        if (v < 0.097465473)
+            return -(std::pow(10.0, (0.12783901 - v) / 0.36726845) - 1) / 14.98325;
+        if (v <= 0.15277891)
+            return (v - 0.12512219) / 1.9754798;
+        return (std::pow(10.0, (v - 0.12240537) / 0.36726845) - 1) / 14.98325;
+    case 4: // V-Log
+        return v < 0.181 ? (v - 0.125) / 5.6 : std::pow(10.0, (v - 0.598206) / 0.241514) - 0.00873;
+    default:
+        return v;
+    }
+}
+
+void eachRow(QImage &picture, const std::function<void(QRgb *, int)> &row)
+{
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            row(reinterpret_cast<QRgb *>(bits + stride * y), w);
+    });
+}
+
+} // namespace
+
+QStringList inputSpaceNames()
+{
+    return {QObject::tr("Rec.709"),     QObject::tr("Sony S-Log3"),     QObject::tr("ARRI LogC3"),
+            QObject::tr("Canon Log 3"), QObject::tr("Panasonic V-Log"), QObject::tr("Video levels 16-235")};
+}
+
+double linearToDisplay(double linear)
+{
+    double x = std::max(linear, 0.0);
+    x = x * (1 + x / 16) / (1 + x);
+    x = std::min(x, 1.0);
+    return x < 0.018 ? 4.5 * x : 1.099 * std::pow(x, 0.45) - 0.099;
+}
+
+std::array<uint8_t, 256> curveTable(const QList<QPointF> &points)
+{
+    Table out;
+    for (int i = 0; i < 256; ++i)
+        out[size_t(i)] = uint8_t(i);
+    if (points.size() < 2)
+        return out;
+    QList<QPointF> p = points;
+    std::sort(p.begin(), p.end(), [](const QPointF &a, const QPointF &b) { return a.x() < b.x(); });
+    const int n = int(p.size());
+    std::vector<double> d(static_cast<size_t>(n - 1)), m(static_cast<size_t>(n));
+    for (int k = 0; k + 1 < n; ++k)
+        d[size_t(k)] = (p[k + 1].y() - p[k].y()) / std::max(p[k + 1].x() - p[k].x(), 1e-6);
+    m[0] = d[0];
+    m[size_t(n - 1)] = d[size_t(n - 2)];
+    for (int k = 1; k + 1 < n; ++k)
+        m[size_t(k)] = d[size_t(k - 1)] * d[size_t(k)] <= 0 ? 0 : (d[size_t(k - 1)] + d[size_t(k)]) / 2;
+    for (int k = 0; k + 1 < n; ++k) {
+        const double dk = d[size_t(k)];
+        if (std::fabs(dk) < 1e-9) {
+            m[size_t(k)] = m[size_t(k + 1)] = 0;
+            continue;
+        }
+        const double a = m[size_t(k)] / dk, b = m[size_t(k + 1)] / dk;
+        if (a * a + b * b > 9) {
+            const double r = std::sqrt(a * a + b * b);
+            m[size_t(k)] = 3 * a * dk / r;
+            m[size_t(k + 1)] = 3 * b * dk / r;
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        const double x = i / 255.0;
+        double y;
+        if (x <= p[0].x()) {
+            y = p[0].y();
+        } else if (x >= p[n - 1].x()) {
+            y = p[n - 1].y();
+        } else {
+            int l = 0;
+            while (l + 2 < n && x > p[l + 1].x())
+                ++l;
+            const double w = std::max(p[l + 1].x() - p[l].x(), 1e-6);
+            const double u = (x - p[l].x()) / w, u2 = u * u, u3 = u2 * u;
+            y = (2 * u3 - 3 * u2 + 1) * p[l].y() + (u3 - 2 * u2 + u) * w * m[size_t(l)]
+                + (-2 * u3 + 3 * u2) * p[l + 1].y() + (u3 - u2) * w * m[size_t(l + 1)];
+        }
+        out[size_t(i)] = uint8_t(std::clamp(round255(y), 0, 255));
+    }
+    return out;
+}
+
+void gradeInput(QImage &picture, const Animation &look, double frame)
+{
+    if (picture.isNull())
+        return;
+    const double e = look.param(Exposure).valueAt(frame);
+    const double t = look.param(Tint).valueAt(frame);
+    const double h = look.param(Highlights).valueAt(frame) / 100;
+    const double s = look.param(Shadows).valueAt(frame) / 100;
+    const int c = look.inputSpace;
+    if (c == 0 && e == 0 && t == 0 && h == 0 && s == 0)
+        return;
+    Table red, green, blue;
+    const double gain = std::pow(2.0, e), k = 0.12 * t / 100;
+    for (int i = 0; i < 256; ++i) {
+        double v = i / 255.0;
+        if (c >= 1 && c <= 4)
+            v = linearToDisplay(decodeCamera(c, v));
+        else if (c == 5)
+            v = (v - 16.0 / 255) * 255.0 / 219;
+        v = clamp01d(v);
+        if (e != 0)
+            v = std::pow(clamp01d(std::pow(v, 2.2) * gain), 1 / 2.2);
+        double l = v + 1.6 * s * v * (1 - v) * (1 - v) + 1.6 * h * v * v * (1 - v);
+        l = clamp01d(l);
+        red[size_t(i)] = uint8_t(round255(clamp01d(l + k / 2)));
+        green[size_t(i)] = uint8_t(round255(clamp01d(l - k)));
+        blue[size_t(i)] = uint8_t(round255(clamp01d(l + k / 2)));
+    }
+    eachRow(picture, [&](QRgb *p, int w) {
+        for (int x = 0; x < w; ++x) {
+            const QRgb v = p[x];
+            p[x] = 0xFF000000u | (uint32_t(red[qRed(v)]) << 16) | (uint32_t(green[qGreen(v)]) << 8) | blue[qBlue(v)];
+        }
+    });
+}
+
+void gradeFinish(QImage &picture, const Animation &look, double frame)
+{
+    if (picture.isNull())
+        return;
+    const bool curvesOn =
+        std::any_of(look.curves.cbegin(), look.curves.cend(), [](const auto &c) { return !c.isEmpty(); });
+    const double skin = look.param(SkinTone).valueAt(frame) / 100;
+    const bool qualifier = look.secondary;
+    if (!curvesOn && !qualifier && skin <= 0)
+        return;
+    std::array<Table, 3> tables{};
+    if (curvesOn) {
+        const Table master = curveTable(look.curves[0]);
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const Table own = curveTable(look.curves[ch + 1]);
+            for (size_t i = 0; i < 256; ++i)
+                tables[ch][i] = own[master[i]];
+        }
+    }
+    const double range = look.param(SecRange).valueAt(frame);
+    const double centre = look.param(SecHue).valueAt(frame);
+    const double half = range / 2;
+    const double soft = std::max(look.param(SecSoftness).valueAt(frame) * range / 100, 1.0);
+    const double satMin = look.param(SecSatMin).valueAt(frame) / 100;
+    const double shift = look.param(SecHueShift).valueAt(frame);
+    const double satGain = look.param(SecSaturation).valueAt(frame) / 100;
+    const double valGain = look.param(SecLightness).valueAt(frame) / 100;
+    const bool matte = look.secondaryMatte;
+    const double satLow = 0.7 * satMin, satHigh = satMin + 0.05;
+
+    eachRow(picture, [&](QRgb *p, int w) {
+        for (int x = 0; x < w; ++x) {
+            QRgb v = p[x];
+            if (curvesOn)
+                v = 0xFF000000u | (uint32_t(tables[0][qRed(v)]) << 16) | (uint32_t(tables[1][qGreen(v)]) << 8)
+                    | tables[2][qBlue(v)];
+            if (!qualifier && skin <= 0) {
+                p[x] = v;
+                continue;
+            }
+            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+            const double V0 = std::max({r, g, b});
+            const double C = V0 - std::min({r, g, b});
+            double H = 0;
+            if (C > 1e-9) {
+                if (r == V0)
+                    H = 60 * wrap((g - b) / C + 6, 6.0);
+                else if (g == V0)
+                    H = 60 * ((b - r) / C + 2);
+                else
+                    H = 60 * ((r - g) / C + 4);
+            }
+            double S = V0 > 0 ? C / V0 : 0, V = V0;
+            bool changed = false;
+            if (qualifier) {
+                const double d = hueDistance(H, centre);
+                const double wS = satLow < satHigh ? smoothstep(satLow, satHigh, S) : (S >= satHigh ? 1 : 0);
+                const double wH = 1 - smoothstep(half, half + soft, d);
+                const double wq = wH * wS;
+                if (matte) {
+                    const uint32_t level = uint32_t(std::clamp(roundUp(255.0 * wq), 0, 255));
+                    p[x] = 0xFF000000u | (level << 16) | (level << 8) | level;
+                    continue;
+                }
+                if (wq > 0) {
+                    H += wq * shift;
+                    S *= 1 + wq * satGain;
+                    V *= 1 + wq * valGain;
+                    changed = true;
+                }
+            }
+            if (skin > 0) {
+                const double dk = hueDistance(H, kSkinHue);
+                const double q = smooth((S - 0.08) / 0.07) * (1 - smooth((dk - 25) / 20))
+                    * (1 - smooth((S - 0.6) / 0.2)) * smooth((V - 0.12) / 0.13);
+                if (q > 0) {
+                    H += (wrap(kSkinHue - H + 540, 360.0) - 180) * q * skin;
+                    changed = true;
+                }
+            }
+            if (!changed) {
+                p[x] = v;
+                continue;
+            }
+            const double Vc = clamp01d(V), Sc = clamp01d(S);
+            const double Hc = wrap(wrap(H, 360.0) + 360, 360.0);
+            const double K = Vc * Sc;
+            const double X = K * (1 - std::fabs(wrap(Hc / 60, 2.0) - 1));
+            const double m = Vc - K;
+            double o[3];
+            switch (int(std::floor(Hc / 60)) % 6) {
+            case 0:
+                o[0] = K, o[1] = X, o[2] = 0;
+                break;
+            case 1:
+                o[0] = X, o[1] = K, o[2] = 0;
+                break;
+            case 2:
+                o[0] = 0, o[1] = K, o[2] = X;
+                break;
+            case 3:
+                o[0] = 0, o[1] = X, o[2] = K;
+                break;
+            case 4:
+                o[0] = X, o[1] = 0, o[2] = K;
+                break;
+            default:
+                o[0] = K, o[1] = 0, o[2] = X;
+                break;
+            }
+            const auto ch = [&](double c) { return uint32_t(std::clamp(roundUp(255.0 * (m + c)), 0, 255)); };
+            p[x] = 0xFF000000u | (ch(o[0]) << 16) | (ch(o[1]) << 8) | ch(o[2]);
+        }
+    });
+}
+
+void legalize(QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    picture.detach();
+    eachRow(picture, [&](QRgb *p, int w) {
+        for (int x = 0; x < w; ++x) {
+            QRgb v = p[x];
+            const uint32_t alpha = qAlpha(v);
+            if (premultiplied) {
+                if (alpha == 0)
+                    continue;
+                if (alpha < 255)
+                    v = qUnpremultiply(v);
+            }
+            // Chroma at most 1.0056 x (max - min) / 255: a spread of 50 levels stays
+            // below 0.2, inside the window whatever the luma.
+            const int hi = std::max({qRed(v), qGreen(v), qBlue(v)}), lo = std::min({qRed(v), qGreen(v), qBlue(v)});
+            if (hi - lo <= 50)
+                continue;
+            const double r = qRed(v), g = qGreen(v), b = qBlue(v);
+            const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+            const double u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+            const double c2 = u * u + vv * vv;
+            // Inside when y - c >= -0.2 and y + c <= 1.2; compared squared to spare the root.
+            const double room = std::min(y - kCompositeLow, kCompositeHigh - y);
+            if (c2 <= room * room)
+                continue;
+            const double a = std::max(std::sqrt(c2), 1e-9);
+            const double k = clamp01d(std::min((y - kLegalLow) / a, (kLegalHigh - y) / a));
+            const double y255 = 255 * y;
+            const auto limit = [&](double c) { return uint32_t(std::clamp(roundUp((c - y255) * k + y255), 0, 255)); };
+            QRgb out = (alpha << 24) | (limit(r) << 16) | (limit(g) << 8) | limit(b);
+            if (premultiplied && alpha < 255)
+                out = qPremultiply(out);
+            p[x] = out;
+        }
+    });
+}
+
+} // namespace editor

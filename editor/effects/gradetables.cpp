@@ -1,0 +1,245 @@
+#include "editor/effects/gradetables.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/gradekernels.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <array>
+#include <cmath>
+
+namespace editor::afx {
+
+namespace {
+
+constexpr int kFilmSize = 33;
+constexpr int kFilmCount = 8;
+
+struct Corners
+{
+    const float *c000, *c100, *c010, *c110, *c001, *c101, *c011, *c111;
+    float fr, fg, fb;
+};
+
+inline void cell(const Table &t, float r, float g, float b, Corners &k)
+{
+    const int n = t.size;
+    const float xr = lutCoordinate(t, 0, r), xg = lutCoordinate(t, 1, g), xb = lutCoordinate(t, 2, b);
+    const int ir = std::min(int(xr), n - 2), ig = std::min(int(xg), n - 2), ib = std::min(int(xb), n - 2);
+    k.fr = xr - float(ir);
+    k.fg = xg - float(ig);
+    k.fb = xb - float(ib);
+    const size_t sg = size_t(n) * 3, sb = size_t(n) * size_t(n) * 3;
+    const float *base = t.data.data() + size_t(ib) * sb + size_t(ig) * sg + size_t(ir) * 3;
+    k.c000 = base;
+    k.c100 = base + 3;
+    k.c010 = base + sg;
+    k.c110 = base + sg + 3;
+    k.c001 = base + sb;
+    k.c101 = base + sb + 3;
+    k.c011 = base + sb + sg;
+    k.c111 = base + sb + sg + 3;
+}
+
+} // namespace
+
+void sampleTable(const Table &table, float r, float g, float b, bool tetrahedral, float out[3])
+{
+    Corners k;
+    cell(table, r, g, b, k);
+    const float fr = k.fr, fg = k.fg, fb = k.fb;
+    if (!tetrahedral) {
+        for (int c = 0; c < 3; ++c) {
+            const float c00 = k.c000[c] + (k.c100[c] - k.c000[c]) * fr;
+            const float c10 = k.c010[c] + (k.c110[c] - k.c010[c]) * fr;
+            const float c01 = k.c001[c] + (k.c101[c] - k.c001[c]) * fr;
+            const float c11 = k.c011[c] + (k.c111[c] - k.c011[c]) * fr;
+            const float c0 = c00 + (c10 - c00) * fg;
+            const float c1 = c01 + (c11 - c01) * fg;
+            out[c] = c0 + (c1 - c0) * fb;
+        }
+        return;
+    }
+    // The cell split into six tetrahedra along its main diagonal.
+    const float *p1, *p2;
+    float w0, w1, w2, w3;
+    if (fr > fg) {
+        if (fg > fb) {
+            w0 = 1 - fr, w1 = fr - fg, w2 = fg - fb, w3 = fb, p1 = k.c100, p2 = k.c110;
+        } else if (fr > fb) {
+            w0 = 1 - fr, w1 = fr - fb, w2 = fb - fg, w3 = fg, p1 = k.c100, p2 = k.c101;
+        } else {
+            w0 = 1 - fb, w1 = fb - fr, w2 = fr - fg, w3 = fg, p1 = k.c001, p2 = k.c101;
+        }
+    } else {
+        if (fb > fg) {
+            w0 = 1 - fb, w1 = fb - fg, w2 = fg - fr, w3 = fr, p1 = k.c001, p2 = k.c011;
+        } else if (fb > fr) {
+            w0 = 1 - fg, w1 = fg - fb, w2 = fb - fr, w3 = fr, p1 = k.c010, p2 = k.c011;
+        } else {
+            w0 = 1 - fg, w1 = fg - fr, w2 = fr - fb, w3 = fb, p1 = k.c010, p2 = k.c110;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        out[c] = w0 * k.c000[c] + w1 * p1[c] + w2 * p2[c] + w3 * k.c111[c];
+}
+
+float slog3Encode(float x)
+{
+    return x >= 0.01125f ? (420.f + 261.5f * std::log10((x + 0.01f) / 0.19f)) / 1023.f
+                         : (95.f + x * 76.2103f / 0.01125f) / 1023.f;
+}
+
+void applyTable(QImage &image, const Table &table, float strength, bool tetrahedral, float exposureGain, bool logShaper)
+{
+    if (table.size < 2 || table.data.size() < size_t(table.size) * size_t(table.size) * size_t(table.size) * 3)
+        return;
+    const bool transfer = exposureGain != 1.f || logShaper;
+    const auto transferred = [&](float c) {
+        const float lin = srgbDecode(c) * exposureGain;
+        return logShaper ? slog3Encode(lin) : srgbEncode(lin);
+    };
+    // Opaque channels take 256 values only: their transfer is worked out once,
+    // from the very value the pixel loop unpremultiplies to.
+    std::array<float, 256> opaque{};
+    if (transfer)
+        for (int v = 0; v < 256; ++v)
+            opaque[size_t(v)] = transferred(float(v) * 0.003921569f);
+    const int w = image.width();
+    uchar *bits = image.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = image.bytesPerLine();
+    inBands(image.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t p = row[x];
+                const uint32_t a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                unpremultiply(p, r, g, b);
+                float in[3] = {r, g, b};
+                if (transfer) {
+                    if (a == 255) {
+                        in[0] = opaque[(p >> 16) & 255];
+                        in[1] = opaque[(p >> 8) & 255];
+                        in[2] = opaque[p & 255];
+                    } else {
+                        for (float &c : in)
+                            c = transferred(c);
+                    }
+                }
+                float t[3];
+                sampleTable(table, in[0], in[1], in[2], tetrahedral, t);
+                r += (t[0] - r) * strength;
+                g += (t[1] - g) * strength;
+                b += (t[2] - b) * strength;
+                const float fa = float(a);
+                const auto back = [a, fa](float c) {
+                    const uint32_t v = uint32_t(fa * clamp01(c) + 0.5f);
+                    return v > a ? a : v;
+                };
+                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            }
+        }
+    });
+}
+
+void filmLook(int film, float &r, float &g, float &b)
+{
+    const float y = luma(r, g, b);
+    const auto cc = contrastCurve;
+    float nr = r, ng = g, nb = b, s = 1;
+    switch (std::clamp(film, 0, 7)) {
+    case 0:
+        nr = cc(r, 0.25f) * 1.04f + 0.01f, ng = cc(g, 0.22f), nb = cc(b, 0.2f) * 0.9f + (1 - b) * 0.03f, s = 0.9f;
+        break;
+    case 1:
+        nr = cc(r, -0.1f) * 0.9f + 0.05f, ng = cc(g, -0.1f) * 0.92f + 0.05f, nb = cc(b, -0.1f) * 0.92f + 0.06f;
+        s = 0.85f;
+        break;
+    case 2:
+        nr = 0.95f * r + 0.06f + 0.04f * y, ng = 0.9f * g + 0.05f + 0.03f * y, nb = 0.75f * b + 0.04f, s = 0.8f;
+        break;
+    case 3:
+        nr = cc(r, 0.45f), ng = cc(g, 0.3f) * 1.03f, nb = 0.62f * b + 0.18f, s = 1.25f;
+        break;
+    case 4:
+        nr = 0.82f * r + 0.1f, ng = 0.8f * g + 0.09f, nb = 0.78f * b + 0.12f, s = 0.7f;
+        break;
+    case 5:
+        nr = cc(r, 0.35f), ng = cc(g, 0.35f), nb = cc(b, 0.4f) * 1.04f, s = 1.35f;
+        break;
+    case 6: {
+        const float v = cc(clamp01(0.42f * r + 0.46f * g + 0.12f * b), 0.3f);
+        nr = ng = nb = v;
+        break;
+    }
+    default: {
+        const float v = cc(clamp01(0.3f * r + 0.59f * g + 0.11f * b), 0.45f);
+        nr = 0.95f * v, ng = 0.99f * v, nb = std::min(1.f, 1.05f * v + 0.02f);
+        break;
+    }
+    }
+    if (film < 6)
+        saturate(nr, ng, nb, s);
+    r = clamp01(nr), g = clamp01(ng), b = clamp01(nb);
+}
+
+std::shared_ptr<const Table> filmTable(int film)
+{
+    static QMutex mutex;
+    static std::array<std::shared_ptr<const Table>, kFilmCount> tables;
+    film = std::clamp(film, 0, kFilmCount - 1);
+    QMutexLocker lock(&mutex);
+    if (tables[size_t(film)])
+        return tables[size_t(film)];
+    auto t = std::make_shared<Table>();
+    t->size = kFilmSize;
+    t->data.resize(size_t(kFilmSize) * kFilmSize * kFilmSize * 3);
+    size_t i = 0;
+    for (int bi = 0; bi < kFilmSize; ++bi)
+        for (int gi = 0; gi < kFilmSize; ++gi)
+            for (int ri = 0; ri < kFilmSize; ++ri) {
+                float r = ri / 32.f, g = gi / 32.f, b = bi / 32.f;
+                filmLook(film, r, g, b);
+                t->data[i++] = r;
+                t->data[i++] = g;
+                t->data[i++] = b;
+            }
+    tables[size_t(film)] = t;
+    return t;
+}
+
+std::shared_ptr<const Table> loadCubeTable(const QString &path)
+{
+    return readCubeLut(path);
+}
+
+void filmLut(Ctx &ctx)
+{
+    const FxTool &tool = *ctx.tool;
+    const auto table = filmTable(std::clamp(choiceOf(tool.v[0]), 0, 7));
+    applyTable(*ctx.img, *table, float(tool.v[1] / 100), true, 1.f, false);
+    addBloom(*ctx.img, float(tool.v[3] / 100 * 0.8), 0.78f, ctx.scale, 0xFF5A28u);
+    addGrain(*ctx.img, float(tool.v[2] / 100), ctx.t);
+}
+
+void lut3d(Ctx &ctx)
+{
+    const FxTool &tool = *ctx.tool;
+    std::shared_ptr<const Table> table;
+    if (!tool.file.isEmpty())
+        table = loadCubeTable(tool.file);
+    else if (ctx.clipId < 0)
+        table = filmTable(0);
+    if (!table || table->size < 2 || !table->error.isEmpty())
+        return;
+    applyTable(*ctx.img, *table, float(tool.v[0] / 100), choiceOf(tool.v[1]) == 0, float(std::pow(2.0, tool.v[2])),
+               choiceOf(tool.v[3]) == 1);
+}
+
+} // namespace editor::afx

@@ -1,0 +1,354 @@
+#include "editor/effects/afx.h"
+#include "editor/effects/gradekernels.h"
+#include "editor/effects/gradematch.h"
+#include "editor/effects/gradetables.h"
+#include "editor/effects/gradetools.h"
+#include "editor/effects/toolcatalogue.h"
+
+#include "effectfixtures.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace editor;
+using namespace editor::afx;
+
+namespace {
+
+const QStringList kGradeIds = {"hdrGrade",
+                               "aces",
+                               "cineGrade",
+                               "filmLut",
+                               "lut3d",
+                               "colourMatch",
+                               "skinTone",
+                               "selectiveColour",
+                               "secondaryGrade",
+                               "colourIsolation",
+                               "dayToNight",
+                               "nightToDay",
+                               "dayForNight",
+                               "tealOrange",
+                               "bleachBypass",
+                               "filmPrint",
+                               "highlightRecovery",
+                               "shadowRecovery",
+                               "hdrToSdr",
+                               "sdrToHdr"};
+
+FxTool tool(const QString &id, const QList<double> &values = {}, const QString &file = {})
+{
+    FxTool t = defaultTool(toolIndex(id));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        t.v[size_t(i)] = values.at(i);
+    t.file = file;
+    return t;
+}
+
+// Runs a tool on a copy of picture; the dispatcher's answer goes to known.
+QImage graded(const QImage &picture, const FxTool &t, bool *known = nullptr, int clipId = 1)
+{
+    QImage img = picture.copy();
+    Ctx c;
+    c.img = &img;
+    c.tool = &t;
+    c.t = 1.5;
+    c.clipId = clipId;
+    const bool ran = runGrade(c);
+    if (known)
+        *known = ran;
+    return img;
+}
+
+QByteArray cubeText(int n, const std::function<void(double &, double &, double &)> &f)
+{
+    QByteArray text = "TITLE \"test\"\nLUT_3D_SIZE " + QByteArray::number(n) + '\n';
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                double x = r / double(n - 1), y = g / double(n - 1), z = b / double(n - 1);
+                f(x, y, z);
+                text += QByteArray::number(x, 'f', 6) + ' ' + QByteArray::number(y, 'f', 6) + ' '
+                    + QByteArray::number(z, 'f', 6) + '\n';
+            }
+    return text;
+}
+
+int channelAt(const QImage &img, int x, int y, int shift)
+{
+    return int((effecttest::word(img, x, y) >> shift) & 255);
+}
+
+} // namespace
+
+class TestGradeTools : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+    QString write(const QString &name, const QByteArray &text)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(text);
+        return f.fileName();
+    }
+
+private slots:
+    void dispatcherKnowsTheGradingGroupOnly()
+    {
+        const QImage source = effecttest::opaqueScene();
+        for (const QString &id : kGradeIds) {
+            QVERIFY2(toolIndex(id) >= 0 && toolGroup(toolIndex(id)) == 0, qPrintable(id));
+            bool known = false;
+            graded(source, tool(id), &known);
+            QVERIFY2(known, qPrintable(id));
+        }
+        bool known = true;
+        const QImage out = graded(source, tool(QStringLiteral("greenScreen")), &known);
+        QVERIFY(!known);
+        QCOMPARE(out, source);
+    }
+
+    void everyToolKeepsAlphaAndTransparency_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const QString &id : kGradeIds)
+            QTest::newRow(qPrintable(id)) << id;
+    }
+
+    void everyToolKeepsAlphaAndTransparency()
+    {
+        QFETCH(QString, id);
+        const QImage clear = effecttest::flat(70, 70, qRgba(0, 0, 0, 0));
+        QCOMPARE(graded(clear, tool(id), nullptr, -1), clear);
+        const QImage source = effecttest::translucentScene(96, 80);
+        const QImage out = graded(source, tool(id), nullptr, -1);
+        QVERIFY(effecttest::colorWithinAlpha(out));
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                QCOMPARE(qAlpha(effecttest::word(out, x, y)), qAlpha(effecttest::word(source, x, y)));
+    }
+
+    void oneAndSixteenBandsAgree_data() { everyToolKeepsAlphaAndTransparency_data(); }
+
+    void oneAndSixteenBandsAgree()
+    {
+        QFETCH(QString, id);
+        const QImage source = effecttest::translucentScene(120, 130);
+        QImage results[2];
+        for (int i = 0; i < 2; ++i) {
+            ScopedBandCount bands(i == 0 ? 1 : 16);
+            results[i] = graded(source, tool(id), nullptr, -1);
+        }
+        QCOMPARE(results[0], results[1]);
+    }
+
+    void kernelCases_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<QRgb>("in");
+        QTest::addColumn<QRgb>("out");
+        // Linear light, no tone mapping, sRGB out: the plain sRGB encoding (0.5 -> 188).
+        QTest::newRow("aces plain encoding")
+            << "aces" << QList<double>{2, 0, 0, 100, 2} << qRgb(128, 255, 0) << qRgb(188, 255, 0);
+        QTest::newRow("hdrToSdr clip at 203 nits")
+            << "hdrToSdr" << QList<double>{2, 203, 3, 0, 100} << qRgb(255, 128, 0) << qRgb(255, 188, 0);
+        // Diffuse white lands at 72 % whatever the expansion.
+        QTest::newRow("sdrToHdr diffuse white")
+            << "sdrToHdr" << QList<double>{100, 72, 100, 0} << qRgb(183, 183, 183) << qRgb(183, 183, 183);
+        QTest::newRow("cineGrade noir is grey")
+            << "cineGrade" << QList<double>{5, 100, 0, 0, 0, 100} << qRgb(220, 60, 30) << qRgb(84, 84, 84);
+        QTest::newRow("secondaryGrade neutral")
+            << "secondaryGrade" << QList<double>{120, 40, 40, 0, 0, 0} << qRgb(40, 200, 40) << qRgb(40, 200, 40);
+        QTest::newRow("secondaryGrade leaves grey")
+            << "secondaryGrade" << QList<double>{0, 180, 40, 90, 50, 50} << qRgb(128, 126, 126) << qRgb(128, 126, 126);
+        QTest::newRow("colourIsolation invert greys the colour")
+            << "colourIsolation" << QList<double>{0, 30, 0, 100, 0, 1} << qRgb(200, 20, 20) << qRgb(58, 58, 58);
+        QTest::newRow("colourIsolation invert keeps others")
+            << "colourIsolation" << QList<double>{0, 30, 0, 100, 0, 1} << qRgb(20, 20, 200) << qRgb(20, 20, 200);
+        QTest::newRow("selectiveColour blacks leave bright")
+            << "selectiveColour" << QList<double>{8, 0, 0, 0, 100, 0} << qRgb(140, 30, 30) << qRgb(140, 30, 30);
+        QTest::newRow("skinTone mask outside skin")
+            << "skinTone" << QList<double>{50, 10, 10, 0, 10, 1} << qRgb(20, 60, 220) << qRgb(0, 0, 0);
+        QTest::newRow("highlightRecovery below the knee")
+            << "highlightRecovery" << QList<double>{100, 70, 50, 50} << qRgb(60, 60, 60) << qRgb(60, 60, 60);
+        QTest::newRow("lut3d without a file on a clip")
+            << "lut3d" << QList<double>{100, 0, 2, 1} << qRgb(60, 90, 120) << qRgb(60, 90, 120);
+    }
+
+    void kernelCases()
+    {
+        QFETCH(QString, id);
+        QFETCH(QList<double>, values);
+        QFETCH(QRgb, in);
+        QFETCH(QRgb, out);
+        const QImage img = graded(effecttest::flat(8, 8, in), tool(id, values));
+        QCOMPARE(QColor::fromRgba(effecttest::word(img, 4, 4)), QColor::fromRgba(out));
+    }
+
+    void selectiveBlacksDarkenDarkPixels()
+    {
+        const QImage img =
+            graded(effecttest::flat(4, 4, qRgb(20, 30, 25)), tool("selectiveColour", {8, 0, 0, 0, 100, 0}));
+        QVERIFY(channelAt(img, 1, 1, 8) < 30);
+    }
+
+    void tealOrangeTurnsTheShortWay()
+    {
+        // Hue 350: raising the orange pull moves it up through 360, never down through purple.
+        const QImage img =
+            graded(effecttest::flat(4, 4, qRgb(220, 40, 70)), tool("tealOrange", {100, 0, 100, 0, 100, 0}));
+        const QColor c = QColor::fromRgba(effecttest::word(img, 1, 1));
+        QVERIFY2(c.hue() < 40 || c.hue() > 350, qPrintable(QString::number(c.hue())));
+    }
+
+    void dayToNightStarsStayPut()
+    {
+        const QImage source = effecttest::flat(200, 200, qRgb(30, 40, 60));
+        const FxTool t = tool("dayToNight", {90, 60, 100, 0, 40, 1});
+        const QImage a = graded(source, t), b = graded(source, t);
+        QCOMPARE(a, b);
+        int starsBelow = 0;
+        for (int y = 111; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                starsBelow += channelAt(a, x, y, 0) > 100;
+        QCOMPARE(starsBelow, 0);
+    }
+
+    void lut3dAgreesWithItsFile()
+    {
+        const QString invert =
+            write("invert.cube", cubeText(2, [](double &r, double &g, double &b) { r = 1 - r, g = 1 - g, b = 1 - b; }));
+        for (double interpolation : {0.0, 1.0}) {
+            const QImage img =
+                graded(effecttest::flat(4, 4, qRgb(255, 0, 0)), tool("lut3d", {100, interpolation, 0, 0}, invert));
+            QCOMPARE(effecttest::word(img, 2, 2), qRgb(0, 255, 255));
+        }
+        const QString identity = write("identity.cube", cubeText(17, [](double &, double &, double &) {}));
+        const QImage scene = effecttest::opaqueScene();
+        for (double interpolation : {0.0, 1.0})
+            QCOMPARE(graded(scene, tool("lut3d", {100, interpolation, 0, 0}, identity)), scene);
+        // Strength 0 keeps the picture whatever the exposure and shaper.
+        QCOMPARE(graded(scene, tool("lut3d", {0, 0, 2, 1}, invert)), scene);
+        // A domain of 0..2 reads the lattice at half the value.
+        const QString wide =
+            write("wide.cube",
+                  "DOMAIN_MIN 0 0 0\nDOMAIN_MAX 2 2 2\n"
+                      + cubeText(2, [](double &r, double &g, double &b) { r = 1 - r, g = 1 - g, b = 1 - b; }));
+        const QImage half = graded(effecttest::flat(4, 4, qRgb(255, 0, 0)), tool("lut3d", {100, 0, 0, 0}, wide));
+        QCOMPARE(effecttest::word(half, 2, 2), qRgb(128, 255, 255));
+    }
+
+    void lut3dRefusalsLeaveThePicture()
+    {
+        const QImage scene = effecttest::opaqueScene();
+        const QString oneD = write("oned.cube", "LUT_1D_SIZE 2\n0 0 0\n1 1 1\n");
+        QCOMPARE(graded(scene, tool("lut3d", {}, oneD)), scene);
+        QCOMPARE(graded(scene, tool("lut3d", {}, m_dir.filePath("missing.cube"))), scene);
+        const QString fifo = m_dir.filePath("pipe.cube");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(graded(scene, tool("lut3d", {}, fifo)), scene);
+        QVERIFY(timer.elapsed() < 2000);
+        // In a preview, no file shows the first film look.
+        QVERIFY(graded(scene, tool("lut3d"), nullptr, -1) != scene);
+    }
+
+    void mendedCubeWorksAtOnce()
+    {
+        const QString path = m_dir.filePath("mended.cube");
+        const QByteArray good = cubeText(2, [](double &r, double &g, double &b) { r = 1 - r, g = 1 - g, b = 1 - b; });
+        write("mended.cube", good.left(good.lastIndexOf('\n', good.size() - 2) + 1));
+        const QImage red = effecttest::flat(4, 4, qRgb(255, 0, 0));
+        QCOMPARE(graded(red, tool("lut3d", {}, path)), red);
+        write("mended.cube", good);
+        QCOMPARE(effecttest::word(graded(red, tool("lut3d", {}, path)), 1, 1), qRgb(0, 255, 255));
+    }
+
+    void filmLookChoicesClamp()
+    {
+        const QImage scene = effecttest::opaqueScene();
+        const auto plain = [&](double film) { return graded(scene, tool("filmLut", {film, 100, 0, 0})); };
+        QCOMPARE(plain(9), plain(7));
+        QCOMPARE(plain(-1), plain(0));
+        QVERIFY(plain(0) != plain(3));
+        QCOMPARE(filmTable(2).get(), filmTable(2).get());
+    }
+
+    void colourMatchNeutralRemovesACast()
+    {
+        QImage cast = effecttest::opaqueScene(128, 72);
+        afx::eachPixel(cast, [](int, int, float &r, float &, float &b) {
+            r = r * 0.7f + 0.3f;
+            b *= 0.6f;
+        });
+        const LabStats before = labStats(cast);
+        QVERIFY(std::fabs(before.meanB) > 10);
+        const QImage out = graded(cast, tool("colourMatch", {1, 100, 0, 50}));
+        const LabStats after = labStats(out);
+        QVERIFY2(std::fabs(after.meanA) < 3 && std::fabs(after.meanB) < 3,
+                 qPrintable(QStringLiteral("%1 %2").arg(after.meanA).arg(after.meanB)));
+        QVERIFY(std::fabs(after.meanL - before.meanL) < 3);
+    }
+
+    void colourMatchReferencePictures()
+    {
+        const QImage scene = effecttest::opaqueScene(128, 72);
+        const QString missing = m_dir.filePath("reference.png");
+        const FxTool t = tool("colourMatch", {0, 100, 0, 50}, missing);
+        QCOMPARE(graded(scene, t), scene);
+        // Made after the failure: used at once.
+        QVERIFY(effecttest::flat(64, 36, qRgb(40, 90, 200)).save(missing));
+        const QImage matched = graded(scene, t);
+        QVERIFY(matched != scene);
+        QVERIFY(labStats(matched).meanB < labStats(scene).meanB - 10);
+        // A pipe named as the reference is never opened.
+        const QString fifo = m_dir.filePath("pipe.png");
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(graded(scene, tool("colourMatch", {0, 100, 0, 50}, fifo)), scene);
+        QVERIFY(timer.elapsed() < 2000);
+        // No file on a clip: unchanged.
+        QCOMPARE(graded(scene, tool("colourMatch", {0, 100, 0, 50})), scene);
+    }
+
+    void interpolationsDiffer()
+    {
+        // Only the corner (1, 1, 0) is lit: trilinear spreads it over the face, tetrahedral along the diagonal.
+        Table t;
+        t.size = 2;
+        t.data.assign(24, 0.f);
+        t.data[3 * 3] = 1.f;
+        float tri[3], tet[3];
+        sampleTable(t, 0.5f, 0.5f, 0.f, false, tri);
+        sampleTable(t, 0.5f, 0.5f, 0.f, true, tet);
+        QCOMPARE(tri[0], 0.25f);
+        QCOMPARE(tet[0], 0.5f);
+        sampleTable(t, 0.75f, 0.25f, 0.f, true, tet);
+        QCOMPARE(tet[0], 0.25f);
+    }
+
+    void sharedFunctions()
+    {
+        QCOMPARE(contrastCurve(0.5f, 0.7f), 0.5f);
+        QVERIFY(std::fabs(srgbEncode(srgbDecode(0.3f)) - 0.3f) < 1e-5f);
+        QVERIFY(std::fabs(hdrToNits(1, 1000, 0.75f) - 203.f) < 0.5f);
+        QVERIFY(std::fabs(hdrToNits(0, 1000, 1.f) - 10000.f) < 1.f);
+        QVERIFY(std::fabs(slog3Encode(0.18f) - 0.4105f) < 0.001f);
+        QCOMPARE(skinWeight(0.5f, 0.5f, 0.5f), 0.f);
+        QVERIFY(skinWeight(0.8f, 0.55f, 0.42f) > 0.5f);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGradeTools)
+#include "tst_gradetools.moc"
