@@ -1,6 +1,9 @@
 #include "studio/app/studiostartup.h"
+#include "studio/ui/mainwindow.h"
 
 int main(int argc, char **argv)
 {
-    return runStudio(argc, argv);
+    return runStudio(argc, argv, [](StartupObjects &made) -> QMainWindow * {
+        return new MainWindow(made.database, made.context);
+    });
 }

@@ -133,6 +133,13 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
         });
     }
     window->show();
+    if (auto *studio = dynamic_cast<StudioWindow *>(window)) {
+        studio->restoreWorkspaceWindows();
+        if (swap.happened)
+            QTimer::singleShot(kSwapReportMs, window, [studio, message = swap.message] {
+                studio->showStatus(message, 10000);
+            });
+    }
     updater.start();
     QTimer::singleShot(kDailyBackupMs, window, [&db] {
         QString why;
