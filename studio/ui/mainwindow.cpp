@@ -3,6 +3,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
+#include "studio/app/studiooptions.h"
 #include "studio/audience/donationswindow.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-constexpr char kVersion[] = "0.1.200";
 constexpr int kCaptureErrorRepeatMs = 60000;
 constexpr int kHandleWidth = 7;
 
@@ -48,7 +48,7 @@ QWidget *emptySection(const char *name)
 
 QString MainWindow::versionText()
 {
-    return QString::fromLatin1(kVersion);
+    return studioVersion();
 }
 
 MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget *parent)
