@@ -28,6 +28,8 @@ public:
     bool start(QString *why);
     void stop();
     bool isRunning() const;
+    // Whether a guest-call slot is in use.
+    bool anyGuest() const { return false; }
 
 private:
     Pelmo() = default;

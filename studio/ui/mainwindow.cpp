@@ -34,7 +34,11 @@
 
 namespace {
 
-constexpr int kCaptureErrorRepeatMs = 60000;
+constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event log once in 10 minutes
+constexpr int kInputMessageMs = 10000;
+constexpr int kAboutMessageMs = 12000;
+constexpr int kGuestPollMs = 500;
+constexpr int kStatusTickMs = 1000;
 constexpr int kHandleWidth = 7;
 
 QWidget *emptySection(const char *name)
@@ -80,17 +84,18 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
     m_sceneSender = new SceneSender(m_hub);
 
     connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
+        showStatus(message, kInputMessageMs);
         m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const auto it = m_errorLoggedAt.constFind(message);
-        if (it == m_errorLoggedAt.constEnd() || now - *it >= kCaptureErrorRepeatMs) {
+        if (now - m_errorLoggedAt.value(message, 0) >= kCaptureErrorRepeatMs) {
             m_errorLoggedAt.insert(message, now);
             logEvent(LogLevel::Warning, QStringLiteral("input"), message);
         }
     });
     connect(m_hub, &CaptureHub::inputNotice, this, [this](const QString &message) {
+        showStatus(message, kInputMessageMs);
         m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
-        showStatus(message, 8000);
+        logEvent(LogLevel::Info, QStringLiteral("input"), message);
     });
 
     m_saveTimer = new QTimer(this);
@@ -133,14 +138,19 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
     m_sourcesWindow->setDatabase(m_database);
     m_sourcesWindow->setProviders(
         [this] {
-            QStringList names;
+            QList<QPair<qint64, QString>> others;
             const Scene *preview = selectedScene();
             for (const Scene &s : std::as_const(m_scenes))
                 if (!preview || s.id != preview->id)
-                    names.append(s.name);
-            return names;
+                    others.append({s.id, s.name});
+            return others;
         },
-        [this] { return m_audio->channelIds(); },
+        [this] {
+            QList<QPair<QString, QString>> channels;
+            if (m_settings.micOn)
+                channels.append({QStringLiteral("microphone"), tr("Microphone")});
+            return channels;
+        },
         [this](const QString &channel) { return m_channelGains.value(channel).db; });
     {
         const QJsonDocument once =
@@ -152,11 +162,27 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
                     ids.insert(v.toString());
         m_hub->setPlayOnceIds(ids);
     }
+    connect(m_hub, &CaptureHub::videoLoopChanged, this, [this] {
+        const QSet<QString> ids = m_hub->playOnceIds();
+        QStringList sorted(ids.begin(), ids.end());
+        sorted.sort();
+        m_database->setSetting(QStringLiteral("video/once"),
+                               QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
+    });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
+    connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
 
     m_effectsDialog = new EffectsDialog(this);
     m_effectsDialog->setWindowFlags(Qt::WindowFlags());
     m_sourcesWindow->addPages(m_effectsDialog);
+    connect(m_effectsDialog, &EffectsDialog::effectsChanged, this, [this](const SceneEffects &effects) {
+        const int row = m_rundown->currentRow();
+        if (row < 0 || row >= m_scenes.size())
+            return;
+        m_scenes[row].effects = effects;
+        syncEngineScenes();
+        requestSave();
+    });
 
     m_sections = makeSplitter(Qt::Vertical, QStringLiteral("sections5"));
     m_work = makeSplitter(Qt::Horizontal, QStringLiteral("work1"));
@@ -200,7 +226,7 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
     connect(statusBar(), &QStatusBar::messageChanged, this,
             [this](const QString &text) { statusBar()->setVisible(!text.isEmpty()); });
     QTimer::singleShot(kAboutLineMs, this, [this] {
-        showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), 5000);
+        showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
     });
 
     m_programMonitor->setLabel(tr("PROGRAM"), QColor(232, 32, 46));
@@ -216,6 +242,12 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
 
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { m_lastSample = m_resourceWatcher.result(); });
+    auto *guestPoll = new QTimer(this);
+    connect(guestPoll, &QTimer::timeout, this, [this] { m_guestActive = Pelmo::instance().anyGuest(); });
+    guestPoll->start(kGuestPollMs);
+    auto *statusTick = new QTimer(this);
+    connect(statusTick, &QTimer::timeout, this, &MainWindow::sampleResources);
+    statusTick->start(kStatusTickMs);
 
     loadSettings();
     restoreLayout();
@@ -286,7 +318,10 @@ QWidget *MainWindow::buildScenesPanel()
     m_rundown = new QListWidget(panel);
     m_rundown->setObjectName(QStringLiteral("rundown"));
     layout->addWidget(m_rundown);
-    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] { syncEngineScenes(); });
+    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
+        refreshScenePanels(-1);
+        syncEngineScenes();
+    });
     return panel;
 }
 

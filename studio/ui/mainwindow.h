@@ -31,6 +31,7 @@ class EffectsDialog;
 class EqualizerDialog;
 class LiveEngine;
 class PreviewWidget;
+class QPushButton;
 class QListWidget;
 class QSplitter;
 class QTimer;
@@ -42,6 +43,11 @@ class WorkspaceWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
 QSet<QString> sceneCaptureIds(const Scene *scene);
+// User text made fit for a file name: forbidden and control characters
+// become "_", blanks at the ends go; never empty.
+QString safeFileName(const QString &text);
+// "x;y", each in the general format with 6 significant digits.
+QString posText(double x, double y);
 
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
@@ -135,6 +141,15 @@ public:
     void onRundownReordered();
     void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
     void refreshMonitorItems();
+    // The effects dialog and the sources window show the Preview scene; a
+    // source row of -1 keeps the sources window's position.
+    void refreshScenePanels(int sourceRow);
+    // Puts a rundown row on Program at once, without a transition.
+    void cutToRow(int row);
+    void onSourceDeleteRequested(int index);
+    // The inputs the lanes of the current video layout put on air.
+    QSet<QString> layoutCaptureIds() const;
+    QList<QWidget *> extraScreens() const { return m_extraScreens; }
     // What refreshInputs last handed on: the on-air and the wanted sets.
     QSet<QString> onAirInputs() const { return m_onAirInputs; }
     QSet<QString> wantedInputs() const { return m_wantedInputs; }
@@ -188,6 +203,8 @@ private:
     void migrateSettings();
     void restoreLayout();
     QList<QPair<QString, QVariant>> settingsValues() const;
+    QJsonObject workspaceJson() const;
+    void applyStandardLayout();
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
     void setEngineOutputs(const QList<OutputConfig> &outputs);
@@ -229,6 +246,8 @@ private:
     WorkspaceWindow *m_workspaceWindow = nullptr;
     QWidget *m_overlaysDialog = nullptr;
     QStringList m_inputLog;
+    QList<QPushButton *> m_extraScreenButtons;
+    bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
 

@@ -14,6 +14,7 @@
 
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,22 +77,25 @@ const Scene *MainWindow::secondScene() const
 
 const Scene *MainWindow::laneScene(int lane) const
 {
+    if (lane == 1)
+        return secondScene();
+    const Scene *program = programScene();
     if (lane < 2 || lane > 3)
-        return nullptr;
+        return program;
     if (const Scene *s = findScene(m_scenes, m_videoSceneIds[size_t(lane - 2)]))
         return s;
-    const Scene *program = programScene();
     if (m_scenes.isEmpty())
-        return nullptr;
+        return program;
     QSet<qint64> taken;
     if (program)
         taken.insert(program->id);
     if (const Scene *second = secondScene())
         taken.insert(second->id);
-    for (int earlier = 2; earlier < lane; ++earlier)
-        if (const Scene *s = laneScene(earlier))
+    if (lane == 3)
+        if (const Scene *s = laneScene(2))
             taken.insert(s->id);
-    int start = 0;
+    // Start after Program; without one in the rundown, as if it stood first.
+    int start = 1;
     for (int i = 0; i < m_scenes.size(); ++i)
         if (program && m_scenes[i].id == program->id)
             start = i + 1;
@@ -101,6 +105,61 @@ const Scene *MainWindow::laneScene(int lane) const
             return &s;
     }
     return program;
+}
+
+QSet<QString> MainWindow::layoutCaptureIds() const
+{
+    QSet<QString> ids;
+    const int frames = videoLayoutFrames(m_videoLayout).count;
+    for (int lane = 1; lane < frames; ++lane)
+        ids += sceneCaptureIds(laneScene(lane));
+    return ids;
+}
+
+void MainWindow::cutToRow(int row)
+{
+    if (m_transitionRunning || row < 0 || row >= m_scenes.size())
+        return;
+    m_programSceneId = m_scenes[row].id;
+    syncEngineScenes();
+}
+
+void MainWindow::onSourceDeleteRequested(int index)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0 || index >= scene->sources.size())
+        return;
+    m_database->deleteSource(scene->sources[index].id);
+    reloadScenes();
+    refreshScenePanels(-1);
+}
+
+void MainWindow::refreshScenePanels(int sourceRow)
+{
+    const Scene *scene = selectedScene();
+    if (!scene) {
+        m_sourcesWindow->setScene(QString(), {}, -1);
+        return;
+    }
+    m_effectsDialog->setScene(scene->name, scene->effects);
+    const int row = sourceRow >= 0 ? int(scene->sources.size()) - sourceRow - 1 : -1;
+    m_sourcesWindow->setScene(scene->name, scene->sources, row);
+    m_previewMonitor->setSelected(-1);
+    refreshMonitorItems();
+}
+
+QString safeFileName(const QString &text)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[<>:/\\\\|?*\"\\x00-\\x1f]"));
+    QString out = text;
+    out.replace(forbidden, QStringLiteral("_"));
+    out = out.trimmed();
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString posText(double x, double y)
+{
+    return QStringLiteral("%1;%2").arg(x).arg(y);
 }
 
 void MainWindow::selectRow(int row)
@@ -133,8 +192,9 @@ void MainWindow::reloadScenes(qint64 keepId)
         }
         m_rundown->setCurrentRow(row);
     }
-    updateEngineOutputs();
+    refreshScenePanels(-1);
     syncEngineScenes();
+    updateEngineOutputs();
 }
 
 void MainWindow::syncEngineScenes()
@@ -159,12 +219,6 @@ void MainWindow::syncEngineScenes()
     refreshInputs();
     refreshRundownRows();
     refreshMonitorItems();
-    if (preview) {
-        m_effectsDialog->setScene(preview->name, preview->effects);
-        m_sourcesWindow->setScene(preview->name, preview->sources, -1);
-    } else {
-        m_sourcesWindow->setScene(QString(), {}, -1);
-    }
 }
 
 void MainWindow::refreshRundownRows()
@@ -214,9 +268,7 @@ void MainWindow::refreshInputs()
     const Scene *program = programScene();
     const Scene *preview = selectedScene();
     QSet<QString> onAir = sceneCaptureIds(program);
-    const int frames = videoLayoutFrames(m_videoLayout).count;
-    for (int lane = 1; lane < frames; ++lane)
-        onAir += sceneCaptureIds(lane == 1 ? secondScene() : laneScene(lane));
+    onAir += layoutCaptureIds();
     if (m_transitionRunning) {
         onAir += sceneCaptureIds(findScene(m_scenes, m_incomingSceneId));
         if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))

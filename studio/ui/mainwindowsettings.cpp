@@ -181,9 +181,35 @@ void MainWindow::saveState()
     QList<QPair<QString, QVariant>> values;
     for (QSplitter *s : std::as_const(m_splitters))
         values.append({QStringLiteral("layout/") + s->objectName(), QString::fromLatin1(s->saveState().toBase64())});
+    values.append({QStringLiteral("layout/current"), compact(workspaceJson())});
     for (const Scene &scene : std::as_const(m_scenes))
         values.append({QStringLiteral("effects/%1").arg(scene.id), compact(scene.effects.toJson())});
+    for (int i = 0; i < m_extraScreens.size(); ++i) {
+        QWidget *screen = m_extraScreens[i];
+        if (!screen)
+            continue;
+        values.append({QStringLiteral("layout/screen%1Open").arg(i + 2), screen->isVisible()});
+        values.append({QStringLiteral("layout/screen%1Geometry").arg(i + 2),
+                       QString::fromLatin1(screen->saveGeometry().toBase64())});
+    }
     m_writer.write(*m_database, values);
+}
+
+QJsonObject MainWindow::workspaceJson() const
+{
+    QJsonArray hidden;
+    for (const QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
+        if (section->isHidden())
+            hidden.append(section->objectName());
+    return QJsonObject{{"hidden", hidden}};
+}
+
+void MainWindow::applyStandardLayout()
+{
+    m_bottom->setSizes({835, 819});
+    m_inner->setSizes({350, 76, 367});
+    m_work->setSizes({1661, 240});
+    m_sections->setSizes({127, 811});
 }
 
 void MainWindow::requestSave()
@@ -210,7 +236,9 @@ void MainWindow::restoreLayout()
     auto stateOf = [&db](const QString &name) {
         return QByteArray::fromBase64(db.setting(QStringLiteral("layout/") + name, QString()).toString().toLatin1());
     };
-    if (!stateOf(QStringLiteral("bottom4")).isEmpty()) {
+    if (stateOf(QStringLiteral("bottom4")).isEmpty()) {
+        QTimer::singleShot(kStandardLayoutMs, this, &MainWindow::applyStandardLayout);
+    } else {
         // The sizes settle once the window is shown; restore these again then.
         QList<QPair<QSplitter *, QByteArray>> again;
         for (const char *name : {"bottom4", "work1", "monitors5", "sections5"})
@@ -234,6 +262,14 @@ void MainWindow::restoreLayout()
 
 void MainWindow::restoreWorkspaceWindows()
 {
+    for (int i = 0; i < m_extraScreens.size(); ++i) {
+        const QByteArray geometry = QByteArray::fromBase64(
+            m_database->setting(QStringLiteral("layout/screen%1Geometry").arg(i + 2), QString()).toString().toLatin1());
+        if (!geometry.isEmpty())
+            m_extraScreens[i]->restoreGeometry(geometry);
+        if (m_database->setting(QStringLiteral("layout/screen%1Open").arg(i + 2), false).toBool())
+            m_extraScreenButtons[i]->setChecked(true);
+    }
     if (m_workspaceWindow && m_database->setting(QStringLiteral("workspace/open"), false).toBool())
         m_workspaceWindow->show();
 }

@@ -9,6 +9,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
+#include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceswindow.h"
@@ -63,6 +64,22 @@ QWidget *MainWindow::buildControlPanel()
     };
     add(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"),
         [this] { openToolWindow(m_overlaysDialog); });
+    for (int number : {2, 3}) {
+        auto *screen = new ExtraScreenWindow(number);
+        m_extraScreens.append(screen);
+        QPushButton *key = add(tr("Screen %1").arg(number), tr("Open a separate window that can be moved to another monitor"),
+                               [] {});
+        key->setCheckable(true);
+        m_extraScreenButtons.append(key);
+        connect(key, &QPushButton::toggled, this, [this, screen](bool on) {
+            if (on)
+                openToolWindow(screen);
+            else
+                screen->hide();
+            requestSave();
+        });
+        connect(screen, &ExtraScreenWindow::closed, key, [key] { key->setChecked(false); });
+    }
     add(tr("Audio Console"),
         tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
         [this] { m_console->openChannel(QStringLiteral("master")); });

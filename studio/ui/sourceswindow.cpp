@@ -18,8 +18,8 @@ SourcesWindow::SourcesWindow(QWidget *parent)
     resize(960, 640);
 }
 
-void SourcesWindow::setProviders(std::function<QStringList()> otherScenes,
-                                 std::function<QStringList()> soundChannels,
+void SourcesWindow::setProviders(std::function<SceneChoices()> otherScenes,
+                                 std::function<ChannelChoices()> soundChannels,
                                  std::function<double(const QString &)> channelGain)
 {
     m_otherScenes = std::move(otherScenes);

@@ -2,6 +2,7 @@
 
 #include "studio/model/scene.h"
 
+#include <QPair>
 #include <QStringList>
 #include <QWidget>
 
@@ -23,7 +24,9 @@ public:
     void setHub(CaptureHub *hub) { m_hub = hub; }
     void setDatabase(Database *database) { m_database = database; }
     // What the window reads from the studio when it needs it.
-    void setProviders(std::function<QStringList()> otherScenes, std::function<QStringList()> soundChannels,
+    using SceneChoices = QList<QPair<qint64, QString>>;      // id, name
+    using ChannelChoices = QList<QPair<QString, QString>>;   // channel id, label
+    void setProviders(std::function<SceneChoices()> otherScenes, std::function<ChannelChoices()> soundChannels,
                       std::function<double(const QString &channel)> channelGain);
     // Adds the pages "Scene picture" (the given widget), "Browser", "Video" and "Audio".
     void addPages(QWidget *scenePicture);
@@ -40,12 +43,13 @@ public:
 
 signals:
     void sourceChanged(int index, const Source &source);
+    void deleteRequested(int index);
 
 private:
     CaptureHub *m_hub = nullptr;
     Database *m_database = nullptr;
-    std::function<QStringList()> m_otherScenes;
-    std::function<QStringList()> m_soundChannels;
+    std::function<SceneChoices()> m_otherScenes;
+    std::function<ChannelChoices()> m_soundChannels;
     std::function<double(const QString &)> m_channelGain;
     PreviewWidget *m_monitor = nullptr;
     QTabWidget *m_pages = nullptr;

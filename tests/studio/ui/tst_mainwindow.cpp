@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,9 @@ private slots:
     void deleteConfirmation_data();
     void deleteConfirmation();
     void offScreenToolWindowComesBack();
+    void captureErrorLoggedOnce();
+    void extraScreensReopen();
+    void savedSplittersComeBack();
 };
 
 void TestMainWindow::freshFolder()
@@ -455,6 +459,70 @@ void TestMainWindow::offScreenToolWindowComesBack()
     const QPoint kept = tool.pos();
     w->openToolWindow(&tool);
     QCOMPARE(tool.pos(), kept);
+}
+
+void TestMainWindow::captureErrorLoggedOnce()
+{
+    Studio s;
+    auto w = s.window();
+    int logged = 0;
+    connect(EventLog::instance(), &EventLog::eventAdded, w.get(), [&logged](const EventLog::Entry &e) {
+        if (e.area == QLatin1String("input") && e.text == QLatin1String("Camera 2 stopped"))
+            ++logged;
+    });
+    emit w->hub()->captureError(QStringLiteral("Camera 2 stopped"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Camera 2 stopped"));
+    w->statusBar()->clearMessage();
+    emit w->hub()->captureError(QStringLiteral("Camera 2 stopped"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Camera 2 stopped"));
+    QTRY_COMPARE(logged, 1);
+    QTest::qWait(200);
+    QCOMPARE(logged, 1);
+}
+
+void TestMainWindow::extraScreensReopen()
+{
+    Studio s;
+    {
+        auto w = s.window();
+        QCOMPARE(w->extraScreens().size(), 2);
+        auto *key = w->findChild<QPushButton *>(QString(), Qt::FindChildrenRecursively);
+        QVERIFY(key);
+        QPushButton *screen3 = nullptr;
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Screen 3"))
+                screen3 = b;
+        QVERIFY(screen3 && screen3->isCheckable());
+        screen3->click();
+        QVERIFY(w->extraScreens().at(1)->isVisible());
+        w->saveState();
+    }
+    QCOMPARE(s.db.setting(QStringLiteral("layout/screen3Open")).toBool(), true);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/screen2Open")).toBool(), false);
+    auto w = s.window();
+    QVERIFY(!w->extraScreens().at(1)->isVisible());
+    w->show();
+    w->restoreWorkspaceWindows();
+    QVERIFY(w->extraScreens().at(1)->isVisible());
+    QVERIFY(!w->extraScreens().at(0)->isVisible());
+}
+
+void TestMainWindow::savedSplittersComeBack()
+{
+    Studio s;
+    QList<int> sizes;
+    {
+        auto w = s.window();
+        w->show();
+        QSplitter *bottom = w->splitter(QStringLiteral("bottom4"));
+        bottom->setSizes({300, 900});
+        sizes = bottom->sizes();
+        w->saveState();
+    }
+    auto w = s.window();
+    w->show();
+    QTest::qWait(MainWindow::kStandardLayoutMs + 100);
+    QCOMPARE(w->splitter(QStringLiteral("bottom4"))->sizes(), sizes);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -55,6 +55,9 @@ private slots:
     void firstPreviewGoesOnAir();
     void elevenScenesWantTheFirstEight();
     void laneScenesCycle();
+    void laneAfterProgramOnSecond();
+    void onlyProgramFillsEveryLane();
+    void cutToRowGuards();
     void secondSceneIsStored();
     void inputs_data();
     void inputs();
@@ -101,6 +104,46 @@ void TestMainWindowScenes::laneScenesCycle()
     QCOMPARE(w->laneScene(2)->id, s.ids[2]); // an explicit lane 3 does not hold lane 2 back
     w->chooseVideoScene(1, 3);              // only lanes 2 and 3 are chosen
     QCOMPARE(s.db.setting(QStringLiteral("layout/videoScene4")).toLongLong(), s.ids[2]);
+}
+
+void TestMainWindowScenes::laneAfterProgramOnSecond()
+{
+    Studio s(4);
+    auto w = s.window();
+    w->cutToRow(1); // S2 on air, S1 in Preview and so the second scene
+    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QCOMPARE(w->laneScene(1)->id, s.ids[0]);
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+    QCOMPARE(w->laneScene(3)->id, s.ids[3]);
+    QCOMPARE(w->laneScene(7)->id, s.ids[1]); // other lanes show Program
+    // A chosen scene that was deleted falls back to the automatic choice.
+    w->chooseVideoScene(2, 3);
+    QCOMPARE(w->laneScene(2)->id, s.ids[3]);
+    s.db.deleteScene(s.ids[3]);
+    w->reloadScenes();
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+}
+
+void TestMainWindowScenes::onlyProgramFillsEveryLane()
+{
+    Studio s(1);
+    auto w = s.window();
+    QCOMPARE(w->laneScene(2)->id, s.ids[0]);
+    QCOMPARE(w->laneScene(3)->id, s.ids[0]);
+    QVERIFY(w->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
+}
+
+void TestMainWindowScenes::cutToRowGuards()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->cutToRow(-1);
+    w->cutToRow(3);
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->selectRow(2);
+    QVERIFY(w->canTake(QStringLiteral("fade")));
+    w->cutToRow(1); // refused while the take runs
+    QCOMPARE(w->programSceneId(), s.ids[0]);
 }
 
 void TestMainWindowScenes::secondSceneIsStored()
