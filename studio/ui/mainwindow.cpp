@@ -20,6 +20,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/workspace/workspacewindow.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -171,6 +172,7 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
     });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
+    connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
 
     m_effectsDialog = new EffectsDialog(this);
     m_effectsDialog->setWindowFlags(Qt::WindowFlags());
@@ -279,6 +281,8 @@ void MainWindow::wireEngine()
                                    [audio](int key, float *out, int frames) { audio->readMix(key, out, frames); },
                                    [audio](int key) { audio->closeMix(key); }});
     m_engine->setProgramHook([](const QImage &picture) { Pelmo::instance().sendReturnPicture(picture); });
+    Pelmo::instance().start(nullptr);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { Pelmo::instance().stop(); });
 }
 
 QSplitter *MainWindow::makeSplitter(Qt::Orientation orientation, const QString &name)

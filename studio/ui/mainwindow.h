@@ -64,6 +64,7 @@ public:
     static constexpr int kThumbnailScenes = 8;
     static constexpr int kSenderScenes = 6;
     static constexpr int kLayouts = 14;
+    static constexpr int kSceneSoundTracks = 6;
     static constexpr QSize kMinimumSize{1024, 640};
 
     // The jobs whose engine outputs the window keeps, in the order their
@@ -147,6 +148,9 @@ public:
     // Puts a rundown row on Program at once, without a transition.
     void cutToRow(int row);
     void onSourceDeleteRequested(int index);
+    // Puts a sound on one of the Preview scene's sound tracks; an empty
+    // path clears the track.
+    void onSceneAudioChosen(int track, int kind, const QString &path, const QString &name);
     // The inputs the lanes of the current video layout put on air.
     QSet<QString> layoutCaptureIds() const;
     QList<QWidget *> extraScreens() const { return m_extraScreens; }

@@ -10,6 +10,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QJsonDocument>
@@ -132,6 +133,44 @@ void MainWindow::onSourceDeleteRequested(int index)
     m_database->deleteSource(scene->sources[index].id);
     reloadScenes();
     refreshScenePanels(-1);
+}
+
+void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, const QString &name)
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return;
+    const QList<int> trackSlots = soundTrackSlots(scene->sources, kSceneSoundTracks);
+    const int on = (track >= 0 && track < trackSlots.size()) ? trackSlots[track] : -1;
+    const QString trackText = QStringLiteral("track:%1").arg(track);
+    if (!path.isEmpty() && on < 0) {
+        Source s;
+        s.kind = kind;
+        s.path = path;
+        s.name = name;
+        s.visible = true;
+        s.rect = QRectF(0, 0, 1, 1);
+        s.text = trackText;
+        m_database->addSource(scene->id, s);
+    } else if (!path.isEmpty()) {
+        Source s = scene->sources[on];
+        s.kind = kind;
+        s.path = path;
+        s.name = name;
+        s.visible = true;
+        s.text = trackText;
+        m_database->updateSource(s);
+    } else if (on >= 0) {
+        m_database->deleteSource(scene->sources[on].id);
+    }
+    logEvent(LogLevel::Info, QStringLiteral("audio"),
+             QStringLiteral("Scene %1: sound track %2 %3")
+                 .arg(scene->name)
+                 .arg(track + 1)
+                 .arg(path.isEmpty() ? QStringLiteral("cleared") : name));
+    reloadScenes();
+    refreshScenePanels(-1);
+    m_sourcesWindow->showPage(6);
 }
 
 void MainWindow::refreshScenePanels(int sourceRow)

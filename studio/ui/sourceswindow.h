@@ -44,6 +44,7 @@ public:
 signals:
     void sourceChanged(int index, const Source &source);
     void deleteRequested(int index);
+    void sceneAudioChosen(int track, int kind, const QString &path, const QString &name);
 
 private:
     CaptureHub *m_hub = nullptr;

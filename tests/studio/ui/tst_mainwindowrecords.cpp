@@ -5,6 +5,7 @@
 #include "studio/graphics/introitem.h"
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/soundtracks.h"
 #include "studio/ui/sourcejson.h"
 
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void safeFileNames();
     void positionText();
     void sourceJson();
+    void soundTracks();
 };
 
 void TestMainWindowRecords::recordDefaults()
@@ -129,6 +131,23 @@ void TestMainWindowRecords::sourceJson()
     QVERIFY(bare.visible);
     QCOMPARE(bare.fontPct, 0.0);
     QVERIFY(!bare.color.isValid());
+}
+
+void TestMainWindowRecords::soundTracks()
+{
+    auto sound = [](const QString &text) {
+        Source s;
+        s.kind = int(SourceKind::SoundFile);
+        s.text = text;
+        return s;
+    };
+    Source picture;
+    picture.kind = int(SourceKind::Image);
+    picture.text = QStringLiteral("track:0");
+    // Two ask for track 1: the first gets it, the second waits and takes 0.
+    const QList<Source> three{sound("track:1"), sound("track:1"), sound(QString())};
+    QCOMPARE(soundTrackSlots(three, 2), (QList<int>{1, 0}));
+    QCOMPARE(soundTrackSlots({picture, sound("track:9"), sound("track:x")}, 3), (QList<int>{1, 2, -1}));
 }
 
 QTEST_MAIN(TestMainWindowRecords)

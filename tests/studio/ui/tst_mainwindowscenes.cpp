@@ -4,6 +4,7 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -63,6 +64,9 @@ private slots:
     void inputs();
     void takeKeepsIncomingOnAir();
     void reorderKeepsCurrentScene();
+    void dragWritesOnlyWhenFinished();
+    void placeDragNeedsASourceWithArea();
+    void soundTrackHandler();
 };
 
 void TestMainWindowScenes::firstPreviewGoesOnAir()
@@ -233,6 +237,56 @@ void TestMainWindowScenes::reorderKeepsCurrentScene()
     QCOMPARE(w->scenes().at(0).id, s.ids[2]);
     QCOMPARE(w->selectedScene()->id, s.ids[1]);
     QCOMPARE(s.db.loadScenes().at(0).id, s.ids[2]);
+}
+
+void TestMainWindowScenes::dragWritesOnlyWhenFinished()
+{
+    Studio s(2);
+    auto w = s.window();
+    const QRectF to(0.3, 0.2, 0.4, 0.4);
+    w->onPreviewItemMoved(0, to, false);
+    QCOMPARE(w->selectedScene()->sources[0].rect, to);
+    QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, QRectF(0.1, 0.1, 0.5, 0.5));
+    w->onPreviewItemMoved(0, to, true);
+    QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, to);
+}
+
+void TestMainWindowScenes::placeDragNeedsASourceWithArea()
+{
+    Studio s(3);
+    Source multi = source(SourceKind::SceneInScene, QStringLiteral("%1,%2").arg(s.ids[1]).arg(s.ids[2]));
+    multi.rect = QRectF(0, 0, 1, 1);
+    s.db.addSource(s.ids[0], multi);
+    auto w = s.window();
+    // Items: the camera, the multi-scene source, then its two places.
+    QCOMPARE(w->previewMonitor()->items().size(), 4);
+    QCOMPARE(w->previewMonitor()->firstSubItem(), 2);
+    w->onPreviewItemMoved(3, QRectF(0.5, 0, 0.5, 1), true);
+    const QString path = s.db.loadScenes().at(0).sources[1].path;
+    QCOMPARE(path, QStringLiteral("%1,%2@0.5000:0.0000:0.5000:1.0000").arg(s.ids[1]).arg(s.ids[2]));
+    // A source without width keeps its places.
+    Scene scene = s.db.loadScenes().at(0);
+    scene.sources[1].rect = QRectF(0.2, 0.2, 0, 0.5);
+    s.db.updateSource(scene.sources[1]);
+    w->reloadScenes();
+    w->onPreviewItemMoved(2, QRectF(0.1, 0.1, 0.1, 0.1), true);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].path, path);
+}
+
+void TestMainWindowScenes::soundTrackHandler()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/bed.wav"), QStringLiteral("Bed"));
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].text, QStringLiteral("track:2"));
+    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/other.wav"), QStringLiteral("Other"));
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].path, QStringLiteral("/music/other.wav"));
+    w->onSceneAudioChosen(2, 0, QString(), QString());
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
+    w->onSceneAudioChosen(4, 0, QString(), QString()); // nothing on the track: nothing stored
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindowScenes)
