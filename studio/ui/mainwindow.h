@@ -112,6 +112,8 @@ public:
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
     QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
     QList<Source> overlaySources() const { return m_overlays; }
+    const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
+    QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
     // Starts (or restarts) the delayed save of the window state and settings.
     void requestSave();
     void saveSettings();
@@ -268,6 +270,7 @@ private:
     QString m_layoutBackgroundVideo;
     QColor m_layoutBackgroundVideoColor{30, 90, 216};
     std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
+    VideoLayout::EditedShapes m_layoutShapes;
     int m_videoLayout = 0;
     int m_fadeMs = 1000;
     int m_moveMs = 1000;

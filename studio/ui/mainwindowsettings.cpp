@@ -73,9 +73,30 @@ void MainWindow::migrateSettings()
     }
 }
 
+// The destinations and saved sets as the operator sees them: their
+// protected keys get a new nonce on every write, so they compare in clear.
+static QString plainDestinationsText(const QVariant &stored)
+{
+    const QJsonArray plain = unprotectDestinationArray(QJsonDocument::fromJson(stored.toByteArray()).array());
+    return QString::fromUtf8(QJsonDocument(plain).toJson(QJsonDocument::Compact));
+}
+
+static QString plainProfilesText(const QVariant &stored)
+{
+    QJsonArray out;
+    for (const QJsonValue &v : QJsonDocument::fromJson(stored.toByteArray()).array()) {
+        QJsonObject o = v.toObject();
+        o.insert(QLatin1String("destinations"), unprotectDestinationArray(o.value(QLatin1String("destinations")).toArray()));
+        out.append(o);
+    }
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
+
 void MainWindow::loadSettings()
 {
     Database &db = *m_database;
+    m_writer.setComparison(QStringLiteral("output/destinations"), plainDestinationsText);
+    m_writer.setComparison(QStringLiteral("output/profiles"), plainProfilesText);
     migrateSettings();
     // The record: destinations (with the older single destination), recording,
     // broadcast, clock, interface and shortcut keys.
@@ -119,6 +140,14 @@ void MainWindow::loadSettings()
     for (int k = 0; k < kLayouts; ++k)
         m_layoutPlaces[size_t(k)] =
             placesFromText(db.setting(QStringLiteral("layout/places%1").arg(k), QString()).toString());
+    const QJsonObject shapes = objectOf(db.setting(QStringLiteral("layout/shapes")));
+    for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+        bool number = false;
+        const int layout = it.key().toInt(&number);
+        VideoLayout::Frame frame;
+        if (number && layout >= 1 && layout < kLayouts && VideoLayout::shapesFromJson(it.value().toObject(), frame))
+            m_layoutShapes.set(layout, &frame);
+    }
     m_videoLayout = std::clamp(db.setting(QStringLiteral("layout/video"), 0).toInt(), 0, kLayouts - 1);
     m_engine->setVideoLayout(m_videoLayout, 0, VideoLayout::kIdentityPlaces);
 

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
 
@@ -69,7 +70,10 @@ void PreviewWidget::setBusyFlag(std::atomic<bool> *busy)
 void PreviewWidget::takeFrame(const QImage &picture)
 {
     m_image = picture;
-    if (isVisible())
+    // A monitor that will not paint soon (hidden, or its window not exposed)
+    // lets go at once, so the engine never holds pictures for it.
+    const QWindow *shown = window()->windowHandle();
+    if (isVisible() && shown && shown->isExposed())
         update(); // the paint clears the flag
     else
         releaseBusy();

@@ -16,12 +16,23 @@ QString SettingsWriter::storedText(const QVariant &value)
     }
 }
 
+void SettingsWriter::setComparison(const QString &key, std::function<QString(const QVariant &)> compareText)
+{
+    m_comparisons.insert(key, std::move(compareText));
+}
+
+QString SettingsWriter::compareText(const QString &key, const QVariant &value) const
+{
+    const auto it = m_comparisons.constFind(key);
+    return it == m_comparisons.constEnd() ? storedText(value) : (*it)(value);
+}
+
 void SettingsWriter::learn(const Database &database, const QList<QPair<QString, QVariant>> &values)
 {
     for (const auto &v : values) {
         const QVariant stored = database.setting(v.first);
         if (stored.isValid())
-            m_stored.insert(v.first, storedText(stored));
+            m_stored.insert(v.first, compareText(v.first, stored));
         else
             m_stored.remove(v.first);
     }
@@ -33,7 +44,7 @@ SettingsWriter::Outcome SettingsWriter::write(Database &database, const QList<QP
     QList<QPair<QString, QString>> changed;
     QList<int> rows;
     for (int i = 0; i < values.size(); ++i) {
-        const QString text = storedText(values[i].second);
+        const QString text = compareText(values[i].first, values[i].second);
         const auto it = m_stored.constFind(values[i].first);
         if (it != m_stored.constEnd() && *it == text) {
             ++out.unchanged;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class Database;
 
 // Writes a set of settings in one transaction, skipping the values that
@@ -26,10 +28,16 @@ public:
     Outcome write(Database &database, const QList<QPair<QString, QVariant>> &values);
     // Forgets a key, so its next value is written whatever it is.
     void forget(const QString &key) { m_stored.remove(key); }
+    // For a key whose stored form changes on every write (protected
+    // secrets): the text two values are compared by.
+    void setComparison(const QString &key, std::function<QString(const QVariant &)> compareText);
 
     // The value as the settings table gives it back, for comparing.
     static QString storedText(const QVariant &value);
 
 private:
+    QString compareText(const QString &key, const QVariant &value) const;
+
     QHash<QString, QString> m_stored;
+    QHash<QString, std::function<QString(const QVariant &)>> m_comparisons;
 };

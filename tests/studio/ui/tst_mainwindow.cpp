@@ -58,6 +58,7 @@ private slots:
     void storedValuesLoad_data();
     void storedValuesLoad();
     void everyKeyRoundTrips();
+    void windowKeysLoad();
     void burstGivesOneSave();
     void saveWritesChangedKeysOnly();
     void deleteConfirmation_data();
@@ -367,6 +368,55 @@ void TestMainWindow::everyKeyRoundTrips()
     QCOMPARE(w->engine()->canvas(), QSize(1280, 720));
 }
 
+void TestMainWindow::windowKeysLoad()
+{
+    Studio s;
+    s.db.setSetting(QStringLiteral("audio/fx"), QStringLiteral(R"({"input:1":{"gate":-20}})"));
+    s.db.setSetting(QStringLiteral("audio/routes"), QStringLiteral(R"({"input:1":3,"input:2":"x"})"));
+    s.db.setSetting(QStringLiteral("overlay/sources"),
+                    QStringLiteral(R"([{"kind":3,"name":"Logo","x":0.8,"y":0.05,"w":0.1,"h":0.1,"path":"/logo.png"}])"));
+    s.db.setSetting(QStringLiteral("layout/backgroundVideoColor"), QStringLiteral("not a colour"));
+    QJsonArray videos;
+    for (int i = 0; i < 4; ++i)
+        videos.append(QJsonArray{0, 0, 0.5, 0, 0.5, 0.5, 0, 0.5});
+    const QJsonObject shape{{"videos", videos}, {"order", QJsonArray{0, 1, 2, 3}}, {"count", 2}};
+    s.db.setSetting(QStringLiteral("layout/shapes"),
+                    QString::fromUtf8(QJsonDocument(QJsonObject{{"0", shape}, {"5", shape}, {"14", shape}})
+                                          .toJson(QJsonDocument::Compact)));
+    s.db.setSetting(QStringLiteral("transition/fadeMs"), 1500);
+    s.db.setSetting(QStringLiteral("transition/libraryMs2"), 800);
+    s.db.setSetting(QStringLiteral("transition/style3"), 4);
+    s.db.setSetting(QStringLiteral("transition/stinger2"), QStringLiteral("builtin:3"));
+    {
+        auto w = s.window();
+        const AudioFxSettings fx = w->channelFx().value(QStringLiteral("input:1"));
+        QCOMPARE(fx.gate, -20);
+        QCOMPARE(fx.ratio, 3);
+        QCOMPARE(fx.amount, 100);
+        QVERIFY(w->channelFx().value(QStringLiteral("master")).on);
+        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:1")), 3);
+        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:2")), 1);
+        QCOMPARE(w->overlaySources().size(), 1);
+        QCOMPARE(w->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
+        QCOMPARE(w->layoutBackgroundVideoColor(), QColor(30, 90, 216));
+        int custom = 0;
+        for (int k = 0; k < VideoLayout::kKeys; ++k)
+            custom += w->layoutShapes().shapes[size_t(k)].has_value() ? 1 : 0;
+        QCOMPARE(custom, 1);
+        QVERIFY(w->layoutShapes().shapes[5].has_value());
+        w->setChannelGain(QStringLiteral("master"), -2, false);
+        w->saveSettings();
+    }
+    // The transition keys the window stores come back as they were.
+    QCOMPARE(s.db.setting(QStringLiteral("transition/fadeMs")).toInt(), 1500);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/libraryMs2")).toInt(), 800);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/style3")).toInt(), 4);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/moveMs")).toInt(), 1000);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:3"));
+    auto w = s.window();
+    QCOMPARE(w->stinger(1), QStringLiteral("builtin:3"));
+}
+
 void TestMainWindow::burstGivesOneSave()
 {
     Studio s;
@@ -407,8 +457,15 @@ void TestMainWindow::saveWritesChangedKeysOnly()
     QCOMPARE(w->lastSettingsSave().written, 2);
     QVERIFY(w->lastSettingsSave().transaction);
     QCOMPARE(s.db.setting(QStringLiteral("output/kbps")).toInt(), 4000);
-    // A value changed behind the window's back is not lost at its next save
-    // of other keys, and a new window knows what is stored.
+    // A stream key is stored protected, with a new nonce each time; an
+    // unchanged one is still not written again.
+    b.destinations[0].key = QStringLiteral("live-key");
+    w->setSettings(b);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 1);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 0);
+    // A new window learns what is stored and writes nothing.
     w.reset();
     auto again = s.window();
     again->saveSettings();
