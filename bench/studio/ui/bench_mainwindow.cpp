@@ -67,8 +67,26 @@ Source layer(int kind, const QRectF &rect, const QString &path = QString(), cons
     return s;
 }
 
-void addScenes(Database &db, int count, const QString &background)
+// A 1080p studio picture for the scenes' background layer.
+QString backgroundPicture()
 {
+    const QString path = workDir().filePath(QStringLiteral("studio.png"));
+    if (QFile::exists(path))
+        return path;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor(30, 50, 80));
+    {
+        QPainter p(&picture);
+        p.setBrush(QColor(200, 150, 120));
+        p.drawEllipse(QRect(700, 200, 520, 800));
+    }
+    picture.save(path);
+    return path;
+}
+
+void addScenes(Database &db, int count)
+{
+    const QString background = backgroundPicture();
     for (int i = 0; i < count; ++i) {
         const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
         db.addSource(id, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), background));
@@ -88,13 +106,16 @@ void BM_SaveAfterBurst(benchmark::State &state)
     const QString folder = workDir().filePath(perKey ? QStringLiteral("save-per-key") : QStringLiteral("save"));
     Database db;
     db.open(folder, nullptr);
-    addScenes(db, 40, QString());
+    addScenes(db, 40);
     MainWindow w(&db);
     w.saveState();
     w.saveSettings();
     int written = 0;
     int i = 0;
+    QElapsedTimer clock;
+    qint64 burstNs = 0, stateNs = 0, settingsNs = 0;
     for (auto _ : state) {
+        clock.start();
         // A burst: two gain moves and a bit-rate change.
         w.setChannelGain(QStringLiteral("master"), -1.0 - (i % 7), false);
         w.setChannelGain(QStringLiteral("input:1"), -2.0 - (i % 5), i % 2 == 0);
@@ -102,6 +123,8 @@ void BM_SaveAfterBurst(benchmark::State &state)
         b.kbps = 5000 + (i % 3) * 500;
         w.setSettings(b);
         ++i;
+        burstNs += clock.nsecsElapsed();
+        clock.start();
         if (perKey) {
             QList<QPair<QString, QVariant>> values;
             broadcastSettingsValues(w.settings(), &values);
@@ -110,12 +133,20 @@ void BM_SaveAfterBurst(benchmark::State &state)
             for (const auto &v : values)
                 db.setSetting(v.first, v.second);
             written = int(values.size());
+            settingsNs += clock.nsecsElapsed();
         } else {
             w.saveState();
+            stateNs += clock.nsecsElapsed();
+            clock.start();
             w.saveSettings();
+            settingsNs += clock.nsecsElapsed();
             written = w.lastSettingsSave().written;
         }
     }
+    const double n = double(state.iterations()) * 1e6;
+    state.counters["burst_ms"] = double(burstNs) / n;
+    state.counters["state_ms"] = double(stateNs) / n;
+    state.counters["settings_ms"] = double(settingsNs) / n;
     state.counters["keys_written"] = written;
     state.counters["one_transaction"] = perKey ? 0 : (w.lastSettingsSave().transaction ? 1 : 0);
 }
@@ -129,18 +160,9 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
     int programPaints = 0, previewPaints = 0;
     for (auto _ : state) {
         QFile::remove(timing);
-        const QString background = workDir().filePath(QStringLiteral("studio.png"));
-        QImage picture(1920, 1080, QImage::Format_RGB32);
-        picture.fill(QColor(30, 50, 80));
-        {
-            QPainter p(&picture);
-            p.setBrush(QColor(200, 150, 120));
-            p.drawEllipse(QRect(700, 200, 520, 800));
-        }
-        picture.save(background);
         Database db;
         db.open(workDir().filePath(QStringLiteral("ticks")), nullptr);
-        addScenes(db, 2, background);
+        addScenes(db, 2);
         MainWindow w(&db);
         w.resize(1920, 1080);
         w.show();
