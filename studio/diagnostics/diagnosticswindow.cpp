@@ -1,9 +1,9 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 
-DiagnosticsWindow::DiagnosticsWindow(QWidget *parent)
+DiagnosticsWindow::DiagnosticsWindow(StatsWindow *, const QString &, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("diagnosticswindow"));
-    setWindowTitle(tr("Diagnostics"));
-    resize(640, 420);
+    setWindowTitle(tr("Monitoring"));
+    resize(720, 480);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QWidget>
+#include <QString>
+class StatsWindow;
 
-
-// The studio's diagnostics: load, inputs and the event log.
+// Monitoring and diagnostics: load, inputs, alerts and the event log.
 class DiagnosticsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DiagnosticsWindow(QWidget *parent = nullptr);
+    explicit DiagnosticsWindow(StatsWindow * stats, const QString & dataFolder, QWidget *parent = nullptr);
 };

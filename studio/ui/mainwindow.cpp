@@ -56,16 +56,17 @@ QString MainWindow::versionText()
     return studioVersion();
 }
 
-MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget *parent)
+MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *parent)
     : QMainWindow(parent)
     , m_database(database)
 {
     m_layoutPlaces.fill(VideoLayout::kIdentityPlaces);
     m_stingers = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
     if (context)
-        m_context = std::shared_ptr<const StudioContext>(context, [](const StudioContext *) {});
+        m_services = std::shared_ptr<StudioContext>(context, [](StudioContext *) {}); // the start-up owns it
     else
-        m_context = std::make_shared<StudioContext>();
+        m_services = std::make_shared<StudioContext>();
+    m_context = m_services;
     m_sampler = [sampler = std::make_shared<ResourceSampler>()] { return sampler->sample(); };
 
     setWindowTitle(QStringLiteral("JORV Tremola %1").arg(versionText()));
@@ -239,7 +240,7 @@ MainWindow::MainWindow(Database *database, const StudioContext *context, QWidget
 
     m_console = new AudioConsole(this);
     m_equalizer = new EqualizerDialog(this);
-    m_donations = new DonationsWindow(m_database, nullptr, nullptr, this);
+    m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     m_workspaceWindow = new WorkspaceWindow(this);
 
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,

@@ -20,11 +20,13 @@
 #include <functional>
 #include <memory>
 
+class AudienceHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
 class CaptureHub;
 class ControlWindow;
+class CustomPanels;
 class Database;
 class DonationsWindow;
 class EffectsDialog;
@@ -81,7 +83,7 @@ public:
     };
 
     // The context may be null: the window then makes its own.
-    explicit MainWindow(Database *database, const StudioContext *context = nullptr, QWidget *parent = nullptr);
+    explicit MainWindow(Database *database, StudioContext *context = nullptr, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // -- construction --
@@ -219,7 +221,8 @@ private:
     // -- construction --
     bool m_playFromStartOnAir = true;
     Database *m_database = nullptr;
-    std::shared_ptr<const StudioContext> m_context;
+    std::shared_ptr<StudioContext> m_services;          // the window fills its providers
+    std::shared_ptr<const StudioContext> m_context;     // what the engines are handed
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;
@@ -250,6 +253,9 @@ private:
     DonationsWindow *m_donations = nullptr;
     ControlWindow *m_controlWindow = nullptr;
     WorkspaceWindow *m_workspaceWindow = nullptr;
+    AudienceHub *m_audienceHub = nullptr;
+    QWidget *m_gfxWindow = nullptr;
+    CustomPanels *m_customPanels = nullptr;
     QWidget *m_overlaysDialog = nullptr;
     QStringList m_inputLog;
     QList<QPushButton *> m_extraScreenButtons;

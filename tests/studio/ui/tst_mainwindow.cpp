@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QScreen>
 #include <QElapsedTimer>
@@ -67,6 +68,7 @@ private slots:
     void captureErrorLoggedOnce();
     void extraScreensReopen();
     void savedSplittersComeBack();
+    void controlPanelKeys();
 };
 
 void TestMainWindow::freshFolder()
@@ -580,6 +582,38 @@ void TestMainWindow::savedSplittersComeBack()
     w->show();
     QTest::qWait(MainWindow::kStandardLayoutMs + 100);
     QCOMPARE(w->splitter(QStringLiteral("bottom4"))->sizes(), sizes);
+}
+
+void TestMainWindow::controlPanelKeys()
+{
+    Studio s;
+    auto w = s.window();
+    w->show();
+    auto *card = w->findChild<QWidget *>(QStringLiteral("control"));
+    QVERIFY(card);
+    auto *grid = card->findChild<QGridLayout *>();
+    QVERIFY(grid);
+    QSet<QPair<int, int>> cells;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rows, columns;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        for (int c = column; c < column + columns; ++c) {
+            QVERIFY2(!cells.contains({row, c}), qPrintable(QStringLiteral("%1,%2").arg(row).arg(c)));
+            cells.insert({row, c});
+        }
+        QVERIFY(grid->itemAt(i)->widget()->maximumHeight() <= 34);
+    }
+    for (const char *name : {"masterControlKey", "cgKey", "playoutKey", "statsKey", "stationsKey", "captionsKey",
+                             "audienceKey", "editorRecKey", "isoKey", "panelsKey", "directorOnOff", "directorKey",
+                             "aiAudioKey", "workspaceKey", "socialChatKey"})
+        QVERIFY2(card->findChild<QPushButton *>(QString::fromLatin1(name)), name);
+    card->findChild<QPushButton *>(QStringLiteral("masterControlKey"))->click();
+    auto *master = w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow"));
+    QVERIFY(master && master->isVisible());
+    // A tool window only hides when it is closed, and comes back the same.
+    master->close();
+    QVERIFY(!master->isVisible());
+    QCOMPARE(w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow")), master);
 }
 
 QTEST_MAIN(TestMainWindow)
