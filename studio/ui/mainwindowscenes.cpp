@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -20,43 +21,7 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kSceneIdRole = Qt::UserRole + 42;
-constexpr int kOnAirRole = Qt::UserRole + 40;
-constexpr double kWide = 16.0 / 9.0;
-
-const Scene *findScene(const QList<Scene> &scenes, qint64 id)
-{
-    if (id == 0)
-        return nullptr;
-    for (const Scene &s : scenes)
-        if (s.id == id)
-            return &s;
-    return nullptr;
-}
-
-bool isKind(const Source &s, SourceKind kind)
-{
-    return s.kind == int(kind);
-}
-
-} // namespace
-
-QSet<QString> sceneCaptureIds(const Scene *scene)
-{
-    QSet<QString> ids;
-    if (!scene)
-        return ids;
-    for (const Source &s : scene->sources) {
-        if (!s.visible)
-            continue;
-        const QString id = sourceCaptureId(s);
-        if (!id.isEmpty())
-            ids.insert(id);
-    }
-    return ids;
-}
+using namespace mainwindow;
 
 const Scene *MainWindow::selectedScene() const
 {
@@ -108,69 +73,12 @@ const Scene *MainWindow::laneScene(int lane) const
     return program;
 }
 
-QSet<QString> MainWindow::layoutCaptureIds() const
-{
-    QSet<QString> ids;
-    const int frames = videoLayoutFrames(m_videoLayout).count;
-    for (int lane = 1; lane < frames; ++lane)
-        ids += sceneCaptureIds(laneScene(lane));
-    return ids;
-}
-
 void MainWindow::cutToRow(int row)
 {
     if (m_transitionRunning || row < 0 || row >= m_scenes.size())
         return;
     m_programSceneId = m_scenes[row].id;
     syncEngineScenes();
-}
-
-void MainWindow::onSourceDeleteRequested(int index)
-{
-    const Scene *scene = selectedScene();
-    if (!scene || index < 0 || index >= scene->sources.size())
-        return;
-    m_database->deleteSource(scene->sources[index].id);
-    reloadScenes();
-    refreshScenePanels(-1);
-}
-
-void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, const QString &name)
-{
-    const Scene *scene = selectedScene();
-    if (!scene)
-        return;
-    const QList<int> trackSlots = soundTrackSlots(scene->sources, kSceneSoundTracks);
-    const int on = (track >= 0 && track < trackSlots.size()) ? trackSlots[track] : -1;
-    const QString trackText = QStringLiteral("track:%1").arg(track);
-    if (!path.isEmpty() && on < 0) {
-        Source s;
-        s.kind = kind;
-        s.path = path;
-        s.name = name;
-        s.visible = true;
-        s.rect = QRectF(0, 0, 1, 1);
-        s.text = trackText;
-        m_database->addSource(scene->id, s);
-    } else if (!path.isEmpty()) {
-        Source s = scene->sources[on];
-        s.kind = kind;
-        s.path = path;
-        s.name = name;
-        s.visible = true;
-        s.text = trackText;
-        m_database->updateSource(s);
-    } else if (on >= 0) {
-        m_database->deleteSource(scene->sources[on].id);
-    }
-    logEvent(LogLevel::Info, QStringLiteral("audio"),
-             QStringLiteral("Scene %1: sound track %2 %3")
-                 .arg(scene->name)
-                 .arg(track + 1)
-                 .arg(path.isEmpty() ? QStringLiteral("cleared") : name));
-    reloadScenes();
-    refreshScenePanels(-1);
-    m_sourcesWindow->showPage(6);
 }
 
 void MainWindow::refreshScenePanels(int sourceRow)
@@ -185,20 +93,6 @@ void MainWindow::refreshScenePanels(int sourceRow)
     m_sourcesWindow->setScene(scene->name, scene->sources, row);
     m_previewMonitor->setSelected(-1);
     refreshMonitorItems();
-}
-
-QString safeFileName(const QString &text)
-{
-    static const QRegularExpression forbidden(QStringLiteral("[<>:/\\\\|?*\"\\x00-\\x1f]"));
-    QString out = text;
-    out.replace(forbidden, QStringLiteral("_"));
-    out = out.trimmed();
-    return out.isEmpty() ? QStringLiteral("_") : out;
-}
-
-QString posText(double x, double y)
-{
-    return QStringLiteral("%1;%2").arg(x).arg(y);
 }
 
 void MainWindow::selectRow(int row)
@@ -302,77 +196,6 @@ void MainWindow::updateEngineOutputs()
     setEngineOutputs(all);
 }
 
-void MainWindow::refreshInputs()
-{
-    const Scene *program = programScene();
-    const Scene *preview = selectedScene();
-    QSet<QString> onAir = sceneCaptureIds(program);
-    onAir += layoutCaptureIds();
-    if (m_transitionRunning) {
-        onAir += sceneCaptureIds(findScene(m_scenes, m_incomingSceneId));
-        if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))
-            onAir.insert(m_transitionName);
-    }
-    m_hub->setPageSoundSources(onAir);
-
-    QSet<QString> microphones;
-    for (const Scene &scene : std::as_const(m_scenes))
-        for (const Source &s : scene.sources)
-            if (isKind(s, SourceKind::SceneMicrophone) && !s.path.isEmpty())
-                microphones.insert(s.path);
-    m_audio->setSceneMicrophones(microphones, microphones & onAir);
-
-    QSet<QString> wanted = onAir;
-    wanted += sceneCaptureIds(preview);
-    for (const Source &s : std::as_const(m_overlays))
-        if (s.visible)
-            if (const QString id = sourceCaptureId(s); !id.isEmpty())
-                wanted.insert(id);
-    for (const Scene *outer : {program, preview}) {
-        if (!outer)
-            continue;
-        for (const Source &s : outer->sources)
-            if (s.visible && isKind(s, SourceKind::SceneInScene))
-                for (const ScenePlace &place : parsePlaces(s.path, kWide, kWide))
-                    wanted += sceneCaptureIds(findScene(m_scenes, place.sceneId));
-    }
-    if (!m_layoutBackgroundVideo.isEmpty())
-        wanted.insert(QStringLiteral("video:") + m_layoutBackgroundVideo);
-    QSet<QString> recordedPages;
-    for (const Scene &scene : std::as_const(m_scenes)) {
-        if (!m_settings.recordScenes.contains(scene.id) && !m_sceneRecordings.contains(scene.id))
-            continue;
-        const QSet<QString> ids = sceneCaptureIds(&scene);
-        wanted += ids;
-        for (const Source &s : scene.sources)
-            if (s.visible && isKind(s, SourceKind::WebPage))
-                recordedPages.insert(sourceCaptureId(s));
-    }
-    for (int i = 0; i < m_scenes.size() && i < kThumbnailScenes; ++i)
-        wanted += sceneCaptureIds(&m_scenes[i]);
-    for (const auto &list : m_jobOutputs)
-        for (const OutputConfig &c : list)
-            if (c.kind == OutputConfig::OwnScene)
-                wanted += sceneCaptureIds(&c.scene);
-    for (const QString &slot : m_stingers)
-        if (!slot.isEmpty() && !slot.startsWith(QLatin1String("builtin:")))
-            wanted.insert(QStringLiteral("stinger:") + slot);
-    for (const Scene &scene : std::as_const(m_scenes))
-        for (const Source &s : scene.sources)
-            if (isKind(s, SourceKind::WebPage) && !s.path.isEmpty())
-                wanted.insert(sourceCaptureId(s));
-
-    QSet<QString> previewPages = recordedPages;
-    if (preview)
-        for (const Source &s : preview->sources)
-            if (s.visible && isKind(s, SourceKind::WebPage))
-                previewPages.insert(sourceCaptureId(s));
-    m_hub->setWanted(wanted);
-    m_hub->setPageDemand(wanted, previewPages, recordedPages);
-    m_onAirInputs = onAir;
-    m_wantedInputs = wanted;
-}
-
 bool MainWindow::canTake(const QString &transition)
 {
     const Scene *preview = selectedScene();
@@ -424,19 +247,6 @@ void MainWindow::chooseVideoScene(int lane, int row)
     syncEngineScenes();
 }
 
-void MainWindow::replaceSelectedSource(int index, const Source &source)
-{
-    const int row = m_rundown->currentRow();
-    if (row < 0 || row >= m_scenes.size() || index < 0 || index >= m_scenes[row].sources.size())
-        return;
-    Source copy = source;
-    if (isKind(copy, SourceKind::Image) && !copy.path.isEmpty())
-        copy.path = m_database->importMedia(copy.path);
-    m_scenes[row].sources[index] = copy;
-    m_database->updateSource(copy);
-    syncEngineScenes();
-}
-
 void MainWindow::onRundownReordered()
 {
     QList<qint64> rows;
@@ -455,89 +265,4 @@ void MainWindow::onRundownReordered()
     m_database->setSceneOrder(rows);
     logEvent(LogLevel::Info, QStringLiteral("rundown"), QStringLiteral("Scenes reordered by dragging"));
     reloadScenes(keep);
-}
-
-void MainWindow::refreshMonitorItems()
-{
-    m_subItems.clear();
-    QList<QRectF> items;
-    QList<QRectF> sub;
-    if (const Scene *scene = selectedScene()) {
-        for (const Source &s : scene->sources)
-            items.append(s.visible ? s.rect : QRectF());
-        const int h = m_settings.height;
-        const double d = double(h * 16 / 9) / std::max(h, 1);
-        for (int i = 0; i < scene->sources.size(); ++i) {
-            const Source &s = scene->sources[i];
-            if (!isKind(s, SourceKind::SceneInScene) || !s.visible || !s.path.contains(QLatin1Char(',')))
-                continue;
-            const QRectF r = s.rect;
-            const QList<ScenePlace> places = parsePlaces(s.path, r.width() * d / std::max(r.height(), 0.000001), d);
-            for (int j = 0; j < places.size(); ++j) {
-                const QRectF p = places[j].rect;
-                sub.append(QRectF(r.x() + p.x() * r.width(), r.y() + p.y() * r.height(), p.width() * r.width(),
-                                  p.height() * r.height()));
-                m_subItems.append({i, j});
-            }
-        }
-    }
-    const int first = sub.isEmpty() ? -1 : int(items.size());
-    items += sub;
-    m_previewMonitor->setItems(items, first);
-    m_sourcesWindow->monitor()->setItems(items, first);
-    QList<QRectF> overlays;
-    for (const Source &s : std::as_const(m_overlays))
-        overlays.append(s.visible ? s.rect : QRectF());
-    m_programMonitor->setItems(overlays, -1);
-}
-
-void MainWindow::handToEngineDuringDrag(const Scene &scene)
-{
-    m_engine->setPreviewScene(scene);
-    if (scene.id == m_programSceneId)
-        m_engine->programCompositor.setScene(scene);
-    if (const Scene *second = secondScene(); second && second->id == scene.id)
-        m_engine->laneCompositor(1).setScene(scene);
-}
-
-void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished)
-{
-    const int row = m_rundown->currentRow();
-    if (row < 0 || row >= m_scenes.size() || index < 0)
-        return;
-    Scene &scene = m_scenes[row];
-    const int count = int(scene.sources.size());
-    if (index < count) {
-        scene.sources[index].rect = rect;
-        m_sourcesWindow->setSourceRect(index, rect);
-        handToEngineDuringDrag(scene);
-        if (finished) {
-            m_database->updateSource(scene.sources[index]);
-            syncEngineScenes();
-        }
-        return;
-    }
-    if (index - count >= m_subItems.size())
-        return;
-    const auto [i, j] = m_subItems[index - count];
-    if (i >= count)
-        return;
-    Source &source = scene.sources[i];
-    const int h = m_settings.height;
-    const double d = double(h * 16 / 9) / std::max(h, 1);
-    const QRectF sr = source.rect;
-    QList<ScenePlace> places = parsePlaces(source.path, sr.width() * d / std::max(sr.height(), 0.000001), d);
-    if (j >= places.size() || sr.width() <= 0 || sr.height() <= 0)
-        return;
-    places[j].rect = QRectF((rect.x() - sr.x()) / sr.width(), (rect.y() - sr.y()) / sr.height(),
-                            rect.width() / sr.width(), rect.height() / sr.height());
-    places[j].hasRect = true;
-    source.path = placesToString(places);
-    handToEngineDuringDrag(scene);
-    if (finished) {
-        m_database->updateSource(source);
-        const QString text = source.path;
-        syncEngineScenes();
-        m_sourcesWindow->setPlacesText(i, text);
-    }
 }
