@@ -4,6 +4,8 @@
 int main(int argc, char **argv)
 {
     return runStudio(argc, argv, [](StartupObjects &made) -> QMainWindow * {
-        return new MainWindow(made.database, made.context);
+        auto *window = new MainWindow(made.database, made.context);
+        window->setUpdater(made.updater);
+        return window;
     });
 }

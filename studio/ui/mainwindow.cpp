@@ -276,6 +276,7 @@ void MainWindow::wireEngine()
     connect(m_engine, &LiveEngine::previewFrameReady, m_previewMonitor, &PreviewWidget::takeFrame);
     connect(m_engine, &LiveEngine::previewFrameReady, m_sourcesWindow->monitor(), &PreviewWidget::setImage);
     connect(m_engine, &LiveEngine::programFrameReady, m_programMonitor, &PreviewWidget::takeFrame);
+    connect(m_engine, &LiveEngine::transitionFinished, this, [this](bool completed) { endTake(completed); });
 
     AudioCapture *audio = m_audio;
     Pelmo::instance().setHandlers({[audio](const QString &name) { return audio->openNamedMix(name); },

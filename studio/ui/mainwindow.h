@@ -41,6 +41,7 @@ class SceneSender;
 class SourcesWindow;
 class StreamEncoder;
 class StudioContext;
+class Updater;
 class WorkspaceWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
@@ -138,7 +139,8 @@ public:
     void updateEngineOutputs();
     void refreshInputs();
     bool canTake(const QString &transition);
-    void endTake();
+    // The take's transition ended; a completed one puts its scene on Program.
+    void endTake(bool completed = true);
     bool takeRunning() const { return m_transitionRunning; }
     void chooseSecondScene(int row);
     void chooseVideoScene(int lane, int row);
@@ -176,6 +178,17 @@ public:
     QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
     void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
     void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
+
+    // Busy: a recording, ISO or programme outputs run, or the broadcast is
+    // connecting, live or stopping. The updater waits while it is.
+    void updateBusyState();
+    bool busy() const { return m_busy; }
+    qint64 lastBusyMs() const { return m_lastBusyMs; }
+    void setUpdater(Updater *updater) { m_updater = updater; }
+    // Winds a scene's playing media back and takes it to air (the calendar).
+    void restartSceneMedia(qint64 sceneId, bool withTransition);
+    // A weather source edited in its window: its board path is stored.
+    void onWeatherSourceChanged(qint64 sourceId, const QString &path);
 
     // -- tool windows --
     void openToolWindow(QWidget *window);
@@ -308,6 +321,9 @@ private:
     QList<StreamEncoder *> m_outputEncoders;
     QList<StreamEncoder *> m_extraEncoders;
     QWidget *m_programScreen = nullptr;
+    Updater *m_updater = nullptr;
+    bool m_busy = false;
+    qint64 m_lastBusyMs = 0;
     bool m_closing = false; // the destructor runs: the engine keeps no outputs
 
     // -- diagnostics --

@@ -182,3 +182,45 @@ void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished
         m_sourcesWindow->setPlacesText(i, text);
     }
 }
+
+void MainWindow::onWeatherSourceChanged(qint64 sourceId, const QString &path)
+{
+    for (int row = 0; row < m_scenes.size(); ++row) {
+        for (Source &s : m_scenes[row].sources) {
+            if (s.id != sourceId || !isKind(s, SourceKind::Weather))
+                continue;
+            s.path = path;
+            m_database->updateSource(s);
+            syncEngineScenes();
+            if (row == m_rundown->currentRow())
+                refreshScenePanels(-1);
+            return;
+        }
+    }
+}
+
+void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
+{
+    int row = -1;
+    for (int i = 0; i < m_scenes.size(); ++i)
+        if (m_scenes[i].id == sceneId)
+            row = i; // the last scene with that id
+    if (row < 0)
+        return;
+    for (const Source &s : m_scenes[row].sources) {
+        if (!s.visible || !(isKind(s, SourceKind::VideoFile) || isKind(s, SourceKind::SoundFile)))
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (m_hub->videoState(id).present) {
+            m_hub->seekVideo(id, 0);
+            m_hub->playVideo(id);
+        }
+    }
+    if (sceneId == m_programSceneId)
+        return;
+    m_rundown->setCurrentRow(row);
+    if (withTransition && canTake(QStringLiteral("fade")))
+        m_engine->startTransition(0, 1000, m_scenes[row], QString(), 0);
+    else if (!withTransition)
+        cutToRow(row);
+}

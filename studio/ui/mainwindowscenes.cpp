@@ -215,12 +215,12 @@ bool MainWindow::canTake(const QString &transition)
     return true;
 }
 
-void MainWindow::endTake()
+void MainWindow::endTake(bool completed)
 {
     if (!m_transitionRunning)
         return;
     m_transitionRunning = false;
-    if (findScene(m_scenes, m_incomingSceneId))
+    if (completed && findScene(m_scenes, m_incomingSceneId))
         m_programSceneId = m_incomingSceneId;
     m_incomingSceneId = 0;
     m_transitionName.clear();

@@ -1,11 +1,13 @@
 #include "studio/ui/mainwindow.h"
 
+#include "studio/app/updater.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/sources/capturehub.h"
 
+#include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -82,6 +84,7 @@ void MainWindow::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qin
     m_jobOutputs[size_t(job)] += outputs;
     updateEngineOutputs();
     refreshInputs();
+    updateBusyState();
 }
 
 void MainWindow::stopRecording()
@@ -94,6 +97,8 @@ void MainWindow::stopRecording()
     updateEngineOutputs();
     stopEncoders(stopped, [this](const QString &s) { note(s); });
     note(QStringLiteral("recording stopped"));
+    if (!m_closing)
+        updateBusyState();
 }
 
 void MainWindow::stopSceneRecording(qint64 sceneId)
@@ -130,6 +135,22 @@ void MainWindow::stopIso()
     updateEngineOutputs();
     stopEncoders(stopped, [this](const QString &s) { note(s); });
     note(QStringLiteral("iso stopped"));
+    if (!m_closing)
+        updateBusyState();
+}
+
+void MainWindow::updateBusyState()
+{
+    const int encoder = m_mainEncoder->state();
+    const bool now = !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty()
+        || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
+        || (encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed);
+    // The moment the studio stops being busy is stamped too.
+    if (now || m_busy)
+        m_lastBusyMs = QDateTime::currentMSecsSinceEpoch();
+    m_busy = now;
+    if (m_updater)
+        m_updater->setLive(now);
 }
 
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)

@@ -7,6 +7,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourcejson.h"
+#include "studio/ui/wholetextlabel.h"
 
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void positionText();
     void sourceJson();
     void soundTracks();
+    void wholeTextOnly();
 };
 
 void TestMainWindowRecords::recordDefaults()
@@ -148,6 +150,17 @@ void TestMainWindowRecords::soundTracks()
     const QList<Source> three{sound("track:1"), sound("track:1"), sound(QString())};
     QCOMPARE(soundTrackSlots(three, 2), (QList<int>{1, 0}));
     QCOMPARE(soundTrackSlots({picture, sound("track:9"), sound("track:x")}, 3), (QList<int>{1, 2, -1}));
+}
+
+void TestMainWindowRecords::wholeTextOnly()
+{
+    WholeTextLabel label(QStringLiteral("Off air"));
+    label.setObjectName(QStringLiteral("status"));
+    label.resize(400, 30);
+    QVERIFY(label.textFits());
+    label.setText(QStringLiteral("Live on eight destinations, recording, ISO and two screens"));
+    label.resize(60, 30);
+    QVERIFY(!label.textFits());
 }
 
 QTEST_MAIN(TestMainWindowRecords)

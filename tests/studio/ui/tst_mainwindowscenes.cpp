@@ -67,6 +67,8 @@ private slots:
     void dragWritesOnlyWhenFinished();
     void placeDragNeedsASourceWithArea();
     void soundTrackHandler();
+    void calendarTakesScene();
+    void weatherSourceStored();
 };
 
 void TestMainWindowScenes::firstPreviewGoesOnAir()
@@ -287,6 +289,35 @@ void TestMainWindowScenes::soundTrackHandler()
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
     w->onSceneAudioChosen(4, 0, QString(), QString()); // nothing on the track: nothing stored
     QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
+}
+
+void TestMainWindowScenes::calendarTakesScene()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->restartSceneMedia(s.ids[0], false); // already on Program: no cut
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    QCOMPARE(w->rundown()->currentRow(), 0);
+    w->restartSceneMedia(s.ids[2], false);
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+    w->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
+    QVERIFY(w->takeRunning());
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+    w->restartSceneMedia(999999, false); // no such scene
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+}
+
+void TestMainWindowScenes::weatherSourceStored()
+{
+    Studio s(2);
+    const qint64 weather = s.db.addSource(s.ids[1], source(SourceKind::Weather, QStringLiteral("old.json")));
+    auto w = s.window();
+    w->onWeatherSourceChanged(weather, QStringLiteral("new.json"));
+    QCOMPARE(s.db.loadScenes().at(1).sources.last().path, QStringLiteral("new.json"));
+    // A camera's id is no weather source: nothing changes.
+    const qint64 camera = s.db.loadScenes().at(1).sources.first().id;
+    w->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
+    QCOMPARE(s.db.loadScenes().at(1).sources.first().path, QStringLiteral("cam2"));
 }
 
 QTEST_MAIN(TestMainWindowScenes)

@@ -68,6 +68,7 @@ class TestMainWindowShutdown : public QObject
 private slots:
     void everyJobRunning();
     void idleStopsNothing();
+    void busyWhileRecording();
     void waitsForResourceSample();
 };
 
@@ -146,6 +147,31 @@ void TestMainWindowShutdown::idleStopsNothing()
     QCOMPARE(log, (QStringList{QStringLiteral("engine outputs 0"), QStringLiteral("stop encoder mainEncoder"),
                                QStringLiteral("scene sender deleted"), QStringLiteral("engine shut down"),
                                QStringLiteral("inputs closed")}));
+}
+
+void TestMainWindowShutdown::busyWhileRecording()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QStringList log;
+    auto w = std::make_unique<MainWindow>(&db);
+    w->updateBusyState();
+    QVERIFY(!w->busy());
+    QCOMPARE(w->lastBusyMs(), 0);
+    std::unique_ptr<StreamEncoder> recording(spyEncoder(QStringLiteral("rec"), dir.filePath("rec.ts"), &log));
+    w->adoptJob(MainWindow::OutputJob::Recording, {output(recording.get())});
+    QVERIFY(w->busy());
+    QVERIFY(w->lastBusyMs() > 0);
+    QTest::qWait(20);
+    const qint64 during = w->lastBusyMs();
+    w->stopRecording();
+    QVERIFY(!w->busy());
+    const qint64 ended = w->lastBusyMs();
+    QVERIFY(ended >= during); // the end is stamped once more
+    QTest::qWait(20);
+    w->updateBusyState();
+    QCOMPARE(w->lastBusyMs(), ended); // then no longer
 }
 
 void TestMainWindowShutdown::waitsForResourceSample()
