@@ -103,8 +103,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_saveTimer = new QTimer(this);
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelayMs);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveState);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveSettings);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveDelayed);
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
     m_relayoutTimer->setInterval(0);
@@ -256,6 +255,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     restoreLayout();
 
     reloadScenes();
+    m_writer.learn(*m_database, stateValues());
     m_relayoutTimer->start();
 
     const QSize canvas(m_settings.height * 16 / 9, m_settings.height);

@@ -121,6 +121,8 @@ public:
     void requestSave();
     void saveSettings();
     void saveState();
+    // What the delayed save runs: the state and the settings in one write.
+    void saveDelayed();
     // The outcome of the last settings save and how many saves ran.
     SettingsWriter::Outcome lastSettingsSave() const { return m_lastSave; }
     int saveCount() const { return m_saves; }
@@ -224,6 +226,7 @@ private:
     void migrateSettings();
     void restoreLayout();
     QList<QPair<QString, QVariant>> settingsValues() const;
+    QList<QPair<QString, QVariant>> stateValues() const;
     QJsonObject workspaceJson() const;
     void applyStandardLayout();
     // scene state (mainwindowscenes.cpp)

@@ -207,6 +207,20 @@ void MainWindow::saveSettings()
 
 void MainWindow::saveState()
 {
+    m_writer.write(*m_database, stateValues());
+}
+
+void MainWindow::saveDelayed()
+{
+    // The window state, then the settings: one transaction for both.
+    QList<QPair<QString, QVariant>> values = stateValues();
+    values += settingsValues();
+    m_lastSave = m_writer.write(*m_database, values);
+    ++m_saves;
+}
+
+QList<QPair<QString, QVariant>> MainWindow::stateValues() const
+{
     QList<QPair<QString, QVariant>> values;
     for (QSplitter *s : std::as_const(m_splitters))
         values.append({QStringLiteral("layout/") + s->objectName(), QString::fromLatin1(s->saveState().toBase64())});
@@ -221,7 +235,7 @@ void MainWindow::saveState()
         values.append({QStringLiteral("layout/screen%1Geometry").arg(i + 2),
                        QString::fromLatin1(screen->saveGeometry().toBase64())});
     }
-    m_writer.write(*m_database, values);
+    return values;
 }
 
 QJsonObject MainWindow::workspaceJson() const

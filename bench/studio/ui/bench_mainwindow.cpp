@@ -98,8 +98,8 @@ void addScenes(Database &db, int count)
 
 // The delayed save after a burst of changes: the window state and the
 // settings record, written as the changed keys in one transaction. The
-// "per key" row writes every key as its own statement, as a save did
-// before, for comparison.
+// "per key" row (argument 1) writes every key as its own statement, as a
+// save did before, for comparison.
 void BM_SaveAfterBurst(benchmark::State &state)
 {
     const bool perKey = state.range(0) == 1;
@@ -113,7 +113,7 @@ void BM_SaveAfterBurst(benchmark::State &state)
     int written = 0;
     int i = 0;
     QElapsedTimer clock;
-    qint64 burstNs = 0, stateNs = 0, settingsNs = 0;
+    qint64 burstNs = 0, settingsNs = 0;
     for (auto _ : state) {
         clock.start();
         // A burst: two gain moves and a bit-rate change.
@@ -135,18 +135,14 @@ void BM_SaveAfterBurst(benchmark::State &state)
             written = int(values.size());
             settingsNs += clock.nsecsElapsed();
         } else {
-            w.saveState();
-            stateNs += clock.nsecsElapsed();
-            clock.start();
-            w.saveSettings();
+            w.saveDelayed();
             settingsNs += clock.nsecsElapsed();
             written = w.lastSettingsSave().written;
         }
     }
     const double n = double(state.iterations()) * 1e6;
     state.counters["burst_ms"] = double(burstNs) / n;
-    state.counters["state_ms"] = double(stateNs) / n;
-    state.counters["settings_ms"] = double(settingsNs) / n;
+    state.counters["save_ms"] = double(settingsNs) / n;
     state.counters["keys_written"] = written;
     state.counters["one_transaction"] = perKey ? 0 : (w.lastSettingsSave().transaction ? 1 : 0);
 }

@@ -436,6 +436,7 @@ void TestMainWindow::burstGivesOneSave()
     QTRY_COMPARE_WITH_TIMEOUT(w->saveCount(), before + 1, 2000);
     const qint64 at = clock.elapsed();
     QVERIFY2(at - last >= MainWindow::kSaveDelayMs - 20, qPrintable(QString::number(at - last)));
+    QVERIFY(w->lastSettingsSave().transaction); // state and settings in one
     QTest::qWait(600);
     QCOMPARE(w->saveCount(), before + 1);
     const QJsonObject channels =
