@@ -238,6 +238,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
 
     m_console = new AudioConsole(this);
+    m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     m_workspaceWindow = new WorkspaceWindow(this);

@@ -5,6 +5,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/control/custompanels.h"
 #include "studio/ui/sourcejson.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -305,6 +306,8 @@ void MainWindow::restoreLayout()
 
 void MainWindow::restoreWorkspaceWindows()
 {
+    if (m_customPanels)
+        m_customPanels->restore();
     for (int i = 0; i < m_extraScreens.size(); ++i) {
         const QByteArray geometry = QByteArray::fromBase64(
             m_database->setting(QStringLiteral("layout/screen%1Geometry").arg(i + 2), QString()).toString().toLatin1());
