@@ -32,6 +32,8 @@ class DonationsWindow;
 class EffectsDialog;
 class EqualizerDialog;
 class LiveEngine;
+class LiveWindow;
+class OutputWindow;
 class PreviewWidget;
 class QPushButton;
 class QListWidget;
@@ -194,6 +196,12 @@ public:
 
     // -- tool windows --
     void openToolWindow(QWidget *window);
+    // The live settings window on the current record, with a destination
+    // chosen (-1 for none); the outputs window with the current scenes.
+    void showLiveWindow(int destination);
+    void showOutputWindow();
+    LiveWindow *liveWindow() const { return m_liveWindow; }
+    OutputWindow *outputWindow() const { return m_outputWindow; }
 
     // -- diagnostics --
     // The function the 1 s resource sample runs on the thread pool.
@@ -273,6 +281,8 @@ private:
     QWidget *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
     QWidget *m_overlaysDialog = nullptr;
+    LiveWindow *m_liveWindow = nullptr;
+    OutputWindow *m_outputWindow = nullptr;
     QStringList m_inputLog;
     QList<QPushButton *> m_extraScreenButtons;
     bool m_guestActive = false;

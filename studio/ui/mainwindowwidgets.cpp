@@ -19,12 +19,14 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/outputswindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/replaywindow.h"
@@ -149,6 +151,13 @@ QWidget *MainWindow::buildControlPanel()
     m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
         [this] { m_controlWindow->showPage(0); });
+
+    m_liveWindow = new LiveWindow(this);
+    m_outputWindow = new OutputWindow(m_database, this);
+    connect(m_liveWindow, &LiveWindow::edited, this, [this] {
+        m_liveWindow->settings(m_settings);
+        saveSettings();
+    });
 
     auto *replay = new ReplayWindow(m_database, m_engine, this);
     key(tr("Replay"), nullptr, tr("Show a moment of the broadcast again, at full speed or in slow motion"), 4, 0, 1,
@@ -311,6 +320,23 @@ void MainWindow::openToolWindow(QWidget *window)
     }
     window->raise();
     window->activateWindow();
+}
+
+void MainWindow::showLiveWindow(int destination)
+{
+    m_liveWindow->setSettings(m_settings);
+    if (destination >= 0)
+        m_liveWindow->selectDestination(destination);
+    openToolWindow(m_liveWindow);
+}
+
+void MainWindow::showOutputWindow()
+{
+    QList<SceneChoice> choices;
+    for (const Scene &s : std::as_const(m_scenes))
+        choices.append({qint32(s.id), s.name});
+    m_outputWindow->setScenes(choices);
+    openToolWindow(m_outputWindow);
 }
 
 bool MainWindow::confirmDelete(QWidget *parent, const QString &title, const QString &question)

@@ -3,6 +3,8 @@
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/ui/outputswindow.h"
 #include "studio/engine/scenesender.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/mainwindow.h"
@@ -69,6 +71,7 @@ private slots:
     void extraScreensReopen();
     void savedSplittersComeBack();
     void controlPanelKeys();
+    void liveWindowGetsTheRecord();
 };
 
 void TestMainWindow::freshFolder()
@@ -615,6 +618,22 @@ void TestMainWindow::controlPanelKeys()
     master->close();
     QVERIFY(!master->isVisible());
     QCOMPARE(w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow")), master);
+}
+
+void TestMainWindow::liveWindowGetsTheRecord()
+{
+    Studio s;
+    auto w = s.window();
+    BroadcastSettings b = w->settings();
+    b.destinations[3].url = QStringLiteral("rtmp://example.net/four");
+    w->setSettings(b);
+    w->showLiveWindow(3);
+    QVERIFY(w->liveWindow()->isVisible());
+    BroadcastSettings shown;
+    w->liveWindow()->settings(shown);
+    QCOMPARE(shown.destinations[3].url, QStringLiteral("rtmp://example.net/four"));
+    w->showOutputWindow();
+    QVERIFY(w->outputWindow()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)
