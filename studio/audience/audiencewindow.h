@@ -10,5 +10,5 @@ class AudienceWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit AudienceWindow(DataHub * data, AudienceHub * audience, QWidget *parent = nullptr);
+    explicit AudienceWindow(DataHub *data, AudienceHub *audience, QWidget *parent = nullptr);
 };

@@ -9,5 +9,5 @@ class DataHub : public QObject
 {
     Q_OBJECT
 public:
-    explicit DataHub(Database * database, QObject *parent = nullptr);
+    explicit DataHub(Database *database, QObject *parent = nullptr);
 };

@@ -10,5 +10,5 @@ class SocialChatWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SocialChatWindow(AudienceHub * audience, Database * database, QWidget *parent = nullptr);
+    explicit SocialChatWindow(AudienceHub *audience, Database *database, QWidget *parent = nullptr);
 };

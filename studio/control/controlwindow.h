@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QWidget>
 
 class Database;
 

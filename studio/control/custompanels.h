@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-
 // The operator's own panels of large keys.
 class CustomPanels : public QObject
 {

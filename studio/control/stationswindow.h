@@ -9,5 +9,5 @@ class StationsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit StationsWindow(ControlWindow * control, QWidget *parent = nullptr);
+    explicit StationsWindow(ControlWindow *control, QWidget *parent = nullptr);
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 class StatsWindow;
 
 // Monitoring and diagnostics: load, inputs, alerts and the event log.
@@ -9,5 +9,5 @@ class DiagnosticsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DiagnosticsWindow(StatsWindow * stats, const QString & dataFolder, QWidget *parent = nullptr);
+    explicit DiagnosticsWindow(StatsWindow *stats, const QString &dataFolder, QWidget *parent = nullptr);
 };

@@ -35,7 +35,8 @@ ResourceUsage ResourceSampler::sample()
     if (self.size() > 23 && ticksPerSecond > 0) {
         const double ticks = self[13].toDouble() + self[14].toDouble();
         if (m_lastProcessTicks >= 0 && now > m_lastWallMs)
-            u.processCpu = 100.0 * (ticks - m_lastProcessTicks) / double(ticksPerSecond) / ((now - m_lastWallMs) / 1000.0);
+            u.processCpu =
+                100.0 * (ticks - m_lastProcessTicks) / double(ticksPerSecond) / ((now - m_lastWallMs) / 1000.0);
         m_lastProcessTicks = ticks;
         u.processMemoryMb = self[23].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
     }

@@ -3,8 +3,8 @@
 // One sample of the studio's load; -1 where a value is not known.
 struct ResourceUsage
 {
-    double processCpu = -1;   // percent of one core
-    double systemCpu = -1;    // percent of all cores
+    double processCpu = -1; // percent of one core
+    double systemCpu = -1;  // percent of all cores
     double processMemoryMb = -1;
     double systemMemoryPct = -1;
 };

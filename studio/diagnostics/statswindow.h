@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 // Statistics tiles of the studio.
 class StatsWindow : public QWidget
 {

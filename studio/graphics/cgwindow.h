@@ -9,5 +9,5 @@ class CgWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit CgWindow(Database * database, QWidget *parent = nullptr);
+    explicit CgWindow(Database *database, QWidget *parent = nullptr);
 };

@@ -9,5 +9,5 @@ class IntroWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit IntroWindow(Database * database, QWidget *parent = nullptr);
+    explicit IntroWindow(Database *database, QWidget *parent = nullptr);
 };

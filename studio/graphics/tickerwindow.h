@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 // The running text over the broadcast.
 class TickerWindow : public QWidget
 {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QJsonObject>
-
+#include <QWidget>
 
 // Name titles, QR titles and subtitles on air.
 class TitlesWindow : public QWidget

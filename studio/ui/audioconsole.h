@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QString>
-
+#include <QWidget>
 
 // The full audio console of the studio.
 class AudioConsole : public QWidget

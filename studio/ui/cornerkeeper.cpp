@@ -3,8 +3,8 @@
 #include <QEvent>
 
 CornerKeeper::CornerKeeper(QObject *parent, std::function<void()> placement)
-    : QObject(parent)
-    , m_placement(std::move(placement))
+    : QObject(parent),
+      m_placement(std::move(placement))
 {
 }
 

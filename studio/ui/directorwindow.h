@@ -9,5 +9,5 @@ class DirectorWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DirectorWindow(Database * database, QWidget *parent = nullptr);
+    explicit DirectorWindow(Database *database, QWidget *parent = nullptr);
 };

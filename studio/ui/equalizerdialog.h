@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 // The channel equaliser.
 class EqualizerDialog : public QWidget
 {

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 ExtraScreenWindow::ExtraScreenWindow(int number)
-    : QWidget(nullptr, Qt::Window)
-    , m_number(number)
+    : QWidget(nullptr, Qt::Window),
+      m_number(number)
 {
     setObjectName(QStringLiteral("screen%1").arg(number));
     setWindowTitle(tr("Screen %1").arg(number));

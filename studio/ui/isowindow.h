@@ -9,5 +9,5 @@ class IsoWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit IsoWindow(Database * database, QWidget *parent = nullptr);
+    explicit IsoWindow(Database *database, QWidget *parent = nullptr);
 };

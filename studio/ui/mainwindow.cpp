@@ -57,8 +57,8 @@ QString MainWindow::versionText()
 }
 
 MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *parent)
-    : QMainWindow(parent)
-    , m_database(database)
+    : QMainWindow(parent),
+      m_database(database)
 {
     m_layoutPlaces.fill(VideoLayout::kIdentityPlaces);
     m_stingers = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
@@ -168,7 +168,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         QStringList sorted(ids.begin(), ids.end());
         sorted.sort();
         m_database->setSetting(QStringLiteral("video/once"),
-                               QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
+                               QString::fromUtf8(
+                                   QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
     });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);

@@ -245,8 +245,8 @@ private:
     // -- construction --
     bool m_playFromStartOnAir = true;
     Database *m_database = nullptr;
-    std::shared_ptr<StudioContext> m_services;          // the window fills its providers
-    std::shared_ptr<const StudioContext> m_context;     // what the engines are handed
+    std::shared_ptr<StudioContext> m_services;      // the window fills its providers
+    std::shared_ptr<const StudioContext> m_context; // what the engines are handed
     AudioCapture *m_audio = nullptr;
     CaptureHub *m_hub = nullptr;
     StreamEncoder *m_mainEncoder = nullptr;

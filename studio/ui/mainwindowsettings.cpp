@@ -3,9 +3,9 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/control/custompanels.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/audiomixerpanel.h"
-#include "studio/control/custompanels.h"
 #include "studio/ui/sourcejson.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -87,7 +87,8 @@ static QString plainProfilesText(const QVariant &stored)
     QJsonArray out;
     for (const QJsonValue &v : QJsonDocument::fromJson(stored.toByteArray()).array()) {
         QJsonObject o = v.toObject();
-        o.insert(QLatin1String("destinations"), unprotectDestinationArray(o.value(QLatin1String("destinations")).toArray()));
+        o.insert(QLatin1String("destinations"),
+                 unprotectDestinationArray(o.value(QLatin1String("destinations")).toArray()));
         out.append(o);
     }
     return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
@@ -128,7 +129,8 @@ void MainWindow::loadSettings()
         m_overlays.append(sourceFromJson(v.toObject()));
 
     m_layoutAnimationMs = db.setting(QStringLiteral("layout/animationMs"), 700).toInt();
-    m_layoutBackground = QColor(db.setting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#000000")).toString());
+    m_layoutBackground =
+        QColor(db.setting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#000000")).toString());
     m_layoutBackgroundFile = db.setting(QStringLiteral("layout/backgroundFile"), QString()).toString();
     m_layoutBackgroundVideo = db.setting(QStringLiteral("layout/backgroundVideo"), QString()).toString();
     const QColor videoColor(db.setting(QStringLiteral("layout/backgroundVideoColor"), QString()).toString());
@@ -136,8 +138,7 @@ void MainWindow::loadSettings()
         m_layoutBackgroundVideoColor = videoColor;
     m_secondSceneId = db.setting(QStringLiteral("layout/secondScene"), 0).toLongLong();
     for (int lane = 0; lane < 2; ++lane)
-        m_videoSceneIds[size_t(lane)] =
-            db.setting(QStringLiteral("layout/videoScene%1").arg(lane + 3), 0).toLongLong();
+        m_videoSceneIds[size_t(lane)] = db.setting(QStringLiteral("layout/videoScene%1").arg(lane + 3), 0).toLongLong();
     for (int k = 0; k < kLayouts; ++k)
         m_layoutPlaces[size_t(k)] =
             placesFromText(db.setting(QStringLiteral("layout/places%1").arg(k), QString()).toString());
@@ -162,15 +163,16 @@ void MainWindow::loadSettings()
     m_playFromStartOnAir = db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
     const QString stingerDefaults[2] = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
     for (int slot = 0; slot < 2; ++slot) {
-        const QString v = db.setting(QStringLiteral("transition/stinger%1").arg(slot + 1), stingerDefaults[slot])
-                              .toString();
+        const QString v =
+            db.setting(QStringLiteral("transition/stinger%1").arg(slot + 1), stingerDefaults[slot]).toString();
         m_stingers[size_t(slot)] = v.startsWith(QLatin1String("builtin:")) ? v : stingerDefaults[slot];
     }
 
     const QJsonObject channels = objectOf(db.setting(QStringLiteral("audio/channels")));
     for (auto it = channels.begin(); it != channels.end(); ++it) {
         const QJsonObject c = it.value().toObject();
-        const ChannelState state{c.value(QLatin1String("gain")).toDouble(0), c.value(QLatin1String("muted")).toBool(false)};
+        const ChannelState state{c.value(QLatin1String("gain")).toDouble(0),
+                                 c.value(QLatin1String("muted")).toBool(false)};
         m_channelGains.insert(it.key(), state);
         m_audio->setGain(it.key(), state.db, state.muted);
     }
@@ -299,7 +301,8 @@ void MainWindow::restoreLayout()
         if (!state.isEmpty())
             s->restoreState(state);
     }
-    const QJsonArray hidden = objectOf(db.setting(QStringLiteral("layout/current"))).value(QLatin1String("hidden")).toArray();
+    const QJsonArray hidden =
+        objectOf(db.setting(QStringLiteral("layout/current"))).value(QLatin1String("hidden")).toArray();
     for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
         section->setHidden(hidden.contains(section->objectName()));
 }

@@ -13,32 +13,32 @@
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/diagnostics/statswindow.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/introwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
-#include "studio/engine/ui/livewindow.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/directorwindow.h"
+#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "studio/ui/videowindow.h"
 #include "studio/workspace/workspacewindow.h"
-#include "studio/ui/extrascreenwindow.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/ui/previewwidget.h"
-#include "studio/ui/sourceswindow.h"
 
 #include <QDialog>
 #include <QDir>
@@ -46,13 +46,13 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,8 +131,8 @@ QWidget *MainWindow::buildControlPanel()
         if (number == 2)
             screen->pages()->addTab(new SceneGrid, tr("Scenes"));
         m_extraScreens.append(screen);
-        QPushButton *b = inOrder(tr("Screen %1").arg(number),
-                                 tr("Open a separate window that can be moved to another monitor"), {});
+        QPushButton *b =
+            inOrder(tr("Screen %1").arg(number), tr("Open a separate window that can be moved to another monitor"), {});
         b->setCheckable(true);
         m_extraScreenButtons.append(b);
         connect(b, &QPushButton::toggled, this, [this, screen](bool on) {
@@ -188,7 +188,8 @@ QWidget *MainWindow::buildControlPanel()
     auto *master = new MasterControlWindow(this);
     new MixerToolsWindow(m_database, this);
     key(tr("Master control"), "masterControlKey",
-        tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one window"),
+        tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
+           "window"),
         8, 0, 2, opens(master));
     auto *cg = new CgWindow(m_database, this);
     key(tr("CG"), "cgKey",
@@ -248,8 +249,8 @@ QWidget *MainWindow::buildControlPanel()
                                         "Suggest or Auto."),
                                      16, 0, 1, {});
     directorOnOff->setCheckable(true);
-    key(tr("JORV AI Director"), "directorKey", tr("Chooses the camera of whoever speaks: into Preview, or on air by itself"),
-        16, 1, 1, opens(director));
+    key(tr("JORV AI Director"), "directorKey",
+        tr("Chooses the camera of whoever speaks: into Preview, or on air by itself"), 16, 1, 1, opens(director));
     QPushButton *aiAudio = key(QString(), "aiAudioKey",
                                tr("JORV AI Audio on every microphone: tells speech from noise and coughs, brings every "
                                   "voice slowly to one level, lowers the room noise in the pauses and keeps the peaks "
@@ -308,8 +309,8 @@ void MainWindow::openToolWindow(QWidget *window)
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
-    const QRect frame = window->frameGeometry().adjusted(kOffScreenMarginX, kOffScreenMarginY, -kOffScreenMarginX,
-                                                         -kOffScreenMarginY);
+    const QRect frame =
+        window->frameGeometry().adjusted(kOffScreenMarginX, kOffScreenMarginY, -kOffScreenMarginX, -kOffScreenMarginY);
     bool onScreen = false;
     for (const QScreen *screen : QGuiApplication::screens())
         onScreen = onScreen || frame.intersects(screen->availableGeometry());
@@ -346,14 +347,13 @@ bool MainWindow::confirmDelete(QWidget *parent, const QString &title, const QStr
     dialog.setModal(true);
     const QColor red(0xe8, 0x20, 0x2e);
     dialog.setStyleSheet(
-        QStringLiteral(
-            "QDialog#deleteQuestion { background: %1; border: 1px solid %2; border-top: 3px solid %3; }"
-            "QLabel#deleteTitle { color: %3; }QLabel#deleteText { color: %4; }"
-            "QPushButton { min-width: 110px; min-height: 32px; border-radius: 4px; padding: 0 14px; }"
-            "QPushButton#deleteYes { background: %3; color: white; border: none; font-weight: 600; }"
-            "QPushButton#deleteYes:hover { background: %5; }"
-            "QPushButton#deleteNo { background: %6; color: %4; border: 1px solid %2; }"
-            "QPushButton#deleteNo:hover { border-color: %7; }")
+        QStringLiteral("QDialog#deleteQuestion { background: %1; border: 1px solid %2; border-top: 3px solid %3; }"
+                       "QLabel#deleteTitle { color: %3; }QLabel#deleteText { color: %4; }"
+                       "QPushButton { min-width: 110px; min-height: 32px; border-radius: 4px; padding: 0 14px; }"
+                       "QPushButton#deleteYes { background: %3; color: white; border: none; font-weight: 600; }"
+                       "QPushButton#deleteYes:hover { background: %5; }"
+                       "QPushButton#deleteNo { background: %6; color: %4; border: 1px solid %2; }"
+                       "QPushButton#deleteNo:hover { border-color: %7; }")
             .arg(QColor(0x0d, 0x0d, 0x0f).name(), LookColors::line.name(), red.name(), LookColors::text.name(),
                  red.lighter(120).name(), LookColors::raised.name(), LookColors::muted.name()));
     auto *layout = new QVBoxLayout(&dialog);

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 // Big clocks, the next planned event, a router of every scene and the as-run log.
 class MasterControlWindow : public QWidget
 {

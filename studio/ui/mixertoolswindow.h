@@ -9,5 +9,5 @@ class MixerToolsWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MixerToolsWindow(Database * database, QWidget *parent = nullptr);
+    explicit MixerToolsWindow(Database *database, QWidget *parent = nullptr);
 };

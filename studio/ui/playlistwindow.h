@@ -9,5 +9,5 @@ class PlaylistWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PlaylistWindow(Database * database, QWidget *parent = nullptr);
+    explicit PlaylistWindow(Database *database, QWidget *parent = nullptr);
 };

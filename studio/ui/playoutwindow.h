@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 class Database;
 
 // Clips on air by the clock.
@@ -9,5 +9,5 @@ class PlayoutWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PlayoutWindow(Database * database, const QString & dataFolder, QWidget *parent = nullptr);
+    explicit PlayoutWindow(Database *database, const QString &dataFolder, QWidget *parent = nullptr);
 };

@@ -373,8 +373,8 @@ void PreviewWidget::paintEvent(QPaintEvent *)
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
                 if (i != 1 || j != 1)
-                    p.fillRect(QRectF(xs[i] - kSelectionSquare / 2.0, ys[j] - kSelectionSquare / 2.0,
-                                      kSelectionSquare, kSelectionSquare),
+                    p.fillRect(QRectF(xs[i] - kSelectionSquare / 2.0, ys[j] - kSelectionSquare / 2.0, kSelectionSquare,
+                                      kSelectionSquare),
                                kAmber);
         p.restore();
     }
@@ -407,12 +407,12 @@ void PreviewWidget::paintSideAreas(QPainter &p, const QRectF &available, const Q
         areas.append({QRectF(QPointF(available.left(), available.top()), QPointF(picture.left(), available.bottom()))
                           .toAlignedRect(),
                       true});
-        areas.append({QRectF(QPointF(picture.right() + 1, available.top()), available.bottomRight()).toAlignedRect(),
-                      true});
+        areas.append(
+            {QRectF(QPointF(picture.right() + 1, available.top()), available.bottomRight()).toAlignedRect(), true});
     } else if (picture.height() < available.height() - 0.5) {
         areas.append({QRectF(available.topLeft(), QPointF(available.right(), picture.top())).toAlignedRect(), false});
-        areas.append({QRectF(QPointF(available.left(), picture.bottom()), available.bottomRight()).toAlignedRect(),
-                      false});
+        areas.append(
+            {QRectF(QPointF(available.left(), picture.bottom()), available.bottomRight()).toAlignedRect(), false});
     }
     for (int i = 0; i < areas.size(); ++i) {
         const QRect a = areas[i].first.adjusted(8, 6, -8, -6);

@@ -18,9 +18,9 @@ class PreviewWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr int kCaptionHeight = 24;
-    static constexpr int kDragThreshold = 4;    // pixels, horizontal plus vertical
-    static constexpr int kHandleReach = 8;      // pixels on both axes
-    static constexpr double kSnap = 0.008;      // fraction of the picture
+    static constexpr int kDragThreshold = 4; // pixels, horizontal plus vertical
+    static constexpr int kHandleReach = 8;   // pixels on both axes
+    static constexpr double kSnap = 0.008;   // fraction of the picture
     static constexpr double kMinimumSide = 0.02;
     static constexpr double kKeyStep = 0.002;
     static constexpr double kShiftKeyStep = 0.02;

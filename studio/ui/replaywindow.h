@@ -10,5 +10,5 @@ class ReplayWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ReplayWindow(Database * database, LiveEngine * engine, QWidget *parent = nullptr);
+    explicit ReplayWindow(Database *database, LiveEngine *engine, QWidget *parent = nullptr);
 };

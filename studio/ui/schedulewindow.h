@@ -9,5 +9,5 @@ class ScheduleWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit ScheduleWindow(Database * database, QWidget *parent = nullptr);
+    explicit ScheduleWindow(Database *database, QWidget *parent = nullptr);
 };

@@ -2,17 +2,10 @@
 
 QJsonObject sourceToJson(const Source &s)
 {
-    return QJsonObject{{"kind", s.kind},
-                       {"name", s.name},
-                       {"x", s.rect.x()},
-                       {"y", s.rect.y()},
-                       {"w", s.rect.width()},
-                       {"h", s.rect.height()},
-                       {"visible", s.visible},
-                       {"text", s.text},
-                       {"color", s.color.name(QColor::HexArgb)},
-                       {"path", s.path},
-                       {"fontPct", s.fontPct}};
+    return QJsonObject{{"kind", s.kind},       {"name", s.name},      {"x", s.rect.x()},
+                       {"y", s.rect.y()},      {"w", s.rect.width()}, {"h", s.rect.height()},
+                       {"visible", s.visible}, {"text", s.text},      {"color", s.color.name(QColor::HexArgb)},
+                       {"path", s.path},       {"fontPct", s.fontPct}};
 }
 
 Source sourceFromJson(const QJsonObject &o)

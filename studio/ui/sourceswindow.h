@@ -24,8 +24,8 @@ public:
     void setHub(CaptureHub *hub) { m_hub = hub; }
     void setDatabase(Database *database) { m_database = database; }
     // What the window reads from the studio when it needs it.
-    using SceneChoices = QList<QPair<qint64, QString>>;      // id, name
-    using ChannelChoices = QList<QPair<QString, QString>>;   // channel id, label
+    using SceneChoices = QList<QPair<qint64, QString>>;    // id, name
+    using ChannelChoices = QList<QPair<QString, QString>>; // channel id, label
     void setProviders(std::function<SceneChoices()> otherScenes, std::function<ChannelChoices()> soundChannels,
                       std::function<double(const QString &channel)> channelGain);
     // Adds the pages "Scene picture" (the given widget), "Browser", "Video" and "Audio".

@@ -10,5 +10,5 @@ class SurroundWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit SurroundWindow(Database * database, AudioCapture * audio, QWidget *parent = nullptr);
+    explicit SurroundWindow(Database *database, AudioCapture *audio, QWidget *parent = nullptr);
 };

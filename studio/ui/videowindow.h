@@ -9,5 +9,5 @@ class VideoWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit VideoWindow(CaptureHub * hub, QWidget *parent = nullptr);
+    explicit VideoWindow(CaptureHub *hub, QWidget *parent = nullptr);
 };

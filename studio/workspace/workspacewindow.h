@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-
 // Workspaces of panels on extra monitors.
 class WorkspaceWindow : public QWidget
 {

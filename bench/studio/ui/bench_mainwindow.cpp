@@ -90,8 +90,9 @@ void addScenes(Database &db, int count)
     for (int i = 0; i < count; ++i) {
         const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
         db.addSource(id, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), background));
-        db.addSource(id, layer(int(SourceKind::Text), QRectF(0.05, 0.8, 0.6, 0.08), QString(),
-                               QStringLiteral("Guest %1, the evening programme").arg(i + 1)));
+        db.addSource(id,
+                     layer(int(SourceKind::Text), QRectF(0.05, 0.8, 0.6, 0.08), QString(),
+                           QStringLiteral("Guest %1, the evening programme").arg(i + 1)));
         db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
     }
 }

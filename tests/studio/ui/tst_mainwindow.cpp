@@ -3,24 +3,24 @@
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
 #include "studio/engine/liveengine.h"
-#include "studio/engine/ui/livewindow.h"
-#include "studio/ui/outputswindow.h"
 #include "studio/engine/scenesender.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QGridLayout>
-#include <QLabel>
-#include <QScreen>
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -174,9 +174,12 @@ void TestMainWindow::oldDestinationMigrates_data()
     QTest::addColumn<QString>("firstUrl");
     QTest::addColumn<QString>("firstKey");
     QTest::addColumn<QString>("customUrl");
-    QTest::newRow("custom server") << "rtmp://example.net/live" << 1 << 1 << "rtmp://example.net/live" << "abc"
+    QTest::newRow("custom server") << "rtmp://example.net/live" << 1 << 1 << "rtmp://example.net/live"
+                                   << "abc"
                                    << "rtmp://example.net/live";
-    QTest::newRow("youtube address") << "rtmp://a.rtmp.youtube.com/live2" << 0 << 0 << "" << "abc" << "";
+    QTest::newRow("youtube address") << "rtmp://a.rtmp.youtube.com/live2" << 0 << 0 << ""
+                                     << "abc"
+                                     << "";
 }
 
 void TestMainWindow::oldDestinationMigrates()
@@ -224,15 +227,33 @@ void TestMainWindow::storedValuesLoad_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("places repeated") << "layout/places3" << "2,2,1,0" << "0,1,2,3";
-    QTest::newRow("places three parts") << "layout/places3" << "2,1,0" << "0,1,2,3";
-    QTest::newRow("places clamped") << "layout/places3" << "5,-1,2,1" << "3,0,2,1";
-    QTest::newRow("layout above") << "layout/video" << "20" << "13";
-    QTest::newRow("layout below") << "layout/video" << "-4" << "0";
-    QTest::newRow("stinger file") << "transition/stinger1" << "/videos/wipe.mov" << "builtin:0";
-    QTest::newRow("stinger builtin") << "transition/stinger2" << "builtin:4" << "builtin:4";
-    QTest::newRow("ten destinations") << "output/destinations" << "10" << "8";
-    QTest::newRow("scene formats follow") << "record/format" << "mkv" << "mkv";
+    QTest::newRow("places repeated") << "layout/places3"
+                                     << "2,2,1,0"
+                                     << "0,1,2,3";
+    QTest::newRow("places three parts") << "layout/places3"
+                                        << "2,1,0"
+                                        << "0,1,2,3";
+    QTest::newRow("places clamped") << "layout/places3"
+                                    << "5,-1,2,1"
+                                    << "3,0,2,1";
+    QTest::newRow("layout above") << "layout/video"
+                                  << "20"
+                                  << "13";
+    QTest::newRow("layout below") << "layout/video"
+                                  << "-4"
+                                  << "0";
+    QTest::newRow("stinger file") << "transition/stinger1"
+                                  << "/videos/wipe.mov"
+                                  << "builtin:0";
+    QTest::newRow("stinger builtin") << "transition/stinger2"
+                                     << "builtin:4"
+                                     << "builtin:4";
+    QTest::newRow("ten destinations") << "output/destinations"
+                                      << "10"
+                                      << "8";
+    QTest::newRow("scene formats follow") << "record/format"
+                                          << "mkv"
+                                          << "mkv";
 }
 
 void TestMainWindow::storedValuesLoad()
@@ -291,7 +312,8 @@ void TestMainWindow::everyKeyRoundTrips()
         b.language = QStringLiteral("hy");
         b.theme = QStringLiteral("light");
         b.touch = true;
-        b.shortcuts = {{QStringLiteral("take"), QStringLiteral("Space")}, {QStringLiteral("cut"), QStringLiteral("Return")}};
+        b.shortcuts = {{QStringLiteral("take"), QStringLiteral("Space")},
+                       {QStringLiteral("cut"), QStringLiteral("Return")}};
         b.micOn = true;
         b.micDevice = QStringLiteral("mic-1");
         b.headphones = QStringLiteral("phones");
@@ -379,7 +401,8 @@ void TestMainWindow::windowKeysLoad()
     s.db.setSetting(QStringLiteral("audio/fx"), QStringLiteral(R"({"input:1":{"gate":-20}})"));
     s.db.setSetting(QStringLiteral("audio/routes"), QStringLiteral(R"({"input:1":3,"input:2":"x"})"));
     s.db.setSetting(QStringLiteral("overlay/sources"),
-                    QStringLiteral(R"([{"kind":3,"name":"Logo","x":0.8,"y":0.05,"w":0.1,"h":0.1,"path":"/logo.png"}])"));
+                    QStringLiteral(
+                        R"([{"kind":3,"name":"Logo","x":0.8,"y":0.05,"w":0.1,"h":0.1,"path":"/logo.png"}])"));
     s.db.setSetting(QStringLiteral("layout/backgroundVideoColor"), QStringLiteral("not a colour"));
     QJsonArray videos;
     for (int i = 0; i < 4; ++i)

@@ -63,7 +63,10 @@ void TestMainWindowRecords::cornerKeeperRunsOnResizeAndShow()
     struct Counting : QObject
     {
         int *count;
-        explicit Counting(int *c) : count(c) {}
+        explicit Counting(int *c)
+            : count(c)
+        {
+        }
         bool eventFilter(QObject *, QEvent *e) override
         {
             if (e->type() == QEvent::Resize)
@@ -89,11 +92,16 @@ void TestMainWindowRecords::safeFileNames_data()
 {
     QTest::addColumn<QString>("in");
     QTest::addColumn<QString>("out");
-    QTest::newRow("plain") << "Evening news" << "Evening news";
-    QTest::newRow("forbidden") << "a<b>c:d/e\\f|g?h*i\"j" << "a_b_c_d_e_f_g_h_i_j";
-    QTest::newRow("control and blanks") << "  tab\there \n" << "tab_here _";
-    QTest::newRow("blanks only") << "   " << "_";
-    QTest::newRow("forbidden only") << "???" << "___";
+    QTest::newRow("plain") << "Evening news"
+                           << "Evening news";
+    QTest::newRow("forbidden") << "a<b>c:d/e\\f|g?h*i\"j"
+                               << "a_b_c_d_e_f_g_h_i_j";
+    QTest::newRow("control and blanks") << "  tab\there \n"
+                                        << "tab_here _";
+    QTest::newRow("blanks only") << "   "
+                                 << "_";
+    QTest::newRow("forbidden only") << "???"
+                                    << "___";
 }
 
 void TestMainWindowRecords::safeFileNames()

@@ -100,7 +100,7 @@ void TestMainWindowScenes::laneScenesCycle()
 {
     Studio s(4);
     auto w = s.window();
-    w->selectRow(0);     // S1 on air and in Preview
+    w->selectRow(0); // S1 on air and in Preview
     w->chooseSecondScene(1);
     // Lanes 2 and 3 take the next scenes after Program that nothing else took.
     QCOMPARE(w->laneScene(2)->id, s.ids[2]);
@@ -108,7 +108,7 @@ void TestMainWindowScenes::laneScenesCycle()
     w->chooseVideoScene(3, 2);
     QCOMPARE(w->laneScene(3)->id, s.ids[2]);
     QCOMPARE(w->laneScene(2)->id, s.ids[2]); // an explicit lane 3 does not hold lane 2 back
-    w->chooseVideoScene(1, 3);              // only lanes 2 and 3 are chosen
+    w->chooseVideoScene(1, 3);               // only lanes 2 and 3 are chosen
     QCOMPARE(s.db.setting(QStringLiteral("layout/videoScene4")).toLongLong(), s.ids[2]);
 }
 
@@ -178,9 +178,8 @@ void TestMainWindowScenes::inputs_data()
     QTest::newRow("hidden web page stays open, hidden camera does not")
         << "hidden" << QStringList{cameraId(1)} << QStringList{page} << QStringList{hiddenCam};
     // Only built-in stingers are loaded, and they name no input.
-    QTest::newRow("stinger slots open nothing")
-        << "stinger" << QStringList{cameraId(1)} << QStringList{}
-        << QStringList{"stinger:/clips/wipe.mov", "stinger:builtin:0"};
+    QTest::newRow("stinger slots open nothing") << "stinger" << QStringList{cameraId(1)} << QStringList{}
+                                                << QStringList{"stinger:/clips/wipe.mov", "stinger:builtin:0"};
     QTest::newRow("nested scene inputs are wanted")
         << "nested" << QStringList{cameraId(1)} << QStringList{cameraId(10)} << QStringList{cameraId(9)};
     QTest::newRow("recorded scene inputs are wanted")

@@ -39,10 +39,13 @@ StreamEncoder *spyEncoder(const QString &name, const QString &file, QStringList 
     t.start();
     while (e->state() != StreamEncoder::Live && t.elapsed() < 20000)
         QTest::qWait(20);
-    QObject::connect(e, &StreamEncoder::stateChanged, e, [log, name](StreamEncoder::State state) {
-        if (state == StreamEncoder::Idle)
-            log->append(QStringLiteral("idle ") + name);
-    }, Qt::DirectConnection);
+    QObject::connect(
+        e, &StreamEncoder::stateChanged, e,
+        [log, name](StreamEncoder::State state) {
+            if (state == StreamEncoder::Idle)
+                log->append(QStringLiteral("idle ") + name);
+        },
+        Qt::DirectConnection);
     return e;
 }
 
@@ -82,7 +85,8 @@ void TestMainWindowShutdown::everyJobRunning()
     QStringList log;
     std::vector<std::unique_ptr<StreamEncoder>> owned;
     auto make = [&](const char *name) -> StreamEncoder * {
-        owned.emplace_back(spyEncoder(QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name) + ".ts"), &log));
+        owned.emplace_back(
+            spyEncoder(QString::fromLatin1(name), dir.filePath(QString::fromLatin1(name) + ".ts"), &log));
         return owned.back().get();
     };
     auto w = std::make_unique<MainWindow>(&db);
@@ -144,9 +148,10 @@ void TestMainWindowShutdown::idleStopsNothing()
     auto w = std::make_unique<MainWindow>(&db);
     w->setShutdownObserver([&log](const QString &step) { log.append(step); });
     w.reset();
-    QCOMPARE(log, (QStringList{QStringLiteral("engine outputs 0"), QStringLiteral("stop encoder mainEncoder"),
-                               QStringLiteral("scene sender deleted"), QStringLiteral("engine shut down"),
-                               QStringLiteral("inputs closed")}));
+    QCOMPARE(log,
+             (QStringList{QStringLiteral("engine outputs 0"), QStringLiteral("stop encoder mainEncoder"),
+                          QStringLiteral("scene sender deleted"), QStringLiteral("engine shut down"),
+                          QStringLiteral("inputs closed")}));
 }
 
 void TestMainWindowShutdown::busyWhileRecording()
