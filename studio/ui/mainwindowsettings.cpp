@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSplitter>
+#include <QSqlDatabase>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,6 +60,9 @@ AudioFxSettings defaultMasterStrip()
 void MainWindow::migrateSettings()
 {
     Database &db = *m_database;
+    // The marker and the values it stands for are written together.
+    QSqlDatabase connection = db.connection();
+    const bool transaction = connection.transaction();
     if (db.setting(QStringLiteral("record/whatVersion"), 0).toInt() < 1) {
         db.setSetting(QStringLiteral("record/program"), true);
         db.setSetting(QStringLiteral("record/preview"), false);
@@ -72,6 +76,8 @@ void MainWindow::migrateSettings()
         db.setSetting(QStringLiteral("record/previewSound"), 1);
         db.setSetting(QStringLiteral("record/soundVersion"), 2);
     }
+    if (transaction && !connection.commit())
+        connection.rollback();
 }
 
 // The destinations and saved sets as the operator sees them: their

@@ -4,9 +4,12 @@
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QTest>
 
@@ -69,6 +72,8 @@ private slots:
     void soundTrackHandler();
     void calendarTakesScene();
     void weatherSourceStored();
+    void effectEditSurvivesReload();
+    void playOnceSetIsStored();
 };
 
 void TestMainWindowScenes::firstPreviewGoesOnAir()
@@ -317,6 +322,33 @@ void TestMainWindowScenes::weatherSourceStored()
     const qint64 camera = s.db.loadScenes().at(1).sources.first().id;
     w->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
     QCOMPARE(s.db.loadScenes().at(1).sources.first().path, QStringLiteral("cam2"));
+}
+
+void TestMainWindowScenes::effectEditSurvivesReload()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *dialog = w->findChild<EffectsDialog *>();
+    QVERIFY(dialog);
+    SceneEffects effects;
+    effects.brightness = 12;
+    emit dialog->effectsChanged(effects);
+    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    // The edit waits for the delayed save; a reload first writes it.
+    w->reloadScenes();
+    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    const QJsonObject stored = QJsonDocument::fromJson(
+        s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
+    QCOMPARE(stored.value("brightness").toInt(), 12);
+}
+
+void TestMainWindowScenes::playOnceSetIsStored()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->hub()->setPlayOnceIds({QStringLiteral("video:/b.mp4"), QStringLiteral("video:/a.mp4")});
+    emit w->hub()->videoLoopChanged();
+    QCOMPARE(s.db.setting(QStringLiteral("video/once")).toString(), QStringLiteral(R"(["video:/a.mp4","video:/b.mp4"])"));
 }
 
 QTEST_MAIN(TestMainWindowScenes)
