@@ -57,6 +57,12 @@
 
 namespace {
 
+// A look colour's name, or the dark look's before a look is applied.
+QString look(const QColor &color, const char *dark)
+{
+    return color.isValid() ? color.name() : QString::fromLatin1(dark);
+}
+
 // A tool window that lies this far inside no screen is pulled back.
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
@@ -354,8 +360,9 @@ bool MainWindow::confirmDelete(QWidget *parent, const QString &title, const QStr
                        "QPushButton#deleteYes:hover { background: %5; }"
                        "QPushButton#deleteNo { background: %6; color: %4; border: 1px solid %2; }"
                        "QPushButton#deleteNo:hover { border-color: %7; }")
-            .arg(QColor(0x0d, 0x0d, 0x0f).name(), LookColors::line.name(), red.name(), LookColors::text.name(),
-                 red.lighter(120).name(), LookColors::raised.name(), LookColors::muted.name()));
+            .arg(QColor(0x0d, 0x0d, 0x0f).name(), look(LookColors::line, "#46464c"), red.name(),
+                 look(LookColors::text, "#eeece7"), red.lighter(120).name(), look(LookColors::raised, "#28282c"),
+                 look(LookColors::muted, "#929298")));
     auto *layout = new QVBoxLayout(&dialog);
     layout->setContentsMargins(22, 16, 22, 18);
     layout->setSpacing(12);

@@ -17,6 +17,16 @@ const QColor kRed(232, 32, 46);
 const QColor kGreen(20, 200, 90);
 constexpr int kSelectionSquare = 8;
 
+// The look's colours, or the dark look's before a look is applied.
+QColor lookColor(const QColor &look, const QColor &dark)
+{
+    return look.isValid() ? look : dark;
+}
+QColor background() { return lookColor(LookColors::base, QColor(4, 4, 5)); }
+QColor border() { return lookColor(LookColors::line, QColor(70, 70, 76)); }
+QColor textColor() { return lookColor(LookColors::text, QColor(238, 236, 231)); }
+QColor secondary() { return lookColor(LookColors::muted, QColor(146, 146, 152)); }
+
 double snapped(double value, bool *hit)
 {
     for (double target : {0.0, 0.5, 1.0}) {
@@ -351,7 +361,7 @@ void PreviewWidget::keyPressEvent(QKeyEvent *event)
 void PreviewWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), LookColors::base);
+    p.fillRect(rect(), background());
     QRectF available = rect();
     if (!m_caption.isEmpty())
         available.setBottom(available.bottom() - kCaptionHeight);
@@ -427,7 +437,7 @@ void PreviewWidget::paintSideAreas(QPainter &p, const QRectF &available, const Q
             paintNames(p, a);
             continue;
         }
-        QPen pen(LookColors::line, 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+        QPen pen(border(), 1, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         p.drawRect(a);
@@ -435,7 +445,7 @@ void PreviewWidget::paintSideAreas(QPainter &p, const QRectF &available, const Q
         const QString text = QStringLiteral("%1×%2").arg(areas[i].first.width()).arg(areas[i].first.height());
         if (QFontMetrics(font).horizontalAdvance(text) + 6 < a.width()) {
             p.setFont(font);
-            p.setPen(LookColors::muted);
+            p.setPen(secondary());
             p.drawText(a, Qt::AlignCenter, text);
         }
     }
@@ -455,11 +465,11 @@ void PreviewWidget::paintNames(QPainter &p, const QRect &r)
         const int band = top + (rowHeight - nameHeight - 16) / 2;
         const QFont small = uiFont(9, 600, 1.5);
         p.setFont(small);
-        p.setPen(LookColors::muted);
+        p.setPen(secondary());
         p.drawText(QRect(r.left(), band, r.width(), 16), Qt::AlignCenter,
                    QFontMetrics(small).elidedText(m_sideCaptions[row], Qt::ElideRight, r.width()));
         p.setFont(font);
-        p.setPen(row == 0 ? LookColors::text : kAmber);
+        p.setPen(row == 0 ? textColor() : kAmber);
         p.drawText(QRect(r.left(), band + 16, r.width(), nameHeight), Qt::AlignCenter, m_sideNames[row]);
     }
 }
@@ -483,9 +493,9 @@ void PreviewWidget::paintMeter(QPainter &p, const QRect &r)
         }
         if (m_peaks[side] > 0.02f) {
             const int y = bottom - int(std::lround(barHeight * m_peaks[side]));
-            p.fillRect(QRect(xs[side], y, bar, 2), m_peaks[side] >= 0.95f ? kRed : LookColors::text);
+            p.fillRect(QRect(xs[side], y, bar, 2), m_peaks[side] >= 0.95f ? kRed : textColor());
         }
-        p.setPen(LookColors::muted);
+        p.setPen(secondary());
         p.drawText(QRect(xs[side] - 4, bottom, bar + 8, 12), Qt::AlignCenter,
                    side == 0 ? QStringLiteral("L") : QStringLiteral("R"));
     }

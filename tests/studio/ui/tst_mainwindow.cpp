@@ -520,6 +520,8 @@ void TestMainWindow::deleteConfirmation()
         QVERIFY(dialog);
         QCOMPARE(dialog->objectName(), QStringLiteral("deleteQuestion"));
         title = dialog->findChild<QLabel *>(QStringLiteral("deleteTitle"))->text();
+        QVERIFY(dialog->styleSheet().contains(QStringLiteral("border-top: 3px solid #e8202e")));
+        QVERIFY(!dialog->styleSheet().contains(QStringLiteral("%")));
         QTest::keyClick(dialog, Qt::Key(key));
     });
     QCOMPARE(MainWindow::confirmDelete(&parent, QStringLiteral("Delete scenes"), QStringLiteral("Delete 2 scenes?")),

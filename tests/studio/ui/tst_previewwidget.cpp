@@ -54,6 +54,7 @@ private slots:
     void arrowKeysStep();
     void newItemsClearOutOfRangeSelection();
     void busyFlagClearedAfterPaintOrWhileHidden();
+    void sideAreasShowOutlineAndMeter();
 };
 
 void TestPreviewWidget::pictureRect()
@@ -186,6 +187,31 @@ void TestPreviewWidget::busyFlagClearedAfterPaintOrWhileHidden()
     QVERIFY(busy.load()); // until it is painted
     QVERIFY(painted.wait(2000));
     QVERIFY(!busy.load());
+}
+
+void TestPreviewWidget::sideAreasShowOutlineAndMeter()
+{
+    PreviewWidget w;
+    w.resize(900, 400);
+    QImage picture(1600, 1200, QImage::Format_RGB32); // 4:3 in a wide monitor
+    picture.fill(Qt::white);
+    w.setImage(picture);
+    const QImage shot = w.grab().toImage();
+    const QRectF p = w.pictureRect();
+    QVERIFY(p.left() > 100);
+    // Left: a dashed outline along the top of the shrunk area.
+    int outline = 0;
+    for (int x = 8; x < int(p.left()) - 8; ++x)
+        outline += shot.pixelColor(x, 6) == QColor(70, 70, 76) ? 1 : 0;
+    QVERIFY(outline > 10);
+    QVERIFY(outline < int(p.left()) - 16); // dashed, not solid
+    // Right: the meter's dark bars.
+    const int right = int(p.right()) + 1;
+    const QRect area(right + 8, 6, 900 - right - 16, 400 - 12);
+    const int bar = std::clamp(area.width() / 5, 8, 18);
+    const QPoint inLeftBar(area.center().x() - bar - 13 + bar / 2, area.top() + 40);
+    QCOMPARE(shot.pixelColor(inLeftBar), QColor(20, 20, 23));
+    QCOMPARE(shot.pixelColor(int(p.center().x()), int(p.center().y())), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestPreviewWidget)
