@@ -142,6 +142,8 @@ public:
     void syncEngineScenes();
     void updateEngineOutputs();
     void refreshInputs();
+    // Every scene to the engine's grid while Screen 2 is open, none otherwise.
+    void updateGridScenes();
     bool canTake(const QString &transition);
     // The take's transition ended; a completed one puts its scene on Program.
     void endTake(bool completed = true);

@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -83,8 +84,12 @@ void MainWindow::refreshInputs()
     }
     if (!m_layoutBackgroundVideo.isEmpty())
         wanted.insert(QStringLiteral("video:") + m_layoutBackgroundVideo);
+    // With the multiview on Screen 2 every scene is drawn.
+    const bool multiview = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
     QSet<QString> recordedPages;
     for (const Scene &scene : std::as_const(m_scenes)) {
+        if (multiview)
+            wanted += sceneCaptureIds(&scene);
         if (!m_settings.recordScenes.contains(scene.id) && !m_sceneRecordings.contains(scene.id))
             continue;
         const QSet<QString> ids = sceneCaptureIds(&scene);

@@ -16,6 +16,7 @@
 
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -149,6 +150,7 @@ void MainWindow::syncEngineScenes()
     m_engine->refreshOutputScenes(m_scenes);
     if (m_sceneSender && m_sceneSender->isEnabled())
         m_sceneSender->setScenes(m_scenes.mid(0, kSenderScenes));
+    updateGridScenes();
     refreshInputs();
     refreshRundownRows();
     refreshMonitorItems();
@@ -265,4 +267,11 @@ void MainWindow::onRundownReordered()
     m_database->setSceneOrder(rows);
     logEvent(LogLevel::Info, QStringLiteral("rundown"), QStringLiteral("Scenes reordered by dragging"));
     reloadScenes(keep);
+}
+
+void MainWindow::updateGridScenes()
+{
+    // The grid tiles are drawn only while Screen 2 is open.
+    const bool open = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
+    m_engine->setGridScenes(open ? m_scenes : QList<Scene>());
 }

@@ -146,6 +146,7 @@ QWidget *MainWindow::buildControlPanel()
                 openToolWindow(screen);
             else
                 screen->hide();
+            updateGridScenes();
             refreshInputs();
             requestSave();
         });

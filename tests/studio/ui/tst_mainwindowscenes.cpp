@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -74,6 +75,7 @@ private slots:
     void weatherSourceStored();
     void effectEditSurvivesReload();
     void playOnceSetIsStored();
+    void multiviewWantsEveryScene();
 };
 
 void TestMainWindowScenes::firstPreviewGoesOnAir()
@@ -349,6 +351,22 @@ void TestMainWindowScenes::playOnceSetIsStored()
     w->hub()->setPlayOnceIds({QStringLiteral("video:/b.mp4"), QStringLiteral("video:/a.mp4")});
     emit w->hub()->videoLoopChanged();
     QCOMPARE(s.db.setting(QStringLiteral("video/once")).toString(), QStringLiteral(R"(["video:/a.mp4","video:/b.mp4"])"));
+}
+
+void TestMainWindowScenes::multiviewWantsEveryScene()
+{
+    Studio s(11);
+    auto w = s.window();
+    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
+    QPushButton *screen2 = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Screen 2"))
+            screen2 = b;
+    QVERIFY(screen2);
+    screen2->click();
+    QVERIFY(w->wantedInputs().contains(cameraId(11)));
+    screen2->click();
+    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
 }
 
 QTEST_MAIN(TestMainWindowScenes)
