@@ -72,7 +72,7 @@ void addStudioOptions(QCommandLineParser &parser)
 
 QString studioVersion()
 {
-    return QStringLiteral("0.2.0");
+    return QStringLiteral("0.1.200");
 }
 
 QString studioVersionText()

@@ -19,6 +19,6 @@ struct StudioOption
 const QList<StudioOption> &studioOptions();
 void addStudioOptions(QCommandLineParser &parser);
 
-// "JORV Tremola 0.2.0"
+// "JORV Tremola 0.1.200"
 QString studioVersionText();
 QString studioVersion();

@@ -71,9 +71,8 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     if (!instance.claim())
         return 0; // the running copy comes forward instead
 
+    // The main window writes the start line once it is built.
     EventLog::instance()->setFolder(QDir(dataFolder).filePath(QStringLiteral("logs")));
-    logEvent(LogLevel::Info, QStringLiteral("studio"),
-             QStringLiteral("%1 starts in %2").arg(studioVersionText(), QDir::toNativeSeparators(dataFolder)));
 
     // A language on the command line counts at once, so that even a failure
     // to open the database is told in it; the saved one needs the database.
@@ -125,6 +124,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
 
     QWidget *window = makeWindow ? makeWindow(made) : nullptr;
     if (!window) {
+        logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("%1 started.").arg(studioVersionText()));
         window = makePlainWindow();
         QObject::connect(&instance, &SingleInstance::activationRequested, window, [window] {
             window->showNormal();
@@ -133,6 +133,13 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
         });
     }
     window->show();
+    if (auto *studio = dynamic_cast<StudioWindow *>(window)) {
+        studio->restoreWorkspaceWindows();
+        if (swap.happened)
+            QTimer::singleShot(kSwapReportMs, window, [studio, message = swap.message] {
+                studio->showStatus(message, 10000);
+            });
+    }
     updater.start();
     QTimer::singleShot(kDailyBackupMs, window, [&db] {
         QString why;

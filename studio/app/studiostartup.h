@@ -30,6 +30,18 @@ struct StartupObjects
 
 constexpr int kSwapReportMs = 1200;
 
+// What the start-up asks of the studio's main window besides showing it.
+class StudioWindow
+{
+public:
+    virtual ~StudioWindow() = default;
+    // A passing report in the window's status bar for the given time.
+    virtual void showStatus(const QString &text, int ms) = 0;
+    // Reopens the extra screens, section places and workspace window; called
+    // once, right after the window is first shown.
+    virtual void restoreWorkspaceWindows() = 0;
+};
+
 // Builds the studio's main window; the start-up shows it and deletes it
 // after the event loop. Without a factory a plain window with the version
 // stands in.

@@ -5,8 +5,12 @@
 #include "common/logevent.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QLocale>
+#include <QStandardPaths>
+
+#include <algorithm>
 
 namespace {
 
@@ -335,33 +339,117 @@ void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &s)
     s.clockSeconds = db.setting(QStringLiteral("clock/seconds"), false).toBool();
     s.clockDate = db.setting(QStringLiteral("clock/date"), false).toBool();
     s.clockSize = db.setting(QStringLiteral("clock/size"), 6).toInt();
+
+    s.language = db.setting(QStringLiteral("ui/language"), QString()).toString();
+    s.theme = db.setting(QStringLiteral("ui/theme"), QString()).toString();
+    s.touch = db.setting(QStringLiteral("ui/touch"), false).toBool();
+    s.shortcuts.clear();
+    const QJsonObject keys =
+        QJsonDocument::fromJson(db.setting(QStringLiteral("ui/shortcuts")).toByteArray()).object();
+    for (auto it = keys.begin(); it != keys.end(); ++it)
+        s.shortcuts.insert(it.key(), it.value().toString());
+    s.micOn = db.setting(QStringLiteral("output/mic"), false).toBool();
+    s.micDevice = db.setting(QStringLiteral("output/micDevice"), QString()).toString();
+    s.headphones = db.setting(QStringLiteral("audio/headphones"), QString()).toString();
+
+    s.recordFolder = db.setting(QStringLiteral("record/folder"), QString()).toString();
+    if (s.recordFolder.isEmpty())
+        s.recordFolder = defaultRecordFolder();
+    s.recordFormat = db.setting(QStringLiteral("record/format"), QStringLiteral("mp4")).toString();
+    s.recordHeight = db.setting(QStringLiteral("record/height"), 0).toInt();
+    s.recordKbps = db.setting(QStringLiteral("record/kbps"), 15000).toInt();
+    s.recordProgram = db.setting(QStringLiteral("record/program"), true).toBool();
+    s.recordPreview = db.setting(QStringLiteral("record/preview"), false).toBool();
+    s.recordScenes.clear();
+    for (const QJsonValue &v : arrayOfBytes(db.setting(QStringLiteral("record/scenes")).toByteArray()))
+        s.recordScenes.insert(qint64(v.toDouble()));
+    s.recordSceneSound = db.setting(QStringLiteral("record/sceneSound"), 1).toInt();
+    s.recordPreviewSound = db.setting(QStringLiteral("record/previewSound"), 1).toInt();
+    s.recordAudioKbps = db.setting(QStringLiteral("record/audioKbps"), 0).toInt();
+    s.recordMultitrack = db.setting(QStringLiteral("record/multitrack"), false).toBool();
+    s.sceneRecFolder = db.setting(QStringLiteral("sceneRec/folder"), QString()).toString();
+    s.sceneRecFormat = db.setting(QStringLiteral("sceneRec/format"), s.recordFormat).toString();
+    s.sceneRecHeight = db.setting(QStringLiteral("sceneRec/height"), s.recordHeight).toInt();
+    s.sceneRecKbps = db.setting(QStringLiteral("sceneRec/kbps"), s.recordKbps).toInt();
+    s.sceneRecSound = db.setting(QStringLiteral("sceneRec/sound"), 1).toInt();
 }
 
-bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &s)
+QString defaultRecordFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+        .filePath(QStringLiteral("JORV Tremola"));
+}
+
+bool broadcastSettingsValues(const BroadcastSettings &s, QList<QPair<QString, QVariant>> *values)
 {
     const QByteArray destinations = destinationsStorageJson(s.destinations);
     const QByteArray profiles = profilesStorageJson(s.profiles);
     const bool keysSaved = !destinations.isEmpty() && !profiles.isEmpty();
+    auto put = [values](const char *key, const QVariant &value) {
+        values->append({QString::fromLatin1(key), value});
+    };
     if (keysSaved) {
-        db.setSetting(QStringLiteral("output/destinations"), destinations);
-        db.setSetting(QStringLiteral("output/profiles"), profiles);
-    } else {
+        put("output/destinations", QString::fromUtf8(destinations));
+        put("output/profiles", QString::fromUtf8(profiles));
+    }
+    put("output/encoder", s.encoder);
+    put("output/reconnect", s.reconnect);
+    put("record/folder", s.recordFolder);
+    put("record/format", s.recordFormat);
+    put("record/height", s.recordHeight);
+    put("record/kbps", s.recordKbps);
+    put("record/program", s.recordProgram);
+    put("record/preview", s.recordPreview);
+    QList<qint64> scenes(s.recordScenes.begin(), s.recordScenes.end());
+    std::sort(scenes.begin(), scenes.end()); // a stable text, so an unchanged set is not written again
+    QJsonArray sceneArray;
+    for (qint64 id : scenes)
+        sceneArray.append(double(id));
+    put("record/scenes", QString::fromUtf8(QJsonDocument(sceneArray).toJson(QJsonDocument::Compact)));
+    put("record/sceneSound", s.recordSceneSound);
+    put("record/previewSound", s.recordPreviewSound);
+    put("record/audioKbps", s.recordAudioKbps);
+    put("record/multitrack", s.recordMultitrack);
+    put("sceneRec/folder", s.sceneRecFolder);
+    put("sceneRec/format", s.sceneRecFormat);
+    put("sceneRec/height", s.sceneRecHeight);
+    put("sceneRec/kbps", s.sceneRecKbps);
+    put("sceneRec/sound", s.sceneRecSound);
+    put("output/height", s.height);
+    put("output/fps", s.fps);
+    put("output/kbps", s.kbps);
+    put("output/audioKbps", s.audioKbps);
+    put("output/mic", s.micOn);
+    put("output/micDevice", s.micDevice);
+    put("audio/headphones", s.headphones);
+    put("output/adaptive", s.adaptive);
+    put("clock/onAir", s.clockOnAir);
+    put("clock/corner", s.clockCorner);
+    put("clock/seconds", s.clockSeconds);
+    put("clock/date", s.clockDate);
+    put("clock/size", s.clockSize);
+    put("ui/language", s.language);
+    put("ui/theme", s.theme);
+    put("ui/touch", s.touch);
+    QJsonObject keys; // QMap order: sorted by command
+    for (auto it = s.shortcuts.begin(); it != s.shortcuts.end(); ++it)
+        keys.insert(it.key(), it.value());
+    put("ui/shortcuts", QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
+    return keysSaved;
+}
+
+bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &s)
+{
+    QList<QPair<QString, QVariant>> values;
+    const bool keysSaved = broadcastSettingsValues(s, &values);
+    if (!keysSaved) {
         // Writing the keys as empty would lose them; what is stored stays.
         logEvent(LogLevel::Error, QStringLiteral("studio"),
                  tr("The stream keys could not be protected, so the destinations and saved sets "
                     "were not saved."));
     }
-    db.setSetting(QStringLiteral("output/height"), s.height);
-    db.setSetting(QStringLiteral("output/fps"), s.fps);
-    db.setSetting(QStringLiteral("output/kbps"), s.kbps);
-    db.setSetting(QStringLiteral("output/audioKbps"), s.audioKbps);
-    db.setSetting(QStringLiteral("output/adaptive"), s.adaptive);
-    db.setSetting(QStringLiteral("output/encoder"), s.encoder);
-    db.setSetting(QStringLiteral("output/reconnect"), s.reconnect);
-    db.setSetting(QStringLiteral("clock/onAir"), s.clockOnAir);
-    db.setSetting(QStringLiteral("clock/corner"), s.clockCorner);
-    db.setSetting(QStringLiteral("clock/seconds"), s.clockSeconds);
-    db.setSetting(QStringLiteral("clock/date"), s.clockDate);
-    db.setSetting(QStringLiteral("clock/size"), s.clockSize);
+    for (const auto &v : values)
+        db.setSetting(v.first, v.second);
     return keysSaved;
 }
+

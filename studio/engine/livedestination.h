@@ -3,8 +3,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
+#include <QPair>
+#include <QSet>
 #include <QSize>
 #include <QString>
+#include <QVariant>
 
 #include <array>
 
@@ -88,7 +92,9 @@ struct DestinationSet
     QJsonArray destinations;
 };
 
-// The destination, output and clock fields of the studio's settings record.
+// The studio settings record: destinations, broadcast, interface,
+// microphone, recording, scene recording and clock fields. The settings
+// windows work on copies; the main window keeps the one in use.
 struct BroadcastSettings
 {
     static constexpr int kDestinations = 8;
@@ -101,6 +107,29 @@ struct BroadcastSettings
     QString encoder = QStringLiteral("auto");
     bool reconnect = true;
     QList<DestinationSet> profiles;
+    QString language;
+    QString theme;
+    bool touch = false;
+    QMap<QString, QString> shortcuts; // command id to key text, sorted by command
+    bool micOn = false;
+    QString micDevice;
+    QString headphones;
+    QString recordFolder;             // empty: "JORV Tremola" in the user's Videos folder
+    QString recordFormat = QStringLiteral("mp4");
+    int recordHeight = 0;
+    int recordKbps = 15000;
+    bool recordProgram = true;
+    bool recordPreview = false;
+    QSet<qint64> recordScenes;
+    int recordSceneSound = 1;
+    int recordPreviewSound = 1;
+    int recordAudioKbps = 0;
+    bool recordMultitrack = false;
+    QString sceneRecFolder;
+    QString sceneRecFormat = QStringLiteral("mp4");
+    int sceneRecHeight = 0;
+    int sceneRecKbps = 15000;
+    int sceneRecSound = 1;
     bool clockOnAir = false;
     int clockCorner = 1;
     bool clockSeconds = false;
@@ -109,6 +138,9 @@ struct BroadcastSettings
 
     StreamQuality broadcastQuality() const { return {height, false, fps, kbps, audioKbps}; }
 };
+
+// The folder recordings go to when none is set: "JORV Tremola" in Videos.
+QString defaultRecordFolder();
 
 // Stream keys are stored protected for the user; older clear keys still load.
 // Empty when a key cannot be protected (no usable user key).
@@ -119,6 +151,10 @@ QJsonArray unprotectDestinationArray(const QJsonArray &stored);
 QJsonArray protectDestinationArray(const QJsonArray &plain);
 
 void loadBroadcastSettings(const SettingsStore &db, BroadcastSettings &settings);
+// The settings keys and values of the record, in the order they are stored;
+// false (and no destination or profile keys) when the stream keys could not
+// be protected.
+bool broadcastSettingsValues(const BroadcastSettings &settings, QList<QPair<QString, QVariant>> *values);
 // False when the keys could not be protected: the destinations and saved sets
 // then keep what was stored before (an error entry says so); the rest is saved.
 bool saveBroadcastSettings(SettingsStore &db, const BroadcastSettings &settings);

@@ -49,7 +49,7 @@ void TstPrograms::programRows()
     QTest::addColumn<QString>("versionLine");
     const QStringList built = QString::fromLatin1(JORV_PROGRAMS).split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QList<QPair<QString, QString>> all = {
-        {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.2.0")},
+        {QStringLiteral("Tremola"), QStringLiteral("JORV Tremola 0.1.200")},
         {QStringLiteral("JorvEditor"), QStringLiteral("JORV Editor 0.2.0")},
         {QStringLiteral("JorvMarketplace"), QStringLiteral("JORV Marketplace 0.2.0")},
     };

@@ -74,9 +74,9 @@ void TestHelpWindow::whatsNewLoad_data()
     QTest::addColumn<QString>("seen");
     QTest::addColumn<bool>("any");
     QTest::addColumn<QString>("newest");
-    QTest::newRow("all") << "" << true << "0.2.0";
-    QTest::newRow("older seen") << "0.1.0" << true << "0.2.0";
-    QTest::newRow("current seen") << "0.2.0" << false << "";
+    QTest::newRow("all") << "" << true << "0.1.200";
+    QTest::newRow("older seen") << "0.1.0" << true << "0.1.200";
+    QTest::newRow("current seen") << "0.1.200" << false << "";
     QTest::newRow("future seen") << "9.0" << false << "";
 }
 

@@ -71,7 +71,7 @@ void TestDataFolder::optionsRegistered()
     QCOMPARE(parser.value("update-countdown"), QString("60"));
     QCOMPARE(parser.value("height"), QString("720"));
     QCOMPARE(parser.value("record-kbps"), QString("15000"));
-    QCOMPARE(studioVersionText(), QString("JORV Tremola 0.2.0"));
+    QCOMPARE(studioVersionText(), QString("JORV Tremola 0.1.200"));
 }
 
 void TestDataFolder::optionHelpTexts_data()

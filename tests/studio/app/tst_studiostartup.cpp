@@ -25,7 +25,7 @@ bool waitForStartLine(const QString &folder)
     const QString log = QDir(folder).filePath("logs/events-" + QDate::currentDate().toString("yyyy-MM-dd") + ".log");
     for (int i = 0; i < 100; ++i) {
         QFile f(log);
-        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("starts in"))
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("JORV Tremola 0.1.200 started."))
             return true;
         QTest::qWait(100);
     }
@@ -59,7 +59,7 @@ void TestStartup::versionAndHelp()
     p.start(program(), {"--version"});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("JORV Tremola 0.2.0"));
+    QCOMPARE(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QString("JORV Tremola 0.1.200"));
     p.start(program(), {"--help"});
     QVERIFY(p.waitForFinished(20000));
     // Long help texts wrap; compare with the white space folded.
@@ -100,7 +100,7 @@ void TestStartup::firstStartCreatesStudio()
     static const QRegularExpression form("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d  (INFO   |WARNING|ERROR  )  .{11}  .*$");
     for (const QString &line : lines)
         QVERIFY2(form.match(line).hasMatch(), qPrintable(line));
-    QVERIFY(lines.first().contains("studio       JORV Tremola 0.2.0 starts in"));
+    QVERIFY(lines.first().contains("studio       JORV Tremola 0.1.200 started."));
 
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");

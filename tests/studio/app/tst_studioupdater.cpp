@@ -209,7 +209,7 @@ void TestUpdater::plainHttpFeedDropped()
 void TestUpdater::notNewerFinishes()
 {
     LocalHttp server;
-    server.bodies.insert("/feed.json", feed(server.address("/setup"), m_sha, "0.2.0"));
+    server.bodies.insert("/feed.json", feed(server.address("/setup"), m_sha, "0.1.200"));
     Updater updater(server.address("/feed.json"), m_dir->filePath("updates"));
     QSignalSpy finished(&updater, &Updater::checkFinished);
     QSignalSpy started(&updater, &Updater::downloadStarted);

@@ -1,0 +1,225 @@
+// The studio's main window: building and showing it on a fresh data
+// folder, one save after a burst of changes in a studio of 40 scenes, and
+// the frame engine's tick while both monitors paint a 1080p30 scene.
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/previewwidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void waitExposed(QWidget *w)
+{
+    QElapsedTimer t;
+    t.start();
+    while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Database open, window built, shown and exposed, as the start-up does it.
+void BM_StartToShownWindow(benchmark::State &state)
+{
+    int run = 0;
+    for (auto _ : state) {
+        const QString folder = workDir().filePath(QStringLiteral("fresh%1").arg(run++));
+        QElapsedTimer t;
+        t.start();
+        Database db;
+        db.open(folder, nullptr);
+        auto w = std::make_unique<MainWindow>(&db);
+        w->show();
+        waitExposed(w.get());
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+    }
+}
+
+Source layer(int kind, const QRectF &rect, const QString &path = QString(), const QString &text = QString())
+{
+    Source s;
+    s.kind = kind;
+    s.rect = rect;
+    s.path = path;
+    s.text = text;
+    s.name = text.isEmpty() ? path : text;
+    return s;
+}
+
+// A 1080p studio picture for the scenes' background layer.
+QString backgroundPicture()
+{
+    const QString path = workDir().filePath(QStringLiteral("studio.png"));
+    if (QFile::exists(path))
+        return path;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor(30, 50, 80));
+    {
+        QPainter p(&picture);
+        p.setBrush(QColor(200, 150, 120));
+        p.drawEllipse(QRect(700, 200, 520, 800));
+    }
+    picture.save(path);
+    return path;
+}
+
+void addScenes(Database &db, int count)
+{
+    const QString background = backgroundPicture();
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
+        db.addSource(id, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), background));
+        db.addSource(id,
+                     layer(int(SourceKind::Text), QRectF(0.05, 0.8, 0.6, 0.08), QString(),
+                           QStringLiteral("Guest %1, the evening programme").arg(i + 1)));
+        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+    }
+}
+
+// The delayed save after a burst of changes: the window state and the
+// settings record, written as the changed keys in one transaction. The
+// "per key" row (argument 1) writes every key as its own statement, as a
+// save did before, for comparison.
+void BM_SaveAfterBurst(benchmark::State &state)
+{
+    const bool perKey = state.range(0) == 1;
+    const QString folder = workDir().filePath(perKey ? QStringLiteral("save-per-key") : QStringLiteral("save"));
+    Database db;
+    db.open(folder, nullptr);
+    addScenes(db, 40);
+    MainWindow w(&db);
+    w.saveState();
+    w.saveSettings();
+    int written = 0;
+    int i = 0;
+    QElapsedTimer clock;
+    qint64 burstNs = 0, settingsNs = 0;
+    for (auto _ : state) {
+        clock.start();
+        // A burst: two gain moves and a bit-rate change.
+        w.setChannelGain(QStringLiteral("master"), -1.0 - (i % 7), false);
+        w.setChannelGain(QStringLiteral("input:1"), -2.0 - (i % 5), i % 2 == 0);
+        BroadcastSettings b = w.settings();
+        b.kbps = 5000 + (i % 3) * 500;
+        w.setSettings(b);
+        ++i;
+        burstNs += clock.nsecsElapsed();
+        clock.start();
+        if (perKey) {
+            QList<QPair<QString, QVariant>> values;
+            broadcastSettingsValues(w.settings(), &values);
+            for (int k = 0; k < 40; ++k)
+                values.append({QStringLiteral("effects/%1").arg(k + 1), QStringLiteral("{}")});
+            for (const auto &v : values)
+                db.setSetting(v.first, v.second);
+            written = int(values.size());
+            settingsNs += clock.nsecsElapsed();
+        } else {
+            w.saveDelayed();
+            settingsNs += clock.nsecsElapsed();
+            written = w.lastSettingsSave().written;
+        }
+    }
+    const double n = double(state.iterations()) * 1e6;
+    state.counters["burst_ms"] = double(burstNs) / n;
+    state.counters["save_ms"] = double(settingsNs) / n;
+    state.counters["keys_written"] = written;
+    state.counters["one_transaction"] = perKey ? 0 : (w.lastSettingsSave().transaction ? 1 : 0);
+}
+
+// The window shown with a 1080p30 scene on Program and another in Preview:
+// the engine's compose and tick times read from its timing lines while
+// both monitors take and paint the pictures it hands out.
+void BM_TicksWhileMonitorsPaint(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    int programPaints = 0, previewPaints = 0;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("ticks")), nullptr);
+        addScenes(db, 2);
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(1); // Scene 1 on Program, Scene 2 in Preview
+        QObject::connect(w.programMonitor(), &PreviewWidget::painted, [&programPaints] { ++programPaints; });
+        QObject::connect(w.previewMonitor(), &PreviewWidget::painted, [&previewPaints] { ++previewPaints; });
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < state.range(0) * 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QFile f(timing);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        state.SkipWithError("no timing lines");
+        return;
+    }
+    QList<double> compose, whole;
+    while (!f.atEnd()) {
+        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
+        if (p.size() != 7)
+            continue;
+        compose.append(p[2].toDouble() / 1000);
+        double sum = 0;
+        for (int i = 2; i < 7; ++i)
+            sum += p[i].toDouble();
+        whole.append(sum / 1000);
+    }
+    auto mean = [](const QList<double> &v) {
+        return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
+    auto p99 = [](QList<double> v) {
+        if (v.isEmpty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[qsizetype(double(v.size()) * 0.99)];
+    };
+    state.counters["ticks"] = double(compose.size());
+    state.counters["compose_ms"] = mean(compose);
+    state.counters["compose_p99_ms"] = p99(compose);
+    state.counters["tick_ms"] = mean(whole);
+    state.counters["tick_p99_ms"] = p99(whole);
+    state.counters["program_paints"] = programPaints;
+    state.counters["preview_paints"] = previewPaints;
+}
+
+} // namespace
+
+BENCHMARK(BM_StartToShownWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveAfterBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TicksWhileMonitorsPaint)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
+        qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

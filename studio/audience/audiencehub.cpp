@@ -1,0 +1,6 @@
+#include "studio/audience/audiencehub.h"
+
+AudienceHub::AudienceHub(Database *, QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,6 @@
+#include "studio/audience/datahub.h"
+
+DataHub::DataHub(Database *, QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+class AudienceHub;
+class Database;
+
+// Comments of every platform in one list.
+class SocialChatWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SocialChatWindow(AudienceHub *audience, Database *database, QWidget *parent = nullptr);
+};

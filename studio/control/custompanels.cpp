@@ -1,0 +1,6 @@
+#include "studio/control/custompanels.h"
+
+CustomPanels::CustomPanels(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,1 @@
+#include "studio/graphics/introitem.h"

@@ -1,0 +1,8 @@
+#include "studio/ui/airinfowidget.h"
+
+AirInfoWidget::AirInfoWidget()
+    : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("airInfo"));
+    setMinimumHeight(24);
+}

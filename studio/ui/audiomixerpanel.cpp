@@ -1,0 +1,7 @@
+#include "studio/ui/audiomixerpanel.h"
+
+AudioMixerPanel::AudioMixerPanel(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("mixerPanel"));
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "common/sceneeffects.h"
+
+#include <QDialog>
+
+// The colour effects of the scene in Preview. A placeholder page until the
+// dialog gets its controls: it keeps what the window shows it.
+class EffectsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit EffectsDialog(QWidget *parent = nullptr);
+    void setScene(const QString &name, const SceneEffects &effects);
+    QString sceneName() const { return m_name; }
+
+signals:
+    void effectsChanged(const SceneEffects &effects);
+    void autoRequested();
+
+private:
+    QString m_name;
+    SceneEffects m_effects;
+};

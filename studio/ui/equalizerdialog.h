@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QWidget>
+
+// The channel equaliser.
+class EqualizerDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EqualizerDialog(QWidget *parent = nullptr);
+};

@@ -1,0 +1,382 @@
+#include "studio/ui/mainwindow.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/app/eventlog.h"
+#include "studio/app/studiooptions.h"
+#include "studio/audience/donationswindow.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/engine/streamencoder.h"
+#include "studio/guests/pelmo.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/equalizerdialog.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event log once in 10 minutes
+constexpr int kInputMessageMs = 10000;
+constexpr int kAboutMessageMs = 12000;
+constexpr int kGuestPollMs = 500;
+constexpr int kStatusTickMs = 1000;
+constexpr int kHandleWidth = 7;
+
+QWidget *emptySection(const char *name)
+{
+    auto *w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+} // namespace
+
+QString MainWindow::versionText()
+{
+    return studioVersion();
+}
+
+MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *parent)
+    : QMainWindow(parent),
+      m_database(database)
+{
+    m_layoutPlaces.fill(VideoLayout::kIdentityPlaces);
+    m_stingers = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};
+    if (context)
+        m_services = std::shared_ptr<StudioContext>(context, [](StudioContext *) {}); // the start-up owns it
+    else
+        m_services = std::make_shared<StudioContext>();
+    m_context = m_services;
+    m_sampler = [sampler = std::make_shared<ResourceSampler>()] { return sampler->sample(); };
+
+    setWindowTitle(QStringLiteral("JORV Tremola %1").arg(versionText()));
+    resize(1280, 800);
+    EventLog::instance()->setFolder(QDir(m_database->folder()).filePath(QStringLiteral("logs")));
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("JORV Tremola %1 started.").arg(versionText()));
+
+    // The engines, Qt children in this order; the scene sender has no parent.
+    m_audio = new AudioCapture(this);
+    m_hub = new CaptureHub(m_audio, m_context, this);
+    m_hub->setBrowserFolder(QDir(m_database->folder()).filePath(QStringLiteral("browser")));
+    m_mainEncoder = new StreamEncoder(m_audio, this);
+    m_mainEncoder->setObjectName(QStringLiteral("mainEncoder"));
+    m_mainEncoder->setContext(m_context);
+    m_engine = new LiveEngine(m_hub, m_mainEncoder, this);
+    m_engine->setContext(m_context);
+    m_sceneSender = new SceneSender(m_hub);
+
+    connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
+        showStatus(message, kInputMessageMs);
+        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_errorLoggedAt.value(message, 0) >= kCaptureErrorRepeatMs) {
+            m_errorLoggedAt.insert(message, now);
+            logEvent(LogLevel::Warning, QStringLiteral("input"), message);
+        }
+    });
+    connect(m_hub, &CaptureHub::inputNotice, this, [this](const QString &message) {
+        showStatus(message, kInputMessageMs);
+        m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
+        logEvent(LogLevel::Info, QStringLiteral("input"), message);
+    });
+
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    m_saveTimer->setInterval(kSaveDelayMs);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveDelayed);
+    m_relayoutTimer = new QTimer(this);
+    m_relayoutTimer->setSingleShot(true);
+    m_relayoutTimer->setInterval(0);
+
+    m_bottom = makeSplitter(Qt::Horizontal, QStringLiteral("bottom4"));
+    m_bankStrip = buildSceneBank();
+    m_scenesPanel = buildScenesPanel();
+    QWidget *mixer = buildMixerPanel();
+    m_mixerContainer = new QWidget;
+    m_mixerContainer->setObjectName(QStringLiteral("mixer"));
+    auto *mixerLayout = new QVBoxLayout(m_mixerContainer);
+    mixerLayout->setContentsMargins(0, 0, 0, 0);
+    mixerLayout->setSpacing(0);
+    m_mixerTopBar = new QWidget;
+    auto *topBar = new QHBoxLayout(m_mixerTopBar);
+    topBar->setContentsMargins(0, 0, 0, 0);
+    topBar->setSpacing(0);
+    m_mixerTopBar->hide();
+    mixerLayout->addWidget(m_mixerTopBar, 0);
+    mixerLayout->addWidget(mixer, 1);
+
+    m_bottom->addWidget(m_scenesPanel);
+    m_bottom->addWidget(m_mixerContainer);
+    m_controlPanel = buildControlPanel();
+    m_bottom->setStretchFactor(0, 0);
+    m_bottom->setStretchFactor(1, 1);
+    m_bottom->setSizes({835, 819});
+
+    buildOverlays();
+
+    m_sourcesWindow = new SourcesWindow(this);
+    m_sourcesWindow->setHub(m_hub);
+    m_sourcesWindow->setDatabase(m_database);
+    m_sourcesWindow->setProviders(
+        [this] {
+            QList<QPair<qint64, QString>> others;
+            const Scene *preview = selectedScene();
+            for (const Scene &s : std::as_const(m_scenes))
+                if (!preview || s.id != preview->id)
+                    others.append({s.id, s.name});
+            return others;
+        },
+        [this] {
+            QList<QPair<QString, QString>> channels;
+            if (m_settings.micOn)
+                channels.append({QStringLiteral("microphone"), tr("Microphone")});
+            return channels;
+        },
+        [this](const QString &channel) { return m_channelGains.value(channel).db; });
+    {
+        const QJsonDocument once =
+            QJsonDocument::fromJson(m_database->setting(QStringLiteral("video/once"), QString()).toByteArray());
+        QSet<QString> ids;
+        if (once.isArray())
+            for (const QJsonValue &v : once.array())
+                if (v.isString())
+                    ids.insert(v.toString());
+        m_hub->setPlayOnceIds(ids);
+    }
+    connect(m_hub, &CaptureHub::videoLoopChanged, this, [this] {
+        const QSet<QString> ids = m_hub->playOnceIds();
+        QStringList sorted(ids.begin(), ids.end());
+        sorted.sort();
+        m_database->setSetting(QStringLiteral("video/once"),
+                               QString::fromUtf8(
+                                   QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
+    });
+    connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
+    connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
+    connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
+
+    m_effectsDialog = new EffectsDialog(this);
+    m_effectsDialog->setWindowFlags(Qt::WindowFlags());
+    m_sourcesWindow->addPages(m_effectsDialog);
+    connect(m_effectsDialog, &EffectsDialog::effectsChanged, this, [this](const SceneEffects &effects) {
+        const int row = m_rundown->currentRow();
+        if (row < 0 || row >= m_scenes.size())
+            return;
+        m_scenes[row].effects = effects;
+        syncEngineScenes();
+        requestSave();
+    });
+
+    m_sections = makeSplitter(Qt::Vertical, QStringLiteral("sections5"));
+    m_work = makeSplitter(Qt::Horizontal, QStringLiteral("work1"));
+    m_inner = makeSplitter(Qt::Vertical, QStringLiteral("inner1"));
+    m_sections->addWidget(m_bankStrip);
+    m_monitors = buildMonitors();
+    m_keysRows = buildSceneKeysRow();
+    m_inner->addWidget(m_monitors);
+    m_inner->addWidget(m_keysRows);
+    m_inner->addWidget(m_bottom);
+    m_inner->setStretchFactor(0, 1);
+    m_inner->setStretchFactor(1, 0);
+    m_inner->setStretchFactor(2, 0);
+    m_inner->setSizes({350, 76, 367});
+    m_work->addWidget(m_inner);
+    m_work->addWidget(m_controlPanel);
+    m_work->setStretchFactor(0, 1);
+    m_work->setStretchFactor(1, 0);
+    m_work->setSizes({1661, 240});
+    m_sections->addWidget(m_work);
+    m_sections->setStretchFactor(0, 0);
+    m_sections->setStretchFactor(1, 1);
+    m_sections->setSizes({127, 811});
+    m_sections->installEventFilter(this);
+
+    auto *central = new QWidget;
+    auto *outer = new QVBoxLayout(central);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(buildHeader(), 0);
+    auto *inner = new QVBoxLayout;
+    inner->setContentsMargins(6, 6, 6, 4);
+    inner->setSpacing(4);
+    inner->addWidget(buildUpdateBanner(), 0);
+    inner->addWidget(m_sections, 1);
+    outer->addLayout(inner, 1);
+    setCentralWidget(central);
+    setMinimumSize(kMinimumSize);
+    setAcceptDrops(true);
+    statusBar()->hide();
+    connect(statusBar(), &QStatusBar::messageChanged, this,
+            [this](const QString &text) { statusBar()->setVisible(!text.isEmpty()); });
+    QTimer::singleShot(kAboutLineMs, this, [this] {
+        showStatus(tr("JORV Tremola %1: live production studio.").arg(versionText()), kAboutMessageMs);
+    });
+
+    m_programMonitor->setLabel(tr("PROGRAM"), QColor(232, 32, 46));
+    m_previewMonitor->setLabel(tr("PREVIEW"), QColor(20, 200, 90));
+    wireEngine();
+    connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+
+    m_console = new AudioConsole(this);
+    m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_equalizer = new EqualizerDialog(this);
+    m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
+    m_workspaceWindow = new WorkspaceWindow(this);
+
+    connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
+            [this] { m_lastSample = m_resourceWatcher.result(); });
+    auto *guestPoll = new QTimer(this);
+    connect(guestPoll, &QTimer::timeout, this, [this] { m_guestActive = Pelmo::instance().anyGuest(); });
+    guestPoll->start(kGuestPollMs);
+    auto *statusTick = new QTimer(this);
+    connect(statusTick, &QTimer::timeout, this, &MainWindow::sampleResources);
+    statusTick->start(kStatusTickMs);
+
+    loadSettings();
+    restoreLayout();
+
+    reloadScenes();
+    m_writer.learn(*m_database, stateValues());
+    m_relayoutTimer->start();
+
+    const QSize canvas(m_settings.height * 16 / 9, m_settings.height);
+    m_engine->setCanvas(canvas, m_settings.fps);
+    m_sceneSender->setFormat(canvas, m_settings.fps);
+    m_engine->start(QThread::HighPriority);
+    note(QStringLiteral("engine thread started"));
+    if (m_database->setting(QStringLiteral("jorv3d/sendScenes"), false).toBool())
+        m_sceneSender->setEnabled(true);
+}
+
+void MainWindow::wireEngine()
+{
+    // The engine hands out at most one picture per monitor (its busy flags);
+    // the monitor clears the flag once painted, so the engine never waits.
+    m_previewMonitor->setBusyFlag(&m_engine->previewBusy);
+    m_programMonitor->setBusyFlag(&m_engine->programBusy);
+    connect(m_engine, &LiveEngine::previewFrameReady, m_previewMonitor, &PreviewWidget::takeFrame);
+    connect(m_engine, &LiveEngine::previewFrameReady, m_sourcesWindow->monitor(), &PreviewWidget::setImage);
+    connect(m_engine, &LiveEngine::programFrameReady, m_programMonitor, &PreviewWidget::takeFrame);
+    connect(m_engine, &LiveEngine::transitionFinished, this, [this](bool completed) { endTake(completed); });
+
+    AudioCapture *audio = m_audio;
+    Pelmo::instance().setHandlers({[audio](const QString &name) { return audio->openNamedMix(name); },
+                                   [audio](int key, float *out, int frames) { audio->readMix(key, out, frames); },
+                                   [audio](int key) { audio->closeMix(key); }});
+    m_engine->setProgramHook([](const QImage &picture) { Pelmo::instance().sendReturnPicture(picture); });
+    Pelmo::instance().start(nullptr);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [] { Pelmo::instance().stop(); });
+}
+
+QSplitter *MainWindow::makeSplitter(Qt::Orientation orientation, const QString &name)
+{
+    auto *s = new QSplitter(orientation);
+    s->setObjectName(name);
+    s->setHandleWidth(kHandleWidth);
+    s->setChildrenCollapsible(false);
+    connect(s, &QSplitter::splitterMoved, this, &MainWindow::requestSave);
+    m_splitters.append(s);
+    return s;
+}
+
+QSplitter *MainWindow::splitter(const QString &name) const
+{
+    for (QSplitter *s : m_splitters)
+        if (s->objectName() == name)
+            return s;
+    return nullptr;
+}
+
+QWidget *MainWindow::buildSceneBank()
+{
+    return emptySection("bank");
+}
+
+QWidget *MainWindow::buildSceneKeysRow()
+{
+    return emptySection("keys");
+}
+
+QWidget *MainWindow::buildScenesPanel()
+{
+    QWidget *panel = emptySection("scenes");
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_rundown = new QListWidget(panel);
+    m_rundown->setObjectName(QStringLiteral("rundown"));
+    layout->addWidget(m_rundown);
+    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
+        refreshScenePanels(-1);
+        syncEngineScenes();
+    });
+    return panel;
+}
+
+QWidget *MainWindow::buildMixerPanel()
+{
+    m_mixerPanel = new AudioMixerPanel;
+    return m_mixerPanel;
+}
+
+QWidget *MainWindow::buildHeader()
+{
+    return emptySection("header");
+}
+
+QWidget *MainWindow::buildUpdateBanner()
+{
+    QWidget *banner = emptySection("updateBanner");
+    banner->hide();
+    return banner;
+}
+
+void MainWindow::buildOverlays()
+{
+    m_overlaysDialog = new QWidget(this, Qt::Window);
+    m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
+    m_overlaysDialog->setWindowTitle(tr("Logo and overlays"));
+}
+
+void MainWindow::showStatus(const QString &text, int ms)
+{
+    statusBar()->showMessage(text, ms);
+}
+
+void MainWindow::note(const QString &step) const
+{
+    if (m_shutdownObserver)
+        m_shutdownObserver(step);
+}
+
+void MainWindow::setShutdownObserver(std::function<void(const QString &)> observer)
+{
+    m_shutdownObserver = std::move(observer);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_sections && event->type() == QEvent::Resize)
+        m_relayoutTimer->start();
+    return QMainWindow::eventFilter(watched, event);
+}

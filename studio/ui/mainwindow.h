@@ -1,0 +1,348 @@
+#pragma once
+
+#include "studio/app/studiostartup.h"
+#include "studio/audio/audiofxsettings.h"
+#include "studio/diagnostics/resourcesampler.h"
+#include "studio/engine/livedestination.h"
+#include "studio/engine/outputconfig.h"
+#include "studio/engine/videolayout.h"
+#include "studio/model/scene.h"
+#include "studio/ui/settingswriter.h"
+
+#include <QFutureWatcher>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QSet>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class AudienceHub;
+class AudioCapture;
+class AudioConsole;
+class AudioMixerPanel;
+class CaptureHub;
+class ControlWindow;
+class CustomPanels;
+class Database;
+class DonationsWindow;
+class EffectsDialog;
+class EqualizerDialog;
+class LiveEngine;
+class LiveWindow;
+class OutputWindow;
+class PreviewWidget;
+class QPushButton;
+class QListWidget;
+class QSplitter;
+class QTimer;
+class SceneSender;
+class SourcesWindow;
+class StreamEncoder;
+class StudioContext;
+class Updater;
+class WorkspaceWindow;
+
+// The capture ids a scene needs: those of its visible sources that have one.
+QSet<QString> sceneCaptureIds(const Scene *scene);
+// User text made fit for a file name: forbidden and control characters
+// become "_", blanks at the ends go; never empty.
+QString safeFileName(const QString &text);
+// "x;y", each in the general format with 6 significant digits.
+QString posText(double x, double y);
+
+// The studio's one main window. It owns the engines (audio, capture hub,
+// main encoder, frame engine as Qt children in that order, and the
+// parentless scene sender), keeps the scene state and the settings record,
+// and hands every change of them to the engines. Its methods are spread
+// over several source files by area.
+class MainWindow : public QMainWindow, public StudioWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int kSaveDelayMs = 400;
+    static constexpr int kAboutLineMs = 1500;
+    static constexpr int kStandardLayoutMs = 300;
+    static constexpr int kThumbnailScenes = 8;
+    static constexpr int kSenderScenes = 6;
+    static constexpr int kLayouts = 14;
+    static constexpr int kSceneSoundTracks = 6;
+    static constexpr QSize kMinimumSize{1024, 640};
+
+    // The jobs whose engine outputs the window keeps, in the order their
+    // outputs are handed to the engine.
+    enum class OutputJob { Recording, Destinations, OutputWindow, Montage, SceneRecording, Iso };
+    static constexpr int kOutputJobs = 6;
+
+    // The channel level of the mixer: gain in dB and the muted flag.
+    struct ChannelState
+    {
+        double db = -6.0;
+        bool muted = false;
+        bool operator==(const ChannelState &) const = default;
+    };
+
+    // The context may be null: the window then makes its own.
+    explicit MainWindow(Database *database, StudioContext *context = nullptr, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // -- construction --
+    static QString versionText();
+    AudioCapture *audio() const { return m_audio; }
+    CaptureHub *hub() const { return m_hub; }
+    StreamEncoder *mainEncoder() const { return m_mainEncoder; }
+    LiveEngine *engine() const { return m_engine; }
+    SceneSender *sceneSender() const { return m_sceneSender; }
+    PreviewWidget *previewMonitor() const { return m_previewMonitor; }
+    PreviewWidget *programMonitor() const { return m_programMonitor; }
+    SourcesWindow *sourcesWindow() const { return m_sourcesWindow; }
+    ControlWindow *controlWindow() const { return m_controlWindow; }
+    QSplitter *splitter(const QString &name) const;
+    QList<QSplitter *> splitters() const { return m_splitters; }
+    void showStatus(const QString &text, int ms) override;
+    // Once after the show: extra screens, section places and the workspace window.
+    void restoreWorkspaceWindows() override;
+
+    // -- settings --
+    const BroadcastSettings &settings() const { return m_settings; }
+    void setSettings(const BroadcastSettings &settings); // stores at the next delayed save
+    QHash<QString, AudioFxSettings> channelFx() const { return m_channelFx; }
+    QHash<QString, int> audioRoutes() const { return m_audioRoutes; }
+    QHash<QString, ChannelState> channelGains() const { return m_channelGains; }
+    void setChannelGain(const QString &key, double db, bool muted);
+    int videoLayout() const { return m_videoLayout; }
+    VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
+    QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
+    QList<Source> overlaySources() const { return m_overlays; }
+    const VideoLayout::EditedShapes &layoutShapes() const { return m_layoutShapes; }
+    QColor layoutBackgroundVideoColor() const { return m_layoutBackgroundVideoColor; }
+    // Starts (or restarts) the delayed save of the window state and settings.
+    void requestSave();
+    void saveSettings();
+    void saveState();
+    // What the delayed save runs: the state and the settings in one write.
+    void saveDelayed();
+    // The outcome of the last settings save and how many saves ran.
+    SettingsWriter::Outcome lastSettingsSave() const { return m_lastSave; }
+    int saveCount() const { return m_saves; }
+
+    // -- scene state --
+    QList<Scene> scenes() const { return m_scenes; }
+    qint64 programSceneId() const { return m_programSceneId; }
+    QListWidget *rundown() const { return m_rundown; }
+    const Scene *selectedScene() const;
+    const Scene *programScene() const;
+    const Scene *secondScene() const;
+    const Scene *laneScene(int lane) const;
+    void selectRow(int row);
+    void reloadScenes(qint64 keepId = 0);
+    void syncEngineScenes();
+    void updateEngineOutputs();
+    void refreshInputs();
+    // Every scene to the engine's grid while Screen 2 is open, none otherwise.
+    void updateGridScenes();
+    bool canTake(const QString &transition);
+    // The take's transition ended; a completed one puts its scene on Program.
+    void endTake(bool completed = true);
+    bool takeRunning() const { return m_transitionRunning; }
+    void chooseSecondScene(int row);
+    void chooseVideoScene(int lane, int row);
+    void replaceSelectedSource(int index, const Source &source);
+    void onRundownReordered();
+    void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
+    void refreshMonitorItems();
+    // The effects dialog and the sources window show the Preview scene; a
+    // source row of -1 keeps the sources window's position.
+    void refreshScenePanels(int sourceRow);
+    // Puts a rundown row on Program at once, without a transition.
+    void cutToRow(int row);
+    void onSourceDeleteRequested(int index);
+    // Puts a sound on one of the Preview scene's sound tracks; an empty
+    // path clears the track.
+    void onSceneAudioChosen(int track, int kind, const QString &path, const QString &name);
+    // The inputs the lanes of the current video layout put on air.
+    QSet<QString> layoutCaptureIds() const;
+    QList<QWidget *> extraScreens() const { return m_extraScreens; }
+    // What refreshInputs last handed on: the on-air and the wanted sets.
+    QSet<QString> onAirInputs() const { return m_onAirInputs; }
+    QSet<QString> wantedInputs() const { return m_wantedInputs; }
+    // Asks before scenes are deleted; true when the operator chose to delete.
+    static bool confirmDelete(QWidget *parent, const QString &title, const QString &question);
+
+    // -- outputs and jobs --
+    // Adopts a running job's engine outputs (their encoders already run);
+    // a scene recording names its scene.
+    void adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId = 0);
+    void stopRecording();
+    void stopSceneRecording(qint64 sceneId);
+    // Ends the montage recording and writes its files; the editor starts only when asked.
+    void stopMontageRecording(bool openEditor);
+    void stopIso();
+    QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
+    void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
+    void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
+
+    // Busy: a recording, ISO or programme outputs run, or the broadcast is
+    // connecting, live or stopping. The updater waits while it is.
+    void updateBusyState();
+    bool busy() const { return m_busy; }
+    qint64 lastBusyMs() const { return m_lastBusyMs; }
+    void setUpdater(Updater *updater) { m_updater = updater; }
+    // Winds a scene's playing media back and takes it to air (the calendar).
+    void restartSceneMedia(qint64 sceneId, bool withTransition);
+    // A weather source edited in its window: its board path is stored.
+    void onWeatherSourceChanged(qint64 sourceId, const QString &path);
+
+    // -- tool windows --
+    void openToolWindow(QWidget *window);
+    // The live settings window on the current record, with a destination
+    // chosen (-1 for none); the outputs window with the current scenes.
+    void showLiveWindow(int destination);
+    void showOutputWindow();
+    LiveWindow *liveWindow() const { return m_liveWindow; }
+    OutputWindow *outputWindow() const { return m_outputWindow; }
+
+    // -- diagnostics --
+    // The function the 1 s resource sample runs on the thread pool.
+    void setResourceSampler(std::function<ResourceUsage()> sampler);
+    void sampleResources();
+    ResourceUsage lastResourceSample() const { return m_lastSample; }
+    // Told every step of the shutdown and every engine output list, in order.
+    void setShutdownObserver(std::function<void(const QString &step)> observer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // construction (mainwindow.cpp)
+    QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
+    QWidget *buildSceneBank();
+    QWidget *buildScenesPanel();
+    QWidget *buildMixerPanel();
+    QWidget *buildSceneKeysRow();
+    QWidget *buildHeader();
+    QWidget *buildUpdateBanner();
+    void buildOverlays();
+    void wireEngine();
+    void note(const QString &step) const;
+    // widgets (mainwindowwidgets.cpp)
+    QWidget *buildControlPanel();
+    QWidget *buildMonitors();
+    // settings (mainwindowsettings.cpp)
+    void loadSettings();
+    void migrateSettings();
+    void restoreLayout();
+    QList<QPair<QString, QVariant>> settingsValues() const;
+    QList<QPair<QString, QVariant>> stateValues() const;
+    QJsonObject workspaceJson() const;
+    void applyStandardLayout();
+    // scene state (mainwindowscenes.cpp)
+    void refreshRundownRows();
+    void setEngineOutputs(const QList<OutputConfig> &outputs);
+    void handToEngineDuringDrag(const Scene &scene);
+
+    // -- construction --
+    bool m_playFromStartOnAir = true;
+    Database *m_database = nullptr;
+    std::shared_ptr<StudioContext> m_services;      // the window fills its providers
+    std::shared_ptr<const StudioContext> m_context; // what the engines are handed
+    AudioCapture *m_audio = nullptr;
+    CaptureHub *m_hub = nullptr;
+    StreamEncoder *m_mainEncoder = nullptr;
+    LiveEngine *m_engine = nullptr;
+    SceneSender *m_sceneSender = nullptr;
+    QList<QWidget *> m_extraScreens;
+    QList<QSplitter *> m_splitters;
+    QTimer *m_saveTimer = nullptr;
+    QTimer *m_relayoutTimer = nullptr;
+    QSplitter *m_sections = nullptr;
+    QSplitter *m_work = nullptr;
+    QSplitter *m_inner = nullptr;
+    QSplitter *m_bottom = nullptr;
+    QWidget *m_bankStrip = nullptr;
+    QWidget *m_keysRows = nullptr;
+    QWidget *m_scenesPanel = nullptr;
+    QWidget *m_mixerContainer = nullptr;
+    QWidget *m_mixerTopBar = nullptr;
+    QWidget *m_controlPanel = nullptr;
+    QWidget *m_monitors = nullptr;
+    PreviewWidget *m_previewMonitor = nullptr;
+    PreviewWidget *m_programMonitor = nullptr;
+    SourcesWindow *m_sourcesWindow = nullptr;
+    EffectsDialog *m_effectsDialog = nullptr;
+    AudioConsole *m_console = nullptr;
+    AudioMixerPanel *m_mixerPanel = nullptr;
+    EqualizerDialog *m_equalizer = nullptr;
+    DonationsWindow *m_donations = nullptr;
+    ControlWindow *m_controlWindow = nullptr;
+    WorkspaceWindow *m_workspaceWindow = nullptr;
+    AudienceHub *m_audienceHub = nullptr;
+    QWidget *m_gfxWindow = nullptr;
+    CustomPanels *m_customPanels = nullptr;
+    QWidget *m_overlaysDialog = nullptr;
+    LiveWindow *m_liveWindow = nullptr;
+    OutputWindow *m_outputWindow = nullptr;
+    QStringList m_inputLog;
+    QList<QPushButton *> m_extraScreenButtons;
+    bool m_guestActive = false;
+    QHash<QString, qint64> m_errorLoggedAt;
+    std::function<void(const QString &)> m_shutdownObserver;
+
+    // -- settings --
+    BroadcastSettings m_settings;
+    QHash<QString, ChannelState> m_channelGains;
+    QHash<QString, AudioFxSettings> m_channelFx;
+    QHash<QString, int> m_audioRoutes;
+    std::array<QString, 2> m_busDevices;
+    QList<Source> m_overlays;
+    int m_layoutAnimationMs = 700;
+    QColor m_layoutBackground = Qt::black;
+    QString m_layoutBackgroundFile;
+    QString m_layoutBackgroundVideo;
+    QColor m_layoutBackgroundVideoColor{30, 90, 216};
+    std::array<VideoLayout::Places, kLayouts> m_layoutPlaces;
+    VideoLayout::EditedShapes m_layoutShapes;
+    int m_videoLayout = 0;
+    int m_fadeMs = 1000;
+    int m_moveMs = 1000;
+    std::array<int, 3> m_libraryMs{1000, 1000, 1000};
+    std::array<int, 3> m_libraryStyle{0, 0, 0};
+    std::array<QString, 2> m_stingers;
+    SettingsWriter m_writer;
+    SettingsWriter::Outcome m_lastSave;
+    int m_saves = 0;
+
+    // -- scene state --
+    QList<Scene> m_scenes;
+    QListWidget *m_rundown = nullptr;
+    qint64 m_programSceneId = 0;
+    qint64 m_secondSceneId = 0;
+    std::array<qint64, 2> m_videoSceneIds{0, 0};
+    bool m_transitionRunning = false;
+    qint64 m_incomingSceneId = 0;
+    QString m_transitionName;
+    QSet<QString> m_incomingOnly;
+    QSet<QString> m_outgoingOnly;
+    QList<QPair<int, int>> m_subItems;
+    QSet<QString> m_onAirInputs;
+    QSet<QString> m_wantedInputs;
+
+    // -- outputs and jobs --
+    std::array<QList<OutputConfig>, kOutputJobs> m_jobOutputs;
+    QHash<qint64, StreamEncoder *> m_sceneRecordings;
+    QList<StreamEncoder *> m_outputEncoders;
+    QList<StreamEncoder *> m_extraEncoders;
+    QWidget *m_programScreen = nullptr;
+    Updater *m_updater = nullptr;
+    bool m_busy = false;
+    qint64 m_lastBusyMs = 0;
+    bool m_closing = false; // the destructor runs: the engine keeps no outputs
+
+    // -- diagnostics --
+    std::function<ResourceUsage()> m_sampler;
+    QFutureWatcher<ResourceUsage> m_resourceWatcher;
+    ResourceUsage m_lastSample;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+// Small helpers the main window's scene files share.
+#include "studio/model/scene.h"
+
+#include <QList>
+
+namespace mainwindow {
+
+constexpr int kSceneIdRole = Qt::UserRole + 42;
+constexpr int kOnAirRole = Qt::UserRole + 40;
+constexpr double kWide = 16.0 / 9.0;
+
+inline const Scene *findScene(const QList<Scene> &scenes, qint64 id)
+{
+    if (id == 0)
+        return nullptr;
+    for (const Scene &s : scenes)
+        if (s.id == id)
+            return &s;
+    return nullptr;
+}
+
+inline bool isKind(const Source &s, SourceKind kind)
+{
+    return s.kind == int(kind);
+}
+
+} // namespace mainwindow

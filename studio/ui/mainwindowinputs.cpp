@@ -1,0 +1,124 @@
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/soundtracks.h"
+#include "studio/ui/sourceswindow.h"
+
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace mainwindow;
+
+QSet<QString> sceneCaptureIds(const Scene *scene)
+{
+    QSet<QString> ids;
+    if (!scene)
+        return ids;
+    for (const Source &s : scene->sources) {
+        if (!s.visible)
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (!id.isEmpty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+QSet<QString> MainWindow::layoutCaptureIds() const
+{
+    QSet<QString> ids;
+    const int frames = videoLayoutFrames(m_videoLayout).count;
+    for (int lane = 1; lane < frames; ++lane)
+        ids += sceneCaptureIds(laneScene(lane));
+    return ids;
+}
+
+void MainWindow::refreshInputs()
+{
+    const Scene *program = programScene();
+    const Scene *preview = selectedScene();
+    QSet<QString> onAir = sceneCaptureIds(program);
+    onAir += layoutCaptureIds();
+    if (m_transitionRunning) {
+        onAir += sceneCaptureIds(findScene(m_scenes, m_incomingSceneId));
+        if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))
+            onAir.insert(m_transitionName);
+    }
+    m_hub->setPageSoundSources(onAir);
+
+    QSet<QString> microphones;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (isKind(s, SourceKind::SceneMicrophone) && !s.path.isEmpty())
+                microphones.insert(s.path);
+    m_audio->setSceneMicrophones(microphones, microphones & onAir);
+
+    QSet<QString> wanted = onAir;
+    wanted += sceneCaptureIds(preview);
+    for (const Source &s : std::as_const(m_overlays))
+        if (s.visible)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                wanted.insert(id);
+    for (const Scene *outer : {program, preview}) {
+        if (!outer)
+            continue;
+        for (const Source &s : outer->sources)
+            if (s.visible && isKind(s, SourceKind::SceneInScene))
+                for (const ScenePlace &place : parsePlaces(s.path, kWide, kWide))
+                    wanted += sceneCaptureIds(findScene(m_scenes, place.sceneId));
+    }
+    if (!m_layoutBackgroundVideo.isEmpty())
+        wanted.insert(QStringLiteral("video:") + m_layoutBackgroundVideo);
+    // With the multiview on Screen 2 every scene is drawn.
+    const bool multiview = !m_extraScreenButtons.isEmpty() && m_extraScreenButtons.first()->isChecked();
+    QSet<QString> recordedPages;
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        if (multiview)
+            wanted += sceneCaptureIds(&scene);
+        if (!m_settings.recordScenes.contains(scene.id) && !m_sceneRecordings.contains(scene.id))
+            continue;
+        const QSet<QString> ids = sceneCaptureIds(&scene);
+        wanted += ids;
+        for (const Source &s : scene.sources)
+            if (s.visible && isKind(s, SourceKind::WebPage))
+                recordedPages.insert(sourceCaptureId(s));
+    }
+    for (int i = 0; i < m_scenes.size() && i < kThumbnailScenes; ++i)
+        wanted += sceneCaptureIds(&m_scenes[i]);
+    for (const auto &list : m_jobOutputs)
+        for (const OutputConfig &c : list)
+            if (c.kind == OutputConfig::OwnScene)
+                wanted += sceneCaptureIds(&c.scene);
+    for (const QString &slot : m_stingers)
+        if (!slot.isEmpty() && !slot.startsWith(QLatin1String("builtin:")))
+            wanted.insert(QStringLiteral("stinger:") + slot);
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (isKind(s, SourceKind::WebPage) && !s.path.isEmpty())
+                wanted.insert(sourceCaptureId(s));
+
+    QSet<QString> previewPages = recordedPages;
+    if (preview)
+        for (const Source &s : preview->sources)
+            if (s.visible && isKind(s, SourceKind::WebPage))
+                previewPages.insert(sourceCaptureId(s));
+    m_hub->setWanted(wanted);
+    m_hub->setPageDemand(wanted, previewPages, recordedPages);
+    m_onAirInputs = onAir;
+    m_wantedInputs = wanted;
+}

@@ -1,0 +1,226 @@
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/soundtracks.h"
+#include "studio/ui/sourceswindow.h"
+
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace mainwindow;
+
+void MainWindow::onSourceDeleteRequested(int index)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0 || index >= scene->sources.size())
+        return;
+    m_database->deleteSource(scene->sources[index].id);
+    reloadScenes();
+    refreshScenePanels(-1);
+}
+
+void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, const QString &name)
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return;
+    const QList<int> trackSlots = soundTrackSlots(scene->sources, kSceneSoundTracks);
+    const int on = (track >= 0 && track < trackSlots.size()) ? trackSlots[track] : -1;
+    const QString trackText = QStringLiteral("track:%1").arg(track);
+    if (!path.isEmpty() && on < 0) {
+        Source s;
+        s.kind = kind;
+        s.path = path;
+        s.name = name;
+        s.visible = true;
+        s.rect = QRectF(0, 0, 1, 1);
+        s.text = trackText;
+        m_database->addSource(scene->id, s);
+    } else if (!path.isEmpty()) {
+        Source s = scene->sources[on];
+        s.kind = kind;
+        s.path = path;
+        s.name = name;
+        s.visible = true;
+        s.text = trackText;
+        m_database->updateSource(s);
+    } else if (on >= 0) {
+        m_database->deleteSource(scene->sources[on].id);
+    }
+    logEvent(LogLevel::Info, QStringLiteral("audio"),
+             QStringLiteral("Scene %1: sound track %2 %3")
+                 .arg(scene->name)
+                 .arg(track + 1)
+                 .arg(path.isEmpty() ? QStringLiteral("cleared") : name));
+    reloadScenes();
+    refreshScenePanels(-1);
+    m_sourcesWindow->showPage(6);
+}
+
+QString safeFileName(const QString &text)
+{
+    static const QRegularExpression forbidden(QStringLiteral("[<>:/\\\\|?*\"\\x00-\\x1f]"));
+    QString out = text;
+    out.replace(forbidden, QStringLiteral("_"));
+    out = out.trimmed();
+    return out.isEmpty() ? QStringLiteral("_") : out;
+}
+
+QString posText(double x, double y)
+{
+    return QStringLiteral("%1;%2").arg(x).arg(y);
+}
+
+void MainWindow::replaceSelectedSource(int index, const Source &source)
+{
+    const int row = m_rundown->currentRow();
+    if (row < 0 || row >= m_scenes.size() || index < 0 || index >= m_scenes[row].sources.size())
+        return;
+    Source copy = source;
+    if (isKind(copy, SourceKind::Image) && !copy.path.isEmpty())
+        copy.path = m_database->importMedia(copy.path);
+    m_scenes[row].sources[index] = copy;
+    m_database->updateSource(copy);
+    syncEngineScenes();
+}
+
+void MainWindow::refreshMonitorItems()
+{
+    m_subItems.clear();
+    QList<QRectF> items;
+    QList<QRectF> sub;
+    if (const Scene *scene = selectedScene()) {
+        for (const Source &s : scene->sources)
+            items.append(s.visible ? s.rect : QRectF());
+        const int h = m_settings.height;
+        const double d = double(h * 16 / 9) / std::max(h, 1);
+        for (int i = 0; i < scene->sources.size(); ++i) {
+            const Source &s = scene->sources[i];
+            if (!isKind(s, SourceKind::SceneInScene) || !s.visible || !s.path.contains(QLatin1Char(',')))
+                continue;
+            const QRectF r = s.rect;
+            const QList<ScenePlace> places = parsePlaces(s.path, r.width() * d / std::max(r.height(), 0.000001), d);
+            for (int j = 0; j < places.size(); ++j) {
+                const QRectF p = places[j].rect;
+                sub.append(QRectF(r.x() + p.x() * r.width(), r.y() + p.y() * r.height(), p.width() * r.width(),
+                                  p.height() * r.height()));
+                m_subItems.append({i, j});
+            }
+        }
+    }
+    const int first = sub.isEmpty() ? -1 : int(items.size());
+    items += sub;
+    m_previewMonitor->setItems(items, first);
+    m_sourcesWindow->monitor()->setItems(items, first);
+    QList<QRectF> overlays;
+    for (const Source &s : std::as_const(m_overlays))
+        overlays.append(s.visible ? s.rect : QRectF());
+    m_programMonitor->setItems(overlays, -1);
+}
+
+void MainWindow::handToEngineDuringDrag(const Scene &scene)
+{
+    m_engine->setPreviewScene(scene);
+    if (scene.id == m_programSceneId)
+        m_engine->programCompositor.setScene(scene);
+    if (const Scene *second = secondScene(); second && second->id == scene.id)
+        m_engine->laneCompositor(1).setScene(scene);
+}
+
+void MainWindow::onPreviewItemMoved(int index, const QRectF &rect, bool finished)
+{
+    const int row = m_rundown->currentRow();
+    if (row < 0 || row >= m_scenes.size() || index < 0)
+        return;
+    Scene &scene = m_scenes[row];
+    const int count = int(scene.sources.size());
+    if (index < count) {
+        scene.sources[index].rect = rect;
+        m_sourcesWindow->setSourceRect(index, rect);
+        handToEngineDuringDrag(scene);
+        if (finished) {
+            m_database->updateSource(scene.sources[index]);
+            syncEngineScenes();
+        }
+        return;
+    }
+    if (index - count >= m_subItems.size())
+        return;
+    const auto [i, j] = m_subItems[index - count];
+    if (i >= count)
+        return;
+    Source &source = scene.sources[i];
+    const int h = m_settings.height;
+    const double d = double(h * 16 / 9) / std::max(h, 1);
+    const QRectF sr = source.rect;
+    QList<ScenePlace> places = parsePlaces(source.path, sr.width() * d / std::max(sr.height(), 0.000001), d);
+    if (j >= places.size() || sr.width() <= 0 || sr.height() <= 0)
+        return;
+    places[j].rect = QRectF((rect.x() - sr.x()) / sr.width(), (rect.y() - sr.y()) / sr.height(),
+                            rect.width() / sr.width(), rect.height() / sr.height());
+    places[j].hasRect = true;
+    source.path = placesToString(places);
+    handToEngineDuringDrag(scene);
+    if (finished) {
+        m_database->updateSource(source);
+        const QString text = source.path;
+        syncEngineScenes();
+        m_sourcesWindow->setPlacesText(i, text);
+    }
+}
+
+void MainWindow::onWeatherSourceChanged(qint64 sourceId, const QString &path)
+{
+    for (int row = 0; row < m_scenes.size(); ++row) {
+        for (Source &s : m_scenes[row].sources) {
+            if (s.id != sourceId || !isKind(s, SourceKind::Weather))
+                continue;
+            s.path = path;
+            m_database->updateSource(s);
+            syncEngineScenes();
+            if (row == m_rundown->currentRow())
+                refreshScenePanels(-1);
+            return;
+        }
+    }
+}
+
+void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
+{
+    int row = -1;
+    for (int i = 0; i < m_scenes.size(); ++i)
+        if (m_scenes[i].id == sceneId)
+            row = i; // the last scene with that id
+    if (row < 0)
+        return;
+    for (const Source &s : m_scenes[row].sources) {
+        if (!s.visible || !(isKind(s, SourceKind::VideoFile) || isKind(s, SourceKind::SoundFile)))
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (m_hub->videoState(id).present) {
+            m_hub->seekVideo(id, 0);
+            m_hub->playVideo(id);
+        }
+    }
+    if (sceneId == m_programSceneId)
+        return;
+    m_rundown->setCurrentRow(row);
+    if (withTransition && canTake(QStringLiteral("fade")))
+        m_engine->startTransition(0, 1000, m_scenes[row], QString(), 0);
+    else if (!withTransition)
+        cutToRow(row);
+}

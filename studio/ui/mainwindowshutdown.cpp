@@ -1,0 +1,166 @@
+#include "studio/ui/mainwindow.h"
+
+#include "studio/app/updater.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/engine/streamencoder.h"
+#include "studio/guests/pelmo.h"
+#include "studio/sources/capturehub.h"
+
+#include <QDateTime>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+void stopEncoders(const QList<OutputConfig> &outputs, const std::function<void(const QString &)> &note)
+{
+    QList<StreamEncoder *> done;
+    for (const OutputConfig &c : outputs) {
+        if (!c.encoder || done.contains(c.encoder))
+            continue;
+        done.append(c.encoder);
+        note(QStringLiteral("stop encoder %1").arg(c.encoder->objectName()));
+        c.encoder->stop();
+    }
+}
+
+} // namespace
+
+MainWindow::~MainWindow()
+{
+    // Nothing below may run a sample that reads the engines as they go.
+    if (m_resourceWatcher.isRunning()) {
+        m_resourceWatcher.waitForFinished();
+        note(QStringLiteral("resource sample waited"));
+    }
+    // The engine lets go of every output before any encoder stops, so no
+    // tick hands a picture to an encoder that is going.
+    m_closing = true;
+    setEngineOutputs({});
+    stopRecording();
+    const QList<qint64> recorded = m_sceneRecordings.keys();
+    for (qint64 id : recorded)
+        stopSceneRecording(id);
+    stopMontageRecording(false);
+    stopIso();
+    // The guest mix callbacks and the programme hook reach the audio engine
+    // and the guest server; they go before either does.
+    Pelmo::instance().setHandlers({});
+    m_engine->setProgramHook({});
+    note(QStringLiteral("stop encoder mainEncoder"));
+    m_mainEncoder->stop();
+    for (StreamEncoder *e : std::as_const(m_extraEncoders)) {
+        note(QStringLiteral("stop encoder %1").arg(e->objectName()));
+        e->stop();
+    }
+    for (StreamEncoder *e : std::as_const(m_outputEncoders)) {
+        disconnect(e, nullptr, this, nullptr);
+        note(QStringLiteral("stop encoder %1").arg(e->objectName()));
+        e->stop();
+    }
+    delete m_sceneSender;
+    m_sceneSender = nullptr;
+    note(QStringLiteral("scene sender deleted"));
+    m_engine->shutdown();
+    note(QStringLiteral("engine shut down"));
+    delete m_programScreen;
+    m_programScreen = nullptr;
+    m_hub->setWanted({});
+    note(QStringLiteral("inputs closed"));
+    qDeleteAll(m_extraScreens);
+    m_extraScreens.clear();
+}
+
+void MainWindow::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId)
+{
+    if (job == OutputJob::SceneRecording) {
+        for (const OutputConfig &c : outputs)
+            if (c.encoder)
+                m_sceneRecordings.insert(sceneId, c.encoder);
+        updateEngineOutputs(); // rebuilds the scene-recording outputs
+        refreshInputs();
+        return;
+    }
+    m_jobOutputs[size_t(job)] += outputs;
+    updateEngineOutputs();
+    refreshInputs();
+    updateBusyState();
+}
+
+void MainWindow::stopRecording()
+{
+    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Recording)];
+    if (list.isEmpty())
+        return;
+    const QList<OutputConfig> stopped = list;
+    list.clear();
+    updateEngineOutputs();
+    stopEncoders(stopped, [this](const QString &s) { note(s); });
+    note(QStringLiteral("recording stopped"));
+    if (!m_closing)
+        updateBusyState();
+}
+
+void MainWindow::stopSceneRecording(qint64 sceneId)
+{
+    StreamEncoder *encoder = m_sceneRecordings.take(sceneId);
+    if (!encoder)
+        return;
+    updateEngineOutputs();
+    note(QStringLiteral("stop encoder %1").arg(encoder->objectName()));
+    encoder->stop();
+    note(QStringLiteral("scene recording %1 stopped").arg(sceneId));
+}
+
+void MainWindow::stopMontageRecording(bool openEditor)
+{
+    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Montage)];
+    if (list.isEmpty())
+        return;
+    const QList<OutputConfig> stopped = list;
+    list.clear();
+    updateEngineOutputs();
+    stopEncoders(stopped, [this](const QString &s) { note(s); });
+    // The files are written in any case; only the editor start is optional.
+    note(openEditor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
+}
+
+void MainWindow::stopIso()
+{
+    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Iso)];
+    if (list.isEmpty())
+        return;
+    const QList<OutputConfig> stopped = list;
+    list.clear();
+    updateEngineOutputs();
+    stopEncoders(stopped, [this](const QString &s) { note(s); });
+    note(QStringLiteral("iso stopped"));
+    if (!m_closing)
+        updateBusyState();
+}
+
+void MainWindow::updateBusyState()
+{
+    const int encoder = m_mainEncoder->state();
+    const bool now = !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty()
+        || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
+        || (encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed);
+    // The moment the studio stops being busy is stamped too.
+    if (now || m_busy)
+        m_lastBusyMs = QDateTime::currentMSecsSinceEpoch();
+    m_busy = now;
+    if (m_updater)
+        m_updater->setLive(now);
+}
+
+void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)
+{
+    m_sampler = std::move(sampler);
+}
+
+void MainWindow::sampleResources()
+{
+    if (m_resourceWatcher.isRunning() || !m_sampler)
+        return;
+    m_resourceWatcher.setFuture(QtConcurrent::run(m_sampler));
+}

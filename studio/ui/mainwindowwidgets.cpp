@@ -1,0 +1,395 @@
+#include "studio/ui/mainwindow.h"
+
+#include "common/look.h"
+#include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/audiencewindow.h"
+#include "studio/audience/datahub.h"
+#include "studio/audience/socialchatwindow.h"
+#include "studio/captions/captionhub.h"
+#include "studio/captions/captionswindow.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/custompanels.h"
+#include "studio/control/stationswindow.h"
+#include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/diagnostics/statswindow.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/cgwindow.h"
+#include "studio/graphics/introwindow.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/airinfowidget.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/directorwindow.h"
+#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/gfxwindow.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/outputswindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/playoutwindow.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/replaywindow.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/surroundwindow.h"
+#include "studio/ui/videowindow.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A look colour's name, or the dark look's before a look is applied.
+QString look(const QColor &color, const char *dark)
+{
+    return color.isValid() ? color.name() : QString::fromLatin1(dark);
+}
+
+// A tool window that lies this far inside no screen is pulled back.
+constexpr int kOffScreenMarginX = 40;
+constexpr int kOffScreenMarginY = 20;
+
+} // namespace
+
+QWidget *MainWindow::buildControlPanel()
+{
+    QBoxLayout *cardLayout = nullptr;
+    QFrame *card = makeCard(tr("System"), &cardLayout);
+    card->setObjectName(QStringLiteral("control"));
+    card->setMinimumWidth(216);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(3);
+
+    // Rows 0 to 3 are filled in order, the rest have their own cells.
+    auto key = [&](const QString &text, const char *name, const QString &tip, int row, int column, int span,
+                   const std::function<void()> &click) {
+        auto *b = new QPushButton(text, card);
+        if (name)
+            b->setObjectName(QString::fromLatin1(name));
+        if (!tip.isEmpty())
+            b->setToolTip(tip);
+        b->setFixedHeight(34);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        if (click)
+            connect(b, &QPushButton::clicked, this, click);
+        if (row < 0) {
+            const int n = grid->count();
+            row = n / 2;
+            column = n % 2;
+        }
+        grid->addWidget(b, row, column, 1, span);
+        return b;
+    };
+    auto inOrder = [&](const QString &text, const QString &tip, const std::function<void()> &click) {
+        return key(text, nullptr, tip, -1, 0, 1, click);
+    };
+    auto opens = [this](QWidget *window) { return [this, window] { openToolWindow(window); }; };
+
+    inOrder(tr("Settings"), QString(), {});
+    auto *workspace = new QToolButton(card);
+    workspace->setText(tr("Workspace"));
+    workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
+    workspace->setPopupMode(QToolButton::InstantPopup);
+    workspace->setMenu(new QMenu(workspace));
+    workspace->setFixedHeight(34);
+    workspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->addWidget(workspace, 0, 1);
+    if (auto *title = card->findChild<QWidget *>(QStringLiteral("cardTitle"))) {
+        auto *save = new QToolButton(title);
+        save->setObjectName(QStringLiteral("saveStandard"));
+        save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+        save->setFixedSize(26, 18);
+        save->setIconSize(QSize(14, 14));
+        save->setStyleSheet(QStringLiteral("padding: 0px;"));
+        save->setToolTip(tr("Save this window as Standard"));
+        auto *row = new QHBoxLayout(title);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        row->addWidget(save);
+    }
+
+    inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlaysDialog));
+    auto *ticker = new TickerWindow(this);
+    inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"), opens(ticker));
+    inOrder(tr("Audio Console"),
+            tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
+            [this] { m_console->openChannel(QStringLiteral("master")); });
+    for (int number : {2, 3}) {
+        auto *screen = new ExtraScreenWindow(number);
+        if (number == 2)
+            screen->pages()->addTab(new SceneGrid, tr("Scenes"));
+        m_extraScreens.append(screen);
+        QPushButton *b =
+            inOrder(tr("Screen %1").arg(number), tr("Open a separate window that can be moved to another monitor"), {});
+        b->setCheckable(true);
+        m_extraScreenButtons.append(b);
+        connect(b, &QPushButton::toggled, this, [this, screen](bool on) {
+            if (on)
+                openToolWindow(screen);
+            else
+                screen->hide();
+            updateGridScenes();
+            refreshInputs();
+            requestSave();
+        });
+        connect(screen, &ExtraScreenWindow::closed, b, [b] { b->setChecked(false); });
+    }
+    inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
+    m_controlWindow = new ControlWindow(m_database, this);
+    // Recordings without a timecode of their own ask the studio's source.
+    m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
+    key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
+        [this] { m_controlWindow->showPage(0); });
+
+    m_liveWindow = new LiveWindow(this);
+    m_outputWindow = new OutputWindow(m_database, this);
+    connect(m_liveWindow, &LiveWindow::edited, this, [this] {
+        m_liveWindow->settings(m_settings);
+        saveSettings();
+    });
+
+    auto *replay = new ReplayWindow(m_database, m_engine, this);
+    key(tr("Replay"), nullptr, tr("Show a moment of the broadcast again, at full speed or in slow motion"), 4, 0, 1,
+        opens(replay));
+    auto *video = new VideoWindow(m_hub, this);
+    key(tr("Video"), nullptr, tr("Play, pause, stop and repeat the video files of the show"), 4, 1, 1, opens(video));
+    auto *playlist = new PlaylistWindow(m_database, this);
+    key(tr("Playlist"), nullptr, tr("Scenes that go on air one after another by themselves"), 5, 0, 1, opens(playlist));
+    key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1, opens(replay));
+    auto *intro = new IntroWindow(m_database, this);
+    QPushButton *introKey = key(tr("Intro / Outro"), nullptr,
+                                tr("Openings and closings of the show: make them, and play them on air. "
+                                   "Right-click to play one at once."),
+                                6, 0, 1, opens(intro));
+    introKey->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto *titles = new TitlesWindow(this);
+    key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6, 1,
+        1, opens(titles));
+    auto *schedule = new ScheduleWindow(m_database, this);
+    key(tr("Calendar"), nullptr,
+        tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
+        0, 1, opens(schedule));
+    auto *gfx = new GfxWindow(m_database, this);
+    m_gfxWindow = gfx;
+    key(tr("GFX"), nullptr, tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
+        opens(gfx));
+
+    auto *master = new MasterControlWindow(this);
+    new MixerToolsWindow(m_database, this);
+    key(tr("Master control"), "masterControlKey",
+        tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
+           "window"),
+        8, 0, 2, opens(master));
+    auto *cg = new CgWindow(m_database, this);
+    key(tr("CG"), "cgKey",
+        tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
+           "over Program"),
+        9, 0, 1, opens(cg));
+    auto *playout = new PlayoutWindow(m_database, m_database->folder(), this);
+    key(tr("Playout"), "playoutKey", tr("Clips on air by the clock: a library, a rundown in blocks and instant clips"),
+        9, 1, 1, opens(playout));
+    auto *stats = new StatsWindow(this);
+    auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);
+    key(tr("Monitoring"), "statsKey",
+        tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
+           "logs, statistics and a check of the studio"),
+        10, 0, 1, opens(diagnostics));
+    auto *stations = new StationsWindow(m_controlWindow, this);
+    QPushButton *stationsKey = key(tr("Stations"), "stationsKey",
+                                   tr("Several operators on the local network: who works where, locking, and lines "
+                                      "to each station"),
+                                   10, 1, 1, {});
+    connect(stationsKey, &QPushButton::clicked, this, [this, stations, stationsKey] {
+        openToolWindow(stations);
+        setLit(stationsKey, false);
+    });
+
+    auto *data = new DataHub(m_database, this);
+    auto *audience = new AudienceHub(m_database, this);
+    audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
+    m_audienceHub = audience;
+    auto *captionHub = new CaptionHub(m_database, m_audio, this);
+    auto *captions = new CaptionsWindow(captionHub, this);
+    auto *audienceWindow = new AudienceWindow(data, audience, this);
+    key(tr("Captions"), "captionsKey",
+        tr("Captions and languages: live captions typed or from speech, live translation, subtitle files, YouTube "
+           "closed captions, the transcript and audio languages"),
+        11, 0, 1, opens(captions));
+    key(tr("Audience"), "audienceKey",
+        tr("Live data for the graphics (news feeds, weather, sports, newsroom, any JSON or table), viewers' comments, "
+           "live polls, QR codes and HTML widgets"),
+        11, 1, 1, opens(audienceWindow));
+    key(tr("Record for montage"), "editorRecKey",
+        tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
+           "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
+        12, 0, 1, [this] {
+            if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
+                stopMontageRecording(true);
+        });
+    auto *iso = new IsoWindow(m_database, this);
+    key(tr("JORV ISO"), "isoKey",
+        tr("Records the air, every camera clean, the scenes you choose and each sound channel at once, all with one "
+           "timecode, and the list of the cuts, so the whole programme can be cut again afterwards"),
+        12, 1, 1, opens(iso));
+    new SurroundWindow(m_database, m_audio, this);
+    auto *director = new DirectorWindow(m_database, this);
+    QPushButton *directorOnOff = key(QString(), "directorOnOff",
+                                     tr("Turns JORV AI Director on or off. On, it goes back to the mode used last: "
+                                        "Suggest or Auto."),
+                                     16, 0, 1, {});
+    directorOnOff->setCheckable(true);
+    key(tr("JORV AI Director"), "directorKey",
+        tr("Chooses the camera of whoever speaks: into Preview, or on air by itself"), 16, 1, 1, opens(director));
+    QPushButton *aiAudio = key(QString(), "aiAudioKey",
+                               tr("JORV AI Audio on every microphone: tells speech from noise and coughs, brings every "
+                                  "voice slowly to one level, lowers the room noise in the pauses and keeps the peaks "
+                                  "under -1 dB. It shows who speaks."),
+                               17, 0, 2, {});
+    aiAudio->setCheckable(true);
+    auto *panels = new CustomPanels(this);
+    key(tr("My panels"), "panelsKey",
+        tr("Your own panels of large keys: each key runs one command, and a panel can stand in its own window on any "
+           "screen or touchscreen"),
+        13, 0, 1, [panels] { panels->newPanel(); });
+    m_customPanels = panels;
+    key(tr("Work area"), "workspaceKey",
+        tr("A window of panels for another monitor: web pages, players, RTSP, SRT and NDI viewers, the multiviewer, "
+           "waveform and vectorscope, the prompter, the remote, the dashboard, charts, studio windows and other "
+           "programs (Ctrl+Shift+W)"),
+        19, 0, 2, [this] {
+            if (m_workspaceWindow)
+                openToolWindow(m_workspaceWindow);
+        });
+    auto *chat = new SocialChatWindow(audience, m_database, this);
+    key(tr("Social Chat"), "socialChatKey",
+        tr("JORV Social Chat: YouTube, Twitch, Kick and audience page comments in one list, on the video with one key"),
+        20, 0, 2, opens(chat));
+    auto *newsroom = new NewsroomWindow(m_database, this);
+    key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
+
+    for (int i = 0; i < grid->count(); ++i) {
+        QWidget *w = grid->itemAt(i)->widget();
+        w->setMinimumHeight(24);
+        w->setMaximumHeight(34);
+        w->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    cardLayout->addLayout(grid);
+    cardLayout->addStretch(1);
+    cardLayout->addWidget(new AirInfoWidget);
+    return card;
+}
+
+QWidget *MainWindow::buildMonitors()
+{
+    auto *monitors = makeSplitter(Qt::Horizontal, QStringLiteral("monitors5"));
+    m_previewMonitor = new PreviewWidget;
+    m_previewMonitor->setObjectName(QStringLiteral("previewMonitor"));
+    m_programMonitor = new PreviewWidget;
+    m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
+    monitors->addWidget(m_previewMonitor);
+    monitors->addWidget(m_programMonitor);
+    return monitors;
+}
+
+void MainWindow::openToolWindow(QWidget *window)
+{
+    if (!window)
+        return;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    const QRect frame =
+        window->frameGeometry().adjusted(kOffScreenMarginX, kOffScreenMarginY, -kOffScreenMarginX, -kOffScreenMarginY);
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || frame.intersects(screen->availableGeometry());
+    if (!onScreen) {
+        QRect g = window->frameGeometry();
+        g.moveCenter(frameGeometry().center());
+        window->move(g.topLeft());
+    }
+    window->raise();
+    window->activateWindow();
+}
+
+void MainWindow::showLiveWindow(int destination)
+{
+    m_liveWindow->setSettings(m_settings);
+    if (destination >= 0)
+        m_liveWindow->selectDestination(destination);
+    openToolWindow(m_liveWindow);
+}
+
+void MainWindow::showOutputWindow()
+{
+    QList<SceneChoice> choices;
+    for (const Scene &s : std::as_const(m_scenes))
+        choices.append({qint32(s.id), s.name});
+    m_outputWindow->setScenes(choices);
+    openToolWindow(m_outputWindow);
+}
+
+bool MainWindow::confirmDelete(QWidget *parent, const QString &title, const QString &question)
+{
+    QDialog dialog(parent, Qt::Dialog | Qt::FramelessWindowHint);
+    dialog.setObjectName(QStringLiteral("deleteQuestion"));
+    dialog.setModal(true);
+    const QColor red(0xe8, 0x20, 0x2e);
+    dialog.setStyleSheet(
+        QStringLiteral("QDialog#deleteQuestion { background: %1; border: 1px solid %2; border-top: 3px solid %3; }"
+                       "QLabel#deleteTitle { color: %3; }QLabel#deleteText { color: %4; }"
+                       "QPushButton { min-width: 110px; min-height: 32px; border-radius: 4px; padding: 0 14px; }"
+                       "QPushButton#deleteYes { background: %3; color: white; border: none; font-weight: 600; }"
+                       "QPushButton#deleteYes:hover { background: %5; }"
+                       "QPushButton#deleteNo { background: %6; color: %4; border: 1px solid %2; }"
+                       "QPushButton#deleteNo:hover { border-color: %7; }")
+            .arg(QColor(0x0d, 0x0d, 0x0f).name(), look(LookColors::line, "#46464c"), red.name(),
+                 look(LookColors::text, "#eeece7"), red.lighter(120).name(), look(LookColors::raised, "#28282c"),
+                 look(LookColors::muted, "#929298")));
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(22, 16, 22, 18);
+    layout->setSpacing(12);
+    auto *titleLabel = new QLabel(title.toUpper(), &dialog);
+    titleLabel->setObjectName(QStringLiteral("deleteTitle"));
+    titleLabel->setFont(uiFont(12, 700, 1.5));
+    auto *text = new QLabel(question, &dialog);
+    text->setObjectName(QStringLiteral("deleteText"));
+    text->setWordWrap(true);
+    text->setFont(uiFont(15, 500));
+    text->setMinimumWidth(380);
+    auto *no = new QPushButton(QCoreApplication::translate("MainWindow", "Cancel"), &dialog);
+    no->setObjectName(QStringLiteral("deleteNo"));
+    no->setAutoDefault(false);
+    auto *yes = new QPushButton(QCoreApplication::translate("MainWindow", "Delete"), &dialog);
+    yes->setObjectName(QStringLiteral("deleteYes"));
+    yes->setDefault(true);
+    QObject::connect(no, &QPushButton::clicked, &dialog, &QDialog::reject);
+    QObject::connect(yes, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(no);
+    row->addWidget(yes);
+    layout->addWidget(titleLabel);
+    layout->addWidget(text);
+    layout->addSpacing(4);
+    layout->addLayout(row);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,7 @@
+#include "studio/ui/scenegrid.h"
+
+SceneGrid::SceneGrid()
+    : QWidget(nullptr)
+{
+    setObjectName(QStringLiteral("sceneGrid"));
+}

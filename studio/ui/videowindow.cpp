@@ -1,0 +1,9 @@
+#include "studio/ui/videowindow.h"
+
+VideoWindow::VideoWindow(CaptureHub *, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("videowindow"));
+    setWindowTitle(tr("Video"));
+    resize(720, 480);
+}

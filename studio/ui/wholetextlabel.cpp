@@ -1,0 +1,14 @@
+#include "studio/ui/wholetextlabel.h"
+
+#include <QFontMetrics>
+
+bool WholeTextLabel::textFits() const
+{
+    return QFontMetrics(font()).horizontalAdvance(text()) <= contentsRect().width();
+}
+
+void WholeTextLabel::paintEvent(QPaintEvent *event)
+{
+    if (textFits())
+        QLabel::paintEvent(event);
+}

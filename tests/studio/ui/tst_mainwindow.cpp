@@ -1,0 +1,665 @@
+// The main window built offscreen on a private data folder: construction,
+// the stored settings it reads and writes, and the delayed save.
+#include "studio/app/database.h"
+#include "studio/app/eventlog.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/outputswindow.h"
+#include "studio/ui/previewwidget.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    Studio() { QVERIFY(db.open(dir.path(), nullptr)); }
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db); }
+};
+
+QString text(const QJsonValue &v)
+{
+    return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshFolder();
+    void canvasFromHeight_data();
+    void canvasFromHeight();
+    void playOnceSet_data();
+    void playOnceSet();
+    void freshSettings();
+    void oldDestinationMigrates_data();
+    void oldDestinationMigrates();
+    void recordMigrationRunsOnce();
+    void storedValuesLoad_data();
+    void storedValuesLoad();
+    void everyKeyRoundTrips();
+    void windowKeysLoad();
+    void burstGivesOneSave();
+    void saveWritesChangedKeysOnly();
+    void deleteConfirmation_data();
+    void deleteConfirmation();
+    void offScreenToolWindowComesBack();
+    void captureErrorLoggedOnce();
+    void extraScreensReopen();
+    void savedSplittersComeBack();
+    void controlPanelKeys();
+    void liveWindowGetsTheRecord();
+};
+
+void TestMainWindow::freshFolder()
+{
+    Studio s;
+    auto w = s.window();
+    QCOMPARE(w->engine()->canvas(), QSize(1920, 1080));
+    QCOMPARE(w->engine()->broadcastRate(), 30);
+    QVERIFY(w->engine()->isRunning());
+    QVERIFY(!w->sceneSender()->isEnabled());
+    QVERIFY(w->hub()->playOnceIds().isEmpty());
+    QCOMPARE(w->windowTitle(), QStringLiteral("JORV Tremola 0.1.200"));
+    QCOMPARE(w->minimumSize(), QSize(1024, 640));
+    w->show();
+    w->resize(600, 400);
+    QVERIFY(w->width() >= 1024 && w->height() >= 640);
+    for (const char *name : {"bottom4", "sections5", "work1", "inner1", "monitors5"})
+        QVERIFY2(w->splitter(QString::fromLatin1(name)), name);
+    for (const char *name : {"bank", "keys", "scenes", "mixer"})
+        QVERIFY2(w->findChild<QWidget *>(QString::fromLatin1(name)), name);
+    // The Qt children come in ownership order: audio, hub, main encoder, engine.
+    const QObjectList kids = w->children();
+    const qsizetype audio = kids.indexOf(reinterpret_cast<QObject *>(w->audio()));
+    const qsizetype hub = kids.indexOf(w->hub());
+    const qsizetype encoder = kids.indexOf(reinterpret_cast<QObject *>(w->mainEncoder()));
+    const qsizetype engine = kids.indexOf(w->engine());
+    QVERIFY(audio >= 0 && audio < hub && hub < encoder && encoder < engine);
+}
+
+void TestMainWindow::canvasFromHeight_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<QSize>("canvas");
+    QTest::newRow("720") << 720 << 25 << QSize(1280, 720);
+    QTest::newRow("1000 rounds down") << 1000 << 25 << QSize(1777, 1000);
+}
+
+void TestMainWindow::canvasFromHeight()
+{
+    QFETCH(int, height);
+    QFETCH(int, fps);
+    QFETCH(QSize, canvas);
+    Studio s;
+    s.db.setSetting(QStringLiteral("output/height"), height);
+    s.db.setSetting(QStringLiteral("output/fps"), fps);
+    auto w = s.window();
+    QCOMPARE(w->engine()->canvas(), canvas);
+    QCOMPARE(w->engine()->broadcastRate(), fps);
+    QCOMPARE(w->sceneSender()->size(), canvas);
+    QCOMPARE(w->sceneSender()->frameRate(), fps);
+}
+
+void TestMainWindow::playOnceSet_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("array") << R"(["video:/a.mp4","camera:1"])" << QStringList{"video:/a.mp4", "camera:1"};
+    QTest::newRow("object") << R"({"video:/a.mp4":true})" << QStringList{};
+    QTest::newRow("text") << "video:/a.mp4" << QStringList{};
+}
+
+void TestMainWindow::playOnceSet()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, ids);
+    Studio s;
+    s.db.setSetting(QStringLiteral("video/once"), stored);
+    auto w = s.window();
+    QCOMPARE(w->hub()->playOnceIds(), QSet<QString>(ids.begin(), ids.end()));
+}
+
+void TestMainWindow::freshSettings()
+{
+    Studio s;
+    auto w = s.window();
+    const BroadcastSettings &b = w->settings();
+    QCOMPARE(b.destinations[0].platform, 0);
+    QVERIFY(b.destinations[0].enabled);
+    QVERIFY(b.destinations[0].url.isEmpty() && b.destinations[0].key.isEmpty());
+    QCOMPARE(b.destinations[1].platform, 1);
+    QVERIFY(!b.destinations[1].enabled);
+    QVERIFY(b.recordFolder.endsWith(QStringLiteral("/JORV Tremola")));
+    QCOMPARE(w->videoLayout(), 0);
+    QCOMPARE(w->layoutPlaces(3), VideoLayout::kIdentityPlaces);
+    QCOMPARE(w->stinger(0), QStringLiteral("builtin:0"));
+    QCOMPARE(w->stinger(1), QStringLiteral("builtin:2"));
+    const AudioFxSettings master = w->channelFx().value(QStringLiteral("master"));
+    QVERIFY(master.on && master.limiter);
+    QCOMPARE(master.autoLevel, 100);
+    QCOMPARE(master.ratio, 3);
+    QCOMPARE(master.gate, -80);
+}
+
+void TestMainWindow::oldDestinationMigrates_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<int>("firstPlatform");
+    QTest::addColumn<QString>("firstUrl");
+    QTest::addColumn<QString>("firstKey");
+    QTest::addColumn<QString>("customUrl");
+    QTest::newRow("custom server") << "rtmp://example.net/live" << 1 << 1 << "rtmp://example.net/live"
+                                   << "abc"
+                                   << "rtmp://example.net/live";
+    QTest::newRow("youtube address") << "rtmp://a.rtmp.youtube.com/live2" << 0 << 0 << ""
+                                     << "abc"
+                                     << "";
+}
+
+void TestMainWindow::oldDestinationMigrates()
+{
+    QFETCH(QString, url);
+    QFETCH(int, platform);
+    QFETCH(int, firstPlatform);
+    QFETCH(QString, firstUrl);
+    QFETCH(QString, firstKey);
+    QFETCH(QString, customUrl);
+    Studio s;
+    s.db.setSetting(QStringLiteral("output/url"), url);
+    s.db.setSetting(QStringLiteral("output/key"), QStringLiteral("abc"));
+    s.db.setSetting(QStringLiteral("output/platform"), platform);
+    auto w = s.window();
+    const LiveDestination &first = w->settings().destinations[0];
+    QVERIFY(first.enabled);
+    QCOMPARE(first.platform, firstPlatform);
+    QCOMPARE(first.url, firstUrl);
+    QCOMPARE(first.key, firstKey);
+    const LiveDestination &custom = firstPlatform == 1 ? first : w->settings().destinations[1];
+    QCOMPARE(custom.url, customUrl);
+}
+
+void TestMainWindow::recordMigrationRunsOnce()
+{
+    Studio s;
+    {
+        auto w = s.window();
+    }
+    QCOMPARE(s.db.setting(QStringLiteral("record/whatVersion")).toInt(), 1);
+    QCOMPARE(s.db.setting(QStringLiteral("record/soundVersion")).toInt(), 2);
+    QCOMPARE(s.db.setting(QStringLiteral("record/program")).toBool(), true);
+    QCOMPARE(s.db.setting(QStringLiteral("record/preview")).toBool(), false);
+    // The operator's later choice survives the next start.
+    s.db.setSetting(QStringLiteral("record/program"), false);
+    s.db.setSetting(QStringLiteral("record/sceneSound"), 2);
+    auto w = s.window();
+    QCOMPARE(w->settings().recordProgram, false);
+    QCOMPARE(w->settings().recordSceneSound, 2);
+}
+
+void TestMainWindow::storedValuesLoad_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("places repeated") << "layout/places3"
+                                     << "2,2,1,0"
+                                     << "0,1,2,3";
+    QTest::newRow("places three parts") << "layout/places3"
+                                        << "2,1,0"
+                                        << "0,1,2,3";
+    QTest::newRow("places clamped") << "layout/places3"
+                                    << "5,-1,2,1"
+                                    << "3,0,2,1";
+    QTest::newRow("layout above") << "layout/video"
+                                  << "20"
+                                  << "13";
+    QTest::newRow("layout below") << "layout/video"
+                                  << "-4"
+                                  << "0";
+    QTest::newRow("stinger file") << "transition/stinger1"
+                                  << "/videos/wipe.mov"
+                                  << "builtin:0";
+    QTest::newRow("stinger builtin") << "transition/stinger2"
+                                     << "builtin:4"
+                                     << "builtin:4";
+    QTest::newRow("ten destinations") << "output/destinations"
+                                      << "10"
+                                      << "8";
+    QTest::newRow("scene formats follow") << "record/format"
+                                          << "mkv"
+                                          << "mkv";
+}
+
+void TestMainWindow::storedValuesLoad()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    Studio s;
+    if (key == QLatin1String("output/destinations")) {
+        QJsonArray many;
+        for (int i = 0; i < stored.toInt(); ++i)
+            many.append(QJsonObject{{"enabled", true}, {"platform", 5}, {"url", QStringLiteral("rtmp://h/%1").arg(i)}});
+        s.db.setSetting(key, QJsonDocument(many).toJson(QJsonDocument::Compact));
+    } else {
+        s.db.setSetting(key, stored);
+    }
+    auto w = s.window();
+    QString got;
+    if (key.startsWith(QLatin1String("layout/places"))) {
+        const VideoLayout::Places p = w->layoutPlaces(3);
+        got = QStringLiteral("%1,%2,%3,%4").arg(p[0]).arg(p[1]).arg(p[2]).arg(p[3]);
+    } else if (key == QLatin1String("layout/video")) {
+        got = QString::number(w->videoLayout());
+    } else if (key.startsWith(QLatin1String("transition/stinger"))) {
+        got = w->stinger(key.endsWith(QLatin1Char('1')) ? 0 : 1);
+    } else if (key == QLatin1String("output/destinations")) {
+        int n = 0;
+        for (const LiveDestination &d : w->settings().destinations)
+            n += d.platform == 5 ? 1 : 0;
+        got = QString::number(n);
+        QCOMPARE(w->settings().destinations[7].url, QStringLiteral("rtmp://h/7"));
+    } else {
+        got = w->settings().sceneRecFormat;
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestMainWindow::everyKeyRoundTrips()
+{
+    Studio s;
+    BroadcastSettings b;
+    {
+        auto w = s.window();
+        b = w->settings();
+        b.destinations[2].enabled = true;
+        b.destinations[2].key = QStringLiteral("secret-key");
+        b.destinations[2].fg = 1234567890123;
+        b.profiles.append({QStringLiteral("Evening"), QJsonArray{QJsonObject{{"key", "k2"}, {"url", "rtmp://x"}}}});
+        b.height = 720;
+        b.fps = 50;
+        b.kbps = 4500;
+        b.audioKbps = 128;
+        b.adaptive = false;
+        b.encoder = QStringLiteral("libx264");
+        b.reconnect = false;
+        b.language = QStringLiteral("hy");
+        b.theme = QStringLiteral("light");
+        b.touch = true;
+        b.shortcuts = {{QStringLiteral("take"), QStringLiteral("Space")},
+                       {QStringLiteral("cut"), QStringLiteral("Return")}};
+        b.micOn = true;
+        b.micDevice = QStringLiteral("mic-1");
+        b.headphones = QStringLiteral("phones");
+        b.recordFolder = QStringLiteral("/rec");
+        b.recordFormat = QStringLiteral("mkv");
+        b.recordHeight = 720;
+        b.recordKbps = 9000;
+        b.recordProgram = false;
+        b.recordPreview = true;
+        b.recordScenes = {3, 9};
+        b.recordSceneSound = 2;
+        b.recordPreviewSound = 2;
+        b.recordAudioKbps = 256;
+        b.recordMultitrack = true;
+        b.sceneRecFolder = QStringLiteral("/scenes");
+        b.sceneRecFormat = QStringLiteral("mov");
+        b.sceneRecHeight = 540;
+        b.sceneRecKbps = 7000;
+        b.sceneRecSound = 2;
+        b.clockOnAir = true;
+        b.clockCorner = 3;
+        b.clockSeconds = true;
+        b.clockDate = true;
+        b.clockSize = 9;
+        w->setSettings(b);
+        w->setChannelGain(QStringLiteral("input:1"), -3.5, true);
+        w->saveSettings();
+    }
+    // "fg" is text, the shortcuts come out sorted by command.
+    const QJsonArray stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("output/destinations")).toByteArray()).array();
+    QCOMPARE(stored.size(), 8);
+    QCOMPARE(stored[2].toObject().value("fg"), QJsonValue(QStringLiteral("1234567890123")));
+    QVERIFY(stored[2].toObject().value("key").toString() != QStringLiteral("secret-key"));
+    QCOMPARE(s.db.setting(QStringLiteral("ui/shortcuts")).toString(),
+             QStringLiteral(R"({"cut":"Return","take":"Space"})"));
+    auto w = s.window();
+    const BroadcastSettings &a = w->settings();
+    QVERIFY(a.destinations == b.destinations);
+    QCOMPARE(a.profiles.size(), 1);
+    QCOMPARE(a.profiles[0].name, QStringLiteral("Evening"));
+    QCOMPARE(text(a.profiles[0].destinations), text(b.profiles[0].destinations));
+    QCOMPARE(a.height, 720);
+    QCOMPARE(a.fps, 50);
+    QCOMPARE(a.kbps, 4500);
+    QCOMPARE(a.audioKbps, 128);
+    QCOMPARE(a.adaptive, false);
+    QCOMPARE(a.encoder, b.encoder);
+    QCOMPARE(a.reconnect, false);
+    QCOMPARE(a.language, b.language);
+    QCOMPARE(a.theme, b.theme);
+    QCOMPARE(a.touch, true);
+    QCOMPARE(a.shortcuts, b.shortcuts);
+    QCOMPARE(a.micOn, true);
+    QCOMPARE(a.micDevice, b.micDevice);
+    QCOMPARE(a.headphones, b.headphones);
+    QCOMPARE(a.recordFolder, b.recordFolder);
+    QCOMPARE(a.recordFormat, b.recordFormat);
+    QCOMPARE(a.recordHeight, 720);
+    QCOMPARE(a.recordKbps, 9000);
+    QCOMPARE(a.recordProgram, false);
+    QCOMPARE(a.recordPreview, true);
+    QCOMPARE(a.recordScenes, b.recordScenes);
+    QCOMPARE(a.recordSceneSound, 2);
+    QCOMPARE(a.recordPreviewSound, 2);
+    QCOMPARE(a.recordAudioKbps, 256);
+    QCOMPARE(a.recordMultitrack, true);
+    QCOMPARE(a.sceneRecFolder, b.sceneRecFolder);
+    QCOMPARE(a.sceneRecFormat, b.sceneRecFormat);
+    QCOMPARE(a.sceneRecHeight, 540);
+    QCOMPARE(a.sceneRecKbps, 7000);
+    QCOMPARE(a.sceneRecSound, 2);
+    QCOMPARE(a.clockOnAir, true);
+    QCOMPARE(a.clockCorner, 3);
+    QCOMPARE(a.clockSeconds, true);
+    QCOMPARE(a.clockDate, true);
+    QCOMPARE(a.clockSize, 9);
+    QCOMPARE(w->channelGains().value(QStringLiteral("input:1")), (MainWindow::ChannelState{-3.5, true}));
+    QCOMPARE(w->engine()->canvas(), QSize(1280, 720));
+}
+
+void TestMainWindow::windowKeysLoad()
+{
+    Studio s;
+    s.db.setSetting(QStringLiteral("audio/fx"), QStringLiteral(R"({"input:1":{"gate":-20}})"));
+    s.db.setSetting(QStringLiteral("audio/routes"), QStringLiteral(R"({"input:1":3,"input:2":"x"})"));
+    s.db.setSetting(QStringLiteral("overlay/sources"),
+                    QStringLiteral(
+                        R"([{"kind":3,"name":"Logo","x":0.8,"y":0.05,"w":0.1,"h":0.1,"path":"/logo.png"}])"));
+    s.db.setSetting(QStringLiteral("layout/backgroundVideoColor"), QStringLiteral("not a colour"));
+    QJsonArray videos;
+    for (int i = 0; i < 4; ++i)
+        videos.append(QJsonArray{0, 0, 0.5, 0, 0.5, 0.5, 0, 0.5});
+    const QJsonObject shape{{"videos", videos}, {"order", QJsonArray{0, 1, 2, 3}}, {"count", 2}};
+    s.db.setSetting(QStringLiteral("layout/shapes"),
+                    QString::fromUtf8(QJsonDocument(QJsonObject{{"0", shape}, {"5", shape}, {"14", shape}})
+                                          .toJson(QJsonDocument::Compact)));
+    s.db.setSetting(QStringLiteral("transition/fadeMs"), 1500);
+    s.db.setSetting(QStringLiteral("transition/libraryMs2"), 800);
+    s.db.setSetting(QStringLiteral("transition/style3"), 4);
+    s.db.setSetting(QStringLiteral("transition/stinger2"), QStringLiteral("builtin:3"));
+    {
+        auto w = s.window();
+        const AudioFxSettings fx = w->channelFx().value(QStringLiteral("input:1"));
+        QCOMPARE(fx.gate, -20);
+        QCOMPARE(fx.ratio, 3);
+        QCOMPARE(fx.amount, 100);
+        QVERIFY(w->channelFx().value(QStringLiteral("master")).on);
+        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:1")), 3);
+        QCOMPARE(w->audioRoutes().value(QStringLiteral("input:2")), 1);
+        QCOMPARE(w->overlaySources().size(), 1);
+        QCOMPARE(w->overlaySources()[0].rect, QRectF(0.8, 0.05, 0.1, 0.1));
+        QCOMPARE(w->layoutBackgroundVideoColor(), QColor(30, 90, 216));
+        int custom = 0;
+        for (int k = 0; k < VideoLayout::kKeys; ++k)
+            custom += w->layoutShapes().shapes[size_t(k)].has_value() ? 1 : 0;
+        QCOMPARE(custom, 1);
+        QVERIFY(w->layoutShapes().shapes[5].has_value());
+        w->setChannelGain(QStringLiteral("master"), -2, false);
+        w->saveSettings();
+    }
+    // The transition keys the window stores come back as they were.
+    QCOMPARE(s.db.setting(QStringLiteral("transition/fadeMs")).toInt(), 1500);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/libraryMs2")).toInt(), 800);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/style3")).toInt(), 4);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/moveMs")).toInt(), 1000);
+    QCOMPARE(s.db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:3"));
+    auto w = s.window();
+    QCOMPARE(w->stinger(1), QStringLiteral("builtin:3"));
+}
+
+void TestMainWindow::burstGivesOneSave()
+{
+    Studio s;
+    auto w = s.window();
+    const int before = w->saveCount();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    for (int i = 0; i < 5; ++i) {
+        w->setChannelGain(QStringLiteral("master"), -1.0 * i, false);
+        last = clock.elapsed();
+        QTest::qWait(100);
+    }
+    QCOMPARE(w->saveCount(), before);
+    QTRY_COMPARE_WITH_TIMEOUT(w->saveCount(), before + 1, 2000);
+    const qint64 at = clock.elapsed();
+    QVERIFY2(at - last >= MainWindow::kSaveDelayMs - 20, qPrintable(QString::number(at - last)));
+    QVERIFY(w->lastSettingsSave().transaction); // state and settings in one
+    QTest::qWait(600);
+    QCOMPARE(w->saveCount(), before + 1);
+    const QJsonObject channels =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("audio/channels")).toByteArray()).object();
+    QCOMPARE(channels.value("master").toObject().value("gain").toDouble(), -4.0);
+}
+
+void TestMainWindow::saveWritesChangedKeysOnly()
+{
+    Studio s;
+    auto w = s.window();
+    w->saveSettings(); // a fresh studio stores its whole record once
+    QVERIFY(w->lastSettingsSave().written > 0);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 0);
+    BroadcastSettings b = w->settings();
+    b.kbps = 4000;
+    b.clockOnAir = true;
+    w->setSettings(b);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 2);
+    QVERIFY(w->lastSettingsSave().transaction);
+    QCOMPARE(s.db.setting(QStringLiteral("output/kbps")).toInt(), 4000);
+    // A stream key is stored protected, with a new nonce each time; an
+    // unchanged one is still not written again.
+    b.destinations[0].key = QStringLiteral("live-key");
+    w->setSettings(b);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 1);
+    w->saveSettings();
+    QCOMPARE(w->lastSettingsSave().written, 0);
+    // A new window learns what is stored and writes nothing.
+    w.reset();
+    auto again = s.window();
+    again->saveSettings();
+    QCOMPARE(again->lastSettingsSave().written, 0);
+}
+
+void TestMainWindow::deleteConfirmation_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("escape cancels") << int(Qt::Key_Escape) << false;
+    QTest::newRow("enter deletes") << int(Qt::Key_Return) << true;
+}
+
+void TestMainWindow::deleteConfirmation()
+{
+    QFETCH(int, key);
+    QFETCH(bool, deleted);
+    QWidget parent;
+    QString title;
+    QTimer::singleShot(100, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->objectName(), QStringLiteral("deleteQuestion"));
+        title = dialog->findChild<QLabel *>(QStringLiteral("deleteTitle"))->text();
+        QVERIFY(dialog->styleSheet().contains(QStringLiteral("border-top: 3px solid #e8202e")));
+        QVERIFY(!dialog->styleSheet().contains(QStringLiteral("%")));
+        QTest::keyClick(dialog, Qt::Key(key));
+    });
+    QCOMPARE(MainWindow::confirmDelete(&parent, QStringLiteral("Delete scenes"), QStringLiteral("Delete 2 scenes?")),
+             deleted);
+    QCOMPARE(title, QStringLiteral("DELETE SCENES"));
+}
+
+void TestMainWindow::offScreenToolWindowComesBack()
+{
+    Studio s;
+    auto w = s.window();
+    w->move(100, 100);
+    w->show();
+    QWidget tool(w.get(), Qt::Window);
+    tool.resize(300, 200);
+    tool.move(-20000, -20000);
+    w->openToolWindow(&tool);
+    QVERIFY(tool.isVisible());
+    QVERIFY((tool.frameGeometry().center() - w->frameGeometry().center()).manhattanLength() <= 2);
+    // One that overlaps a screen by more than the margins stays where it is.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    tool.move(screen.right() - 100, screen.top() + 10);
+    const QPoint kept = tool.pos();
+    w->openToolWindow(&tool);
+    QCOMPARE(tool.pos(), kept);
+}
+
+void TestMainWindow::captureErrorLoggedOnce()
+{
+    Studio s;
+    auto w = s.window();
+    int logged = 0;
+    connect(EventLog::instance(), &EventLog::eventAdded, w.get(), [&logged](const EventLog::Entry &e) {
+        if (e.area == QLatin1String("input") && e.text == QLatin1String("Camera 2 stopped"))
+            ++logged;
+    });
+    emit w->hub()->captureError(QStringLiteral("Camera 2 stopped"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Camera 2 stopped"));
+    w->statusBar()->clearMessage();
+    emit w->hub()->captureError(QStringLiteral("Camera 2 stopped"));
+    QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Camera 2 stopped"));
+    QTRY_COMPARE(logged, 1);
+    QTest::qWait(200);
+    QCOMPARE(logged, 1);
+}
+
+void TestMainWindow::extraScreensReopen()
+{
+    Studio s;
+    {
+        auto w = s.window();
+        QCOMPARE(w->extraScreens().size(), 2);
+        auto *key = w->findChild<QPushButton *>(QString(), Qt::FindChildrenRecursively);
+        QVERIFY(key);
+        QPushButton *screen3 = nullptr;
+        for (QPushButton *b : w->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("Screen 3"))
+                screen3 = b;
+        QVERIFY(screen3 && screen3->isCheckable());
+        screen3->click();
+        QVERIFY(w->extraScreens().at(1)->isVisible());
+        w->saveState();
+    }
+    QCOMPARE(s.db.setting(QStringLiteral("layout/screen3Open")).toBool(), true);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/screen2Open")).toBool(), false);
+    auto w = s.window();
+    QVERIFY(!w->extraScreens().at(1)->isVisible());
+    w->show();
+    w->restoreWorkspaceWindows();
+    QVERIFY(w->extraScreens().at(1)->isVisible());
+    QVERIFY(!w->extraScreens().at(0)->isVisible());
+}
+
+void TestMainWindow::savedSplittersComeBack()
+{
+    Studio s;
+    QList<int> sizes;
+    {
+        auto w = s.window();
+        w->show();
+        QSplitter *bottom = w->splitter(QStringLiteral("bottom4"));
+        bottom->setSizes({300, 900});
+        sizes = bottom->sizes();
+        w->saveState();
+    }
+    auto w = s.window();
+    w->show();
+    QTest::qWait(MainWindow::kStandardLayoutMs + 100);
+    QCOMPARE(w->splitter(QStringLiteral("bottom4"))->sizes(), sizes);
+}
+
+void TestMainWindow::controlPanelKeys()
+{
+    Studio s;
+    auto w = s.window();
+    w->show();
+    auto *card = w->findChild<QWidget *>(QStringLiteral("control"));
+    QVERIFY(card);
+    auto *grid = card->findChild<QGridLayout *>();
+    QVERIFY(grid);
+    QSet<QPair<int, int>> cells;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rows, columns;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        for (int c = column; c < column + columns; ++c) {
+            QVERIFY2(!cells.contains({row, c}), qPrintable(QStringLiteral("%1,%2").arg(row).arg(c)));
+            cells.insert({row, c});
+        }
+        QVERIFY(grid->itemAt(i)->widget()->maximumHeight() <= 34);
+    }
+    for (const char *name : {"masterControlKey", "cgKey", "playoutKey", "statsKey", "stationsKey", "captionsKey",
+                             "audienceKey", "editorRecKey", "isoKey", "panelsKey", "directorOnOff", "directorKey",
+                             "aiAudioKey", "workspaceKey", "socialChatKey"})
+        QVERIFY2(card->findChild<QPushButton *>(QString::fromLatin1(name)), name);
+    card->findChild<QPushButton *>(QStringLiteral("masterControlKey"))->click();
+    auto *master = w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow"));
+    QVERIFY(master && master->isVisible());
+    // A tool window only hides when it is closed, and comes back the same.
+    master->close();
+    QVERIFY(!master->isVisible());
+    QCOMPARE(w->findChild<QWidget *>(QStringLiteral("mastercontrolwindow")), master);
+}
+
+void TestMainWindow::liveWindowGetsTheRecord()
+{
+    Studio s;
+    auto w = s.window();
+    BroadcastSettings b = w->settings();
+    b.destinations[3].url = QStringLiteral("rtmp://example.net/four");
+    w->setSettings(b);
+    w->showLiveWindow(3);
+    QVERIFY(w->liveWindow()->isVisible());
+    BroadcastSettings shown;
+    w->liveWindow()->settings(shown);
+    QCOMPARE(shown.destinations[3].url, QStringLiteral("rtmp://example.net/four"));
+    w->showOutputWindow();
+    QVERIFY(w->outputWindow()->isVisible());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

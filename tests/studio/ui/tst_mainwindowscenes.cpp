@@ -1,0 +1,373 @@
+// The main window's scene state: which scene is where, and which inputs
+// the capture hub keeps open for them.
+#include "studio/app/database.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/previewwidget.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Source source(SourceKind kind, const QString &path, bool visible = true)
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = path;
+    s.path = path;
+    s.visible = visible;
+    s.rect = QRectF(0.1, 0.1, 0.5, 0.5);
+    return s;
+}
+
+QString cameraId(int n)
+{
+    return sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam%1").arg(n));
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QList<qint64> ids;
+    // Scenes "S1".."Sn", each with its own camera "camN".
+    explicit Studio(int scenes)
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        for (int i = 1; i <= scenes; ++i) {
+            ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+            db.addSource(ids.last(), source(SourceKind::Camera, QStringLiteral("cam%1").arg(i)));
+        }
+    }
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db); }
+};
+
+} // namespace
+
+class TestMainWindowScenes : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstPreviewGoesOnAir();
+    void elevenScenesWantTheFirstEight();
+    void laneScenesCycle();
+    void laneAfterProgramOnSecond();
+    void onlyProgramFillsEveryLane();
+    void cutToRowGuards();
+    void secondSceneIsStored();
+    void inputs_data();
+    void inputs();
+    void takeKeepsIncomingOnAir();
+    void reorderKeepsCurrentScene();
+    void dragWritesOnlyWhenFinished();
+    void placeDragNeedsASourceWithArea();
+    void soundTrackHandler();
+    void calendarTakesScene();
+    void weatherSourceStored();
+    void effectEditSurvivesReload();
+    void playOnceSetIsStored();
+    void multiviewWantsEveryScene();
+};
+
+void TestMainWindowScenes::firstPreviewGoesOnAir()
+{
+    Studio s(3);
+    auto w = s.window();
+    QCOMPARE(w->rundown()->currentRow(), 0);
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->selectRow(2);
+    QCOMPARE(w->programSceneId(), s.ids[0]); // something is on air: Preview stays Preview
+    QCOMPARE(w->selectedScene()->id, s.ids[2]);
+    QVERIFY(!w->canTake(QString()) || w->takeRunning());
+}
+
+void TestMainWindowScenes::elevenScenesWantTheFirstEight()
+{
+    Studio s(11);
+    auto w = s.window();
+    w->selectRow(9);
+    QCOMPARE(w->onAirInputs(), QSet<QString>{cameraId(1)});
+    QSet<QString> expected;
+    for (int i = 1; i <= 8; ++i)
+        expected.insert(cameraId(i));
+    expected.insert(cameraId(10)); // Preview
+    QCOMPARE(w->wantedInputs(), expected);
+}
+
+void TestMainWindowScenes::laneScenesCycle()
+{
+    Studio s(4);
+    auto w = s.window();
+    w->selectRow(0); // S1 on air and in Preview
+    w->chooseSecondScene(1);
+    // Lanes 2 and 3 take the next scenes after Program that nothing else took.
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+    QCOMPARE(w->laneScene(3)->id, s.ids[3]);
+    w->chooseVideoScene(3, 2);
+    QCOMPARE(w->laneScene(3)->id, s.ids[2]);
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]); // an explicit lane 3 does not hold lane 2 back
+    w->chooseVideoScene(1, 3);               // only lanes 2 and 3 are chosen
+    QCOMPARE(s.db.setting(QStringLiteral("layout/videoScene4")).toLongLong(), s.ids[2]);
+}
+
+void TestMainWindowScenes::laneAfterProgramOnSecond()
+{
+    Studio s(4);
+    auto w = s.window();
+    w->cutToRow(1); // S2 on air, S1 in Preview and so the second scene
+    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QCOMPARE(w->laneScene(1)->id, s.ids[0]);
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+    QCOMPARE(w->laneScene(3)->id, s.ids[3]);
+    QCOMPARE(w->laneScene(7)->id, s.ids[1]); // other lanes show Program
+    // A chosen scene that was deleted falls back to the automatic choice.
+    w->chooseVideoScene(2, 3);
+    QCOMPARE(w->laneScene(2)->id, s.ids[3]);
+    s.db.deleteScene(s.ids[3]);
+    w->reloadScenes();
+    QCOMPARE(w->laneScene(2)->id, s.ids[2]);
+}
+
+void TestMainWindowScenes::onlyProgramFillsEveryLane()
+{
+    Studio s(1);
+    auto w = s.window();
+    QCOMPARE(w->laneScene(2)->id, s.ids[0]);
+    QCOMPARE(w->laneScene(3)->id, s.ids[0]);
+    QVERIFY(w->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
+}
+
+void TestMainWindowScenes::cutToRowGuards()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->cutToRow(-1);
+    w->cutToRow(3);
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->selectRow(2);
+    QVERIFY(w->canTake(QStringLiteral("fade")));
+    w->cutToRow(1); // refused while the take runs
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+}
+
+void TestMainWindowScenes::secondSceneIsStored()
+{
+    Studio s(3);
+    {
+        auto w = s.window();
+        w->chooseSecondScene(2);
+        QCOMPARE(w->secondScene()->id, s.ids[2]);
+        w->chooseSecondScene(7); // no such row: the Preview scene stands in
+        QCOMPARE(w->secondScene()->id, w->selectedScene()->id);
+        w->chooseSecondScene(1);
+    }
+    auto w = s.window();
+    QCOMPARE(w->secondScene()->id, s.ids[1]);
+}
+
+void TestMainWindowScenes::inputs_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("onAir");
+    QTest::addColumn<QStringList>("wantedHas");
+    QTest::addColumn<QStringList>("wantedLacks");
+    const QString page = sourceCaptureId(int(SourceKind::WebPage), QStringLiteral("https://example.org/"));
+    const QString hiddenCam = cameraId(99);
+    QTest::newRow("hidden web page stays open, hidden camera does not")
+        << "hidden" << QStringList{cameraId(1)} << QStringList{page} << QStringList{hiddenCam};
+    // Only built-in stingers are loaded, and they name no input.
+    QTest::newRow("stinger slots open nothing") << "stinger" << QStringList{cameraId(1)} << QStringList{}
+                                                << QStringList{"stinger:/clips/wipe.mov", "stinger:builtin:0"};
+    QTest::newRow("nested scene inputs are wanted")
+        << "nested" << QStringList{cameraId(1)} << QStringList{cameraId(10)} << QStringList{cameraId(9)};
+    QTest::newRow("recorded scene inputs are wanted")
+        << "recorded" << QStringList{cameraId(1)} << QStringList{cameraId(9)} << QStringList{cameraId(10)};
+}
+
+void TestMainWindowScenes::inputs()
+{
+    QFETCH(QString, setup);
+    QFETCH(QStringList, onAir);
+    QFETCH(QStringList, wantedHas);
+    QFETCH(QStringList, wantedLacks);
+    Studio s(10);
+    if (setup == QLatin1String("hidden")) {
+        s.db.addSource(s.ids[9], source(SourceKind::WebPage, QStringLiteral("https://example.org/"), false));
+        s.db.addSource(s.ids[8], source(SourceKind::Camera, QStringLiteral("cam99"), false));
+    } else if (setup == QLatin1String("stinger")) {
+        s.db.setSetting(QStringLiteral("transition/stinger1"), QStringLiteral("/clips/wipe.mov"));
+    } else if (setup == QLatin1String("nested")) {
+        s.db.addSource(s.ids[0], source(SourceKind::SceneInScene, QString::number(s.ids[9])));
+    } else if (setup == QLatin1String("recorded")) {
+        s.db.setSetting(QStringLiteral("record/scenes"), QStringLiteral("[%1]").arg(s.ids[8]));
+    }
+    auto w = s.window();
+    QCOMPARE(w->onAirInputs(), QSet<QString>(onAir.begin(), onAir.end()));
+    for (const QString &id : std::as_const(wantedHas))
+        QVERIFY2(w->wantedInputs().contains(id), qPrintable(id));
+    for (const QString &id : std::as_const(wantedLacks))
+        QVERIFY2(!w->wantedInputs().contains(id), qPrintable(id));
+}
+
+void TestMainWindowScenes::takeKeepsIncomingOnAir()
+{
+    Studio s(10);
+    auto w = s.window();
+    w->selectRow(9);
+    QVERIFY(w->canTake(QStringLiteral("fade")));
+    QVERIFY(!w->canTake(QStringLiteral("fade"))); // one take at a time
+    QCOMPARE(w->onAirInputs(), (QSet<QString>{cameraId(1), cameraId(10)}));
+    w->endTake();
+    QCOMPARE(w->programSceneId(), s.ids[9]);
+    QCOMPARE(w->onAirInputs(), QSet<QString>{cameraId(10)});
+    QVERIFY(!w->canTake(QString())); // Preview is Program now
+}
+
+void TestMainWindowScenes::reorderKeepsCurrentScene()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->selectRow(1);
+    QListWidget *list = w->rundown();
+    QListWidgetItem *moved = list->takeItem(2);
+    list->insertItem(0, moved);
+    list->setCurrentRow(2); // S2 again, now third
+    w->onRundownReordered();
+    QCOMPARE(w->scenes().at(0).id, s.ids[2]);
+    QCOMPARE(w->selectedScene()->id, s.ids[1]);
+    QCOMPARE(s.db.loadScenes().at(0).id, s.ids[2]);
+}
+
+void TestMainWindowScenes::dragWritesOnlyWhenFinished()
+{
+    Studio s(2);
+    auto w = s.window();
+    const QRectF to(0.3, 0.2, 0.4, 0.4);
+    w->onPreviewItemMoved(0, to, false);
+    QCOMPARE(w->selectedScene()->sources[0].rect, to);
+    QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, QRectF(0.1, 0.1, 0.5, 0.5));
+    w->onPreviewItemMoved(0, to, true);
+    QCOMPARE(s.db.loadScenes().at(0).sources[0].rect, to);
+}
+
+void TestMainWindowScenes::placeDragNeedsASourceWithArea()
+{
+    Studio s(3);
+    Source multi = source(SourceKind::SceneInScene, QStringLiteral("%1,%2").arg(s.ids[1]).arg(s.ids[2]));
+    multi.rect = QRectF(0, 0, 1, 1);
+    s.db.addSource(s.ids[0], multi);
+    auto w = s.window();
+    // Items: the camera, the multi-scene source, then its two places.
+    QCOMPARE(w->previewMonitor()->items().size(), 4);
+    QCOMPARE(w->previewMonitor()->firstSubItem(), 2);
+    w->onPreviewItemMoved(3, QRectF(0.5, 0, 0.5, 1), true);
+    const QString path = s.db.loadScenes().at(0).sources[1].path;
+    QCOMPARE(path, QStringLiteral("%1,%2@0.5000:0.0000:0.5000:1.0000").arg(s.ids[1]).arg(s.ids[2]));
+    // A source without width keeps its places.
+    Scene scene = s.db.loadScenes().at(0);
+    scene.sources[1].rect = QRectF(0.2, 0.2, 0, 0.5);
+    s.db.updateSource(scene.sources[1]);
+    w->reloadScenes();
+    w->onPreviewItemMoved(2, QRectF(0.1, 0.1, 0.1, 0.1), true);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].path, path);
+}
+
+void TestMainWindowScenes::soundTrackHandler()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/bed.wav"), QStringLiteral("Bed"));
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].text, QStringLiteral("track:2"));
+    w->onSceneAudioChosen(2, int(SourceKind::SoundFile), QStringLiteral("/music/other.wav"), QStringLiteral("Other"));
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 2);
+    QCOMPARE(s.db.loadScenes().at(0).sources[1].path, QStringLiteral("/music/other.wav"));
+    w->onSceneAudioChosen(2, 0, QString(), QString());
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
+    w->onSceneAudioChosen(4, 0, QString(), QString()); // nothing on the track: nothing stored
+    QCOMPARE(s.db.loadScenes().at(0).sources.size(), 1);
+}
+
+void TestMainWindowScenes::calendarTakesScene()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->restartSceneMedia(s.ids[0], false); // already on Program: no cut
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    QCOMPARE(w->rundown()->currentRow(), 0);
+    w->restartSceneMedia(s.ids[2], false);
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+    w->restartSceneMedia(s.ids[1], true); // with a transition: a take starts
+    QVERIFY(w->takeRunning());
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+    w->restartSceneMedia(999999, false); // no such scene
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+}
+
+void TestMainWindowScenes::weatherSourceStored()
+{
+    Studio s(2);
+    const qint64 weather = s.db.addSource(s.ids[1], source(SourceKind::Weather, QStringLiteral("old.json")));
+    auto w = s.window();
+    w->onWeatherSourceChanged(weather, QStringLiteral("new.json"));
+    QCOMPARE(s.db.loadScenes().at(1).sources.last().path, QStringLiteral("new.json"));
+    // A camera's id is no weather source: nothing changes.
+    const qint64 camera = s.db.loadScenes().at(1).sources.first().id;
+    w->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
+    QCOMPARE(s.db.loadScenes().at(1).sources.first().path, QStringLiteral("cam2"));
+}
+
+void TestMainWindowScenes::effectEditSurvivesReload()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *dialog = w->findChild<EffectsDialog *>();
+    QVERIFY(dialog);
+    SceneEffects effects;
+    effects.brightness = 12;
+    emit dialog->effectsChanged(effects);
+    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    // The edit waits for the delayed save; a reload first writes it.
+    w->reloadScenes();
+    QCOMPARE(w->selectedScene()->effects.brightness, 12);
+    const QJsonObject stored = QJsonDocument::fromJson(
+        s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
+    QCOMPARE(stored.value("brightness").toInt(), 12);
+}
+
+void TestMainWindowScenes::playOnceSetIsStored()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->hub()->setPlayOnceIds({QStringLiteral("video:/b.mp4"), QStringLiteral("video:/a.mp4")});
+    emit w->hub()->videoLoopChanged();
+    QCOMPARE(s.db.setting(QStringLiteral("video/once")).toString(), QStringLiteral(R"(["video:/a.mp4","video:/b.mp4"])"));
+}
+
+void TestMainWindowScenes::multiviewWantsEveryScene()
+{
+    Studio s(11);
+    auto w = s.window();
+    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
+    QPushButton *screen2 = nullptr;
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Screen 2"))
+            screen2 = b;
+    QVERIFY(screen2);
+    screen2->click();
+    QVERIFY(w->wantedInputs().contains(cameraId(11)));
+    screen2->click();
+    QVERIFY(!w->wantedInputs().contains(cameraId(11)));
+}
+
+QTEST_MAIN(TestMainWindowScenes)
+#include "tst_mainwindowscenes.moc"
