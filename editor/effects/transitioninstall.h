@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace editor {
+
+class EditorContext;
+
+// Registers the transition renderer as the context's transition stage and
+// the catalogue with My transitions as its transition list. myFile is the
+// path of "transitions.json"; when not empty the shared store reads it and
+// its stamp enters every frame-cache key.
+void installTransitions(EditorContext &context, const QString &myFile = {});
+
+} // namespace editor

@@ -1,0 +1,302 @@
+#include "editor/effects/transitionrenderer.h"
+
+#include "editor/effects/afx.h"
+#include "editor/model/keyframe.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+namespace transitions {
+
+double clamp01(double x)
+{
+    return afx::clampValue(x, 0.0, 1.0);
+}
+
+double smoothstep(double x)
+{
+    x = clamp01(x);
+    return x * x * (3 - 2 * x);
+}
+
+void direction(int d, double &dx, double &dy)
+{
+    static constexpr int kVectors[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const int i = std::max(d, 0) % 8;
+    dx = kVectors[i][0];
+    dy = kVectors[i][1];
+}
+
+uint32_t hashStep(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+double keyedHash(uint32_t key, uint32_t b, uint32_t a)
+{
+    return double(hashStep(hashStep(key ^ (b * 19349663u)) ^ (a * 73856093u)) & 0xFFFFFFu) / 16777215.0;
+}
+
+double hash3(int a, int b, int c)
+{
+    return keyedHash(hashStep(uint32_t(c) + 83492791u), uint32_t(b), uint32_t(a));
+}
+
+void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth)
+{
+    uchar *bits = out.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = out.bytesPerLine();
+    const int w = out.width();
+    const QImage::Format format = out.format();
+    const int h = out.height();
+    afx::inBands(h, [&](int y0, int y1) {
+        QImage view(bits, w, h, stride, format);
+        QPainter painter(&view);
+        painter.setClipRect(QRect(0, y0, w, y1 - y0));
+        if (smooth)
+            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        Canvas canvas {painter, y0, y1};
+        draw(canvas);
+    });
+}
+
+QImage blankPicture(QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    return out;
+}
+
+QImage filledPicture(QSize size, const QColor &color)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(color);
+    return out;
+}
+
+QImage fitPicture(const QImage &picture, QSize size)
+{
+    if (picture.isNull())
+        return blankPicture(size);
+    QImage out = picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+// a at 1 - t plus b at t on premultiplied bytes with an 8-bit weight. Two
+// opaque pictures stay opaque (a painter's additive mode at an opacity
+// mixes towards the sum and would lose coverage in the middle).
+QImage crossfade(const QImage &a, const QImage &b, double t)
+{
+    t = clamp01(t);
+    const uint32_t w = uint32_t(std::lround(t * 256)), iw = 256 - w;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int width = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pa[x], q = pb[x];
+                // Two channels at a time: red and blue, then alpha and green.
+                const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+                const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
+                po[x] = rb | ag;
+            }
+        }
+    });
+    return out;
+}
+
+QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
+{
+    QImage out = a.copy();
+    QImage masked = b.copy();
+    masked.bits();
+    const qsizetype stride = masked.bytesPerLine();
+    uchar *maskedBits = masked.bits();
+    paintBands(
+        out,
+        [&](Canvas &c) {
+            c.painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            c.painter.drawImage(0, 0, matte);
+            // The same rows of B, kept where the matte is opaque.
+            QImage view(maskedBits, masked.width(), masked.height(), stride, masked.format());
+            {
+                QPainter m(&view);
+                m.setClipRect(QRect(0, c.y0, masked.width(), c.y1 - c.y0));
+                m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+                m.drawImage(0, 0, matte);
+            }
+            c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
+            c.painter.drawImage(0, 0, view);
+        },
+        false);
+    return out;
+}
+
+QImage blurPicture(const QImage &picture, double radius)
+{
+    if (radius < 0.7)
+        return picture.copy();
+    const double f = std::max(radius / 1.5, 1.0);
+    const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    QImage out = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                     .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+namespace {
+
+// A turned picture drawn pixel by pixel: the painter's turned sampling
+// starts each span from the clip, so its bytes would follow the band cut.
+void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
+{
+    auto *target = dynamic_cast<QImage *>(canvas.painter.device());
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (!target || !invertible || picture.isNull())
+        return;
+    const int W = target->width(), sw = picture.width(), sh = picture.height();
+    const float o = float(clamp01(opacity));
+    uchar *bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    for (int y = canvas.y0; y < canvas.y1; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        for (int x = 0; x < W; ++x) {
+            const QPointF s = inverse.map(QPointF(x + 0.5, y + 0.5));
+            const double sx = s.x(), sy = s.y();
+            // Edge coverage over about one source pixel.
+            const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
+            if (cover <= 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
+            const int ix = int(fxs), iy = int(fys);
+            const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
+            const float fx = float(fxs - ix), fy = float(fys - iy);
+            const auto *r0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy));
+            const auto *r1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy1));
+            const float k = o * float(cover);
+            const float w00 = (1 - fx) * (1 - fy) * k, w10 = fx * (1 - fy) * k, w01 = (1 - fx) * fy * k, w11 = fx * fy * k;
+            float ch[4];
+            for (int c = 0; c < 4; ++c) {
+                const int shift = 8 * c;
+                ch[c] = float((r0[ix] >> shift) & 255) * w00 + float((r0[ix1] >> shift) & 255) * w10
+                    + float((r1[ix] >> shift) & 255) * w01 + float((r1[ix1] >> shift) & 255) * w11;
+            }
+            const float keep = 1 - ch[3] / 255.f;
+            const uint32_t d = row[x];
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) {
+                const int shift = 8 * c;
+                const float v = ch[c] + float((d >> shift) & 255) * keep + 0.5f;
+                out |= uint32_t(std::min(v, 255.f)) << shift;
+            }
+            row[x] = out;
+        }
+    }
+}
+
+} // namespace
+
+void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
+{
+    if (opacity <= 0)
+        return;
+    if (transform.type() > QTransform::TxScale) {
+        drawTurned(canvas, picture, transform, opacity);
+        return;
+    }
+    canvas.painter.save();
+    canvas.painter.setOpacity(clamp01(opacity));
+    canvas.setTransform(transform);
+    canvas.painter.drawImage(0, 0, picture);
+    canvas.painter.restore();
+}
+
+QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset)
+{
+    QTransform t;
+    t.translate(size.width() / 2 + offset.x(), size.height() / 2 + offset.y());
+    t.rotate(angle);
+    t.scale(scale, scale);
+    t.translate(-size.width() / 2, -size.height() / 2);
+    return t;
+}
+
+namespace {
+
+QImage dissolve(const Frame &f)
+{
+    return crossfade(f.a, f.b, f.c);
+}
+
+// Through the colour, alpha included: a half-transparent colour lets both pictures show at the middle.
+QImage dip(const Frame &f)
+{
+    const QImage colour = filledPicture(f.size, f.t.color);
+    return f.c < 0.5 ? crossfade(f.a, colour, 2 * f.c) : crossfade(colour, f.b, 2 * f.c - 1);
+}
+
+std::vector<Style> ownStyles()
+{
+    return {{"dissolve", dissolve}, {"dip", dip}};
+}
+
+const QHash<QString, StyleDraw> &styles()
+{
+    static const QHash<QString, StyleDraw> table = [] {
+        QHash<QString, StyleDraw> h;
+        for (const auto &family : {ownStyles(), motionStyles(), matteStyles()})
+            for (const Style &s : family)
+                h.insert(QString::fromLatin1(s.kind), s.draw);
+        return h;
+    }();
+    return table;
+}
+
+} // namespace
+
+} // namespace transitions
+
+QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b, double progress, uint32_t seed,
+                          const QImage &window)
+{
+    using namespace transitions;
+    const QSize size = b.isNull() ? a.size() : b.size();
+    if (size.isEmpty())
+        return {};
+    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
+             0, 0, 0, 0, 0, 1, 0, seed, window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    // A kind no family knows (a newer program's, a typing error) dissolves.
+    const StyleDraw draw = styles().value(t.kind, dissolve);
+    QImage out = draw(f);
+    return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
+}
+
+} // namespace editor
