@@ -1,9 +1,13 @@
 #include "editor/effects/transitioninstall.h"
 
+#include "editor/effects/drawingreplay.h"
+#include "editor/effects/flexwarp.h"
+#include "editor/effects/frameblend.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/editorcontext.h"
+#include "editor/model/generators.h"
 
 namespace editor {
 
@@ -13,6 +17,12 @@ void installTransitions(EditorContext &context, const QString &myFile)
         return transitionRenderer(pass.transition, pass.outgoing, pass.incoming, pass.progress, uint32_t(pass.seed),
                                   pass.portal);
     });
+    context.registerFlex([](const FlexPass &pass) { applyFlex(pass.picture, pass.flex, pass.t, pass.pictureScale); });
+    context.registerFrameBlend([](const FrameBlend &blend) {
+        return blendFrames(blend.first, blend.second, blend.fraction, blend.opticalFlow);
+    });
+    context.registerGenerator(
+        canvasGenerator(QStringLiteral("drawing"), QT_TRANSLATE_NOOP("Media", "Drawing"), drawing::paint));
     context.registerTransitionCatalogue([] {
         QList<TransitionRef> out;
         auto add = [&out](const TransitionEntry &e) { out.append({e.id, e.transition.kind, e.transition.color}); };
