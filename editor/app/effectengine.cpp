@@ -1,9 +1,11 @@
 #include "editor/app/effectengine.h"
 
+#include "editor/effects/pathpull.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/maskpath.h"
 #include "editor/render/scripttools.h"
 
 #include <memory>
@@ -55,10 +57,12 @@ void installEffectEngine(EditorContext &context)
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
     setVideoEffectCatalogue(effects->catalogue());
 
-    // Grade, VFX and simulation bodies are not part of this engine: those tools pass pictures through.
-    context.registerTools([](const ToolsPass &pass) {
+    // Grade and simulation bodies are not part of this engine: those tools pass pictures through.
+    afx::ToolBodies bodies;
+    bodies.vfx = [](afx::Ctx &ctx) { return afx::runVfxTool(ctx, bezierPath); };
+    context.registerTools([bodies](const ToolsPass &pass) {
         afx::applyTools(pass.picture, pass.fx, pass.stage, pass.seconds, pass.scale, pass.clipId, pass.t,
-                        pass.pictureScale, afx::ToolBodies{});
+                        pass.pictureScale, bodies);
     });
     context.registerVideoEffects([effects](const EffectsPass &pass) {
         const EffectClipSeconds length(pass.clipSeconds);
