@@ -25,6 +25,7 @@ private slots:
     void fallbacks();
     void halfAlphaDip();
     void seedsRepeat();
+    void shakeRepeatsAndKeepsLevel();
     void cachesStayBounded();
     void lumaPictureReadAgainWhenMended();
     void lumaFifoDoesNotStall();
@@ -102,6 +103,19 @@ void TestTransitionRenderer::golden_data()
     QTest::newRow("blur mid") << "blur" << 0 << 0.5 << 0.5 << 0.5 << mid << 1;
     QTest::newRow("checker mid even") << "checker" << 0 << 0.5 << 0.01 << 0.05 << blue << 0;
     QTest::newRow("checker mid odd") << "checker" << 0 << 0.5 << 0.2 << 0.05 << red << 0;
+    // The later kinds: no distortion at the ends, where the bump is 0.
+    for (const char *kind : {"pixelate", "rgbSplit", "swirl", "ripple", "glass", "bulge", "kaleido", "filmDissolve"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 0 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 0 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    QTest::newRow("tvOff mid") << "tvOff" << 0 << 0.5 << 0.5 << 0.5 << QColor(0, 0, 0) << 0;
+    QTest::newRow("additive mid") << "additive" << 0 << 0.5 << 0.5 << 0.5 << QColor(255, 0, 255) << 0;
+    QTest::newRow("stretch squeezed A") << "stretch" << 1 << 0.25 << 0.6 << 0.5 << red << 0;
+    QTest::newRow("stretch growing B") << "stretch" << 1 << 0.25 << 0.1 << 0.5 << blue << 0;
+    QTest::newRow("slices end") << "slices" << 5 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("slideFade end") << "slideFade" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("quad together end") << "quad" << 1 << 1.0 << 0.2 << 0.2 << blue << 0;
+    QTest::newRow("filmStrip end") << "filmStrip" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
     QTest::newRow("lumaFade start") << "lumaFade" << 0 << 0.0 << 0.5 << 0.5 << red << 0;
     QTest::newRow("lumaFade end") << "lumaFade" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
 }
@@ -221,6 +235,17 @@ void TestTransitionRenderer::seedsRepeat()
     QVERIFY(transitionRenderer(record("glitch"), a, b, 0.4, 100) != first);
     // The blocks do not depend on the seed.
     QCOMPARE(transitionRenderer(record("blocks"), a, b, 0.4, 1), transitionRenderer(record("blocks"), a, b, 0.4, 2));
+}
+
+void TestTransitionRenderer::shakeRepeatsAndKeepsLevel()
+{
+    const QSize size(320, 180);
+    QImage a = solid(size, Qt::red);
+    for (int y = 0; y < size.height(); ++y)
+        a.setPixel(160, y, qRgb(255, 255, 255)); // a vertical line: moves only sideways
+    const QImage b = solid(size, Qt::blue);
+    QCOMPARE(transitionRenderer(record("shake", 1), a, b, 0.3, 5), transitionRenderer(record("shake", 1), a, b, 0.3, 5));
+    QVERIFY(transitionRenderer(record("shake", 0), a, b, 0.3, 5) != transitionRenderer(record("shake", 0), a, b, 0.3, 6));
 }
 
 void TestTransitionRenderer::cachesStayBounded()
