@@ -30,6 +30,11 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
 QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,
                     const QColor &color, double band);
 
+double fbmNoise(double x, double y, int seed);
+// The fields of the space family and its translated word.
+double kosmosField(const QString &kind, int d, double u, double v, double a);
+QString kosmosFamilyName();
+
 // Entries held by the two caches, for tests of their bounds.
 int lumaPictureCount();
 int patternFieldCount();

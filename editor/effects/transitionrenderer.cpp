@@ -265,7 +265,7 @@ const QHash<QString, StyleDraw> &styles()
 {
     static const QHash<QString, StyleDraw> table = [] {
         QHash<QString, StyleDraw> h;
-        for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles()})
+        for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles()})
             for (const Style &s : family)
                 h.insert(QString::fromLatin1(s.kind), s.draw);
         return h;

@@ -303,7 +303,7 @@ double polygonRadius(double r, double theta, int n)
     return std::cos(std::fmod(theta + 4 * M_PI + M_PI / 2, k) - k / 2) * r / std::cos(M_PI / n);
 }
 
-double fbmNoise(double x, double y, int seed)
+double fbmNoiseAt(double x, double y, int seed)
 {
     double sum = 0;
     for (int k = 0; k < 5; ++k) {
@@ -386,6 +386,11 @@ double snakeValue(int d, double u, double v, double a)
 }
 
 } // namespace
+
+double fbmNoise(double x, double y, int seed)
+{
+    return fbmNoiseAt(x, y, seed);
+}
 
 QSize workingSize(QSize size)
 {
@@ -563,10 +568,12 @@ double patternField(const QString &kind, int d, double u, double v, double a)
     }
     if (kind == QLatin1String("ink")) {
         const double kk = d == 0 ? 3 : d == 1 ? 6 : 12;
-        return fbmNoise(kk * u * a, kk * v, 31);
+        return fbmNoiseAt(kk * u * a, kk * v, 31);
     }
     if (kind == QLatin1String("burn"))
-        return fbmNoise(4 * u * a, 4 * v, 57) * 0.6 + 0.4 * u;
+        return fbmNoiseAt(4 * u * a, 4 * v, 57) * 0.6 + 0.4 * u;
+    if (kind.startsWith(QLatin1String("kosmos")))
+        return kosmosField(kind, d, u, v, a);
     if (kind == QLatin1String("scanlines")) {
         const int n = int((d != 0 ? u * a : v) * 180);
         return (n % 2) * 0.5 + (d != 0 ? u : v) * 0.5;

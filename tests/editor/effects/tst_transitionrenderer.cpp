@@ -26,6 +26,7 @@ private slots:
     void halfAlphaDip();
     void seedsRepeat();
     void shakeRepeatsAndKeepsLevel();
+    void kosmosIgnoresSoftness();
     void cachesStayBounded();
     void lumaPictureReadAgainWhenMended();
     void lumaFifoDoesNotStall();
@@ -107,6 +108,11 @@ void TestTransitionRenderer::golden_data()
     for (const char *kind : {"pixelate", "rgbSplit", "swirl", "ripple", "glass", "bulge", "kaleido", "filmDissolve"}) {
         QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 0 << 0.0 << 0.3 << 0.6 << red << 0;
         QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 0 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    for (const char *kind : {"kosmosStairs", "kosmosRings", "kosmosSlab", "kosmosBars", "kosmosChain", "kosmosTeeth",
+                             "kosmosBubbles", "kosmosBands", "kosmosEclipse", "kosmosWarp", "kosmosNebula"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
     }
     QTest::newRow("tvOff mid") << "tvOff" << 0 << 0.5 << 0.5 << 0.5 << QColor(0, 0, 0) << 0;
     QTest::newRow("additive mid") << "additive" << 0 << 0.5 << 0.5 << 0.5 << QColor(255, 0, 255) << 0;
@@ -246,6 +252,25 @@ void TestTransitionRenderer::shakeRepeatsAndKeepsLevel()
     const QImage b = solid(size, Qt::blue);
     QCOMPARE(transitionRenderer(record("shake", 1), a, b, 0.3, 5), transitionRenderer(record("shake", 1), a, b, 0.3, 5));
     QVERIFY(transitionRenderer(record("shake", 0), a, b, 0.3, 5) != transitionRenderer(record("shake", 0), a, b, 0.3, 6));
+}
+
+void TestTransitionRenderer::kosmosIgnoresSoftness()
+{
+    const QSize size(160, 90);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    for (const char *kind : {"kosmosBands", "kosmosEclipse", "kosmosWarp"}) {
+        Transition soft = record(kind, 0, 0, 0), hard = record(kind, 0, 0, 100);
+        soft.color = hard.color = QColor(30, 185, 160);
+        QCOMPARE(transitionRenderer(soft, a, b, 0.4, 3), transitionRenderer(hard, a, b, 0.4, 3));
+    }
+    // Bands of a grey colour: the following bands are the colour lightened.
+    Transition grey = record("kosmosBands", 1);
+    grey.color = QColor(100, 100, 100);
+    const QImage mid = transitionRenderer(grey, a, b, 0.5, 0);
+    QSet<QRgb> colours;
+    for (int x = 0; x < size.width(); ++x)
+        colours.insert(mid.pixel(x, 45));
+    QVERIFY(colours.contains(QColor(100, 100, 100).lighter(150).rgb()));
 }
 
 void TestTransitionRenderer::cachesStayBounded()
