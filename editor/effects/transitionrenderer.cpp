@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor {
 
@@ -124,44 +125,148 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     return out;
 }
 
-QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
+namespace {
+
+// The painter's byte product: x · a / 255 rounded, two channels at a time.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
 {
-    QImage out = a.copy();
-    QImage masked = b.copy();
-    masked.bits();
-    const qsizetype stride = masked.bytesPerLine();
-    uchar *maskedBits = masked.bits();
-    paintBands(
-        out,
-        [&](Canvas &c) {
-            c.painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-            c.painter.drawImage(0, 0, matte);
-            // The same rows of B, kept where the matte is opaque.
-            QImage view(maskedBits, masked.width(), masked.height(), stride, masked.format());
-            {
-                QPainter m(&view);
-                m.setClipRect(QRect(0, c.y0, masked.width(), c.y1 - c.y0));
-                m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                m.drawImage(0, 0, matte);
-            }
-            c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
-            c.painter.drawImage(0, 0, view);
-        },
-        false);
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline uint32_t addSaturated(uint32_t p, uint32_t q)
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8)
+        out |= std::min<uint32_t>(((p >> s) & 255) + ((q >> s) & 255), 255) << s;
     return out;
 }
 
+} // namespace
+
+// A where the matte is clear, B where it is opaque: A less the matte plus B
+// within it, in the painter's own byte arithmetic, in one pass.
+QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
+{
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            const auto *pm = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t m = pm[x] >> 24;
+                if (m == 0)
+                    po[x] = pa[x];
+                else if (m == 255)
+                    po[x] = pb[x];
+                else
+                    po[x] = addSaturated(byteMul(pa[x], 255 - m), byteMul(pb[x], m));
+            }
+        }
+    });
+    return out;
+}
+
+QImage shrinkPicture(const QImage &picture, QSize small)
+{
+    const int w = picture.width(), h = picture.height(), sw = small.width(), sh = small.height();
+    QImage out(small, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(sh, [&](int r0, int r1) {
+        std::vector<uint32_t> sums(size_t(sw) * 4);
+        for (int i = r0; i < r1; ++i) {
+            const int y0 = int(int64_t(i) * h / sh), y1 = std::max(int(int64_t(i + 1) * h / sh), y0 + 1);
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int y = y0; y < y1; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+                for (int j = 0; j < sw; ++j) {
+                    const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                    uint32_t *s4 = sums.data() + size_t(j) * 4;
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t p = row[x];
+                        s4[0] += p & 255;
+                        s4[1] += (p >> 8) & 255;
+                        s4[2] += (p >> 16) & 255;
+                        s4[3] += p >> 24;
+                    }
+                }
+            }
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
+            for (int j = 0; j < sw; ++j) {
+                const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
+                const uint32_t *s4 = sums.data() + size_t(j) * 4;
+                dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
+                    | ((s4[0] + n / 2) / n);
+            }
+        }
+    });
+    return out;
+}
+
+QImage growPicture(const QImage &small, QSize size)
+{
+    const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    // Column taps, the same for every row.
+    std::vector<int> x0s(static_cast<size_t>(w)), x1s(static_cast<size_t>(w));
+    std::vector<uint32_t> fxs(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double sx = std::clamp((x + 0.5) * sw / w - 0.5, 0.0, double(sw - 1));
+        x0s[size_t(x)] = int(sx);
+        x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
+        fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
+    }
+    afx::inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
+            const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
+            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+            const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
+            const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t fx = fxs[size_t(x)];
+                const uint32_t p00 = r0[x0s[size_t(x)]], p10 = r0[x1s[size_t(x)]];
+                const uint32_t p01 = r1[x0s[size_t(x)]], p11 = r1[x1s[size_t(x)]];
+                uint32_t o = 0;
+                for (int s = 0; s < 32; s += 8) {
+                    const uint32_t top = ((p00 >> s) & 255) * (256 - fx) + ((p10 >> s) & 255) * fx;
+                    const uint32_t bottom = ((p01 >> s) & 255) * (256 - fx) + ((p11 >> s) & 255) * fx;
+                    o |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << s;
+                }
+                dst[x] = o;
+            }
+        }
+    });
+    return out;
+}
+
+// A scale-down and scale-up: the box average of each block, spread back
+// bilinearly; band by band.
 QImage blurPicture(const QImage &picture, double radius)
 {
     if (radius < 0.7)
         return picture.copy();
     const double f = std::max(radius / 1.5, 1.0);
     const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
-    QImage out = picture.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                     .scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (out.format() != QImage::Format_ARGB32_Premultiplied)
-        out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    return out;
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return growPicture(shrinkPicture(source, small), picture.size());
 }
 
 namespace {
@@ -181,9 +286,19 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const qsizetype stride = target->bytesPerLine();
     for (int y = canvas.y0; y < canvas.y1; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        // Affine: the source point steps by the same amount from pixel to pixel.
+        const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
+        const double stepX = inverse.m11(), stepY = inverse.m12();
+        const bool projective = transform.type() == QTransform::TxProject;
         for (int x = 0; x < W; ++x) {
-            const QPointF s = inverse.map(QPointF(x + 0.5, y + 0.5));
-            const double sx = s.x(), sy = s.y();
+            double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
+            if (projective) {
+                const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
+                sx = p.x();
+                sy = p.y();
+            }
+            if (sx < -0.5 || sy < -0.5 || sx > sw + 0.5 || sy > sh + 0.5)
+                continue;
             // Edge coverage over about one source pixel.
             const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
             if (cover <= 0)

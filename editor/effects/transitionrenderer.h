@@ -86,6 +86,9 @@ QImage filledPicture(QSize size, const QColor &color);
 QImage crossfade(const QImage &a, const QImage &b, double t);
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte);
 QImage blurPicture(const QImage &picture, double radius);
+// Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
+QImage shrinkPicture(const QImage &picture, QSize small);
+QImage growPicture(const QImage &small, QSize size);
 void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity);
 QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset);
 

@@ -648,7 +648,7 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
         });
     }
     if (frameSize != fieldSize)
-        matte = matte.scaled(frameSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        matte = growPicture(matte, frameSize);
     return matte;
 }
 

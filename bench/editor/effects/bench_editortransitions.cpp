@@ -173,7 +173,7 @@ void registerAll()
     for (const QString &kind : Transitions::kinds())
         add("transition/" + kind.toLatin1(), [kind](benchmark::State &s) { kindSide(s, kind); });
     for (const auto &x : xfades()) {
-        const QString graph = QStringLiteral("[in0][in1]xfade=transition=%1:duration=100:offset=0").arg(QLatin1String(x.first));
+        const QString graph = QStringLiteral("[in0][in1]xfade=transition=%1:duration=60:offset=0").arg(QLatin1String(x.first));
         add(QByteArray("xfade/") + x.first + " (" + x.second + ")",
             [graph](benchmark::State &s) { sequenceSide(s, {{pictureA()}, {pictureB()}}, graph); });
     }

@@ -23,6 +23,7 @@ private slots:
     void sameBytesForAnyBandCount_data();
     void sameBytesForAnyBandCount();
     void fallbacks();
+    void composeMatchesThePainter();
     void halfAlphaDip();
     void seedsRepeat();
     void shakeRepeatsAndKeepsLevel();
@@ -189,6 +190,43 @@ void TestTransitionRenderer::sameBytesForAnyBandCount()
         }
         QVERIFY2(one == many, qPrintable(QStringLiteral("progress %1").arg(progress)));
     }
+}
+
+// The one-pass matte join gives the bytes of the painter's three passes.
+void TestTransitionRenderer::composeMatchesThePainter()
+{
+    const QSize size(256, 64);
+    QImage a(size, QImage::Format_ARGB32_Premultiplied), b(size, QImage::Format_ARGB32_Premultiplied),
+        m(size, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto premultiplied = [&] {
+        const uint32_t alpha = next() & 255;
+        return qPremultiply(qRgba(int(next() & 255), int(next() & 255), int(next() & 255), int(alpha)));
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            reinterpret_cast<QRgb *>(a.scanLine(y))[x] = premultiplied();
+            reinterpret_cast<QRgb *>(b.scanLine(y))[x] = premultiplied();
+            const uint32_t g = y < 4 ? uint32_t(x) : next() & 255;
+            reinterpret_cast<QRgb *>(m.scanLine(y))[x] = (g << 24) | (g << 16) | (g << 8) | g;
+        }
+    QImage expected = a.copy(), masked = b.copy();
+    {
+        QPainter p(&expected);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.drawImage(0, 0, m);
+        QPainter q(&masked);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        q.drawImage(0, 0, m);
+        q.end();
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, masked);
+    }
+    QCOMPARE(transitions::composeWithMatte(a, b, m), expected);
 }
 
 void TestTransitionRenderer::fallbacks()
