@@ -271,8 +271,8 @@ QImage blurPicture(const QImage &picture, double radius)
 
 namespace {
 
-// A turned picture drawn pixel by pixel: the painter's turned sampling
-// starts each span from the clip, so its bytes would follow the band cut.
+// A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
+// about a source pixel of edge coverage), the same in every band.
 void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
 {
     auto *target = dynamic_cast<QImage *>(canvas.painter.device());
@@ -284,13 +284,19 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const float o = float(clamp01(opacity));
     uchar *bits = target->bits();
     const qsizetype stride = target->bytesPerLine();
-    for (int y = canvas.y0; y < canvas.y1; ++y) {
+    // Only the pixels the picture can reach.
+    const QRectF reach = transform.mapRect(QRectF(0, 0, sw, sh));
+    const int ya = std::max(canvas.y0, int(std::floor(reach.top())) - 1);
+    const int yb = std::min(canvas.y1, int(std::ceil(reach.bottom())) + 2);
+    const int xa = std::max(0, int(std::floor(reach.left())) - 1);
+    const int xb = std::min(W, int(std::ceil(reach.right())) + 2);
+    for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
         const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
         const double stepX = inverse.m11(), stepY = inverse.m12();
         const bool projective = transform.type() == QTransform::TxProject;
-        for (int x = 0; x < W; ++x) {
+        for (int x = xa; x < xb; ++x) {
             double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
             if (projective) {
                 const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
@@ -336,7 +342,11 @@ void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &tr
 {
     if (opacity <= 0)
         return;
-    if (transform.type() > QTransform::TxScale) {
+    // The painter only for whole-pixel moves: its sampling of scaled, turned
+    // or fractionally moved pictures starts each span from the clip.
+    const bool wholeMove = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+    if (!wholeMove) {
         drawTurned(canvas, picture, transform, opacity);
         return;
     }
@@ -380,7 +390,7 @@ const QHash<QString, StyleDraw> &styles()
 {
     static const QHash<QString, StyleDraw> table = [] {
         QHash<QString, StyleDraw> h;
-        for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles()})
+        for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles(), spaceStyles()})
             for (const Style &s : family)
                 h.insert(QString::fromLatin1(s.kind), s.draw);
         return h;

@@ -54,7 +54,8 @@ struct Style
 std::vector<Style> motionStyles(); // slides, pushes, zooms, spins, morph, blur, glitch, light leak
 std::vector<Style> matteStyles();  // wipes, luma, drawn mattes, pattern fields, edge bands
 std::vector<Style> laterStyles();
-std::vector<Style> kosmosStyles(); // echo bands and the hyperspace jump  // remaps, smears, flashes, the linear-light dissolve
+std::vector<Style> kosmosStyles(); // echo bands and the hyperspace jump
+std::vector<Style> spaceStyles();  // faces turned in space  // remaps, smears, flashes, the linear-light dissolve
 
 // A painter over the whole canvas, clipped to the rows [y0, y1) of one band.
 struct Canvas

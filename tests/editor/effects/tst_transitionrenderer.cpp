@@ -28,6 +28,7 @@ private slots:
     void seedsRepeat();
     void shakeRepeatsAndKeepsLevel();
     void kosmosIgnoresSoftness();
+    void flipEdgeOnIsEmpty();
     void cachesStayBounded();
     void lumaPictureReadAgainWhenMended();
     void lumaFifoDoesNotStall();
@@ -115,6 +116,11 @@ void TestTransitionRenderer::golden_data()
         QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
         QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
     }
+    for (const char *kind : {"cube", "flip", "door", "fold", "carousel", "tileFlip", "louvre"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    QTest::newRow("door nearly open") << "door" << 0 << 0.97 << 0.3 << 0.5 << blue << 0;
     QTest::newRow("tvOff mid") << "tvOff" << 0 << 0.5 << 0.5 << 0.5 << QColor(0, 0, 0) << 0;
     QTest::newRow("additive mid") << "additive" << 0 << 0.5 << 0.5 << 0.5 << QColor(255, 0, 255) << 0;
     QTest::newRow("stretch squeezed A") << "stretch" << 1 << 0.25 << 0.6 << 0.5 << red << 0;
@@ -309,6 +315,18 @@ void TestTransitionRenderer::kosmosIgnoresSoftness()
     for (int x = 0; x < size.width(); ++x)
         colours.insert(mid.pixel(x, 45));
     QVERIFY(colours.contains(QColor(100, 100, 100).lighter(150).rgb()));
+}
+
+void TestTransitionRenderer::flipEdgeOnIsEmpty()
+{
+    const QSize size(160, 90);
+    const QImage out = transitionRenderer(record("flip"), solid(size, Qt::red), solid(size, Qt::blue), 0.5, 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(qAlpha(out.pixel(x, y)), 0);
+    // Direction 1 turns the cube the other way from direction 0.
+    QVERIFY(transitionRenderer(record("cube", 0), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0)
+            != transitionRenderer(record("cube", 1), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0));
 }
 
 void TestTransitionRenderer::cachesStayBounded()
