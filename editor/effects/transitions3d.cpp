@@ -211,12 +211,144 @@ QImage louvre(const Frame &f)
     return flipTiles(f, f.c, n, 1, 0, true);
 }
 
+// Pixels of picture kept where the matte is clear (the painter's DestinationOut) or opaque (DestinationIn).
+QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = picture.width();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *p = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+            const auto *m = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+            auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = outside ? 255 - (m[x] >> 24) : m[x] >> 24;
+                uint32_t v = 0;
+                for (int s = 0; s < 32; s += 8) {
+                    const uint32_t t = ((p[x] >> s) & 255) * a;
+                    v |= ((t + (t >> 8) + 0x80) >> 8) << s;
+                }
+                o[x] = v;
+            }
+        }
+    });
+    return out;
+}
+
+QImage windowShape(QSize size)
+{
+    QImage out = blankPicture(size);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const double W = size.width(), H = size.height(), r = 0.26 * H;
+    painter.drawRoundedRect(QRectF(W / 2 - 0.78 * r, H / 2 - r, 1.56 * r, 2 * r), 0.7 * r, 0.7 * r);
+    return out;
+}
+
+QImage zoomThrough(const Frame &f, const QImage &picture, double y, double angle)
+{
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, picture, centredTransform(QSizeF(f.w, f.h), 1 + 0.35 * (1 - y), angle, QPointF()), 1);
+    });
+}
+
+QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside, const QImage &window, double x,
+                       double tilt, const QColor &colour, double glow)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const int k = std::max(W / 480, 1);
+    double sum = 0, sx = 0, sy = 0;
+    int minX = W, maxX = -1, minY = H, maxY = -1;
+    for (int y = 0; y < H; y += k) {
+        const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
+        for (int xx = 0; xx < W; xx += k) {
+            const uint32_t a = row[xx] >> 24;
+            if (a < 24)
+                continue;
+            sum += a;
+            sx += double(a) * xx;
+            sy += double(a) * y;
+            minX = std::min(minX, xx);
+            maxX = std::max(maxX, xx);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (sum <= 0 || minX >= maxX || minY >= maxY)
+        return x < 0.5 ? outer.copy() : inside.copy();
+    const double ex = sx / sum, ey = sy / sum;
+    const double bw = k + maxX - minX, bh = k + maxY - minY;
+    const double sw = 2 * std::max(k + maxX - ex, ex - minX), sh = 2 * std::max(k + maxY - ey, ey - minY);
+    const double Z = (tilt == 0 ? 1.3 : 1.6)
+        * std::max({f.w / std::max(std::min(sw, bw), 1.0), f.h / std::max(std::min(sh, bh), 1.0), 1.2});
+    auto camera = [&](double y) {
+        const double q = clamp01(y), m = smoothstep(clamp01(q / 0.7));
+        QTransform t;
+        t.translate(ex + (f.w / 2 - ex) * m, ey + (f.h / 2 - ey) * m);
+        t.rotate(q * tilt);
+        t.scale(std::pow(Z, q), std::pow(Z, q));
+        t.translate(-ex, -ey);
+        return t;
+    };
+    const QImage hole = keptBy(outer, window, true);
+    QImage out = inside.copy();
+    if (glow > 0.01 && colour.isValid()) {
+        const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
+        const QImage g2 = blurPicture(g1, 0.03 * f.h);
+        const QImage rim = keptBy(keptBy(keptBy(filledPicture(f.size, colour), g1, false), g2, true), g2, true);
+        paintBands(
+            out,
+            [&](Canvas &c) {
+                c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
+                c.painter.setOpacity(clamp01(glow));
+                c.painter.drawImage(0, 0, rim);
+                c.painter.drawImage(0, 0, rim);
+            },
+            false);
+    }
+    const double beta = std::sin(clamp01(x) * M_PI), K = 0.07 * beta;
+    const int n = K > 0.01 ? 7 : 1;
+    const double L = K > 0.01 ? 6 : 1;
+    const QImage trail = canvasOf(f, [&](Canvas &c) {
+        for (int i = 0; i < n; ++i)
+            drawWithOpacity(c, hole, camera(x - K * i / L), 1.0 / (i + 1));
+    });
+    paintBands(
+        out, [&](Canvas &c) { c.painter.drawImage(0, 0, trail); }, false);
+    return out;
+}
+
+QImage portal(const Frame &f)
+{
+    if (f.p >= 1)
+        return f.b.copy();
+    QImage window = f.window.isNull() ? windowShape(f.size) : fitPicture(f.window, f.size);
+    if (f.t.softness > 0)
+        window = blurPicture(window, f.s * 0.04 * f.h);
+    const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
+    const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
+    if (f.d <= 1) {
+        const QImage inner = zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c));
+        const QImage inside = crossfade(f.a, inner, smoothstep(clamp01(f.p / 0.18)));
+        const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
+        return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
+    }
+    const QImage inner = zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c);
+    const QImage inside = crossfade(inner, f.b, smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
+    return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
+}
+
 } // namespace
 
 std::vector<Style> spaceStyles()
 {
     return {{"cube", cube},         {"flip", flip},         {"door", door},     {"fold", fold},
-            {"carousel", carousel}, {"tileFlip", tileFlip}, {"louvre", louvre}};
+            {"carousel", carousel}, {"tileFlip", tileFlip}, {"louvre", louvre}, {"portal", portal}};
 }
 
 } // namespace editor::transitions

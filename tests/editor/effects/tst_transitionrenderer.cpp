@@ -29,6 +29,7 @@ private slots:
     void shakeRepeatsAndKeepsLevel();
     void kosmosIgnoresSoftness();
     void flipEdgeOnIsEmpty();
+    void portalWindowAndGlow();
     void cachesStayBounded();
     void lumaPictureReadAgainWhenMended();
     void lumaFifoDoesNotStall();
@@ -116,7 +117,7 @@ void TestTransitionRenderer::golden_data()
         QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
         QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
     }
-    for (const char *kind : {"cube", "flip", "door", "fold", "carousel", "tileFlip", "louvre"}) {
+    for (const char *kind : {"cube", "flip", "door", "fold", "carousel", "tileFlip", "louvre", "portal"}) {
         QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
         QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
     }
@@ -327,6 +328,28 @@ void TestTransitionRenderer::flipEdgeOnIsEmpty()
     // Direction 1 turns the cube the other way from direction 0.
     QVERIFY(transitionRenderer(record("cube", 0), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0)
             != transitionRenderer(record("cube", 1), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0));
+}
+
+void TestTransitionRenderer::portalWindowAndGlow()
+{
+    const QSize size(320, 180);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    Transition plain = record("portal", 0, 0, 0);
+    Transition glowing = plain;
+    glowing.color = QColor(255, 196, 90);
+    const QImage early = transitionRenderer(plain, a, b, 0.3, 0);
+    // Through the built-in window B shows in the middle while A frames it.
+    QCOMPARE(early.pixel(160, 90), qRgb(0, 0, 255));
+    QCOMPARE(early.pixel(5, 5), qRgb(255, 0, 0));
+    QVERIFY(transitionRenderer(glowing, a, b, 0.3, 0) != early);
+    // A window picture of the clip: a small square at the left.
+    QImage window = solid(size, Qt::transparent);
+    for (int y = 80; y < 100; ++y)
+        for (int x = 20; x < 40; ++x)
+            window.setPixel(x, y, qRgba(255, 255, 255, 255));
+    QVERIFY(transitionRenderer(plain, a, b, 0.3, 0, window) != early);
+    // A window with nothing in it cuts at the middle of the flight.
+    QCOMPARE(transitionRenderer(plain, a, b, 0.3, 0, solid(size, Qt::transparent)).pixel(160, 90), qRgb(255, 0, 0));
 }
 
 void TestTransitionRenderer::cachesStayBounded()
