@@ -27,6 +27,10 @@ double patternField(const QString &kind, int d, double u, double v, double a);
 // Shared and cached by kind, direction and working size (at most 97 kept).
 std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSize ws);
 QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, double x, double softness);
+// composeWithMatte(a, b, matteFromField(...)) in one pass, without the
+// frame-sized matte; b null: the colour instead.
+QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
+                        double x, double softness);
 QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,
                     const QColor &color, double band);
 

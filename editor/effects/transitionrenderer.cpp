@@ -125,30 +125,6 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     return out;
 }
 
-namespace {
-
-// The painter's byte product: x · a / 255 rounded, two channels at a time.
-inline uint32_t byteMul(uint32_t x, uint32_t a)
-{
-    uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
-
-inline uint32_t addSaturated(uint32_t p, uint32_t q)
-{
-    uint32_t out = 0;
-    for (int s = 0; s < 32; s += 8)
-        out |= std::min<uint32_t>(((p >> s) & 255) + ((q >> s) & 255), 255) << s;
-    return out;
-}
-
-} // namespace
-
 // A where the matte is clear, B where it is opaque: A less the matte plus B
 // within it, in the painter's own byte arithmetic, in one pass.
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
@@ -164,13 +140,7 @@ QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
             const auto *pm = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
             auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
-                const uint32_t m = pm[x] >> 24;
-                if (m == 0)
-                    po[x] = pa[x];
-                else if (m == 255)
-                    po[x] = pb[x];
-                else
-                    po[x] = addSaturated(byteMul(pa[x], 255 - m), byteMul(pb[x], m));
+                po[x] = joined(pa[x], pb[x], pm[x] >> 24);
             }
         }
     });

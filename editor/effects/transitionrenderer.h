@@ -81,6 +81,34 @@ uint32_t hashStep(uint32_t x);
 double keyedHash(uint32_t key, uint32_t b, uint32_t a);
 double hash3(int a, int b, int c);
 
+// The painter's byte product x · a / 255, rounded, two channels at a time.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline uint32_t addSaturated(uint32_t p, uint32_t q)
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const uint32_t v = ((p >> s) & 255) + ((q >> s) & 255);
+        out |= (v > 255 ? 255 : v) << s;
+    }
+    return out;
+}
+
+// a through 255 - m plus b through m: the matte join of one pixel.
+inline uint32_t joined(uint32_t a, uint32_t b, uint32_t m)
+{
+    return m == 0 ? a : m == 255 ? b : addSaturated(byteMul(a, 255 - m), byteMul(b, m));
+}
+
 QImage fitPicture(const QImage &picture, QSize size);
 QImage blankPicture(QSize size);
 QImage filledPicture(QSize size, const QColor &color);

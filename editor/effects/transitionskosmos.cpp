@@ -59,11 +59,10 @@ QImage echoBands(const Frame &f)
     QImage out = f.a;
     for (int i = 0; i < n; ++i) {
         const double x = clamp01(u - i * echo.width / n);
-        out = composeWithMatte(out, filledPicture(f.size, echo.colours.at(i)),
-                               matteFromField(*field, ws, f.size, x, echo.softness));
+        out = composeWithField(out, QImage(), echo.colours.at(i), *field, ws, x, echo.softness);
     }
     const double x = f.p >= 1 ? 1 : clamp01(u - echo.width);
-    return composeWithMatte(out, f.b, matteFromField(*field, ws, f.size, x, echo.softness));
+    return composeWithField(out, f.b, QColor(), *field, ws, x, echo.softness);
 }
 
 double unitHash(uint32_t i, uint32_t key)

@@ -247,10 +247,14 @@ QImage pattern(const Frame &f)
     const double m = f.t.kind == QLatin1String("noise") ? 0.004
         : isShapeKind(f.t.kind)                         ? std::max(f.s * 0.25, 0.006)
                                                         : std::max(f.s * 0.5, 0.01);
-    if (f.t.kind == QLatin1String("burn"))
-        return edgeBandWipe(
-            f.a, f.b, [&](double x) { return matteFromField(*field, ws, f.size, x, m); }, f.c, f.t.color, 0.12);
-    return composeWithMatte(f.a, f.b, matteFromField(*field, ws, f.size, f.c, m));
+    if (f.t.kind == QLatin1String("burn")) {
+        // A band of the colour runs ahead of B.
+        constexpr double kBand = 0.12;
+        const double lead = clamp01((1 + kBand) * f.c), trail = clamp01((1 + kBand) * f.c - kBand);
+        const QImage mid = composeWithField(f.a, QImage(), f.t.color, *field, ws, lead, m);
+        return composeWithField(mid, f.b, QColor(), *field, ws, trail, m);
+    }
+    return composeWithField(f.a, f.b, QColor(), *field, ws, f.c, m);
 }
 
 QImage colourWipe(const Frame &f)
@@ -278,7 +282,7 @@ QImage lumaFade(const Frame &f)
             }
         }
     });
-    return composeWithMatte(f.a, f.b, matteFromField(field, ws, f.size, f.c, 0.15));
+    return composeWithField(f.a, f.b, QColor(), field, ws, f.c, 0.15);
 }
 
 double patternOrder(int order, double u, double v, int i, int j)
@@ -650,6 +654,67 @@ QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, doub
     if (frameSize != fieldSize)
         matte = growPicture(matte, frameSize);
     return matte;
+}
+
+QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
+                        double x, double softness)
+{
+    const double w = std::max(softness, 0.004), t = (w + 1) * x;
+    const int fw = fieldSize.width(), fh = fieldSize.height();
+    std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
+    if (x < 1) {
+        afx::inBands(fh, [&](int y0, int y1) {
+            for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
+                grey8[i] = uint8_t(std::lround(clamp01((t - field[i]) / w) * 255));
+        });
+    }
+    const QSize size = a.size();
+    const int W = size.width(), H = size.height();
+    const uint32_t solid = qPremultiply(colour.rgba());
+    const bool same = size == fieldSize;
+    std::vector<int> x0s(static_cast<size_t>(W)), x1s(static_cast<size_t>(W));
+    std::vector<uint32_t> fxs(static_cast<size_t>(W));
+    for (int j = 0; j < W; ++j) {
+        const double sx = std::clamp((j + 0.5) * fw / W - 0.5, 0.0, double(fw - 1));
+        x0s[size_t(j)] = int(sx);
+        x1s[size_t(j)] = std::min(int(sx) + 1, fw - 1);
+        fxs[size_t(j)] = uint32_t(std::lround((sx - int(sx)) * 256));
+    }
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const uint8_t *g0, *g1;
+            uint32_t fy = 0;
+            if (same) {
+                g0 = g1 = grey8.data() + size_t(y) * size_t(fw);
+            } else {
+                const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+                const int iy = int(sy);
+                g0 = grey8.data() + size_t(iy) * size_t(fw);
+                g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
+                fy = uint32_t(std::lround((sy - iy) * 256));
+            }
+            for (int j = 0; j < W; ++j) {
+                uint32_t m;
+                if (same) {
+                    m = g0[j];
+                } else {
+                    const uint32_t fx = fxs[size_t(j)];
+                    const size_t i0 = size_t(x0s[size_t(j)]), i1 = size_t(x1s[size_t(j)]);
+                    const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
+                    const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
+                    m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                }
+                po[j] = joined(pa[j], pb ? pb[j] : solid, m);
+            }
+        }
+    });
+    return out;
 }
 
 QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,

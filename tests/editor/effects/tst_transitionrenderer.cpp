@@ -234,6 +234,19 @@ void TestTransitionRenderer::composeMatchesThePainter()
         p.drawImage(0, 0, masked);
     }
     QCOMPARE(transitions::composeWithMatte(a, b, m), expected);
+
+    // The one-pass field join equals the join with the scaled field matte.
+    const QSize ws(100, 30);
+    transitions::Field field(size_t(ws.width()) * size_t(ws.height()));
+    for (float &v : field)
+        v = float(next() & 1023) / 1023.f;
+    for (double x : {0.0, 0.3, 0.77, 1.0}) {
+        QCOMPARE(transitions::composeWithField(a, b, QColor(), field, ws, x, 0.05),
+                 transitions::composeWithMatte(a, b, transitions::matteFromField(field, ws, size, x, 0.05)));
+        QCOMPARE(transitions::composeWithField(a, QImage(), QColor(232, 170, 60), field, ws, x, 0.05),
+                 transitions::composeWithMatte(a, transitions::filledPicture(size, QColor(232, 170, 60)),
+                                               transitions::matteFromField(field, ws, size, x, 0.05)));
+    }
 }
 
 void TestTransitionRenderer::fallbacks()
