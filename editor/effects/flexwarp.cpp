@@ -93,13 +93,49 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
     const int A = (cols - 1) * n, B = (rows - 1) * n;
     auto toPicture = [&](QPointF q) { return QPointF(b * q.x() + W / 2.0, b * q.y() + H / 2.0); };
     std::vector<QPointF> warped(size_t(A + 1) * size_t(B + 1)), rest(warped.size());
-    for (int i = 0; i <= B; ++i)
+    // The surface of flexLatticeAt, with each lattice row's and column's
+    // curve evaluated once per mesh column or row rather than per vertex.
+    std::vector<QPolygonF> rowLines(static_cast<size_t>(rows)), columnLines(static_cast<size_t>(cols));
+    for (int r = 0; r < rows; ++r)
+        rowLines[size_t(r)] = points.mid(qsizetype(r) * cols, cols);
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r)
+            columnLines[size_t(c)].append(points.at(qsizetype(r) * cols + c));
+    const QPointF p00 = points.at(0), p10 = points.at(cols - 1), p01 = points.at(qsizetype(rows - 1) * cols),
+                  p11 = points.at(qsizetype(rows) * cols - 1);
+    QPolygonF column(rows);
+    std::vector<QPointF> top(static_cast<size_t>(A + 1)), bottom(static_cast<size_t>(A + 1));
+    std::vector<QPointF> left(static_cast<size_t>(B + 1)), right(static_cast<size_t>(B + 1));
+    if (warp.cage) {
         for (int j = 0; j <= A; ++j) {
-            const double u = double(j) / A, v = double(i) / B;
+            const double tu = (cols - 1) * (double(j) / A);
+            top[size_t(j)] = latticeCurveAt(rowLines.front(), tu, warp.smooth);
+            bottom[size_t(j)] = latticeCurveAt(rowLines.back(), tu, warp.smooth);
+        }
+        for (int i = 0; i <= B; ++i) {
+            const double tv = (rows - 1) * (double(i) / B);
+            left[size_t(i)] = latticeCurveAt(columnLines.front(), tv, warp.smooth);
+            right[size_t(i)] = latticeCurveAt(columnLines.back(), tv, warp.smooth);
+        }
+    }
+    for (int j = 0; j <= A; ++j) {
+        const double u = double(j) / A;
+        if (!warp.cage)
+            for (int r = 0; r < rows; ++r)
+                column[r] = latticeCurveAt(rowLines[size_t(r)], (cols - 1) * u, warp.smooth);
+        for (int i = 0; i <= B; ++i) {
+            const double v = double(i) / B;
             const size_t k = size_t(i) * size_t(A + 1) + size_t(j);
-            warped[k] = toPicture(flexLatticeAt(warp, points, u, v));
+            QPointF q;
+            if (warp.cage)
+                q = (1 - v) * top[size_t(j)] + v * bottom[size_t(j)] + (1 - u) * left[size_t(i)] + u * right[size_t(i)]
+                    - ((1 - u) * (1 - v) * p00 + u * (1 - v) * p10 + (1 - u) * v * p01 + u * v * p11);
+            else
+                q = latticeCurveAt(column, (rows - 1) * v, warp.smooth);
+            warped[k] = toPicture(q);
             rest[k] = toPicture(QPointF(box.left() + u * box.width(), box.top() + v * box.height()));
         }
+    }
     const QImage source = picture.copy();
     const QRectF restBox(toPicture(box.topLeft()), toPicture(box.bottomRight()));
     const QRect dest = QRect(QPoint(int(std::floor(restBox.left())), int(std::floor(restBox.top()))),

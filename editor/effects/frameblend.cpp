@@ -1,6 +1,7 @@
 #include "editor/effects/frameblend.h"
 
 #include "editor/effects/afx.h"
+#include "editor/effects/transitionrenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,8 @@ constexpr int kPenalty = 4;
 
 std::vector<uint8_t> lumaOf(const QImage &frame, int sw, int sh)
 {
-    const QImage small = frame.scaled(sw, sh, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                             .convertToFormat(QImage::Format_RGB32);
+    // A box average, band by band: the luma copy is a tenth of a 1080p frame across.
+    const QImage small = transitions::shrinkPicture(frame, QSize(sw, sh)).convertToFormat(QImage::Format_RGB32);
     std::vector<uint8_t> out(size_t(sw) * size_t(sh));
     for (int y = 0; y < sh; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(small.constScanLine(y));
