@@ -241,6 +241,78 @@ QImage blurPicture(const QImage &picture, double radius)
 
 namespace {
 
+// Bilinear mix of four premultiplied pixels with 8-bit fractions, two channels at a time.
+inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t ifx = 256 - fx, ify = 256 - fy;
+    auto lane = [&](uint32_t mask, int shift) {
+        const uint32_t top = ((((p00 >> shift) & mask) * ifx + ((p10 >> shift) & mask) * fx) >> 8) & mask;
+        const uint32_t bottom = ((((p01 >> shift) & mask) * ifx + ((p11 >> shift) & mask) * fx) >> 8) & mask;
+        return (((top * ify + bottom * fy) >> 8) & mask) << shift;
+    };
+    return lane(0xff00ffu, 0) | lane(0xff00ffu, 8);
+}
+
+// One axis of a moved and scaled picture: per output index the two source
+// taps, the fraction between them and the edge coverage, all in 1/256.
+struct Taps
+{
+    std::vector<int> i0, i1;
+    std::vector<uint32_t> f, cover;
+};
+
+Taps tapsFor(int first, int last, double scale, double offset, int size)
+{
+    Taps t;
+    const size_t n = size_t(std::max(last - first, 0));
+    t.i0.resize(n);
+    t.i1.resize(n);
+    t.f.resize(n);
+    t.cover.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double u = scale * (first + int(k) + 0.5) + offset;
+        const double cover = clamp01(u + 0.5) * clamp01(size - u + 0.5);
+        const double c = std::clamp(u - 0.5, 0.0, double(size - 1));
+        t.i0[k] = int(c);
+        t.i1[k] = std::min(int(c) + 1, size - 1);
+        t.f[k] = uint32_t(std::lround((c - int(c)) * 256));
+        t.cover[k] = uint32_t(std::lround(cover * 256));
+    }
+    return t;
+}
+
+// A moved or scaled picture: the taps of each column and row are made once.
+void drawScaled(Canvas &canvas, QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb,
+                int ya, int yb, double opacity)
+{
+    const uint32_t o = uint32_t(std::lround(clamp01(opacity) * 256));
+    const Taps cols = tapsFor(xa, xb, inverse.m11(), inverse.dx(), picture.width());
+    const Taps rows = tapsFor(ya, yb, inverse.m22(), inverse.dy(), picture.height());
+    uchar *bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    Q_UNUSED(canvas);
+    for (int y = ya; y < yb; ++y) {
+        const size_t r = size_t(y - ya);
+        const uint32_t cy = rows.cover[r];
+        if (cy == 0)
+            continue;
+        const auto *s0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i0[r]));
+        const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        for (int x = xa; x < xb; ++x) {
+            const size_t k = size_t(x - xa);
+            const uint32_t weight = (cols.cover[k] * cy * o + 32768) >> 16;
+            if (weight == 0)
+                continue;
+            uint32_t src = bilinear(s0[cols.i0[k]], s0[cols.i1[k]], s1[cols.i0[k]], s1[cols.i1[k]], cols.f[k], rows.f[r]);
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
+        }
+    }
+}
+
 // A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
 // about a source pixel of edge coverage), the same in every band.
 void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
@@ -260,6 +332,10 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const int yb = std::min(canvas.y1, int(std::ceil(reach.bottom())) + 2);
     const int xa = std::max(0, int(std::floor(reach.left())) - 1);
     const int xb = std::min(W, int(std::ceil(reach.right())) + 2);
+    if (transform.type() <= QTransform::TxScale) {
+        drawScaled(canvas, *target, picture, inverse, xa, xb, ya, yb, opacity);
+        return;
+    }
     for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
