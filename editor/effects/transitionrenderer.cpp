@@ -358,26 +358,17 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
             const int ix = int(fxs), iy = int(fys);
             const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
-            const float fx = float(fxs - ix), fy = float(fys - iy);
             const auto *r0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy));
             const auto *r1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy1));
-            const float k = o * float(cover);
-            const float w00 = (1 - fx) * (1 - fy) * k, w10 = fx * (1 - fy) * k, w01 = (1 - fx) * fy * k, w11 = fx * fy * k;
-            float ch[4];
-            for (int c = 0; c < 4; ++c) {
-                const int shift = 8 * c;
-                ch[c] = float((r0[ix] >> shift) & 255) * w00 + float((r0[ix1] >> shift) & 255) * w10
-                    + float((r1[ix] >> shift) & 255) * w01 + float((r1[ix1] >> shift) & 255) * w11;
-            }
-            const float keep = 1 - ch[3] / 255.f;
-            const uint32_t d = row[x];
-            uint32_t out = 0;
-            for (int c = 0; c < 4; ++c) {
-                const int shift = 8 * c;
-                const float v = ch[c] + float((d >> shift) & 255) * keep + 0.5f;
-                out |= uint32_t(std::min(v, 255.f)) << shift;
-            }
-            row[x] = out;
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            uint32_t src = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((fxs - ix) * 256),
+                                    uint32_t((fys - iy) * 256));
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
         }
     }
 }
