@@ -137,6 +137,8 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
         }
     }
     const QImage source = picture.copy();
+    const uchar *sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
     const QRectF restBox(toPicture(box.topLeft()), toPicture(box.bottomRight()));
     const QRect dest = QRect(QPoint(int(std::floor(restBox.left())), int(std::floor(restBox.top()))),
                              QPoint(int(std::ceil(restBox.right())) - 1, int(std::ceil(restBox.bottom())) - 1))
@@ -196,8 +198,8 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
                     const int ix = int(sx), iy = int(sy);
                     const int ix1 = std::min(ix + 1, W - 1), iy1 = std::min(iy + 1, H - 1);
                     const double fx = sx - ix, fy = sy - iy;
-                    const auto *r0 = reinterpret_cast<const uint32_t *>(source.constScanLine(iy));
-                    const auto *r1 = reinterpret_cast<const uint32_t *>(source.constScanLine(iy1));
+                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
+                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
                     const uint32_t c00 = r0[ix], c10 = r0[ix1], c01 = r1[ix], c11 = r1[ix1];
                     uint32_t out = 0;
                     for (int shift = 0; shift < 32; shift += 8) {

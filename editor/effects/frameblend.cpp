@@ -141,6 +141,8 @@ QImage blendFrames(const QImage &first, const QImage &second, double t, bool opt
     }
     const FlowField f = opticalFlowField(a, b);
     const double c = t;
+    const uchar *aBits = a.constBits(), *bBits = b.constBits();
+    const qsizetype aStride = a.bytesPerLine(), bStride = b.bytesPerLine();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -161,8 +163,8 @@ QImage blendFrames(const QImage &first, const QImage &second, double t, bool opt
                 const int ax = std::clamp(nearest(x - u * c), 0, W - 1), ay = std::clamp(nearest(y - v * c), 0, H - 1);
                 const int bx = std::clamp(nearest(x + u * (1 - c)), 0, W - 1);
                 const int by = std::clamp(nearest(y + v * (1 - c)), 0, H - 1);
-                po[x] = mix(reinterpret_cast<const uint32_t *>(a.constScanLine(ay))[ax],
-                            reinterpret_cast<const uint32_t *>(b.constScanLine(by))[bx], w);
+                po[x] = mix(reinterpret_cast<const uint32_t *>(aBits + aStride * ay)[ax],
+                            reinterpret_cast<const uint32_t *>(bBits + bStride * by)[bx], w);
             }
         }
     });

@@ -167,9 +167,12 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
     const uint32_t seed = uint32_t(ctx.clipId);
     uchar *bits = img.bits();
     const qsizetype stride = img.bytesPerLine();
+    std::vector<const uint32_t *> sourceRows(static_cast<size_t>(H));
+    for (int y = 0; y < H; ++y)
+        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
     auto sample = [&](double sx, double sy) {
         const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
-        return reinterpret_cast<const uint32_t *>(source.constScanLine(iy))[ix];
+        return sourceRows[size_t(iy)][ix];
     };
     inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {

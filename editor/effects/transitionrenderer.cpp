@@ -336,6 +336,8 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
         drawScaled(canvas, *target, picture, inverse, xa, xb, ya, yb, opacity);
         return;
     }
+    const uchar *pictureBits = picture.constBits();
+    const qsizetype pictureStride = picture.bytesPerLine();
     for (int y = ya; y < yb; ++y) {
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
         // Affine: the source point steps by the same amount from pixel to pixel.
@@ -358,8 +360,8 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
             const int ix = int(fxs), iy = int(fys);
             const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
-            const auto *r0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy));
-            const auto *r1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(iy1));
+            const auto *r0 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy);
+            const auto *r1 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy1);
             const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
             if (weight == 0)
                 continue;

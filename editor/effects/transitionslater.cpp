@@ -90,13 +90,15 @@ QImage remapPicture(const QImage &picture, Map map)
     QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
+    const uchar *source = picture.constBits();
+    const qsizetype sourceStride = picture.bytesPerLine();
     afx::inBands(h, [&](int y0, int y1) {
         for (int i = y0; i < y1; ++i) {
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
             for (int j = 0; j < w; ++j) {
                 const QPointF s = map(double(j), double(i));
                 const int sx = std::clamp(int(s.x()), 0, w - 1), sy = std::clamp(int(s.y()), 0, h - 1);
-                dst[j] = reinterpret_cast<const uint32_t *>(picture.constScanLine(sy))[sx];
+                dst[j] = reinterpret_cast<const uint32_t *>(source + sourceStride * sy)[sx];
             }
         }
     });
