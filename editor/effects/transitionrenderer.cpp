@@ -282,15 +282,14 @@ Taps tapsFor(int first, int last, double scale, double offset, int size)
 }
 
 // A moved or scaled picture: the taps of each column and row are made once.
-void drawScaled(Canvas &canvas, QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb,
-                int ya, int yb, double opacity)
+void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb, int ya, int yb,
+                double opacity)
 {
     const uint32_t o = uint32_t(std::lround(clamp01(opacity) * 256));
     const Taps cols = tapsFor(xa, xb, inverse.m11(), inverse.dx(), picture.width());
     const Taps rows = tapsFor(ya, yb, inverse.m22(), inverse.dy(), picture.height());
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
-    Q_UNUSED(canvas);
     for (int y = ya; y < yb; ++y) {
         const size_t r = size_t(y - ya);
         const uint32_t cy = rows.cover[r];
@@ -333,7 +332,7 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
     const int xa = std::max(0, int(std::floor(reach.left())) - 1);
     const int xb = std::min(W, int(std::ceil(reach.right())) + 2);
     if (transform.type() <= QTransform::TxScale) {
-        drawScaled(canvas, *target, picture, inverse, xa, xb, ya, yb, opacity);
+        drawScaled(*target, picture, inverse, xa, xb, ya, yb, opacity);
         return;
     }
     const uchar *pictureBits = picture.constBits();

@@ -5,7 +5,7 @@
 #include "editor/effects/transitionrenderer.h"
 
 #include "editor/effects/afx.h"
-#include "editor/effects/transitionmattes.h"
+#include "editor/effects/transitionsmattes.h"
 #include "editor/model/keyframe.h"
 
 #include <QPolygonF>

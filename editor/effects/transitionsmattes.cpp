@@ -4,7 +4,7 @@
 #include "editor/effects/transitionrenderer.h"
 
 #include "editor/effects/afx.h"
-#include "editor/effects/transitionmattes.h"
+#include "editor/effects/transitionsmattes.h"
 
 #include <QDateTime>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/transitionkinds.h"
-#include "editor/effects/transitionmattes.h"
+#include "editor/effects/transitionsmattes.h"
 #include "editor/effects/transitionrenderer.h"
 
 #include <QTemporaryDir>
