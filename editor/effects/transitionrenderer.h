@@ -103,6 +103,18 @@ inline uint32_t addSaturated(uint32_t p, uint32_t q)
     return out;
 }
 
+// Bilinear mix of four premultiplied pixels with 8-bit fractions, two channels at a time.
+inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t ifx = 256 - fx, ify = 256 - fy;
+    auto lane = [&](uint32_t mask, int shift) {
+        const uint32_t top = ((((p00 >> shift) & mask) * ifx + ((p10 >> shift) & mask) * fx) >> 8) & mask;
+        const uint32_t bottom = ((((p01 >> shift) & mask) * ifx + ((p11 >> shift) & mask) * fx) >> 8) & mask;
+        return (((top * ify + bottom * fy) >> 8) & mask) << shift;
+    };
+    return lane(0xff00ffu, 0) | lane(0xff00ffu, 8);
+}
+
 // a through 255 - m plus b through m: the matte join of one pixel.
 inline uint32_t joined(uint32_t a, uint32_t b, uint32_t m)
 {

@@ -79,11 +79,13 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
     const double cx = w / 2.0, cy = h / 2.0;
+    const uchar *sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
     afx::inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
-                float sum[4] = {0, 0, 0, 0};
+                uint32_t sum[4] = {0, 0, 0, 0};
                 for (double z : zooms) {
                     const double sx = cx + (x + 0.5 - cx) / z - 0.5, sy = cy + (y + 0.5 - cy) / z - 0.5;
                     if (sx < -0.5 || sy < -0.5 || sx > w - 0.5 || sy > h - 0.5)
@@ -91,18 +93,17 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
                     const double px = std::clamp(sx, 0.0, double(w - 1)), py = std::clamp(sy, 0.0, double(h - 1));
                     const int ix = int(px), iy = int(py);
                     const int ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
-                    const float fx = float(px - ix), fy = float(py - iy);
-                    const auto *r0 = reinterpret_cast<const uint32_t *>(source.constScanLine(iy));
-                    const auto *r1 = reinterpret_cast<const uint32_t *>(source.constScanLine(iy1));
-                    for (int k = 0; k < 4; ++k) {
-                        const int s = 8 * k;
-                        sum[k] += 0.1f * (((r0[ix] >> s) & 255) * (1 - fx) * (1 - fy) + ((r0[ix1] >> s) & 255) * fx * (1 - fy)
-                                          + ((r1[ix] >> s) & 255) * (1 - fx) * fy + ((r1[ix1] >> s) & 255) * fx * fy);
-                    }
+                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
+                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
+                    const uint32_t p = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((px - ix) * 256),
+                                                uint32_t((py - iy) * 256));
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += (p >> (8 * k)) & 255;
                 }
+                // A tenth of each copy, added up.
                 uint32_t o = 0;
                 for (int k = 0; k < 4; ++k)
-                    o |= uint32_t(std::min(sum[k] + 0.5f, 255.f)) << (8 * k);
+                    o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
                 dst[x] = o;
             }
         }
