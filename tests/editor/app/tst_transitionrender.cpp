@@ -2,11 +2,16 @@
 // installed: a dissolve and a dip between two clips, a drawing saved and
 // reopened.
 
+#include "editor/effects/mytransitions.h"
+#include "editor/effects/transitioninstall.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/render/framecache.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QtTest>
@@ -23,6 +28,8 @@ private slots:
     void transitions();
     void drawing_data();
     void drawing();
+    void frameKeysFollowTheLumaPicture();
+    void frameKeysFollowMyTransitionsAlone();
 
 private:
     int32_t stillMedia(Project &p, const QString &name, QColor colour);
@@ -153,6 +160,61 @@ void TestTransitionRender::drawing()
     p.clips.append(d);
     p.sortClips();
     QCOMPARE(QColor(renderedAt(p, frame, QPoint(480, 540))), expected);
+}
+
+void TestTransitionRender::frameKeysFollowTheLumaPicture()
+{
+    Project p;
+    p.size = QSize(320, 180);
+    p.fps = 25;
+    const int32_t v1 = p.trackIds(0).constFirst();
+    const int32_t red = stillMedia(p, QStringLiteral("red.png"), Qt::red);
+    p.clips.append(clipOf(p, red, v1, 0, 50));
+    Clip b = clipOf(p, red, v1, 50, 50);
+    const QString luma = m_home.filePath(QStringLiteral("luma.png"));
+    QImage grey(8, 8, QImage::Format_RGB32);
+    grey.fill(Qt::black);
+    QVERIFY(grey.save(luma));
+    b.transition = Transition::fromJson(QJsonObject {{"kind", "luma"}, {"length", "25"}, {"image", luma}});
+    p.clips.append(b);
+    p.sortClips();
+    FrameSignature before, after;
+    frameSignature(before, p);
+    grey = QImage(16, 16, QImage::Format_RGB32);
+    grey.fill(Qt::white);
+    QVERIFY(grey.save(luma));
+    frameSignature(after, p);
+    QCOMPARE(after.base, before.base);
+    QVERIFY(after.segments.at(after.index.value(b.id)).hash != before.segments.at(before.index.value(b.id)).hash);
+}
+
+void TestTransitionRender::frameKeysFollowMyTransitionsAlone()
+{
+    const QString folder = m_home.filePath(QStringLiteral("data"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = QDir(folder).filePath(QStringLiteral("transitions.json"));
+    EditorContext context;
+    installTransitions(context, file);
+    Project p;
+    p.size = QSize(320, 180);
+    FrameSignature first, second, third;
+    frameSignature(first, p, {}, context);
+    // Settings and autosaves beside it change no picture.
+    QFile settings(QDir(folder).filePath(QStringLiteral("editor.ini")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[x]\na=1\n");
+    settings.close();
+    frameSignature(second, p, {}, context);
+    QCOMPARE(second.base, first.base);
+    const qint64 revision = MyTransitionsStore::shared().revision();
+    Transition t;
+    t.kind = QStringLiteral("wipe");
+    t.length = 10;
+    QVERIFY(MyTransitionsStore::shared().add(QStringLiteral("Mine"), t));
+    QCOMPARE(MyTransitionsStore::shared().revision(), revision + 1);
+    frameSignature(third, p, {}, context);
+    QVERIFY(third.base != first.base);
+    MyTransitionsStore::shared().setFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TestTransitionRender)
