@@ -7,6 +7,7 @@
 #include "editor/effects/transitionsmattes.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include <cmath>
 
@@ -185,33 +186,50 @@ QString kosmosFamilyName()
     return QCoreApplication::translate("editor::Transitions", "Kosmos");
 }
 
-double kosmosField(const QString &kind, int d, double u, double v, double a)
+KosmosKind kosmosKindOf(const QString &kind)
+{
+    static const QHash<QString, KosmosKind> kinds = {
+        {QStringLiteral("kosmosBands"), KosmosKind::KosmosBands},
+        {QStringLiteral("kosmosBars"), KosmosKind::KosmosBars},
+        {QStringLiteral("kosmosBubbles"), KosmosKind::KosmosBubbles},
+        {QStringLiteral("kosmosChain"), KosmosKind::KosmosChain},
+        {QStringLiteral("kosmosEclipse"), KosmosKind::KosmosEclipse},
+        {QStringLiteral("kosmosNebula"), KosmosKind::KosmosNebula},
+        {QStringLiteral("kosmosRings"), KosmosKind::KosmosRings},
+        {QStringLiteral("kosmosSlab"), KosmosKind::KosmosSlab},
+        {QStringLiteral("kosmosStairs"), KosmosKind::KosmosStairs},
+        {QStringLiteral("kosmosTeeth"), KosmosKind::KosmosTeeth},
+    };
+    return kinds.value(kind, KosmosKind::Other);
+}
+
+double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
     const double rho = std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5);
     double dx, dy;
     direction(d % 4, dx, dy);
     const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
-    if (kind == QLatin1String("kosmosStairs")) {
+    if (kind == KosmosKind::KosmosStairs) {
         double sx, sy;
         direction(4 + d % 4, sx, sy);
         const double U = (sx > 0 ? u : 1 - u) * a * 7, V = (sy > 0 ? v : 1 - v) * 7;
         return std::floor(V) + std::floor(U) + frac(U);
     }
-    if (kind == QLatin1String("kosmosRings"))
+    if (kind == KosmosKind::KosmosRings)
         return (int(5 * rho) % 2) * 0.5 + 0.5 * rho;
-    if (kind == QLatin1String("kosmosSlab")) {
+    if (kind == KosmosKind::KosmosSlab) {
         const double perp = ux * ev - uy * eu + 0.5;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
         return std::floor(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
     }
-    if (kind == QLatin1String("kosmosBars")) {
+    if (kind == KosmosKind::KosmosBars) {
         const bool even = d % 2 == 0;
         const int n = even ? 28 : 16;
         const double qq = even ? u : v, o = even ? v : u;
         return hash3(int(n * qq) + 7, 3, 517) * 0.45 + std::abs(o - 0.5) * 1.1;
     }
-    if (kind == QLatin1String("kosmosChain")) {
+    if (kind == KosmosKind::KosmosChain) {
         const double S = (y + x) * 3.2, T = (x - y) * 3.2;
         const double w = std::max(std::abs(frac(T) - 0.5), std::abs(frac(S) - 0.5)) * 2;
         const double cs = std::floor(S) + 0.5, ct = std::floor(T) + 0.5;
@@ -220,20 +238,25 @@ double kosmosField(const QString &kind, int d, double u, double v, double a)
             qq = 1 - qq;
         return std::abs((cs - ct) / 6.4) * 0.4 + qq * 0.5 + w * 0.3;
     }
-    if (kind == QLatin1String("kosmosTeeth")) {
+    if (kind == KosmosKind::KosmosTeeth) {
         const double t9 = (ux * ev - uy * eu + 0.5) * 9;
         const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
         return along + (hash3(int(std::floor(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
     }
-    if (kind == QLatin1String("kosmosBubbles"))
+    if (kind == KosmosKind::KosmosBubbles)
         return bubbles(d, x, y, a);
-    if (kind == QLatin1String("kosmosBands"))
+    if (kind == KosmosKind::KosmosBands)
         return (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
-    if (kind == QLatin1String("kosmosEclipse"))
+    if (kind == KosmosKind::KosmosEclipse)
         return rho;
-    if (kind == QLatin1String("kosmosNebula"))
+    if (kind == KosmosKind::KosmosNebula)
         return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho * 0.3;
     return u;
+}
+
+double kosmosField(const QString &kind, int d, double u, double v, double a)
+{
+    return kosmosFieldAt(kosmosKindOf(kind), d, u, v, a);
 }
 
 std::vector<Style> kosmosStyles()

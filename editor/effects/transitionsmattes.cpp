@@ -29,6 +29,77 @@ constexpr int kMaxLumaPictures = 8;
 constexpr int kWorkingWidth = 960;
 constexpr int kLumaAllocationMiB = 256;
 
+enum class FieldKind {
+    Other,
+    Kosmos,
+    Box,
+    Burn,
+    Circles,
+    Corners,
+    Cross,
+    Diamonds,
+    DoubleWipe,
+    Fan,
+    Heart,
+    Hexagon,
+    Hexagons,
+    Ink,
+    Inset,
+    Matrix,
+    Noise,
+    Octagon,
+    Pinwheel,
+    RadialCorner,
+    Rings,
+    Scanlines,
+    Spiral,
+    Squares,
+    Star,
+    Stripes,
+    Triangle,
+    Triangles,
+    Wave,
+    Zigzag,
+};
+
+FieldKind fieldKindOf(const QString &kind)
+{
+    static const QHash<QString, FieldKind> kinds = {
+        {QStringLiteral("box"), FieldKind::Box},
+        {QStringLiteral("burn"), FieldKind::Burn},
+        {QStringLiteral("circles"), FieldKind::Circles},
+        {QStringLiteral("corners"), FieldKind::Corners},
+        {QStringLiteral("cross"), FieldKind::Cross},
+        {QStringLiteral("diamonds"), FieldKind::Diamonds},
+        {QStringLiteral("doubleWipe"), FieldKind::DoubleWipe},
+        {QStringLiteral("fan"), FieldKind::Fan},
+        {QStringLiteral("heart"), FieldKind::Heart},
+        {QStringLiteral("hexagon"), FieldKind::Hexagon},
+        {QStringLiteral("hexagons"), FieldKind::Hexagons},
+        {QStringLiteral("ink"), FieldKind::Ink},
+        {QStringLiteral("inset"), FieldKind::Inset},
+        {QStringLiteral("matrix"), FieldKind::Matrix},
+        {QStringLiteral("noise"), FieldKind::Noise},
+        {QStringLiteral("octagon"), FieldKind::Octagon},
+        {QStringLiteral("pinwheel"), FieldKind::Pinwheel},
+        {QStringLiteral("radialCorner"), FieldKind::RadialCorner},
+        {QStringLiteral("rings"), FieldKind::Rings},
+        {QStringLiteral("scanlines"), FieldKind::Scanlines},
+        {QStringLiteral("spiral"), FieldKind::Spiral},
+        {QStringLiteral("squares"), FieldKind::Squares},
+        {QStringLiteral("star"), FieldKind::Star},
+        {QStringLiteral("stripes"), FieldKind::Stripes},
+        {QStringLiteral("triangle"), FieldKind::Triangle},
+        {QStringLiteral("triangles"), FieldKind::Triangles},
+        {QStringLiteral("wave"), FieldKind::Wave},
+        {QStringLiteral("zigzag"), FieldKind::Zigzag},
+    };
+    if (kind.startsWith(QLatin1String("kosmos")))
+        return FieldKind::Kosmos;
+    return kinds.value(kind, FieldKind::Other);
+}
+
+
 double frac(double z)
 {
     return z - std::floor(z);
@@ -323,7 +394,7 @@ double fbmNoiseAt(double x, double y, int seed)
     return sum / 0.96875;
 }
 
-double cellValue(const QString &kind, int d, double u, double v, double a)
+double cellValue(FieldKind kind, int d, double u, double v, double a)
 {
     const double g = a * 0.0625;
     const double ci = std::floor(u * a / g), cj = std::floor(v / g);
@@ -331,11 +402,11 @@ double cellValue(const QString &kind, int d, double u, double v, double a)
     const double X = 2 * lx - 1, Y = 2 * ly - 1;
     double e = 0, cu = (ci + 0.5) * g / a, cv = (cj + 0.5) * g;
     int flag = 0;
-    if (kind == QLatin1String("circles")) {
+    if (kind == FieldKind::Circles) {
         e = std::hypot(X, Y) / 1.4143;
-    } else if (kind == QLatin1String("squares")) {
+    } else if (kind == FieldKind::Squares) {
         e = std::max(std::abs(X), std::abs(Y));
-    } else if (kind == QLatin1String("diamonds")) {
+    } else if (kind == FieldKind::Diamonds) {
         e = (std::abs(X) + std::abs(Y)) / 2;
     } else {
         const double hx = ly < lx ? 2.0 / 3 : 1.0 / 3, hy = ly < lx ? 1.0 / 3 : 2.0 / 3;
@@ -502,7 +573,9 @@ int patternFieldCount()
     return int(cache.fields.size());
 }
 
-double patternField(const QString &kind, int d, double u, double v, double a)
+namespace {
+
+double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, double a)
 {
     const double x = (u - 0.5) * a, y = v - 0.5;
     const double r = std::hypot(x, y), theta = std::atan2(y, x);
@@ -515,74 +588,81 @@ double patternField(const QString &kind, int d, double u, double v, double a)
     double A = (theta + M_PI) / (2 * M_PI);
     if (d % 2 == 1)
         A = 1 - A;
-    if (kind == QLatin1String("stripes"))
+    if (k == FieldKind::Stripes)
         return along * 0.65 + frac(across * 8) * 0.35;
-    if (kind == QLatin1String("zigzag"))
+    if (k == FieldKind::Zigzag)
         return along + (std::abs(frac(across * 10) - 0.5) * 4 - 1) * 0.05;
-    if (kind == QLatin1String("wave"))
+    if (k == FieldKind::Wave)
         return along + std::sin(across * 2 * M_PI * 3) * 0.05;
-    if (kind == QLatin1String("box"))
+    if (k == FieldKind::Box)
         return std::max(std::abs(u - 0.5), std::abs(v - 0.5));
-    if (kind == QLatin1String("cross"))
+    if (k == FieldKind::Cross)
         return std::min(std::max(std::abs(y), 3 * std::abs(x)), std::max(3 * std::abs(y), std::abs(x)));
-    if (kind == QLatin1String("star"))
+    if (k == FieldKind::Star)
         return r / (std::pow(std::abs(std::cos((theta + M_PI / 2) * 2.5)), 2.5) * 0.45 + 0.55);
-    if (kind == QLatin1String("heart")) {
+    if (k == FieldKind::Heart) {
         const double phi = std::atan2(-y, x);
         const double s = std::sin(phi);
         const double kk = (std::sqrt(std::abs(std::cos(phi))) * s / (s + 1.4) - 2 * s + 2) * 0.18;
         return r / std::max(kk, 0.02);
     }
-    if (kind == QLatin1String("triangle"))
+    if (k == FieldKind::Triangle)
         return polygonRadius(r, theta, 3);
-    if (kind == QLatin1String("hexagon"))
+    if (k == FieldKind::Hexagon)
         return polygonRadius(r, theta, 6);
-    if (kind == QLatin1String("octagon"))
+    if (k == FieldKind::Octagon)
         return polygonRadius(r, theta, 8);
-    if (kind == QLatin1String("spiral"))
+    if (k == FieldKind::Spiral)
         return frac(1.5 * r + A) * 0.5 + 0.5 * r;
-    if (kind == QLatin1String("fan"))
+    if (k == FieldKind::Fan)
         return frac(4 * A);
-    if (kind == QLatin1String("pinwheel"))
+    if (k == FieldKind::Pinwheel)
         return frac(8 * A) * 0.8 + 0.2 * r;
-    if (kind == QLatin1String("inset") || kind == QLatin1String("radialCorner")) {
+    if (k == FieldKind::Inset || k == FieldKind::RadialCorner) {
         const double cx = (d & 1) ? 1 : 0, cy = (d & 2) ? 1 : 0;
-        if (kind == QLatin1String("inset"))
+        if (k == FieldKind::Inset)
             return std::max(std::abs(v - cy), std::abs(u - cx));
         return std::atan2(std::abs(v - cy), std::abs(u - cx) * a) / (M_PI / 2);
     }
-    if (kind == QLatin1String("corners"))
+    if (k == FieldKind::Corners)
         return std::max(std::min(v, 1 - v), std::min(u, 1 - u));
-    if (kind == QLatin1String("rings"))
+    if (k == FieldKind::Rings)
         return frac(6 * r);
-    if (kind == QLatin1String("doubleWipe")) {
+    if (k == FieldKind::DoubleWipe) {
         const double kk = d % 2 == 1 ? -1 : 1;
         return std::abs((u - 0.5) + kk * (v - 0.5)) / 2;
     }
-    if (kind == QLatin1String("circles") || kind == QLatin1String("squares") || kind == QLatin1String("diamonds")
-        || kind == QLatin1String("triangles"))
-        return cellValue(kind, d, u, v, a);
-    if (kind == QLatin1String("hexagons"))
+    if (k == FieldKind::Circles || k == FieldKind::Squares || k == FieldKind::Diamonds
+        || k == FieldKind::Triangles)
+        return cellValue(k, d, u, v, a);
+    if (k == FieldKind::Hexagons)
         return hexValue(d, u, v, a);
-    if (kind == QLatin1String("matrix"))
+    if (k == FieldKind::Matrix)
         return snakeValue(d, u, v, a);
-    if (kind == QLatin1String("noise")) {
+    if (k == FieldKind::Noise) {
         const double f = d == 0 ? 0.004 : d == 1 ? 0.012 : 0.035;
         return hash3(int(u * a / f), int(v / f), 77);
     }
-    if (kind == QLatin1String("ink")) {
+    if (k == FieldKind::Ink) {
         const double kk = d == 0 ? 3 : d == 1 ? 6 : 12;
         return fbmNoiseAt(kk * u * a, kk * v, 31);
     }
-    if (kind == QLatin1String("burn"))
+    if (k == FieldKind::Burn)
         return fbmNoiseAt(4 * u * a, 4 * v, 57) * 0.6 + 0.4 * u;
-    if (kind.startsWith(QLatin1String("kosmos")))
-        return kosmosField(kind, d, u, v, a);
-    if (kind == QLatin1String("scanlines")) {
+    if (k == FieldKind::Kosmos)
+        return kosmosFieldAt(space, d, u, v, a);
+    if (k == FieldKind::Scanlines) {
         const int n = int((d != 0 ? u * a : v) * 180);
         return (n % 2) * 0.5 + (d != 0 ? u : v) * 0.5;
     }
     return u;
+}
+
+} // namespace
+
+double patternField(const QString &kind, int d, double u, double v, double a)
+{
+    return patternFieldAt(fieldKindOf(kind), kosmosKindOf(kind), d, u, v, a);
 }
 
 std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSize ws)
@@ -597,10 +677,14 @@ std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSiz
     const int w = ws.width(), h = ws.height();
     auto field = std::make_shared<Field>(size_t(w) * size_t(h));
     const double a = double(w) / h;
+    // The kind is looked up once, not at every point.
+    const FieldKind fk = fieldKindOf(kind);
+    const KosmosKind space = kosmosKindOf(kind);
     afx::inBands(h, [&](int y0, int y1) {
         for (int i = y0; i < y1; ++i)
             for (int j = 0; j < w; ++j)
-                (*field)[size_t(i) * size_t(w) + size_t(j)] = float(patternField(kind, d, (j + 0.5) / w, (i + 0.5) / h, a));
+                (*field)[size_t(i) * size_t(w) + size_t(j)] =
+                    float(patternFieldAt(fk, space, d, (j + 0.5) / w, (i + 0.5) / h, a));
     });
     float lo = (*field)[0], hi = (*field)[0];
     for (float v : *field) {

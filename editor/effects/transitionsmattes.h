@@ -35,7 +35,23 @@ QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage
                     const QColor &color, double band);
 
 double fbmNoise(double x, double y, int seed);
-// The fields of the space family and its translated word.
+// The fields of the space family and its translated word; the kind is
+// looked up once with kosmosKindOf.
+enum class KosmosKind {
+    Other,
+    KosmosBands,
+    KosmosBars,
+    KosmosBubbles,
+    KosmosChain,
+    KosmosEclipse,
+    KosmosNebula,
+    KosmosRings,
+    KosmosSlab,
+    KosmosStairs,
+    KosmosTeeth,
+};
+KosmosKind kosmosKindOf(const QString &kind);
+double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a);
 double kosmosField(const QString &kind, int d, double u, double v, double a);
 QString kosmosFamilyName();
 
