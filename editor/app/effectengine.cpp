@@ -2,10 +2,12 @@
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/gradeinstall.h"
+#include "editor/effects/pathpull.h"
 #include "editor/effects/tools.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/model/animationeffects.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/maskpath.h"
 #include "editor/render/scripttools.h"
 
 #include <memory>
@@ -57,9 +59,10 @@ void installEffectEngine(EditorContext &context)
     const auto effects = std::make_shared<const VideoEffects>(scriptEffectSources(context), std::move(scriptRunner));
     setVideoEffectCatalogue(effects->catalogue());
 
-    // The grading tools are asked first; VFX and simulation bodies are not part of this engine.
+    // The grading tools are asked first, then the VFX tools; simulations pass pictures through.
     afx::ToolBodies bodies;
     bodies.grade = installGrading(context);
+    bodies.vfx = [](afx::Ctx &ctx) { return afx::runVfxTool(ctx, bezierPath); };
     context.registerTools([bodies](const ToolsPass &pass) {
         afx::applyTools(pass.picture, pass.fx, pass.stage, pass.seconds, pass.scale, pass.clipId, pass.t,
                         pass.pictureScale, bodies);

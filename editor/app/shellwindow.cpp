@@ -11,6 +11,7 @@
 #include "editor/app/updater.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/model/editorcontext.h"
+#include "editor/effects/transitioninstall.h"
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
 #include "editor/render/rendermode.h"
@@ -45,6 +46,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);
+    installTransitions(*context, QDir(dataFolder).filePath(QStringLiteral("transitions.json")));
     return context;
 }
 

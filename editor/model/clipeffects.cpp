@@ -271,15 +271,97 @@ QJsonArray roundedValues(const double* v, int n)
 
 } // namespace
 
+namespace {
+
+constexpr int kMaxStrokes = 10000;
+constexpr int kMaxStrokePoints = 65536;
+const char* const kToolNames[] = {"pen", "marker", "highlighter", "neon", "line", "arrow", "rectangle", "ellipse"};
+
+// To 1 / perUnit, half away from zero, as the decimal the writer means.
+double roundTo(double v, double perUnit)
+{
+    if (!(std::abs(v) < 1e9))
+        return std::isfinite(v) ? v : 0;
+    return std::round(v * perUnit) / perUnit;
+}
+
+double finiteNumber(const QJsonValue& v, double def)
+{
+    const double d = v.toDouble(def);
+    return v.isDouble() && std::isfinite(d) ? d : def;
+}
+
+// A stroke in the drawing tool's form: tool name, colour, width, start and
+// "p" triples (x, y, seconds since the stroke began). A stroke saved with a
+// "points" array of x, y pairs (and "times") is read as the same points.
+DrawStroke normalStroke(const QJsonObject& s)
+{
+    QString tool = QString::fromLatin1(kToolNames[0]);
+    const QString given = s.value(k("tool")).toString();
+    for (const char* name : kToolNames)
+        if (given == QLatin1String(name))
+            tool = given;
+    QColor colour(s.value(k("colour")).toString());
+    if (!colour.isValid())
+        colour = QColor(255, 70, 70);
+    const double width = std::clamp(finiteNumber(s.value(k("width")), 8), 0.5, 400.0);
+    const double at = std::max(finiteNumber(s.value(k("at")), 0), 0.0);
+
+    QJsonArray p;
+    double latest = 0;
+    int points = 0;
+    auto add = [&](double x, double y, double t) {
+        if (points >= kMaxStrokePoints)
+            return;
+        latest = std::max(latest, std::isfinite(t) ? t : 0.0);
+        p.append(roundTo(std::isfinite(x) ? x : 0, 100000));
+        p.append(roundTo(std::isfinite(y) ? y : 0, 100000));
+        p.append(roundTo(latest, 1000));
+        ++points;
+    };
+    const QJsonArray triples = s.value(k("p")).toArray();
+    if (triples.size() > 2) {
+        for (qsizetype i = 0; i + 2 < triples.size(); i += 3)
+            add(triples.at(i).toDouble(), triples.at(i + 1).toDouble(), triples.at(i + 2).toDouble());
+    } else {
+        const QJsonArray pairs = s.value(k("points")).toArray();
+        const QJsonArray times = s.value(k("times")).toArray();
+        for (qsizetype i = 0; i + 1 < pairs.size(); i += 2)
+            add(pairs.at(i).toDouble(), pairs.at(i + 1).toDouble(), times.at(i / 2).toDouble());
+    }
+    if (points == 0)
+        return {};
+    DrawStroke out;
+    out.insert(k("tool"), tool);
+    out.insert(k("colour"), colour.name(colour.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb));
+    out.insert(k("width"), roundTo(width, 100));
+    out.insert(k("at"), roundTo(at, 1000));
+    out.insert(k("p"), p);
+    return out;
+}
+
+QList<DrawStroke> normalStrokes(const QList<DrawStroke>& strokes)
+{
+    QList<DrawStroke> out;
+    for (const DrawStroke& s : strokes) {
+        if (out.size() >= kMaxStrokes)
+            break;
+        DrawStroke n = normalStroke(s);
+        if (!n.isEmpty())
+            out.append(std::move(n));
+    }
+    return out;
+}
+
+} // namespace
+
 Drawing Drawing::fromJson(const QJsonObject& o)
 {
     Drawing d;
-    const QJsonArray strokes = o.value(k("strokes")).toArray();
-    for (const QJsonValue& v : strokes) {
-        const QJsonObject s = v.toObject();
-        if (!s.value(k("points")).toArray().isEmpty())
-            d.strokes.append(s);
-    }
+    QList<DrawStroke> strokes;
+    for (const QJsonValue& v : o.value(k("strokes")).toArray())
+        strokes.append(v.toObject());
+    d.strokes = normalStrokes(strokes);
     d.asDrawn = boolean(o.value(k("asDrawn")), true);
     d.speed = clampedNumber(o.value(k("speed")), 1.0, 0.25, 8.0);
     d.fadeOut = clampedNumber(o.value(k("fadeOut")), 0.0, 0.0, 60.0);
@@ -290,7 +372,7 @@ QJsonObject Drawing::toJson(const Drawing& d)
 {
     QJsonObject o;
     QJsonArray strokes;
-    for (const DrawStroke& s : d.strokes)
+    for (const DrawStroke& s : normalStrokes(d.strokes))
         strokes.append(s);
     o.insert(k("strokes"), strokes);
     if (!d.asDrawn)

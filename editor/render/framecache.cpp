@@ -66,6 +66,11 @@ QByteArray dependencyBytes(const EditorContext &context)
         folders.append(QFileInfo(QDir::cleanPath(effects)).absolutePath() + QStringLiteral("/scripts"));
     QByteArray bytes;
     for (const QString &folder : std::as_const(folders)) {
+        // A single file may be registered on its own, without its folder's other files.
+        if (QFileInfo(folder).isFile()) {
+            bytes += folder.toUtf8() + '=' + fileStamp(folder) + ';';
+            continue;
+        }
         QStringList files;
         QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -170,6 +175,11 @@ void frameSignature(FrameSignature &out, const Project &project, const QString &
         for (const FxTool &tool : clip->fx.tools)
             if (!tool.file.isEmpty())
                 hash.addData(QByteArray(tool.file.toUtf8() + '=' + fileStamp(resolved(tool.file, folder)) + ';'));
+        // A mended picture of a picture wipe draws differently under the same path.
+        if (!clip->transition.image.isEmpty()) {
+            const QString image = resolved(clip->transition.image, folder);
+            hash.addData(QByteArray(image.toUtf8() + '=' + fileStamp(image)));
+        }
 
         FrameSegment s;
         s.clipId = clip->id;

@@ -132,7 +132,8 @@ Animation fullAnimation()
     a.overlay = 26;
     a.overlayColor = QColor(1, 2, 3);
     a.overlayColor2 = QColor(250, 251, 252);
-    a.drawing.strokes = {QJsonObject {{"points", QJsonArray {1, 2, 3, 4}}, {"width", 3}}};
+    a.drawing.strokes = {QJsonObject {{"tool", "arrow"}, {"colour", "#80102030"}, {"width", 3}, {"at", 1.5},
+                                      {"p", QJsonArray {0.1, 0.2, 0, 0.3, 0.4, 0.25}}}};
     a.drawing.asDrawn = false;
     a.drawing.speed = 2.5;
     a.drawing.fadeOut = 4;

@@ -412,7 +412,7 @@ void TestProjectDocument::transitionLength()
     c.insert("transition", QJsonObject {{"kind", "wipe"}, {"length", "50"}, {"color", "#80ff0000"}});
     const Clip longer = readClip(c).clips.first();
     QCOMPARE(longer.transition.length, 10);
-    QCOMPARE(longer.transition.color, QColor(255, 0, 0));
+    QCOMPARE(longer.transition.color, QColor(255, 0, 0, 128));
     c.insert("transition", QJsonObject {{"kind", "wipe"}, {"length", "-5"}});
     Project p = readClip(c);
     QCOMPARE(p.clips.first().transition.length, 0);

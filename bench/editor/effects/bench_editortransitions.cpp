@@ -1,0 +1,250 @@
+// Every transition kind at 1920x1080 over 50 progress values (the first
+// frames, which fill the field caches, included), beside FFmpeg's xfade
+// transitions on the same two testsrc2 pictures; the frame blend, optical
+// flow, flex warp, path pull and drawing replay beside framerate,
+// minterpolate and perspective. Run under taskset on 8 cores; each
+// benchmark reports its median and its slowest run in milliseconds.
+#include "editor/effects/drawingreplay.h"
+#include "editor/effects/flexwarp.h"
+#include "editor/effects/frameblend.h"
+#include "editor/effects/pathpull.h"
+#include "editor/effects/transitionkinds.h"
+#include "editor/effects/transitionrenderer.h"
+#include "editor/model/project.h"
+
+#include "ffmpegpeer.h"
+#include "ffmpegsequencepeer.h"
+
+#include <QGuiApplication>
+#include <QJsonArray>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+using namespace editor;
+
+namespace {
+
+constexpr int kProgressSteps = 50;
+constexpr int kRuns = 50;
+constexpr int kFilterThreads = 8;
+const QSize kSize(1920, 1080);
+
+const QImage &pictureA()
+{
+    static const QImage p = benchpeer::testPicture(kSize, 0);
+    return p;
+}
+
+const QImage &pictureB()
+{
+    static const QImage p = benchpeer::testPicture(kSize, 40);
+    return p;
+}
+
+// What each family must stay within, in ms per frame.
+double limitFor(const QString &kind)
+{
+    static const QList<QPair<double, QStringList>> groups = {
+        {6, {"dissolve", "dip", "additive", "filmDissolve"}},
+        {8, {"wipe", "luma", "iris", "diamond", "clock", "barn", "blinds", "checker", "blocks", "colourWipe", "heart",
+             "star", "cross", "box", "triangle", "hexagon", "octagon"}},
+        {10, {"slide", "push", "uncover", "split", "slideFade", "roll", "quad", "slices"}},
+        {16, {"kosmosBands", "kosmosEclipse", "kosmosNebula"}},
+        {20, {"whip", "stretch", "zoomIn", "zoomOut", "crossZoom", "spin", "spinZoom", "morph", "blur", "glitch",
+              "lightLeak", "flare", "flash", "shake", "swirl", "ripple", "tvOff", "rgbSplit", "cube", "flip", "door",
+              "fold", "tileFlip", "louvre", "carousel", "portal", "zoomSlide"}},
+        {25, {"pixelate", "glass", "bulge", "kaleido", "filmStrip"}},
+    };
+    for (const auto &g : groups)
+        if (g.second.contains(kind))
+            return g.first;
+    return 12; // pattern reveals and the other space mattes
+}
+
+void report(benchmark::State &state, std::vector<double> &ms, double limit)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
+    if (limit > 0)
+        state.counters["limit_ms"] = limit;
+}
+
+template<typename F>
+void timed(benchmark::State &state, double limit, F once)
+{
+    std::vector<double> ms;
+    int i = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        once(i++);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    report(state, ms, limit);
+}
+
+void kindSide(benchmark::State &state, const QString &kind)
+{
+    Transition t;
+    t.kind = kind;
+    t.length = kProgressSteps;
+    t.color = QColor(232, 170, 60);
+    timed(state, limitFor(kind), [&](int i) {
+        const QImage out = transitionRenderer(t, pictureA(), pictureB(), (i % kProgressSteps + 0.5) / kProgressSteps,
+                                              uint32_t(i));
+        benchmark::DoNotOptimize(out.constBits());
+    });
+}
+
+void sequenceSide(benchmark::State &state, const QList<QList<QImage>> &inputs, const QString &graph)
+{
+    benchpeer::SequencePeer peer(inputs, graph, kFilterThreads);
+    if (!peer.ok()) {
+        state.SkipWithError(qPrintable(peer.why()));
+        return;
+    }
+    timed(state, 0, [&](int) {
+        if (!peer.runOnce())
+            state.SkipWithError("the filter failed");
+    });
+}
+
+const QList<QPair<const char *, const char *>> &xfades()
+{
+    static const QList<QPair<const char *, const char *>> list = {
+        {"fade", "dissolve"},       {"fadeblack", "dip"},   {"wipeleft", "wipe"},      {"circleopen", "iris"},
+        {"radial", "clock"},        {"dissolve", "noise"},  {"diagtl", "doubleWipe"},  {"slideleft", "slide"},
+        {"squeezeh", "stretch"},    {"zoomin", "zoomIn"},   {"hblur", "blur"},         {"pixelize", "pixelate"}};
+    return list;
+}
+
+FlexWarp benchWarp()
+{
+    FlexWarp w;
+    w.on = true;
+    w.cols = 12;
+    w.rows = 12;
+    // A box whose cells are 200 pixels high: n = 20 steps a cell.
+    w.box = QRectF(-880, -1100, 1760, 2200);
+    QPolygonF points = w.restPoints();
+    for (qsizetype i = 0; i < points.size(); ++i)
+        points[i] += QPointF(std::sin(i * 0.7) * 30, std::cos(i * 1.3) * 25);
+    ShapeKey key;
+    key.points = points;
+    w.lattice.shapes = {key};
+    return w;
+}
+
+Clip drawingClip()
+{
+    QJsonArray strokes;
+    for (int s = 0; s < 100; ++s) {
+        QJsonArray p;
+        for (int k = 0; k < 200; ++k) {
+            p.append(0.05 + 0.9 * k / 199.0);
+            p.append(0.5 + 0.4 * std::sin(k * 0.05 + s));
+            p.append(k * 0.01);
+        }
+        strokes.append(QJsonObject {{"tool", s % 4 == 3 ? "neon" : "pen"}, {"width", 6}, {"p", p}});
+    }
+    Clip c;
+    c.length = 250;
+    c.fx.drawing = Drawing::fromJson(QJsonObject {{"strokes", strokes}});
+    return c;
+}
+
+QPainterPath polyline(const QPolygonF &points, const QList<QPointF> &, bool)
+{
+    QPainterPath p;
+    p.addPolygon(points);
+    return p;
+}
+
+void registerAll()
+{
+    auto add = [](const QByteArray &name, auto f) {
+        benchmark::RegisterBenchmark(name.constData(), f)->Iterations(kRuns)->Unit(benchmark::kMillisecond)->UseRealTime();
+    };
+    for (const QString &kind : Transitions::kinds())
+        add("transition/" + kind.toLatin1(), [kind](benchmark::State &s) { kindSide(s, kind); });
+    for (const auto &x : xfades()) {
+        const QString graph = QStringLiteral("[in0][in1]xfade=transition=%1:duration=60:offset=0").arg(QLatin1String(x.first));
+        add(QByteArray("xfade/") + x.first + " (" + x.second + ")",
+            [graph](benchmark::State &s) { sequenceSide(s, {{pictureA()}, {pictureB()}}, graph); });
+    }
+
+    add("kernel/blend", [](benchmark::State &s) {
+        timed(s, 2, [](int i) { benchmark::DoNotOptimize(blendFrames(pictureA(), pictureB(), 0.3 + i * 0.001, false).constBits()); });
+    });
+    add("ffmpeg/framerate", [](benchmark::State &s) {
+        sequenceSide(s, {{pictureA(), pictureB()}}, QStringLiteral("[in0]framerate=fps=50"));
+    });
+    add("kernel/opticalFlow", [](benchmark::State &s) {
+        timed(s, 15, [](int i) { benchmark::DoNotOptimize(blendFrames(pictureA(), pictureB(), 0.3 + i * 0.001, true).constBits()); });
+    });
+    add("ffmpeg/minterpolate", [](benchmark::State &s) {
+        sequenceSide(s, {{pictureA(), pictureB()}}, QStringLiteral("[in0]minterpolate=fps=50:mi_mode=mci"));
+    });
+    add("kernel/flex12x12n20", [](benchmark::State &s) {
+        const FlexWarp w = benchWarp();
+        const QImage source = pictureA();
+        timed(s, 8, [&](int) {
+            QImage p = source;
+            applyFlex(p, w, 0, 1);
+            benchmark::DoNotOptimize(p.constBits());
+        });
+    });
+    add("ffmpeg/perspective", [](benchmark::State &s) {
+        benchpeer::FilterPeer peer(pictureA(), QStringLiteral("perspective=x0=30:y0=20:x1=W-10:y1=0:x2=0:y2=H:x3=W-40:y3=H-25"),
+                                   kFilterThreads);
+        if (!peer.ok()) {
+            s.SkipWithError(qPrintable(peer.why()));
+            return;
+        }
+        timed(s, 0, [&](int) { peer.runOnce(); });
+    });
+    add("kernel/pathPull", [](benchmark::State &s) {
+        FxTool tool;
+        tool.id = QStringLiteral("pathPull");
+        tool.v = {0, 0, 45, 35, 20, 30};
+        Animation anim;
+        timed(s, 25, [&](int i) {
+            QImage p = pictureA();
+            afx::Ctx ctx;
+            ctx.img = &p;
+            ctx.tool = &tool;
+            ctx.t = i * 0.04;
+            ctx.scale = 1;
+            ctx.anim = &anim;
+            afx::pathPull(ctx, polyline);
+            benchmark::DoNotOptimize(p.constBits());
+        });
+    });
+    add("kernel/drawing100x200", [](benchmark::State &s) {
+        const Clip clip = drawingClip();
+        QImage canvas(kSize, QImage::Format_ARGB32_Premultiplied);
+        timed(s, 3, [&](int i) {
+            canvas.fill(Qt::transparent);
+            drawing::paint(canvas, clip, 10 + i, 25, 1);
+            benchmark::DoNotOptimize(canvas.constBits());
+        });
+    });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

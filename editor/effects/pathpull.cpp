@@ -1,0 +1,285 @@
+#include "editor/effects/pathpull.h"
+
+#include "editor/effects/afx.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace editor::afx {
+
+namespace {
+
+constexpr int kPathUse = int(MaskUse::Path);
+constexpr int kShapeKind = int(MaskKind::Shape);
+
+struct PullSegment
+{
+    QPointF a, b;
+    double from = 0, to = 0;
+};
+
+struct PullNode
+{
+    float vx = 0, vy = 0, strength = 0, fraction = 0;
+};
+
+inline uint8_t byteAt(uint32_t p, int shift)
+{
+    return uint8_t((p >> shift) & 255);
+}
+
+} // namespace
+
+QList<QPolygonF> pullPaths(const Ctx &ctx, const CurveBuilder &curve)
+{
+    QList<QPolygonF> out;
+    if (!ctx.img)
+        return out;
+    const double W = ctx.img->width(), H = ctx.img->height();
+    const double s = ctx.layerScale > 0 ? ctx.layerScale : ctx.scale;
+    if (ctx.anim) {
+        for (const Mask &m : ctx.anim->masks) {
+            if (m.use != kPathUse || m.kind != kShapeKind || m.shapes.isEmpty())
+                continue;
+            QPolygonF points = m.pointsAt(ctx.sourceFrame);
+            if (points.size() < 2)
+                continue;
+            for (QPointF &p : points)
+                p = QPointF(s * p.x() + W / 2, s * p.y() + H / 2);
+            QList<QPointF> handles = m.handlesAt(ctx.sourceFrame);
+            for (QPointF &h : handles)
+                if (!std::isnan(h.x()) && !std::isnan(h.y()))
+                    h *= s;
+            out.append(curve(points, handles, m.smooth).toFillPolygon());
+        }
+    }
+    if (out.isEmpty()) {
+        const QPolygonF s4 {QPointF(0.08 * W, 0.72 * H), QPointF(0.36 * W, 0.30 * H), QPointF(0.64 * W, 0.70 * H),
+                            QPointF(0.92 * W, 0.28 * H)};
+        out.append(curve(s4, {}, true).toFillPolygon());
+    }
+    for (QPolygonF &p : out)
+        if (p.size() > 2 && p.last() == p.first())
+            p.removeLast();
+    return out;
+}
+
+void pathPull(Ctx &ctx, const CurveBuilder &curve)
+{
+    QImage &img = *ctx.img;
+    const int W = img.width(), H = img.height();
+    if (W < 4 || H < 4 || !ctx.tool)
+        return;
+    const std::array<double, 6> &v = ctx.tool->v;
+    const int travel = std::clamp(int(std::lround(v[0])), 0, 3);
+    const int look = std::clamp(int(std::lround(v[1])), 0, 3);
+    const float lengthF = float(v[2] / 100), reachF = float(v[3] / 100);
+    const float T = float(v[4] / 100), F = float(v[5] / 100);
+    const double L = lengthF * 0.4 * W;
+    const double R = std::max(reachF * 0.5 * std::min(W, H), 2.0);
+    if (L < 0.5)
+        return;
+    const float tau = float(std::max(ctx.t, 0.0));
+
+    std::vector<PullSegment> segments;
+    for (const QPolygonF &line : pullPaths(ctx, curve)) {
+        double total = 0;
+        for (qsizetype i = 1; i < line.size(); ++i)
+            total += QLineF(line.at(i - 1), line.at(i)).length();
+        double run = 0;
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            const double d = QLineF(line.at(i - 1), line.at(i)).length();
+            if (d < 1e-6)
+                continue;
+            segments.push_back({line.at(i - 1), line.at(i), run / std::max(total, 1e-6), (run + d) / std::max(total, 1e-6)});
+            run += d;
+        }
+    }
+    if (segments.empty())
+        return;
+
+    const int c = std::max(int(std::lround(6 * std::max(ctx.scale, 0.5))), 4);
+    const int cols = W / c + 2, rows = H / c + 2;
+    std::vector<PullNode> grid(size_t(cols) * size_t(rows));
+    const float D = F * tau;
+    inBands(rows, [&](int r0, int r1) {
+        for (int gy = r0; gy < r1; ++gy)
+            for (int gx = 0; gx < cols; ++gx) {
+                const double x = gx * c, y = gy * c;
+                double best = 1e30, cx = 0, cy = 0, tx = 1, ty = 0, fraction = 0;
+                for (const PullSegment &sg : segments) {
+                    const QPointF ab = sg.b - sg.a;
+                    const double len2 = ab.x() * ab.x() + ab.y() * ab.y();
+                    const double t = std::clamp(((x - sg.a.x()) * ab.x() + (y - sg.a.y()) * ab.y()) / len2, 0.0, 1.0);
+                    const double px = sg.a.x() + ab.x() * t, py = sg.a.y() + ab.y() * t;
+                    const double d2 = (x - px) * (x - px) + (y - py) * (y - py);
+                    if (d2 < best) {
+                        best = d2;
+                        cx = px;
+                        cy = py;
+                        const double len = std::sqrt(len2);
+                        tx = ab.x() / len;
+                        ty = ab.y() / len;
+                        fraction = sg.from + (sg.to - sg.from) * t;
+                    }
+                }
+                const double delta = std::sqrt(best);
+                const float q = std::clamp(float(delta / R), 0.f, 1.f);
+                const float w = 1 - (3 - 2 * q) * q * q;
+                if (w <= 0)
+                    continue;
+                double nx, ny;
+                if (delta > 0.001) {
+                    nx = (x - cx) / delta;
+                    ny = (y - cy) / delta;
+                } else {
+                    nx = -ty;
+                    ny = tx;
+                }
+                double bx = tx, by = ty;
+                if (travel == 1) {
+                    bx = -nx;
+                    by = -ny;
+                } else if (travel == 2) {
+                    bx = nx;
+                    by = ny;
+                } else if (travel == 3) {
+                    bx = -ny;
+                    by = nx;
+                }
+                const float E = float(5 * x / W);
+                const double angle = (fbm(E + 0.7f * D, float(5 * y / H) - 0.4f * D, 3) - 0.5) * T * 3.6;
+                const double ca = std::cos(angle), sa = std::sin(angle);
+                PullNode &n = grid[size_t(gy) * size_t(cols) + size_t(gx)];
+                n.vx = float(bx * ca - by * sa);
+                n.vy = float(bx * sa + by * ca);
+                n.strength = std::max(((valueNoise(2 * E + 31, 2.5f * D) - 0.5f) * F * 0.9f + 1) * w, 0.f);
+                n.fraction = float(fraction);
+            }
+    });
+
+    const QImage source = img.copy();
+    const int phase = int(std::floor((10 * F + 2) * tau));
+    const double renderScale = std::max(ctx.scale, 0.5);
+    const uint32_t seed = uint32_t(ctx.clipId);
+    uchar *bits = img.bits();
+    const qsizetype stride = img.bytesPerLine();
+    std::vector<const uint32_t *> sourceRows(static_cast<size_t>(H));
+    for (int y = 0; y < H; ++y)
+        sourceRows[size_t(y)] = reinterpret_cast<const uint32_t *>(source.constScanLine(y));
+    auto sample = [&](double sx, double sy) {
+        const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
+        return sourceRows[size_t(iy)][ix];
+    };
+    inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const double gyf = double(y) / c;
+            const int iy = std::min(int(gyf), rows - 2);
+            const double fy = gyf - iy;
+            for (int x = 0; x < W; ++x) {
+                const double gxf = double(x) / c;
+                const int ix = std::min(int(gxf), cols - 2);
+                const double fx = gxf - ix;
+                const PullNode &n00 = grid[size_t(iy) * size_t(cols) + size_t(ix)];
+                const PullNode &n10 = grid[size_t(iy) * size_t(cols) + size_t(ix + 1)];
+                const PullNode &n01 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix)];
+                const PullNode &n11 = grid[size_t(iy + 1) * size_t(cols) + size_t(ix + 1)];
+                auto lerp = [&](float PullNode::*m) {
+                    return (n00.*m * (1 - fx) + n10.*m * fx) * (1 - fy) + (n01.*m * (1 - fx) + n11.*m * fx) * fy;
+                };
+                const double S = std::min(lerp(&PullNode::strength), 1.0);
+                if (S < 0.01)
+                    continue;
+                const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
+                const double lambda = std::hypot(vx, vy);
+                if (lambda < 0.0001)
+                    continue;
+                const double dx = vx / lambda, dy = vy / lambda;
+                const double G = S * L;
+                const uint32_t own = row[x];
+                if (look == 2) {
+                    const int band = y / std::max(2, 2 * c);
+                    const double M = hash01(hash32(uint32_t(band) * 7919u + uint32_t(phase) * 104729u + seed));
+                    if (M > 0.5 * S + 0.35)
+                        continue;
+                    const double K = 8 * std::lround(M * G * 0.125);
+                    const double e = 6 * S * renderScale + 2;
+                    const uint32_t pr = sample(x - dx * (e + K), y - dy * (e + K));
+                    const uint32_t pg = sample(x - dx * K, y - dy * K);
+                    const uint32_t pb = sample(x - dx * (K - e), y - dy * (K - e));
+                    // Colours stay within the alpha they are shown with.
+                    const uint32_t a = byteAt(pg, 24);
+                    row[x] = (a << 24) | (std::min<uint32_t>(byteAt(pr, 16), a) << 16)
+                        | (std::min<uint32_t>(byteAt(pg, 8), a) << 8) | std::min<uint32_t>(byteAt(pb, 0), a);
+                    continue;
+                }
+                const int count = std::clamp(int(G / 3), 4, 28);
+                double sum[4] = {0, 0, 0, 0}, weights = 0;
+                double glow[3] = {0, 0, 0};
+                for (int j = 0; j < count; ++j) {
+                    const double back = j * G / (count - 1);
+                    const uint32_t p = sample(x - dx * back, y - dy * back);
+                    const double wj = 1 - 0.7 * j / count;
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += wj * byteAt(p, 8 * k);
+                    weights += wj;
+                    if (look == 1) {
+                        const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
+                        const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+                        const double q = std::clamp((bright - 0.45) / 0.45, 0.0, 1.0);
+                        const double Q = (3 - 2 * q) * q * q * wj;
+                        glow[0] = std::max(glow[0], r * Q);
+                        glow[1] = std::max(glow[1], g * Q);
+                        glow[2] = std::max(glow[2], b * Q);
+                    }
+                }
+                double target[4]; // b, g, r, a
+                for (int k = 0; k < 4; ++k)
+                    target[k] = sum[k] / weights;
+                if (look == 1) {
+                    const double own3[3] = {double(byteAt(own, 16)), double(byteAt(own, 8)), double(byteAt(own, 0))};
+                    target[2] = std::max(std::min(own3[0] + 0.9 * glow[0], 255.0), own3[0]);
+                    target[1] = std::max(std::min(own3[1] + 0.9 * glow[1], 255.0), own3[1]);
+                    target[0] = std::max(std::min(own3[2] + 0.9 * glow[2], 255.0), own3[2]);
+                    target[3] = byteAt(own, 24);
+                } else if (look == 3 && target[3] > 0) {
+                    const double A = target[3];
+                    float h, s, val;
+                    rgbToHsv(float(target[2] / A), float(target[1] / A), float(target[0] / A), h, s, val);
+                    const double p = lerp(&PullNode::fraction);
+                    const float hue = float(std::fmod(h + 360 * p + (120 * F + 20) * tau, 360.0));
+                    float r, g, b;
+                    hsvToRgb(hue, std::min(0.4f * s + 0.6f, 1.f), val, r, g, b);
+                    target[2] = r * A;
+                    target[1] = g * A;
+                    target[0] = b * A;
+                }
+                uint32_t bytes[4];
+                for (int k = 0; k < 4; ++k) {
+                    const double old = byteAt(own, 8 * k);
+                    bytes[k] = uint32_t(std::clamp(int(old + (target[k] - old) * S + 0.5), 0, 255));
+                }
+                for (int k = 0; k < 3; ++k)
+                    bytes[k] = std::min(bytes[k], bytes[3]);
+                row[x] = (bytes[3] << 24) | (bytes[2] << 16) | (bytes[1] << 8) | bytes[0];
+            }
+        }
+    });
+}
+
+bool runVfxTool(Ctx &ctx, const CurveBuilder &curve)
+{
+    if (!ctx.tool || !ctx.img)
+        return false;
+    if (ctx.tool->id == QLatin1String("pathPull")) {
+        pathPull(ctx, curve);
+        return true;
+    }
+    return false;
+}
+
+} // namespace editor::afx

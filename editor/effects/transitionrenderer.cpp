@@ -1,0 +1,453 @@
+#include "editor/effects/transitionrenderer.h"
+
+#include "editor/effects/afx.h"
+#include "editor/model/keyframe.h"
+
+#include <QHash>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace editor {
+
+namespace transitions {
+
+double clamp01(double x)
+{
+    return afx::clampValue(x, 0.0, 1.0);
+}
+
+double smoothstep(double x)
+{
+    x = clamp01(x);
+    return x * x * (3 - 2 * x);
+}
+
+void direction(int d, double &dx, double &dy)
+{
+    static constexpr int kVectors[8][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    const int i = std::max(d, 0) % 8;
+    dx = kVectors[i][0];
+    dy = kVectors[i][1];
+}
+
+uint32_t hashStep(uint32_t x)
+{
+    x ^= x >> 16;
+    x *= 0x7FEB352Du;
+    x ^= x >> 15;
+    x *= 0x846CA68Bu;
+    x ^= x >> 16;
+    return x;
+}
+
+double keyedHash(uint32_t key, uint32_t b, uint32_t a)
+{
+    return double(hashStep(hashStep(key ^ (b * 19349663u)) ^ (a * 73856093u)) & 0xFFFFFFu) / 16777215.0;
+}
+
+double hash3(int a, int b, int c)
+{
+    return keyedHash(hashStep(uint32_t(c) + 83492791u), uint32_t(b), uint32_t(a));
+}
+
+void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth)
+{
+    uchar *bits = out.bits();
+    if (!bits)
+        return;
+    const qsizetype stride = out.bytesPerLine();
+    const int w = out.width();
+    const QImage::Format format = out.format();
+    const int h = out.height();
+    afx::inBands(h, [&](int y0, int y1) {
+        QImage view(bits, w, h, stride, format);
+        QPainter painter(&view);
+        painter.setClipRect(QRect(0, y0, w, y1 - y0));
+        if (smooth)
+            painter.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        Canvas canvas {painter, y0, y1};
+        draw(canvas);
+    });
+}
+
+QImage blankPicture(QSize size)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    return out;
+}
+
+QImage filledPicture(QSize size, const QColor &color)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(color);
+    return out;
+}
+
+QImage fitPicture(const QImage &picture, QSize size)
+{
+    if (picture.isNull())
+        return blankPicture(size);
+    QImage out = picture.size() == size ? picture : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (out.format() != QImage::Format_ARGB32_Premultiplied)
+        out = out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return out;
+}
+
+// a at 1 - t plus b at t on premultiplied bytes with an 8-bit weight. Two
+// opaque pictures stay opaque (a painter's additive mode at an opacity
+// mixes towards the sum and would lose coverage in the middle).
+QImage crossfade(const QImage &a, const QImage &b, double t)
+{
+    t = clamp01(t);
+    const uint32_t w = uint32_t(std::lround(t * 256)), iw = 256 - w;
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int width = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = pa[x], q = pb[x];
+                // Two channels at a time: red and blue, then alpha and green.
+                const uint32_t rb = (((p & 0xFF00FFu) * iw + (q & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+                const uint32_t ag = ((((p >> 8) & 0xFF00FFu) * iw + ((q >> 8) & 0xFF00FFu) * w)) & 0xFF00FF00u;
+                po[x] = rb | ag;
+            }
+        }
+    });
+    return out;
+}
+
+// A where the matte is clear, B where it is opaque: A less the matte plus B
+// within it, in the painter's own byte arithmetic, in one pass.
+QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
+{
+    QImage out(a.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = a.width();
+    afx::inBands(a.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            const auto *pm = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                po[x] = joined(pa[x], pb[x], pm[x] >> 24);
+            }
+        }
+    });
+    return out;
+}
+
+QImage shrinkPicture(const QImage &picture, QSize small)
+{
+    const int w = picture.width(), h = picture.height(), sw = small.width(), sh = small.height();
+    QImage out(small, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(sh, [&](int r0, int r1) {
+        std::vector<uint32_t> sums(size_t(sw) * 4);
+        for (int i = r0; i < r1; ++i) {
+            const int y0 = int(int64_t(i) * h / sh), y1 = std::max(int(int64_t(i + 1) * h / sh), y0 + 1);
+            std::fill(sums.begin(), sums.end(), 0u);
+            for (int y = y0; y < y1; ++y) {
+                const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+                for (int j = 0; j < sw; ++j) {
+                    const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                    uint32_t *s4 = sums.data() + size_t(j) * 4;
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t p = row[x];
+                        s4[0] += p & 255;
+                        s4[1] += (p >> 8) & 255;
+                        s4[2] += (p >> 16) & 255;
+                        s4[3] += p >> 24;
+                    }
+                }
+            }
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
+            for (int j = 0; j < sw; ++j) {
+                const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
+                const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
+                const uint32_t *s4 = sums.data() + size_t(j) * 4;
+                dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
+                    | ((s4[0] + n / 2) / n);
+            }
+        }
+    });
+    return out;
+}
+
+QImage growPicture(const QImage &small, QSize size)
+{
+    const int w = size.width(), h = size.height(), sw = small.width(), sh = small.height();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    // Column taps, the same for every row.
+    std::vector<int> x0s(static_cast<size_t>(w)), x1s(static_cast<size_t>(w));
+    std::vector<uint32_t> fxs(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x) {
+        const double sx = std::clamp((x + 0.5) * sw / w - 0.5, 0.0, double(sw - 1));
+        x0s[size_t(x)] = int(sx);
+        x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
+        fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
+    }
+    afx::inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
+            const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
+            const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
+            const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
+            const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t fx = fxs[size_t(x)];
+                const uint32_t p00 = r0[x0s[size_t(x)]], p10 = r0[x1s[size_t(x)]];
+                const uint32_t p01 = r1[x0s[size_t(x)]], p11 = r1[x1s[size_t(x)]];
+                uint32_t o = 0;
+                for (int s = 0; s < 32; s += 8) {
+                    const uint32_t top = ((p00 >> s) & 255) * (256 - fx) + ((p10 >> s) & 255) * fx;
+                    const uint32_t bottom = ((p01 >> s) & 255) * (256 - fx) + ((p11 >> s) & 255) * fx;
+                    o |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << s;
+                }
+                dst[x] = o;
+            }
+        }
+    });
+    return out;
+}
+
+// A scale-down and scale-up: the box average of each block, spread back
+// bilinearly; band by band.
+QImage blurPicture(const QImage &picture, double radius)
+{
+    if (radius < 0.7)
+        return picture.copy();
+    const double f = std::max(radius / 1.5, 1.0);
+    const QSize small(std::max(int(picture.width() / f), 1), std::max(int(picture.height() / f), 1));
+    const QImage source = picture.format() == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return growPicture(shrinkPicture(source, small), picture.size());
+}
+
+namespace {
+
+// One axis of a moved and scaled picture: per output index the two source
+// taps, the fraction between them and the edge coverage, all in 1/256.
+struct Taps
+{
+    std::vector<int> i0, i1;
+    std::vector<uint32_t> f, cover;
+};
+
+Taps tapsFor(int first, int last, double scale, double offset, int size)
+{
+    Taps t;
+    const size_t n = size_t(std::max(last - first, 0));
+    t.i0.resize(n);
+    t.i1.resize(n);
+    t.f.resize(n);
+    t.cover.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+        const double u = scale * (first + int(k) + 0.5) + offset;
+        const double cover = clamp01(u + 0.5) * clamp01(size - u + 0.5);
+        const double c = std::clamp(u - 0.5, 0.0, double(size - 1));
+        t.i0[k] = int(c);
+        t.i1[k] = std::min(int(c) + 1, size - 1);
+        t.f[k] = uint32_t(std::lround((c - int(c)) * 256));
+        t.cover[k] = uint32_t(std::lround(cover * 256));
+    }
+    return t;
+}
+
+// A moved or scaled picture: the taps of each column and row are made once.
+void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse, int xa, int xb, int ya, int yb,
+                double opacity)
+{
+    const uint32_t o = uint32_t(std::lround(clamp01(opacity) * 256));
+    const Taps cols = tapsFor(xa, xb, inverse.m11(), inverse.dx(), picture.width());
+    const Taps rows = tapsFor(ya, yb, inverse.m22(), inverse.dy(), picture.height());
+    uchar *bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    for (int y = ya; y < yb; ++y) {
+        const size_t r = size_t(y - ya);
+        const uint32_t cy = rows.cover[r];
+        if (cy == 0)
+            continue;
+        const auto *s0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i0[r]));
+        const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        for (int x = xa; x < xb; ++x) {
+            const size_t k = size_t(x - xa);
+            const uint32_t weight = (cols.cover[k] * cy * o + 32768) >> 16;
+            if (weight == 0)
+                continue;
+            uint32_t src = bilinear(s0[cols.i0[k]], s0[cols.i1[k]], s1[cols.i0[k]], s1[cols.i1[k]], cols.f[k], rows.f[r]);
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
+        }
+    }
+}
+
+// A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
+// about a source pixel of edge coverage), the same in every band.
+void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
+{
+    auto *target = dynamic_cast<QImage *>(canvas.painter.device());
+    bool invertible = false;
+    const QTransform inverse = transform.inverted(&invertible);
+    if (!target || !invertible || picture.isNull())
+        return;
+    const int W = target->width(), sw = picture.width(), sh = picture.height();
+    const float o = float(clamp01(opacity));
+    uchar *bits = target->bits();
+    const qsizetype stride = target->bytesPerLine();
+    // Only the pixels the picture can reach.
+    const QRectF reach = transform.mapRect(QRectF(0, 0, sw, sh));
+    const int ya = std::max(canvas.y0, int(std::floor(reach.top())) - 1);
+    const int yb = std::min(canvas.y1, int(std::ceil(reach.bottom())) + 2);
+    const int xa = std::max(0, int(std::floor(reach.left())) - 1);
+    const int xb = std::min(W, int(std::ceil(reach.right())) + 2);
+    if (transform.type() <= QTransform::TxScale) {
+        drawScaled(*target, picture, inverse, xa, xb, ya, yb, opacity);
+        return;
+    }
+    const uchar *pictureBits = picture.constBits();
+    const qsizetype pictureStride = picture.bytesPerLine();
+    for (int y = ya; y < yb; ++y) {
+        auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
+        // Affine: the source point steps by the same amount from pixel to pixel.
+        const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
+        const double stepX = inverse.m11(), stepY = inverse.m12();
+        const bool projective = transform.type() == QTransform::TxProject;
+        for (int x = xa; x < xb; ++x) {
+            double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
+            if (projective) {
+                const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
+                sx = p.x();
+                sy = p.y();
+            }
+            if (sx < -0.5 || sy < -0.5 || sx > sw + 0.5 || sy > sh + 0.5)
+                continue;
+            // Edge coverage over about one source pixel.
+            const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
+            if (cover <= 0)
+                continue;
+            const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
+            const int ix = int(fxs), iy = int(fys);
+            const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
+            const auto *r0 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy);
+            const auto *r1 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy1);
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
+                continue;
+            uint32_t src = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((fxs - ix) * 256),
+                                    uint32_t((fys - iy) * 256));
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
+        }
+    }
+}
+
+} // namespace
+
+void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
+{
+    if (opacity <= 0)
+        return;
+    // The painter only for whole-pixel moves: its sampling of scaled, turned
+    // or fractionally moved pictures starts each span from the clip.
+    const bool wholeMove = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+    if (!wholeMove) {
+        drawTurned(canvas, picture, transform, opacity);
+        return;
+    }
+    canvas.painter.save();
+    canvas.painter.setOpacity(clamp01(opacity));
+    canvas.setTransform(transform);
+    canvas.painter.drawImage(0, 0, picture);
+    canvas.painter.restore();
+}
+
+QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset)
+{
+    QTransform t;
+    t.translate(size.width() / 2 + offset.x(), size.height() / 2 + offset.y());
+    t.rotate(angle);
+    t.scale(scale, scale);
+    t.translate(-size.width() / 2, -size.height() / 2);
+    return t;
+}
+
+namespace {
+
+QImage dissolve(const Frame &f)
+{
+    return crossfade(f.a, f.b, f.c);
+}
+
+// Through the colour, alpha included: a half-transparent colour lets both pictures show at the middle.
+QImage dip(const Frame &f)
+{
+    const QImage colour = filledPicture(f.size, f.t.color);
+    return f.c < 0.5 ? crossfade(f.a, colour, 2 * f.c) : crossfade(colour, f.b, 2 * f.c - 1);
+}
+
+std::vector<Style> ownStyles()
+{
+    return {{"dissolve", dissolve}, {"dip", dip}};
+}
+
+const QHash<QString, StyleDraw> &styles()
+{
+    static const QHash<QString, StyleDraw> table = [] {
+        QHash<QString, StyleDraw> h;
+        for (const auto &family : {ownStyles(), motionStyles(), matteStyles(), laterStyles(), kosmosStyles(), spaceStyles()})
+            for (const Style &s : family)
+                h.insert(QString::fromLatin1(s.kind), s.draw);
+        return h;
+    }();
+    return table;
+}
+
+} // namespace
+
+} // namespace transitions
+
+QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b, double progress, uint32_t seed,
+                          const QImage &window)
+{
+    using namespace transitions;
+    const QSize size = b.isNull() ? a.size() : b.size();
+    if (size.isEmpty())
+        return {};
+    Frame f {t, fitPicture(a, size), fitPicture(b, size), size, double(size.width()), double(size.height()),
+             0, 0, 0, 0, 0, 1, 0, seed, window};
+    f.p = clamp01(progress);
+    f.e = ease(std::clamp(int(t.ease), 0, 7), f.p);
+    f.c = clamp01(f.e);
+    f.s = std::clamp(int(t.softness), 0, 100) / 100.0;
+    f.d = std::max(int(t.direction), 0);
+    f.fadeOut = 1 - smoothstep((f.p - 0.9) / 0.1);
+    f.fadeIn = smoothstep(f.p / 0.1);
+    // A kind no family knows (a newer program's, a typing error) dissolves.
+    const StyleDraw draw = styles().value(t.kind, dissolve);
+    QImage out = draw(f);
+    return out.isNull() ? crossfade(f.a, f.b, f.c) : out;
+}
+
+} // namespace editor

@@ -1,0 +1,138 @@
+#pragma once
+
+// Draws one frame of a transition from the outgoing picture A, the incoming
+// picture B and the progress. Pictures it makes are ARGB32 premultiplied.
+// Every kind draws band by band through the effects' band runner, so the
+// frame is the same bytes whatever the band count.
+
+#include "editor/model/transition.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSize>
+#include <QTransform>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace editor {
+
+QImage transitionRenderer(const Transition &t, const QImage &a, const QImage &b, double progress, uint32_t seed,
+                          const QImage &window = QImage());
+
+namespace transitions {
+
+// The working values of one frame, made once per call and read by every kind.
+struct Frame
+{
+    const Transition &t;
+    QImage a; // A and B fitted to the working size
+    QImage b;
+    QSize size;
+    double w = 0, h = 0;
+    double p = 0; // linear progress in 0..1
+    double e = 0; // eased; may leave 0..1
+    double c = 0; // eased and clamped
+    double s = 0; // softness / 100
+    int d = 0;    // direction, 0 or more
+    double fadeOut = 1;
+    double fadeIn = 0;
+    uint32_t seed = 0;
+    const QImage &window;
+};
+
+using StyleDraw = QImage (*)(const Frame &);
+
+// One kind and what draws it; each family lists its own.
+struct Style
+{
+    const char *kind;
+    StyleDraw draw;
+};
+
+std::vector<Style> motionStyles(); // slides, pushes, zooms, spins, morph, blur, glitch, light leak
+std::vector<Style> matteStyles();  // wipes, luma, drawn mattes, pattern fields, edge bands
+std::vector<Style> laterStyles();
+std::vector<Style> kosmosStyles(); // echo bands and the hyperspace jump
+std::vector<Style> spaceStyles();  // faces turned in space  // remaps, smears, flashes, the linear-light dissolve
+
+// A painter over the whole canvas, clipped to the rows [y0, y1) of one band.
+struct Canvas
+{
+    QPainter &painter;
+    int y0 = 0;
+    int y1 = 0;
+    void setTransform(const QTransform &t) { painter.setTransform(t); }
+    void resetTransform() { painter.resetTransform(); }
+};
+
+// Runs draw over the rows of out band by band, each with its own painter on
+// its own view of the same pixels. Every painter sees the whole frame with
+// the same transform and is clipped to its rows, so a band's pixels are the
+// ones a single painter would make.
+void paintBands(QImage &out, const std::function<void(Canvas &)> &draw, bool smooth = true);
+
+double smoothstep(double x);
+double clamp01(double x);
+void direction(int d, double &dx, double &dy);
+
+uint32_t hashStep(uint32_t x);
+double keyedHash(uint32_t key, uint32_t b, uint32_t a);
+double hash3(int a, int b, int c);
+
+// The painter's byte product x · a / 255, rounded, two channels at a time.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline uint32_t addSaturated(uint32_t p, uint32_t q)
+{
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) {
+        const uint32_t v = ((p >> s) & 255) + ((q >> s) & 255);
+        out |= (v > 255 ? 255 : v) << s;
+    }
+    return out;
+}
+
+// Bilinear mix of four premultiplied pixels with 8-bit fractions, two channels at a time.
+inline uint32_t bilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint32_t ifx = 256 - fx, ify = 256 - fy;
+    auto lane = [&](uint32_t mask, int shift) {
+        const uint32_t top = ((((p00 >> shift) & mask) * ifx + ((p10 >> shift) & mask) * fx) >> 8) & mask;
+        const uint32_t bottom = ((((p01 >> shift) & mask) * ifx + ((p11 >> shift) & mask) * fx) >> 8) & mask;
+        return (((top * ify + bottom * fy) >> 8) & mask) << shift;
+    };
+    return lane(0xff00ffu, 0) | lane(0xff00ffu, 8);
+}
+
+// a through 255 - m plus b through m: the matte join of one pixel.
+inline uint32_t joined(uint32_t a, uint32_t b, uint32_t m)
+{
+    return m == 0 ? a : m == 255 ? b : addSaturated(byteMul(a, 255 - m), byteMul(b, m));
+}
+
+QImage fitPicture(const QImage &picture, QSize size);
+QImage blankPicture(QSize size);
+QImage filledPicture(QSize size, const QColor &color);
+QImage crossfade(const QImage &a, const QImage &b, double t);
+QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte);
+QImage blurPicture(const QImage &picture, double radius);
+// Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.
+QImage shrinkPicture(const QImage &picture, QSize small);
+QImage growPicture(const QImage &small, QSize size);
+void drawWithOpacity(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity);
+QTransform centredTransform(QSizeF size, double scale, double angle, QPointF offset);
+
+} // namespace transitions
+
+} // namespace editor

@@ -1,0 +1,354 @@
+// The kinds that turn pictures in space: flat faces rotated about pivots,
+// sorted by depth and projected with a fixed perspective; and the portal,
+// a flight through a window cut in the picture.
+
+#include "editor/effects/transitionrenderer.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/transitionsmattes.h"
+#include "editor/model/keyframe.h"
+
+#include <QPolygonF>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace editor::transitions {
+
+namespace {
+
+struct Point3
+{
+    float x = 0, y = 0, z = 0;
+};
+
+struct Face
+{
+    std::array<Point3, 4> corners; // top-left, top-right, bottom-right, bottom-left
+    QImage picture;
+    double opacity = 1;
+};
+
+std::array<Point3, 4> faceQuad(double w, double h, double z)
+{
+    return {Point3 {float(-w / 2), float(-h / 2), float(z)}, Point3 {float(w / 2), float(-h / 2), float(z)},
+            Point3 {float(w / 2), float(h / 2), float(z)}, Point3 {float(-w / 2), float(h / 2), float(z)}};
+}
+
+// Corners of a part of the frame, in frame coordinates about the centre.
+std::array<Point3, 4> rectQuad(const Frame &f, QRectF r)
+{
+    const double x0 = r.left() - f.w / 2, y0 = r.top() - f.h / 2, x1 = r.right() - f.w / 2, y1 = r.bottom() - f.h / 2;
+    return {Point3 {float(x0), float(y0), 0}, Point3 {float(x1), float(y0), 0}, Point3 {float(x1), float(y1), 0},
+            Point3 {float(x0), float(y1), 0}};
+}
+
+Point3 rotatePoint(Point3 p, Point3 pivot, double degrees, bool aboutVertical)
+{
+    const double a = degrees * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double dx = double(p.x) - pivot.x, dy = double(p.y) - pivot.y, dz = double(p.z) - pivot.z;
+    if (aboutVertical)
+        return {float(pivot.x + dx * c - dz * s), float(pivot.y + dy), float(pivot.z + dz * c + dx * s)};
+    return {float(pivot.x + dx), float(pivot.y + dy * c - dz * s), float(pivot.z + dz * c + dy * s)};
+}
+
+void turn(Face &face, Point3 pivot, double degrees, bool aboutVertical)
+{
+    for (Point3 &p : face.corners)
+        p = rotatePoint(p, pivot, degrees, aboutVertical);
+}
+
+void drawFaces(Canvas &canvas, const Frame &f, std::vector<Face> faces)
+{
+    std::stable_sort(faces.begin(), faces.end(), [](const Face &a, const Face &b) {
+        auto depth = [](const Face &x) { return x.corners[0].z + x.corners[1].z + x.corners[2].z + x.corners[3].z; };
+        return depth(a) < depth(b);
+    });
+    const double D = std::max(f.w, f.h) * 2.2;
+    for (const Face &face : faces) {
+        QPolygonF projected;
+        for (const Point3 &p : face.corners) {
+            const double k = D / std::max(D - p.z, 1.0);
+            projected.append(QPointF(p.x * k + f.w / 2, p.y * k + f.h / 2));
+        }
+        double area = 0;
+        for (int i = 0; i < 4; ++i) {
+            const QPointF &a = projected.at(i), &b = projected.at((i + 1) % 4);
+            area += b.y() * a.x() - a.y() * b.x();
+        }
+        if (area <= 1)
+            continue;
+        const double pw = face.picture.width(), ph = face.picture.height();
+        QTransform t;
+        if (!QTransform::quadToQuad(QPolygonF {QPointF(0, 0), QPointF(pw, 0), QPointF(pw, ph), QPointF(0, ph)},
+                                    projected, t))
+            continue;
+        drawWithOpacity(canvas, face.picture, t, face.opacity);
+    }
+}
+
+QImage canvasOf(const Frame &f, const std::function<void(Canvas &)> &draw)
+{
+    QImage out = blankPicture(f.size);
+    paintBands(out, draw);
+    return out;
+}
+
+QImage cube(const Frame &f)
+{
+    const bool vertical = f.d < 2;
+    const Point3 pivot {0, 0, float(vertical ? -f.w / 2 : -f.h / 2)};
+    const double v = (f.d == 0 || f.d == 2) ? 1 : -1;
+    const double U = f.e * 90 * v, a = vertical ? -U : U;
+    Face fa {faceQuad(f.w, f.h, 0), f.a, f.fadeOut};
+    turn(fa, pivot, a, vertical);
+    Face fb {faceQuad(f.w, f.h, 0), f.b, 1};
+    turn(fb, pivot, vertical ? 90 * v : -90 * v, vertical);
+    turn(fb, pivot, a, vertical);
+    return canvasOf(f, [&](Canvas &c) { drawFaces(c, f, {fa, fb}); });
+}
+
+QImage flip(const Frame &f)
+{
+    const bool vertical = f.d % 2 == 0;
+    Face fa {faceQuad(f.w, f.h, 0), f.a, 1}, fb {faceQuad(f.w, f.h, 0), f.b, 1};
+    turn(fa, Point3 {}, f.e * 180, vertical);
+    turn(fb, Point3 {}, f.e * 180 - 180, vertical);
+    return canvasOf(f, [&](Canvas &c) { drawFaces(c, f, {fa, fb}); });
+}
+
+QImage door(const Frame &f)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const bool even = f.d % 2 == 0;
+    const QRect first = even ? QRect(0, 0, W / 2, H) : QRect(0, 0, W, H / 2);
+    const QRect second = even ? QRect(W / 2, 0, W - W / 2, H) : QRect(0, H / 2, W, H - H / 2);
+    Face one {rectQuad(f, first), f.a.copy(first), f.fadeOut}, two {rectQuad(f, second), f.a.copy(second), f.fadeOut};
+    if (even) {
+        turn(one, Point3 {float(-f.w / 2), 0, 0}, -95 * f.e, true);
+        turn(two, Point3 {float(f.w / 2), 0, 0}, 95 * f.e, true);
+    } else {
+        turn(one, Point3 {0, float(-f.h / 2), 0}, 95 * f.e, false);
+        turn(two, Point3 {0, float(f.h / 2), 0}, -95 * f.e, false);
+    }
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, f.b, centredTransform(QSizeF(f.w, f.h), 0.85 + 0.15 * f.e, 0, QPointF()), f.fadeIn);
+        drawFaces(c, f, {one});
+        drawFaces(c, f, {two});
+    });
+}
+
+QImage fold(const Frame &f)
+{
+    static const Point3 kPivots[4] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}};
+    const int i = f.d % 4;
+    const Point3 pivot {float(kPivots[i].x * f.w / 2), float(kPivots[i].y * f.h / 2), 0};
+    const double k = (f.d == 0 || f.d == 3) ? 1 : -1;
+    Face fa {faceQuad(f.w, f.h, 0), f.a, f.fadeOut};
+    turn(fa, pivot, f.e * 100 * k, f.d < 2);
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, f.b, QTransform(), f.fadeIn);
+        drawFaces(c, f, {fa});
+    });
+}
+
+QImage carousel(const Frame &f)
+{
+    const double sigma = f.d % 2 == 0 ? 1 : -1;
+    const Point3 pivot {0, 0, float(-1.4 * f.w)};
+    Face fa {faceQuad(f.w, f.h, 0), f.a, f.fadeOut}, fb {faceQuad(f.w, f.h, 0), f.b, 1};
+    turn(fa, pivot, -45 * f.e * sigma, true);
+    turn(fb, pivot, 45 * (1 - f.e) * sigma, true);
+    return canvasOf(f, [&](Canvas &c) { drawFaces(c, f, {fa, fb}); });
+}
+
+double tileOrder(int order, double u, double v, int i, int j)
+{
+    if (order == 0)
+        return u;
+    if (order == 1)
+        return 1 - u;
+    if (order == 2)
+        return v;
+    if (order == 3)
+        return 1 - v;
+    if (order == 4)
+        return std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0);
+    return hash3(i + 1000, j + 1000, 991);
+}
+
+QImage flipTiles(const Frame &f, double x, int columns, int rows, int order, bool aboutVertical)
+{
+    std::vector<Face> faces;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const QRect r(QPoint(int(j * f.w / columns), int(i * f.h / rows)),
+                          QPoint(int((j + 1) * f.w / columns) - 1, int((i + 1) * f.h / rows) - 1));
+            const double o = tileOrder(order, (j + 0.5) / columns, (i + 0.5) / rows, j, i);
+            const double tau = ease(3, clamp01((x - o * 0.6) / 0.4));
+            const QRectF rf(r.x(), r.y(), r.width(), r.height());
+            const Point3 centre {float(rf.center().x() - f.w / 2), float(rf.center().y() - f.h / 2), 0};
+            Face fa {rectQuad(f, rf), f.a.copy(r), 1}, fb {rectQuad(f, rf), f.b.copy(r), 1};
+            turn(fa, centre, tau * 180, aboutVertical);
+            turn(fb, centre, tau * 180 - 180, aboutVertical);
+            faces.push_back(fa);
+            faces.push_back(fb);
+        }
+    return canvasOf(f, [&](Canvas &c) { drawFaces(c, f, faces); });
+}
+
+QImage tileFlip(const Frame &f)
+{
+    return flipTiles(f, f.c, 8, std::max(int(std::lround(8 * f.h / f.w)), 1), f.d % 6, true);
+}
+
+QImage louvre(const Frame &f)
+{
+    const int n = f.d < 2 ? 8 : 16;
+    if (f.d % 2 == 1)
+        return flipTiles(f, f.c, 1, n, 2, false);
+    return flipTiles(f, f.c, n, 1, 0, true);
+}
+
+// Pixels of picture kept where the matte is clear (the painter's DestinationOut) or opaque (DestinationIn).
+QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
+{
+    QImage out(picture.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = picture.width();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *p = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
+            const auto *m = reinterpret_cast<const uint32_t *>(matte.constScanLine(y));
+            auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a = outside ? 255 - (m[x] >> 24) : m[x] >> 24;
+                uint32_t v = 0;
+                for (int s = 0; s < 32; s += 8) {
+                    const uint32_t t = ((p[x] >> s) & 255) * a;
+                    v |= ((t + (t >> 8) + 0x80) >> 8) << s;
+                }
+                o[x] = v;
+            }
+        }
+    });
+    return out;
+}
+
+QImage windowShape(QSize size)
+{
+    QImage out = blankPicture(size);
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const double W = size.width(), H = size.height(), r = 0.26 * H;
+    painter.drawRoundedRect(QRectF(W / 2 - 0.78 * r, H / 2 - r, 1.56 * r, 2 * r), 0.7 * r, 0.7 * r);
+    return out;
+}
+
+QImage zoomThrough(const Frame &f, const QImage &picture, double y, double angle)
+{
+    return canvasOf(f, [&](Canvas &c) {
+        drawWithOpacity(c, picture, centredTransform(QSizeF(f.w, f.h), 1 + 0.35 * (1 - y), angle, QPointF()), 1);
+    });
+}
+
+QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside, const QImage &window, double x,
+                       double tilt, const QColor &colour, double glow)
+{
+    const int W = f.size.width(), H = f.size.height();
+    const int k = std::max(W / 480, 1);
+    double sum = 0, sx = 0, sy = 0;
+    int minX = W, maxX = -1, minY = H, maxY = -1;
+    for (int y = 0; y < H; y += k) {
+        const auto *row = reinterpret_cast<const uint32_t *>(window.constScanLine(y));
+        for (int xx = 0; xx < W; xx += k) {
+            const uint32_t a = row[xx] >> 24;
+            if (a < 24)
+                continue;
+            sum += a;
+            sx += double(a) * xx;
+            sy += double(a) * y;
+            minX = std::min(minX, xx);
+            maxX = std::max(maxX, xx);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    if (sum <= 0 || minX >= maxX || minY >= maxY)
+        return x < 0.5 ? outer.copy() : inside.copy();
+    const double ex = sx / sum, ey = sy / sum;
+    const double bw = k + maxX - minX, bh = k + maxY - minY;
+    const double sw = 2 * std::max(k + maxX - ex, ex - minX), sh = 2 * std::max(k + maxY - ey, ey - minY);
+    const double Z = (tilt == 0 ? 1.3 : 1.6)
+        * std::max({f.w / std::max(std::min(sw, bw), 1.0), f.h / std::max(std::min(sh, bh), 1.0), 1.2});
+    auto camera = [&](double y) {
+        const double q = clamp01(y), m = smoothstep(clamp01(q / 0.7));
+        QTransform t;
+        t.translate(ex + (f.w / 2 - ex) * m, ey + (f.h / 2 - ey) * m);
+        t.rotate(q * tilt);
+        t.scale(std::pow(Z, q), std::pow(Z, q));
+        t.translate(-ex, -ey);
+        return t;
+    };
+    const QImage hole = keptBy(outer, window, true);
+    QImage out = inside.copy();
+    if (glow > 0.01 && colour.isValid()) {
+        const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
+        const QImage g2 = blurPicture(g1, 0.03 * f.h);
+        const QImage rim = keptBy(keptBy(keptBy(filledPicture(f.size, colour), g1, false), g2, true), g2, true);
+        paintBands(
+            out,
+            [&](Canvas &c) {
+                c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
+                c.painter.setOpacity(clamp01(glow));
+                c.painter.drawImage(0, 0, rim);
+                c.painter.drawImage(0, 0, rim);
+            },
+            false);
+    }
+    const double beta = std::sin(clamp01(x) * M_PI), K = 0.07 * beta;
+    const int n = K > 0.01 ? 7 : 1;
+    const double L = K > 0.01 ? 6 : 1;
+    const QImage trail = canvasOf(f, [&](Canvas &c) {
+        for (int i = 0; i < n; ++i)
+            drawWithOpacity(c, hole, camera(x - K * i / L), 1.0 / (i + 1));
+    });
+    paintBands(
+        out, [&](Canvas &c) { c.painter.drawImage(0, 0, trail); }, false);
+    return out;
+}
+
+QImage portal(const Frame &f)
+{
+    if (f.p >= 1)
+        return f.b.copy();
+    QImage window = f.window.isNull() ? windowShape(f.size) : fitPicture(f.window, f.size);
+    if (f.t.softness > 0)
+        window = blurPicture(window, f.s * 0.04 * f.h);
+    const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
+    const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
+    if (f.d <= 1) {
+        const QImage inner = zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c));
+        const QImage inside = crossfade(f.a, inner, smoothstep(clamp01(f.p / 0.18)));
+        const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
+        return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
+    }
+    const QImage inner = zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c);
+    const QImage inside = crossfade(inner, f.b, smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
+    return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
+}
+
+} // namespace
+
+std::vector<Style> spaceStyles()
+{
+    return {{"cube", cube},         {"flip", flip},         {"door", door},     {"fold", fold},
+            {"carousel", carousel}, {"tileFlip", tileFlip}, {"louvre", louvre}, {"portal", portal}};
+}
+
+} // namespace editor::transitions

@@ -1,0 +1,269 @@
+// The space family: echo bands of colour that sweep over A along fields of
+// their own, and the hyperspace jump.
+
+#include "editor/effects/transitionrenderer.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/transitionsmattes.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+#include <cmath>
+
+namespace editor::transitions {
+
+namespace {
+
+double frac(double z)
+{
+    return z - std::floor(z);
+}
+
+QColor hueShifted(const QColor &colour, int degrees)
+{
+    const QColor hsv = colour.toHsv();
+    if (hsv.hsvHue() < 0)
+        return colour.lighter(150);
+    return QColor::fromHsv((hsv.hsvHue() + degrees + 360) % 360, hsv.hsvSaturation(), hsv.value(), 255);
+}
+
+struct Echo
+{
+    double softness;
+    double width;
+    QList<QColor> colours;
+};
+
+Echo echoOf(const QString &kind, const QColor &c)
+{
+    if (kind == QLatin1String("kosmosBands"))
+        return {0.006, 0.55, {c, hueShifted(c, -55), hueShifted(c, 40)}};
+    if (kind == QLatin1String("kosmosEclipse"))
+        return {0.006, 0.32, {c, hueShifted(c, 150)}};
+    if (kind == QLatin1String("kosmosStairs") || kind == QLatin1String("kosmosSlab") || kind == QLatin1String("kosmosTeeth"))
+        return {0.006, 0.16, {c, hueShifted(c, -70)}};
+    if (kind == QLatin1String("kosmosNebula"))
+        return {0.06, 0.18, {c}};
+    if (kind == QLatin1String("kosmosBubbles") || kind == QLatin1String("kosmosRings"))
+        return {0.012, 0.12, {c}};
+    return {0.006, 0.12, {c}};
+}
+
+QImage echoBands(const Frame &f)
+{
+    const QSize ws = workingSize(f.size);
+    const std::shared_ptr<const Field> field = patternFieldCached(f.t.kind, f.d, ws);
+    const Echo echo = echoOf(f.t.kind, f.t.color);
+    const int n = int(echo.colours.size());
+    const double u = (echo.width + 1) * f.c;
+    QImage out = f.a;
+    for (int i = 0; i < n; ++i) {
+        const double x = clamp01(u - i * echo.width / n);
+        out = composeWithField(out, QImage(), echo.colours.at(i), *field, ws, x, echo.softness);
+    }
+    const double x = f.p >= 1 ? 1 : clamp01(u - echo.width);
+    return composeWithField(out, f.b, QColor(), *field, ws, x, echo.softness);
+}
+
+double unitHash(uint32_t i, uint32_t key)
+{
+    return double(hashStep((i * 73856093u) ^ key) & 0xFFFFFFu) / 16777215.0;
+}
+
+// Ten copies of the source at growing (or shrinking) zooms about the centre,
+// each at a tenth, added up: sampled pixel by pixel so bands agree.
+QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
+{
+    const int w = source.width(), h = source.height();
+    QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const double cx = w / 2.0, cy = h / 2.0;
+    const uchar *sourceBits = source.constBits();
+    const qsizetype sourceStride = source.bytesPerLine();
+    afx::inBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (double z : zooms) {
+                    const double sx = cx + (x + 0.5 - cx) / z - 0.5, sy = cy + (y + 0.5 - cy) / z - 0.5;
+                    if (sx < -0.5 || sy < -0.5 || sx > w - 0.5 || sy > h - 0.5)
+                        continue;
+                    const double px = std::clamp(sx, 0.0, double(w - 1)), py = std::clamp(sy, 0.0, double(h - 1));
+                    const int ix = int(px), iy = int(py);
+                    const int ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
+                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
+                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
+                    const uint32_t p = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((px - ix) * 256),
+                                                uint32_t((py - iy) * 256));
+                    for (int k = 0; k < 4; ++k)
+                        sum[k] += (p >> (8 * k)) & 255;
+                }
+                // A tenth of each copy, added up.
+                uint32_t o = 0;
+                for (int k = 0; k < 4; ++k)
+                    o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
+                dst[x] = o;
+            }
+        }
+    });
+    return out;
+}
+
+QImage warp(const Frame &f)
+{
+    const double k = f.c < 0.5 ? smoothstep(clamp01(2 * f.c)) : 1 - smoothstep(clamp01(2 * f.c - 1));
+    const QImage &source = f.c < 0.5 ? f.a : f.b;
+    if (k < 0.0001)
+        return source.copy();
+    const QColor colour = f.t.color.isValid() ? f.t.color : QColor(Qt::white);
+    const double R = std::hypot(f.w, f.h) / 2, Lk = R * k;
+    double zooms[10];
+    for (int i = 0; i < 10; ++i)
+        zooms[i] = f.d % 2 == 0 ? 1 + k * 0.55 * i / 10 : 1 - k * 0.35 * i / 10;
+    QImage out = zoomStreaks(source, zooms);
+    // The star lines on a layer of their own, drawn by one painter: a clipped
+    // painter would start a band's line edges differently.
+    QImage lines = blankPicture(f.size);
+    {
+        QPainter painter(&lines);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        const double width = std::max(f.w / 900, 1.0);
+        for (uint32_t i = 0; i < 140; ++i) {
+            const double phi = unitHash(i, 0x1629DC39u) * 2 * M_PI;
+            QColor line = colour;
+            line.setAlphaF(float(clamp01((unitHash(i, 0x2B3E3726u) * 0.6 + 0.4) * k)));
+            const double s0 = (unitHash(i, 0xF5743B6Du) * 0.9 + 0.08) * R;
+            const double s1 = s0 + (unitHash(i, 0xAEA438EDu) * 0.5 + 0.15) * Lk;
+            painter.setPen(QPen(QBrush(line), width, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            painter.drawLine(QPointF(f.w / 2 + std::cos(phi) * s0, f.h / 2 + std::sin(phi) * s0),
+                             QPointF(f.w / 2 + std::cos(phi) * s1, f.h / 2 + std::sin(phi) * s1));
+        }
+    }
+    QColor flash = colour;
+    flash.setAlphaF(float(clamp01(std::pow(std::sin(f.c * M_PI), 8))));
+    paintBands(
+        out,
+        [&](Canvas &c) {
+            c.painter.setCompositionMode(QPainter::CompositionMode_Plus);
+            c.painter.drawImage(0, 0, lines);
+            c.painter.fillRect(QRectF(0, 0, f.w, f.h), flash);
+        },
+        false);
+    return out;
+}
+
+QImage kosmos(const Frame &f)
+{
+    return f.t.kind == QLatin1String("kosmosWarp") ? warp(f) : echoBands(f);
+}
+
+double bubbles(int d, double x, double y, double a)
+{
+    const double fx = x / 0.2, fy = y / 0.2;
+    double best = 1e9;
+    for (int i = int(std::floor(fx)) - 1; i <= int(std::floor(fx)) + 1; ++i)
+        for (int j = int(std::floor(fy)) - 1; j <= int(std::floor(fy)) + 1; ++j) {
+            const uint32_t b = uint32_t(j + 1000), c = uint32_t(i + 1000);
+            const double px = keyedHash(0xAA07E8D0u, b, c) * 0.6 + i + 0.2;
+            const double py = keyedHash(0xBC1D61AFu, b, c) * 0.6 + j + 0.2;
+            const double z = keyedHash(0x7E27762Du, b, c) * 0.9 + 0.7;
+            double o = keyedHash(0x9D6AE555u, b, c);
+            if (d % 2 == 1)
+                o = clamp01(px * 0.2 / a + 0.5) * 0.75 + o * 0.25;
+            best = std::min(best, std::hypot(fx - px, fy - py) * 0.38 / z + o * 0.62);
+        }
+    return best;
+}
+
+} // namespace
+
+QString kosmosFamilyName()
+{
+    return QCoreApplication::translate("editor::Transitions", "Kosmos");
+}
+
+KosmosKind kosmosKindOf(const QString &kind)
+{
+    static const QHash<QString, KosmosKind> kinds = {
+        {QStringLiteral("kosmosBands"), KosmosKind::KosmosBands},
+        {QStringLiteral("kosmosBars"), KosmosKind::KosmosBars},
+        {QStringLiteral("kosmosBubbles"), KosmosKind::KosmosBubbles},
+        {QStringLiteral("kosmosChain"), KosmosKind::KosmosChain},
+        {QStringLiteral("kosmosEclipse"), KosmosKind::KosmosEclipse},
+        {QStringLiteral("kosmosNebula"), KosmosKind::KosmosNebula},
+        {QStringLiteral("kosmosRings"), KosmosKind::KosmosRings},
+        {QStringLiteral("kosmosSlab"), KosmosKind::KosmosSlab},
+        {QStringLiteral("kosmosStairs"), KosmosKind::KosmosStairs},
+        {QStringLiteral("kosmosTeeth"), KosmosKind::KosmosTeeth},
+    };
+    return kinds.value(kind, KosmosKind::Other);
+}
+
+double kosmosFieldAt(KosmosKind kind, int d, double u, double v, double a)
+{
+    const double x = (u - 0.5) * a, y = v - 0.5, eu = u - 0.5, ev = v - 0.5;
+    const double rho = std::hypot(x, y) / (std::hypot(a, 1.0) * 0.5);
+    double dx, dy;
+    direction(d % 4, dx, dy);
+    const double len = std::hypot(dx, dy), ux = dx / len, uy = dy / len;
+    if (kind == KosmosKind::KosmosStairs) {
+        double sx, sy;
+        direction(4 + d % 4, sx, sy);
+        const double U = (sx > 0 ? u : 1 - u) * a * 7, V = (sy > 0 ? v : 1 - v) * 7;
+        return std::floor(V) + std::floor(U) + frac(U);
+    }
+    if (kind == KosmosKind::KosmosRings)
+        return (int(5 * rho) % 2) * 0.5 + 0.5 * rho;
+    if (kind == KosmosKind::KosmosSlab) {
+        const double perp = ux * ev - uy * eu + 0.5;
+        const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
+        return std::floor(std::clamp(perp, 0.0, 0.999) * 3) * 0.11 + (along + (perp - 0.5) * 0.22) * 0.78;
+    }
+    if (kind == KosmosKind::KosmosBars) {
+        const bool even = d % 2 == 0;
+        const int n = even ? 28 : 16;
+        const double qq = even ? u : v, o = even ? v : u;
+        return hash3(int(n * qq) + 7, 3, 517) * 0.45 + std::abs(o - 0.5) * 1.1;
+    }
+    if (kind == KosmosKind::KosmosChain) {
+        const double S = (y + x) * 3.2, T = (x - y) * 3.2;
+        const double w = std::max(std::abs(frac(T) - 0.5), std::abs(frac(S) - 0.5)) * 2;
+        const double cs = std::floor(S) + 0.5, ct = std::floor(T) + 0.5;
+        double qq = (ct + cs) / 6.4 / a + 0.5;
+        if (d % 2 == 1)
+            qq = 1 - qq;
+        return std::abs((cs - ct) / 6.4) * 0.4 + qq * 0.5 + w * 0.3;
+    }
+    if (kind == KosmosKind::KosmosTeeth) {
+        const double t9 = (ux * ev - uy * eu + 0.5) * 9;
+        const double along = (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
+        return along + (hash3(int(std::floor(t9)) + 50, 9, 313) * 0.11 + 0.05) * std::abs(frac(t9) - 0.5) * 2;
+    }
+    if (kind == KosmosKind::KosmosBubbles)
+        return bubbles(d, x, y, a);
+    if (kind == KosmosKind::KosmosBands)
+        return (ux * eu + uy * ev) / (std::abs(ux) + std::abs(uy)) + 0.5;
+    if (kind == KosmosKind::KosmosEclipse)
+        return rho;
+    if (kind == KosmosKind::KosmosNebula)
+        return fbmNoise(u * a * 2.5, v * 2.5, 91) * 0.7 + rho * 0.3;
+    return u;
+}
+
+double kosmosField(const QString &kind, int d, double u, double v, double a)
+{
+    return kosmosFieldAt(kosmosKindOf(kind), d, u, v, a);
+}
+
+std::vector<Style> kosmosStyles()
+{
+    return {{"kosmosStairs", kosmos}, {"kosmosRings", kosmos},   {"kosmosSlab", kosmos},  {"kosmosBars", kosmos},
+            {"kosmosChain", kosmos},  {"kosmosTeeth", kosmos},   {"kosmosBubbles", kosmos}, {"kosmosBands", kosmos},
+            {"kosmosEclipse", kosmos}, {"kosmosWarp", kosmos},   {"kosmosNebula", kosmos}};
+}
+
+} // namespace editor::transitions

@@ -1,0 +1,828 @@
+// Wipes, the picture wipe, drawn mattes, pattern fields and coloured-band
+// wipes: the kinds that reveal B through a grey matte.
+
+#include "editor/effects/transitionrenderer.h"
+
+#include "editor/effects/afx.h"
+#include "editor/effects/transitionsmattes.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace editor::transitions {
+
+namespace {
+
+constexpr int kMaxFields = 96;
+constexpr int kMaxLumaPictures = 8;
+constexpr int kWorkingWidth = 960;
+constexpr int kLumaAllocationMiB = 256;
+
+enum class FieldKind {
+    Other,
+    Kosmos,
+    Box,
+    Burn,
+    Circles,
+    Corners,
+    Cross,
+    Diamonds,
+    DoubleWipe,
+    Fan,
+    Heart,
+    Hexagon,
+    Hexagons,
+    Ink,
+    Inset,
+    Matrix,
+    Noise,
+    Octagon,
+    Pinwheel,
+    RadialCorner,
+    Rings,
+    Scanlines,
+    Spiral,
+    Squares,
+    Star,
+    Stripes,
+    Triangle,
+    Triangles,
+    Wave,
+    Zigzag,
+};
+
+FieldKind fieldKindOf(const QString &kind)
+{
+    static const QHash<QString, FieldKind> kinds = {
+        {QStringLiteral("box"), FieldKind::Box},
+        {QStringLiteral("burn"), FieldKind::Burn},
+        {QStringLiteral("circles"), FieldKind::Circles},
+        {QStringLiteral("corners"), FieldKind::Corners},
+        {QStringLiteral("cross"), FieldKind::Cross},
+        {QStringLiteral("diamonds"), FieldKind::Diamonds},
+        {QStringLiteral("doubleWipe"), FieldKind::DoubleWipe},
+        {QStringLiteral("fan"), FieldKind::Fan},
+        {QStringLiteral("heart"), FieldKind::Heart},
+        {QStringLiteral("hexagon"), FieldKind::Hexagon},
+        {QStringLiteral("hexagons"), FieldKind::Hexagons},
+        {QStringLiteral("ink"), FieldKind::Ink},
+        {QStringLiteral("inset"), FieldKind::Inset},
+        {QStringLiteral("matrix"), FieldKind::Matrix},
+        {QStringLiteral("noise"), FieldKind::Noise},
+        {QStringLiteral("octagon"), FieldKind::Octagon},
+        {QStringLiteral("pinwheel"), FieldKind::Pinwheel},
+        {QStringLiteral("radialCorner"), FieldKind::RadialCorner},
+        {QStringLiteral("rings"), FieldKind::Rings},
+        {QStringLiteral("scanlines"), FieldKind::Scanlines},
+        {QStringLiteral("spiral"), FieldKind::Spiral},
+        {QStringLiteral("squares"), FieldKind::Squares},
+        {QStringLiteral("star"), FieldKind::Star},
+        {QStringLiteral("stripes"), FieldKind::Stripes},
+        {QStringLiteral("triangle"), FieldKind::Triangle},
+        {QStringLiteral("triangles"), FieldKind::Triangles},
+        {QStringLiteral("wave"), FieldKind::Wave},
+        {QStringLiteral("zigzag"), FieldKind::Zigzag},
+    };
+    if (kind.startsWith(QLatin1String("kosmos")))
+        return FieldKind::Kosmos;
+    return kinds.value(kind, FieldKind::Other);
+}
+
+
+double frac(double z)
+{
+    return z - std::floor(z);
+}
+
+const QStringList &patternKinds()
+{
+    static const QStringList kinds = {"stripes", "zigzag",  "wave",     "heart",        "star",    "cross",
+                                      "box",     "triangle", "hexagon", "octagon",      "spiral",  "fan",
+                                      "pinwheel", "inset",  "radialCorner", "corners",  "rings",   "doubleWipe",
+                                      "circles", "squares", "hexagons", "triangles",    "diamonds", "matrix",
+                                      "noise",   "ink",     "burn",     "scanlines"};
+    return kinds;
+}
+
+// A grey matte: white of alpha g in all four channels.
+inline uint32_t grey(uint32_t g)
+{
+    return (g << 24) | (g << 16) | (g << 8) | g;
+}
+
+struct FieldCache
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<const Field>> fields;
+};
+
+FieldCache &fieldCache()
+{
+    static FieldCache cache;
+    return cache;
+}
+
+struct LumaEntry
+{
+    std::once_flag once;
+    QImage picture;
+};
+
+struct LumaCache
+{
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<LumaEntry>> pictures;
+};
+
+LumaCache &lumaCache()
+{
+    static LumaCache cache;
+    return cache;
+}
+
+QImage readGrey(const QString &path, QSize size)
+{
+    static std::once_flag limit;
+    std::call_once(limit, [] {
+        if (QImageReader::allocationLimit() > kLumaAllocationMiB || QImageReader::allocationLimit() == 0)
+            QImageReader::setAllocationLimit(kLumaAllocationMiB);
+    });
+    QImageReader reader(path);
+    QImage picture;
+    if (!reader.read(&picture))
+        return {};
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+QImage wipe(const Frame &f)
+{
+    double dx, dy;
+    direction(f.d, dx, dy);
+    return composeWithMatte(f.a, f.b, wipeMatte(f.size, dx, dy, f.c, f.s * 0.5));
+}
+
+QImage luma(const Frame &f)
+{
+    const QImage m = lumaMatte(f.size, f.t.image, f.c, std::max(f.s * 0.5, 0.02));
+    return m.isNull() ? crossfade(f.a, f.b, f.c) : composeWithMatte(f.a, f.b, m);
+}
+
+// The seven mattes drawn with a painter.
+QImage drawnMatte(const Frame &f, const std::function<void(Canvas &)> &shape, bool blurs)
+{
+    QImage matte = blankPicture(f.size);
+    paintBands(
+        matte,
+        [&](Canvas &c) {
+            c.painter.setRenderHint(QPainter::Antialiasing);
+            c.painter.setPen(Qt::NoPen);
+            c.painter.setBrush(Qt::white);
+            shape(c);
+        },
+        false);
+    if (blurs && f.s > 0)
+        matte = blurPicture(matte, f.w * f.s * 0.05);
+    if (f.c >= 1)
+        matte.fill(Qt::white);
+    return composeWithMatte(f.a, f.b, matte);
+}
+
+double diagonal(const Frame &f)
+{
+    return std::hypot(f.w, f.h);
+}
+
+QImage iris(const Frame &f)
+{
+    const double q = 1 + 0.3 * f.s, R = diagonal(f);
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            const QPointF centre(f.w / 2, f.h / 2);
+            if (f.d % 2 == 0) {
+                const double r = f.c * R * 0.5 * q;
+                c.painter.drawEllipse(centre, r, r);
+            } else {
+                c.painter.fillRect(QRectF(0, 0, f.w, f.h), Qt::white);
+                c.painter.setCompositionMode(QPainter::CompositionMode_Clear);
+                const double r = (1 - f.c) * R * 0.5 * q;
+                c.painter.drawEllipse(centre, r, r);
+            }
+        },
+        true);
+}
+
+QImage diamond(const Frame &f)
+{
+    const double k = f.c * (1 + 0.3 * f.s);
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            const QPolygonF shape {QPointF(f.w / 2, f.h / 2 - k * f.h), QPointF(f.w / 2 + k * f.w, f.h / 2),
+                                   QPointF(f.w / 2, f.h / 2 + k * f.h), QPointF(f.w / 2 - k * f.w, f.h / 2)};
+            c.painter.drawPolygon(shape);
+        },
+        true);
+}
+
+QImage clock(const Frame &f)
+{
+    const double R = diagonal(f);
+    const int k = f.d % 2 == 0 ? -1 : 1;
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            c.painter.drawPie(QRectF(f.w / 2 - R, f.h / 2 - R, 2 * R, 2 * R), 1440, int(f.c * k * 360 * 16));
+        },
+        true);
+}
+
+QImage barn(const Frame &f)
+{
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            if (f.d % 2 == 0)
+                c.painter.drawRect(QRectF(f.w / 2 - f.c * f.w / 2, 0, f.c * f.w, f.h));
+            else
+                c.painter.drawRect(QRectF(0, f.h / 2 - f.c * f.h / 2, f.w, f.c * f.h));
+        },
+        true);
+}
+
+QImage blinds(const Frame &f)
+{
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            for (int i = 0; i < 12; ++i) {
+                if (f.d % 2 == 0)
+                    c.painter.drawRect(QRectF(i * f.w / 12, 0, f.c * f.w / 12 + 0.5, f.h));
+                else
+                    c.painter.drawRect(QRectF(0, i * f.h / 12, f.w, f.c * f.h / 12 + 0.5));
+            }
+        },
+        false);
+}
+
+QImage checker(const Frame &f)
+{
+    const int n = std::max(int(std::lround(8 * f.h / f.w)), 1);
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < 8; ++j) {
+                    const double g = (i + j) % 2 == 0 ? clamp01(2 * f.c) : clamp01(2 * f.c - 1);
+                    c.painter.drawRect(QRectF(0.125 * f.w * j, f.h * i / n, 0.5 + 0.125 * f.w * g, 0.5 + f.h / n));
+                }
+        },
+        false);
+}
+
+QImage blocks(const Frame &f)
+{
+    const int n = std::max(int(std::lround(16 * f.h / f.w)), 1);
+    return drawnMatte(
+        f,
+        [&](Canvas &c) {
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < 16; ++j) {
+                    const double r = keyedHash(0x5814976Cu, uint32_t(i), uint32_t(j));
+                    const double o = clamp01((f.c - r * 0.85) / 0.15);
+                    if (o <= 0)
+                        continue;
+                    c.painter.setOpacity(o);
+                    c.painter.drawRect(QRectF(0.0625 * f.w * j, f.h * i / n, 0.0625 * f.w + 0.5, f.h / n + 0.5));
+                }
+        },
+        false);
+}
+
+QImage pattern(const Frame &f)
+{
+    const QSize ws = workingSize(f.size);
+    const std::shared_ptr<const Field> field = patternFieldCached(f.t.kind, f.d, ws);
+    const double m = f.t.kind == QLatin1String("noise") ? 0.004
+        : isShapeKind(f.t.kind)                         ? std::max(f.s * 0.25, 0.006)
+                                                        : std::max(f.s * 0.5, 0.01);
+    if (f.t.kind == QLatin1String("burn")) {
+        // A band of the colour runs ahead of B.
+        constexpr double kBand = 0.12;
+        const double lead = clamp01((1 + kBand) * f.c), trail = clamp01((1 + kBand) * f.c - kBand);
+        const QImage mid = composeWithField(f.a, QImage(), f.t.color, *field, ws, lead, m);
+        return composeWithField(mid, f.b, QColor(), *field, ws, trail, m);
+    }
+    return composeWithField(f.a, f.b, QColor(), *field, ws, f.c, m);
+}
+
+QImage colourWipe(const Frame &f)
+{
+    double dx, dy;
+    direction(f.d, dx, dy);
+    const double soft = std::max(f.s * 0.5, 0.004);
+    return edgeBandWipe(
+        f.a, f.b, [&](double x) { return wipeMatte(f.size, dx, dy, x, soft); }, f.c, f.t.color, 0.15);
+}
+
+QImage lumaFade(const Frame &f)
+{
+    const QSize ws = workingSize(f.size);
+    const QImage small = f.a.scaled(ws, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_ARGB32);
+    Field field(size_t(ws.width()) * size_t(ws.height()));
+    const bool light = f.d != 0;
+    afx::inBands(ws.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(small.constScanLine(y));
+            for (int x = 0; x < ws.width(); ++x) {
+                const double v = (0.2126 * qRed(row[x]) + 0.7152 * qGreen(row[x]) + 0.0722 * qBlue(row[x])) / 255;
+                field[size_t(y) * size_t(ws.width()) + size_t(x)] = float(light ? 1 - v : v);
+            }
+        }
+    });
+    return composeWithField(f.a, f.b, QColor(), field, ws, f.c, 0.15);
+}
+
+double patternOrder(int order, double u, double v, int i, int j)
+{
+    // Left, right, top, bottom, centre; every other order is at random.
+    if (order == 0)
+        return u;
+    if (order == 1)
+        return 1 - u;
+    if (order == 2)
+        return v;
+    if (order == 3)
+        return 1 - v;
+    if (order == 4)
+        return std::min(std::hypot(u - 0.5, v - 0.5) / 0.7072, 1.0);
+    return hash3(i + 1000, j + 1000, 991);
+}
+
+double polygonRadius(double r, double theta, int n)
+{
+    const double k = 2 * M_PI / n;
+    return std::cos(std::fmod(theta + 4 * M_PI + M_PI / 2, k) - k / 2) * r / std::cos(M_PI / n);
+}
+
+double fbmNoiseAt(double x, double y, int seed)
+{
+    double sum = 0;
+    for (int k = 0; k < 5; ++k) {
+        const double freq = std::ldexp(1.0, k), weight = std::ldexp(1.0, -(k + 1));
+        const double X = freq * x, Y = freq * y;
+        const double ix = std::floor(X), iy = std::floor(Y);
+        const double tx = smoothstep(X - ix), ty = smoothstep(Y - iy);
+        auto h = [&](double i, double j) { return hash3(int(i) + 100000, int(j) + 100000, seed + k); };
+        const double octave = (h(ix + 1, iy) * tx + h(ix, iy) * (1 - tx)) * (1 - ty)
+            + (h(ix + 1, iy + 1) * tx + h(ix, iy + 1) * (1 - tx)) * ty;
+        sum += octave * weight;
+    }
+    return sum / 0.96875;
+}
+
+double cellValue(FieldKind kind, int d, double u, double v, double a)
+{
+    const double g = a * 0.0625;
+    const double ci = std::floor(u * a / g), cj = std::floor(v / g);
+    const double lx = u * a / g - ci, ly = v / g - cj;
+    const double X = 2 * lx - 1, Y = 2 * ly - 1;
+    double e = 0, cu = (ci + 0.5) * g / a, cv = (cj + 0.5) * g;
+    int flag = 0;
+    if (kind == FieldKind::Circles) {
+        e = std::hypot(X, Y) / 1.4143;
+    } else if (kind == FieldKind::Squares) {
+        e = std::max(std::abs(X), std::abs(Y));
+    } else if (kind == FieldKind::Diamonds) {
+        e = (std::abs(X) + std::abs(Y)) / 2;
+    } else {
+        const double hx = ly < lx ? 2.0 / 3 : 1.0 / 3, hy = ly < lx ? 1.0 / 3 : 2.0 / 3;
+        e = std::min(std::hypot(lx - hx, ly - hy) / 0.75, 1.0);
+        flag = lx > ly ? 1 : 0;
+        cu = (ci + hx) * g / a;
+        cv = (cj + hy) * g;
+    }
+    return patternOrder(d, cu, cv, 2 * int(ci) + flag, int(cj)) * 0.72 + e * 0.28;
+}
+
+double roundAway(double x)
+{
+    return std::round(x); // halves away from zero
+}
+
+double hexValue(int d, double u, double v, double a)
+{
+    const double s6 = a / 26;
+    const double q = ((std::sqrt(3.0) / 3) * u * a - v / 3) / s6;
+    const double w = (2.0 / 3) * v / s6;
+    const double sN = -q - w;
+    double rq = roundAway(q), rw = roundAway(w);
+    const double rs = roundAway(sN);
+    const double eq = std::abs(rq - q), ew = std::abs(rw - w), es = std::abs(rs - sN);
+    if (eq > ew && eq > es)
+        rq = -rs - rw;
+    else if (ew > es)
+        rw = -rq - rs;
+    const double x0 = (rw / 2 + rq) * std::sqrt(3.0) * s6, y0 = 1.5 * s6 * rw;
+    return patternOrder(d, x0 / a, y0, int(rq), int(rw)) * 0.72 + std::min(std::hypot(u * a - x0, v - y0) / s6, 1.0) * 0.28;
+}
+
+double snakeValue(int d, double u, double v, double a)
+{
+    const int n = std::max(int(std::lround(16 / a)), 1);
+    int col = std::clamp(int(16 * u), 0, 15), row = std::clamp(int(n * v), 0, n - 1);
+    double f;
+    if (d < 2) {
+        f = frac(16 * u);
+        if (d == 1)
+            row = n - 1 - row;
+    } else {
+        f = frac(n * v);
+        if (d == 3)
+            col = 15 - col;
+    }
+    const int major = d < 2 ? row : col, minor = d < 2 ? col : row, len = d < 2 ? 16 : n;
+    if (major % 2 == 0)
+        return (minor + len * major + f) / (16.0 * n);
+    return (len - minor - 1 + len * major + 1 - f) / (16.0 * n);
+}
+
+} // namespace
+
+double fbmNoise(double x, double y, int seed)
+{
+    return fbmNoiseAt(x, y, seed);
+}
+
+QSize workingSize(QSize size)
+{
+    const int w = std::max(std::min(size.width(), kWorkingWidth), 1);
+    const int h = std::max(int(std::lround(double(size.height()) * w / std::max(size.width(), 1))), 1);
+    return {w, h};
+}
+
+bool isShapeKind(const QString &kind)
+{
+    static const QStringList shapes = {"heart", "star", "cross", "box", "triangle", "hexagon", "octagon"};
+    return shapes.contains(kind);
+}
+
+bool reversesWithDirection(const QString &kind, int d)
+{
+    static const QStringList kinds = {"heart", "star",  "cross",   "box",         "triangle",     "hexagon",
+                                      "octagon", "rings", "corners", "kosmosRings", "kosmosEclipse"};
+    return d % 2 == 1 && kinds.contains(kind);
+}
+
+QImage wipeMatte(QSize size, double dx, double dy, double x, double softness)
+{
+    const double w = std::max(softness, 0.002), t = (w + 1) * x;
+    const double len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
+    const double W = size.width(), H = size.height();
+    const double E = W * std::abs(ux) * 0.5 + H * std::abs(uy) * 0.5;
+    QLinearGradient g(QPointF(W / 2 - E * ux, H / 2 - E * uy), QPointF(W / 2 + E * ux, H / 2 + E * uy));
+    double stops[4] = {0, 1, t - w, t};
+    std::sort(std::begin(stops), std::end(stops));
+    for (double s : stops) {
+        if (s < 0 || s > 1)
+            continue;
+        g.setColorAt(s, QColor(255, 255, 255, int(std::lround(clamp01((t - s) / w) * 255))));
+    }
+    QImage matte = blankPicture(size);
+    paintBands(
+        matte, [&](Canvas &c) { c.painter.fillRect(QRectF(0, 0, W, H), g); }, false);
+    return matte;
+}
+
+QImage lumaMatte(QSize size, const QString &path, double x, double softness)
+{
+    // Only regular files are read (a FIFO would stall the renderer); a
+    // mended file has a new time or size, so it is read again.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        return {};
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty())
+        return {};
+    const QString key = QStringLiteral("%1|%2|%3|%4x%5")
+                            .arg(canonical)
+                            .arg(info.lastModified().toMSecsSinceEpoch())
+                            .arg(info.size())
+                            .arg(size.width())
+                            .arg(size.height());
+    std::shared_ptr<LumaEntry> entry;
+    {
+        LumaCache &cache = lumaCache();
+        QMutexLocker lock(&cache.mutex);
+        entry = cache.pictures.value(key);
+        if (!entry) {
+            if (cache.pictures.size() > kMaxLumaPictures)
+                cache.pictures.clear();
+            entry = std::make_shared<LumaEntry>();
+            cache.pictures.insert(key, entry);
+        }
+    }
+    // Read outside the lock: one reader per key, other keys go on.
+    std::call_once(entry->once, [&] { entry->picture = readGrey(canonical, size); });
+    const QImage &grey8 = entry->picture;
+    if (grey8.isNull())
+        return {};
+    const double w = std::max(softness, 0.004);
+    uint32_t table[256];
+    for (int i = 0; i < 256; ++i)
+        table[i] = grey(uint32_t(std::lround(clamp01(((w + 1) * x - i / 255.0) / w) * 255)));
+    QImage matte = blankPicture(size);
+    uchar *bits = matte.bits();
+    const qsizetype stride = matte.bytesPerLine();
+    afx::inBands(size.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uchar *src = grey8.constScanLine(y);
+            auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int j = 0; j < size.width(); ++j)
+                dst[j] = table[src[j]];
+        }
+    });
+    return matte;
+}
+
+int lumaPictureCount()
+{
+    LumaCache &cache = lumaCache();
+    QMutexLocker lock(&cache.mutex);
+    return int(cache.pictures.size());
+}
+
+int patternFieldCount()
+{
+    FieldCache &cache = fieldCache();
+    QMutexLocker lock(&cache.mutex);
+    return int(cache.fields.size());
+}
+
+namespace {
+
+double patternFieldAt(FieldKind k, KosmosKind space, int d, double u, double v, double a)
+{
+    const double x = (u - 0.5) * a, y = v - 0.5;
+    const double r = std::hypot(x, y), theta = std::atan2(y, x);
+    double dx, dy;
+    direction(d, dx, dy);
+    const double len = std::hypot(dx, dy);
+    const double ux = dx / len, uy = dy / len;
+    const double along = ((u - 0.5) * ux + (v - 0.5) * uy) / (std::abs(ux) + std::abs(uy)) + 0.5;
+    const double across = (v - 0.5) * ux - (u - 0.5) * uy + 0.5;
+    double A = (theta + M_PI) / (2 * M_PI);
+    if (d % 2 == 1)
+        A = 1 - A;
+    if (k == FieldKind::Stripes)
+        return along * 0.65 + frac(across * 8) * 0.35;
+    if (k == FieldKind::Zigzag)
+        return along + (std::abs(frac(across * 10) - 0.5) * 4 - 1) * 0.05;
+    if (k == FieldKind::Wave)
+        return along + std::sin(across * 2 * M_PI * 3) * 0.05;
+    if (k == FieldKind::Box)
+        return std::max(std::abs(u - 0.5), std::abs(v - 0.5));
+    if (k == FieldKind::Cross)
+        return std::min(std::max(std::abs(y), 3 * std::abs(x)), std::max(3 * std::abs(y), std::abs(x)));
+    if (k == FieldKind::Star)
+        return r / (std::pow(std::abs(std::cos((theta + M_PI / 2) * 2.5)), 2.5) * 0.45 + 0.55);
+    if (k == FieldKind::Heart) {
+        const double phi = std::atan2(-y, x);
+        const double s = std::sin(phi);
+        const double kk = (std::sqrt(std::abs(std::cos(phi))) * s / (s + 1.4) - 2 * s + 2) * 0.18;
+        return r / std::max(kk, 0.02);
+    }
+    if (k == FieldKind::Triangle)
+        return polygonRadius(r, theta, 3);
+    if (k == FieldKind::Hexagon)
+        return polygonRadius(r, theta, 6);
+    if (k == FieldKind::Octagon)
+        return polygonRadius(r, theta, 8);
+    if (k == FieldKind::Spiral)
+        return frac(1.5 * r + A) * 0.5 + 0.5 * r;
+    if (k == FieldKind::Fan)
+        return frac(4 * A);
+    if (k == FieldKind::Pinwheel)
+        return frac(8 * A) * 0.8 + 0.2 * r;
+    if (k == FieldKind::Inset || k == FieldKind::RadialCorner) {
+        const double cx = (d & 1) ? 1 : 0, cy = (d & 2) ? 1 : 0;
+        if (k == FieldKind::Inset)
+            return std::max(std::abs(v - cy), std::abs(u - cx));
+        return std::atan2(std::abs(v - cy), std::abs(u - cx) * a) / (M_PI / 2);
+    }
+    if (k == FieldKind::Corners)
+        return std::max(std::min(v, 1 - v), std::min(u, 1 - u));
+    if (k == FieldKind::Rings)
+        return frac(6 * r);
+    if (k == FieldKind::DoubleWipe) {
+        const double kk = d % 2 == 1 ? -1 : 1;
+        return std::abs((u - 0.5) + kk * (v - 0.5)) / 2;
+    }
+    if (k == FieldKind::Circles || k == FieldKind::Squares || k == FieldKind::Diamonds
+        || k == FieldKind::Triangles)
+        return cellValue(k, d, u, v, a);
+    if (k == FieldKind::Hexagons)
+        return hexValue(d, u, v, a);
+    if (k == FieldKind::Matrix)
+        return snakeValue(d, u, v, a);
+    if (k == FieldKind::Noise) {
+        const double f = d == 0 ? 0.004 : d == 1 ? 0.012 : 0.035;
+        return hash3(int(u * a / f), int(v / f), 77);
+    }
+    if (k == FieldKind::Ink) {
+        const double kk = d == 0 ? 3 : d == 1 ? 6 : 12;
+        return fbmNoiseAt(kk * u * a, kk * v, 31);
+    }
+    if (k == FieldKind::Burn)
+        return fbmNoiseAt(4 * u * a, 4 * v, 57) * 0.6 + 0.4 * u;
+    if (k == FieldKind::Kosmos)
+        return kosmosFieldAt(space, d, u, v, a);
+    if (k == FieldKind::Scanlines) {
+        const int n = int((d != 0 ? u * a : v) * 180);
+        return (n % 2) * 0.5 + (d != 0 ? u : v) * 0.5;
+    }
+    return u;
+}
+
+} // namespace
+
+double patternField(const QString &kind, int d, double u, double v, double a)
+{
+    return patternFieldAt(fieldKindOf(kind), kosmosKindOf(kind), d, u, v, a);
+}
+
+std::shared_ptr<const Field> patternFieldCached(const QString &kind, int d, QSize ws)
+{
+    const QString key = QStringLiteral("%1|%2|%3x%4").arg(kind).arg(d).arg(ws.width()).arg(ws.height());
+    FieldCache &cache = fieldCache();
+    {
+        QMutexLocker lock(&cache.mutex);
+        if (auto hit = cache.fields.value(key))
+            return hit;
+    }
+    const int w = ws.width(), h = ws.height();
+    auto field = std::make_shared<Field>(size_t(w) * size_t(h));
+    const double a = double(w) / h;
+    // The kind is looked up once, not at every point.
+    const FieldKind fk = fieldKindOf(kind);
+    const KosmosKind space = kosmosKindOf(kind);
+    afx::inBands(h, [&](int y0, int y1) {
+        for (int i = y0; i < y1; ++i)
+            for (int j = 0; j < w; ++j)
+                (*field)[size_t(i) * size_t(w) + size_t(j)] =
+                    float(patternFieldAt(fk, space, d, (j + 0.5) / w, (i + 0.5) / h, a));
+    });
+    float lo = (*field)[0], hi = (*field)[0];
+    for (float v : *field) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    const bool shape = isShapeKind(kind);
+    if (shape) {
+        lo = 0;
+        const size_t last = size_t(h - 1) * size_t(w);
+        hi = std::max({(*field)[0], (*field)[size_t(w - 1)], (*field)[last], (*field)[last + size_t(w - 1)]});
+    }
+    const double range = std::max(double(hi) - lo, 1e-6);
+    const bool reverse = reversesWithDirection(kind, d);
+    afx::inBands(h, [&](int y0, int y1) {
+        for (size_t i = size_t(y0) * size_t(w); i < size_t(y1) * size_t(w); ++i) {
+            double v = clamp01(((*field)[i] - lo) / range);
+            if (shape)
+                v = std::pow(v, 1.4);
+            if (reverse)
+                v = 1 - v;
+            (*field)[i] = float(v);
+        }
+    });
+    QMutexLocker lock(&cache.mutex);
+    if (cache.fields.size() > kMaxFields)
+        cache.fields.clear();
+    cache.fields.insert(key, field);
+    return field;
+}
+
+QImage matteFromField(const Field &field, QSize fieldSize, QSize frameSize, double x, double softness)
+{
+    const double w = std::max(softness, 0.004), t = (w + 1) * x;
+    QImage matte(fieldSize, QImage::Format_ARGB32_Premultiplied);
+    if (x >= 1) {
+        matte.fill(Qt::white);
+    } else {
+        uchar *bits = matte.bits();
+        const qsizetype stride = matte.bytesPerLine();
+        const int fw = fieldSize.width();
+        afx::inBands(fieldSize.height(), [&](int y0, int y1) {
+            for (int i = y0; i < y1; ++i) {
+                auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
+                const float *src = field.data() + size_t(i) * size_t(fw);
+                for (int j = 0; j < fw; ++j)
+                    dst[j] = grey(uint32_t(std::lround(clamp01((t - src[j]) / w) * 255)));
+            }
+        });
+    }
+    if (frameSize != fieldSize)
+        matte = growPicture(matte, frameSize);
+    return matte;
+}
+
+QImage composeWithField(const QImage &a, const QImage &b, const QColor &colour, const Field &field, QSize fieldSize,
+                        double x, double softness)
+{
+    const double w = std::max(softness, 0.004), t = (w + 1) * x;
+    const int fw = fieldSize.width(), fh = fieldSize.height();
+    std::vector<uint8_t> grey8(size_t(fw) * size_t(fh), 255);
+    if (x < 1) {
+        afx::inBands(fh, [&](int y0, int y1) {
+            for (size_t i = size_t(y0) * size_t(fw); i < size_t(y1) * size_t(fw); ++i)
+                grey8[i] = uint8_t(std::lround(clamp01((t - field[i]) / w) * 255));
+        });
+    }
+    const QSize size = a.size();
+    const int W = size.width(), H = size.height();
+    const uint32_t solid = qPremultiply(colour.rgba());
+    const bool same = size == fieldSize;
+    std::vector<int> x0s(static_cast<size_t>(W)), x1s(static_cast<size_t>(W));
+    std::vector<uint32_t> fxs(static_cast<size_t>(W));
+    for (int j = 0; j < W; ++j) {
+        const double sx = std::clamp((j + 0.5) * fw / W - 0.5, 0.0, double(fw - 1));
+        x0s[size_t(j)] = int(sx);
+        x1s[size_t(j)] = std::min(int(sx) + 1, fw - 1);
+        fxs[size_t(j)] = uint32_t(std::lround((sx - int(sx)) * 256));
+    }
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *pa = reinterpret_cast<const uint32_t *>(a.constScanLine(y));
+            const auto *pb = b.isNull() ? nullptr : reinterpret_cast<const uint32_t *>(b.constScanLine(y));
+            auto *po = reinterpret_cast<uint32_t *>(bits + stride * y);
+            const uint8_t *g0, *g1;
+            uint32_t fy = 0;
+            if (same) {
+                g0 = g1 = grey8.data() + size_t(y) * size_t(fw);
+            } else {
+                const double sy = std::clamp((y + 0.5) * fh / H - 0.5, 0.0, double(fh - 1));
+                const int iy = int(sy);
+                g0 = grey8.data() + size_t(iy) * size_t(fw);
+                g1 = grey8.data() + size_t(std::min(iy + 1, fh - 1)) * size_t(fw);
+                fy = uint32_t(std::lround((sy - iy) * 256));
+            }
+            for (int j = 0; j < W; ++j) {
+                uint32_t m;
+                if (same) {
+                    m = g0[j];
+                } else {
+                    const uint32_t fx = fxs[size_t(j)];
+                    const size_t i0 = size_t(x0s[size_t(j)]), i1 = size_t(x1s[size_t(j)]);
+                    const uint32_t top = g0[i0] * (256 - fx) + g0[i1] * fx;
+                    const uint32_t bottom = g1[i0] * (256 - fx) + g1[i1] * fx;
+                    m = (top * (256 - fy) + bottom * fy + 32768) >> 16;
+                }
+                po[j] = joined(pa[j], pb ? pb[j] : solid, m);
+            }
+        }
+    });
+    return out;
+}
+
+QImage edgeBandWipe(const QImage &a, const QImage &b, const std::function<QImage(double)> &matte, double x,
+                    const QColor &color, double band)
+{
+    const double lead = clamp01((1 + band) * x), trail = clamp01((1 + band) * x - band);
+    const QImage mid = composeWithMatte(a, filledPicture(a.size(), color), matte(lead));
+    return composeWithMatte(mid, b, matte(trail));
+}
+
+std::vector<Style> matteStyles()
+{
+    std::vector<Style> out = {{"wipe", wipe},     {"luma", luma},     {"iris", iris},           {"diamond", diamond},
+                              {"clock", clock},   {"barn", barn},     {"blinds", blinds},       {"checker", checker},
+                              {"blocks", blocks}, {"colourWipe", colourWipe}, {"lumaFade", lumaFade}};
+    static std::vector<QByteArray> names;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const QString &k : patternKinds())
+            names.push_back(k.toLatin1());
+    });
+    for (const QByteArray &k : names)
+        out.push_back({k.constData(), pattern});
+    return out;
+}
+
+} // namespace editor::transitions

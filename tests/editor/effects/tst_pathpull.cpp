@@ -1,0 +1,227 @@
+#include "editor/effects/afx.h"
+#include "editor/effects/pathpull.h"
+
+#include <QtTest>
+
+using namespace editor;
+
+class TestPathPull : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftAlone_data();
+    void leftAlone();
+    void sCurveWithoutPathMask();
+    void pathMasksOnly();
+    void farSideUnchanged();
+    void travelsAndLooksDiffer();
+    void lightTrailsOnlyBrighten();
+    void staysPremultiplied_data();
+    void staysPremultiplied();
+    void flowZeroHoldsStill();
+    void sameBytesForAnyBandCount();
+};
+
+namespace {
+
+// Straight pieces through the points: enough for the pull's geometry.
+QPainterPath polyline(const QPolygonF &points, const QList<QPointF> &, bool)
+{
+    QPainterPath p;
+    p.addPolygon(points);
+    return p;
+}
+
+QImage picture(QSize size, bool translucent = false)
+{
+    QImage p(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const int a = translucent ? 60 + (x * 3 + y) % 190 : 255;
+            const int r = (x * 5) % 256 * a / 255, g = (y * 7) % 256 * a / 255, b = ((x ^ y) & 255) * a / 255;
+            p.setPixel(x, y, qRgba(r, g, b, a));
+        }
+    return p;
+}
+
+struct Run
+{
+    FxTool tool;
+    Animation anim;
+    double t = 0.8;
+
+    Run(double travel = 0, double look = 0, double length = 45, double reach = 35, double turbulence = 20,
+        double flow = 30)
+    {
+        tool.id = QStringLiteral("pathPull");
+        tool.v = {travel, look, length, reach, turbulence, flow};
+    }
+
+    QImage on(QImage img)
+    {
+        afx::Ctx ctx;
+        ctx.img = &img;
+        ctx.tool = &tool;
+        ctx.t = t;
+        ctx.scale = 1;
+        ctx.clipId = 7;
+        ctx.anim = &anim;
+        afx::pathPull(ctx, polyline);
+        return img;
+    }
+};
+
+Mask pathMask(int use, int kind, QPolygonF points)
+{
+    Mask m;
+    m.use = use;
+    m.kind = kind;
+    ShapeKey k;
+    k.points = points;
+    m.shapes = {k};
+    return m;
+}
+
+} // namespace
+
+void TestPathPull::leftAlone_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("length");
+    QTest::newRow("narrow") << QSize(3, 40) << 45.0;
+    QTest::newRow("low") << QSize(40, 3) << 45.0;
+    QTest::newRow("no streak") << QSize(160, 90) << 0.0;
+}
+
+void TestPathPull::leftAlone()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, length);
+    const QImage before = picture(size);
+    QCOMPARE(Run(0, 0, length).on(before), before);
+}
+
+void TestPathPull::sCurveWithoutPathMask()
+{
+    QImage img = picture(QSize(200, 100));
+    Run r;
+    afx::Ctx ctx;
+    ctx.img = &img;
+    ctx.tool = &r.tool;
+    ctx.anim = &r.anim;
+    const QList<QPolygonF> paths = afx::pullPaths(ctx, polyline);
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths.first().first(), QPointF(16, 72));
+    QCOMPARE(paths.first().last(), QPointF(184, 28));
+}
+
+void TestPathPull::pathMasksOnly()
+{
+    QImage img = picture(QSize(200, 100));
+    Run r;
+    r.anim.masks = {pathMask(int(MaskUse::CutOut), 0, {QPointF(0, 0), QPointF(50, 0)}),
+                    pathMask(int(MaskUse::Path), int(MaskKind::Brush), {QPointF(0, 0), QPointF(50, 0)}),
+                    pathMask(int(MaskUse::Path), 0, {QPointF(-50, 10), QPointF(50, 10)})};
+    afx::Ctx ctx;
+    ctx.img = &img;
+    ctx.tool = &r.tool;
+    ctx.anim = &r.anim;
+    ctx.scale = 1;
+    const QList<QPolygonF> paths = afx::pullPaths(ctx, polyline);
+    QCOMPARE(paths.size(), 1);
+    QCOMPARE(paths.first().first(), QPointF(50, 60));
+}
+
+void TestPathPull::farSideUnchanged()
+{
+    const QImage before = picture(QSize(400, 200));
+    Run r(0, 0, 45, 5);
+    r.anim.masks = {pathMask(int(MaskUse::Path), 0, {QPointF(-200, -90), QPointF(-100, -90)})};
+    const QImage after = r.on(before);
+    QVERIFY(after != before);
+    for (int y = 120; y < 200; ++y)
+        for (int x = 200; x < 400; ++x)
+            QCOMPARE(after.pixel(x, y), before.pixel(x, y));
+}
+
+void TestPathPull::travelsAndLooksDiffer()
+{
+    const QImage before = picture(QSize(160, 90));
+    QList<QImage> seen;
+    for (int travel = 0; travel < 4; ++travel)
+        seen.append(Run(travel, 0).on(before));
+    for (int look = 1; look < 4; ++look)
+        seen.append(Run(0, look).on(before));
+    for (int i = 0; i < seen.size(); ++i)
+        for (int j = i + 1; j < seen.size(); ++j)
+            QVERIFY2(seen.at(i) != seen.at(j), qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+}
+
+void TestPathPull::lightTrailsOnlyBrighten()
+{
+    const QImage before = picture(QSize(160, 90), true);
+    const QImage after = Run(0, 1).on(before);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const QRgb a = before.pixel(x, y), b = after.pixel(x, y);
+            QVERIFY(qRed(b) >= qRed(a) && qGreen(b) >= qGreen(a) && qBlue(b) >= qBlue(a));
+            QCOMPARE(qAlpha(b), qAlpha(a));
+        }
+}
+
+void TestPathPull::staysPremultiplied_data()
+{
+    QTest::addColumn<int>("look");
+    for (int look = 0; look < 4; ++look)
+        QTest::newRow(QByteArray::number(look).constData()) << look;
+}
+
+// Every look, the glitch included, leaves colours within their alpha.
+void TestPathPull::staysPremultiplied()
+{
+    QFETCH(int, look);
+    const QImage after = Run(0, look, 80, 60).on(picture(QSize(160, 90), true));
+    for (int y = 0; y < 90; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(after.constScanLine(y));
+        for (int x = 0; x < 160; ++x) {
+            const QRgb p = row[x];
+            QVERIFY(qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p));
+        }
+    }
+}
+
+void TestPathPull::flowZeroHoldsStill()
+{
+    const QImage before = picture(QSize(160, 90));
+    for (int look : {0, 1}) {
+        Run early(0, look, 45, 35, 20, 0), late(0, look, 45, 35, 20, 0);
+        early.t = 0.2;
+        late.t = 3.7;
+        QCOMPARE(early.on(before), late.on(before));
+    }
+    Run a(0, 2, 45, 35, 20, 0), b(0, 2, 45, 35, 20, 0);
+    a.t = 0.2; // phase 0
+    b.t = 0.6; // phase 1
+    QVERIFY(a.on(before) != b.on(before));
+}
+
+void TestPathPull::sameBytesForAnyBandCount()
+{
+    const QImage before = picture(QSize(1280, 720), true);
+    for (int look = 0; look < 4; ++look) {
+        QImage one, many;
+        {
+            afx::ScopedBandCount bands(1);
+            one = Run(3, look).on(before);
+        }
+        {
+            afx::ScopedBandCount bands(16);
+            many = Run(3, look).on(before);
+        }
+        QVERIFY(one == many);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPathPull)
+#include "tst_pathpull.moc"

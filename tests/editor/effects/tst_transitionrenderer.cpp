@@ -1,0 +1,418 @@
+#include "editor/effects/afx.h"
+#include "editor/effects/transitionkinds.h"
+#include "editor/effects/transitionsmattes.h"
+#include "editor/effects/transitionrenderer.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+
+using namespace editor;
+
+class TestTransitionRenderer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void golden_data();
+    void golden();
+    void sameBytesForAnyBandCount_data();
+    void sameBytesForAnyBandCount();
+    void fallbacks();
+    void composeMatchesThePainter();
+    void halfAlphaDip();
+    void seedsRepeat();
+    void shakeRepeatsAndKeepsLevel();
+    void kosmosIgnoresSoftness();
+    void flipEdgeOnIsEmpty();
+    void portalWindowAndGlow();
+    void cachesStayBounded();
+    void lumaPictureReadAgainWhenMended();
+    void lumaFifoDoesNotStall();
+};
+
+namespace {
+
+QImage solid(QSize size, QColor c)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(c);
+    return out;
+}
+
+Transition record(const QString &kind, int direction = 0, int ease = 0, int softness = 10)
+{
+    Transition t;
+    t.kind = kind;
+    t.length = 25;
+    t.direction = direction;
+    t.ease = ease;
+    t.softness = softness;
+    return t;
+}
+
+QRgb at(const QImage &picture, double u, double v)
+{
+    return picture.pixel(std::min(int(u * picture.width()), picture.width() - 1),
+                         std::min(int(v * picture.height()), picture.height() - 1));
+}
+
+} // namespace
+
+void TestTransitionRenderer::golden_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<double>("u");
+    QTest::addColumn<double>("v");
+    QTest::addColumn<QColor>("expected");
+    QTest::addColumn<int>("tolerance");
+
+    const QColor red(255, 0, 0), blue(0, 0, 255), mid(127, 0, 127);
+    // The midpoint of linear progress is exact; the ends give the pictures themselves.
+    QTest::newRow("dissolve mid") << "dissolve" << 0 << 0.5 << 0.5 << 0.5 << mid << 0;
+    QTest::newRow("dissolve start") << "dissolve" << 0 << 0.0 << 0.5 << 0.5 << red << 0;
+    QTest::newRow("dissolve end") << "dissolve" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("dissolve early") << "dissolve" << 0 << 0.02 << 0.5 << 0.5 << QColor(250, 0, 4) << 0;
+    QTest::newRow("dip mid") << "dip" << 0 << 0.5 << 0.3 << 0.7 << QColor(0, 0, 0) << 0;
+    QTest::newRow("unknown mid") << "sparkle" << 0 << 0.5 << 0.5 << 0.5 << mid << 0;
+    QTest::newRow("luma no picture") << "luma" << 0 << 0.5 << 0.5 << 0.5 << mid << 0;
+    // A wipe from the right: B on the right at the middle, A on the left.
+    QTest::newRow("wipe left half") << "wipe" << 0 << 0.5 << 0.1 << 0.5 << red << 0;
+    QTest::newRow("wipe right half") << "wipe" << 0 << 0.5 << 0.9 << 0.5 << blue << 0;
+    QTest::newRow("wipe dir 8") << "wipe" << 8 << 0.5 << 0.9 << 0.5 << blue << 0;
+    QTest::newRow("slide mid left") << "slide" << 1 << 0.25 << 0.1 << 0.5 << blue << 0;
+    QTest::newRow("slide mid right") << "slide" << 1 << 0.25 << 0.9 << 0.5 << red << 0;
+    QTest::newRow("push end") << "push" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("iris closing start") << "iris" << 1 << 0.0 << 0.5 << 0.5 << red << 0;
+    QTest::newRow("iris closing end") << "iris" << 1 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("iris open centre") << "iris" << 0 << 0.5 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("iris open corner") << "iris" << 0 << 0.3 << 0.01 << 0.02 << red << 0;
+    QTest::newRow("barn centre") << "barn" << 0 << 0.5 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("barn side") << "barn" << 0 << 0.5 << 0.02 << 0.5 << red << 0;
+    QTest::newRow("box start") << "box" << 0 << 0.0 << 0.5 << 0.5 << red << 0;
+    QTest::newRow("box end") << "box" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("box centre first") << "box" << 0 << 0.4 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("heart reversed") << "heart" << 1 << 0.4 << 0.5 << 0.5 << red << 0;
+    QTest::newRow("stripes end") << "stripes" << 0 << 1.0 << 0.2 << 0.2 << blue << 0;
+    QTest::newRow("noise start") << "noise" << 2 << 0.0 << 0.2 << 0.2 << red << 0;
+    QTest::newRow("colour wipe band") << "colourWipe" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("zoomOut end") << "zoomOut" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("spin end") << "spin" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("blur mid") << "blur" << 0 << 0.5 << 0.5 << 0.5 << mid << 1;
+    QTest::newRow("checker mid even") << "checker" << 0 << 0.5 << 0.01 << 0.05 << blue << 0;
+    QTest::newRow("checker mid odd") << "checker" << 0 << 0.5 << 0.2 << 0.05 << red << 0;
+    // The later kinds: no distortion at the ends, where the bump is 0.
+    for (const char *kind : {"pixelate", "rgbSplit", "swirl", "ripple", "glass", "bulge", "kaleido", "filmDissolve"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 0 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 0 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    for (const char *kind : {"kosmosStairs", "kosmosRings", "kosmosSlab", "kosmosBars", "kosmosChain", "kosmosTeeth",
+                             "kosmosBubbles", "kosmosBands", "kosmosEclipse", "kosmosWarp", "kosmosNebula"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    for (const char *kind : {"cube", "flip", "door", "fold", "carousel", "tileFlip", "louvre", "portal"}) {
+        QTest::newRow(QByteArray(QByteArray(kind) + " start").constData()) << kind << 1 << 0.0 << 0.3 << 0.6 << red << 0;
+        QTest::newRow(QByteArray(QByteArray(kind) + " end").constData()) << kind << 1 << 1.0 << 0.3 << 0.6 << blue << 0;
+    }
+    QTest::newRow("door nearly open") << "door" << 0 << 0.97 << 0.3 << 0.5 << blue << 0;
+    QTest::newRow("tvOff mid") << "tvOff" << 0 << 0.5 << 0.5 << 0.5 << QColor(0, 0, 0) << 0;
+    QTest::newRow("additive mid") << "additive" << 0 << 0.5 << 0.5 << 0.5 << QColor(255, 0, 255) << 0;
+    QTest::newRow("stretch squeezed A") << "stretch" << 1 << 0.25 << 0.6 << 0.5 << red << 0;
+    QTest::newRow("stretch growing B") << "stretch" << 1 << 0.25 << 0.1 << 0.5 << blue << 0;
+    QTest::newRow("slices end") << "slices" << 5 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("slideFade end") << "slideFade" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("quad together end") << "quad" << 1 << 1.0 << 0.2 << 0.2 << blue << 0;
+    QTest::newRow("filmStrip end") << "filmStrip" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+    QTest::newRow("lumaFade start") << "lumaFade" << 0 << 0.0 << 0.5 << 0.5 << red << 0;
+    QTest::newRow("lumaFade end") << "lumaFade" << 0 << 1.0 << 0.5 << 0.5 << blue << 0;
+}
+
+void TestTransitionRenderer::golden()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(double, progress);
+    QFETCH(double, u);
+    QFETCH(double, v);
+    QFETCH(QColor, expected);
+    QFETCH(int, tolerance);
+    for (const QSize size : {QSize(64, 36), QSize(1920, 1080)}) {
+        const QImage out = transitionRenderer(record(kind, direction), solid(size, Qt::red), solid(size, Qt::blue),
+                                              progress, 7);
+        QCOMPARE(out.size(), size);
+        QCOMPARE(out.format(), QImage::Format_ARGB32_Premultiplied);
+        const QRgb p = at(out, u, v);
+        const QString got = QStringLiteral("%1x%2: %3,%4,%5,%6")
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(qRed(p))
+                                .arg(qGreen(p))
+                                .arg(qBlue(p))
+                                .arg(qAlpha(p));
+        QVERIFY2(std::abs(qRed(p) - expected.red()) <= tolerance && std::abs(qGreen(p) - expected.green()) <= tolerance
+                     && std::abs(qBlue(p) - expected.blue()) <= tolerance && qAlpha(p) == 255,
+                 qPrintable(got));
+    }
+}
+
+void TestTransitionRenderer::sameBytesForAnyBandCount_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : Transitions::kinds())
+        QTest::newRow(kind.toLatin1().constData()) << kind;
+}
+
+// Every kind draws band by band: the bytes do not depend on the band count.
+void TestTransitionRenderer::sameBytesForAnyBandCount()
+{
+    QFETCH(QString, kind);
+    const QSize size(1920, 1080);
+    QImage a = solid(size, QColor(200, 40, 10));
+    QImage b = solid(size, QColor(10, 90, 220));
+    // Structure, so moves and samplings show.
+    for (int y = 0; y < size.height(); y += 7)
+        for (int x = 0; x < size.width(); ++x)
+            a.setPixel(x, y, qRgb(x & 255, y & 255, 128));
+    for (int x = 0; x < size.width(); x += 11)
+        for (int y = 0; y < size.height(); ++y)
+            b.setPixel(x, y, qRgb(255, x & 255, y & 255));
+    Transition t = record(kind, 1, 3, 30);
+    t.color = QColor(232, 170, 60);
+    for (double progress : {0.0, 0.37, 0.5, 1.0}) {
+        QImage one, many;
+        {
+            afx::ScopedBandCount bands(1);
+            one = transitionRenderer(t, a, b, progress, 1234);
+        }
+        {
+            afx::ScopedBandCount bands(16);
+            many = transitionRenderer(t, a, b, progress, 1234);
+        }
+        QVERIFY2(one == many, qPrintable(QStringLiteral("progress %1").arg(progress)));
+    }
+}
+
+// The one-pass matte join gives the bytes of the painter's three passes.
+void TestTransitionRenderer::composeMatchesThePainter()
+{
+    const QSize size(256, 64);
+    QImage a(size, QImage::Format_ARGB32_Premultiplied), b(size, QImage::Format_ARGB32_Premultiplied),
+        m(size, QImage::Format_ARGB32_Premultiplied);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto premultiplied = [&] {
+        const uint32_t alpha = next() & 255;
+        return qPremultiply(qRgba(int(next() & 255), int(next() & 255), int(next() & 255), int(alpha)));
+    };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            reinterpret_cast<QRgb *>(a.scanLine(y))[x] = premultiplied();
+            reinterpret_cast<QRgb *>(b.scanLine(y))[x] = premultiplied();
+            const uint32_t g = y < 4 ? uint32_t(x) : next() & 255;
+            reinterpret_cast<QRgb *>(m.scanLine(y))[x] = (g << 24) | (g << 16) | (g << 8) | g;
+        }
+    QImage expected = a.copy(), masked = b.copy();
+    {
+        QPainter p(&expected);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        p.drawImage(0, 0, m);
+        QPainter q(&masked);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        q.drawImage(0, 0, m);
+        q.end();
+        p.setCompositionMode(QPainter::CompositionMode_Plus);
+        p.drawImage(0, 0, masked);
+    }
+    QCOMPARE(transitions::composeWithMatte(a, b, m), expected);
+
+    // The one-pass field join equals the join with the scaled field matte.
+    const QSize ws(100, 30);
+    transitions::Field field(size_t(ws.width()) * size_t(ws.height()));
+    for (float &v : field)
+        v = float(next() & 1023) / 1023.f;
+    for (double x : {0.0, 0.3, 0.77, 1.0}) {
+        QCOMPARE(transitions::composeWithField(a, b, QColor(), field, ws, x, 0.05),
+                 transitions::composeWithMatte(a, b, transitions::matteFromField(field, ws, size, x, 0.05)));
+        QCOMPARE(transitions::composeWithField(a, QImage(), QColor(232, 170, 60), field, ws, x, 0.05),
+                 transitions::composeWithMatte(a, transitions::filledPicture(size, QColor(232, 170, 60)),
+                                               transitions::matteFromField(field, ws, size, x, 0.05)));
+    }
+}
+
+void TestTransitionRenderer::fallbacks()
+{
+    const QSize size(64, 36);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    // Both null: nothing to draw.
+    QVERIFY(transitionRenderer(record("dissolve"), QImage(), QImage(), 0.5, 0).isNull());
+    // B null: the frame keeps A's size and runs against transparency.
+    const QImage gone = transitionRenderer(record("dissolve"), solid(QSize(1920, 1080), Qt::red), QImage(), 1.0, 0);
+    QCOMPARE(gone.size(), QSize(1920, 1080));
+    QCOMPARE(qAlpha(gone.pixel(960, 540)), 0);
+    // A of another size is stretched to B's.
+    const QImage stretched = transitionRenderer(record("dissolve"), solid(QSize(32, 18), Qt::red), b, 0.0, 0);
+    QCOMPARE(stretched.size(), size);
+    QCOMPARE(stretched.pixel(63, 35), qRgb(255, 0, 0));
+    // Progress is clamped.
+    QCOMPARE(transitionRenderer(record("wipe"), a, b, -0.3, 0), transitionRenderer(record("wipe"), a, b, 0, 0));
+    QCOMPARE(transitionRenderer(record("wipe"), a, b, 1.7, 0), transitionRenderer(record("wipe"), a, b, 1, 0));
+    // An unknown kind and a luma without a readable picture draw the dissolve.
+    Transition luma = record("luma");
+    luma.image = QStringLiteral("/no/such/picture.png");
+    for (double p : {0.1, 0.5, 0.8}) {
+        const QImage dissolve = transitionRenderer(record("dissolve"), a, b, p, 0);
+        QCOMPARE(transitionRenderer(record("zap"), a, b, p, 0), dissolve);
+        QCOMPARE(transitionRenderer(luma, a, b, p, 0), dissolve);
+    }
+}
+
+void TestTransitionRenderer::halfAlphaDip()
+{
+    Transition t = record("dip");
+    t.color = QColor(255, 0, 0, 128);
+    const QImage out = transitionRenderer(t, solid(QSize(64, 36), Qt::green), solid(QSize(64, 36), Qt::blue), 0.5, 0);
+    const QRgb p = out.pixel(10, 10);
+    QCOMPARE(qAlpha(p), 128);
+    QCOMPARE(qGreen(p), 0);
+    QCOMPARE(qRed(p), 128); // premultiplied
+}
+
+void TestTransitionRenderer::seedsRepeat()
+{
+    const QSize size(320, 180);
+    QImage a = solid(size, Qt::red);
+    for (int x = 0; x < size.width(); ++x)
+        a.setPixel(x, x % size.height(), qRgb(255, 255, 255));
+    const QImage b = solid(size, Qt::blue);
+    const QImage first = transitionRenderer(record("glitch"), a, b, 0.4, 99);
+    QCOMPARE(transitionRenderer(record("glitch"), a, b, 0.4, 99), first);
+    QVERIFY(transitionRenderer(record("glitch"), a, b, 0.4, 100) != first);
+    // The blocks do not depend on the seed.
+    QCOMPARE(transitionRenderer(record("blocks"), a, b, 0.4, 1), transitionRenderer(record("blocks"), a, b, 0.4, 2));
+}
+
+void TestTransitionRenderer::shakeRepeatsAndKeepsLevel()
+{
+    const QSize size(320, 180);
+    QImage a = solid(size, Qt::red);
+    for (int y = 0; y < size.height(); ++y)
+        a.setPixel(160, y, qRgb(255, 255, 255)); // a vertical line: moves only sideways
+    const QImage b = solid(size, Qt::blue);
+    QCOMPARE(transitionRenderer(record("shake", 1), a, b, 0.3, 5), transitionRenderer(record("shake", 1), a, b, 0.3, 5));
+    QVERIFY(transitionRenderer(record("shake", 0), a, b, 0.3, 5) != transitionRenderer(record("shake", 0), a, b, 0.3, 6));
+}
+
+void TestTransitionRenderer::kosmosIgnoresSoftness()
+{
+    const QSize size(160, 90);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    for (const char *kind : {"kosmosBands", "kosmosEclipse", "kosmosWarp"}) {
+        Transition soft = record(kind, 0, 0, 0), hard = record(kind, 0, 0, 100);
+        soft.color = hard.color = QColor(30, 185, 160);
+        QCOMPARE(transitionRenderer(soft, a, b, 0.4, 3), transitionRenderer(hard, a, b, 0.4, 3));
+    }
+    // Bands of a grey colour: the following bands are the colour lightened.
+    Transition grey = record("kosmosBands", 1);
+    grey.color = QColor(100, 100, 100);
+    const QImage mid = transitionRenderer(grey, a, b, 0.5, 0);
+    QSet<QRgb> colours;
+    for (int x = 0; x < size.width(); ++x)
+        colours.insert(mid.pixel(x, 45));
+    QVERIFY(colours.contains(QColor(100, 100, 100).lighter(150).rgb()));
+}
+
+void TestTransitionRenderer::flipEdgeOnIsEmpty()
+{
+    const QSize size(160, 90);
+    const QImage out = transitionRenderer(record("flip"), solid(size, Qt::red), solid(size, Qt::blue), 0.5, 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(qAlpha(out.pixel(x, y)), 0);
+    // Direction 1 turns the cube the other way from direction 0.
+    QVERIFY(transitionRenderer(record("cube", 0), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0)
+            != transitionRenderer(record("cube", 1), solid(size, Qt::red), solid(size, Qt::blue), 0.3, 0));
+}
+
+void TestTransitionRenderer::portalWindowAndGlow()
+{
+    const QSize size(320, 180);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    Transition plain = record("portal", 0, 0, 0);
+    Transition glowing = plain;
+    glowing.color = QColor(255, 196, 90);
+    const QImage early = transitionRenderer(plain, a, b, 0.3, 0);
+    // Through the built-in window B shows in the middle while A frames it.
+    QCOMPARE(early.pixel(160, 90), qRgb(0, 0, 255));
+    QCOMPARE(early.pixel(5, 5), qRgb(255, 0, 0));
+    QVERIFY(transitionRenderer(glowing, a, b, 0.3, 0) != early);
+    // A window picture of the clip: a small square at the left.
+    QImage window = solid(size, Qt::transparent);
+    for (int y = 80; y < 100; ++y)
+        for (int x = 20; x < 40; ++x)
+            window.setPixel(x, y, qRgba(255, 255, 255, 255));
+    QVERIFY(transitionRenderer(plain, a, b, 0.3, 0, window) != early);
+    // A window with nothing in it cuts at the middle of the flight.
+    QCOMPARE(transitionRenderer(plain, a, b, 0.3, 0, solid(size, Qt::transparent)).pixel(160, 90), qRgb(255, 0, 0));
+}
+
+void TestTransitionRenderer::cachesStayBounded()
+{
+    const QImage a = solid(QSize(64, 36), Qt::red), b = solid(QSize(64, 36), Qt::blue);
+    for (int d = 0; d < 120; ++d)
+        transitionRenderer(record("rings", d), a, b, 0.5, 0);
+    QVERIFY(transitions::patternFieldCount() <= 97);
+    QVERIFY(transitions::patternFieldCount() >= 1);
+    QTemporaryDir dir;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = dir.filePath(QStringLiteral("g%1.png").arg(i));
+        solid(QSize(8, 8), QColor(i * 20, i * 20, i * 20)).save(path);
+        Transition t = record("luma");
+        t.image = path;
+        transitionRenderer(t, a, b, 0.5, 0);
+    }
+    QVERIFY(transitions::lumaPictureCount() <= 9);
+}
+
+// Keyed by the file's time and size: a mended picture is read again.
+void TestTransitionRenderer::lumaPictureReadAgainWhenMended()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("luma.png"));
+    const QSize size(64, 36);
+    const QImage a = solid(size, Qt::red), b = solid(size, Qt::blue);
+    Transition t = record("luma");
+    t.image = path;
+    solid(QSize(4, 4), Qt::black).save(path); // all dark: changes at once
+    QCOMPARE(transitionRenderer(t, a, b, 0.3, 0).pixel(5, 5), qRgb(0, 0, 255));
+    QImage white(QSize(40, 40), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    white.setPixel(0, 0, qRgb(250, 250, 250)); // another size on disk
+    white.save(path);
+    QCOMPARE(transitionRenderer(t, a, b, 0.3, 0).pixel(5, 5), qRgb(255, 0, 0));
+}
+
+void TestTransitionRenderer::lumaFifoDoesNotStall()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pipe.png"));
+    QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    Transition t = record("luma");
+    t.image = path;
+    const QImage a = solid(QSize(64, 36), Qt::red), b = solid(QSize(64, 36), Qt::blue);
+    auto done = std::async(std::launch::async, [&] { return transitionRenderer(t, a, b, 0.5, 0); });
+    QCOMPARE(done.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    QCOMPARE(done.get(), transitionRenderer(record("dissolve"), a, b, 0.5, 0));
+}
+
+QTEST_GUILESS_MAIN(TestTransitionRenderer)
+#include "tst_transitionrenderer.moc"
