@@ -2,8 +2,13 @@
 
 #include "editor/effects/builtinrows.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -12,6 +17,8 @@ namespace {
 constexpr int kRadialSamples = 32;
 constexpr int kLensTaps = 48;
 constexpr double kGoldenAngle = 2.39996323;
+// n / 3 = (n * this) >> 17 for every sum n of three bytes.
+constexpr uint32_t kThirdMultiplier = 43691;
 
 void radialBlur(EffectCtx &c)
 {
@@ -111,23 +118,41 @@ void lensBlur(EffectCtx &c)
 
 void channelBlur(EffectCtx &c)
 {
-    const QImage source = c.img->copy();
     constexpr int kShift[4] = {16, 8, 0, 24};
+    // Channels of equal strength share one blur of the unchanged picture; the
+    // bytes are then taken from the blurs and limited to alpha in one pass.
+    std::array<QImage, 4> blurs;
+    std::array<const QImage *, 4> from {};
     for (int i = 0; i < 4; ++i) {
         const double s = c.scale * c.v[size_t(i)] * 0.5;
         if (!(s >= 0.3))
             continue;
-        const QImage b = gaussBlur(source, s, s);
-        const uint32_t mask = 255u << kShift[i];
-        combine(*c.img, b, [mask](uint32_t p, uint32_t q, int, int) { return (p & ~mask) | (q & mask); });
+        for (int j = 0; j < i && !from[size_t(i)]; ++j)
+            if (from[size_t(j)] && c.scale * c.v[size_t(j)] * 0.5 == s)
+                from[size_t(i)] = from[size_t(j)];
+        if (!from[size_t(i)]) {
+            blurs[size_t(i)] = gaussBlur(*c.img, s, s);
+            from[size_t(i)] = &blurs[size_t(i)];
+        }
     }
     const int W = c.img->width();
     c.img->bits();
     afx::inBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t *row = rowOf(*c.img, y);
+            std::array<const uint32_t *, 4> in {};
+            uint32_t keep = 0xFFFFFFFFu;
+            for (int i = 0; i < 4; ++i)
+                if (from[size_t(i)]) {
+                    in[size_t(i)] = rowOf(*from[size_t(i)], y);
+                    keep &= ~(255u << kShift[i]);
+                }
             for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x], a = p >> 24;
+                uint32_t p = row[x] & keep;
+                for (int i = 0; i < 4; ++i)
+                    if (in[size_t(i)])
+                        p |= in[size_t(i)][x] & (255u << kShift[i]);
+                const uint32_t a = p >> 24;
                 row[x] = (a << 24) | (std::min(a, (p >> 16) & 255) << 16) | (std::min(a, (p >> 8) & 255) << 8)
                          | std::min(a, p & 255);
             }
@@ -151,13 +176,120 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
     return out;
 }
 
+// The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
+// writes it (n of 1 is left as it is).
+void acrossThree(const uint32_t *in, int n, uint32_t *out)
+{
+    auto mean = [](uint32_t a, uint32_t b, uint32_t c) {
+        uint32_t w = 0;
+        for (int sh = 0; sh <= 24; sh += 8)
+            w |= ((((a >> sh) & 255) + ((b >> sh) & 255) + ((c >> sh) & 255)) / 3) << sh;
+        return w;
+    };
+    if (n <= 1) {
+        std::copy_n(in, n, out);
+        return;
+    }
+    out[0] = mean(in[0], in[0], in[1]);
+    int x = 1;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
+    auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    for (; x + 5 <= n; x += 4) {
+        const __m128i a = load(in + x - 1), b = load(in + x), c = load(in + x + 1);
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
+                                         _mm_unpacklo_epi8(c, z));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
+                                         _mm_unpackhi_epi8(c, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(lo, third), 1),
+                                          _mm_srli_epi16(_mm_mulhi_epu16(hi, third), 1)));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = mean(in[x - 1], in[x], in[std::min(x + 1, n - 1)]);
+}
+
+// Sharpened words of a row: own words p, the three across-means of the rows
+// above, at and below (the same row where the picture is one row high).
+void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, const uint32_t *down, int n, bool tall,
+                float k, uint32_t *out)
+{
+    auto blurred = [&](int x) {
+        if (!tall)
+            return mid[x];
+        uint32_t w = 0;
+        for (int sh = 0; sh <= 24; sh += 8)
+            w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
+        return w;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
+    const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    auto load = [](const uint32_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    auto down3 = [&](__m128i a, __m128i b, __m128i c) {
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(a, b), c), third), 1);
+    };
+    // c' = int((c - c_b) k + c + 0.5) in floats, as sharpenPixel, limited to 0..alpha.
+    auto sharp = [&](__m128i c16, __m128i b16) {
+        const __m128i d16 = _mm_sub_epi16(c16, b16);
+        auto half32 = [&](__m128i d, __m128i cc) {
+            const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), kk), _mm_cvtepi32_ps(cc)), half);
+            return _mm_cvttps_epi32(v);
+        };
+        const __m128i lo = half32(_mm_srai_epi32(_mm_unpacklo_epi16(d16, d16), 16), _mm_unpacklo_epi16(c16, z));
+        const __m128i hi = half32(_mm_srai_epi32(_mm_unpackhi_epi16(d16, d16), 16), _mm_unpackhi_epi16(c16, z));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
+        return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo, hi), z), alpha);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i own = load(p + x);
+        __m128i bl, bh;
+        if (tall) {
+            const __m128i a = load(up + x), b = load(mid + x), c = load(down + x);
+            bl = down3(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
+            bh = down3(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
+        } else {
+            const __m128i b = load(mid + x);
+            bl = _mm_unpacklo_epi8(b, z), bh = _mm_unpackhi_epi8(b, z);
+        }
+        const __m128i w = _mm_packus_epi16(sharp(_mm_unpacklo_epi8(own, z), bl), sharp(_mm_unpackhi_epi8(own, z), bh));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_or_si128(_mm_andnot_si128(alphaMask, w), _mm_and_si128(alphaMask, own)));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = sharpenPixel(p[x], blurred(x), k, -1);
+}
+
 void sharpen(EffectCtx &c)
 {
     const float k = float(c.v[0] / 100);
     if (!(k > 0))
         return;
-    const QImage b = boxBlur(*c.img, 1, 1, 1);
-    combine(*c.img, b, [k](uint32_t p, uint32_t q, int, int) { return sharpenPixel(p, q, k, -1); });
+    // The 3 x 3 box of boxBlur(picture, 1, 1, 1) and the sharpening in one
+    // pass: each band keeps the across-means of three rows.
+    const QImage source = *c.img;
+    const int W = source.width(), H = source.height();
+    if (W <= 0 || H <= 0)
+        return;
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> ring;
+        ring.resize(size_t(W) * 3);
+        uint32_t *rows[3] = {ring.data(), ring.data() + W, ring.data() + 2 * W};
+        acrossThree(rowOf(source, std::max(y0 - 1, 0)), W, rows[0]);
+        acrossThree(rowOf(source, y0), W, rows[1]);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0)
+                std::rotate(rows, rows + 1, rows + 3);
+            acrossThree(rowOf(source, std::min(y + 1, H - 1)), W, rows[2]);
+            sharpenRow(rowOf(source, y), rows[0], rows[1], rows[2], W, H > 1, k, rowOf(out, y));
+        }
+    });
+    *c.img = out;
 }
 
 void unsharpMask(EffectCtx &c)

@@ -1,6 +1,7 @@
 #include "editor/effects/pixelops.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -11,24 +12,78 @@ namespace editor::vfx {
 
 namespace {
 
+// n div d for every n in 0..top as (n * m) >> (16 + s) with a 16-bit m:
+// m << 16 | s << 1 | 1 for the first exact pair, or 2 where none is exact.
+uint32_t exactShortCode(uint32_t d, uint32_t top)
+{
+    if (d < 2 || top > 65535)
+        return 2;
+    for (int s = 0; s < 16; ++s) {
+        const uint32_t m = uint32_t(((uint64_t(1) << (16 + s)) + d - 1) / d);
+        if (m > 65535)
+            break;
+        bool exact = true;
+        for (uint32_t n = 0; n <= top && exact; ++n)
+            exact = ((n * m) >> (16 + s)) == n / d;
+        if (exact)
+            return (m << 16) | (uint32_t(s) << 1) | 1;
+    }
+    return 2;
+}
+
 // n / d for every sum n of a box of d bytes (0 .. 255 d), looked up.
 struct BoxDivider {
     explicit BoxDivider(int d)
-        : quotients(size_t(255) * size_t(d) + 1)
+        : box(d)
     {
+#if defined(__SSE2__)
+        if (d <= kShortBox) {
+            const uint32_t code = shortCode(d);
+            if (code & 1) {
+                shortMultiplier = uint16_t(code >> 16);
+                shortShift = int((code >> 1) & 31);
+                shortPath = true;
+                return;
+            }
+        }
+        if (simd)
+            return;
+#endif
+        quotients.resize(size_t(255) * size_t(d) + 1);
         for (int q = 0; q < 256; ++q)
             std::fill_n(quotients.begin() + qsizetype(q) * d, q < 255 ? d : 1, uint8_t(q));
     }
     uint32_t operator()(int n) const { return quotients[size_t(n)]; }
+    int box;
     std::vector<uint8_t> quotients;
 #if defined(__SSE2__)
     // Up to this box, (n + 0.5) / d in floats is within 3.1e-5 of the exact
     // quotient and at least 0.5 / d from an integer: truncating it is exact.
     static constexpr int kFloatBox = 4097;
-    bool simd = int(quotients.size() / 255) <= kFloatBox;
-    __m128 inverse = _mm_set1_ps(1.f / float(quotients.size() / 255));
+    bool simd = box <= kFloatBox;
+    __m128 inverse = _mm_set1_ps(1.f / float(box));
+
+    // Boxes whose sums fit 16 bits: n / d as a 16-bit multiply-high and a
+    // shift, for the multiplier found exact on every sum 0 .. 255 d.
+    static constexpr int kShortBox = 257;
+    bool shortPath = false;
+    uint16_t shortMultiplier = 0;
+    int shortShift = 0;
+
+    static uint32_t shortCode(int d)
+    {
+        static std::atomic<uint32_t> known[kShortBox + 1];
+        uint32_t code = known[d].load(std::memory_order_relaxed);
+        if (!code) {
+            code = exactShortCode(uint32_t(d), uint32_t(255 * d));
+            known[d].store(code, std::memory_order_relaxed);
+        }
+        return code;
+    }
 #endif
 };
+
+thread_local std::vector<uint32_t> t_lineScratch;
 
 #if defined(__SSE2__)
 // The bytes of a word as four 32-bit lanes (b, g, r, a) and back.
@@ -42,6 +97,43 @@ inline uint32_t meanWord(__m128i sums, __m128 inverse)
     const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(0.5f)), inverse));
     const __m128i w = _mm_packs_epi32(q, q);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+// Sixteen-bit box sums divided by the short reciprocal.
+inline __m128i shortMeans(__m128i sums, __m128i multiplier, __m128i shift)
+{
+    return _mm_srl_epi16(_mm_mulhi_epu16(sums, multiplier), shift);
+}
+
+// One pass over two rows a and b of n words at once, eight 16-bit sums in one
+// register; src rows may be the destination rows.
+void boxRowPairShort(const uint32_t *srcA, const uint32_t *srcB, uint32_t *a, uint32_t *b, int n, int r,
+                     const BoxDivider &div)
+{
+    // The two rows interleaved word by word, each edge repeated r + 1 times beyond its end.
+    const int padded = n + 2 * r + 1;
+    std::vector<uint32_t> &pad = t_lineScratch;
+    if (pad.size() < size_t(padded) * 2)
+        pad.resize(size_t(padded) * 2);
+    uint32_t *p = pad.data();
+    for (int k = 0; k < r; ++k)
+        p[2 * k] = srcA[0], p[2 * k + 1] = srcB[0];
+    for (int k = 0; k < n; ++k)
+        p[2 * (r + k)] = srcA[k], p[2 * (r + k) + 1] = srcB[k];
+    for (int k = r + n; k < padded; ++k)
+        p[2 * k] = srcA[n - 1], p[2 * k + 1] = srcB[n - 1];
+    const __m128i z = _mm_setzero_si128();
+    auto wide = [&](int k) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 2 * k)), z); };
+    const __m128i m = _mm_set1_epi16(short(div.shortMultiplier)), sh = _mm_cvtsi32_si128(div.shortShift);
+    __m128i s = z;
+    for (int k = 0; k <= 2 * r; ++k)
+        s = _mm_add_epi16(s, wide(k));
+    for (int j = 0; j < n; ++j) {
+        const __m128i q = shortMeans(s, m, sh);
+        const __m128i w = _mm_packus_epi16(q, q);
+        a[j] = uint32_t(_mm_cvtsi128_si32(w));
+        b[j] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(w, 4)));
+        s = _mm_add_epi16(s, _mm_sub_epi16(wide(j + 2 * r + 1), wide(j)));
+    }
 }
 #endif
 
@@ -78,14 +170,36 @@ void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uin
     }
 }
 
-// The running-box pass down columns x0..x1 of the picture, row by row so the
-// reads stay sequential; src is an unchanged copy of the picture's words.
-void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, int H, int x0, int x1, int r,
+// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
+void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
+                 int r, const BoxDivider &div)
+{
+#if defined(__SSE2__)
+    if (div.shortPath) {
+        for (int y = y0; y < y1; y += 2) {
+            const int yb = std::min(y + 1, y1 - 1);
+            boxRowPairShort(src + srcStride * y, src + srcStride * yb, dst + dstStride * y, dst + dstStride * yb, W, r,
+                            div);
+        }
+        return;
+    }
+#endif
+    std::vector<uint32_t> scratch;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t *line = dst + dstStride * y;
+        if (src != dst)
+            std::copy_n(src + srcStride * y, W, line);
+        boxRow(line, W, r, div, scratch);
+    }
+}
+
+// The running-box pass down n columns: src holds the columns' unchanged words,
+// srcStride words a row; the means go to dst, dstStride words a row.
+void boxColumns(uint32_t *dst, qsizetype dstStride, const uint32_t *src, qsizetype srcStride, int n, int H, int r,
                 const BoxDivider &div, std::vector<int> &sums)
 {
-    const int n = x1 - x0;
     sums.assign(size_t(n) * 4, 0);
-    auto srcRow = [&](int j) { return src + qsizetype(std::clamp(j, 0, H - 1)) * W + x0; };
+    auto srcRow = [&](int j) { return src + qsizetype(std::clamp(j, 0, H - 1)) * srcStride; };
     for (int j = -r; j <= r; ++j) {
         const uint32_t *row = srcRow(j);
         for (int i = 0; i < n; ++i) {
@@ -102,7 +216,7 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             std::swap(t[0], t[3]), std::swap(t[1], t[2]);
         }
         for (int j = 0; j < H; ++j) {
-            uint32_t *line = bits + stride * j + x0;
+            uint32_t *line = dst + dstStride * j;
             const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
             for (int i = 0; i < n; ++i) {
                 auto *t = reinterpret_cast<__m128i *>(sums.data() + 4 * i);
@@ -115,7 +229,7 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
     }
 #endif
     for (int j = 0; j < H; ++j) {
-        uint32_t *line = bits + stride * j + x0;
+        uint32_t *line = dst + dstStride * j;
         const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
         for (int i = 0; i < n; ++i) {
             int *s = sums.data() + 4 * i;
@@ -126,6 +240,80 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             s[2] += int((in >> 8) & 255) - int((out >> 8) & 255);
             s[3] += int(in & 255) - int(out & 255);
         }
+    }
+}
+
+constexpr int kMaxShiftTaps = 48;
+
+// Columns are blurred in blocks this wide: a block's copy stays in the core's
+// cache and a row of it is one cache line.
+constexpr int kColumnBlock = 16;
+
+#if defined(__SSE2__)
+// The pass down one block of kColumnBlock columns (n of them real) of a copy
+// whose rows are kColumnBlock words apart, sixteen-bit sums in eight registers.
+void boxBlockShort(uint32_t *dst, qsizetype dstStride, const uint32_t *block, int n, int H, int r,
+                   const BoxDivider &div)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi16(short(div.shortMultiplier)), sh = _mm_cvtsi32_si128(div.shortShift);
+    auto rowAt = [&](int j) { return block + qsizetype(std::clamp(j, 0, H - 1)) * kColumnBlock; };
+    auto load = [](const uint32_t *p, int g) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * g)); };
+    __m128i s[8];
+    for (auto &v : s)
+        v = z;
+    for (int j = -r; j <= r; ++j) {
+        const uint32_t *row = rowAt(j);
+        for (int g = 0; g < 4; ++g) {
+            const __m128i v = load(row, g);
+            s[2 * g] = _mm_add_epi16(s[2 * g], _mm_unpacklo_epi8(v, z));
+            s[2 * g + 1] = _mm_add_epi16(s[2 * g + 1], _mm_unpackhi_epi8(v, z));
+        }
+    }
+    alignas(16) uint32_t part[kColumnBlock];
+    for (int j = 0; j < H; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        uint32_t *to = n == kColumnBlock ? line : part;
+        for (int g = 0; g < 4; ++g) {
+            const __m128i w = _mm_packus_epi16(shortMeans(s[2 * g], m, sh), shortMeans(s[2 * g + 1], m, sh));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4 * g), w);
+        }
+        if (to == part)
+            std::copy_n(part, n, line);
+        const uint32_t *ins = rowAt(j + r + 1), *outs = rowAt(j - r);
+        for (int g = 0; g < 4; ++g) {
+            const __m128i vi = load(ins, g), vo = load(outs, g);
+            s[2 * g] = _mm_add_epi16(s[2 * g], _mm_sub_epi16(_mm_unpacklo_epi8(vi, z), _mm_unpacklo_epi8(vo, z)));
+            s[2 * g + 1] =
+                _mm_add_epi16(s[2 * g + 1], _mm_sub_epi16(_mm_unpackhi_epi8(vi, z), _mm_unpackhi_epi8(vo, z)));
+        }
+    }
+}
+#endif
+
+// The vertical pass over columns x0..x1, block by block: each block of src
+// (possibly dst itself) is copied first, then its means written to dst.
+void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int H, int x0,
+                    int x1, int r, const BoxDivider &div)
+{
+    std::vector<uint32_t> &block = t_lineScratch;
+    if (block.size() < size_t(H) * kColumnBlock)
+        block.resize(size_t(H) * kColumnBlock);
+    std::vector<int> sums;
+    for (int bx = x0; bx < x1; bx += kColumnBlock) {
+        const int n = std::min(kColumnBlock, x1 - bx);
+        for (int j = 0; j < H; ++j) {
+            uint32_t *to = block.data() + qsizetype(j) * kColumnBlock;
+            std::copy_n(src + srcStride * j + bx, n, to);
+            std::fill(to + n, to + kColumnBlock, 0u);
+        }
+#if defined(__SSE2__)
+        if (div.shortPath) {
+            boxBlockShort(dst + bx, dstStride, block.data(), n, H, r, div);
+            continue;
+        }
+#endif
+        boxColumns(dst + bx, dstStride, block.data(), kColumnBlock, n, H, r, div, sums);
     }
 }
 
@@ -163,6 +351,121 @@ uint32_t medianWord(const uint32_t *const rows[3], const int xs[3])
 
 } // namespace
 
+ShiftTap shiftTap(double ox, double oy)
+{
+    ShiftTap t;
+    if (!std::isfinite(ox) || !std::isfinite(oy)) {
+        t.none = true;
+        return t;
+    }
+    // Beyond a picture's size every position is clamped to the border anyway.
+    static constexpr double kFar = 1 << 30;
+    auto axis = [](double o, int &whole, int &frac) {
+        o = std::clamp(o, -kFar, kFar);
+        const double fl = std::floor(o);
+        whole = int(fl);
+        frac = int((o - fl) * 256 + 0.5);
+        if (frac == 256)
+            ++whole, frac = 0;
+    };
+    axis(ox, t.dx, t.wx);
+    axis(oy, t.dy, t.wy);
+    return t;
+}
+
+void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, const ShiftTap &t, uint32_t *out)
+{
+    if (t.none) {
+        std::fill_n(out, W, 0u);
+        return;
+    }
+    // Pixels whose two columns both lie inside take the vector path.
+    const qint64 lo = std::clamp<qint64>(-qint64(t.dx), 0, W), hi = std::clamp<qint64>(qint64(W) - 1 - t.dx, lo, W);
+    int i = 0;
+    for (; i < lo; ++i)
+        out[i] = sampleShifted(bits, stride, W, H, i, j, t);
+#if defined(__SSE2__)
+    const uint32_t *a = bits + stride * std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const uint32_t *b = bits + stride * std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const __m128i z = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i w1 = _mm_set1_epi16(short(t.wx)), w0 = _mm_set1_epi16(short(256 - t.wx));
+    const __m128i v1 = _mm_set1_epi16(short(t.wy)), v0 = _mm_set1_epi16(short(256 - t.wy));
+    auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    auto step = [&](__m128i c0, __m128i c1, __m128i k0, __m128i k1) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c0, k0), _mm_mullo_epi16(c1, k1)), half), 8);
+    };
+    for (; i + 4 <= hi; i += 4) {
+        const __m128i p0 = load(a + i), p1 = load(a + i + 1);
+        __m128i lo8 = step(_mm_unpacklo_epi8(p0, z), _mm_unpacklo_epi8(p1, z), w0, w1);
+        __m128i hi8 = step(_mm_unpackhi_epi8(p0, z), _mm_unpackhi_epi8(p1, z), w0, w1);
+        if (t.wy) {
+            const __m128i q0 = load(b + i), q1 = load(b + i + 1);
+            const __m128i blo = step(_mm_unpacklo_epi8(q0, z), _mm_unpacklo_epi8(q1, z), w0, w1);
+            const __m128i bhi = step(_mm_unpackhi_epi8(q0, z), _mm_unpackhi_epi8(q1, z), w0, w1);
+            lo8 = step(lo8, blo, v0, v1);
+            hi8 = step(hi8, bhi, v0, v1);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo8, hi8));
+    }
+#endif
+    for (; i < W; ++i)
+        out[i] = sampleShifted(bits, stride, W, H, i, j, t);
+}
+
+void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
+{
+    const int W = picture.width(), H = picture.height();
+    if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
+        return;
+    const QImage copy = picture.copy();
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
+    picture.bits();
+    // floor(s / n + 0.5) = (2 s + n) div 2 n, exact through the short reciprocal.
+    static std::atomic<uint32_t> known[kMaxShiftTaps + 1];
+    uint32_t code = known[n].load(std::memory_order_relaxed);
+    if (!code) {
+        code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
+        known[n].store(code, std::memory_order_relaxed);
+    }
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> samples;
+        thread_local std::vector<uint16_t> sums;
+        samples.resize(size_t(W) + 4);
+        sums.resize(size_t(W) * 4 + 16);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(sums.begin(), sums.end(), uint16_t(0));
+            for (int k = 0; k < n; ++k) {
+                if (taps[k].none)
+                    continue;
+                shiftedRow(bits, stride, W, H, y, taps[k], samples.data());
+                const uint8_t *b = reinterpret_cast<const uint8_t *>(samples.data());
+                uint16_t *s = sums.data();
+                for (int c = 0; c < 4 * W; ++c)
+                    s[c] = uint16_t(s[c] + b[c]);
+            }
+            auto *out = reinterpret_cast<uint8_t *>(rowOf(picture, y));
+            const uint16_t *s = sums.data();
+            int c = 0;
+#if defined(__SSE2__)
+            if (code & 1) {
+                const __m128i m = _mm_set1_epi16(short(code >> 16)), sh = _mm_cvtsi32_si128(int((code >> 1) & 31));
+                const __m128i bias = _mm_set1_epi16(short(n));
+                for (; c + 16 <= 4 * W; c += 16) {
+                    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + c));
+                    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + c + 8));
+                    const __m128i q0 = shortMeans(_mm_add_epi16(_mm_add_epi16(a0, a0), bias), m, sh);
+                    const __m128i q1 = shortMeans(_mm_add_epi16(_mm_add_epi16(a1, a1), bias), m, sh);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + c), _mm_packus_epi16(q0, q1));
+                }
+            }
+#endif
+            for (; c < 4 * W; ++c)
+                out[c] = uint8_t((2 * uint32_t(s[c]) + uint32_t(n)) / (2 * uint32_t(n)));
+        }
+    });
+}
+
 uint32_t pixelAt(const QImage &img, int i, int j, bool clamp)
 {
     const int W = img.width(), H = img.height();
@@ -198,31 +501,33 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
 
 QImage boxBlur(const QImage &source, int rx, int ry, int passes)
 {
-    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int W = out.width(), H = out.height();
+    const QImage in = source.format() == QImage::Format_ARGB32_Premultiplied
+                          ? source
+                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
     if (W == 0 || H == 0)
-        return out;
+        return in;
     rx = std::clamp(rx, 0, W);
     ry = std::clamp(ry, 0, H);
+    const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
+    if (passes < 1 || (!across && !down))
+        return in;
+    // The first pass reads the source and writes the new picture, so the
+    // source is never copied as a whole.
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    const auto *src = reinterpret_cast<const uint32_t *>(in.constBits());
+    qsizetype srcStride = in.bytesPerLine() / 4;
     auto *bits = reinterpret_cast<uint32_t *>(out.bits());
     const qsizetype stride = out.bytesPerLine() / 4;
-    std::vector<uint32_t> copy;
     const BoxDivider divX(2 * rx + 1), divY(2 * ry + 1);
     for (int p = 0; p < passes; ++p) {
-        if (rx > 0)
-            afx::inBands(H, [&](int y0, int y1) {
-                std::vector<uint32_t> scratch;
-                for (int y = y0; y < y1; ++y)
-                    boxRow(bits + stride * y, W, rx, divX, scratch);
-            });
-        if (ry > 0 && H > 1) {
-            copy.resize(size_t(W) * size_t(H));
-            for (int y = 0; y < H; ++y)
-                std::copy_n(bits + stride * y, W, copy.data() + qsizetype(y) * W);
-            afx::inBands(W, [&](int x0, int x1) {
-                std::vector<int> sums;
-                boxColumns(bits, stride, copy.data(), W, H, x0, x1, ry, divY, sums);
-            });
+        if (across) {
+            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, bits, stride, W, y0, y1, rx, divX); });
+            src = bits, srcStride = stride;
+        }
+        if (down) {
+            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, bits, stride, H, x0, x1, ry, divY); });
+            src = bits, srcStride = stride;
         }
     }
     return out;

@@ -112,6 +112,44 @@ void gather(QImage &picture, int n, Point point)
     });
 }
 
+// A sample at the same offset from every pixel: the offset's floor and its
+// fraction in 1/256 along each axis. Non-finite offsets sample nothing.
+struct ShiftTap {
+    int dx = 0, dy = 0;
+    int wx = 0, wy = 0;
+    bool none = false;
+};
+ShiftTap shiftTap(double ox, double oy);
+
+// The sample of tap t for pixel (i, j): a linear step across between the
+// columns i + dx and i + dx + 1, then one down between the rows j + dy and
+// j + dy + 1, each step c0 (256 - w) + c1 w rounded to a byte; positions are
+// limited to the picture, so the border repeats. The definition the fast rows follow.
+inline uint32_t sampleShifted(const uint32_t *bits, qsizetype stride, int W, int H, int i, int j, const ShiftTap &t)
+{
+    if (t.none)
+        return 0;
+    const qint64 c0 = std::clamp<qint64>(qint64(i) + t.dx, 0, W - 1), c1 = std::clamp<qint64>(qint64(i) + t.dx + 1, 0, W - 1);
+    const qint64 r0 = std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1), r1 = std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1);
+    const uint32_t *a = bits + stride * r0, *b = bits + stride * r1;
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        auto across = [&](const uint32_t *row) {
+            return ((row[c0] >> sh & 255) * uint32_t(256 - t.wx) + (row[c1] >> sh & 255) * uint32_t(t.wx) + 128) >> 8;
+        };
+        const uint32_t top = across(a), bottom = across(b);
+        out |= ((top * uint32_t(256 - t.wy) + bottom * uint32_t(t.wy) + 128) >> 8) << sh;
+    }
+    return out;
+}
+
+// Row j of the samples of one tap, W words, from a picture of W x H words.
+void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, const ShiftTap &t, uint32_t *out);
+
+// Each pixel the mean of its n taps' samples of a copy, each channel
+// floor(sum / n + 0.5); n is 1..48.
+void gatherShifted(QImage &picture, const ShiftTap *taps, int n);
+
 // Each pixel f(pixel, second's pixel at the same place, x, y).
 template<typename F>
 void combine(QImage &picture, const QImage &second, F f)

@@ -4,6 +4,7 @@
 #include "editor/effects/builtinrows.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace editor::vfx {
@@ -31,10 +32,14 @@ void directionalBlur(EffectCtx &c)
         return;
     const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, kMaxDirectionalSamples);
     const double th = radians(c.v[0]), cs = std::cos(th), sn = std::sin(th);
-    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
+    // Every pixel's samples lie at the same offsets, so each is one fetch of a
+    // fixed-point tap.
+    std::array<ShiftTap, kMaxDirectionalSamples> taps;
+    for (int j = 0; j < n; ++j) {
         const double b = (double(j) / (n - 1) - 0.5) * L;
-        sx = x + b * cs, sy = y + b * sn;
-    });
+        taps[size_t(j)] = shiftTap(b * cs, b * sn);
+    }
+    gatherShifted(*c.img, taps.data(), n);
 }
 
 void glow(EffectCtx &c)

@@ -165,10 +165,41 @@ void directionalBlur(EffectCtx &c)
         return;
     const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, 48);
     const double th = c.v[0] * 3.141592653589793 / 180.0, cs = std::cos(th), sn = std::sin(th);
-    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
-        const double b = (double(j) / (n - 1) - 0.5) * L;
-        sx = x + b * cs, sy = y + b * sn;
-    });
+    // Each sample at the tap's offset, its fraction in 1/256, stepped across
+    // then down with a byte rounding each; the border repeats.
+    const QImage copy = c.img->copy();
+    const int W = copy.width(), H = copy.height();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < n; ++j) {
+                const double b = (double(j) / (n - 1) - 0.5) * L;
+                const double ox = b * cs, oy = b * sn;
+                uint32_t p = 0;
+                if (std::isfinite(ox) && std::isfinite(oy)) {
+                    const double fx = std::floor(ox), fy = std::floor(oy);
+                    int wx = int((ox - fx) * 256 + 0.5), wy = int((oy - fy) * 256 + 0.5);
+                    int ix = int(fx), iy = int(fy);
+                    if (wx == 256)
+                        ++ix, wx = 0;
+                    if (wy == 256)
+                        ++iy, wy = 0;
+                    for (int sh = 0; sh <= 24; sh += 8) {
+                        auto at = [&](int i, int k) { return (pixelAt(copy, i, k, true) >> sh) & 255; };
+                        auto across = [&](int k) {
+                            return (at(x + ix, k) * uint32_t(256 - wx) + at(x + ix + 1, k) * uint32_t(wx) + 128) >> 8;
+                        };
+                        const uint32_t top = across(y + iy), bottom = across(y + iy + 1);
+                        p |= ((top * uint32_t(256 - wy) + bottom * uint32_t(wy) + 128) >> 8) << sh;
+                    }
+                }
+                s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+            }
+            uint32_t out = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                out = (out << 8) | std::min(255u, uint32_t(s[ch] / n + 0.5));
+            rowOf(*c.img, y)[x] = out;
+        }
 }
 
 constexpr int kLensTaps = 48;
@@ -387,8 +418,9 @@ void TestEffectReferenceH10::boxBlurMatches_data()
     QTest::addColumn<int>("ry");
     QTest::addColumn<int>("passes");
     QTest::addColumn<int>("bands");
-    const std::array<std::array<int, 3>, 8> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
-                                                     {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}}};
+    // 93 and 101 make boxes of 187 and 203, whose means have no exact 16-bit reciprocal.
+    const std::array<std::array<int, 3>, 9> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
+                                                     {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}, {93, 101, 2}}};
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const auto &s : sets)
             for (int bands : {1, 5})
