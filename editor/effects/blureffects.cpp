@@ -51,7 +51,7 @@ void boxBlurEffect(EffectCtx &c)
     const int r = clampedRound(c.scale * c.v[0], 0, 1000000);
     if (r <= 0)
         return;
-    *c.img = boxBlur(*c.img, r, r, clampedRound(c.v[1], 1, 5));
+    boxBlurInPlace(*c.img, r, r, clampedRound(c.v[1], 1, 5));
 }
 
 void lensBlur(EffectCtx &c)
@@ -121,7 +121,8 @@ void channelBlur(EffectCtx &c)
     constexpr int kShift[4] = {16, 8, 0, 24};
     // Channels of equal strength share one blur of the unchanged picture; the
     // bytes are then taken from the blurs and limited to alpha in one pass.
-    std::array<QImage, 4> blurs;
+    thread_local std::array<QImage, 4> t_blurs;
+    std::array<QImage, 4> &blurs = t_blurs; // the caller's, also inside the bands
     std::array<const QImage *, 4> from {};
     for (int i = 0; i < 4; ++i) {
         const double s = c.scale * c.v[size_t(i)] * 0.5;
@@ -131,7 +132,7 @@ void channelBlur(EffectCtx &c)
             if (from[size_t(j)] && c.scale * c.v[size_t(j)] * 0.5 == s)
                 from[size_t(i)] = from[size_t(j)];
         if (!from[size_t(i)]) {
-            blurs[size_t(i)] = gaussBlur(*c.img, s, s);
+            gaussBlurInto(*c.img, blurs[size_t(i)], s, s);
             from[size_t(i)] = &blurs[size_t(i)];
         }
     }

@@ -42,22 +42,36 @@ void tilt3d(EffectCtx &c)
 
 void dropShadow(EffectCtx &c)
 {
-    QImage shadow = c.img->copy();
     const float op = float(c.v[3] / 100);
-    combine(shadow, shadow, [op](uint32_t p, uint32_t, int, int) {
-        return uint32_t(float(p >> 24) * op + 0.5f) << 24;
+    const int W = c.img->width(), H = c.img->height();
+    // The shadow is the picture's alpha times the opacity, blurred, in a
+    // scratch picture kept by the thread.
+    thread_local QImage t_shadow;
+    QImage &shadow = t_shadow; // the caller's, also inside the bands
+    if (shadow.size() != c.img->size() || shadow.format() != QImage::Format_ARGB32_Premultiplied)
+        shadow = QImage(c.img->size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.bits();
+    const QImage &own = *c.img;
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *in = rowOf(own, y);
+            uint32_t *out = rowOf(shadow, y);
+            for (int x = 0; x < W; ++x)
+                out[x] = uint32_t(float(in[x] >> 24) * op + 0.5f) << 24;
+        }
     });
     const double s = c.scale * c.v[2] * 0.5;
-    shadow = gaussBlur(shadow, s, s);
-    QImage out = transparentCopySize(*c.img);
-    {
-        QPainter p(&out);
-        const double th = radians(c.v[1]), dist = c.scale * c.v[0];
-        p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
-        if (choice(c.v[4]) != 1)
-            p.drawImage(0, 0, *c.img);
-    }
-    *c.img = out;
+    gaussBlurInPlace(shadow, s, s);
+    const double th = radians(c.v[1]), dist = c.scale * c.v[0];
+    const bool only = choice(c.v[4]) == 1;
+    // Drawn behind the picture in place: the picture over the shadow is the
+    // shadow under the picture, without a third picture.
+    if (only)
+        c.img->fill(Qt::transparent);
+    QPainter p(c.img);
+    if (!only)
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
 }
 
 void bevelEdges(EffectCtx &c)

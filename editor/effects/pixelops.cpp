@@ -291,6 +291,18 @@ void boxBlockShort(uint32_t *dst, qsizetype dstStride, const uint32_t *block, in
 }
 #endif
 
+// One row of a full block, inline: a call per 64 bytes would cost more than the copy.
+inline void copyBlockRow(const uint32_t *from, uint32_t *to)
+{
+#if defined(__SSE2__)
+    for (int g = 0; g < kColumnBlock / 4; ++g)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4 * g),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * g)));
+#else
+    std::copy_n(from, kColumnBlock, to);
+#endif
+}
+
 // The vertical pass over columns x0..x1, block by block: each block of src
 // (possibly dst itself) is copied first, then its means written to dst.
 void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int H, int x0,
@@ -302,10 +314,15 @@ void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsi
     std::vector<int> sums;
     for (int bx = x0; bx < x1; bx += kColumnBlock) {
         const int n = std::min(kColumnBlock, x1 - bx);
-        for (int j = 0; j < H; ++j) {
-            uint32_t *to = block.data() + qsizetype(j) * kColumnBlock;
-            std::copy_n(src + srcStride * j + bx, n, to);
-            std::fill(to + n, to + kColumnBlock, 0u);
+        if (n == kColumnBlock) {
+            for (int j = 0; j < H; ++j)
+                copyBlockRow(src + srcStride * j + bx, block.data() + qsizetype(j) * kColumnBlock);
+        } else {
+            for (int j = 0; j < H; ++j) {
+                uint32_t *to = block.data() + qsizetype(j) * kColumnBlock;
+                std::copy_n(src + srcStride * j + bx, n, to);
+                std::fill(to + n, to + kColumnBlock, 0u);
+            }
         }
 #if defined(__SSE2__)
         if (div.shortPath) {
@@ -499,6 +516,37 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
     return mixBilinear(p00, p10, p01, p11, fx, fy);
 }
 
+namespace {
+
+// The passes of boxBlur from src (srcStride words a row) into dst, which may
+// be the same picture; W, H at least 1, radii already limited.
+void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype stride, int W, int H, int rx, int ry,
+               int passes)
+{
+    const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
+    const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
+    for (int p = 0; p < passes; ++p) {
+        if (across) {
+            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX); });
+            src = dst, srcStride = stride;
+        }
+        if (down) {
+            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, dst, stride, H, x0, x1, ry, divY); });
+            src = dst, srcStride = stride;
+        }
+    }
+}
+
+int gaussRadius(double s)
+{
+    if (!(s >= 0.3))
+        return 0;
+    const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
+    return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
+}
+
+} // namespace
+
 QImage boxBlur(const QImage &source, int rx, int ry, int passes)
 {
     const QImage in = source.format() == QImage::Format_ARGB32_Premultiplied
@@ -509,39 +557,67 @@ QImage boxBlur(const QImage &source, int rx, int ry, int passes)
         return in;
     rx = std::clamp(rx, 0, W);
     ry = std::clamp(ry, 0, H);
-    const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
-    if (passes < 1 || (!across && !down))
+    if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
         return in;
     // The first pass reads the source and writes the new picture, so the
     // source is never copied as a whole.
     QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
-    const auto *src = reinterpret_cast<const uint32_t *>(in.constBits());
-    qsizetype srcStride = in.bytesPerLine() / 4;
-    auto *bits = reinterpret_cast<uint32_t *>(out.bits());
-    const qsizetype stride = out.bytesPerLine() / 4;
-    const BoxDivider divX(2 * rx + 1), divY(2 * ry + 1);
-    for (int p = 0; p < passes; ++p) {
-        if (across) {
-            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, bits, stride, W, y0, y1, rx, divX); });
-            src = bits, srcStride = stride;
-        }
-        if (down) {
-            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, bits, stride, H, x0, x1, ry, divY); });
-            src = bits, srcStride = stride;
-        }
-    }
+    boxPasses(reinterpret_cast<const uint32_t *>(in.constBits()), in.bytesPerLine() / 4,
+              reinterpret_cast<uint32_t *>(out.bits()), out.bytesPerLine() / 4, W, H, rx, ry, passes);
     return out;
+}
+
+void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
+{
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        picture = boxBlur(picture, rx, ry, passes);
+        return;
+    }
+    const int W = picture.width(), H = picture.height();
+    if (W == 0 || H == 0)
+        return;
+    rx = std::clamp(rx, 0, W);
+    ry = std::clamp(ry, 0, H);
+    if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
+        return;
+    auto *bits = reinterpret_cast<uint32_t *>(picture.bits());
+    const qsizetype stride = picture.bytesPerLine() / 4;
+    boxPasses(bits, stride, bits, stride, W, H, rx, ry, passes);
+}
+
+void gaussBlurInto(const QImage &source, QImage &target, double sx, double sy)
+{
+    const QImage in = source.format() == QImage::Format_ARGB32_Premultiplied
+                          ? source
+                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (target.size() != in.size() || target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = QImage(in.size(), QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
+    if (W == 0 || H == 0)
+        return;
+    const int rx = std::clamp(gaussRadius(sx), 0, W), ry = std::clamp(gaussRadius(sy), 0, H);
+    auto *bits = reinterpret_cast<uint32_t *>(target.bits());
+    const qsizetype stride = target.bytesPerLine() / 4;
+    const auto *src = reinterpret_cast<const uint32_t *>(in.constBits());
+    const qsizetype srcStride = in.bytesPerLine() / 4;
+    if ((rx == 0 || W == 1) && (ry == 0 || H == 1)) {
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::copy_n(src + srcStride * y, W, bits + stride * y);
+        });
+        return;
+    }
+    boxPasses(src, srcStride, bits, stride, W, H, rx, ry, 3);
+}
+
+void gaussBlurInPlace(QImage &picture, double sx, double sy)
+{
+    boxBlurInPlace(picture, gaussRadius(sx), gaussRadius(sy), 3);
 }
 
 QImage gaussBlur(const QImage &source, double sx, double sy)
 {
-    auto radius = [](double s) {
-        if (!(s >= 0.3))
-            return 0;
-        const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
-        return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
-    };
-    return boxBlur(source, radius(sx), radius(sy), 3);
+    return boxBlur(source, gaussRadius(sx), gaussRadius(sy), 3);
 }
 
 void median(QImage &picture, int passes)

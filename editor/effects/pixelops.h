@@ -194,6 +194,13 @@ void keepAlpha(QImage &picture, F coverage)
 QImage boxBlur(const QImage &source, int rx, int ry, int passes);
 // Three box passes approximating a Gaussian of the given standard deviations.
 QImage gaussBlur(const QImage &source, double sx, double sy);
+// The same two blurs written over the picture itself: the same bytes without
+// a new picture.
+void boxBlurInPlace(QImage &picture, int rx, int ry, int passes);
+void gaussBlurInPlace(QImage &picture, double sx, double sy);
+// gaussBlur written into target, which is made anew only when its size or
+// format differs (scratch pictures kept between calls).
+void gaussBlurInto(const QImage &source, QImage &target, double sx, double sy);
 // passes rounds of the 3 x 3 per-channel median.
 void median(QImage &picture, int passes);
 

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -22,7 +27,7 @@ void gaussianBlur(EffectCtx &c)
     if (!(s >= 0.3))
         return;
     const int dims = choice(c.v[1]);
-    *c.img = gaussBlur(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
+    gaussBlurInPlace(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
 }
 
 void directionalBlur(EffectCtx &c)
@@ -42,45 +47,151 @@ void directionalBlur(EffectCtx &c)
     gatherShifted(*c.img, taps.data(), n);
 }
 
+#if defined(__SSE2__)
+// Four words split into their channels as 32-bit lanes.
+struct Lanes {
+    __m128i a, r, g, b;
+};
+inline Lanes lanes(__m128i w)
+{
+    const __m128i m = _mm_set1_epi32(255);
+    return {_mm_srli_epi32(w, 24), _mm_and_si128(_mm_srli_epi32(w, 16), m), _mm_and_si128(_mm_srli_epi32(w, 8), m),
+            _mm_and_si128(w, m)};
+}
+// Lanes holding 0..32767 compared through their low halves (the high ones are 0).
+inline __m128i smallMin(__m128i x, __m128i y) { return _mm_min_epi16(x, y); }
+inline __m128i smallMax(__m128i x, __m128i y) { return _mm_max_epi16(x, y); }
+inline __m128i word(__m128i a, __m128i r, __m128i g, __m128i b)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)), _mm_or_si128(_mm_slli_epi32(g, 8), b));
+}
+#endif
+
+// The bright part of a row for the glow, as eachPixel and the alpha step
+// write it: straight colour kept above the threshold and tinted, packed back
+// with the pixel's alpha, then the alpha replaced by the brightest colour byte.
+void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float tr, float tg, float tb)
+{
+    auto own = [&](uint32_t p) {
+        const uint32_t a = p >> 24;
+        if (a != 0) {
+            float r, g, b;
+            afx::unpremultiply(p, r, g, b);
+            const float Y = luma(r, g, b);
+            const float o = Y > thr ? (Y - thr) / span : 0.f;
+            r = ((Y * tr - r) * k + r) * o;
+            g = ((Y * tg - g) * k + g) * o;
+            b = ((Y * tb - b) * k + b) * o;
+            const float fa = float(a);
+            auto back = [a, fa](float c) { return std::min(uint32_t(fa * clamp01(c) + 0.5f), a); };
+            p = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+        }
+        const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
+        return (m << 24) | (p & 0xFFFFFFu);
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 vthr = _mm_set1_ps(thr), vspan = _mm_set1_ps(span), vk = _mm_set1_ps(k);
+    const __m128 vtr = _mm_set1_ps(tr), vtg = _mm_set1_ps(tg), vtb = _mm_set1_ps(tb);
+    const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+    const __m128 opaqueInverse = _mm_set1_ps(0.003921569f);
+    const __m128 lr = _mm_set1_ps(0.2126f), lg = _mm_set1_ps(0.7152f), lb = _mm_set1_ps(0.0722f);
+    const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+    for (; x + 4 <= W; x += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        const Lanes c = lanes(w);
+        const __m128 fa = _mm_cvtepi32_ps(c.a);
+        const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(c.a, full));
+        const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
+        const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(c.r), inv), g = _mm_mul_ps(_mm_cvtepi32_ps(c.g), inv),
+                     b = _mm_mul_ps(_mm_cvtepi32_ps(c.b), inv);
+        const __m128 Y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lr, r), _mm_mul_ps(lg, g)), _mm_mul_ps(lb, b));
+        const __m128 o = _mm_and_ps(_mm_cmpgt_ps(Y, vthr), _mm_div_ps(_mm_sub_ps(Y, vthr), vspan));
+        auto tint = [&](__m128 ch, __m128 t) {
+            return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(Y, t), ch), vk), ch), o);
+        };
+        auto back = [&](__m128 ch) {
+            const __m128 cl = _mm_min_ps(_mm_max_ps(ch, zero), one);
+            return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), c.a);
+        };
+        const __m128i nr = back(tint(r, vtr)), ng = back(tint(g, vtg)), nb = back(tint(b, vtb));
+        const __m128i clear = _mm_cmpeq_epi32(c.a, none);
+        auto pick = [&](__m128i mine, __m128i kept) {
+            return _mm_or_si128(_mm_and_si128(clear, kept), _mm_andnot_si128(clear, mine));
+        };
+        const __m128i R = pick(nr, c.r), G = pick(ng, c.g), B = pick(nb, c.b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), word(smallMax(smallMax(R, G), B), R, G, B));
+    }
+#endif
+    for (; x < W; ++x)
+        row[x] = own(row[x]);
+}
+
+// The glow added to a row: own words p, blurred glow words q.
+void glowAddRow(uint32_t *p, const uint32_t *q, int W, float I)
+{
+    auto add = [I](uint32_t own, uint32_t g) {
+        const uint32_t A = own >> 24;
+        const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(g >> 24) * I)));
+        uint32_t out = A2 << 24;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t v = uint32_t(float((g >> sh) & 255) * I + float((own >> sh) & 255) + 0.5f);
+            out |= std::min({v, 255u, A2}) << sh;
+        }
+        return out;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    // Within 0..4 every intermediate is a small non-negative integer, where
+    // the vector conversions agree with the scalar ones.
+    if (I >= 0.f && I <= 4.f) {
+        const __m128 vI = _mm_set1_ps(I), half = _mm_set1_ps(0.5f);
+        const __m128i full = _mm_set1_epi32(255);
+        for (; x + 4 <= W; x += 4) {
+            const Lanes o = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + x)));
+            const Lanes g = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + x)));
+            const __m128i A2 = smallMax(o.a, smallMin(full, _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(g.a), vI))));
+            auto ch = [&](__m128i gc, __m128i oc) {
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(gc), vI), _mm_cvtepi32_ps(oc)), half);
+                return smallMin(smallMin(_mm_cvttps_epi32(v), full), A2);
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + x), word(A2, ch(g.r, o.r), ch(g.g, o.g), ch(g.b, o.b)));
+        }
+    }
+#endif
+    for (; x < W; ++x)
+        p[x] = add(p[x], q[x]);
+}
+
 void glow(EffectCtx &c)
 {
     const float thr = float(c.v[0] / 100), I = float(c.v[2] / 100), k = float(c.v[4] / 100);
     float tr, tg, tb;
     afx::hsvToRgb(wrapHue(c.v[3]), 0.8f, 1.0f, tr, tg, tb);
-    QImage bright = c.img->copy();
     const float span = std::max(1 - thr, 0.001f);
-    afx::eachPixel(bright, [&](int, int, float &r, float &g, float &b) {
-        const float Y = luma(r, g, b);
-        const float o = Y > thr ? (Y - thr) / span : 0.f;
-        r = ((Y * tr - r) * k + r) * o;
-        g = ((Y * tg - g) * k + g) * o;
-        b = ((Y * tb - b) * k + b) * o;
-    });
-    // The copy keeps every pixel's alpha; weighting it by the pixel's own
-    // glow strength keeps dark parts from spreading a dark halo into
+    // The bright pass keeps every pixel's alpha; weighting it by the pixel's
+    // own glow strength keeps dark parts from spreading a dark halo into
     // transparency round titles.
-    const int W = bright.width();
-    afx::inBands(bright.height(), [&](int y0, int y1) {
+    thread_local QImage t_bright;
+    QImage &bright = t_bright; // the caller's, also inside the bands
+    const QImage &own = *c.img;
+    const int W = own.width(), H = own.height();
+    if (bright.size() != own.size() || bright.format() != QImage::Format_ARGB32_Premultiplied)
+        bright = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
+    bright.bits();
+    afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t *row = rowOf(bright, y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
-                row[x] = (m << 24) | (p & 0xFFFFFFu);
-            }
+            std::copy_n(rowOf(own, y), W, row);
+            glowBrightRow(row, W, thr, span, k, tr, tg, tb);
         }
     });
     const double s = c.scale * c.v[1] * 0.5;
-    bright = gaussBlur(bright, s, s);
-    combine(*c.img, bright, [I](uint32_t p, uint32_t q, int, int) {
-        const uint32_t A = p >> 24;
-        const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(q >> 24) * I)));
-        uint32_t out = A2 << 24;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const uint32_t v = uint32_t(float((q >> sh) & 255) * I + float((p >> sh) & 255) + 0.5f);
-            out |= std::min({v, 255u, A2}) << sh;
-        }
-        return out;
+    gaussBlurInPlace(bright, s, s);
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            glowAddRow(rowOf(*c.img, y), rowOf(std::as_const(bright), y), W, I);
     });
 }
 

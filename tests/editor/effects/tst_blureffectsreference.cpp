@@ -7,6 +7,7 @@
 
 #include "effectfixtures.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -282,6 +283,66 @@ void sharpen(EffectCtx &c)
         }
 }
 
+void glow(EffectCtx &c)
+{
+    const float thr = float(c.v[0] / 100), I = float(c.v[2] / 100), k = float(c.v[4] / 100);
+    float tr, tg, tb;
+    const float hue = std::fmod(std::fmod(float(c.v[3]), 360.f) + 360.f, 360.f);
+    afx::hsvToRgb(std::isfinite(hue) ? hue : 0.f, 0.8f, 1.0f, tr, tg, tb);
+    QImage bright = c.img->copy();
+    const float span = std::max(1 - thr, 0.001f);
+    afx::eachPixel(bright, [&](int, int, float &r, float &g, float &b) {
+        const float Y = afx::luma(r, g, b);
+        const float o = Y > thr ? (Y - thr) / span : 0.f;
+        r = ((Y * tr - r) * k + r) * o;
+        g = ((Y * tg - g) * k + g) * o;
+        b = ((Y * tb - b) * k + b) * o;
+    });
+    for (int y = 0; y < bright.height(); ++y)
+        for (int x = 0; x < bright.width(); ++x) {
+            const uint32_t p = rowOf(bright, y)[x];
+            const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
+            rowOf(bright, y)[x] = (m << 24) | (p & 0xFFFFFFu);
+        }
+    const double s = c.scale * c.v[1] * 0.5;
+    bright = gaussBlur(bright, s, s);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = rowOf(*c.img, y)[x], q = rowOf(bright, y)[x];
+            const uint32_t A = p >> 24;
+            const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(q >> 24) * I)));
+            uint32_t out = A2 << 24;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t v = uint32_t(float((q >> sh) & 255) * I + float((p >> sh) & 255) + 0.5f);
+                out |= std::min({v, 255u, A2}) << sh;
+            }
+            rowOf(*c.img, y)[x] = out;
+        }
+}
+
+void dropShadow(EffectCtx &c)
+{
+    QImage shadow = c.img->copy();
+    const float op = float(c.v[3] / 100);
+    for (int y = 0; y < shadow.height(); ++y)
+        for (int x = 0; x < shadow.width(); ++x) {
+            const uint32_t p = rowOf(shadow, y)[x];
+            rowOf(shadow, y)[x] = uint32_t(float(p >> 24) * op + 0.5f) << 24;
+        }
+    const double s = c.scale * c.v[2] * 0.5;
+    shadow = gaussBlur(shadow, s, s);
+    QImage out(c.img->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        const double th = c.v[1] * 3.141592653589793 / 180.0, dist = c.scale * c.v[0];
+        p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
+        if (clampedRound(c.v[4], -1000000, 1000000) != 1)
+            p.drawImage(0, 0, *c.img);
+    }
+    *c.img = out;
+}
+
 void gaussianBlur(EffectCtx &c)
 {
     const double s = c.v[0] * c.scale * 0.5;
@@ -369,6 +430,7 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("sharpen"), ref::sharpen},         {QStringLiteral("gaussianBlur"), ref::gaussianBlur},
         {QStringLiteral("boxBlur"), ref::boxBlurEffect},   {QStringLiteral("median"), ref::medianEffect},
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
+        {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
     };
     refs.at(id)(c);
     return img;
@@ -495,6 +557,11 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"radialBlur", {20, 1, 0, 0}, 1}, {"radialBlur", {100, 0, 50, -50}, 1}, {"radialBlur", {3, 1, -50, 10}, 1},
         {"radialBlur", {100, 1, 0, 0}, 1}, {"directionalBlur", {0, 30}, 1}, {"directionalBlur", {37, 400}, 1},
         {"directionalBlur", {90, 1}, 1}, {"directionalBlur", {215, 15}, 2.5}, {"directionalBlur", {360, 2}, 0.5},
+        {"glow", {60, 30, 100, 40, 0}, 1}, {"glow", {0, 8, 400, 200, 100}, 1}, {"glow", {35, 3, 55, 333, 40}, 2},
+        {"glow", {100, 300, 0, 0, 100}, 1}, {"glow", {10, 12, 170, 40, 0}, 0.5},
+        {"dropShadow", {18, 135, 20, 60, 0}, 1}, {"dropShadow", {7.3, 290, 3, 100, 1}, 1},
+        {"dropShadow", {0, 0, 0, 35, 0}, 1},     {"dropShadow", {300, 45, 200, 80, 0}, 0.5},
+        {"dropShadow", {4, 200, 9, 100, 0}, 2.5},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
