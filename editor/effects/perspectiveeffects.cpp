@@ -9,13 +9,6 @@ namespace editor::vfx {
 
 namespace {
 
-QImage transparentCopySize(const QImage &img)
-{
-    QImage out(img.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    return out;
-}
-
 void tilt3d(EffectCtx &c)
 {
     if (c.v[0] == 0 && c.v[1] == 0)

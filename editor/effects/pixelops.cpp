@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -83,7 +86,23 @@ struct BoxDivider {
 #endif
 };
 
+// Columns are blurred in blocks this wide: a block's copy stays in the core's
+// cache and a row of it is one cache line.
+constexpr int kColumnBlock = 16;
+
 thread_local std::vector<uint32_t> t_lineScratch;
+thread_local bool t_narrow = false;
+
+bool haveAvx2();
+// Whether this thread's box passes may take 256-bit vectors.
+bool wideVectors()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    return !t_narrow && haveAvx2();
+#else
+    return false;
+#endif
+}
 
 #if defined(__SSE2__)
 // The bytes of a word as four 32-bit lanes (b, g, r, a) and back.
@@ -170,10 +189,123 @@ void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uin
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_BOX_AVX2 1
+// The same passes with 256-bit lanes, chosen at run time where the processor
+// has them; integer arithmetic, so the bytes are those of the 128-bit forms.
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// One pass over four rows at once: sixteen 16-bit sums, one register.
+__attribute__((target("avx2"))) void boxRowQuadShort(const uint32_t *const *src, uint32_t *const *dst, int n, int r,
+                                                     uint16_t multiplier, int shift)
+{
+    const int padded = n + 2 * r + 1;
+    std::vector<uint32_t> &store = t_lineScratch;
+    if (store.size() < size_t(padded) * 8 + 8)
+        store.resize(size_t(padded) * 8 + 8);
+    // Word k of the four rows widened to 16 bits, 32 bytes a position.
+    auto *pad = reinterpret_cast<__m256i *>(store.data());
+    const __m256i first = _mm256_cvtepu8_epi16(_mm_setr_epi32(int(src[0][0]), int(src[1][0]), int(src[2][0]), int(src[3][0])));
+    const __m256i last = _mm256_cvtepu8_epi16(
+        _mm_setr_epi32(int(src[0][n - 1]), int(src[1][n - 1]), int(src[2][n - 1]), int(src[3][n - 1])));
+    for (int k = 0; k < r; ++k)
+        _mm256_storeu_si256(pad + k, first);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[0] + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[1] + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[2] + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[3] + i));
+        const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+        const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+        _mm256_storeu_si256(pad + r + i, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(t0, t1)));
+        _mm256_storeu_si256(pad + r + i + 1, _mm256_cvtepu8_epi16(_mm_unpackhi_epi64(t0, t1)));
+        _mm256_storeu_si256(pad + r + i + 2, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(t2, t3)));
+        _mm256_storeu_si256(pad + r + i + 3, _mm256_cvtepu8_epi16(_mm_unpackhi_epi64(t2, t3)));
+    }
+    for (; i < n; ++i)
+        _mm256_storeu_si256(pad + r + i, _mm256_cvtepu8_epi16(_mm_setr_epi32(int(src[0][i]), int(src[1][i]),
+                                                                                 int(src[2][i]), int(src[3][i]))));
+    for (int k = r + n; k < padded; ++k)
+        _mm256_storeu_si256(pad + k, last);
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m256i s = _mm256_setzero_si256();
+    for (int k = 0; k <= 2 * r; ++k)
+        s = _mm256_add_epi16(s, _mm256_loadu_si256(pad + k));
+    uint32_t *a = dst[0], *b = dst[1], *c = dst[2], *d = dst[3];
+    for (int j = 0; j < n; ++j) {
+        const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(s, m), sh);
+        const __m256i w = _mm256_packus_epi16(q, q);
+        const __m128i lo = _mm256_castsi256_si128(w), hi = _mm256_extracti128_si256(w, 1);
+        a[j] = uint32_t(_mm_cvtsi128_si32(lo));
+        b[j] = uint32_t(_mm_extract_epi32(lo, 1));
+        c[j] = uint32_t(_mm_cvtsi128_si32(hi));
+        d[j] = uint32_t(_mm_extract_epi32(hi, 1));
+        s = _mm256_add_epi16(s, _mm256_sub_epi16(_mm256_loadu_si256(pad + j + 2 * r + 1), _mm256_loadu_si256(pad + j)));
+    }
+}
+
+// The pass down one block of sixteen columns as boxBlockShort, eight pixels a register.
+__attribute__((target("avx2"))) void boxBlockShortAvx2(uint32_t *dst, qsizetype dstStride, const uint32_t *block,
+                                                       int n, int H, int r, uint16_t multiplier, int shift)
+{
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+#define JORV_ROW_AT(j) (block + qsizetype(std::clamp((j), 0, H - 1)) * kColumnBlock)
+#define JORV_WIDE(p, g) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>((p) + 4 * (g))))
+    for (int j = -r; j <= r; ++j) {
+        const uint32_t *row = JORV_ROW_AT(j);
+        s0 = _mm256_add_epi16(s0, JORV_WIDE(row, 0));
+        s1 = _mm256_add_epi16(s1, JORV_WIDE(row, 1));
+        s2 = _mm256_add_epi16(s2, JORV_WIDE(row, 2));
+        s3 = _mm256_add_epi16(s3, JORV_WIDE(row, 3));
+    }
+    alignas(32) uint32_t part[kColumnBlock];
+    for (int j = 0; j < H; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        uint32_t *to = n == kColumnBlock ? line : part;
+        const __m256i q0 = _mm256_srl_epi16(_mm256_mulhi_epu16(s0, m), sh), q1 = _mm256_srl_epi16(_mm256_mulhi_epu16(s1, m), sh);
+        const __m256i q2 = _mm256_srl_epi16(_mm256_mulhi_epu16(s2, m), sh), q3 = _mm256_srl_epi16(_mm256_mulhi_epu16(s3, m), sh);
+        // packus works within 128-bit halves; the quadword order puts the pixels back.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute4x64_epi64(_mm256_packus_epi16(q0, q1), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 8), _mm256_permute4x64_epi64(_mm256_packus_epi16(q2, q3), 0xD8));
+        if (to == part)
+            std::copy_n(part, n, line);
+        const uint32_t *ins = JORV_ROW_AT(j + r + 1), *outs = JORV_ROW_AT(j - r);
+        s0 = _mm256_add_epi16(s0, _mm256_sub_epi16(JORV_WIDE(ins, 0), JORV_WIDE(outs, 0)));
+        s1 = _mm256_add_epi16(s1, _mm256_sub_epi16(JORV_WIDE(ins, 1), JORV_WIDE(outs, 1)));
+        s2 = _mm256_add_epi16(s2, _mm256_sub_epi16(JORV_WIDE(ins, 2), JORV_WIDE(outs, 2)));
+        s3 = _mm256_add_epi16(s3, _mm256_sub_epi16(JORV_WIDE(ins, 3), JORV_WIDE(outs, 3)));
+    }
+#undef JORV_ROW_AT
+#undef JORV_WIDE
+}
+#endif
+
 // The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
 void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
-                 int r, const BoxDivider &div)
+                 int r, const BoxDivider &div, bool wide)
 {
+#if defined(JORV_BOX_AVX2)
+    if (div.shortPath && wide) {
+        for (int y = y0; y < y1; y += 4) {
+            const uint32_t *from[4];
+            uint32_t *to[4];
+            for (int k = 0; k < 4; ++k) {
+                const int yk = std::min(y + k, y1 - 1);
+                from[k] = src + srcStride * yk, to[k] = dst + dstStride * yk;
+            }
+            boxRowQuadShort(from, to, W, r, div.shortMultiplier, div.shortShift);
+        }
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     if (div.shortPath) {
         for (int y = y0; y < y1; y += 2) {
@@ -245,9 +377,6 @@ void boxColumns(uint32_t *dst, qsizetype dstStride, const uint32_t *src, qsizety
 
 constexpr int kMaxShiftTaps = 48;
 
-// Columns are blurred in blocks this wide: a block's copy stays in the core's
-// cache and a row of it is one cache line.
-constexpr int kColumnBlock = 16;
 
 #if defined(__SSE2__)
 // The pass down one block of kColumnBlock columns (n of them real) of a copy
@@ -306,7 +435,7 @@ inline void copyBlockRow(const uint32_t *from, uint32_t *to)
 // The vertical pass over columns x0..x1, block by block: each block of src
 // (possibly dst itself) is copied first, then its means written to dst.
 void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int H, int x0,
-                    int x1, int r, const BoxDivider &div)
+                    int x1, int r, const BoxDivider &div, bool wide)
 {
     std::vector<uint32_t> &block = t_lineScratch;
     if (block.size() < size_t(H) * kColumnBlock)
@@ -324,6 +453,12 @@ void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsi
                 std::fill(to + n, to + kColumnBlock, 0u);
             }
         }
+#if defined(JORV_BOX_AVX2)
+        if (div.shortPath && wide) {
+            boxBlockShortAvx2(dst + bx, dstStride, block.data(), n, H, r, div.shortMultiplier, div.shortShift);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         if (div.shortPath) {
             boxBlockShort(dst + bx, dstStride, block.data(), n, H, r, div);
@@ -483,6 +618,17 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
     });
 }
 
+ScopedNarrowVectors::ScopedNarrowVectors()
+    : m_previous(t_narrow)
+{
+    t_narrow = true;
+}
+
+ScopedNarrowVectors::~ScopedNarrowVectors()
+{
+    t_narrow = m_previous;
+}
+
 uint32_t pixelAt(const QImage &img, int i, int j, bool clamp)
 {
     const int W = img.width(), H = img.height();
@@ -525,13 +671,14 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
 {
     const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
     const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
+    const bool wide = wideVectors();
     for (int p = 0; p < passes; ++p) {
         if (across) {
-            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX); });
+            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX, wide); });
             src = dst, srcStride = stride;
         }
         if (down) {
-            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, dst, stride, H, x0, x1, ry, divY); });
+            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, dst, stride, H, x0, x1, ry, divY, wide); });
             src = dst, srcStride = stride;
         }
     }

@@ -190,6 +190,20 @@ void keepAlpha(QImage &picture, F coverage)
     });
 }
 
+// Makes the box passes started on this thread keep to 128-bit vectors while
+// it lives, where they would take 256-bit ones, so tests can compare both.
+class ScopedNarrowVectors
+{
+public:
+    ScopedNarrowVectors();
+    ~ScopedNarrowVectors();
+    ScopedNarrowVectors(const ScopedNarrowVectors &) = delete;
+    ScopedNarrowVectors &operator=(const ScopedNarrowVectors &) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Repeated running-box passes (horizontal radius rx, vertical ry); a new picture.
 QImage boxBlur(const QImage &source, int rx, int ry, int passes);
 // Three box passes approximating a Gaussian of the given standard deviations.

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 using namespace editor;
@@ -480,20 +481,23 @@ void TestEffectReferenceH10::boxBlurMatches_data()
     QTest::addColumn<int>("ry");
     QTest::addColumn<int>("passes");
     QTest::addColumn<int>("bands");
+    QTest::addColumn<bool>("narrow");
     // 93 and 101 make boxes of 187 and 203, whose means have no exact 16-bit reciprocal.
     const std::array<std::array<int, 3>, 9> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
                                                      {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}, {93, 101, 2}}};
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const auto &s : sets)
             for (int bands : {1, 5})
-                QTest::newRow(QByteArray(name + " r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1]) + " x"
-                              + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands))
-                                  .constData())
-                    << kind << size << s[0] << s[1] << s[2] << bands;
+                for (bool narrow : {false, true})
+                    QTest::newRow(QByteArray(name + " r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1])
+                                             + " x" + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands)
+                                             + (narrow ? " narrow" : ""))
+                                      .constData())
+                        << kind << size << s[0] << s[1] << s[2] << bands << narrow;
     });
     // Boxes wider than 4096 pixels take the plain division.
-    QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3;
-    QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3;
+    QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3 << false;
+    QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3 << false;
 }
 
 void TestEffectReferenceH10::boxBlurMatches()
@@ -504,9 +508,17 @@ void TestEffectReferenceH10::boxBlurMatches()
     QFETCH(int, ry);
     QFETCH(int, passes);
     QFETCH(int, bands);
+    QFETCH(bool, narrow);
     const afx::ScopedBandCount fixed(bands);
+    std::optional<vfx::ScopedNarrowVectors> narrowed;
+    if (narrow)
+        narrowed.emplace();
     const QImage in = picture(kind, size);
-    QCOMPARE(firstDifference(vfx::boxBlur(in, rx, ry, passes), ref::boxBlur(in, rx, ry, passes)), qsizetype(-1));
+    const QImage expected = ref::boxBlur(in, rx, ry, passes);
+    QCOMPARE(firstDifference(vfx::boxBlur(in, rx, ry, passes), expected), qsizetype(-1));
+    QImage inPlace = in;
+    vfx::boxBlurInPlace(inPlace, rx, ry, passes);
+    QCOMPARE(firstDifference(inPlace, expected), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::medianMatches_data()
