@@ -195,11 +195,42 @@ void glow(EffectCtx &c)
     });
 }
 
-// Straight colour of a row, three floats a pixel.
-void straightRow(const uint32_t *row, int w, float *out)
+// Straight colour of a row as three planes of W + 2 floats, the border
+// repeated one place beyond each end.
+void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b)
 {
-    for (int i = 0; i < w; ++i, out += 3)
-        afx::unpremultiply(row[i], out[0], out[1], out[2]);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.f), opaqueInverse = _mm_set1_ps(0.003921569f);
+    const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+    for (; i + 4 <= w; i += 4) {
+        const Lanes c = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i)));
+        const __m128 fa = _mm_cvtepi32_ps(c.a);
+        const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(c.a, full));
+        const __m128 seen = _mm_castsi128_ps(_mm_cmpgt_epi32(c.a, none));
+        const __m128 inv = _mm_and_ps(
+            seen, _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse)));
+        _mm_storeu_ps(r + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.r), inv));
+        _mm_storeu_ps(g + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.g), inv));
+        _mm_storeu_ps(b + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.b), inv));
+    }
+#endif
+    for (; i < w; ++i)
+        afx::unpremultiply(row[i], r[1 + i], g[1 + i], b[1 + i]);
+    r[0] = r[1], g[0] = g[1], b[0] = b[1];
+    r[w + 1] = r[w], g[w + 1] = g[w], b[w + 1] = b[w];
+}
+
+// One channel's edge byte of pixel i from three padded rows of that channel.
+inline uint32_t edgeByte(const float *up, const float *mid, const float *down, int i, uint32_t A, bool light, float B)
+{
+    const int l = i, c = i + 1, r = i + 2;
+    const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+    const float gy = (down[l] + 2 * down[c] + down[r]) - (up[l] + 2 * up[c] + up[r]);
+    const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
+    const float line = light ? e : 1 - e;
+    const uint32_t v = uint32_t(((1 - B) * line + mid[c] * B) * float(A) + 0.5f);
+    return std::min(v, A);
 }
 
 void findEdges(EffectCtx &c)
@@ -210,33 +241,69 @@ void findEdges(EffectCtx &c)
     const int W = c.img->width(), H = c.img->height();
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
-        // Each row is unpremultiplied once into a ring of three, not nine times a pixel.
-        std::vector<float> ring(size_t(W) * 9);
-        float *rows[3] = {ring.data(), ring.data() + size_t(W) * 3, ring.data() + size_t(W) * 6};
-        straightRow(rowOf(copy, std::max(y0 - 1, 0)), W, rows[0]);
-        straightRow(rowOf(copy, y0), W, rows[1]);
+        // Each row is unpremultiplied once into a ring of three, planes of W + 2 floats.
+        thread_local std::vector<float> ring;
+        const size_t plane = size_t(W) + 2;
+        ring.resize(plane * 9);
+        float *rows[3];
+        for (int k = 0; k < 3; ++k)
+            rows[k] = ring.data() + plane * 3 * size_t(k);
+        auto fill = [&](float *at, int y) { straightPlanes(rowOf(copy, y), W, at, at + plane, at + 2 * plane); };
+        fill(rows[0], std::max(y0 - 1, 0));
+        fill(rows[1], y0);
         for (int j = y0; j < y1; ++j) {
             if (j > y0)
                 std::rotate(rows, rows + 1, rows + 3);
-            straightRow(rowOf(copy, std::min(j + 1, H - 1)), W, rows[2]);
+            fill(rows[2], std::min(j + 1, H - 1));
             uint32_t *out = rowOf(*c.img, j);
-            for (int i = 0; i < W; ++i) {
-                const int xs[3] = {3 * std::max(i - 1, 0), 3 * i, 3 * std::min(i + 1, W - 1)};
+            int i = 0;
+#if defined(__SSE2__)
+            // Edges are found and blended in straight colour, so half-transparent
+            // pixels are not darkened by their own alpha.
+            if (B >= 0.f && B <= 1.f) {
+                const __m128 two = _mm_set1_ps(2.f), halfv = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.f);
+                const __m128 zero = _mm_setzero_ps(), vB = _mm_set1_ps(B), keep = _mm_set1_ps(1 - B);
+                const __m128i none = _mm_setzero_si128();
+                for (; i + 4 <= W; i += 4) {
+                    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+                    const __m128i A = _mm_srli_epi32(own, 24);
+                    const __m128 fA = _mm_cvtepi32_ps(A);
+                    __m128i ch[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const float *up = rows[0] + plane * size_t(k), *mid = rows[1] + plane * size_t(k),
+                                    *down = rows[2] + plane * size_t(k);
+                        auto at = [&](const float *p, int o) { return _mm_loadu_ps(p + i + o); };
+                        const __m128 gx = _mm_sub_ps(
+                            _mm_add_ps(_mm_add_ps(at(up, 2), _mm_mul_ps(two, at(mid, 2))), at(down, 2)),
+                            _mm_add_ps(_mm_add_ps(at(up, 0), _mm_mul_ps(two, at(mid, 0))), at(down, 0)));
+                        const __m128 gy = _mm_sub_ps(
+                            _mm_add_ps(_mm_add_ps(at(down, 0), _mm_mul_ps(two, at(down, 1))), at(down, 2)),
+                            _mm_add_ps(_mm_add_ps(at(up, 0), _mm_mul_ps(two, at(up, 1))), at(up, 2)));
+                        const __m128 e = _mm_min_ps(
+                            _mm_max_ps(_mm_mul_ps(halfv, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)))),
+                                       zero),
+                            one);
+                        const __m128 line = light ? e : _mm_sub_ps(one, e);
+                        const __m128 v = _mm_add_ps(
+                            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(keep, line), _mm_mul_ps(at(mid, 1), vB)), fA), halfv);
+                        ch[k] = smallMin(_mm_cvttps_epi32(v), A);
+                    }
+                    const __m128i w = word(A, ch[0], ch[1], ch[2]);
+                    const __m128i clear = _mm_cmpeq_epi32(A, none);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                                     _mm_or_si128(_mm_and_si128(clear, own), _mm_andnot_si128(clear, w)));
+                }
+            }
+#endif
+            for (; i < W; ++i) {
                 const uint32_t own = out[i];
                 const uint32_t A = own >> 24;
                 if (A == 0)
                     continue;
-                // Edges are found and blended in straight colour, so half-transparent
-                // pixels are not darkened by their own alpha.
                 uint32_t word = A << 24;
-                for (int ch = 0; ch < 3; ++ch) {
-                    auto Q = [&](int dx, int dy) { return rows[dy + 1][xs[dx + 1] + ch]; };
-                    const float gx = (Q(1, -1) + 2 * Q(1, 0) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(-1, 0) + Q(-1, 1));
-                    const float gy = (Q(-1, 1) + 2 * Q(0, 1) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(0, -1) + Q(1, -1));
-                    const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
-                    const float line = light ? e : 1 - e;
-                    const uint32_t v = uint32_t(((1 - B) * line + Q(0, 0) * B) * float(A) + 0.5f);
-                    word |= std::min(v, A) << (16 - 8 * ch);
+                for (int k = 0; k < 3; ++k) {
+                    const size_t o = plane * size_t(k);
+                    word |= edgeByte(rows[0] + o, rows[1] + o, rows[2] + o, i, A, light, B) << (16 - 8 * k);
                 }
                 out[i] = word;
             }
