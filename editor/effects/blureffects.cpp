@@ -66,7 +66,7 @@ void lensBlur(EffectCtx &c)
         kdx[size_t(i)] = clampedRound(rho * std::cos(th), -1000000, 1000000);
         kdy[size_t(i)] = clampedRound(rho * std::sin(th), -1000000, 1000000);
     }
-    const QImage source = c.img->copy();
+    const QImage &source = copyInBands(*c.img);
     const int W = c.img->width(), H = c.img->height();
     if (W <= 0 || H <= 0)
         return;

@@ -104,7 +104,7 @@ void offset(EffectCtx &c)
     const float b = float(c.v[2] / 100);
     if (W == 0 || H == 0 || ((sx % W) == 0 && (sy % H) == 0))
         return;
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
@@ -144,7 +144,7 @@ void lensDistortion(EffectCtx &c)
     const double k = c.v[0] / 100 * 0.5, s = std::max(c.v[1] / 100, 0.5);
     if (k == 0 && s == 1)
         return;
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const int W = copy.width(), H = copy.height();
     // The mapping is warp's, with the per-column term computed once.
     std::vector<double> es(static_cast<size_t>(W));

@@ -1,6 +1,7 @@
 #include "editor/effects/pixelops.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -503,6 +504,28 @@ uint32_t medianWord(const uint32_t *const rows[3], const int xs[3])
 
 } // namespace
 
+const QImage &copyInBands(const QImage &picture, int slot)
+{
+    thread_local std::array<QImage, 4> t_copies;
+    QImage &copy = t_copies[size_t(std::clamp(slot, 0, 3))];
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        copy = picture.copy();
+        return copy;
+    }
+    if (copy.size() != picture.size() || copy.format() != picture.format())
+        copy = QImage(picture.size(), picture.format());
+    const int W = picture.width();
+    uchar *to = copy.bits();
+    const qsizetype toStride = copy.bytesPerLine();
+    const uchar *from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::copy_n(from + fromStride * y, size_t(W) * 4, to + toStride * y);
+    });
+    return copy;
+}
+
 ShiftTap shiftTap(double ox, double oy)
 {
     ShiftTap t;
@@ -569,7 +592,7 @@ void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
     const int W = picture.width(), H = picture.height();
     if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
         return;
-    const QImage copy = picture.copy();
+    const QImage &copy = copyInBands(picture);
     const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
     const qsizetype stride = copy.bytesPerLine() / 4;
     picture.bits();
@@ -774,7 +797,7 @@ void median(QImage &picture, int passes)
         return;
     picture.bits();
     for (int p = 0; p < passes; ++p) {
-        const QImage copy = picture.copy();
+        const QImage &copy = copyInBands(picture);
         afx::inBands(H, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const uint32_t *rows[3] = {rowOf(copy, std::max(y - 1, 0)), rowOf(copy, y),

@@ -40,21 +40,53 @@ inline uint32_t mixBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p
     return out;
 }
 
+// A copy of the picture made in bands into a picture this thread keeps in
+// slot 0..3 (made anew only when the size or format changes): valid until the
+// thread's next copy into the same slot.
+const QImage &copyInBands(const QImage &picture, int slot = 0);
+
+// sampleBilinear(img, x, y, false) for finite x and y of a picture given by
+// its words, stride and size, inline for the loops that take many samples.
+inline uint32_t sampleUnclamped(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y)
+{
+    if (x < -1 || y < -1 || x > W || y > H)
+        return 0;
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    const double fx = x - fi, fy = y - fj;
+    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
+    const uint32_t *r0 = j0 >= 0 && j0 < H ? bits + stride * j0 : nullptr;
+    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? bits + stride * (j0 + 1) : nullptr;
+    const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
+    const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
+    return mixBilinear(p00, p10, p01, p11, fx, fy);
+}
+
+inline uint32_t sampleClamped(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y);
+
 // Every pixel rewritten from a copy: map(x, y, sx, sy) gets a pixel centre
 // and sets the source point (centre convention).
 template<typename Map>
 void warp(QImage &picture, Map map, bool clamp)
 {
-    const QImage copy = picture.copy();
-    const int W = picture.width();
+    const int W = picture.width(), H = picture.height();
+    if (W <= 0 || H <= 0)
+        return;
+    const QImage &copy = copyInBands(picture);
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
     picture.bits();
-    afx::inBands(picture.height(), [&](int y0, int y1) {
+    afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
             uint32_t *row = rowOf(picture, j);
             for (int i = 0; i < W; ++i) {
                 double sx = i + 0.5, sy = j + 0.5;
                 map(i + 0.5, j + 0.5, sx, sy);
-                row[i] = sampleBilinear(copy, sx - 0.5, sy - 0.5, clamp);
+                const double x = sx - 0.5, y = sy - 0.5;
+                if (!std::isfinite(x) || !std::isfinite(y))
+                    row[i] = 0;
+                else
+                    row[i] = clamp ? sampleClamped(bits, stride, W, H, x, y) : sampleUnclamped(bits, stride, W, H, x, y);
             }
         }
     });
@@ -87,7 +119,7 @@ void gather(QImage &picture, int n, Point point)
     const int W = picture.width(), H = picture.height();
     if (n < 1 || W <= 0 || H <= 0)
         return;
-    const QImage copy = picture.copy();
+    const QImage &copy = copyInBands(picture);
     const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
     const qsizetype stride = copy.bytesPerLine() / 4;
     picture.bits();

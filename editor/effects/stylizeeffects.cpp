@@ -235,7 +235,7 @@ inline uint32_t edgeByte(const float *up, const float *mid, const float *down, i
 
 void findEdges(EffectCtx &c)
 {
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const bool light = choice(c.v[0]) == 1;
     const float B = float(c.v[1] / 100);
     const int W = c.img->width(), H = c.img->height();
@@ -350,7 +350,7 @@ inline float sampleLuma(const QImage &img, const Tap &tx, const Tap &ty)
 
 void emboss(EffectCtx &c)
 {
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
     const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
     const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
@@ -391,7 +391,7 @@ void mosaic(EffectCtx &c)
 {
     const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
     const bool sharp = choice(c.v[2]) == 1;
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const int W = c.img->width(), H = c.img->height();
     c.img->bits();
     afx::inBands(ny, [&](int a0, int a1) {

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -105,6 +106,18 @@ void median(QImage &picture, int passes)
             }
         }
     }
+}
+
+template<typename Map>
+void warp(QImage &picture, Map map, bool clamp)
+{
+    const QImage copy = picture.copy();
+    for (int j = 0; j < picture.height(); ++j)
+        for (int i = 0; i < picture.width(); ++i) {
+            double sx = i + 0.5, sy = j + 0.5;
+            map(i + 0.5, j + 0.5, sx, sy);
+            rowOf(picture, j)[i] = sampleBilinear(copy, sx - 0.5, sy - 0.5, clamp);
+        }
 }
 
 template<typename Point>
@@ -471,6 +484,8 @@ private slots:
     void medianMatches();
     void effectsMatch_data();
     void effectsMatch();
+    void warpMatches_data();
+    void warpMatches();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -597,6 +612,53 @@ void TestEffectReferenceH10::effectsMatch()
     const QImage fast = byEngine(id, values, in, scale);
     QVERIFY(!fast.isNull());
     QCOMPARE(firstDifference(fast, byReference(id, values, in, scale)), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::warpMatches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("map");
+    QTest::addColumn<bool>("clamp");
+    addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
+        for (int map = 0; map < 5; ++map)
+            for (bool clamp : {false, true})
+                QTest::newRow(QByteArray(name + " map " + QByteArray::number(map) + (clamp ? " clamped" : "")).constData())
+                    << kind << size << map << clamp;
+    });
+}
+
+void TestEffectReferenceH10::warpMatches()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, map);
+    QFETCH(bool, clamp);
+    // A turn, a zoom, a shift past the border, a wave and non-finite points.
+    const double cx = size.width() * 0.4, cy = size.height() * 0.6;
+    using Map = std::function<void(double, double, double &, double &)>;
+    const std::array<Map, 5> maps = {
+        Map([&](double x, double y, double &sx, double &sy) {
+            const double dx = x - cx, dy = y - cy;
+            sx = std::cos(0.7) * dx - std::sin(0.7) * dy + cx, sy = std::sin(0.7) * dx + std::cos(0.7) * dy + cy;
+        }),
+        Map([&](double x, double y, double &sx, double &sy) { sx = cx + (x - cx) / 2.37, sy = cy + (y - cy) / 2.37; }),
+        Map([&](double x, double y, double &sx, double &sy) { sx = x + size.width() * 0.8 + 0.3, sy = y - 3.75; }),
+        Map([&](double x, double y, double &sx, double &sy) {
+            sx = x + 4 * std::sin(y * 0.31), sy = y + 2.5 * std::cos(x * 0.17);
+        }),
+        Map([&](double x, double y, double &sx, double &sy) {
+            if ((int(x) + int(y)) % 3 == 0)
+                sx = std::nan(""), sy = y;
+            else if ((int(x) + int(y)) % 3 == 1)
+                sx = x, sy = 1e300;
+        }),
+    };
+    const Map &point = maps.at(size_t(map));
+    QImage fast = picture(kind, size), plain = fast;
+    vfx::warp(fast, point, clamp);
+    ref::warp(plain, point, clamp);
+    QCOMPARE(firstDifference(fast, plain), qsizetype(-1));
 }
 
 QTEST_GUILESS_MAIN(TestEffectReferenceH10)
