@@ -426,8 +426,53 @@ void mosaic(EffectCtx &c)
 void posterize(EffectCtx &c)
 {
     const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
-    afx::eachPixel(*c.img, [n](int, int, float &r, float &g, float &b) {
+    auto level = [n](float &r, float &g, float &b) {
         r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
+    };
+    const int W = c.img->width();
+    c.img->bits();
+    // eachPixel's steps, four pixels at a time: straight colour, the level, packed back with the alpha.
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(*c.img, y);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+            const __m128 opaqueInverse = _mm_set1_ps(0.003921569f), vn = _mm_set1_ps(n);
+            const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+            for (; x + 4 <= W; x += 4) {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+                const Lanes p = lanes(w);
+                const __m128 fa = _mm_cvtepi32_ps(p.a);
+                const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(p.a, full));
+                const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
+                // roundf of a non-negative value below 2^23: its whole part, one more from a half up.
+                auto posterized = [&](__m128i ch) {
+                    const __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(ch), inv), vn);
+                    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+                    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v, whole), half), one);
+                    const __m128 q = _mm_div_ps(_mm_add_ps(whole, up), vn);
+                    const __m128 cl = _mm_min_ps(_mm_max_ps(q, zero), one);
+                    return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), p.a);
+                };
+                const __m128i out = word(p.a, posterized(p.r), posterized(p.g), posterized(p.b));
+                const __m128i clear = _mm_cmpeq_epi32(p.a, none);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
+                                 _mm_or_si128(_mm_and_si128(clear, w), _mm_andnot_si128(clear, out)));
+            }
+#endif
+            for (; x < W; ++x) {
+                const uint32_t p = row[x], a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                afx::unpremultiply(p, r, g, b);
+                level(r, g, b);
+                const float fa = float(a);
+                auto back = [a, fa](float v) { return std::min(uint32_t(fa * clamp01(v) + 0.5f), a); };
+                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            }
+        }
     });
 }
 

@@ -357,6 +357,14 @@ void dropShadow(EffectCtx &c)
     *c.img = out;
 }
 
+void posterize(EffectCtx &c)
+{
+    const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
+    afx::eachPixel(*c.img, [n](int, int, float &r, float &g, float &b) {
+        r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
+    });
+}
+
 void gaussianBlur(EffectCtx &c)
 {
     const double s = c.v[0] * c.scale * 0.5;
@@ -445,6 +453,7 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("boxBlur"), ref::boxBlurEffect},   {QStringLiteral("median"), ref::medianEffect},
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
         {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
+        {QStringLiteral("posterize"), ref::posterize},
     };
     refs.at(id)(c);
     return img;
@@ -588,7 +597,8 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"glow", {100, 300, 0, 0, 100}, 1}, {"glow", {10, 12, 170, 40, 0}, 0.5},
         {"dropShadow", {18, 135, 20, 60, 0}, 1}, {"dropShadow", {7.3, 290, 3, 100, 1}, 1},
         {"dropShadow", {0, 0, 0, 35, 0}, 1},     {"dropShadow", {300, 45, 200, 80, 0}, 0.5},
-        {"dropShadow", {4, 200, 9, 100, 0}, 2.5},
+        {"dropShadow", {4, 200, 9, 100, 0}, 2.5}, {"posterize", {5}, 1}, {"posterize", {2}, 1},
+        {"posterize", {32}, 1},  {"posterize", {7.6}, 1},  {"posterize", {-40}, 1}, {"posterize", {5000}, 1},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
