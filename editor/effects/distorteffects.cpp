@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// A pixel's distance from a centre: the plain root, several times quicker
+// than std::hypot, whose care for overflow pixel offsets never need.
+inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 void twirl(EffectCtx &c)
 {
     const QPointF ctr = c.point(2, 3);
@@ -19,7 +23,7 @@ void twirl(EffectCtx &c)
     if (A == 0)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
         if (r >= R)
             return;
         const double u = 1 - r / R, phi = -A * u * u;
@@ -37,7 +41,7 @@ void spherize(EffectCtx &c)
     if (k == 1)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
         if (r >= R || r < 1e-6)
             return;
         const double f = std::pow(r / R, k) * R / r;
@@ -77,7 +81,7 @@ void ripple(EffectCtx &c)
     if (a == 0)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double d = std::hypot(x - cx, y - cy);
+        const double d = distance(x - cx, y - cy);
         if (d < 1e-6 || d > R)
             return;
         const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
@@ -181,7 +185,7 @@ void magnify(EffectCtx &c)
     const float span = std::max(float(R) - e, 1e-6f);
     combine(*c.img, untouched, [&](uint32_t mag, uint32_t own, int x, int y) {
         const double px = x + 0.5 - cx, py = y + 0.5 - cy;
-        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : std::hypot(px, py));
+        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
         const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
         uint32_t word = 0;
         for (int sh = 24; sh >= 0; sh -= 8)

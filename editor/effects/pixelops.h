@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace editor::vfx {
 
 inline uint32_t *rowOf(QImage &img, int y) { return reinterpret_cast<uint32_t *>(img.bits() + img.bytesPerLine() * y); }
@@ -31,6 +35,28 @@ inline uint32_t mixBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p
     if (fx == 0 && fy == 0)
         return p00;
     const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+#if defined(__SSE2__)
+    // Two channels a register, in the same order of products and sums.
+    const __m128i z = _mm_setzero_si128();
+    auto wide = [&](uint32_t p, __m128d &lo, __m128d &hi) {
+        const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), z), z);
+        lo = _mm_cvtepi32_pd(v);
+        hi = _mm_cvtepi32_pd(_mm_srli_si128(v, 8));
+    };
+    __m128d a00, b00, a10, b10, a01, b01, a11, b11;
+    wide(p00, a00, b00), wide(p10, a10, b10), wide(p01, a01, b01), wide(p11, a11, b11);
+    const __m128d k00 = _mm_set1_pd(w00), k10 = _mm_set1_pd(w10), k01 = _mm_set1_pd(w01), k11 = _mm_set1_pd(w11);
+    const __m128d half = _mm_set1_pd(0.5);
+    auto mix = [&](__m128d c00, __m128d c10, __m128d c01, __m128d c11) {
+        const __m128d m = _mm_add_pd(
+            _mm_add_pd(_mm_add_pd(_mm_mul_pd(c10, k10), _mm_mul_pd(c00, k00)), _mm_mul_pd(c01, k01)),
+            _mm_mul_pd(c11, k11));
+        return _mm_cvttpd_epi32(_mm_add_pd(m, half));
+    };
+    const __m128i q = _mm_unpacklo_epi64(mix(a00, a10, a01, a11), mix(b00, b10, b01, b11));
+    const __m128i w = _mm_packs_epi32(q, q);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+#else
     uint32_t out = 0;
     for (int sh = 24; sh >= 0; sh -= 8) {
         const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
@@ -38,6 +64,7 @@ inline uint32_t mixBilinear(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p
         out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
     }
     return out;
+#endif
 }
 
 // A copy of the picture made in bands into a picture this thread keeps in

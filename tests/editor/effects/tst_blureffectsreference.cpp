@@ -495,6 +495,7 @@ private slots:
     void effectsMatch();
     void warpMatches_data();
     void warpMatches();
+    void bilinearMixMatches();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -669,6 +670,37 @@ void TestEffectReferenceH10::warpMatches()
     vfx::warp(fast, point, clamp);
     ref::warp(plain, point, clamp);
     QCOMPARE(firstDifference(fast, plain), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::bilinearMixMatches()
+{
+    // The vector mix against the channel loop in doubles, over random words
+    // and fractions with the ends and halves among them.
+    auto plain = [](uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, double fx, double fy) {
+        if (fx == 0 && fy == 0)
+            return p00;
+        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        uint32_t out = 0;
+        for (int sh = 24; sh >= 0; sh -= 8) {
+            const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                             + ((p11 >> sh) & 255) * w11;
+            out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+        }
+        return out;
+    };
+    QRandomGenerator rng(11);
+    const std::array<double, 7> ends = {0, 0.5, 0.25, 0.75, 1 - 1e-12, 1e-12, 0.999};
+    for (int n = 0; n < 200000; ++n) {
+        const uint32_t p[4] = {rng.generate(), rng.generate(), rng.generate(), rng.generate()};
+        const double fx = n % 5 == 0 ? ends[size_t(n / 5) % ends.size()] : rng.generateDouble();
+        const double fy = n % 7 == 0 ? ends[size_t(n / 7) % ends.size()] : rng.generateDouble();
+        const uint32_t fast = mixBilinear(p[0], p[1], p[2], p[3], fx, fy);
+        const uint32_t slow = plain(p[0], p[1], p[2], p[3], fx, fy);
+        if (fast != slow)
+            QFAIL(qPrintable(QStringLiteral("%1 %2 %3 %4 at %5, %6: %7 not %8")
+                                 .arg(p[0], 0, 16).arg(p[1], 0, 16).arg(p[2], 0, 16).arg(p[3], 0, 16)
+                                 .arg(fx, 0, 'g', 17).arg(fy, 0, 'g', 17).arg(fast, 0, 16).arg(slow, 0, 16)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEffectReferenceH10)
