@@ -387,6 +387,36 @@ void emboss(EffectCtx &c)
     });
 }
 
+// The four byte sums (alpha, red, green, blue) of the pixels in columns
+// x0..xe and rows y0..ye; valid until the thread's next call.
+const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
+{
+    thread_local qint64 s[4];
+    s[0] = s[1] = s[2] = s[3] = 0;
+    for (int y = y0; y < ye; ++y) {
+        const uint32_t *r = rowOf(img, y);
+        int x = x0;
+#if defined(__SSE2__)
+        // 32-bit lanes per row: at most 65,536 pixels of 255 each.
+        if (xe - x0 <= 65536) {
+            const __m128i z = _mm_setzero_si128();
+            __m128i acc = z;
+            for (; x + 4 <= xe; x += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + x));
+                const __m128i w = _mm_add_epi16(_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z));
+                acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(w, z), _mm_unpackhi_epi16(w, z)));
+            }
+            alignas(16) uint32_t lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(lane), acc);
+            s[0] += lane[3], s[1] += lane[2], s[2] += lane[1], s[3] += lane[0];
+        }
+#endif
+        for (; x < xe; ++x)
+            s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
+    }
+    return s;
+}
+
 void mosaic(EffectCtx &c)
 {
     const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
@@ -406,12 +436,7 @@ void mosaic(EffectCtx &c)
                 if (sharp) {
                     color = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
                 } else {
-                    qint64 s[4] = {0, 0, 0, 0};
-                    for (int y = y0; y < ye; ++y) {
-                        const uint32_t *r = rowOf(copy, y);
-                        for (int x = x0; x < xe; ++x)
-                            s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
-                    }
+                    const qint64 *s = tileSums(copy, x0, xe, y0, ye);
                     const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
                     color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
                              | uint32_t(s[3] / n);

@@ -365,6 +365,40 @@ void posterize(EffectCtx &c)
     });
 }
 
+void mosaic(EffectCtx &c)
+{
+    const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
+    const bool sharp = clampedRound(c.v[2], -1000000, 1000000) == 1;
+    const QImage copy = c.img->copy();
+    const int W = c.img->width(), H = c.img->height();
+    for (int a = 0; a < ny; ++a) {
+        const int y0 = int(qint64(a) * H / ny), y1 = std::max(y0 + 1, int(qint64(a + 1) * H / ny));
+        for (int col = 0; col < nx; ++col) {
+            const int x0 = int(qint64(col) * W / nx), x1 = std::max(x0 + 1, int(qint64(col + 1) * W / nx));
+            const int ye = std::min(H, y1), xe = std::min(W, x1);
+            if (ye <= y0 || xe <= x0)
+                continue;
+            uint32_t color;
+            if (sharp) {
+                color = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+            } else {
+                qint64 s[4] = {0, 0, 0, 0};
+                for (int y = y0; y < ye; ++y)
+                    for (int x = x0; x < xe; ++x) {
+                        const uint32_t p = rowOf(copy, y)[x];
+                        s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+                    }
+                const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
+                color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                        | uint32_t(s[3] / n);
+            }
+            for (int y = y0; y < ye; ++y)
+                for (int x = x0; x < xe; ++x)
+                    rowOf(*c.img, y)[x] = color;
+        }
+    }
+}
+
 void gaussianBlur(EffectCtx &c)
 {
     const double s = c.v[0] * c.scale * 0.5;
@@ -453,7 +487,7 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("boxBlur"), ref::boxBlurEffect},   {QStringLiteral("median"), ref::medianEffect},
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
         {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
-        {QStringLiteral("posterize"), ref::posterize},
+        {QStringLiteral("posterize"), ref::posterize},    {QStringLiteral("mosaic"), ref::mosaic},
     };
     refs.at(id)(c);
     return img;
@@ -600,6 +634,8 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"dropShadow", {0, 0, 0, 35, 0}, 1},     {"dropShadow", {300, 45, 200, 80, 0}, 0.5},
         {"dropShadow", {4, 200, 9, 100, 0}, 2.5}, {"posterize", {5}, 1}, {"posterize", {2}, 1},
         {"posterize", {32}, 1},  {"posterize", {7.6}, 1},  {"posterize", {-40}, 1}, {"posterize", {5000}, 1},
+        {"mosaic", {40, 22, 0}, 1}, {"mosaic", {1, 1, 0}, 1}, {"mosaic", {3, 70, 0}, 1}, {"mosaic", {400, 400, 0}, 1},
+        {"mosaic", {7, 5, 1}, 1},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
