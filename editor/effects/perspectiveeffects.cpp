@@ -25,12 +25,20 @@ void tilt3d(EffectCtx &c)
     t.rotate(c.v[0], Qt::YAxis);
     t.scale(1 / k, 1 / k);
     t.translate(-W * 0.5, -H * 0.5);
-    const QImage copy = c.img->copy();
-    c.img->fill(Qt::transparent);
-    QPainter p(c.img);
-    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-    p.setTransform(t);
-    p.drawImage(0, 0, copy);
+    const QImage &copy = copyInBands(*c.img);
+    // Each band paints its own rows through a picture over them, the turn
+    // moved up by the band's first row.
+    const int width = c.img->width();
+    const qsizetype bpl = c.img->bytesPerLine();
+    uchar *bits = c.img->bits();
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        QImage rows(bits + bpl * y0, width, y1 - y0, bpl, QImage::Format_ARGB32_Premultiplied);
+        rows.fill(Qt::transparent);
+        QPainter p(&rows);
+        p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        p.setTransform(t * QTransform::fromTranslate(0, -y0));
+        p.drawImage(0, 0, copy);
+    });
 }
 
 void dropShadow(EffectCtx &c)

@@ -399,6 +399,28 @@ void mosaic(EffectCtx &c)
     }
 }
 
+void tilt3d(EffectCtx &c)
+{
+    if (c.v[0] == 0 && c.v[1] == 0)
+        return;
+    const double d = c.v[2] / 100 * 1024 * c.scale;
+    const double W = c.img->width(), H = c.img->height();
+    QTransform t;
+    const double k = d / 1024;
+    t.translate(W * 0.5, H * 0.5);
+    t.scale(k, k);
+    t.rotate(c.v[1], Qt::XAxis);
+    t.rotate(c.v[0], Qt::YAxis);
+    t.scale(1 / k, 1 / k);
+    t.translate(-W * 0.5, -H * 0.5);
+    const QImage copy = c.img->copy();
+    c.img->fill(Qt::transparent);
+    QPainter p(c.img);
+    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    p.setTransform(t);
+    p.drawImage(0, 0, copy);
+}
+
 void gaussianBlur(EffectCtx &c)
 {
     const double s = c.v[0] * c.scale * 0.5;
@@ -488,6 +510,7 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
         {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
         {QStringLiteral("posterize"), ref::posterize},    {QStringLiteral("mosaic"), ref::mosaic},
+        {QStringLiteral("tilt3d"), ref::tilt3d},
     };
     refs.at(id)(c);
     return img;
@@ -635,7 +658,8 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"dropShadow", {4, 200, 9, 100, 0}, 2.5}, {"posterize", {5}, 1}, {"posterize", {2}, 1},
         {"posterize", {32}, 1},  {"posterize", {7.6}, 1},  {"posterize", {-40}, 1}, {"posterize", {5000}, 1},
         {"mosaic", {40, 22, 0}, 1}, {"mosaic", {1, 1, 0}, 1}, {"mosaic", {3, 70, 0}, 1}, {"mosaic", {400, 400, 0}, 1},
-        {"mosaic", {7, 5, 1}, 1},
+        {"mosaic", {7, 5, 1}, 1},       {"tilt3d", {25, 0, 120}, 1}, {"tilt3d", {-60, 35, 40}, 1},
+        {"tilt3d", {0, -85, 500}, 1},   {"tilt3d", {85, 85, 20}, 2},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
