@@ -27,19 +27,20 @@ void radialBlur(EffectCtx &c)
         return;
     const QPointF centre = c.point(2, 3);
     const double cx = centre.x(), cy = centre.y();
+    // The samples are taken in 1/256 of a pixel, summed in integers.
     if (choice(c.v[1]) == 0) {
         std::array<double, kRadialSamples> cs, sn;
         for (int j = 0; j < kRadialSamples; ++j) {
             const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
             cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
         }
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double dx = x - cx, dy = y - cy;
             sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
             sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
         });
     } else {
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
             sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
         });

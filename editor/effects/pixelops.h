@@ -209,6 +209,96 @@ void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, con
 // floor(sum / n + 0.5); n is 1..48.
 void gatherShifted(QImage &picture, const ShiftTap *taps, int n);
 
+// A word's four bytes in the 16-bit fields of a 64-bit integer and back, so
+// that a byte-weighted sum of words takes one multiply a word.
+inline uint64_t spreadWord(uint32_t p) { return (uint64_t(p) | (uint64_t(p) << 24)) & 0x00FF00FF00FF00FFull; }
+inline uint32_t packSpread(uint64_t v) { return uint32_t(v | (v >> 24)); }
+// c0 (256 - w) + c1 w rounded to bytes, field by field (w in 0..256).
+inline uint64_t stepSpread(uint64_t c0, uint64_t c1, uint32_t w)
+{
+    return ((c0 * (256 - w) + c1 * w + 0x0080008000800080ull) >> 8) & 0x00FF00FF00FF00FFull;
+}
+
+// The sample at (x, y) of a picture of W x H words (at least 1 x 1), with
+// the position clamped to the picture and taken in 1/256 of a pixel: a
+// linear step across, then one down, each rounded to a byte, as
+// sampleShifted does. Non-finite positions give 0.
+inline uint64_t sampleQuantizedSpread(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    x = std::min(std::max(x, 0.0), double(W - 1));
+    y = std::min(std::max(y, 0.0), double(H - 1));
+    const int X = int(x * 256 + 0.5), Y = int(y * 256 + 0.5);
+    const int i0 = X >> 8, j0 = Y >> 8;
+    const uint32_t wx = uint32_t(X & 255), wy = uint32_t(Y & 255);
+    const int i1 = std::min(i0 + 1, W - 1);
+    const uint32_t *r0 = bits + stride * j0;
+    const uint64_t top = wx ? stepSpread(spreadWord(r0[i0]), spreadWord(r0[i1]), wx) : spreadWord(r0[i0]);
+    if (!wy)
+        return top;
+    const uint32_t *r1 = bits + stride * std::min(j0 + 1, H - 1);
+    const uint64_t bottom = wx ? stepSpread(spreadWord(r1[i0]), spreadWord(r1[i1]), wx) : spreadWord(r1[i0]);
+    return stepSpread(top, bottom, wy);
+}
+
+// floor(s / n + 0.5) = (2 s + n) div 2 n for each byte sum s of n samples
+// (n of 1..256), by a multiply exact for every numerator below 2^32.
+struct SampleMean {
+    explicit SampleMean(int count)
+        : n(uint64_t(count))
+    {
+        const uint64_t d = 2 * n;
+        int l = 0;
+        while ((uint64_t(1) << l) < d)
+            ++l;
+        shift = 32 + l;
+        m = ((uint64_t(1) << shift) + d - 1) / d;
+    }
+    uint32_t operator()(uint64_t sums) const
+    {
+        uint64_t v = 0;
+        for (int f = 0; f < 4; ++f) {
+            const uint64_t s = (sums >> (16 * f)) & 0xFFFF;
+            v |= (((2 * s + n) * m) >> shift) << (16 * f);
+        }
+        return packSpread(v);
+    }
+    uint64_t n;
+    uint64_t m = 0;
+    int shift = 0;
+};
+
+// Each pixel the mean of n quantized samples of a copy (n of 1..256):
+// point(x, y, j, sx, sy) for sample j of the pixel centre (x, y), sampled at
+// (sx - 0.5, sy - 0.5) through sampleQuantizedSpread.
+template<typename Point>
+void gatherQuantized(QImage &picture, int n, Point point)
+{
+    const int W = picture.width(), H = picture.height();
+    if (n < 1 || n > 256 || W <= 0 || H <= 0)
+        return;
+    const QImage &copy = copyInBands(picture);
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
+    const SampleMean mean(n);
+    picture.bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(picture, y);
+            for (int x = 0; x < W; ++x) {
+                uint64_t sums = 0;
+                for (int j = 0; j < n; ++j) {
+                    double sx = x + 0.5, sy = y + 0.5;
+                    point(x + 0.5, y + 0.5, j, sx, sy);
+                    sums += sampleQuantizedSpread(bits, stride, W, H, sx - 0.5, sy - 0.5);
+                }
+                row[x] = mean(sums);
+            }
+        }
+    });
+}
+
 // Each pixel f(pixel, second's pixel at the same place, x, y).
 template<typename F>
 void combine(QImage &picture, const QImage &second, F f)

@@ -145,6 +145,47 @@ void gather(QImage &picture, int n, Point point)
     }
 }
 
+// A sample clamped to the picture and taken in 1/256 of a pixel: a step
+// across, then one down, each rounded to a byte.
+uint32_t quantizedSample(const QImage &copy, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    x = std::clamp(x, 0.0, double(copy.width() - 1));
+    y = std::clamp(y, 0.0, double(copy.height() - 1));
+    const int X = int(x * 256 + 0.5), Y = int(y * 256 + 0.5);
+    const int i = X / 256, j = Y / 256;
+    const uint32_t wx = uint32_t(X % 256), wy = uint32_t(Y % 256);
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        auto at = [&](int a, int b) { return (pixelAt(copy, a, b, true) >> sh) & 255; };
+        const uint32_t top = (at(i, j) * (256 - wx) + at(i + 1, j) * wx + 128) >> 8;
+        const uint32_t bottom = (at(i, j + 1) * (256 - wx) + at(i + 1, j + 1) * wx + 128) >> 8;
+        out |= ((top * (256 - wy) + bottom * wy + 128) >> 8) << sh;
+    }
+    return out;
+}
+
+template<typename Point>
+void gatherQuantized(QImage &picture, int n, Point point)
+{
+    const QImage copy = picture.copy();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < n; ++j) {
+                double sx = x + 0.5, sy = y + 0.5;
+                point(x + 0.5, y + 0.5, j, sx, sy);
+                const uint32_t p = quantizedSample(copy, sx - 0.5, sy - 0.5);
+                s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+            }
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out = (out << 8) | std::min(255u, uint32_t(s[c] / n + 0.5));
+            rowOf(picture, y)[x] = out;
+        }
+}
+
 constexpr int kRadialSamples = 32;
 
 void radialBlur(EffectCtx &c)
@@ -160,13 +201,13 @@ void radialBlur(EffectCtx &c)
             const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
             cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
         }
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double dx = x - cx, dy = y - cy;
             sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
             sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
         });
     } else {
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
             sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
         });
@@ -553,6 +594,7 @@ private slots:
     void warpMatches_data();
     void warpMatches();
     void bilinearMixMatches();
+    void sampleMeanMatches();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -760,6 +802,20 @@ void TestEffectReferenceH10::bilinearMixMatches()
             QFAIL(qPrintable(QStringLiteral("%1 %2 %3 %4 at %5, %6: %7 not %8")
                                  .arg(p[0], 0, 16).arg(p[1], 0, 16).arg(p[2], 0, 16).arg(p[3], 0, 16)
                                  .arg(fx, 0, 'g', 17).arg(fy, 0, 'g', 17).arg(fast, 0, 16).arg(slow, 0, 16)));
+    }
+}
+
+void TestEffectReferenceH10::sampleMeanMatches()
+{
+    for (int n = 1; n <= 256; ++n) {
+        const SampleMean mean(n);
+        for (uint32_t s = 0; s <= uint32_t(255 * n); ++s) {
+            const uint32_t expected = uint32_t(double(s) / n + 0.5);
+            const uint64_t spread = uint64_t(s) | uint64_t(s) << 16 | uint64_t(s) << 32 | uint64_t(s) << 48;
+            const uint32_t word = expected * 0x01010101u;
+            if (mean(spread) != word)
+                QFAIL(qPrintable(QStringLiteral("%1 samples summing to %2").arg(n).arg(s)));
+        }
     }
 }
 
