@@ -17,6 +17,8 @@ namespace {
 constexpr int kRadialSamples = 32;
 constexpr int kLensTaps = 48;
 constexpr double kGoldenAngle = 2.39996323;
+// A lens-blur weight of 1 in integer steps.
+constexpr double kLensWeightOne = 4096;
 // n / 3 = (n * this) >> 17 for every sum n of three bytes.
 constexpr uint32_t kThirdMultiplier = 43691;
 
@@ -55,63 +57,92 @@ void boxBlurEffect(EffectCtx &c)
     boxBlurInPlace(*c.img, r, r, clampedRound(c.v[1], 1, 5));
 }
 
+// A lens-blur tap's weight in 1/4096: 1 + bloom × 8 × luma^6 of the
+// premultiplied bytes (luma and power in single precision).
+inline int32_t lensWeight(uint32_t p, float bloom)
+{
+    const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255)) / 255.f;
+    const float w = 1 + bloom * 8 * std::pow(l, 6.f);
+    return int32_t(double(w) * kLensWeightOne + 0.5);
+}
+
 void lensBlur(EffectCtx &c)
 {
     const double R = c.scale * c.v[0];
     if (!(R >= 0.7))
         return;
-    const float bloom = float(c.v[1] / 100);
-    std::array<int, kLensTaps> kdx, kdy;
-    for (int i = 0; i < kLensTaps; ++i) {
-        const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
-        kdx[size_t(i)] = clampedRound(rho * std::cos(th), -1000000, 1000000);
-        kdy[size_t(i)] = clampedRound(rho * std::sin(th), -1000000, 1000000);
-    }
-    const QImage &source = copyInBands(*c.img);
+    // Weights stay within 1..9, so the integer sums cannot overflow.
+    const float bloom = float(afx::clampValue(c.v[1] / 100, 0, 1));
     const int W = c.img->width(), H = c.img->height();
     if (W <= 0 || H <= 0)
         return;
-    // A tap's weight depends only on its source pixel: one table for all taps.
-    std::vector<float> weights(size_t(W) * size_t(H));
+    std::array<int, kLensTaps> kdx, kdy;
+    int reach = 0;
+    for (int i = 0; i < kLensTaps; ++i) {
+        const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
+        kdx[size_t(i)] = clampedRound(rho * std::cos(th), -W, W);
+        kdy[size_t(i)] = clampedRound(rho * std::sin(th), -H, H);
+        reach = std::max(reach, std::abs(kdx[size_t(i)]));
+    }
+    // Every tap sits at the same offset from every pixel: the source becomes
+    // five planes a row (the four bytes times their pixel's weight, and the
+    // weight), padded by the reach with the border repeated, so a row of
+    // pixels takes each tap as one run of additions.
+    const qsizetype span = qsizetype(W) + 2 * reach;
+    const qsizetype rowSize = span * 5;
+    thread_local std::vector<int32_t> t_planes;
+    std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
+    planes.resize(size_t(rowSize) * size_t(H));
+    const QImage &source = *c.img;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = rowOf(source, y);
-            float *w = weights.data() + qsizetype(y) * W;
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = in[x];
-                const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
-                                / 255.f;
-                w[x] = 1 + bloom * 8 * std::pow(l, 6.f);
+            int32_t *plane = planes.data() + rowSize * y;
+            for (qsizetype k = 0; k < span; ++k) {
+                const uint32_t p = in[std::clamp<qsizetype>(k - reach, 0, W - 1)];
+                const int32_t w = lensWeight(p, bloom);
+                plane[k] = int32_t(p >> 24) * w;
+                plane[span + k] = int32_t((p >> 16) & 255) * w;
+                plane[2 * span + k] = int32_t((p >> 8) & 255) * w;
+                plane[3 * span + k] = int32_t(p & 255) * w;
+                plane[4 * span + k] = w;
             }
         }
     });
+    // The planes hold all the source, so the picture takes the result in place.
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
-        std::array<int, kLensTaps> xs;
+        constexpr int kTile = 256;
+        alignas(16) int32_t sums[5][kTile];
         for (int y = y0; y < y1; ++y) {
-            uint32_t *out = rowOf(*c.img, y);
-            std::array<const uint32_t *, kLensTaps> rows;
-            std::array<const float *, kLensTaps> wrows;
-            for (int i = 0; i < kLensTaps; ++i) {
-                const int yi = std::clamp(y + kdy[size_t(i)], 0, H - 1);
-                rows[size_t(i)] = rowOf(source, yi);
-                wrows[size_t(i)] = weights.data() + qsizetype(yi) * W;
-            }
-            for (int x = 0; x < W; ++x) {
-                double s[4] = {0, 0, 0, 0}, sw = 0;
-                for (int i = 0; i < kLensTaps; ++i)
-                    xs[size_t(i)] = std::clamp(x + kdx[size_t(i)], 0, W - 1);
+            uint32_t *to = rowOf(*c.img, y);
+            for (int x0 = 0; x0 < W; x0 += kTile) {
+                const int n = std::min(kTile, W - x0);
+                for (auto &s : sums)
+                    std::fill_n(s, n, 0);
                 for (int i = 0; i < kLensTaps; ++i) {
-                    const int xi = xs[size_t(i)];
-                    const uint32_t p = rows[size_t(i)][xi];
-                    const double w = wrows[size_t(i)][xi];
-                    s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
-                        s[3] += w * (p & 255);
-                    sw += w;
+                    const int32_t *row =
+                        planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + x0 + kdx[size_t(i)];
+                    for (int p = 0; p < 5; ++p) {
+                        const int32_t *from = row + span * p;
+                        int32_t *s = sums[p];
+                        int x = 0;
+#if defined(__SSE2__)
+                        for (; x + 4 <= n; x += 4)
+                            _mm_store_si128(reinterpret_cast<__m128i *>(s + x),
+                                            _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(s + x)),
+                                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x))));
+#endif
+                        for (; x < n; ++x)
+                            s[x] += from[x];
+                    }
                 }
-                const uint32_t a = std::min(255u, uint32_t(s[0] / sw + 0.5));
-                auto ch = [&](double v) { return std::min(a, uint32_t(v / sw + 0.5)); };
-                out[x] = (a << 24) | (ch(s[1]) << 16) | (ch(s[2]) << 8) | ch(s[3]);
+                for (int x = 0; x < n; ++x) {
+                    const double sw = sums[4][x];
+                    const uint32_t a = std::min(255u, uint32_t(sums[0][x] / sw + 0.5));
+                    auto ch = [&](int p) { return std::min(a, uint32_t(sums[p][x] / sw + 0.5)); };
+                    to[x0 + x] = (a << 24) | (ch(1) << 16) | (ch(2) << 8) | ch(3);
+                }
             }
         }
     });

@@ -266,7 +266,7 @@ void lensBlur(EffectCtx &c)
     const double R = c.scale * c.v[0];
     if (!(R >= 0.7))
         return;
-    const float bloom = float(c.v[1] / 100);
+    const float bloom = float(afx::clampValue(c.v[1] / 100, 0, 1));
     std::array<int, kLensTaps> kdx, kdy;
     for (int i = 0; i < kLensTaps; ++i) {
         const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
@@ -283,7 +283,9 @@ void lensBlur(EffectCtx &c)
                 const uint32_t p = pixelAt(source, x + kdx[size_t(i)], y + kdy[size_t(i)], true);
                 const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
                                 / 255.f;
-                const double w = 1 + bloom * 8 * std::pow(l, 6.f);
+                // The weight in whole 1/4096 steps, bloom limited to 0..1.
+                const float wf = 1 + bloom * 8 * std::pow(l, 6.f);
+                const double w = int(double(wf) * 4096 + 0.5);
                 s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
                     s[3] += w * (p & 255);
                 sw += w;
