@@ -333,18 +333,7 @@ void taps(int n, double offset, Tap *out)
 inline float sampleLuma(const QImage &img, const Tap &tx, const Tap &ty)
 {
     const uint32_t *r0 = rowOf(img, ty.i0), *r1 = rowOf(img, ty.i1);
-    const uint32_t p00 = r0[tx.i0], p10 = r0[tx.i1], p01 = r1[tx.i0], p11 = r1[tx.i1];
-    uint32_t p = p00;
-    if (!(tx.f == 0 && ty.f == 0)) {
-        const double fx = tx.f, fy = ty.f;
-        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        p = 0;
-        for (int sh = 16; sh >= 0; sh -= 8) {
-            const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
-                             + ((p11 >> sh) & 255) * w11;
-            p |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
-        }
-    }
+    const uint32_t p = mixBilinear(r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1], tx.f, ty.f);
     return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
 }
 
