@@ -89,7 +89,9 @@ struct BoxDivider {
 
 // Columns are blurred in blocks this wide: a block's copy stays in the core's
 // cache and a row of it is one cache line.
-constexpr int kColumnBlock = 16;
+constexpr int kColumnBlock = 32;
+// The vector passes down a block take sixteen of its columns at a time.
+constexpr int kKernelBlock = 16;
 
 thread_local std::vector<uint32_t> t_lineScratch;
 thread_local bool t_narrow = false;
@@ -267,10 +269,10 @@ __attribute__((target("avx2"))) void boxBlockShortAvx2(uint32_t *dst, qsizetype 
         s2 = _mm256_add_epi16(s2, JORV_WIDE(row, 2));
         s3 = _mm256_add_epi16(s3, JORV_WIDE(row, 3));
     }
-    alignas(32) uint32_t part[kColumnBlock];
+    alignas(32) uint32_t part[kKernelBlock];
     for (int j = 0; j < H; ++j) {
         uint32_t *line = dst + dstStride * j;
-        uint32_t *to = n == kColumnBlock ? line : part;
+        uint32_t *to = n == kKernelBlock ? line : part;
         const __m256i q0 = _mm256_srl_epi16(_mm256_mulhi_epu16(s0, m), sh), q1 = _mm256_srl_epi16(_mm256_mulhi_epu16(s1, m), sh);
         const __m256i q2 = _mm256_srl_epi16(_mm256_mulhi_epu16(s2, m), sh), q3 = _mm256_srl_epi16(_mm256_mulhi_epu16(s3, m), sh);
         // packus works within 128-bit halves; the quadword order puts the pixels back.
@@ -380,8 +382,8 @@ constexpr int kMaxShiftTaps = 48;
 
 
 #if defined(__SSE2__)
-// The pass down one block of kColumnBlock columns (n of them real) of a copy
-// whose rows are kColumnBlock words apart, sixteen-bit sums in eight registers.
+// The pass down kKernelBlock columns (n of them real) of a block copy whose
+// rows are kColumnBlock words apart, sixteen-bit sums in eight registers.
 void boxBlockShort(uint32_t *dst, qsizetype dstStride, const uint32_t *block, int n, int H, int r,
                    const BoxDivider &div)
 {
@@ -400,10 +402,10 @@ void boxBlockShort(uint32_t *dst, qsizetype dstStride, const uint32_t *block, in
             s[2 * g + 1] = _mm_add_epi16(s[2 * g + 1], _mm_unpackhi_epi8(v, z));
         }
     }
-    alignas(16) uint32_t part[kColumnBlock];
+    alignas(16) uint32_t part[kKernelBlock];
     for (int j = 0; j < H; ++j) {
         uint32_t *line = dst + dstStride * j;
-        uint32_t *to = n == kColumnBlock ? line : part;
+        uint32_t *to = n == kKernelBlock ? line : part;
         for (int g = 0; g < 4; ++g) {
             const __m128i w = _mm_packus_epi16(shortMeans(s[2 * g], m, sh), shortMeans(s[2 * g + 1], m, sh));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4 * g), w);
@@ -445,8 +447,18 @@ void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsi
     for (int bx = x0; bx < x1; bx += kColumnBlock) {
         const int n = std::min(kColumnBlock, x1 - bx);
         if (n == kColumnBlock) {
-            for (int j = 0; j < H; ++j)
+            for (int j = 0; j < H; ++j) {
+                // The rows are a line apart in memory, too far for the
+                // processor to guess: ask for them ahead.
+#if defined(__SSE2__)
+                if (j + 8 < H) {
+                    const char *ahead = reinterpret_cast<const char *>(src + srcStride * (j + 8) + bx);
+                    _mm_prefetch(ahead, _MM_HINT_T0);
+                    _mm_prefetch(ahead + 64, _MM_HINT_T0);
+                }
+#endif
                 copyBlockRow(src + srcStride * j + bx, block.data() + qsizetype(j) * kColumnBlock);
+            }
         } else {
             for (int j = 0; j < H; ++j) {
                 uint32_t *to = block.data() + qsizetype(j) * kColumnBlock;
@@ -454,15 +466,19 @@ void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsi
                 std::fill(to + n, to + kColumnBlock, 0u);
             }
         }
-#if defined(JORV_BOX_AVX2)
-        if (div.shortPath && wide) {
-            boxBlockShortAvx2(dst + bx, dstStride, block.data(), n, H, r, div.shortMultiplier, div.shortShift);
-            continue;
-        }
-#endif
 #if defined(__SSE2__)
         if (div.shortPath) {
-            boxBlockShort(dst + bx, dstStride, block.data(), n, H, r, div);
+            for (int off = 0; off < n; off += kKernelBlock) {
+                const int m = std::min(kKernelBlock, n - off);
+#if defined(JORV_BOX_AVX2)
+                if (wide) {
+                    boxBlockShortAvx2(dst + bx + off, dstStride, block.data() + off, m, H, r, div.shortMultiplier,
+                                      div.shortShift);
+                    continue;
+                }
+#endif
+                boxBlockShort(dst + bx + off, dstStride, block.data() + off, m, H, r, div);
+            }
             continue;
         }
 #endif
