@@ -331,7 +331,9 @@ void unsharpMask(EffectCtx &c)
     if (!(k > 0))
         return;
     const double s = c.scale * c.v[1];
-    const QImage b = gaussBlur(*c.img, s, s);
+    thread_local QImage t_blurred;
+    const QImage &b = t_blurred;
+    gaussBlurInto(*c.img, t_blurred, s, s);
     const int T = clampedRound(c.v[2], 0, 255);
     combine(*c.img, b, [k, T](uint32_t p, uint32_t q, int, int) { return sharpenPixel(p, q, k, T); });
 }

@@ -464,6 +464,28 @@ void tilt3d(EffectCtx &c)
     p.drawImage(0, 0, copy);
 }
 
+void unsharpMask(EffectCtx &c)
+{
+    const float k = float(c.v[0] / 100);
+    if (!(k > 0))
+        return;
+    const double s = c.scale * c.v[1];
+    const QImage b = gaussBlur(*c.img, s, s);
+    const int T = clampedRound(c.v[2], 0, 255);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = rowOf(*c.img, y)[x], q = rowOf(b, y)[x];
+            const int a = int(p >> 24);
+            uint32_t out = uint32_t(a) << 24;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const int cc = int((p >> sh) & 255), d = cc - int((q >> sh) & 255);
+                const int v = std::abs(d) > T ? std::clamp(int(float(d) * k + float(cc) + 0.5f), 0, a) : cc;
+                out |= uint32_t(v) << sh;
+            }
+            rowOf(*c.img, y)[x] = out;
+        }
+}
+
 void gaussianBlur(EffectCtx &c)
 {
     const double s = c.v[0] * c.scale * 0.5;
@@ -553,7 +575,7 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
         {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
         {QStringLiteral("posterize"), ref::posterize},    {QStringLiteral("mosaic"), ref::mosaic},
-        {QStringLiteral("tilt3d"), ref::tilt3d},
+        {QStringLiteral("tilt3d"), ref::tilt3d},            {QStringLiteral("unsharpMask"), ref::unsharpMask},
     };
     refs.at(id)(c);
     return img;
@@ -703,7 +725,8 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"posterize", {32}, 1},  {"posterize", {7.6}, 1},  {"posterize", {-40}, 1}, {"posterize", {5000}, 1},
         {"mosaic", {40, 22, 0}, 1}, {"mosaic", {1, 1, 0}, 1}, {"mosaic", {3, 70, 0}, 1}, {"mosaic", {400, 400, 0}, 1},
         {"mosaic", {7, 5, 1}, 1},       {"tilt3d", {25, 0, 120}, 1}, {"tilt3d", {-60, 35, 40}, 1},
-        {"tilt3d", {0, -85, 500}, 1},   {"tilt3d", {85, 85, 20}, 2},
+        {"tilt3d", {0, -85, 500}, 1},   {"tilt3d", {85, 85, 20}, 2},  {"unsharpMask", {80, 2, 0}, 1},
+        {"unsharpMask", {500, 0.5, 10}, 1}, {"unsharpMask", {37, 50, 3}, 0.5},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
