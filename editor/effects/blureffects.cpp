@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -22,6 +25,126 @@ constexpr double kLensWeightOne = 4096;
 // n / 3 = (n * this) >> 17 for every sum n of three bytes.
 constexpr uint32_t kThirdMultiplier = 43691;
 
+// A radial-blur sample as a linear map of the pixel centre's offset from the
+// blur centre: (a dx + b dy + cx, c dx + d dy + cy).
+struct LinearTap {
+    double a, b, c, d;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_RADIAL_AVX2 1
+// Row y of the radial blur, four pixels at a time: the sample points in
+// doubles in the same steps as the scalar map, four gathers a sample, the
+// two rounded steps in 16-bit lanes. Returns the first column it left undone.
+__attribute__((target("avx2"))) int radialRowAvx2(const uint32_t *bits, int stride, int W, int H, int y, double cx,
+                                                  double cy, const LinearTap *taps, int n, const SampleMean &mean,
+                                                  uint32_t *out)
+{
+    const __m256d vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy), half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd(), maxX = _mm256_set1_pd(W - 1), maxY = _mm256_set1_pd(H - 1);
+    const __m256d steps = _mm256_set1_pd(256);
+    const __m256d dy = _mm256_set1_pd((y + 0.5) - cy);
+    const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1), one = _mm_set1_epi32(1);
+    const __m128i byte = _mm_set1_epi32(255), vstride = _mm_set1_epi32(stride);
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256), round = _mm_set1_epi16(128);
+    const int *base = reinterpret_cast<const int *>(bits);
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half), vcx);
+        __m128i sumLo = z, sumHi = z;
+        for (int j = 0; j < n; ++j) {
+            const LinearTap &t = taps[j];
+            const __m256d sx = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.a), dx), _mm256_mul_pd(_mm256_set1_pd(t.b), dy)), vcx);
+            const __m256d sy = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.c), dx), _mm256_mul_pd(_mm256_set1_pd(t.d), dy)), vcy);
+            const __m256d px = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, half), zero), maxX);
+            const __m256d py = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, half), zero), maxY);
+            const __m128i X = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(px, steps), half));
+            const __m128i Y = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(py, steps), half));
+            const __m128i i0 = _mm_srai_epi32(X, 8), j0 = _mm_srai_epi32(Y, 8);
+            const __m128i i1 = _mm_min_epi32(_mm_add_epi32(i0, one), lastX);
+            const __m128i r0 = _mm_mullo_epi32(j0, vstride);
+            const __m128i r1 = _mm_mullo_epi32(_mm_min_epi32(_mm_add_epi32(j0, one), lastY), vstride);
+            const __m128i p00 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, i0), 4);
+            const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, i1), 4);
+            const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i0), 4);
+            const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i1), 4);
+            // Each pixel's fraction in its four channel lanes.
+            const __m128i wx16 = _mm_packs_epi32(_mm_and_si128(X, byte), z), wy16 = _mm_packs_epi32(_mm_and_si128(Y, byte), z);
+            const __m128i wx2 = _mm_unpacklo_epi16(wx16, wx16), wy2 = _mm_unpacklo_epi16(wy16, wy16);
+            const __m128i wxLo = _mm_unpacklo_epi32(wx2, wx2), wxHi = _mm_unpackhi_epi32(wx2, wx2);
+            const __m128i wyLo = _mm_unpacklo_epi32(wy2, wy2), wyHi = _mm_unpackhi_epi32(wy2, wy2);
+#define JORV_STEP(c0, c1, w)                                                                                          \
+    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (w))), _mm_mullo_epi16((c1), (w))), round), 8)
+            const __m128i topLo = JORV_STEP(_mm_unpacklo_epi8(p00, z), _mm_unpacklo_epi8(p10, z), wxLo);
+            const __m128i topHi = JORV_STEP(_mm_unpackhi_epi8(p00, z), _mm_unpackhi_epi8(p10, z), wxHi);
+            const __m128i botLo = JORV_STEP(_mm_unpacklo_epi8(p01, z), _mm_unpacklo_epi8(p11, z), wxLo);
+            const __m128i botHi = JORV_STEP(_mm_unpackhi_epi8(p01, z), _mm_unpackhi_epi8(p11, z), wxHi);
+            sumLo = _mm_add_epi16(sumLo, JORV_STEP(topLo, botLo, wyLo));
+            sumHi = _mm_add_epi16(sumHi, JORV_STEP(topHi, botHi, wyHi));
+#undef JORV_STEP
+        }
+        alignas(16) uint16_t s[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(s), sumLo);
+        _mm_store_si128(reinterpret_cast<__m128i *>(s + 8), sumHi);
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t *c = s + 4 * k; // b, g, r, a
+            out[x + k] = (mean.of(c[3]) << 24) | (mean.of(c[2]) << 16) | (mean.of(c[1]) << 8) | mean.of(c[0]);
+        }
+    }
+    return x;
+}
+
+bool haveAvx2ForRadial()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void radialGather(QImage &picture, double cx, double cy, const std::array<LinearTap, kRadialSamples> &taps)
+{
+    auto point = [&](double x, double y, int j, double &sx, double &sy) {
+        const LinearTap &t = taps[size_t(j)];
+        const double dx = x - cx, dy = y - cy;
+        sx = t.a * dx + t.b * dy + cx, sy = t.c * dx + t.d * dy + cy;
+    };
+    const int W = picture.width(), H = picture.height();
+#if defined(JORV_RADIAL_AVX2)
+    bool fast = haveAvx2ForRadial() && std::isfinite(cx) && std::isfinite(cy) && W > 0 && H > 0
+                && qint64(W) * 256 < (qint64(1) << 30) && qint64(H) * 256 < (qint64(1) << 30);
+    for (const LinearTap &t : taps)
+        fast = fast && std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d);
+    if (fast) {
+        const QImage &copy = copyInBands(picture);
+        const qsizetype stride = copy.bytesPerLine() / 4;
+        if (stride * H < (qint64(1) << 31)) {
+            const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+            const SampleMean mean(kRadialSamples);
+            picture.bits();
+            afx::inBands(H, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    uint32_t *row = rowOf(picture, y);
+                    for (int x = radialRowAvx2(bits, int(stride), W, H, y, cx, cy, taps.data(), kRadialSamples, mean, row);
+                         x < W; ++x) {
+                        uint64_t sums = 0;
+                        for (int j = 0; j < kRadialSamples; ++j) {
+                            double sx, sy;
+                            point(x + 0.5, y + 0.5, j, sx, sy);
+                            sums += sampleQuantizedSpread(bits, stride, W, H, sx - 0.5, sy - 0.5);
+                        }
+                        row[x] = mean(sums);
+                    }
+                }
+            });
+            return;
+        }
+    }
+#endif
+    gatherQuantized(picture, kRadialSamples, point);
+}
+
 void radialBlur(EffectCtx &c)
 {
     const double a = c.v[0] / 100;
@@ -29,24 +152,23 @@ void radialBlur(EffectCtx &c)
         return;
     const QPointF centre = c.point(2, 3);
     const double cx = centre.x(), cy = centre.y();
-    // The samples are taken in 1/256 of a pixel, summed in integers.
+    // The samples are taken in 1/256 of a pixel, summed in integers. Spin
+    // and zoom are both linear maps of the offset from the centre (a zero
+    // term adds nothing to the other).
+    std::array<LinearTap, kRadialSamples> taps;
     if (choice(c.v[1]) == 0) {
-        std::array<double, kRadialSamples> cs, sn;
         for (int j = 0; j < kRadialSamples; ++j) {
             const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
-            cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
+            const double cs = std::cos(th), sn = std::sin(th);
+            taps[size_t(j)] = {cs, -sn, sn, cs};
         }
-        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
-            const double dx = x - cx, dy = y - cy;
-            sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
-            sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
-        });
     } else {
-        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        for (int j = 0; j < kRadialSamples; ++j) {
             const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
-            sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
-        });
+            taps[size_t(j)] = {k, 0, 0, k};
+        }
     }
+    radialGather(*c.img, cx, cy, taps);
 }
 
 void boxBlurEffect(EffectCtx &c)

@@ -258,12 +258,12 @@ struct SampleMean {
     uint32_t operator()(uint64_t sums) const
     {
         uint64_t v = 0;
-        for (int f = 0; f < 4; ++f) {
-            const uint64_t s = (sums >> (16 * f)) & 0xFFFF;
-            v |= (((2 * s + n) * m) >> shift) << (16 * f);
-        }
+        for (int f = 0; f < 4; ++f)
+            v |= uint64_t(of(uint32_t(sums >> (16 * f)) & 0xFFFF)) << (16 * f);
         return packSpread(v);
     }
+    // The mean of one channel's sum.
+    uint32_t of(uint32_t s) const { return uint32_t(((2 * uint64_t(s) + n) * m) >> shift); }
     uint64_t n;
     uint64_t m = 0;
     int shift = 0;
