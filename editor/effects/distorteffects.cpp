@@ -125,22 +125,6 @@ void offset(EffectCtx &c)
     });
 }
 
-// sampleBilinear(img, x, y, false) for finite x and y, reading the rows directly.
-inline uint32_t sampleOrZero(const QImage &img, int W, int H, double x, double y)
-{
-    if (x < -1 || y < -1 || x > W || y > H)
-        return 0;
-    const double fi = std::floor(x), fj = std::floor(y);
-    const int i0 = int(fi), j0 = int(fj);
-    const double fx = x - fi, fy = y - fj;
-    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
-    const uint32_t *r0 = j0 >= 0 && j0 < H ? rowOf(img, j0) : nullptr;
-    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? rowOf(img, j0 + 1) : nullptr;
-    const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
-    const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
-    return mixBilinear(p00, p10, p01, p11, fx, fy);
-}
-
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -150,6 +134,8 @@ void lensDistortion(EffectCtx &c)
         return;
     const QImage &copy = copyInBands(*c.img);
     const int W = copy.width(), H = copy.height();
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
     // The mapping is warp's, with the per-column term computed once.
     std::vector<double> es(static_cast<size_t>(W));
     for (int i = 0; i < W; ++i)
@@ -162,7 +148,8 @@ void lensDistortion(EffectCtx &c)
             for (int i = 0; i < W; ++i) {
                 const double e = es[size_t(i)], g = (1 + k * (e * e + f * f)) / s;
                 const double sx = g * e * R + cx, sy = g * f * R + cy;
-                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleOrZero(copy, W, H, sx - 0.5, sy - 0.5) : 0;
+                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleUnclamped(bits, stride, W, H, sx - 0.5, sy - 0.5)
+                                                                : 0;
             }
         }
     });

@@ -687,18 +687,10 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
     const int W = img.width(), H = img.height();
     if (!std::isfinite(x) || !std::isfinite(y) || W <= 0 || H <= 0)
         return 0;
-    if (clamp) {
-        x = std::min(std::max(x, 0.0), double(W - 1));
-        y = std::min(std::max(y, 0.0), double(H - 1));
-    } else if (x < -1 || y < -1 || x > W || y > H) {
-        return 0;
-    }
-    const double fi = std::floor(x), fj = std::floor(y);
-    const int i0 = int(fi), j0 = int(fj);
-    const double fx = x - fi, fy = y - fj;
-    const uint32_t p00 = pixelAt(img, i0, j0, clamp), p10 = pixelAt(img, i0 + 1, j0, clamp);
-    const uint32_t p01 = pixelAt(img, i0, j0 + 1, clamp), p11 = pixelAt(img, i0 + 1, j0 + 1, clamp);
-    return mixBilinear(p00, p10, p01, p11, fx, fy);
+    // The words read directly: pixelAt's clamping, without its calls per tap.
+    const auto *bits = reinterpret_cast<const uint32_t *>(img.constBits());
+    const qsizetype stride = img.bytesPerLine() / 4;
+    return clamp ? sampleClamped(bits, stride, W, H, x, y) : sampleUnclamped(bits, stride, W, H, x, y);
 }
 
 namespace {

@@ -329,10 +329,10 @@ void taps(int n, double offset, Tap *out)
     }
 }
 
-// Luma (0..255) of sampleBilinear(picture, clamp) at the given taps.
-inline float sampleLuma(const QImage &img, const Tap &tx, const Tap &ty)
+// Luma (0..255) of sampleBilinear(picture, clamp) at the given taps, between
+// the rows r0 and r1 the row tap names.
+inline float sampleLuma(const uint32_t *r0, const uint32_t *r1, const Tap &tx, const Tap &ty)
 {
-    const uint32_t *r0 = rowOf(img, ty.i0), *r1 = rowOf(img, ty.i1);
     const uint32_t p = mixBilinear(r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1], tx.f, ty.f);
     return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
 }
@@ -368,8 +368,11 @@ void emboss(EffectCtx &c)
         for (int j = y0; j < y1; ++j) {
             uint32_t *out = rowOf(*c.img, j);
             const Tap &t1 = rows[size_t(j)], &t2 = rows[size_t(H + j)];
+            // Row pointers once a row: QImage's accessors are calls.
+            const uint32_t *a0 = rowOf(copy, t1.i0), *a1 = rowOf(copy, t1.i1);
+            const uint32_t *b0 = rowOf(copy, t2.i0), *b1 = rowOf(copy, t2.i1);
             for (int i = 0; i < W; ++i) {
-                const float Y1 = sampleLuma(copy, cols[size_t(i)], t1), Y2 = sampleLuma(copy, cols[size_t(W + i)], t2);
+                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
                 out[i] = shade(out[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
         }

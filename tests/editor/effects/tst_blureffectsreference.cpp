@@ -108,6 +108,35 @@ void median(QImage &picture, int passes)
     }
 }
 
+// The sampler as first written, through pixelAt.
+uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
+{
+    const int W = img.width(), H = img.height();
+    if (!std::isfinite(x) || !std::isfinite(y) || W <= 0 || H <= 0)
+        return 0;
+    if (clamp) {
+        x = std::min(std::max(x, 0.0), double(W - 1));
+        y = std::min(std::max(y, 0.0), double(H - 1));
+    } else if (x < -1 || y < -1 || x > W || y > H) {
+        return 0;
+    }
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    const double fx = x - fi, fy = y - fj;
+    const uint32_t p00 = pixelAt(img, i0, j0, clamp), p10 = pixelAt(img, i0 + 1, j0, clamp);
+    const uint32_t p01 = pixelAt(img, i0, j0 + 1, clamp), p11 = pixelAt(img, i0 + 1, j0 + 1, clamp);
+    if (fx == 0 && fy == 0)
+        return p00;
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 24; sh >= 0; sh -= 8) {
+        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                         + ((p11 >> sh) & 255) * w11;
+        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+    }
+    return out;
+}
+
 template<typename Map>
 void warp(QImage &picture, Map map, bool clamp)
 {
@@ -116,7 +145,7 @@ void warp(QImage &picture, Map map, bool clamp)
         for (int i = 0; i < picture.width(); ++i) {
             double sx = i + 0.5, sy = j + 0.5;
             map(i + 0.5, j + 0.5, sx, sy);
-            rowOf(picture, j)[i] = sampleBilinear(copy, sx - 0.5, sy - 0.5, clamp);
+            rowOf(picture, j)[i] = ref::sampleBilinear(copy, sx - 0.5, sy - 0.5, clamp);
         }
 }
 
@@ -619,6 +648,7 @@ private slots:
     void warpMatches();
     void bilinearMixMatches();
     void sampleMeanMatches();
+    void samplerMatches();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -840,6 +870,28 @@ void TestEffectReferenceH10::sampleMeanMatches()
             const uint32_t word = expected * 0x01010101u;
             if (mean(spread) != word)
                 QFAIL(qPrintable(QStringLiteral("%1 samples summing to %2").arg(n).arg(s)));
+        }
+    }
+}
+
+void TestEffectReferenceH10::samplerMatches()
+{
+    QRandomGenerator rng(5);
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(63, 64), QSize(96, 80)}) {
+        const QImage img = noise(size.width(), size.height());
+        for (int n = 0; n < 20000; ++n) {
+            // Inside, on the border, just past it and far off.
+            const double span = n % 3 == 0 ? 3.0 : 1.2;
+            double x = (rng.generateDouble() * span - (span - 1) / 2) * size.width();
+            double y = (rng.generateDouble() * span - (span - 1) / 2) * size.height();
+            if (n % 11 == 0)
+                x = std::floor(x);
+            if (n % 13 == 0)
+                y = std::floor(y) + 0.5;
+            for (bool clamp : {false, true})
+                if (vfx::sampleBilinear(img, x, y, clamp) != ref::sampleBilinear(img, x, y, clamp))
+                    QFAIL(qPrintable(QStringLiteral("%1 x %2 at %3, %4").arg(size.width()).arg(size.height())
+                                         .arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
         }
     }
 }
