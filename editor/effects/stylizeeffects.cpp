@@ -409,12 +409,79 @@ const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
     return s;
 }
 
+// The mosaic where no two tiles share a pixel (at most one tile per pixel
+// row and column): the default 22 tile rows are too few to share out, so the
+// work is cut by pixel rows in three steps, each row's sums per tile column,
+// each tile's colour, each row filled. The bytes are those of tile by tile.
+void mosaicByRows(QImage &img, int nx, int ny, bool sharp)
+{
+    const int W = img.width(), H = img.height();
+    thread_local std::vector<int> t_columns, t_tileRow;
+    thread_local std::vector<qint64> t_sums;
+    thread_local std::vector<uint32_t> t_colors;
+    std::vector<int> &columns = t_columns, &tileRow = t_tileRow; // the caller's, also inside the bands
+    std::vector<qint64> &sums = t_sums;
+    std::vector<uint32_t> &colors = t_colors;
+    columns.resize(size_t(nx) + 1);
+    for (int col = 0; col <= nx; ++col)
+        columns[size_t(col)] = int(qint64(col) * W / nx);
+    tileRow.resize(size_t(H));
+    for (int a = 0; a < ny; ++a)
+        std::fill(tileRow.begin() + int(qint64(a) * H / ny), tileRow.begin() + int(qint64(a + 1) * H / ny), a);
+    colors.resize(size_t(nx) * size_t(ny));
+    const QImage &own = img;
+    if (!sharp) {
+        sums.assign(size_t(H) * size_t(nx) * 4, 0);
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int col = 0; col < nx; ++col) {
+                    const qint64 *s = tileSums(own, columns[size_t(col)], columns[size_t(col) + 1], y, y + 1);
+                    std::copy_n(s, 4, sums.data() + (size_t(y) * size_t(nx) + size_t(col)) * 4);
+                }
+        });
+    }
+    afx::inBands(ny, [&](int a0, int a1) {
+        for (int a = a0; a < a1; ++a) {
+            const int y0 = int(qint64(a) * H / ny), y1 = int(qint64(a + 1) * H / ny);
+            for (int col = 0; col < nx; ++col) {
+                const int x0 = columns[size_t(col)], x1 = columns[size_t(col) + 1];
+                uint32_t color;
+                if (sharp) {
+                    color = rowOf(own, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+                } else {
+                    qint64 s[4] = {0, 0, 0, 0};
+                    for (int y = y0; y < y1; ++y)
+                        for (int k = 0; k < 4; ++k)
+                            s[k] += sums[(size_t(y) * size_t(nx) + size_t(col)) * 4 + size_t(k)];
+                    const qint64 n = std::max<qint64>(1, qint64(y1 - y0) * (x1 - x0));
+                    color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                            | uint32_t(s[3] / n);
+                }
+                colors[size_t(a) * size_t(nx) + size_t(col)] = color;
+            }
+        }
+    });
+    img.bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(img, y);
+            const uint32_t *tile = colors.data() + size_t(tileRow[size_t(y)]) * size_t(nx);
+            for (int col = 0; col < nx; ++col)
+                std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], tile[col]);
+        }
+    });
+}
+
 void mosaic(EffectCtx &c)
 {
     const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
     const bool sharp = choice(c.v[2]) == 1;
-    const QImage &copy = copyInBands(*c.img);
     const int W = c.img->width(), H = c.img->height();
+    if (nx <= W && ny <= H) {
+        mosaicByRows(*c.img, nx, ny, sharp);
+        return;
+    }
+    const QImage &copy = copyInBands(*c.img);
     c.img->bits();
     afx::inBands(ny, [&](int a0, int a1) {
         for (int a = a0; a < a1; ++a) {
