@@ -2,8 +2,16 @@
 
 #include "editor/effects/builtinrows.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -12,6 +20,130 @@ namespace {
 constexpr int kRadialSamples = 32;
 constexpr int kLensTaps = 48;
 constexpr double kGoldenAngle = 2.39996323;
+// A lens-blur weight of 1 in integer steps.
+constexpr double kLensWeightOne = 4096;
+// n / 3 = (n * this) >> 17 for every sum n of three bytes.
+constexpr uint32_t kThirdMultiplier = 43691;
+
+// A radial-blur sample as a linear map of the pixel centre's offset from the
+// blur centre: (a dx + b dy + cx, c dx + d dy + cy).
+struct LinearTap {
+    double a, b, c, d;
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_RADIAL_AVX2 1
+// Row y of the radial blur, four pixels at a time: the sample points in
+// doubles in the same steps as the scalar map, four gathers a sample, the
+// two rounded steps in 16-bit lanes. Returns the first column it left undone.
+__attribute__((target("avx2"))) int radialRowAvx2(const uint32_t *bits, int stride, int W, int H, int y, double cx,
+                                                  double cy, const LinearTap *taps, int n, const SampleMean &mean,
+                                                  uint32_t *out)
+{
+    const __m256d vcx = _mm256_set1_pd(cx), vcy = _mm256_set1_pd(cy), half = _mm256_set1_pd(0.5);
+    const __m256d zero = _mm256_setzero_pd(), maxX = _mm256_set1_pd(W - 1), maxY = _mm256_set1_pd(H - 1);
+    const __m256d steps = _mm256_set1_pd(256);
+    const __m256d dy = _mm256_set1_pd((y + 0.5) - cy);
+    const __m128i lastX = _mm_set1_epi32(W - 1), lastY = _mm_set1_epi32(H - 1), one = _mm_set1_epi32(1);
+    const __m128i byte = _mm_set1_epi32(255), vstride = _mm_set1_epi32(stride);
+    const __m128i z = _mm_setzero_si128(), full = _mm_set1_epi16(256), round = _mm_set1_epi16(128);
+    const int *base = reinterpret_cast<const int *>(bits);
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+        const __m256d dx = _mm256_sub_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm_setr_epi32(x, x + 1, x + 2, x + 3)), half), vcx);
+        __m128i sumLo = z, sumHi = z;
+        for (int j = 0; j < n; ++j) {
+            const LinearTap &t = taps[j];
+            const __m256d sx = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.a), dx), _mm256_mul_pd(_mm256_set1_pd(t.b), dy)), vcx);
+            const __m256d sy = _mm256_add_pd(
+                _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(t.c), dx), _mm256_mul_pd(_mm256_set1_pd(t.d), dy)), vcy);
+            const __m256d px = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sx, half), zero), maxX);
+            const __m256d py = _mm256_min_pd(_mm256_max_pd(_mm256_sub_pd(sy, half), zero), maxY);
+            const __m128i X = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(px, steps), half));
+            const __m128i Y = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(py, steps), half));
+            const __m128i i0 = _mm_srai_epi32(X, 8), j0 = _mm_srai_epi32(Y, 8);
+            const __m128i i1 = _mm_min_epi32(_mm_add_epi32(i0, one), lastX);
+            const __m128i r0 = _mm_mullo_epi32(j0, vstride);
+            const __m128i r1 = _mm_mullo_epi32(_mm_min_epi32(_mm_add_epi32(j0, one), lastY), vstride);
+            const __m128i p00 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, i0), 4);
+            const __m128i p10 = _mm_i32gather_epi32(base, _mm_add_epi32(r0, i1), 4);
+            const __m128i p01 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i0), 4);
+            const __m128i p11 = _mm_i32gather_epi32(base, _mm_add_epi32(r1, i1), 4);
+            // Each pixel's fraction in its four channel lanes.
+            const __m128i wx16 = _mm_packs_epi32(_mm_and_si128(X, byte), z), wy16 = _mm_packs_epi32(_mm_and_si128(Y, byte), z);
+            const __m128i wx2 = _mm_unpacklo_epi16(wx16, wx16), wy2 = _mm_unpacklo_epi16(wy16, wy16);
+            const __m128i wxLo = _mm_unpacklo_epi32(wx2, wx2), wxHi = _mm_unpackhi_epi32(wx2, wx2);
+            const __m128i wyLo = _mm_unpacklo_epi32(wy2, wy2), wyHi = _mm_unpackhi_epi32(wy2, wy2);
+#define JORV_STEP(c0, c1, w)                                                                                          \
+    _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16((c0), _mm_sub_epi16(full, (w))), _mm_mullo_epi16((c1), (w))), round), 8)
+            const __m128i topLo = JORV_STEP(_mm_unpacklo_epi8(p00, z), _mm_unpacklo_epi8(p10, z), wxLo);
+            const __m128i topHi = JORV_STEP(_mm_unpackhi_epi8(p00, z), _mm_unpackhi_epi8(p10, z), wxHi);
+            const __m128i botLo = JORV_STEP(_mm_unpacklo_epi8(p01, z), _mm_unpacklo_epi8(p11, z), wxLo);
+            const __m128i botHi = JORV_STEP(_mm_unpackhi_epi8(p01, z), _mm_unpackhi_epi8(p11, z), wxHi);
+            sumLo = _mm_add_epi16(sumLo, JORV_STEP(topLo, botLo, wyLo));
+            sumHi = _mm_add_epi16(sumHi, JORV_STEP(topHi, botHi, wyHi));
+#undef JORV_STEP
+        }
+        alignas(16) uint16_t s[16];
+        _mm_store_si128(reinterpret_cast<__m128i *>(s), sumLo);
+        _mm_store_si128(reinterpret_cast<__m128i *>(s + 8), sumHi);
+        for (int k = 0; k < 4; ++k) {
+            const uint16_t *c = s + 4 * k; // b, g, r, a
+            out[x + k] = (mean.of(c[3]) << 24) | (mean.of(c[2]) << 16) | (mean.of(c[1]) << 8) | mean.of(c[0]);
+        }
+    }
+    return x;
+}
+
+bool haveAvx2ForRadial()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+void radialGather(QImage &picture, double cx, double cy, const std::array<LinearTap, kRadialSamples> &taps)
+{
+    auto point = [&](double x, double y, int j, double &sx, double &sy) {
+        const LinearTap &t = taps[size_t(j)];
+        const double dx = x - cx, dy = y - cy;
+        sx = t.a * dx + t.b * dy + cx, sy = t.c * dx + t.d * dy + cy;
+    };
+    const int W = picture.width(), H = picture.height();
+#if defined(JORV_RADIAL_AVX2)
+    bool fast = haveAvx2ForRadial() && std::isfinite(cx) && std::isfinite(cy) && W > 0 && H > 0
+                && qint64(W) * 256 < (qint64(1) << 30) && qint64(H) * 256 < (qint64(1) << 30);
+    for (const LinearTap &t : taps)
+        fast = fast && std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d);
+    if (fast) {
+        const QImage &copy = copyInBands(picture);
+        const qsizetype stride = copy.bytesPerLine() / 4;
+        if (stride * H < (qint64(1) << 31)) {
+            const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+            const SampleMean mean(kRadialSamples);
+            picture.bits();
+            afx::inBands(H, [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    uint32_t *row = rowOf(picture, y);
+                    for (int x = radialRowAvx2(bits, int(stride), W, H, y, cx, cy, taps.data(), kRadialSamples, mean, row);
+                         x < W; ++x) {
+                        uint64_t sums = 0;
+                        for (int j = 0; j < kRadialSamples; ++j) {
+                            double sx, sy;
+                            point(x + 0.5, y + 0.5, j, sx, sy);
+                            sums += sampleQuantizedSpread(bits, stride, W, H, sx - 0.5, sy - 0.5);
+                        }
+                        row[x] = mean(sums);
+                    }
+                }
+            });
+            return;
+        }
+    }
+#endif
+    gatherQuantized(picture, kRadialSamples, point);
+}
 
 void radialBlur(EffectCtx &c)
 {
@@ -20,23 +152,23 @@ void radialBlur(EffectCtx &c)
         return;
     const QPointF centre = c.point(2, 3);
     const double cx = centre.x(), cy = centre.y();
+    // The samples are taken in 1/256 of a pixel, summed in integers. Spin
+    // and zoom are both linear maps of the offset from the centre (a zero
+    // term adds nothing to the other).
+    std::array<LinearTap, kRadialSamples> taps;
     if (choice(c.v[1]) == 0) {
-        std::array<double, kRadialSamples> cs, sn;
         for (int j = 0; j < kRadialSamples; ++j) {
             const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
-            cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
+            const double cs = std::cos(th), sn = std::sin(th);
+            taps[size_t(j)] = {cs, -sn, sn, cs};
         }
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
-            const double dx = x - cx, dy = y - cy;
-            sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
-            sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
-        });
     } else {
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        for (int j = 0; j < kRadialSamples; ++j) {
             const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
-            sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
-        });
+            taps[size_t(j)] = {k, 0, 0, k};
+        }
     }
+    radialGather(*c.img, cx, cy, taps);
 }
 
 void boxBlurEffect(EffectCtx &c)
@@ -44,7 +176,16 @@ void boxBlurEffect(EffectCtx &c)
     const int r = clampedRound(c.scale * c.v[0], 0, 1000000);
     if (r <= 0)
         return;
-    *c.img = boxBlur(*c.img, r, r, clampedRound(c.v[1], 1, 5));
+    boxBlurInPlace(*c.img, r, r, clampedRound(c.v[1], 1, 5));
+}
+
+// A lens-blur tap's weight in 1/4096: 1 + bloom × 8 × luma^6 of the
+// premultiplied bytes (luma and power in single precision).
+inline int32_t lensWeight(uint32_t p, float bloom)
+{
+    const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255)) / 255.f;
+    const float w = 1 + bloom * 8 * std::pow(l, 6.f);
+    return int32_t(double(w) * kLensWeightOne + 0.5);
 }
 
 void lensBlur(EffectCtx &c)
@@ -52,58 +193,78 @@ void lensBlur(EffectCtx &c)
     const double R = c.scale * c.v[0];
     if (!(R >= 0.7))
         return;
-    const float bloom = float(c.v[1] / 100);
-    std::array<int, kLensTaps> kdx, kdy;
-    for (int i = 0; i < kLensTaps; ++i) {
-        const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
-        kdx[size_t(i)] = clampedRound(rho * std::cos(th), -1000000, 1000000);
-        kdy[size_t(i)] = clampedRound(rho * std::sin(th), -1000000, 1000000);
-    }
-    const QImage source = c.img->copy();
+    // Weights stay within 1..9, so the integer sums cannot overflow.
+    const float bloom = float(afx::clampValue(c.v[1] / 100, 0, 1));
     const int W = c.img->width(), H = c.img->height();
     if (W <= 0 || H <= 0)
         return;
-    // A tap's weight depends only on its source pixel: one table for all taps.
-    std::vector<float> weights(size_t(W) * size_t(H));
+    std::array<int, kLensTaps> kdx, kdy;
+    int reach = 0;
+    for (int i = 0; i < kLensTaps; ++i) {
+        const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
+        kdx[size_t(i)] = clampedRound(rho * std::cos(th), -W, W);
+        kdy[size_t(i)] = clampedRound(rho * std::sin(th), -H, H);
+        reach = std::max(reach, std::abs(kdx[size_t(i)]));
+    }
+    // Every tap sits at the same offset from every pixel: the source becomes
+    // five planes a row (the four bytes times their pixel's weight, and the
+    // weight), padded by the reach with the border repeated, so a row of
+    // pixels takes each tap as one run of additions.
+    const qsizetype span = qsizetype(W) + 2 * reach;
+    const qsizetype rowSize = span * 5;
+    thread_local std::vector<int32_t> t_planes;
+    std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
+    planes.resize(size_t(rowSize) * size_t(H));
+    const QImage &source = *c.img;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = rowOf(source, y);
-            float *w = weights.data() + qsizetype(y) * W;
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = in[x];
-                const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
-                                / 255.f;
-                w[x] = 1 + bloom * 8 * std::pow(l, 6.f);
+            int32_t *plane = planes.data() + rowSize * y;
+            for (qsizetype k = 0; k < span; ++k) {
+                const uint32_t p = in[std::clamp<qsizetype>(k - reach, 0, W - 1)];
+                const int32_t w = lensWeight(p, bloom);
+                plane[k] = int32_t(p >> 24) * w;
+                plane[span + k] = int32_t((p >> 16) & 255) * w;
+                plane[2 * span + k] = int32_t((p >> 8) & 255) * w;
+                plane[3 * span + k] = int32_t(p & 255) * w;
+                plane[4 * span + k] = w;
             }
         }
     });
+    // The planes hold all the source, so the picture takes the result in place.
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
-        std::array<int, kLensTaps> xs;
+        constexpr int kTile = 256;
+        alignas(16) int32_t sums[5][kTile];
         for (int y = y0; y < y1; ++y) {
-            uint32_t *out = rowOf(*c.img, y);
-            std::array<const uint32_t *, kLensTaps> rows;
-            std::array<const float *, kLensTaps> wrows;
-            for (int i = 0; i < kLensTaps; ++i) {
-                const int yi = std::clamp(y + kdy[size_t(i)], 0, H - 1);
-                rows[size_t(i)] = rowOf(source, yi);
-                wrows[size_t(i)] = weights.data() + qsizetype(yi) * W;
-            }
-            for (int x = 0; x < W; ++x) {
-                double s[4] = {0, 0, 0, 0}, sw = 0;
-                for (int i = 0; i < kLensTaps; ++i)
-                    xs[size_t(i)] = std::clamp(x + kdx[size_t(i)], 0, W - 1);
+            uint32_t *to = rowOf(*c.img, y);
+            for (int x0 = 0; x0 < W; x0 += kTile) {
+                const int n = std::min(kTile, W - x0);
+                for (auto &s : sums)
+                    std::fill_n(s, n, 0);
                 for (int i = 0; i < kLensTaps; ++i) {
-                    const int xi = xs[size_t(i)];
-                    const uint32_t p = rows[size_t(i)][xi];
-                    const double w = wrows[size_t(i)][xi];
-                    s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
-                        s[3] += w * (p & 255);
-                    sw += w;
+                    const int32_t *row =
+                        planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + x0 + kdx[size_t(i)];
+                    for (int p = 0; p < 5; ++p) {
+                        const int32_t *from = row + span * p;
+                        int32_t *s = sums[p];
+                        int x = 0;
+#if defined(__SSE2__)
+                        for (; x + 4 <= n; x += 4)
+                            _mm_store_si128(reinterpret_cast<__m128i *>(s + x),
+                                            _mm_add_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(s + x)),
+                                                          _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + x))));
+#endif
+                        for (; x < n; ++x)
+                            s[x] += from[x];
+                    }
                 }
-                const uint32_t a = std::min(255u, uint32_t(s[0] / sw + 0.5));
-                auto ch = [&](double v) { return std::min(a, uint32_t(v / sw + 0.5)); };
-                out[x] = (a << 24) | (ch(s[1]) << 16) | (ch(s[2]) << 8) | ch(s[3]);
+                for (int x = 0; x < n; ++x) {
+                    const double sw = sums[4][x];
+                    const uint32_t a = std::min(255u, uint32_t(sums[0][x] / sw + 0.5));
+                    auto ch = [&](int p) { return std::min(a, uint32_t(sums[p][x] / sw + 0.5)); };
+                    to[x0 + x] = (a << 24) | (ch(1) << 16) | (ch(2) << 8) | ch(3);
+                }
             }
         }
     });
@@ -111,23 +272,42 @@ void lensBlur(EffectCtx &c)
 
 void channelBlur(EffectCtx &c)
 {
-    const QImage source = c.img->copy();
     constexpr int kShift[4] = {16, 8, 0, 24};
+    // Channels of equal strength share one blur of the unchanged picture; the
+    // bytes are then taken from the blurs and limited to alpha in one pass.
+    thread_local std::array<QImage, 4> t_blurs;
+    std::array<QImage, 4> &blurs = t_blurs; // the caller's, also inside the bands
+    std::array<const QImage *, 4> from {};
     for (int i = 0; i < 4; ++i) {
         const double s = c.scale * c.v[size_t(i)] * 0.5;
         if (!(s >= 0.3))
             continue;
-        const QImage b = gaussBlur(source, s, s);
-        const uint32_t mask = 255u << kShift[i];
-        combine(*c.img, b, [mask](uint32_t p, uint32_t q, int, int) { return (p & ~mask) | (q & mask); });
+        for (int j = 0; j < i && !from[size_t(i)]; ++j)
+            if (from[size_t(j)] && c.scale * c.v[size_t(j)] * 0.5 == s)
+                from[size_t(i)] = from[size_t(j)];
+        if (!from[size_t(i)]) {
+            gaussBlurInto(*c.img, blurs[size_t(i)], s, s);
+            from[size_t(i)] = &blurs[size_t(i)];
+        }
     }
     const int W = c.img->width();
     c.img->bits();
     afx::inBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t *row = rowOf(*c.img, y);
+            std::array<const uint32_t *, 4> in {};
+            uint32_t keep = 0xFFFFFFFFu;
+            for (int i = 0; i < 4; ++i)
+                if (from[size_t(i)]) {
+                    in[size_t(i)] = rowOf(*from[size_t(i)], y);
+                    keep &= ~(255u << kShift[i]);
+                }
             for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x], a = p >> 24;
+                uint32_t p = row[x] & keep;
+                for (int i = 0; i < 4; ++i)
+                    if (in[size_t(i)])
+                        p |= in[size_t(i)][x] & (255u << kShift[i]);
+                const uint32_t a = p >> 24;
                 row[x] = (a << 24) | (std::min(a, (p >> 16) & 255) << 16) | (std::min(a, (p >> 8) & 255) << 8)
                          | std::min(a, p & 255);
             }
@@ -151,13 +331,120 @@ uint32_t sharpenPixel(uint32_t p, uint32_t q, float k, int threshold)
     return out;
 }
 
+// The three-wide box mean of a row of n words, as boxBlur's pass of radius 1
+// writes it (n of 1 is left as it is).
+void acrossThree(const uint32_t *in, int n, uint32_t *out)
+{
+    auto mean = [](uint32_t a, uint32_t b, uint32_t c) {
+        uint32_t w = 0;
+        for (int sh = 0; sh <= 24; sh += 8)
+            w |= ((((a >> sh) & 255) + ((b >> sh) & 255) + ((c >> sh) & 255)) / 3) << sh;
+        return w;
+    };
+    if (n <= 1) {
+        std::copy_n(in, n, out);
+        return;
+    }
+    out[0] = mean(in[0], in[0], in[1]);
+    int x = 1;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
+    auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    for (; x + 5 <= n; x += 4) {
+        const __m128i a = load(in + x - 1), b = load(in + x), c = load(in + x + 1);
+        const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z)),
+                                         _mm_unpacklo_epi8(c, z));
+        const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z)),
+                                         _mm_unpackhi_epi8(c, z));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_packus_epi16(_mm_srli_epi16(_mm_mulhi_epu16(lo, third), 1),
+                                          _mm_srli_epi16(_mm_mulhi_epu16(hi, third), 1)));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = mean(in[x - 1], in[x], in[std::min(x + 1, n - 1)]);
+}
+
+// Sharpened words of a row: own words p, the three across-means of the rows
+// above, at and below (the same row where the picture is one row high).
+void sharpenRow(const uint32_t *p, const uint32_t *up, const uint32_t *mid, const uint32_t *down, int n, bool tall,
+                float k, uint32_t *out)
+{
+    auto blurred = [&](int x) {
+        if (!tall)
+            return mid[x];
+        uint32_t w = 0;
+        for (int sh = 0; sh <= 24; sh += 8)
+            w |= ((((up[x] >> sh) & 255) + ((mid[x] >> sh) & 255) + ((down[x] >> sh) & 255)) / 3) << sh;
+        return w;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i z = _mm_setzero_si128(), third = _mm_set1_epi16(short(kThirdMultiplier));
+    const __m128 kk = _mm_set1_ps(k), half = _mm_set1_ps(0.5f);
+    const __m128i alphaMask = _mm_set1_epi32(int(0xFF000000u));
+    auto load = [](const uint32_t *q) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(q)); };
+    auto down3 = [&](__m128i a, __m128i b, __m128i c) {
+        return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(_mm_add_epi16(a, b), c), third), 1);
+    };
+    // c' = int((c - c_b) k + c + 0.5) in floats, as sharpenPixel, limited to 0..alpha.
+    auto sharp = [&](__m128i c16, __m128i b16) {
+        const __m128i d16 = _mm_sub_epi16(c16, b16);
+        auto half32 = [&](__m128i d, __m128i cc) {
+            const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(d), kk), _mm_cvtepi32_ps(cc)), half);
+            return _mm_cvttps_epi32(v);
+        };
+        const __m128i lo = half32(_mm_srai_epi32(_mm_unpacklo_epi16(d16, d16), 16), _mm_unpacklo_epi16(c16, z));
+        const __m128i hi = half32(_mm_srai_epi32(_mm_unpackhi_epi16(d16, d16), 16), _mm_unpackhi_epi16(c16, z));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(c16, 0xFF), 0xFF);
+        return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(lo, hi), z), alpha);
+    };
+    for (; x + 4 <= n; x += 4) {
+        const __m128i own = load(p + x);
+        __m128i bl, bh;
+        if (tall) {
+            const __m128i a = load(up + x), b = load(mid + x), c = load(down + x);
+            bl = down3(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z), _mm_unpacklo_epi8(c, z));
+            bh = down3(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z), _mm_unpackhi_epi8(c, z));
+        } else {
+            const __m128i b = load(mid + x);
+            bl = _mm_unpacklo_epi8(b, z), bh = _mm_unpackhi_epi8(b, z);
+        }
+        const __m128i w = _mm_packus_epi16(sharp(_mm_unpacklo_epi8(own, z), bl), sharp(_mm_unpackhi_epi8(own, z), bh));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x),
+                         _mm_or_si128(_mm_andnot_si128(alphaMask, w), _mm_and_si128(alphaMask, own)));
+    }
+#endif
+    for (; x < n; ++x)
+        out[x] = sharpenPixel(p[x], blurred(x), k, -1);
+}
+
 void sharpen(EffectCtx &c)
 {
     const float k = float(c.v[0] / 100);
     if (!(k > 0))
         return;
-    const QImage b = boxBlur(*c.img, 1, 1, 1);
-    combine(*c.img, b, [k](uint32_t p, uint32_t q, int, int) { return sharpenPixel(p, q, k, -1); });
+    // The 3 x 3 box of boxBlur(picture, 1, 1, 1) and the sharpening in one
+    // pass: each band keeps the across-means of three rows.
+    const QImage source = *c.img;
+    const int W = source.width(), H = source.height();
+    if (W <= 0 || H <= 0)
+        return;
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> ring;
+        ring.resize(size_t(W) * 3);
+        uint32_t *rows[3] = {ring.data(), ring.data() + W, ring.data() + 2 * W};
+        acrossThree(rowOf(source, std::max(y0 - 1, 0)), W, rows[0]);
+        acrossThree(rowOf(source, y0), W, rows[1]);
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0)
+                std::rotate(rows, rows + 1, rows + 3);
+            acrossThree(rowOf(source, std::min(y + 1, H - 1)), W, rows[2]);
+            sharpenRow(rowOf(source, y), rows[0], rows[1], rows[2], W, H > 1, k, rowOf(out, y));
+        }
+    });
+    *c.img = out;
 }
 
 void unsharpMask(EffectCtx &c)
@@ -166,7 +453,9 @@ void unsharpMask(EffectCtx &c)
     if (!(k > 0))
         return;
     const double s = c.scale * c.v[1];
-    const QImage b = gaussBlur(*c.img, s, s);
+    thread_local QImage t_blurred;
+    const QImage &b = t_blurred;
+    gaussBlurInto(*c.img, t_blurred, s, s);
     const int T = clampedRound(c.v[2], 0, 255);
     combine(*c.img, b, [k, T](uint32_t p, uint32_t q, int, int) { return sharpenPixel(p, q, k, T); });
 }

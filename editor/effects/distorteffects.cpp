@@ -11,6 +11,10 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
+// A pixel's distance from a centre: the plain root, several times quicker
+// than std::hypot, whose care for overflow pixel offsets never need.
+inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+
 void twirl(EffectCtx &c)
 {
     const QPointF ctr = c.point(2, 3);
@@ -19,7 +23,7 @@ void twirl(EffectCtx &c)
     if (A == 0)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
         if (r >= R)
             return;
         const double u = 1 - r / R, phi = -A * u * u;
@@ -37,7 +41,7 @@ void spherize(EffectCtx &c)
     if (k == 1)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
         if (r >= R || r < 1e-6)
             return;
         const double f = std::pow(r / R, k) * R / r;
@@ -77,7 +81,7 @@ void ripple(EffectCtx &c)
     if (a == 0)
         return;
     warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double d = std::hypot(x - cx, y - cy);
+        const double d = distance(x - cx, y - cy);
         if (d < 1e-6 || d > R)
             return;
         const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
@@ -104,7 +108,7 @@ void offset(EffectCtx &c)
     const float b = float(c.v[2] / 100);
     if (W == 0 || H == 0 || ((sx % W) == 0 && (sy % H) == 0))
         return;
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
@@ -121,22 +125,6 @@ void offset(EffectCtx &c)
     });
 }
 
-// sampleBilinear(img, x, y, false) for finite x and y, reading the rows directly.
-inline uint32_t sampleOrZero(const QImage &img, int W, int H, double x, double y)
-{
-    if (x < -1 || y < -1 || x > W || y > H)
-        return 0;
-    const double fi = std::floor(x), fj = std::floor(y);
-    const int i0 = int(fi), j0 = int(fj);
-    const double fx = x - fi, fy = y - fj;
-    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
-    const uint32_t *r0 = j0 >= 0 && j0 < H ? rowOf(img, j0) : nullptr;
-    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? rowOf(img, j0 + 1) : nullptr;
-    const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
-    const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
-    return mixBilinear(p00, p10, p01, p11, fx, fy);
-}
-
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -144,8 +132,10 @@ void lensDistortion(EffectCtx &c)
     const double k = c.v[0] / 100 * 0.5, s = std::max(c.v[1] / 100, 0.5);
     if (k == 0 && s == 1)
         return;
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const int W = copy.width(), H = copy.height();
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
     // The mapping is warp's, with the per-column term computed once.
     std::vector<double> es(static_cast<size_t>(W));
     for (int i = 0; i < W; ++i)
@@ -158,7 +148,8 @@ void lensDistortion(EffectCtx &c)
             for (int i = 0; i < W; ++i) {
                 const double e = es[size_t(i)], g = (1 + k * (e * e + f * f)) / s;
                 const double sx = g * e * R + cx, sy = g * f * R + cy;
-                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleOrZero(copy, W, H, sx - 0.5, sy - 0.5) : 0;
+                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleUnclamped(bits, stride, W, H, sx - 0.5, sy - 0.5)
+                                                                : 0;
             }
         }
     });
@@ -181,7 +172,7 @@ void magnify(EffectCtx &c)
     const float span = std::max(float(R) - e, 1e-6f);
     combine(*c.img, untouched, [&](uint32_t mag, uint32_t own, int x, int y) {
         const double px = x + 0.5 - cx, py = y + 0.5 - cy;
-        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : std::hypot(px, py));
+        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
         const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
         uint32_t word = 0;
         for (int sh = 24; sh >= 0; sh -= 8)

@@ -9,13 +9,6 @@ namespace editor::vfx {
 
 namespace {
 
-QImage transparentCopySize(const QImage &img)
-{
-    QImage out(img.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    return out;
-}
-
 void tilt3d(EffectCtx &c)
 {
     if (c.v[0] == 0 && c.v[1] == 0)
@@ -32,32 +25,54 @@ void tilt3d(EffectCtx &c)
     t.rotate(c.v[0], Qt::YAxis);
     t.scale(1 / k, 1 / k);
     t.translate(-W * 0.5, -H * 0.5);
-    const QImage copy = c.img->copy();
-    c.img->fill(Qt::transparent);
-    QPainter p(c.img);
-    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
-    p.setTransform(t);
-    p.drawImage(0, 0, copy);
+    const QImage &copy = copyInBands(*c.img);
+    // Each band paints its own rows through a picture over them, the turn
+    // moved up by the band's first row.
+    const int width = c.img->width();
+    const qsizetype bpl = c.img->bytesPerLine();
+    uchar *bits = c.img->bits();
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        QImage rows(bits + bpl * y0, width, y1 - y0, bpl, QImage::Format_ARGB32_Premultiplied);
+        rows.fill(Qt::transparent);
+        QPainter p(&rows);
+        p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+        p.setTransform(t * QTransform::fromTranslate(0, -y0));
+        p.drawImage(0, 0, copy);
+    });
 }
 
 void dropShadow(EffectCtx &c)
 {
-    QImage shadow = c.img->copy();
     const float op = float(c.v[3] / 100);
-    combine(shadow, shadow, [op](uint32_t p, uint32_t, int, int) {
-        return uint32_t(float(p >> 24) * op + 0.5f) << 24;
+    const int W = c.img->width(), H = c.img->height();
+    // The shadow is the picture's alpha times the opacity, blurred, in a
+    // scratch picture kept by the thread.
+    thread_local QImage t_shadow;
+    QImage &shadow = t_shadow; // the caller's, also inside the bands
+    if (shadow.size() != c.img->size() || shadow.format() != QImage::Format_ARGB32_Premultiplied)
+        shadow = QImage(c.img->size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.bits();
+    const QImage &own = *c.img;
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uint32_t *in = rowOf(own, y);
+            uint32_t *out = rowOf(shadow, y);
+            for (int x = 0; x < W; ++x)
+                out[x] = uint32_t(float(in[x] >> 24) * op + 0.5f) << 24;
+        }
     });
     const double s = c.scale * c.v[2] * 0.5;
-    shadow = gaussBlur(shadow, s, s);
-    QImage out = transparentCopySize(*c.img);
-    {
-        QPainter p(&out);
-        const double th = radians(c.v[1]), dist = c.scale * c.v[0];
-        p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
-        if (choice(c.v[4]) != 1)
-            p.drawImage(0, 0, *c.img);
-    }
-    *c.img = out;
+    gaussBlurInPlace(shadow, s, s);
+    const double th = radians(c.v[1]), dist = c.scale * c.v[0];
+    const bool only = choice(c.v[4]) == 1;
+    // Drawn behind the picture in place: the picture over the shadow is the
+    // shadow under the picture, without a third picture.
+    if (only)
+        c.img->fill(Qt::transparent);
+    QPainter p(c.img);
+    if (!only)
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
 }
 
 void bevelEdges(EffectCtx &c)

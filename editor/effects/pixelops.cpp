@@ -1,34 +1,111 @@
 #include "editor/effects/pixelops.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace editor::vfx {
 
 namespace {
 
+// n div d for every n in 0..top as (n * m) >> (16 + s) with a 16-bit m:
+// m << 16 | s << 1 | 1 for the first exact pair, or 2 where none is exact.
+uint32_t exactShortCode(uint32_t d, uint32_t top)
+{
+    if (d < 2 || top > 65535)
+        return 2;
+    for (int s = 0; s < 16; ++s) {
+        const uint32_t m = uint32_t(((uint64_t(1) << (16 + s)) + d - 1) / d);
+        if (m > 65535)
+            break;
+        bool exact = true;
+        for (uint32_t n = 0; n <= top && exact; ++n)
+            exact = ((n * m) >> (16 + s)) == n / d;
+        if (exact)
+            return (m << 16) | (uint32_t(s) << 1) | 1;
+    }
+    return 2;
+}
+
 // n / d for every sum n of a box of d bytes (0 .. 255 d), looked up.
 struct BoxDivider {
     explicit BoxDivider(int d)
-        : quotients(size_t(255) * size_t(d) + 1)
+        : box(d)
     {
+#if defined(__SSE2__)
+        if (d <= kShortBox) {
+            const uint32_t code = shortCode(d);
+            if (code & 1) {
+                shortMultiplier = uint16_t(code >> 16);
+                shortShift = int((code >> 1) & 31);
+                shortPath = true;
+                return;
+            }
+        }
+        if (simd)
+            return;
+#endif
+        quotients.resize(size_t(255) * size_t(d) + 1);
         for (int q = 0; q < 256; ++q)
             std::fill_n(quotients.begin() + qsizetype(q) * d, q < 255 ? d : 1, uint8_t(q));
     }
     uint32_t operator()(int n) const { return quotients[size_t(n)]; }
+    int box;
     std::vector<uint8_t> quotients;
 #if defined(__SSE2__)
     // Up to this box, (n + 0.5) / d in floats is within 3.1e-5 of the exact
     // quotient and at least 0.5 / d from an integer: truncating it is exact.
     static constexpr int kFloatBox = 4097;
-    bool simd = int(quotients.size() / 255) <= kFloatBox;
-    __m128 inverse = _mm_set1_ps(1.f / float(quotients.size() / 255));
+    bool simd = box <= kFloatBox;
+    __m128 inverse = _mm_set1_ps(1.f / float(box));
+
+    // Boxes whose sums fit 16 bits: n / d as a 16-bit multiply-high and a
+    // shift, for the multiplier found exact on every sum 0 .. 255 d.
+    static constexpr int kShortBox = 257;
+    bool shortPath = false;
+    uint16_t shortMultiplier = 0;
+    int shortShift = 0;
+
+    static uint32_t shortCode(int d)
+    {
+        static std::atomic<uint32_t> known[kShortBox + 1];
+        uint32_t code = known[d].load(std::memory_order_relaxed);
+        if (!code) {
+            code = exactShortCode(uint32_t(d), uint32_t(255 * d));
+            known[d].store(code, std::memory_order_relaxed);
+        }
+        return code;
+    }
 #endif
 };
+
+// Columns are blurred in blocks this wide: a block's copy stays in the core's
+// cache and a row of it is one cache line.
+constexpr int kColumnBlock = 32;
+// The vector passes down a block take sixteen of its columns at a time.
+constexpr int kKernelBlock = 16;
+
+thread_local std::vector<uint32_t> t_lineScratch;
+thread_local bool t_narrow = false;
+
+bool haveAvx2();
+// Whether this thread's box passes may take 256-bit vectors.
+bool wideVectors()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    return !t_narrow && haveAvx2();
+#else
+    return false;
+#endif
+}
 
 #if defined(__SSE2__)
 // The bytes of a word as four 32-bit lanes (b, g, r, a) and back.
@@ -42,6 +119,43 @@ inline uint32_t meanWord(__m128i sums, __m128 inverse)
     const __m128i q = _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_cvtepi32_ps(sums), _mm_set1_ps(0.5f)), inverse));
     const __m128i w = _mm_packs_epi32(q, q);
     return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(w, w)));
+}
+// Sixteen-bit box sums divided by the short reciprocal.
+inline __m128i shortMeans(__m128i sums, __m128i multiplier, __m128i shift)
+{
+    return _mm_srl_epi16(_mm_mulhi_epu16(sums, multiplier), shift);
+}
+
+// One pass over two rows a and b of n words at once, eight 16-bit sums in one
+// register; src rows may be the destination rows.
+void boxRowPairShort(const uint32_t *srcA, const uint32_t *srcB, uint32_t *a, uint32_t *b, int n, int r,
+                     const BoxDivider &div)
+{
+    // The two rows interleaved word by word, each edge repeated r + 1 times beyond its end.
+    const int padded = n + 2 * r + 1;
+    std::vector<uint32_t> &pad = t_lineScratch;
+    if (pad.size() < size_t(padded) * 2)
+        pad.resize(size_t(padded) * 2);
+    uint32_t *p = pad.data();
+    for (int k = 0; k < r; ++k)
+        p[2 * k] = srcA[0], p[2 * k + 1] = srcB[0];
+    for (int k = 0; k < n; ++k)
+        p[2 * (r + k)] = srcA[k], p[2 * (r + k) + 1] = srcB[k];
+    for (int k = r + n; k < padded; ++k)
+        p[2 * k] = srcA[n - 1], p[2 * k + 1] = srcB[n - 1];
+    const __m128i z = _mm_setzero_si128();
+    auto wide = [&](int k) { return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + 2 * k)), z); };
+    const __m128i m = _mm_set1_epi16(short(div.shortMultiplier)), sh = _mm_cvtsi32_si128(div.shortShift);
+    __m128i s = z;
+    for (int k = 0; k <= 2 * r; ++k)
+        s = _mm_add_epi16(s, wide(k));
+    for (int j = 0; j < n; ++j) {
+        const __m128i q = shortMeans(s, m, sh);
+        const __m128i w = _mm_packus_epi16(q, q);
+        a[j] = uint32_t(_mm_cvtsi128_si32(w));
+        b[j] = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(w, 4)));
+        s = _mm_add_epi16(s, _mm_sub_epi16(wide(j + 2 * r + 1), wide(j)));
+    }
 }
 #endif
 
@@ -78,14 +192,149 @@ void boxRow(uint32_t *line, int n, int r, const BoxDivider &div, std::vector<uin
     }
 }
 
-// The running-box pass down columns x0..x1 of the picture, row by row so the
-// reads stay sequential; src is an unchanged copy of the picture's words.
-void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, int H, int x0, int x1, int r,
+#if defined(__x86_64__) && defined(__GNUC__)
+#define JORV_BOX_AVX2 1
+// The same passes with 256-bit lanes, chosen at run time where the processor
+// has them; integer arithmetic, so the bytes are those of the 128-bit forms.
+bool haveAvx2()
+{
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+// One pass over four rows at once: sixteen 16-bit sums, one register.
+__attribute__((target("avx2"))) void boxRowQuadShort(const uint32_t *const *src, uint32_t *const *dst, int n, int r,
+                                                     uint16_t multiplier, int shift)
+{
+    const int padded = n + 2 * r + 1;
+    std::vector<uint32_t> &store = t_lineScratch;
+    if (store.size() < size_t(padded) * 8 + 8)
+        store.resize(size_t(padded) * 8 + 8);
+    // Word k of the four rows widened to 16 bits, 32 bytes a position.
+    auto *pad = reinterpret_cast<__m256i *>(store.data());
+    const __m256i first = _mm256_cvtepu8_epi16(_mm_setr_epi32(int(src[0][0]), int(src[1][0]), int(src[2][0]), int(src[3][0])));
+    const __m256i last = _mm256_cvtepu8_epi16(
+        _mm_setr_epi32(int(src[0][n - 1]), int(src[1][n - 1]), int(src[2][n - 1]), int(src[3][n - 1])));
+    for (int k = 0; k < r; ++k)
+        _mm256_storeu_si256(pad + k, first);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[0] + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[1] + i));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[2] + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src[3] + i));
+        const __m128i t0 = _mm_unpacklo_epi32(a, b), t1 = _mm_unpacklo_epi32(c, d);
+        const __m128i t2 = _mm_unpackhi_epi32(a, b), t3 = _mm_unpackhi_epi32(c, d);
+        _mm256_storeu_si256(pad + r + i, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(t0, t1)));
+        _mm256_storeu_si256(pad + r + i + 1, _mm256_cvtepu8_epi16(_mm_unpackhi_epi64(t0, t1)));
+        _mm256_storeu_si256(pad + r + i + 2, _mm256_cvtepu8_epi16(_mm_unpacklo_epi64(t2, t3)));
+        _mm256_storeu_si256(pad + r + i + 3, _mm256_cvtepu8_epi16(_mm_unpackhi_epi64(t2, t3)));
+    }
+    for (; i < n; ++i)
+        _mm256_storeu_si256(pad + r + i, _mm256_cvtepu8_epi16(_mm_setr_epi32(int(src[0][i]), int(src[1][i]),
+                                                                                 int(src[2][i]), int(src[3][i]))));
+    for (int k = r + n; k < padded; ++k)
+        _mm256_storeu_si256(pad + k, last);
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m256i s = _mm256_setzero_si256();
+    for (int k = 0; k <= 2 * r; ++k)
+        s = _mm256_add_epi16(s, _mm256_loadu_si256(pad + k));
+    uint32_t *a = dst[0], *b = dst[1], *c = dst[2], *d = dst[3];
+    for (int j = 0; j < n; ++j) {
+        const __m256i q = _mm256_srl_epi16(_mm256_mulhi_epu16(s, m), sh);
+        const __m256i w = _mm256_packus_epi16(q, q);
+        const __m128i lo = _mm256_castsi256_si128(w), hi = _mm256_extracti128_si256(w, 1);
+        a[j] = uint32_t(_mm_cvtsi128_si32(lo));
+        b[j] = uint32_t(_mm_extract_epi32(lo, 1));
+        c[j] = uint32_t(_mm_cvtsi128_si32(hi));
+        d[j] = uint32_t(_mm_extract_epi32(hi, 1));
+        s = _mm256_add_epi16(s, _mm256_sub_epi16(_mm256_loadu_si256(pad + j + 2 * r + 1), _mm256_loadu_si256(pad + j)));
+    }
+}
+
+// The pass down one block of sixteen columns as boxBlockShort, eight pixels a register.
+__attribute__((target("avx2"))) void boxBlockShortAvx2(uint32_t *dst, qsizetype dstStride, const uint32_t *block,
+                                                       int n, int H, int r, uint16_t multiplier, int shift)
+{
+    const __m256i m = _mm256_set1_epi16(short(multiplier));
+    const __m128i sh = _mm_cvtsi32_si128(shift);
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0;
+#define JORV_ROW_AT(j) (block + qsizetype(std::clamp((j), 0, H - 1)) * kColumnBlock)
+#define JORV_WIDE(p, g) _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>((p) + 4 * (g))))
+    for (int j = -r; j <= r; ++j) {
+        const uint32_t *row = JORV_ROW_AT(j);
+        s0 = _mm256_add_epi16(s0, JORV_WIDE(row, 0));
+        s1 = _mm256_add_epi16(s1, JORV_WIDE(row, 1));
+        s2 = _mm256_add_epi16(s2, JORV_WIDE(row, 2));
+        s3 = _mm256_add_epi16(s3, JORV_WIDE(row, 3));
+    }
+    alignas(32) uint32_t part[kKernelBlock];
+    for (int j = 0; j < H; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        uint32_t *to = n == kKernelBlock ? line : part;
+        const __m256i q0 = _mm256_srl_epi16(_mm256_mulhi_epu16(s0, m), sh), q1 = _mm256_srl_epi16(_mm256_mulhi_epu16(s1, m), sh);
+        const __m256i q2 = _mm256_srl_epi16(_mm256_mulhi_epu16(s2, m), sh), q3 = _mm256_srl_epi16(_mm256_mulhi_epu16(s3, m), sh);
+        // packus works within 128-bit halves; the quadword order puts the pixels back.
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to), _mm256_permute4x64_epi64(_mm256_packus_epi16(q0, q1), 0xD8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to + 8), _mm256_permute4x64_epi64(_mm256_packus_epi16(q2, q3), 0xD8));
+        if (to == part)
+            std::copy_n(part, n, line);
+        const uint32_t *ins = JORV_ROW_AT(j + r + 1), *outs = JORV_ROW_AT(j - r);
+        s0 = _mm256_add_epi16(s0, _mm256_sub_epi16(JORV_WIDE(ins, 0), JORV_WIDE(outs, 0)));
+        s1 = _mm256_add_epi16(s1, _mm256_sub_epi16(JORV_WIDE(ins, 1), JORV_WIDE(outs, 1)));
+        s2 = _mm256_add_epi16(s2, _mm256_sub_epi16(JORV_WIDE(ins, 2), JORV_WIDE(outs, 2)));
+        s3 = _mm256_add_epi16(s3, _mm256_sub_epi16(JORV_WIDE(ins, 3), JORV_WIDE(outs, 3)));
+    }
+#undef JORV_ROW_AT
+#undef JORV_WIDE
+}
+#endif
+
+// The horizontal pass over rows y0..y1: src rows (possibly dst's own) to dst rows.
+void boxRowsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int W, int y0, int y1,
+                 int r, const BoxDivider &div, bool wide)
+{
+#if defined(JORV_BOX_AVX2)
+    if (div.shortPath && wide) {
+        for (int y = y0; y < y1; y += 4) {
+            const uint32_t *from[4];
+            uint32_t *to[4];
+            for (int k = 0; k < 4; ++k) {
+                const int yk = std::min(y + k, y1 - 1);
+                from[k] = src + srcStride * yk, to[k] = dst + dstStride * yk;
+            }
+            boxRowQuadShort(from, to, W, r, div.shortMultiplier, div.shortShift);
+        }
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (div.shortPath) {
+        for (int y = y0; y < y1; y += 2) {
+            const int yb = std::min(y + 1, y1 - 1);
+            boxRowPairShort(src + srcStride * y, src + srcStride * yb, dst + dstStride * y, dst + dstStride * yb, W, r,
+                            div);
+        }
+        return;
+    }
+#endif
+    std::vector<uint32_t> scratch;
+    for (int y = y0; y < y1; ++y) {
+        uint32_t *line = dst + dstStride * y;
+        if (src != dst)
+            std::copy_n(src + srcStride * y, W, line);
+        boxRow(line, W, r, div, scratch);
+    }
+}
+
+// The running-box pass down n columns: src holds the columns' unchanged words,
+// srcStride words a row; the means go to dst, dstStride words a row.
+void boxColumns(uint32_t *dst, qsizetype dstStride, const uint32_t *src, qsizetype srcStride, int n, int H, int r,
                 const BoxDivider &div, std::vector<int> &sums)
 {
-    const int n = x1 - x0;
     sums.assign(size_t(n) * 4, 0);
-    auto srcRow = [&](int j) { return src + qsizetype(std::clamp(j, 0, H - 1)) * W + x0; };
+    auto srcRow = [&](int j) { return src + qsizetype(std::clamp(j, 0, H - 1)) * srcStride; };
     for (int j = -r; j <= r; ++j) {
         const uint32_t *row = srcRow(j);
         for (int i = 0; i < n; ++i) {
@@ -102,7 +351,7 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             std::swap(t[0], t[3]), std::swap(t[1], t[2]);
         }
         for (int j = 0; j < H; ++j) {
-            uint32_t *line = bits + stride * j + x0;
+            uint32_t *line = dst + dstStride * j;
             const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
             for (int i = 0; i < n; ++i) {
                 auto *t = reinterpret_cast<__m128i *>(sums.data() + 4 * i);
@@ -115,7 +364,7 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
     }
 #endif
     for (int j = 0; j < H; ++j) {
-        uint32_t *line = bits + stride * j + x0;
+        uint32_t *line = dst + dstStride * j;
         const uint32_t *ins = srcRow(j + r + 1), *outs = srcRow(j - r);
         for (int i = 0; i < n; ++i) {
             int *s = sums.data() + 4 * i;
@@ -126,6 +375,114 @@ void boxColumns(uint32_t *bits, qsizetype stride, const uint32_t *src, int W, in
             s[2] += int((in >> 8) & 255) - int((out >> 8) & 255);
             s[3] += int(in & 255) - int(out & 255);
         }
+    }
+}
+
+constexpr int kMaxShiftTaps = 48;
+
+
+#if defined(__SSE2__)
+// The pass down kKernelBlock columns (n of them real) of a block copy whose
+// rows are kColumnBlock words apart, sixteen-bit sums in eight registers.
+void boxBlockShort(uint32_t *dst, qsizetype dstStride, const uint32_t *block, int n, int H, int r,
+                   const BoxDivider &div)
+{
+    const __m128i z = _mm_setzero_si128();
+    const __m128i m = _mm_set1_epi16(short(div.shortMultiplier)), sh = _mm_cvtsi32_si128(div.shortShift);
+    auto rowAt = [&](int j) { return block + qsizetype(std::clamp(j, 0, H - 1)) * kColumnBlock; };
+    auto load = [](const uint32_t *p, int g) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4 * g)); };
+    __m128i s[8];
+    for (auto &v : s)
+        v = z;
+    for (int j = -r; j <= r; ++j) {
+        const uint32_t *row = rowAt(j);
+        for (int g = 0; g < 4; ++g) {
+            const __m128i v = load(row, g);
+            s[2 * g] = _mm_add_epi16(s[2 * g], _mm_unpacklo_epi8(v, z));
+            s[2 * g + 1] = _mm_add_epi16(s[2 * g + 1], _mm_unpackhi_epi8(v, z));
+        }
+    }
+    alignas(16) uint32_t part[kKernelBlock];
+    for (int j = 0; j < H; ++j) {
+        uint32_t *line = dst + dstStride * j;
+        uint32_t *to = n == kKernelBlock ? line : part;
+        for (int g = 0; g < 4; ++g) {
+            const __m128i w = _mm_packus_epi16(shortMeans(s[2 * g], m, sh), shortMeans(s[2 * g + 1], m, sh));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4 * g), w);
+        }
+        if (to == part)
+            std::copy_n(part, n, line);
+        const uint32_t *ins = rowAt(j + r + 1), *outs = rowAt(j - r);
+        for (int g = 0; g < 4; ++g) {
+            const __m128i vi = load(ins, g), vo = load(outs, g);
+            s[2 * g] = _mm_add_epi16(s[2 * g], _mm_sub_epi16(_mm_unpacklo_epi8(vi, z), _mm_unpacklo_epi8(vo, z)));
+            s[2 * g + 1] =
+                _mm_add_epi16(s[2 * g + 1], _mm_sub_epi16(_mm_unpackhi_epi8(vi, z), _mm_unpackhi_epi8(vo, z)));
+        }
+    }
+}
+#endif
+
+// One row of a full block, inline: a call per 64 bytes would cost more than the copy.
+inline void copyBlockRow(const uint32_t *from, uint32_t *to)
+{
+#if defined(__SSE2__)
+    for (int g = 0; g < kColumnBlock / 4; ++g)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 4 * g),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i *>(from + 4 * g)));
+#else
+    std::copy_n(from, kColumnBlock, to);
+#endif
+}
+
+// The vertical pass over columns x0..x1, block by block: each block of src
+// (possibly dst itself) is copied first, then its means written to dst.
+void boxColumnsPass(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype dstStride, int H, int x0,
+                    int x1, int r, const BoxDivider &div, bool wide)
+{
+    std::vector<uint32_t> &block = t_lineScratch;
+    if (block.size() < size_t(H) * kColumnBlock)
+        block.resize(size_t(H) * kColumnBlock);
+    std::vector<int> sums;
+    for (int bx = x0; bx < x1; bx += kColumnBlock) {
+        const int n = std::min(kColumnBlock, x1 - bx);
+        if (n == kColumnBlock) {
+            for (int j = 0; j < H; ++j) {
+                // The rows are a line apart in memory, too far for the
+                // processor to guess: ask for them ahead.
+#if defined(__SSE2__)
+                if (j + 8 < H) {
+                    const char *ahead = reinterpret_cast<const char *>(src + srcStride * (j + 8) + bx);
+                    _mm_prefetch(ahead, _MM_HINT_T0);
+                    _mm_prefetch(ahead + 64, _MM_HINT_T0);
+                }
+#endif
+                copyBlockRow(src + srcStride * j + bx, block.data() + qsizetype(j) * kColumnBlock);
+            }
+        } else {
+            for (int j = 0; j < H; ++j) {
+                uint32_t *to = block.data() + qsizetype(j) * kColumnBlock;
+                std::copy_n(src + srcStride * j + bx, n, to);
+                std::fill(to + n, to + kColumnBlock, 0u);
+            }
+        }
+#if defined(__SSE2__)
+        if (div.shortPath) {
+            for (int off = 0; off < n; off += kKernelBlock) {
+                const int m = std::min(kKernelBlock, n - off);
+#if defined(JORV_BOX_AVX2)
+                if (wide) {
+                    boxBlockShortAvx2(dst + bx + off, dstStride, block.data() + off, m, H, r, div.shortMultiplier,
+                                      div.shortShift);
+                    continue;
+                }
+#endif
+                boxBlockShort(dst + bx + off, dstStride, block.data() + off, m, H, r, div);
+            }
+            continue;
+        }
+#endif
+        boxColumns(dst + bx, dstStride, block.data(), kColumnBlock, n, H, r, div, sums);
     }
 }
 
@@ -163,6 +520,154 @@ uint32_t medianWord(const uint32_t *const rows[3], const int xs[3])
 
 } // namespace
 
+const QImage &copyInBands(const QImage &picture, int slot)
+{
+    thread_local std::array<QImage, 4> t_copies;
+    QImage &copy = t_copies[size_t(std::clamp(slot, 0, 3))];
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        copy = picture.copy();
+        return copy;
+    }
+    if (copy.size() != picture.size() || copy.format() != picture.format())
+        copy = QImage(picture.size(), picture.format());
+    const int W = picture.width();
+    uchar *to = copy.bits();
+    const qsizetype toStride = copy.bytesPerLine();
+    const uchar *from = picture.constBits();
+    const qsizetype fromStride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            std::copy_n(from + fromStride * y, size_t(W) * 4, to + toStride * y);
+    });
+    return copy;
+}
+
+ShiftTap shiftTap(double ox, double oy)
+{
+    ShiftTap t;
+    if (!std::isfinite(ox) || !std::isfinite(oy)) {
+        t.none = true;
+        return t;
+    }
+    // Beyond a picture's size every position is clamped to the border anyway.
+    static constexpr double kFar = 1 << 30;
+    auto axis = [](double o, int &whole, int &frac) {
+        o = std::clamp(o, -kFar, kFar);
+        const double fl = std::floor(o);
+        whole = int(fl);
+        frac = int((o - fl) * 256 + 0.5);
+        if (frac == 256)
+            ++whole, frac = 0;
+    };
+    axis(ox, t.dx, t.wx);
+    axis(oy, t.dy, t.wy);
+    return t;
+}
+
+void shiftedRow(const uint32_t *bits, qsizetype stride, int W, int H, int j, const ShiftTap &t, uint32_t *out)
+{
+    if (t.none) {
+        std::fill_n(out, W, 0u);
+        return;
+    }
+    // Pixels whose two columns both lie inside take the vector path.
+    const qint64 lo = std::clamp<qint64>(-qint64(t.dx), 0, W), hi = std::clamp<qint64>(qint64(W) - 1 - t.dx, lo, W);
+    int i = 0;
+    for (; i < lo; ++i)
+        out[i] = sampleShifted(bits, stride, W, H, i, j, t);
+#if defined(__SSE2__)
+    const uint32_t *a = bits + stride * std::clamp<qint64>(qint64(j) + t.dy, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const uint32_t *b = bits + stride * std::clamp<qint64>(qint64(j) + t.dy + 1, 0, H - 1) + (lo < hi ? t.dx : 0);
+    const __m128i z = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i w1 = _mm_set1_epi16(short(t.wx)), w0 = _mm_set1_epi16(short(256 - t.wx));
+    const __m128i v1 = _mm_set1_epi16(short(t.wy)), v0 = _mm_set1_epi16(short(256 - t.wy));
+    auto load = [](const uint32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    auto step = [&](__m128i c0, __m128i c1, __m128i k0, __m128i k1) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(c0, k0), _mm_mullo_epi16(c1, k1)), half), 8);
+    };
+    for (; i + 4 <= hi; i += 4) {
+        const __m128i p0 = load(a + i), p1 = load(a + i + 1);
+        __m128i lo8 = step(_mm_unpacklo_epi8(p0, z), _mm_unpacklo_epi8(p1, z), w0, w1);
+        __m128i hi8 = step(_mm_unpackhi_epi8(p0, z), _mm_unpackhi_epi8(p1, z), w0, w1);
+        if (t.wy) {
+            const __m128i q0 = load(b + i), q1 = load(b + i + 1);
+            const __m128i blo = step(_mm_unpacklo_epi8(q0, z), _mm_unpacklo_epi8(q1, z), w0, w1);
+            const __m128i bhi = step(_mm_unpackhi_epi8(q0, z), _mm_unpackhi_epi8(q1, z), w0, w1);
+            lo8 = step(lo8, blo, v0, v1);
+            hi8 = step(hi8, bhi, v0, v1);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_packus_epi16(lo8, hi8));
+    }
+#endif
+    for (; i < W; ++i)
+        out[i] = sampleShifted(bits, stride, W, H, i, j, t);
+}
+
+void gatherShifted(QImage &picture, const ShiftTap *taps, int n)
+{
+    const int W = picture.width(), H = picture.height();
+    if (n < 1 || n > kMaxShiftTaps || W <= 0 || H <= 0)
+        return;
+    const QImage &copy = copyInBands(picture);
+    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
+    const qsizetype stride = copy.bytesPerLine() / 4;
+    picture.bits();
+    // floor(s / n + 0.5) = (2 s + n) div 2 n, exact through the short reciprocal.
+    static std::atomic<uint32_t> known[kMaxShiftTaps + 1];
+    uint32_t code = known[n].load(std::memory_order_relaxed);
+    if (!code) {
+        code = exactShortCode(uint32_t(2 * n), uint32_t(255 * 2 * n + n));
+        known[n].store(code, std::memory_order_relaxed);
+    }
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> samples;
+        thread_local std::vector<uint16_t> sums;
+        samples.resize(size_t(W) + 4);
+        sums.resize(size_t(W) * 4 + 16);
+        for (int y = y0; y < y1; ++y) {
+            std::fill(sums.begin(), sums.end(), uint16_t(0));
+            for (int k = 0; k < n; ++k) {
+                if (taps[k].none)
+                    continue;
+                shiftedRow(bits, stride, W, H, y, taps[k], samples.data());
+                const uint8_t *b = reinterpret_cast<const uint8_t *>(samples.data());
+                uint16_t *s = sums.data();
+                for (int c = 0; c < 4 * W; ++c)
+                    s[c] = uint16_t(s[c] + b[c]);
+            }
+            auto *out = reinterpret_cast<uint8_t *>(rowOf(picture, y));
+            const uint16_t *s = sums.data();
+            int c = 0;
+#if defined(__SSE2__)
+            if (code & 1) {
+                const __m128i m = _mm_set1_epi16(short(code >> 16)), sh = _mm_cvtsi32_si128(int((code >> 1) & 31));
+                const __m128i bias = _mm_set1_epi16(short(n));
+                for (; c + 16 <= 4 * W; c += 16) {
+                    const __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + c));
+                    const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + c + 8));
+                    const __m128i q0 = shortMeans(_mm_add_epi16(_mm_add_epi16(a0, a0), bias), m, sh);
+                    const __m128i q1 = shortMeans(_mm_add_epi16(_mm_add_epi16(a1, a1), bias), m, sh);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + c), _mm_packus_epi16(q0, q1));
+                }
+            }
+#endif
+            for (; c < 4 * W; ++c)
+                out[c] = uint8_t((2 * uint32_t(s[c]) + uint32_t(n)) / (2 * uint32_t(n)));
+        }
+    });
+}
+
+ScopedNarrowVectors::ScopedNarrowVectors()
+    : m_previous(t_narrow)
+{
+    t_narrow = true;
+}
+
+ScopedNarrowVectors::~ScopedNarrowVectors()
+{
+    t_narrow = m_previous;
+}
+
 uint32_t pixelAt(const QImage &img, int i, int j, bool clamp)
 {
     const int W = img.width(), H = img.height();
@@ -182,61 +687,115 @@ uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
     const int W = img.width(), H = img.height();
     if (!std::isfinite(x) || !std::isfinite(y) || W <= 0 || H <= 0)
         return 0;
-    if (clamp) {
-        x = std::min(std::max(x, 0.0), double(W - 1));
-        y = std::min(std::max(y, 0.0), double(H - 1));
-    } else if (x < -1 || y < -1 || x > W || y > H) {
-        return 0;
-    }
-    const double fi = std::floor(x), fj = std::floor(y);
-    const int i0 = int(fi), j0 = int(fj);
-    const double fx = x - fi, fy = y - fj;
-    const uint32_t p00 = pixelAt(img, i0, j0, clamp), p10 = pixelAt(img, i0 + 1, j0, clamp);
-    const uint32_t p01 = pixelAt(img, i0, j0 + 1, clamp), p11 = pixelAt(img, i0 + 1, j0 + 1, clamp);
-    return mixBilinear(p00, p10, p01, p11, fx, fy);
+    // The words read directly: pixelAt's clamping, without its calls per tap.
+    const auto *bits = reinterpret_cast<const uint32_t *>(img.constBits());
+    const qsizetype stride = img.bytesPerLine() / 4;
+    return clamp ? sampleClamped(bits, stride, W, H, x, y) : sampleUnclamped(bits, stride, W, H, x, y);
 }
+
+namespace {
+
+// The passes of boxBlur from src (srcStride words a row) into dst, which may
+// be the same picture; W, H at least 1, radii already limited.
+void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetype stride, int W, int H, int rx, int ry,
+               int passes)
+{
+    const bool across = rx > 0 && W > 1, down = ry > 0 && H > 1;
+    const BoxDivider divX(across ? 2 * rx + 1 : 1), divY(down ? 2 * ry + 1 : 1);
+    const bool wide = wideVectors();
+    for (int p = 0; p < passes; ++p) {
+        if (across) {
+            afx::inBands(H, [&](int y0, int y1) { boxRowsPass(src, srcStride, dst, stride, W, y0, y1, rx, divX, wide); });
+            src = dst, srcStride = stride;
+        }
+        if (down) {
+            afx::inBands(W, [&](int x0, int x1) { boxColumnsPass(src, srcStride, dst, stride, H, x0, x1, ry, divY, wide); });
+            src = dst, srcStride = stride;
+        }
+    }
+}
+
+int gaussRadius(double s)
+{
+    if (!(s >= 0.3))
+        return 0;
+    const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
+    return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
+}
+
+} // namespace
 
 QImage boxBlur(const QImage &source, int rx, int ry, int passes)
 {
-    QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int W = out.width(), H = out.height();
+    const QImage in = source.format() == QImage::Format_ARGB32_Premultiplied
+                          ? source
+                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
     if (W == 0 || H == 0)
-        return out;
+        return in;
     rx = std::clamp(rx, 0, W);
     ry = std::clamp(ry, 0, H);
-    auto *bits = reinterpret_cast<uint32_t *>(out.bits());
-    const qsizetype stride = out.bytesPerLine() / 4;
-    std::vector<uint32_t> copy;
-    const BoxDivider divX(2 * rx + 1), divY(2 * ry + 1);
-    for (int p = 0; p < passes; ++p) {
-        if (rx > 0)
-            afx::inBands(H, [&](int y0, int y1) {
-                std::vector<uint32_t> scratch;
-                for (int y = y0; y < y1; ++y)
-                    boxRow(bits + stride * y, W, rx, divX, scratch);
-            });
-        if (ry > 0 && H > 1) {
-            copy.resize(size_t(W) * size_t(H));
-            for (int y = 0; y < H; ++y)
-                std::copy_n(bits + stride * y, W, copy.data() + qsizetype(y) * W);
-            afx::inBands(W, [&](int x0, int x1) {
-                std::vector<int> sums;
-                boxColumns(bits, stride, copy.data(), W, H, x0, x1, ry, divY, sums);
-            });
-        }
-    }
+    if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
+        return in;
+    // The first pass reads the source and writes the new picture, so the
+    // source is never copied as a whole.
+    QImage out(W, H, QImage::Format_ARGB32_Premultiplied);
+    boxPasses(reinterpret_cast<const uint32_t *>(in.constBits()), in.bytesPerLine() / 4,
+              reinterpret_cast<uint32_t *>(out.bits()), out.bytesPerLine() / 4, W, H, rx, ry, passes);
     return out;
+}
+
+void boxBlurInPlace(QImage &picture, int rx, int ry, int passes)
+{
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied) {
+        picture = boxBlur(picture, rx, ry, passes);
+        return;
+    }
+    const int W = picture.width(), H = picture.height();
+    if (W == 0 || H == 0)
+        return;
+    rx = std::clamp(rx, 0, W);
+    ry = std::clamp(ry, 0, H);
+    if (passes < 1 || ((rx == 0 || W == 1) && (ry == 0 || H == 1)))
+        return;
+    auto *bits = reinterpret_cast<uint32_t *>(picture.bits());
+    const qsizetype stride = picture.bytesPerLine() / 4;
+    boxPasses(bits, stride, bits, stride, W, H, rx, ry, passes);
+}
+
+void gaussBlurInto(const QImage &source, QImage &target, double sx, double sy)
+{
+    const QImage in = source.format() == QImage::Format_ARGB32_Premultiplied
+                          ? source
+                          : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (target.size() != in.size() || target.format() != QImage::Format_ARGB32_Premultiplied)
+        target = QImage(in.size(), QImage::Format_ARGB32_Premultiplied);
+    const int W = in.width(), H = in.height();
+    if (W == 0 || H == 0)
+        return;
+    const int rx = std::clamp(gaussRadius(sx), 0, W), ry = std::clamp(gaussRadius(sy), 0, H);
+    auto *bits = reinterpret_cast<uint32_t *>(target.bits());
+    const qsizetype stride = target.bytesPerLine() / 4;
+    const auto *src = reinterpret_cast<const uint32_t *>(in.constBits());
+    const qsizetype srcStride = in.bytesPerLine() / 4;
+    if ((rx == 0 || W == 1) && (ry == 0 || H == 1)) {
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::copy_n(src + srcStride * y, W, bits + stride * y);
+        });
+        return;
+    }
+    boxPasses(src, srcStride, bits, stride, W, H, rx, ry, 3);
+}
+
+void gaussBlurInPlace(QImage &picture, double sx, double sy)
+{
+    boxBlurInPlace(picture, gaussRadius(sx), gaussRadius(sy), 3);
 }
 
 QImage gaussBlur(const QImage &source, double sx, double sy)
 {
-    auto radius = [](double s) {
-        if (!(s >= 0.3))
-            return 0;
-        const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
-        return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
-    };
-    return boxBlur(source, radius(sx), radius(sy), 3);
+    return boxBlur(source, gaussRadius(sx), gaussRadius(sy), 3);
 }
 
 void median(QImage &picture, int passes)
@@ -246,7 +805,7 @@ void median(QImage &picture, int passes)
         return;
     picture.bits();
     for (int p = 0; p < passes; ++p) {
-        const QImage copy = picture.copy();
+        const QImage &copy = copyInBands(picture);
         afx::inBands(H, [&](int y0, int y1) {
             for (int y = y0; y < y1; ++y) {
                 const uint32_t *rows[3] = {rowOf(copy, std::max(y - 1, 0)), rowOf(copy, y),

@@ -4,7 +4,13 @@
 #include "editor/effects/builtinrows.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace editor::vfx {
 
@@ -21,7 +27,7 @@ void gaussianBlur(EffectCtx &c)
     if (!(s >= 0.3))
         return;
     const int dims = choice(c.v[1]);
-    *c.img = gaussBlur(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
+    gaussBlurInPlace(*c.img, dims == 2 ? 0 : s, dims == 1 ? 0 : s);
 }
 
 void directionalBlur(EffectCtx &c)
@@ -31,10 +37,130 @@ void directionalBlur(EffectCtx &c)
         return;
     const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, kMaxDirectionalSamples);
     const double th = radians(c.v[0]), cs = std::cos(th), sn = std::sin(th);
-    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
+    // Every pixel's samples lie at the same offsets, so each is one fetch of a
+    // fixed-point tap.
+    std::array<ShiftTap, kMaxDirectionalSamples> taps;
+    for (int j = 0; j < n; ++j) {
         const double b = (double(j) / (n - 1) - 0.5) * L;
-        sx = x + b * cs, sy = y + b * sn;
-    });
+        taps[size_t(j)] = shiftTap(b * cs, b * sn);
+    }
+    gatherShifted(*c.img, taps.data(), n);
+}
+
+#if defined(__SSE2__)
+// Four words split into their channels as 32-bit lanes.
+struct Lanes {
+    __m128i a, r, g, b;
+};
+inline Lanes lanes(__m128i w)
+{
+    const __m128i m = _mm_set1_epi32(255);
+    return {_mm_srli_epi32(w, 24), _mm_and_si128(_mm_srli_epi32(w, 16), m), _mm_and_si128(_mm_srli_epi32(w, 8), m),
+            _mm_and_si128(w, m)};
+}
+// Lanes holding 0..32767 compared through their low halves (the high ones are 0).
+inline __m128i smallMin(__m128i x, __m128i y) { return _mm_min_epi16(x, y); }
+inline __m128i smallMax(__m128i x, __m128i y) { return _mm_max_epi16(x, y); }
+inline __m128i word(__m128i a, __m128i r, __m128i g, __m128i b)
+{
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi32(a, 24), _mm_slli_epi32(r, 16)), _mm_or_si128(_mm_slli_epi32(g, 8), b));
+}
+#endif
+
+// The bright part of a row for the glow, as eachPixel and the alpha step
+// write it: straight colour kept above the threshold and tinted, packed back
+// with the pixel's alpha, then the alpha replaced by the brightest colour byte.
+void glowBrightRow(uint32_t *row, int W, float thr, float span, float k, float tr, float tg, float tb)
+{
+    auto own = [&](uint32_t p) {
+        const uint32_t a = p >> 24;
+        if (a != 0) {
+            float r, g, b;
+            afx::unpremultiply(p, r, g, b);
+            const float Y = luma(r, g, b);
+            const float o = Y > thr ? (Y - thr) / span : 0.f;
+            r = ((Y * tr - r) * k + r) * o;
+            g = ((Y * tg - g) * k + g) * o;
+            b = ((Y * tb - b) * k + b) * o;
+            const float fa = float(a);
+            auto back = [a, fa](float c) { return std::min(uint32_t(fa * clamp01(c) + 0.5f), a); };
+            p = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+        }
+        const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
+        return (m << 24) | (p & 0xFFFFFFu);
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128 vthr = _mm_set1_ps(thr), vspan = _mm_set1_ps(span), vk = _mm_set1_ps(k);
+    const __m128 vtr = _mm_set1_ps(tr), vtg = _mm_set1_ps(tg), vtb = _mm_set1_ps(tb);
+    const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+    const __m128 opaqueInverse = _mm_set1_ps(0.003921569f);
+    const __m128 lr = _mm_set1_ps(0.2126f), lg = _mm_set1_ps(0.7152f), lb = _mm_set1_ps(0.0722f);
+    const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+    for (; x + 4 <= W; x += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+        const Lanes c = lanes(w);
+        const __m128 fa = _mm_cvtepi32_ps(c.a);
+        const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(c.a, full));
+        const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
+        const __m128 r = _mm_mul_ps(_mm_cvtepi32_ps(c.r), inv), g = _mm_mul_ps(_mm_cvtepi32_ps(c.g), inv),
+                     b = _mm_mul_ps(_mm_cvtepi32_ps(c.b), inv);
+        const __m128 Y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(lr, r), _mm_mul_ps(lg, g)), _mm_mul_ps(lb, b));
+        const __m128 o = _mm_and_ps(_mm_cmpgt_ps(Y, vthr), _mm_div_ps(_mm_sub_ps(Y, vthr), vspan));
+        auto tint = [&](__m128 ch, __m128 t) {
+            return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(Y, t), ch), vk), ch), o);
+        };
+        auto back = [&](__m128 ch) {
+            const __m128 cl = _mm_min_ps(_mm_max_ps(ch, zero), one);
+            return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), c.a);
+        };
+        const __m128i nr = back(tint(r, vtr)), ng = back(tint(g, vtg)), nb = back(tint(b, vtb));
+        const __m128i clear = _mm_cmpeq_epi32(c.a, none);
+        auto pick = [&](__m128i mine, __m128i kept) {
+            return _mm_or_si128(_mm_and_si128(clear, kept), _mm_andnot_si128(clear, mine));
+        };
+        const __m128i R = pick(nr, c.r), G = pick(ng, c.g), B = pick(nb, c.b);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x), word(smallMax(smallMax(R, G), B), R, G, B));
+    }
+#endif
+    for (; x < W; ++x)
+        row[x] = own(row[x]);
+}
+
+// The glow added to a row: own words p, blurred glow words q.
+void glowAddRow(uint32_t *p, const uint32_t *q, int W, float I)
+{
+    auto add = [I](uint32_t own, uint32_t g) {
+        const uint32_t A = own >> 24;
+        const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(g >> 24) * I)));
+        uint32_t out = A2 << 24;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const uint32_t v = uint32_t(float((g >> sh) & 255) * I + float((own >> sh) & 255) + 0.5f);
+            out |= std::min({v, 255u, A2}) << sh;
+        }
+        return out;
+    };
+    int x = 0;
+#if defined(__SSE2__)
+    // Within 0..4 every intermediate is a small non-negative integer, where
+    // the vector conversions agree with the scalar ones.
+    if (I >= 0.f && I <= 4.f) {
+        const __m128 vI = _mm_set1_ps(I), half = _mm_set1_ps(0.5f);
+        const __m128i full = _mm_set1_epi32(255);
+        for (; x + 4 <= W; x += 4) {
+            const Lanes o = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + x)));
+            const Lanes g = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + x)));
+            const __m128i A2 = smallMax(o.a, smallMin(full, _mm_cvttps_epi32(_mm_mul_ps(_mm_cvtepi32_ps(g.a), vI))));
+            auto ch = [&](__m128i gc, __m128i oc) {
+                const __m128 v = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(gc), vI), _mm_cvtepi32_ps(oc)), half);
+                return smallMin(smallMin(_mm_cvttps_epi32(v), full), A2);
+            };
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(p + x), word(A2, ch(g.r, o.r), ch(g.g, o.g), ch(g.b, o.b)));
+        }
+    }
+#endif
+    for (; x < W; ++x)
+        p[x] = add(p[x], q[x]);
 }
 
 void glow(EffectCtx &c)
@@ -42,85 +168,142 @@ void glow(EffectCtx &c)
     const float thr = float(c.v[0] / 100), I = float(c.v[2] / 100), k = float(c.v[4] / 100);
     float tr, tg, tb;
     afx::hsvToRgb(wrapHue(c.v[3]), 0.8f, 1.0f, tr, tg, tb);
-    QImage bright = c.img->copy();
     const float span = std::max(1 - thr, 0.001f);
-    afx::eachPixel(bright, [&](int, int, float &r, float &g, float &b) {
-        const float Y = luma(r, g, b);
-        const float o = Y > thr ? (Y - thr) / span : 0.f;
-        r = ((Y * tr - r) * k + r) * o;
-        g = ((Y * tg - g) * k + g) * o;
-        b = ((Y * tb - b) * k + b) * o;
-    });
-    // The copy keeps every pixel's alpha; weighting it by the pixel's own
-    // glow strength keeps dark parts from spreading a dark halo into
+    // The bright pass keeps every pixel's alpha; weighting it by the pixel's
+    // own glow strength keeps dark parts from spreading a dark halo into
     // transparency round titles.
-    const int W = bright.width();
-    afx::inBands(bright.height(), [&](int y0, int y1) {
+    thread_local QImage t_bright;
+    QImage &bright = t_bright; // the caller's, also inside the bands
+    const QImage &own = *c.img;
+    const int W = own.width(), H = own.height();
+    if (bright.size() != own.size() || bright.format() != QImage::Format_ARGB32_Premultiplied)
+        bright = QImage(own.size(), QImage::Format_ARGB32_Premultiplied);
+    bright.bits();
+    afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             uint32_t *row = rowOf(bright, y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = row[x];
-                const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
-                row[x] = (m << 24) | (p & 0xFFFFFFu);
-            }
+            std::copy_n(rowOf(own, y), W, row);
+            glowBrightRow(row, W, thr, span, k, tr, tg, tb);
         }
     });
     const double s = c.scale * c.v[1] * 0.5;
-    bright = gaussBlur(bright, s, s);
-    combine(*c.img, bright, [I](uint32_t p, uint32_t q, int, int) {
-        const uint32_t A = p >> 24;
-        const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(q >> 24) * I)));
-        uint32_t out = A2 << 24;
-        for (int sh = 0; sh <= 16; sh += 8) {
-            const uint32_t v = uint32_t(float((q >> sh) & 255) * I + float((p >> sh) & 255) + 0.5f);
-            out |= std::min({v, 255u, A2}) << sh;
-        }
-        return out;
+    gaussBlurInPlace(bright, s, s);
+    c.img->bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            glowAddRow(rowOf(*c.img, y), rowOf(std::as_const(bright), y), W, I);
     });
 }
 
-// Straight colour of a row, three floats a pixel.
-void straightRow(const uint32_t *row, int w, float *out)
+// Straight colour of a row as three planes of W + 2 floats, the border
+// repeated one place beyond each end.
+void straightPlanes(const uint32_t *row, int w, float *r, float *g, float *b)
 {
-    for (int i = 0; i < w; ++i, out += 3)
-        afx::unpremultiply(row[i], out[0], out[1], out[2]);
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 one = _mm_set1_ps(1.f), opaqueInverse = _mm_set1_ps(0.003921569f);
+    const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+    for (; i + 4 <= w; i += 4) {
+        const Lanes c = lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i)));
+        const __m128 fa = _mm_cvtepi32_ps(c.a);
+        const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(c.a, full));
+        const __m128 seen = _mm_castsi128_ps(_mm_cmpgt_epi32(c.a, none));
+        const __m128 inv = _mm_and_ps(
+            seen, _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse)));
+        _mm_storeu_ps(r + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.r), inv));
+        _mm_storeu_ps(g + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.g), inv));
+        _mm_storeu_ps(b + 1 + i, _mm_mul_ps(_mm_cvtepi32_ps(c.b), inv));
+    }
+#endif
+    for (; i < w; ++i)
+        afx::unpremultiply(row[i], r[1 + i], g[1 + i], b[1 + i]);
+    r[0] = r[1], g[0] = g[1], b[0] = b[1];
+    r[w + 1] = r[w], g[w + 1] = g[w], b[w + 1] = b[w];
+}
+
+// One channel's edge byte of pixel i from three padded rows of that channel.
+inline uint32_t edgeByte(const float *up, const float *mid, const float *down, int i, uint32_t A, bool light, float B)
+{
+    const int l = i, c = i + 1, r = i + 2;
+    const float gx = (up[r] + 2 * mid[r] + down[r]) - (up[l] + 2 * mid[l] + down[l]);
+    const float gy = (down[l] + 2 * down[c] + down[r]) - (up[l] + 2 * up[c] + up[r]);
+    const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
+    const float line = light ? e : 1 - e;
+    const uint32_t v = uint32_t(((1 - B) * line + mid[c] * B) * float(A) + 0.5f);
+    return std::min(v, A);
 }
 
 void findEdges(EffectCtx &c)
 {
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const bool light = choice(c.v[0]) == 1;
     const float B = float(c.v[1] / 100);
     const int W = c.img->width(), H = c.img->height();
     c.img->bits();
     afx::inBands(H, [&](int y0, int y1) {
-        // Each row is unpremultiplied once into a ring of three, not nine times a pixel.
-        std::vector<float> ring(size_t(W) * 9);
-        float *rows[3] = {ring.data(), ring.data() + size_t(W) * 3, ring.data() + size_t(W) * 6};
-        straightRow(rowOf(copy, std::max(y0 - 1, 0)), W, rows[0]);
-        straightRow(rowOf(copy, y0), W, rows[1]);
+        // Each row is unpremultiplied once into a ring of three, planes of W + 2 floats.
+        thread_local std::vector<float> ring;
+        const size_t plane = size_t(W) + 2;
+        ring.resize(plane * 9);
+        float *rows[3];
+        for (int k = 0; k < 3; ++k)
+            rows[k] = ring.data() + plane * 3 * size_t(k);
+        auto fill = [&](float *at, int y) { straightPlanes(rowOf(copy, y), W, at, at + plane, at + 2 * plane); };
+        fill(rows[0], std::max(y0 - 1, 0));
+        fill(rows[1], y0);
         for (int j = y0; j < y1; ++j) {
             if (j > y0)
                 std::rotate(rows, rows + 1, rows + 3);
-            straightRow(rowOf(copy, std::min(j + 1, H - 1)), W, rows[2]);
+            fill(rows[2], std::min(j + 1, H - 1));
             uint32_t *out = rowOf(*c.img, j);
-            for (int i = 0; i < W; ++i) {
-                const int xs[3] = {3 * std::max(i - 1, 0), 3 * i, 3 * std::min(i + 1, W - 1)};
+            int i = 0;
+#if defined(__SSE2__)
+            // Edges are found and blended in straight colour, so half-transparent
+            // pixels are not darkened by their own alpha.
+            if (B >= 0.f && B <= 1.f) {
+                const __m128 two = _mm_set1_ps(2.f), halfv = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.f);
+                const __m128 zero = _mm_setzero_ps(), vB = _mm_set1_ps(B), keep = _mm_set1_ps(1 - B);
+                const __m128i none = _mm_setzero_si128();
+                for (; i + 4 <= W; i += 4) {
+                    const __m128i own = _mm_loadu_si128(reinterpret_cast<const __m128i *>(out + i));
+                    const __m128i A = _mm_srli_epi32(own, 24);
+                    const __m128 fA = _mm_cvtepi32_ps(A);
+                    __m128i ch[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const float *up = rows[0] + plane * size_t(k), *mid = rows[1] + plane * size_t(k),
+                                    *down = rows[2] + plane * size_t(k);
+                        auto at = [&](const float *p, int o) { return _mm_loadu_ps(p + i + o); };
+                        const __m128 gx = _mm_sub_ps(
+                            _mm_add_ps(_mm_add_ps(at(up, 2), _mm_mul_ps(two, at(mid, 2))), at(down, 2)),
+                            _mm_add_ps(_mm_add_ps(at(up, 0), _mm_mul_ps(two, at(mid, 0))), at(down, 0)));
+                        const __m128 gy = _mm_sub_ps(
+                            _mm_add_ps(_mm_add_ps(at(down, 0), _mm_mul_ps(two, at(down, 1))), at(down, 2)),
+                            _mm_add_ps(_mm_add_ps(at(up, 0), _mm_mul_ps(two, at(up, 1))), at(up, 2)));
+                        const __m128 e = _mm_min_ps(
+                            _mm_max_ps(_mm_mul_ps(halfv, _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(gx, gx), _mm_mul_ps(gy, gy)))),
+                                       zero),
+                            one);
+                        const __m128 line = light ? e : _mm_sub_ps(one, e);
+                        const __m128 v = _mm_add_ps(
+                            _mm_mul_ps(_mm_add_ps(_mm_mul_ps(keep, line), _mm_mul_ps(at(mid, 1), vB)), fA), halfv);
+                        ch[k] = smallMin(_mm_cvttps_epi32(v), A);
+                    }
+                    const __m128i w = word(A, ch[0], ch[1], ch[2]);
+                    const __m128i clear = _mm_cmpeq_epi32(A, none);
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                                     _mm_or_si128(_mm_and_si128(clear, own), _mm_andnot_si128(clear, w)));
+                }
+            }
+#endif
+            for (; i < W; ++i) {
                 const uint32_t own = out[i];
                 const uint32_t A = own >> 24;
                 if (A == 0)
                     continue;
-                // Edges are found and blended in straight colour, so half-transparent
-                // pixels are not darkened by their own alpha.
                 uint32_t word = A << 24;
-                for (int ch = 0; ch < 3; ++ch) {
-                    auto Q = [&](int dx, int dy) { return rows[dy + 1][xs[dx + 1] + ch]; };
-                    const float gx = (Q(1, -1) + 2 * Q(1, 0) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(-1, 0) + Q(-1, 1));
-                    const float gy = (Q(-1, 1) + 2 * Q(0, 1) + Q(1, 1)) - (Q(-1, -1) + 2 * Q(0, -1) + Q(1, -1));
-                    const float e = clamp01(0.5f * std::sqrt(gx * gx + gy * gy));
-                    const float line = light ? e : 1 - e;
-                    const uint32_t v = uint32_t(((1 - B) * line + Q(0, 0) * B) * float(A) + 0.5f);
-                    word |= std::min(v, A) << (16 - 8 * ch);
+                for (int k = 0; k < 3; ++k) {
+                    const size_t o = plane * size_t(k);
+                    word |= edgeByte(rows[0] + o, rows[1] + o, rows[2] + o, i, A, light, B) << (16 - 8 * k);
                 }
                 out[i] = word;
             }
@@ -146,28 +329,17 @@ void taps(int n, double offset, Tap *out)
     }
 }
 
-// Luma (0..255) of sampleBilinear(picture, clamp) at the given taps.
-inline float sampleLuma(const QImage &img, const Tap &tx, const Tap &ty)
+// Luma (0..255) of sampleBilinear(picture, clamp) at the given taps, between
+// the rows r0 and r1 the row tap names.
+inline float sampleLuma(const uint32_t *r0, const uint32_t *r1, const Tap &tx, const Tap &ty)
 {
-    const uint32_t *r0 = rowOf(img, ty.i0), *r1 = rowOf(img, ty.i1);
-    const uint32_t p00 = r0[tx.i0], p10 = r0[tx.i1], p01 = r1[tx.i0], p11 = r1[tx.i1];
-    uint32_t p = p00;
-    if (!(tx.f == 0 && ty.f == 0)) {
-        const double fx = tx.f, fy = ty.f;
-        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
-        p = 0;
-        for (int sh = 16; sh >= 0; sh -= 8) {
-            const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
-                             + ((p11 >> sh) & 255) * w11;
-            p |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
-        }
-    }
+    const uint32_t p = mixBilinear(r0[tx.i0], r0[tx.i1], r1[tx.i0], r1[tx.i1], tx.f, ty.f);
     return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
 }
 
 void emboss(EffectCtx &c)
 {
-    const QImage copy = c.img->copy();
+    const QImage &copy = copyInBands(*c.img);
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
     const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
     const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
@@ -196,10 +368,106 @@ void emboss(EffectCtx &c)
         for (int j = y0; j < y1; ++j) {
             uint32_t *out = rowOf(*c.img, j);
             const Tap &t1 = rows[size_t(j)], &t2 = rows[size_t(H + j)];
+            // Row pointers once a row: QImage's accessors are calls.
+            const uint32_t *a0 = rowOf(copy, t1.i0), *a1 = rowOf(copy, t1.i1);
+            const uint32_t *b0 = rowOf(copy, t2.i0), *b1 = rowOf(copy, t2.i1);
             for (int i = 0; i < W; ++i) {
-                const float Y1 = sampleLuma(copy, cols[size_t(i)], t1), Y2 = sampleLuma(copy, cols[size_t(W + i)], t2);
+                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
                 out[i] = shade(out[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
+        }
+    });
+}
+
+// The four byte sums (alpha, red, green, blue) of the pixels in columns
+// x0..xe and rows y0..ye; valid until the thread's next call.
+const qint64 *tileSums(const QImage &img, int x0, int xe, int y0, int ye)
+{
+    thread_local qint64 s[4];
+    s[0] = s[1] = s[2] = s[3] = 0;
+    for (int y = y0; y < ye; ++y) {
+        const uint32_t *r = rowOf(img, y);
+        int x = x0;
+#if defined(__SSE2__)
+        // 32-bit lanes per row: at most 65,536 pixels of 255 each.
+        if (xe - x0 <= 65536) {
+            const __m128i z = _mm_setzero_si128();
+            __m128i acc = z;
+            for (; x + 4 <= xe; x += 4) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(r + x));
+                const __m128i w = _mm_add_epi16(_mm_unpacklo_epi8(v, z), _mm_unpackhi_epi8(v, z));
+                acc = _mm_add_epi32(acc, _mm_add_epi32(_mm_unpacklo_epi16(w, z), _mm_unpackhi_epi16(w, z)));
+            }
+            alignas(16) uint32_t lane[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(lane), acc);
+            s[0] += lane[3], s[1] += lane[2], s[2] += lane[1], s[3] += lane[0];
+        }
+#endif
+        for (; x < xe; ++x)
+            s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
+    }
+    return s;
+}
+
+// The mosaic where no two tiles share a pixel (at most one tile per pixel
+// row and column): the default 22 tile rows are too few to share out, so the
+// work is cut by pixel rows in three steps, each row's sums per tile column,
+// each tile's colour, each row filled. The bytes are those of tile by tile.
+void mosaicByRows(QImage &img, int nx, int ny, bool sharp)
+{
+    const int W = img.width(), H = img.height();
+    thread_local std::vector<int> t_columns, t_tileRow;
+    thread_local std::vector<qint64> t_sums;
+    thread_local std::vector<uint32_t> t_colors;
+    std::vector<int> &columns = t_columns, &tileRow = t_tileRow; // the caller's, also inside the bands
+    std::vector<qint64> &sums = t_sums;
+    std::vector<uint32_t> &colors = t_colors;
+    columns.resize(size_t(nx) + 1);
+    for (int col = 0; col <= nx; ++col)
+        columns[size_t(col)] = int(qint64(col) * W / nx);
+    tileRow.resize(size_t(H));
+    for (int a = 0; a < ny; ++a)
+        std::fill(tileRow.begin() + int(qint64(a) * H / ny), tileRow.begin() + int(qint64(a + 1) * H / ny), a);
+    colors.resize(size_t(nx) * size_t(ny));
+    const QImage &own = img;
+    if (!sharp) {
+        sums.assign(size_t(H) * size_t(nx) * 4, 0);
+        afx::inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                for (int col = 0; col < nx; ++col) {
+                    const qint64 *s = tileSums(own, columns[size_t(col)], columns[size_t(col) + 1], y, y + 1);
+                    std::copy_n(s, 4, sums.data() + (size_t(y) * size_t(nx) + size_t(col)) * 4);
+                }
+        });
+    }
+    afx::inBands(ny, [&](int a0, int a1) {
+        for (int a = a0; a < a1; ++a) {
+            const int y0 = int(qint64(a) * H / ny), y1 = int(qint64(a + 1) * H / ny);
+            for (int col = 0; col < nx; ++col) {
+                const int x0 = columns[size_t(col)], x1 = columns[size_t(col) + 1];
+                uint32_t color;
+                if (sharp) {
+                    color = rowOf(own, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+                } else {
+                    qint64 s[4] = {0, 0, 0, 0};
+                    for (int y = y0; y < y1; ++y)
+                        for (int k = 0; k < 4; ++k)
+                            s[k] += sums[(size_t(y) * size_t(nx) + size_t(col)) * 4 + size_t(k)];
+                    const qint64 n = std::max<qint64>(1, qint64(y1 - y0) * (x1 - x0));
+                    color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                            | uint32_t(s[3] / n);
+                }
+                colors[size_t(a) * size_t(nx) + size_t(col)] = color;
+            }
+        }
+    });
+    img.bits();
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(img, y);
+            const uint32_t *tile = colors.data() + size_t(tileRow[size_t(y)]) * size_t(nx);
+            for (int col = 0; col < nx; ++col)
+                std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], tile[col]);
         }
     });
 }
@@ -208,8 +476,12 @@ void mosaic(EffectCtx &c)
 {
     const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
     const bool sharp = choice(c.v[2]) == 1;
-    const QImage copy = c.img->copy();
     const int W = c.img->width(), H = c.img->height();
+    if (nx <= W && ny <= H) {
+        mosaicByRows(*c.img, nx, ny, sharp);
+        return;
+    }
+    const QImage &copy = copyInBands(*c.img);
     c.img->bits();
     afx::inBands(ny, [&](int a0, int a1) {
         for (int a = a0; a < a1; ++a) {
@@ -223,12 +495,7 @@ void mosaic(EffectCtx &c)
                 if (sharp) {
                     color = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
                 } else {
-                    qint64 s[4] = {0, 0, 0, 0};
-                    for (int y = y0; y < ye; ++y) {
-                        const uint32_t *r = rowOf(copy, y);
-                        for (int x = x0; x < xe; ++x)
-                            s[0] += r[x] >> 24, s[1] += (r[x] >> 16) & 255, s[2] += (r[x] >> 8) & 255, s[3] += r[x] & 255;
-                    }
+                    const qint64 *s = tileSums(copy, x0, xe, y0, ye);
                     const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
                     color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
                              | uint32_t(s[3] / n);
@@ -243,8 +510,53 @@ void mosaic(EffectCtx &c)
 void posterize(EffectCtx &c)
 {
     const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
-    afx::eachPixel(*c.img, [n](int, int, float &r, float &g, float &b) {
+    auto level = [n](float &r, float &g, float &b) {
         r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
+    };
+    const int W = c.img->width();
+    c.img->bits();
+    // eachPixel's steps, four pixels at a time: straight colour, the level, packed back with the alpha.
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            uint32_t *row = rowOf(*c.img, y);
+            int x = 0;
+#if defined(__SSE2__)
+            const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
+            const __m128 opaqueInverse = _mm_set1_ps(0.003921569f), vn = _mm_set1_ps(n);
+            const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
+            for (; x + 4 <= W; x += 4) {
+                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+                const Lanes p = lanes(w);
+                const __m128 fa = _mm_cvtepi32_ps(p.a);
+                const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(p.a, full));
+                const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
+                // roundf of a non-negative value below 2^23: its whole part, one more from a half up.
+                auto posterized = [&](__m128i ch) {
+                    const __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(ch), inv), vn);
+                    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+                    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v, whole), half), one);
+                    const __m128 q = _mm_div_ps(_mm_add_ps(whole, up), vn);
+                    const __m128 cl = _mm_min_ps(_mm_max_ps(q, zero), one);
+                    return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), p.a);
+                };
+                const __m128i out = word(p.a, posterized(p.r), posterized(p.g), posterized(p.b));
+                const __m128i clear = _mm_cmpeq_epi32(p.a, none);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
+                                 _mm_or_si128(_mm_and_si128(clear, w), _mm_andnot_si128(clear, out)));
+            }
+#endif
+            for (; x < W; ++x) {
+                const uint32_t p = row[x], a = p >> 24;
+                if (a == 0)
+                    continue;
+                float r, g, b;
+                afx::unpremultiply(p, r, g, b);
+                level(r, g, b);
+                const float fa = float(a);
+                auto back = [a, fa](float v) { return std::min(uint32_t(fa * clamp01(v) + 0.5f), a); };
+                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            }
+        }
     });
 }
 

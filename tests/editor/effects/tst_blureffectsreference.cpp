@@ -7,10 +7,13 @@
 
 #include "effectfixtures.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QtTest>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 using namespace editor;
@@ -105,6 +108,47 @@ void median(QImage &picture, int passes)
     }
 }
 
+// The sampler as first written, through pixelAt.
+uint32_t sampleBilinear(const QImage &img, double x, double y, bool clamp)
+{
+    const int W = img.width(), H = img.height();
+    if (!std::isfinite(x) || !std::isfinite(y) || W <= 0 || H <= 0)
+        return 0;
+    if (clamp) {
+        x = std::min(std::max(x, 0.0), double(W - 1));
+        y = std::min(std::max(y, 0.0), double(H - 1));
+    } else if (x < -1 || y < -1 || x > W || y > H) {
+        return 0;
+    }
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    const double fx = x - fi, fy = y - fj;
+    const uint32_t p00 = pixelAt(img, i0, j0, clamp), p10 = pixelAt(img, i0 + 1, j0, clamp);
+    const uint32_t p01 = pixelAt(img, i0, j0 + 1, clamp), p11 = pixelAt(img, i0 + 1, j0 + 1, clamp);
+    if (fx == 0 && fy == 0)
+        return p00;
+    const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+    uint32_t out = 0;
+    for (int sh = 24; sh >= 0; sh -= 8) {
+        const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                         + ((p11 >> sh) & 255) * w11;
+        out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+    }
+    return out;
+}
+
+template<typename Map>
+void warp(QImage &picture, Map map, bool clamp)
+{
+    const QImage copy = picture.copy();
+    for (int j = 0; j < picture.height(); ++j)
+        for (int i = 0; i < picture.width(); ++i) {
+            double sx = i + 0.5, sy = j + 0.5;
+            map(i + 0.5, j + 0.5, sx, sy);
+            rowOf(picture, j)[i] = ref::sampleBilinear(copy, sx - 0.5, sy - 0.5, clamp);
+        }
+}
+
 template<typename Point>
 void gather(QImage &picture, int n, Point point)
 {
@@ -130,6 +174,47 @@ void gather(QImage &picture, int n, Point point)
     }
 }
 
+// A sample clamped to the picture and taken in 1/256 of a pixel: a step
+// across, then one down, each rounded to a byte.
+uint32_t quantizedSample(const QImage &copy, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return 0;
+    x = std::clamp(x, 0.0, double(copy.width() - 1));
+    y = std::clamp(y, 0.0, double(copy.height() - 1));
+    const int X = int(x * 256 + 0.5), Y = int(y * 256 + 0.5);
+    const int i = X / 256, j = Y / 256;
+    const uint32_t wx = uint32_t(X % 256), wy = uint32_t(Y % 256);
+    uint32_t out = 0;
+    for (int sh = 0; sh <= 24; sh += 8) {
+        auto at = [&](int a, int b) { return (pixelAt(copy, a, b, true) >> sh) & 255; };
+        const uint32_t top = (at(i, j) * (256 - wx) + at(i + 1, j) * wx + 128) >> 8;
+        const uint32_t bottom = (at(i, j + 1) * (256 - wx) + at(i + 1, j + 1) * wx + 128) >> 8;
+        out |= ((top * (256 - wy) + bottom * wy + 128) >> 8) << sh;
+    }
+    return out;
+}
+
+template<typename Point>
+void gatherQuantized(QImage &picture, int n, Point point)
+{
+    const QImage copy = picture.copy();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < n; ++j) {
+                double sx = x + 0.5, sy = y + 0.5;
+                point(x + 0.5, y + 0.5, j, sx, sy);
+                const uint32_t p = quantizedSample(copy, sx - 0.5, sy - 0.5);
+                s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+            }
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out = (out << 8) | std::min(255u, uint32_t(s[c] / n + 0.5));
+            rowOf(picture, y)[x] = out;
+        }
+}
+
 constexpr int kRadialSamples = 32;
 
 void radialBlur(EffectCtx &c)
@@ -145,13 +230,13 @@ void radialBlur(EffectCtx &c)
             const double th = (double(j) / (kRadialSamples - 1) - 0.5) * a * 0.7;
             cs[size_t(j)] = std::cos(th), sn[size_t(j)] = std::sin(th);
         }
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double dx = x - cx, dy = y - cy;
             sx = cs[size_t(j)] * dx - sn[size_t(j)] * dy + cx;
             sy = sn[size_t(j)] * dx + cs[size_t(j)] * dy + cy;
         });
     } else {
-        gather(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
+        gatherQuantized(*c.img, kRadialSamples, [&](double x, double y, int j, double &sx, double &sy) {
             const double k = 1 - double(j) / (kRadialSamples - 1) * a * 0.4;
             sx = k * (x - cx) + cx, sy = k * (y - cy) + cy;
         });
@@ -165,10 +250,41 @@ void directionalBlur(EffectCtx &c)
         return;
     const int n = std::clamp(2 + int(std::min(L, 1000.0) * 0.5), 2, 48);
     const double th = c.v[0] * 3.141592653589793 / 180.0, cs = std::cos(th), sn = std::sin(th);
-    gather(*c.img, n, [&](double x, double y, int j, double &sx, double &sy) {
-        const double b = (double(j) / (n - 1) - 0.5) * L;
-        sx = x + b * cs, sy = y + b * sn;
-    });
+    // Each sample at the tap's offset, its fraction in 1/256, stepped across
+    // then down with a byte rounding each; the border repeats.
+    const QImage copy = c.img->copy();
+    const int W = copy.width(), H = copy.height();
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double s[4] = {0, 0, 0, 0};
+            for (int j = 0; j < n; ++j) {
+                const double b = (double(j) / (n - 1) - 0.5) * L;
+                const double ox = b * cs, oy = b * sn;
+                uint32_t p = 0;
+                if (std::isfinite(ox) && std::isfinite(oy)) {
+                    const double fx = std::floor(ox), fy = std::floor(oy);
+                    int wx = int((ox - fx) * 256 + 0.5), wy = int((oy - fy) * 256 + 0.5);
+                    int ix = int(fx), iy = int(fy);
+                    if (wx == 256)
+                        ++ix, wx = 0;
+                    if (wy == 256)
+                        ++iy, wy = 0;
+                    for (int sh = 0; sh <= 24; sh += 8) {
+                        auto at = [&](int i, int k) { return (pixelAt(copy, i, k, true) >> sh) & 255; };
+                        auto across = [&](int k) {
+                            return (at(x + ix, k) * uint32_t(256 - wx) + at(x + ix + 1, k) * uint32_t(wx) + 128) >> 8;
+                        };
+                        const uint32_t top = across(y + iy), bottom = across(y + iy + 1);
+                        p |= ((top * uint32_t(256 - wy) + bottom * uint32_t(wy) + 128) >> 8) << sh;
+                    }
+                }
+                s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+            }
+            uint32_t out = 0;
+            for (int ch = 0; ch < 4; ++ch)
+                out = (out << 8) | std::min(255u, uint32_t(s[ch] / n + 0.5));
+            rowOf(*c.img, y)[x] = out;
+        }
 }
 
 constexpr int kLensTaps = 48;
@@ -179,7 +295,7 @@ void lensBlur(EffectCtx &c)
     const double R = c.scale * c.v[0];
     if (!(R >= 0.7))
         return;
-    const float bloom = float(c.v[1] / 100);
+    const float bloom = float(afx::clampValue(c.v[1] / 100, 0, 1));
     std::array<int, kLensTaps> kdx, kdy;
     for (int i = 0; i < kLensTaps; ++i) {
         const double rho = std::sqrt((i + 0.5) / kLensTaps) * R, th = i * kGoldenAngle;
@@ -196,7 +312,9 @@ void lensBlur(EffectCtx &c)
                 const uint32_t p = pixelAt(source, x + kdx[size_t(i)], y + kdy[size_t(i)], true);
                 const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255))
                                 / 255.f;
-                const double w = 1 + bloom * 8 * std::pow(l, 6.f);
+                // The weight in whole 1/4096 steps, bloom limited to 0..1.
+                const float wf = 1 + bloom * 8 * std::pow(l, 6.f);
+                const double w = int(double(wf) * 4096 + 0.5);
                 s[0] += w * (p >> 24), s[1] += w * ((p >> 16) & 255), s[2] += w * ((p >> 8) & 255),
                     s[3] += w * (p & 255);
                 sw += w;
@@ -246,6 +364,152 @@ void sharpen(EffectCtx &c)
             for (int sh = 0; sh <= 16; sh += 8) {
                 const int cc = int((p >> sh) & 255), d = cc - int((q >> sh) & 255);
                 out |= uint32_t(std::clamp(int(float(d) * k + float(cc) + 0.5f), 0, a)) << sh;
+            }
+            rowOf(*c.img, y)[x] = out;
+        }
+}
+
+void glow(EffectCtx &c)
+{
+    const float thr = float(c.v[0] / 100), I = float(c.v[2] / 100), k = float(c.v[4] / 100);
+    float tr, tg, tb;
+    const float hue = std::fmod(std::fmod(float(c.v[3]), 360.f) + 360.f, 360.f);
+    afx::hsvToRgb(std::isfinite(hue) ? hue : 0.f, 0.8f, 1.0f, tr, tg, tb);
+    QImage bright = c.img->copy();
+    const float span = std::max(1 - thr, 0.001f);
+    afx::eachPixel(bright, [&](int, int, float &r, float &g, float &b) {
+        const float Y = afx::luma(r, g, b);
+        const float o = Y > thr ? (Y - thr) / span : 0.f;
+        r = ((Y * tr - r) * k + r) * o;
+        g = ((Y * tg - g) * k + g) * o;
+        b = ((Y * tb - b) * k + b) * o;
+    });
+    for (int y = 0; y < bright.height(); ++y)
+        for (int x = 0; x < bright.width(); ++x) {
+            const uint32_t p = rowOf(bright, y)[x];
+            const uint32_t m = std::max({(p >> 16) & 255, (p >> 8) & 255, p & 255});
+            rowOf(bright, y)[x] = (m << 24) | (p & 0xFFFFFFu);
+        }
+    const double s = c.scale * c.v[1] * 0.5;
+    bright = gaussBlur(bright, s, s);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = rowOf(*c.img, y)[x], q = rowOf(bright, y)[x];
+            const uint32_t A = p >> 24;
+            const uint32_t A2 = std::max(A, std::min(255u, uint32_t(float(q >> 24) * I)));
+            uint32_t out = A2 << 24;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const uint32_t v = uint32_t(float((q >> sh) & 255) * I + float((p >> sh) & 255) + 0.5f);
+                out |= std::min({v, 255u, A2}) << sh;
+            }
+            rowOf(*c.img, y)[x] = out;
+        }
+}
+
+void dropShadow(EffectCtx &c)
+{
+    QImage shadow = c.img->copy();
+    const float op = float(c.v[3] / 100);
+    for (int y = 0; y < shadow.height(); ++y)
+        for (int x = 0; x < shadow.width(); ++x) {
+            const uint32_t p = rowOf(shadow, y)[x];
+            rowOf(shadow, y)[x] = uint32_t(float(p >> 24) * op + 0.5f) << 24;
+        }
+    const double s = c.scale * c.v[2] * 0.5;
+    shadow = gaussBlur(shadow, s, s);
+    QImage out(c.img->size(), QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    {
+        QPainter p(&out);
+        const double th = c.v[1] * 3.141592653589793 / 180.0, dist = c.scale * c.v[0];
+        p.drawImage(QPointF(std::cos(th) * dist, std::sin(th) * dist), shadow);
+        if (clampedRound(c.v[4], -1000000, 1000000) != 1)
+            p.drawImage(0, 0, *c.img);
+    }
+    *c.img = out;
+}
+
+void posterize(EffectCtx &c)
+{
+    const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
+    afx::eachPixel(*c.img, [n](int, int, float &r, float &g, float &b) {
+        r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
+    });
+}
+
+void mosaic(EffectCtx &c)
+{
+    const int nx = clampedRound(c.v[0], 1, 100000), ny = clampedRound(c.v[1], 1, 100000);
+    const bool sharp = clampedRound(c.v[2], -1000000, 1000000) == 1;
+    const QImage copy = c.img->copy();
+    const int W = c.img->width(), H = c.img->height();
+    for (int a = 0; a < ny; ++a) {
+        const int y0 = int(qint64(a) * H / ny), y1 = std::max(y0 + 1, int(qint64(a + 1) * H / ny));
+        for (int col = 0; col < nx; ++col) {
+            const int x0 = int(qint64(col) * W / nx), x1 = std::max(x0 + 1, int(qint64(col + 1) * W / nx));
+            const int ye = std::min(H, y1), xe = std::min(W, x1);
+            if (ye <= y0 || xe <= x0)
+                continue;
+            uint32_t color;
+            if (sharp) {
+                color = rowOf(copy, std::min((y0 + y1) / 2, H - 1))[std::min((x0 + x1) / 2, W - 1)];
+            } else {
+                qint64 s[4] = {0, 0, 0, 0};
+                for (int y = y0; y < ye; ++y)
+                    for (int x = x0; x < xe; ++x) {
+                        const uint32_t p = rowOf(copy, y)[x];
+                        s[0] += p >> 24, s[1] += (p >> 16) & 255, s[2] += (p >> 8) & 255, s[3] += p & 255;
+                    }
+                const qint64 n = std::max<qint64>(1, qint64(ye - y0) * (xe - x0));
+                color = uint32_t(s[0] / n) << 24 | uint32_t(s[1] / n) << 16 | uint32_t(s[2] / n) << 8
+                        | uint32_t(s[3] / n);
+            }
+            for (int y = y0; y < ye; ++y)
+                for (int x = x0; x < xe; ++x)
+                    rowOf(*c.img, y)[x] = color;
+        }
+    }
+}
+
+void tilt3d(EffectCtx &c)
+{
+    if (c.v[0] == 0 && c.v[1] == 0)
+        return;
+    const double d = c.v[2] / 100 * 1024 * c.scale;
+    const double W = c.img->width(), H = c.img->height();
+    QTransform t;
+    const double k = d / 1024;
+    t.translate(W * 0.5, H * 0.5);
+    t.scale(k, k);
+    t.rotate(c.v[1], Qt::XAxis);
+    t.rotate(c.v[0], Qt::YAxis);
+    t.scale(1 / k, 1 / k);
+    t.translate(-W * 0.5, -H * 0.5);
+    const QImage copy = c.img->copy();
+    c.img->fill(Qt::transparent);
+    QPainter p(c.img);
+    p.setRenderHints(QPainter::SmoothPixmapTransform | QPainter::Antialiasing);
+    p.setTransform(t);
+    p.drawImage(0, 0, copy);
+}
+
+void unsharpMask(EffectCtx &c)
+{
+    const float k = float(c.v[0] / 100);
+    if (!(k > 0))
+        return;
+    const double s = c.scale * c.v[1];
+    const QImage b = gaussBlur(*c.img, s, s);
+    const int T = clampedRound(c.v[2], 0, 255);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const uint32_t p = rowOf(*c.img, y)[x], q = rowOf(b, y)[x];
+            const int a = int(p >> 24);
+            uint32_t out = uint32_t(a) << 24;
+            for (int sh = 0; sh <= 16; sh += 8) {
+                const int cc = int((p >> sh) & 255), d = cc - int((q >> sh) & 255);
+                const int v = std::abs(d) > T ? std::clamp(int(float(d) * k + float(cc) + 0.5f), 0, a) : cc;
+                out |= uint32_t(v) << sh;
             }
             rowOf(*c.img, y)[x] = out;
         }
@@ -338,6 +602,9 @@ QImage byReference(const QString &id, const QList<double> &values, QImage img, d
         {QStringLiteral("sharpen"), ref::sharpen},         {QStringLiteral("gaussianBlur"), ref::gaussianBlur},
         {QStringLiteral("boxBlur"), ref::boxBlurEffect},   {QStringLiteral("median"), ref::medianEffect},
         {QStringLiteral("radialBlur"), ref::radialBlur},   {QStringLiteral("directionalBlur"), ref::directionalBlur},
+        {QStringLiteral("glow"), ref::glow},                {QStringLiteral("dropShadow"), ref::dropShadow},
+        {QStringLiteral("posterize"), ref::posterize},    {QStringLiteral("mosaic"), ref::mosaic},
+        {QStringLiteral("tilt3d"), ref::tilt3d},            {QStringLiteral("unsharpMask"), ref::unsharpMask},
     };
     refs.at(id)(c);
     return img;
@@ -377,6 +644,11 @@ private slots:
     void medianMatches();
     void effectsMatch_data();
     void effectsMatch();
+    void warpMatches_data();
+    void warpMatches();
+    void bilinearMixMatches();
+    void sampleMeanMatches();
+    void samplerMatches();
 };
 
 void TestEffectReferenceH10::boxBlurMatches_data()
@@ -387,19 +659,23 @@ void TestEffectReferenceH10::boxBlurMatches_data()
     QTest::addColumn<int>("ry");
     QTest::addColumn<int>("passes");
     QTest::addColumn<int>("bands");
-    const std::array<std::array<int, 3>, 8> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
-                                                     {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}}};
+    QTest::addColumn<bool>("narrow");
+    // 93 and 101 make boxes of 187 and 203, whose means have no exact 16-bit reciprocal.
+    const std::array<std::array<int, 3>, 9> sets = {{{1, 1, 1}, {0, 3, 2}, {5, 0, 3}, {8, 8, 3}, {40, 2, 1},
+                                                     {1000000, 1000000, 1}, {62, 63, 5}, {2, 30, 3}, {93, 101, 2}}};
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const auto &s : sets)
             for (int bands : {1, 5})
-                QTest::newRow(QByteArray(name + " r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1]) + " x"
-                              + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands))
-                                  .constData())
-                    << kind << size << s[0] << s[1] << s[2] << bands;
+                for (bool narrow : {false, true})
+                    QTest::newRow(QByteArray(name + " r " + QByteArray::number(s[0]) + ',' + QByteArray::number(s[1])
+                                             + " x" + QByteArray::number(s[2]) + " bands " + QByteArray::number(bands)
+                                             + (narrow ? " narrow" : ""))
+                                      .constData())
+                        << kind << size << s[0] << s[1] << s[2] << bands << narrow;
     });
     // Boxes wider than 4096 pixels take the plain division.
-    QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3;
-    QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3;
+    QTest::newRow("noise 4500x3 wide box") << QStringLiteral("noise") << QSize(4500, 3) << 4500 << 2 << 2 << 3 << false;
+    QTest::newRow("noise 3x4500 tall box") << QStringLiteral("noise") << QSize(3, 4500) << 1 << 4500 << 2 << 3 << false;
 }
 
 void TestEffectReferenceH10::boxBlurMatches()
@@ -410,9 +686,17 @@ void TestEffectReferenceH10::boxBlurMatches()
     QFETCH(int, ry);
     QFETCH(int, passes);
     QFETCH(int, bands);
+    QFETCH(bool, narrow);
     const afx::ScopedBandCount fixed(bands);
+    std::optional<vfx::ScopedNarrowVectors> narrowed;
+    if (narrow)
+        narrowed.emplace();
     const QImage in = picture(kind, size);
-    QCOMPARE(firstDifference(vfx::boxBlur(in, rx, ry, passes), ref::boxBlur(in, rx, ry, passes)), qsizetype(-1));
+    const QImage expected = ref::boxBlur(in, rx, ry, passes);
+    QCOMPARE(firstDifference(vfx::boxBlur(in, rx, ry, passes), expected), qsizetype(-1));
+    QImage inPlace = in;
+    vfx::boxBlurInPlace(inPlace, rx, ry, passes);
+    QCOMPARE(firstDifference(inPlace, expected), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::medianMatches_data()
@@ -463,6 +747,16 @@ void TestEffectReferenceH10::effectsMatch_data()
         {"radialBlur", {20, 1, 0, 0}, 1}, {"radialBlur", {100, 0, 50, -50}, 1}, {"radialBlur", {3, 1, -50, 10}, 1},
         {"radialBlur", {100, 1, 0, 0}, 1}, {"directionalBlur", {0, 30}, 1}, {"directionalBlur", {37, 400}, 1},
         {"directionalBlur", {90, 1}, 1}, {"directionalBlur", {215, 15}, 2.5}, {"directionalBlur", {360, 2}, 0.5},
+        {"glow", {60, 30, 100, 40, 0}, 1}, {"glow", {0, 8, 400, 200, 100}, 1}, {"glow", {35, 3, 55, 333, 40}, 2},
+        {"glow", {100, 300, 0, 0, 100}, 1}, {"glow", {10, 12, 170, 40, 0}, 0.5},
+        {"dropShadow", {18, 135, 20, 60, 0}, 1}, {"dropShadow", {7.3, 290, 3, 100, 1}, 1},
+        {"dropShadow", {0, 0, 0, 35, 0}, 1},     {"dropShadow", {300, 45, 200, 80, 0}, 0.5},
+        {"dropShadow", {4, 200, 9, 100, 0}, 2.5}, {"posterize", {5}, 1}, {"posterize", {2}, 1},
+        {"posterize", {32}, 1},  {"posterize", {7.6}, 1},  {"posterize", {-40}, 1}, {"posterize", {5000}, 1},
+        {"mosaic", {40, 22, 0}, 1}, {"mosaic", {1, 1, 0}, 1}, {"mosaic", {3, 70, 0}, 1}, {"mosaic", {400, 400, 0}, 1},
+        {"mosaic", {7, 5, 1}, 1},       {"tilt3d", {25, 0, 120}, 1}, {"tilt3d", {-60, 35, 40}, 1},
+        {"tilt3d", {0, -85, 500}, 1},   {"tilt3d", {85, 85, 20}, 2},  {"unsharpMask", {80, 2, 0}, 1},
+        {"unsharpMask", {500, 0.5, 10}, 1}, {"unsharpMask", {37, 50, 3}, 0.5},
     };
     addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
         for (const Case &c : cases) {
@@ -486,6 +780,120 @@ void TestEffectReferenceH10::effectsMatch()
     const QImage fast = byEngine(id, values, in, scale);
     QVERIFY(!fast.isNull());
     QCOMPARE(firstDifference(fast, byReference(id, values, in, scale)), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::warpMatches_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("map");
+    QTest::addColumn<bool>("clamp");
+    addPictures([&](const QByteArray &name, const QString &kind, QSize size) {
+        for (int map = 0; map < 5; ++map)
+            for (bool clamp : {false, true})
+                QTest::newRow(QByteArray(name + " map " + QByteArray::number(map) + (clamp ? " clamped" : "")).constData())
+                    << kind << size << map << clamp;
+    });
+}
+
+void TestEffectReferenceH10::warpMatches()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(int, map);
+    QFETCH(bool, clamp);
+    // A turn, a zoom, a shift past the border, a wave and non-finite points.
+    const double cx = size.width() * 0.4, cy = size.height() * 0.6;
+    using Map = std::function<void(double, double, double &, double &)>;
+    const std::array<Map, 5> maps = {
+        Map([&](double x, double y, double &sx, double &sy) {
+            const double dx = x - cx, dy = y - cy;
+            sx = std::cos(0.7) * dx - std::sin(0.7) * dy + cx, sy = std::sin(0.7) * dx + std::cos(0.7) * dy + cy;
+        }),
+        Map([&](double x, double y, double &sx, double &sy) { sx = cx + (x - cx) / 2.37, sy = cy + (y - cy) / 2.37; }),
+        Map([&](double x, double y, double &sx, double &sy) { sx = x + size.width() * 0.8 + 0.3, sy = y - 3.75; }),
+        Map([&](double x, double y, double &sx, double &sy) {
+            sx = x + 4 * std::sin(y * 0.31), sy = y + 2.5 * std::cos(x * 0.17);
+        }),
+        Map([&](double x, double y, double &sx, double &sy) {
+            if ((int(x) + int(y)) % 3 == 0)
+                sx = std::nan(""), sy = y;
+            else if ((int(x) + int(y)) % 3 == 1)
+                sx = x, sy = 1e300;
+        }),
+    };
+    const Map &point = maps.at(size_t(map));
+    QImage fast = picture(kind, size), plain = fast;
+    vfx::warp(fast, point, clamp);
+    ref::warp(plain, point, clamp);
+    QCOMPARE(firstDifference(fast, plain), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::bilinearMixMatches()
+{
+    // The vector mix against the channel loop in doubles, over random words
+    // and fractions with the ends and halves among them.
+    auto plain = [](uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, double fx, double fy) {
+        if (fx == 0 && fy == 0)
+            return p00;
+        const double w00 = (1 - fx) * (1 - fy), w10 = fx * (1 - fy), w01 = (1 - fx) * fy, w11 = fx * fy;
+        uint32_t out = 0;
+        for (int sh = 24; sh >= 0; sh -= 8) {
+            const double m = ((p10 >> sh) & 255) * w10 + ((p00 >> sh) & 255) * w00 + ((p01 >> sh) & 255) * w01
+                             + ((p11 >> sh) & 255) * w11;
+            out |= uint32_t(std::clamp(int(m + 0.5), 0, 255)) << sh;
+        }
+        return out;
+    };
+    QRandomGenerator rng(11);
+    const std::array<double, 7> ends = {0, 0.5, 0.25, 0.75, 1 - 1e-12, 1e-12, 0.999};
+    for (int n = 0; n < 200000; ++n) {
+        const uint32_t p[4] = {rng.generate(), rng.generate(), rng.generate(), rng.generate()};
+        const double fx = n % 5 == 0 ? ends[size_t(n / 5) % ends.size()] : rng.generateDouble();
+        const double fy = n % 7 == 0 ? ends[size_t(n / 7) % ends.size()] : rng.generateDouble();
+        const uint32_t fast = mixBilinear(p[0], p[1], p[2], p[3], fx, fy);
+        const uint32_t slow = plain(p[0], p[1], p[2], p[3], fx, fy);
+        if (fast != slow)
+            QFAIL(qPrintable(QStringLiteral("%1 %2 %3 %4 at %5, %6: %7 not %8")
+                                 .arg(p[0], 0, 16).arg(p[1], 0, 16).arg(p[2], 0, 16).arg(p[3], 0, 16)
+                                 .arg(fx, 0, 'g', 17).arg(fy, 0, 'g', 17).arg(fast, 0, 16).arg(slow, 0, 16)));
+    }
+}
+
+void TestEffectReferenceH10::sampleMeanMatches()
+{
+    for (int n = 1; n <= 256; ++n) {
+        const SampleMean mean(n);
+        for (uint32_t s = 0; s <= uint32_t(255 * n); ++s) {
+            const uint32_t expected = uint32_t(double(s) / n + 0.5);
+            const uint64_t spread = uint64_t(s) | uint64_t(s) << 16 | uint64_t(s) << 32 | uint64_t(s) << 48;
+            const uint32_t word = expected * 0x01010101u;
+            if (mean(spread) != word)
+                QFAIL(qPrintable(QStringLiteral("%1 samples summing to %2").arg(n).arg(s)));
+        }
+    }
+}
+
+void TestEffectReferenceH10::samplerMatches()
+{
+    QRandomGenerator rng(5);
+    for (const QSize size : {QSize(1, 1), QSize(2, 3), QSize(63, 64), QSize(96, 80)}) {
+        const QImage img = noise(size.width(), size.height());
+        for (int n = 0; n < 20000; ++n) {
+            // Inside, on the border, just past it and far off.
+            const double span = n % 3 == 0 ? 3.0 : 1.2;
+            double x = (rng.generateDouble() * span - (span - 1) / 2) * size.width();
+            double y = (rng.generateDouble() * span - (span - 1) / 2) * size.height();
+            if (n % 11 == 0)
+                x = std::floor(x);
+            if (n % 13 == 0)
+                y = std::floor(y) + 0.5;
+            for (bool clamp : {false, true})
+                if (vfx::sampleBilinear(img, x, y, clamp) != ref::sampleBilinear(img, x, y, clamp))
+                    QFAIL(qPrintable(QStringLiteral("%1 x %2 at %3, %4").arg(size.width()).arg(size.height())
+                                         .arg(x, 0, 'g', 17).arg(y, 0, 'g', 17)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEffectReferenceH10)
