@@ -45,6 +45,9 @@ signals:
     void sourceChanged(int index, const Source &source);
     void deleteRequested(int index);
     void sceneAudioChosen(int track, int kind, const QString &path, const QString &name);
+    void volumeChanged(const QString &key, double gainDb);
+    void equalizerRequested(const QString &key, const QString &name);
+    void consoleRequested(const QString &key);
 
 private:
     CaptureHub *m_hub = nullptr;

@@ -1,6 +1,7 @@
 // The main window's scene state: which scene is where, and which inputs
 // the capture hub keeps open for them.
 #include "studio/app/database.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
@@ -63,6 +64,7 @@ private slots:
     void laneAfterProgramOnSecond();
     void onlyProgramFillsEveryLane();
     void cutToRowGuards();
+    void isoCutsFollowProgram();
     void secondSceneIsStored();
     void inputs_data();
     void inputs();
@@ -144,6 +146,32 @@ void TestMainWindowScenes::onlyProgramFillsEveryLane()
     QCOMPARE(w->laneScene(2)->id, s.ids[0]);
     QCOMPARE(w->laneScene(3)->id, s.ids[0]);
     QVERIFY(w->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
+}
+
+void TestMainWindowScenes::isoCutsFollowProgram()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->selectRow(0);
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->syncEngineScenes();
+    QVERIFY(w->isoCuts().isEmpty()); // no ISO recording: no cuts
+    OutputConfig iso;
+    iso.kind = OutputConfig::Program;
+    iso.encoder = new StreamEncoder(w->audio(), w.get()); // never started: its stop is a no-op
+    iso.size = QSize(320, 180);
+    w->adoptJob(MainWindow::OutputJob::Iso, {iso});
+    using Cuts = QList<QPair<qint64, qint64>>;
+    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}}));
+    w->syncEngineScenes(); // the same scene on air adds nothing
+    QCOMPARE(w->isoCuts().size(), 1);
+    w->cutToRow(1); // within the lead: stored at time 0
+    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}, {0, s.ids[1]}}));
+    QTest::qWait(1700);
+    w->cutToRow(2);
+    QCOMPARE(w->isoCuts().size(), 3);
+    QCOMPARE(w->isoCuts().last().second, s.ids[2]);
+    QVERIFY(w->isoCuts().last().first >= 150 && w->isoCuts().last().first < 1500);
 }
 
 void TestMainWindowScenes::cutToRowGuards()
