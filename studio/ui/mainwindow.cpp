@@ -11,6 +11,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
@@ -211,6 +212,14 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
     connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
+    connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {
+        if (BrowserInput *page = m_hub->browserInput(key))
+            page->reload();
+    });
+    connect(m_sourcesWindow, &SourcesWindow::browserResetRequested, this,
+            [this](const QString &key, const QString &address) {
+                m_hub->pageCommand(key, address);
+            });
 
     m_effectsDialog = new EffectsDialog(this);
     m_effectsDialog->setWindowFlags(Qt::WindowFlags());
@@ -281,6 +290,12 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     wireEngine();
     connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
+    connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
+    connect(m_sourcesWindow, &SourcesWindow::sourceSelected, this, [this](int index) {
+        m_previewMonitor->setSelected(index);
+        m_sourcesWindow->monitor()->setSelected(index);
+    });
 
     m_console = new AudioConsole(this);
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -437,4 +452,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sections && event->type() == QEvent::Resize)
         m_relayoutTimer->start();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::onMonitorItemSelected(int index)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0)
+        return;
+    // Items after the scene's own sources are the places of multi-scene
+    // sources: they select the layer they belong to.
+    const int own = int(scene->sources.size());
+    int layer = index;
+    if (index >= own) {
+        if (index - own >= m_subItems.size())
+            return;
+        layer = m_subItems[index - own].first;
+    }
+    m_sourcesWindow->selectLayer(layer);
+    m_previewMonitor->setSelected(index);
+    m_sourcesWindow->monitor()->setSelected(index);
 }

@@ -165,6 +165,8 @@ public:
     void replaceSelectedSource(int index, const Source &source);
     void onRundownReordered();
     void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
+    // A monitor item clicked: its layer is selected in the sources window.
+    void onMonitorItemSelected(int index);
     void refreshMonitorItems();
     // The effects dialog and the sources window show the Preview scene; a
     // source row of -1 keeps the sources window's position.

@@ -7,6 +7,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>
@@ -65,6 +66,7 @@ private slots:
     void onlyProgramFillsEveryLane();
     void cutToRowGuards();
     void isoCutsFollowProgram();
+    void monitorSelectionReachesSources();
     void secondSceneIsStored();
     void inputs_data();
     void inputs();
@@ -172,6 +174,22 @@ void TestMainWindowScenes::isoCutsFollowProgram()
     QCOMPARE(w->isoCuts().size(), 3);
     QCOMPARE(w->isoCuts().last().second, s.ids[2]);
     QVERIFY(w->isoCuts().last().first >= 150 && w->isoCuts().last().first < 1500);
+}
+
+void TestMainWindowScenes::monitorSelectionReachesSources()
+{
+    Studio s(2);
+    s.db.addSource(s.ids[0], source(SourceKind::Camera, QStringLiteral("cam9")));
+    auto w = s.window();
+    w->selectRow(0);
+    emit w->previewMonitor()->itemSelected(1);
+    QCOMPARE(w->sourcesWindow()->selectedLayer(), 1);
+    QCOMPARE(w->sourcesWindow()->monitor()->selected(), 1);
+    emit w->previewMonitor()->itemSelected(5); // no such item: nothing changes
+    QCOMPARE(w->sourcesWindow()->selectedLayer(), 1);
+    emit w->sourcesWindow()->sourceSelected(0);
+    QCOMPARE(w->previewMonitor()->selected(), 0);
+    QCOMPARE(w->sourcesWindow()->monitor()->selected(), 0);
 }
 
 void TestMainWindowScenes::cutToRowGuards()
