@@ -91,6 +91,7 @@ private slots:
     void equalizerBands_data();
     void equalizerBands();
     void masterEvenLevel();
+    void trackRecordingRefusedShowsWhy();
     void autoCorrectTakesPreviewPicture();
     void canvasFromHeight_data();
     void canvasFromHeight();
@@ -272,6 +273,18 @@ void TestMainWindow::masterEvenLevel()
     fx = w->channelFx().value(master);
     QCOMPARE(fx.autoLevel, 0);
     QVERIFY(fx.on && fx.limiter); // both stay as they were
+}
+
+void TestMainWindow::trackRecordingRefusedShowsWhy()
+{
+    Studio s;
+    auto w = s.window();
+    BroadcastSettings b = w->settings();
+    b.recordFolder = QStringLiteral("/proc/no-such-place");
+    w->setSettings(b);
+    emit w->console()->multitrackToggled(true);
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Separate audio tracks could not start: ")));
+    QVERIFY(!w->console()->multitrackShown());
 }
 
 void TestMainWindow::autoCorrectTakesPreviewPicture()
