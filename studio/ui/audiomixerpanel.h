@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QHash>
+#include <QPair>
+#include <QSet>
+#include <QString>
 #include <QWidget>
 
 // The compact mixer under the monitors.
@@ -11,7 +15,21 @@ public:
     // Shows whether the master's automatic level is on.
     void setMasterLevel(bool on) { m_masterLevel = on; }
     bool masterLevel() const { return m_masterLevel; }
+    // What the window shows the panel; none of these emits.
+    void setChannel(const QString &key, double gainDb, bool muted) { m_levels.insert(key, {gainDb, muted}); }
+    void showCue(const QString &key, bool on) { on ? void(m_cued.insert(key)) : void(m_cued.remove(key)); }
+    QPair<double, bool> channel(const QString &key) const { return m_levels.value(key, {-6.0, false}); }
+    bool cueShown(const QString &key) const { return m_cued.contains(key); }
+
+signals:
+    void channelChanged(const QString &key, double gainDb, bool muted);
+    void masterLevelChanged(bool on);
+    void equalizerRequested(const QString &key, const QString &name);
+    void fxRequested(const QString &key, const QString &name);
+    void cueChanged(const QString &key, bool on);
 
 private:
     bool m_masterLevel = false;
+    QHash<QString, QPair<double, bool>> m_levels;
+    QSet<QString> m_cued;
 };

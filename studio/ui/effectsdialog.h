@@ -3,6 +3,7 @@
 #include "common/sceneeffects.h"
 
 #include <QDialog>
+#include <QImage>
 
 // The colour effects of the scene in Preview. A placeholder page until the
 // dialog gets its controls: it keeps what the window shows it.
@@ -13,6 +14,10 @@ public:
     explicit EffectsDialog(QWidget *parent = nullptr);
     void setScene(const QString &name, const SceneEffects &effects);
     QString sceneName() const { return m_name; }
+    // Derives the colour effects from a picture of the scene (the "Auto"
+    // button); the placeholder keeps the picture it was given.
+    void autoCorrect(const QImage &picture) { m_autoPicture = picture; }
+    QImage autoPicture() const { return m_autoPicture; }
 
 signals:
     void effectsChanged(const SceneEffects &effects);
@@ -21,4 +26,5 @@ signals:
 private:
     QString m_name;
     SceneEffects m_effects;
+    QImage m_autoPicture;
 };

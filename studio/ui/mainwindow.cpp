@@ -11,6 +11,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
@@ -33,6 +34,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int kCaptureErrorRepeatMs = 600000; // the same text reaches the event log once in 10 minutes
@@ -41,6 +50,11 @@ constexpr int kAboutMessageMs = 12000;
 constexpr int kGuestPollMs = 500;
 constexpr int kStatusTickMs = 1000;
 constexpr int kHandleWidth = 7;
+constexpr int kAutoCorrectMs = 350; // the Auto button waits for a fresh Preview picture
+// Window widths from which the header has room for each of its items.
+constexpr int kWordmarkWidth = 2040;
+constexpr int kStatusDetailWidth = 1860;
+constexpr int kGaugesWidth = 1380;
 
 QWidget *emptySection(const char *name)
 {
@@ -50,6 +64,18 @@ QWidget *emptySection(const char *name)
 }
 
 } // namespace
+
+bool setCurrentThreadNice(int nice, QString *why)
+{
+    // On Linux a thread id names one thread for setpriority; the process id
+    // would move every thread.
+    const auto tid = id_t(::syscall(SYS_gettid));
+    if (::setpriority(PRIO_PROCESS, tid, nice) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
 
 QString MainWindow::versionText()
 {
@@ -107,6 +133,18 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
     m_relayoutTimer->setInterval(0);
+    connect(m_relayoutTimer, &QTimer::timeout, this, [this] {
+        // The header's items by name: the header builder makes them.
+        const int w = width();
+        const std::pair<const char *, int> items[] = {{"wordmark", kWordmarkWidth},
+                                                      {"statusDetail", kStatusDetailWidth},
+                                                      {"cpuGauge", kGaugesWidth},
+                                                      {"gpuGauge", kGaugesWidth},
+                                                      {"ramGauge", kGaugesWidth}};
+        for (const auto &[name, from] : items)
+            if (auto *item = findChild<QWidget *>(QString::fromLatin1(name)))
+                item->setVisible(w >= from);
+    });
 
     m_bottom = makeSplitter(Qt::Horizontal, QStringLiteral("bottom4"));
     m_bankStrip = buildSceneBank();
@@ -174,6 +212,14 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
     connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
+    connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {
+        if (BrowserInput *page = m_hub->browserInput(key))
+            page->reload();
+    });
+    connect(m_sourcesWindow, &SourcesWindow::browserResetRequested, this,
+            [this](const QString &key, const QString &address) {
+                m_hub->pageCommand(key, address);
+            });
 
     m_effectsDialog = new EffectsDialog(this);
     m_effectsDialog->setWindowFlags(Qt::WindowFlags());
@@ -186,6 +232,13 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
         syncEngineScenes();
         requestSave();
     });
+
+    auto *autoTimer = new QTimer(this);
+    autoTimer->setSingleShot(true);
+    autoTimer->setInterval(kAutoCorrectMs);
+    connect(autoTimer, &QTimer::timeout, this,
+            [this] { m_effectsDialog->autoCorrect(m_previewMonitor->image()); });
+    connect(m_effectsDialog, &EffectsDialog::autoRequested, autoTimer, qOverload<>(&QTimer::start));
 
     m_sections = makeSplitter(Qt::Vertical, QStringLiteral("sections5"));
     m_work = makeSplitter(Qt::Horizontal, QStringLiteral("work1"));
@@ -237,12 +290,19 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     wireEngine();
     connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
+    connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
+    connect(m_sourcesWindow, &SourcesWindow::sourceSelected, this, [this](int index) {
+        m_previewMonitor->setSelected(index);
+        m_sourcesWindow->monitor()->setSelected(index);
+    });
 
     m_console = new AudioConsole(this);
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     m_workspaceWindow = new WorkspaceWindow(this);
+    wireAudio();
 
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { m_lastSample = m_resourceWatcher.result(); });
@@ -263,6 +323,19 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     const QSize canvas(m_settings.height * 16 / 9, m_settings.height);
     m_engine->setCanvas(canvas, m_settings.fps);
     m_sceneSender->setFormat(canvas, m_settings.fps);
+    // Qt's thread priority does nothing under the normal Linux scheduler,
+    // so the frame thread lowers its own nice value; a refusal (no right to
+    // raise priority) is logged once per process and the studio runs on.
+    connect(
+        m_engine, &QThread::started, m_engine,
+        [] {
+            static std::atomic<bool> refusalLogged{false};
+            QString why;
+            if (!setCurrentThreadNice(kEngineNice, &why) && !refusalLogged.exchange(true))
+                logEvent(LogLevel::Warning, QStringLiteral("studio"),
+                         QStringLiteral("The frame thread runs at normal priority: %1").arg(why));
+        },
+        Qt::DirectConnection);
     m_engine->start(QThread::HighPriority);
     note(QStringLiteral("engine thread started"));
     if (m_database->setting(QStringLiteral("jorv3d/sendScenes"), false).toBool())
@@ -379,4 +452,23 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_sections && event->type() == QEvent::Resize)
         m_relayoutTimer->start();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::onMonitorItemSelected(int index)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0)
+        return;
+    // Items after the scene's own sources are the places of multi-scene
+    // sources: they select the layer they belong to.
+    const int own = int(scene->sources.size());
+    int layer = index;
+    if (index >= own) {
+        if (index - own >= m_subItems.size())
+            return;
+        layer = m_subItems[index - own].first;
+    }
+    m_sourcesWindow->selectLayer(layer);
+    m_previewMonitor->setSelected(index);
+    m_sourcesWindow->monitor()->setSelected(index);
 }

@@ -9,6 +9,7 @@
 #include "studio/model/scene.h"
 #include "studio/ui/settingswriter.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
 #include <QList>
@@ -53,6 +54,9 @@ QSet<QString> sceneCaptureIds(const Scene *scene);
 QString safeFileName(const QString &text);
 // "x;y", each in the general format with 6 significant digits.
 QString posText(double x, double y);
+// Sets the nice value of the calling thread alone (Linux: its own tid);
+// false with the reason when the system refuses.
+bool setCurrentThreadNice(int nice, QString *why);
 
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
@@ -71,6 +75,7 @@ public:
     static constexpr int kLayouts = 14;
     static constexpr int kSceneSoundTracks = 6;
     static constexpr QSize kMinimumSize{1024, 640};
+    static constexpr int kEngineNice = -10; // the frame thread's best-effort priority
 
     // The jobs whose engine outputs the window keeps, in the order their
     // outputs are handed to the engine.
@@ -105,6 +110,9 @@ public:
     void showStatus(const QString &text, int ms) override;
     // Once after the show: extra screens, section places and the workspace window.
     void restoreWorkspaceWindows() override;
+    AudioConsole *console() const { return m_console; }
+    AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
+    EqualizerDialog *equalizer() const { return m_equalizer; }
 
     // -- settings --
     const BroadcastSettings &settings() const { return m_settings; }
@@ -113,6 +121,10 @@ public:
     QHash<QString, int> audioRoutes() const { return m_audioRoutes; }
     QHash<QString, ChannelState> channelGains() const { return m_channelGains; }
     void setChannelGain(const QString &key, double db, bool muted);
+    QSet<QString> cueChannels() const { return m_cueChannels; }
+    std::array<QString, 2> busDevices() const { return m_busDevices; }
+    // Records every channel to its own file in a new folder, or stops.
+    void recordEveryChannel(bool on);
     int videoLayout() const { return m_videoLayout; }
     VideoLayout::Places layoutPlaces(int layout) const { return m_layoutPlaces[size_t(layout)]; }
     QString stinger(int slot) const { return m_stingers[size_t(slot)]; }
@@ -153,6 +165,8 @@ public:
     void replaceSelectedSource(int index, const Source &source);
     void onRundownReordered();
     void onPreviewItemMoved(int index, const QRectF &rect, bool finished);
+    // A monitor item clicked: its layer is selected in the sources window.
+    void onMonitorItemSelected(int index);
     void refreshMonitorItems();
     // The effects dialog and the sources window show the Preview scene; a
     // source row of -1 keeps the sources window's position.
@@ -184,6 +198,8 @@ public:
     QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
     void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
     void addExtraEncoder(StreamEncoder *encoder) { m_extraEncoders.append(encoder); }
+    // The ISO recording's cuts: (ms since its start less the lead, scene on Program).
+    QList<QPair<qint64, qint64>> isoCuts() const { return m_isoCuts; }
 
     // Busy: a recording, ISO or programme outputs run, or the broadcast is
     // connecting, live or stopping. The updater waits while it is.
@@ -239,6 +255,11 @@ private:
     QList<QPair<QString, QVariant>> stateValues() const;
     QJsonObject workspaceJson() const;
     void applyStandardLayout();
+    // audio handlers (mainwindowaudio.cpp)
+    void wireAudio();
+    void onChannelChanged(const QString &key, double db, bool muted);
+    void onCueChanged(const QString &key, bool on);
+    void storeChannelFx(const QString &key, const AudioFxSettings &fx);
     // scene state (mainwindowscenes.cpp)
     void refreshRundownRows();
     void setEngineOutputs(const QList<OutputConfig> &outputs);
@@ -314,6 +335,7 @@ private:
     SettingsWriter m_writer;
     SettingsWriter::Outcome m_lastSave;
     int m_saves = 0;
+    QSet<QString> m_cueChannels;
 
     // -- scene state --
     QList<Scene> m_scenes;
@@ -340,6 +362,9 @@ private:
     bool m_busy = false;
     qint64 m_lastBusyMs = 0;
     bool m_closing = false; // the destructor runs: the engine keeps no outputs
+    QList<QPair<qint64, qint64>> m_isoCuts;
+    QElapsedTimer m_isoClock;
+    qint64 m_isoLeadMs = 1500;
 
     // -- diagnostics --
     std::function<ResourceUsage()> m_sampler;

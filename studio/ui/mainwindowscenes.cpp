@@ -137,6 +137,9 @@ void MainWindow::syncEngineScenes()
     if (!programScene() && preview)
         m_programSceneId = preview->id;
     const Scene *program = programScene();
+    if (!m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
+        && (m_isoCuts.isEmpty() || m_isoCuts.last().second != m_programSceneId))
+        m_isoCuts.append({std::max<qint64>(0, m_isoClock.elapsed() - m_isoLeadMs), m_programSceneId});
     if (preview)
         m_engine->setPreviewScene(*preview);
     if (program)

@@ -81,6 +81,11 @@ void MainWindow::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qin
         refreshInputs();
         return;
     }
+    if (job == OutputJob::Iso && m_jobOutputs[size_t(job)].isEmpty() && !outputs.isEmpty()) {
+        // A new ISO recording: its cut list starts with the scene on air.
+        m_isoCuts = {{0, m_programSceneId}};
+        m_isoClock.start();
+    }
     m_jobOutputs[size_t(job)] += outputs;
     updateEngineOutputs();
     refreshInputs();

@@ -40,11 +40,20 @@ public:
     QList<Source> sources() const { return m_sources; }
     int currentRow() const { return m_row; }
     PreviewWidget *monitor() const { return m_monitor; }
+    // Marks a layer (an index into the scene's sources) without emitting.
+    void selectLayer(int index) { m_selectedLayer = index; }
+    int selectedLayer() const { return m_selectedLayer; }
 
 signals:
     void sourceChanged(int index, const Source &source);
     void deleteRequested(int index);
     void sceneAudioChosen(int track, int kind, const QString &path, const QString &name);
+    void volumeChanged(const QString &key, double gainDb);
+    void equalizerRequested(const QString &key, const QString &name);
+    void consoleRequested(const QString &key);
+    void sourceSelected(int index);
+    void browserReloadRequested(const QString &key);
+    void browserResetRequested(const QString &key, const QString &address);
 
 private:
     CaptureHub *m_hub = nullptr;
@@ -57,4 +66,5 @@ private:
     QString m_name;
     QList<Source> m_sources;
     int m_row = -1;
+    int m_selectedLayer = -1;
 };

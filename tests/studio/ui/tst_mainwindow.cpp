@@ -6,6 +6,10 @@
 #include "studio/engine/scenesender.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
@@ -13,6 +17,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QJsonArray>
@@ -27,6 +33,11 @@
 #include <QTimer>
 
 #include <memory>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,6 +54,28 @@ QString text(const QJsonValue &v)
     return QString::fromUtf8(QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact));
 }
 
+// The nice values of the process's threads named `name` (the kernel's
+// thread name, which Qt sets from the thread's class).
+QList<int> threadNices(const QString &name)
+{
+    QList<int> nices;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || QString::fromLatin1(comm.readAll()).trimmed() != name)
+            continue;
+        QFile stat(tasks.filePath(tid + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the parenthesised name: state is field 3, nice field 19.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 16)
+            nices.append(fields[16].toInt());
+    }
+    return nices;
+}
+
 } // namespace
 
 class TestMainWindow : public QObject
@@ -50,6 +83,16 @@ class TestMainWindow : public QObject
     Q_OBJECT
 private slots:
     void freshFolder();
+    void engineThreadNice();
+    void headerItemsFollowWidth_data();
+    void headerItemsFollowWidth();
+    void mixerAndConsoleMirror();
+    void routeOfOneIsNotKept();
+    void equalizerBands_data();
+    void equalizerBands();
+    void masterEvenLevel();
+    void trackRecordingRefusedShowsWhy();
+    void autoCorrectTakesPreviewPicture();
     void canvasFromHeight_data();
     void canvasFromHeight();
     void playOnceSet_data();
@@ -99,6 +142,164 @@ void TestMainWindow::freshFolder()
     const qsizetype encoder = kids.indexOf(reinterpret_cast<QObject *>(w->mainEncoder()));
     const qsizetype engine = kids.indexOf(w->engine());
     QVERIFY(audio >= 0 && audio < hub && hub < encoder && encoder < engine);
+}
+
+void TestMainWindow::engineThreadNice()
+{
+    // Whether this process may raise a thread's priority at all.
+    const int before = getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)));
+    bool allowed = false;
+    std::thread([&] { allowed = setCurrentThreadNice(before - 1, nullptr); }).join();
+    Studio s;
+    auto w = s.window();
+    QVERIFY(w->engine()->isRunning());
+    const int wanted = allowed ? MainWindow::kEngineNice : before;
+    QTRY_COMPARE(threadNices(QStringLiteral("LiveEngine")), QList<int>{wanted});
+    QCOMPARE(getpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid))), before);
+}
+
+void TestMainWindow::headerItemsFollowWidth_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wordmark");
+    QTest::addColumn<bool>("detail");
+    QTest::addColumn<bool>("gauges");
+    QTest::newRow("2040") << 2040 << true << true << true;
+    QTest::newRow("2039") << 2039 << false << true << true;
+    QTest::newRow("1859") << 1859 << false << false << true;
+    QTest::newRow("1379") << 1379 << false << false << false;
+}
+
+void TestMainWindow::headerItemsFollowWidth()
+{
+    QFETCH(int, width);
+    QFETCH(bool, wordmark);
+    QFETCH(bool, detail);
+    QFETCH(bool, gauges);
+    Studio s;
+    auto w = s.window();
+    auto *header = w->findChild<QWidget *>(QStringLiteral("header"));
+    QVERIFY(header);
+    QHash<QString, QWidget *> items;
+    for (const char *name : {"wordmark", "statusDetail", "cpuGauge", "gpuGauge", "ramGauge"}) {
+        auto *item = new QLabel(header);
+        item->setObjectName(QString::fromLatin1(name));
+        items.insert(item->objectName(), item);
+    }
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->resize(width == 2040 ? 1500 : 2100, 800); // from the other side of each step
+    QTest::qWait(20);
+    w->resize(width, 800);
+    QTRY_COMPARE(w->width(), width);
+    QTRY_COMPARE(!items["wordmark"]->isHidden(), wordmark);
+    QCOMPARE(!items["statusDetail"]->isHidden(), detail);
+    for (const char *name : {"cpuGauge", "gpuGauge", "ramGauge"})
+        QCOMPARE(!items[QString::fromLatin1(name)]->isHidden(), gauges);
+}
+
+void TestMainWindow::mixerAndConsoleMirror()
+{
+    Studio s;
+    auto w = s.window();
+    emit w->mixerPanel()->channelChanged(QStringLiteral("cam1"), -3.0, true);
+    QCOMPARE(w->channelGains().value(QStringLiteral("cam1")), (MainWindow::ChannelState{-3.0, true}));
+    QCOMPARE(w->console()->channel(QStringLiteral("cam1")), qMakePair(-3.0, true));
+    emit w->console()->channelChanged(QStringLiteral("cam1"), 2.0, false);
+    QCOMPARE(w->channelGains().value(QStringLiteral("cam1")), (MainWindow::ChannelState{2.0, false}));
+    QCOMPARE(w->mixerPanel()->channel(QStringLiteral("cam1")), qMakePair(2.0, false));
+
+    emit w->mixerPanel()->cueChanged(QStringLiteral("mic"), true);
+    QVERIFY(w->cueChannels().contains(QStringLiteral("mic")));
+    QVERIFY(w->console()->cueShown(QStringLiteral("mic")));
+    emit w->console()->cueChanged(QStringLiteral("mic"), false);
+    QVERIFY(w->cueChannels().isEmpty());
+    QVERIFY(!w->mixerPanel()->cueShown(QStringLiteral("mic")));
+
+    emit w->console()->busDeviceChosen(1, QStringLiteral("hdmi"));
+    emit w->console()->busDeviceChosen(2, QStringLiteral("none"));
+    QCOMPARE(w->busDevices()[1], QStringLiteral("hdmi"));
+}
+
+void TestMainWindow::routeOfOneIsNotKept()
+{
+    Studio s;
+    auto w = s.window();
+    emit w->console()->routeChanged(QStringLiteral("mic"), 3);
+    QCOMPARE(w->audioRoutes().value(QStringLiteral("mic")), 3);
+    emit w->console()->routeChanged(QStringLiteral("mic"), 1);
+    QVERIFY(!w->audioRoutes().contains(QStringLiteral("mic")));
+}
+
+void TestMainWindow::equalizerBands_data()
+{
+    QTest::addColumn<int>("band");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("all flat") << 0 << false;
+    QTest::newRow("one band up") << 3 << true;
+}
+
+void TestMainWindow::equalizerBands()
+{
+    QFETCH(int, band);
+    QFETCH(bool, on);
+    Studio s;
+    auto w = s.window();
+    const QString key = QStringLiteral("cam1");
+    QVERIFY(!w->channelFx().value(key).on);
+    emit w->mixerPanel()->equalizerRequested(key, QStringLiteral("Camera"));
+    QCOMPARE(w->equalizer()->channelKey(), key);
+    QCOMPARE(w->equalizer()->bands(), QList<int>(10, 0));
+    QVERIFY(w->equalizer()->isVisible());
+    QList<int> bands(10, 0);
+    bands[4] = band;
+    emit w->equalizer()->bandsChanged(key, bands);
+    const AudioFxSettings fx = w->channelFx().value(key);
+    QCOMPARE(fx.on, on);
+    QCOMPARE(fx.g500, band);
+    QCOMPARE(w->console()->fx(key), fx);
+}
+
+void TestMainWindow::masterEvenLevel()
+{
+    Studio s;
+    auto w = s.window();
+    const QString master = QStringLiteral("master");
+    emit w->mixerPanel()->masterLevelChanged(true);
+    AudioFxSettings fx = w->channelFx().value(master);
+    QCOMPARE(fx.autoLevel, 100);
+    QVERIFY(fx.on && fx.limiter);
+    emit w->mixerPanel()->masterLevelChanged(false);
+    fx = w->channelFx().value(master);
+    QCOMPARE(fx.autoLevel, 0);
+    QVERIFY(fx.on && fx.limiter); // both stay as they were
+}
+
+void TestMainWindow::trackRecordingRefusedShowsWhy()
+{
+    Studio s;
+    auto w = s.window();
+    BroadcastSettings b = w->settings();
+    b.recordFolder = QStringLiteral("/proc/no-such-place");
+    w->setSettings(b);
+    emit w->console()->multitrackToggled(true);
+    QVERIFY(w->statusBar()->currentMessage().startsWith(QStringLiteral("Separate audio tracks could not start: ")));
+    QVERIFY(!w->console()->multitrackShown());
+}
+
+void TestMainWindow::autoCorrectTakesPreviewPicture()
+{
+    Studio s;
+    auto w = s.window();
+    auto *effects = w->findChild<EffectsDialog *>();
+    QVERIFY(effects);
+    // The running engine keeps handing the monitor pictures of the empty canvas.
+    QTRY_VERIFY(!w->previewMonitor()->image().isNull());
+    emit effects->autoRequested();
+    QTest::qWait(200);
+    QVERIFY(effects->autoPicture().isNull());
+    QTRY_VERIFY(!effects->autoPicture().isNull());
+    QCOMPARE(effects->autoPicture().size(), w->previewMonitor()->image().size());
 }
 
 void TestMainWindow::canvasFromHeight_data()

@@ -1,11 +1,13 @@
 // The main window's scene state: which scene is where, and which inputs
 // the capture hub keeps open for them.
 #include "studio/app/database.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>
@@ -63,6 +65,8 @@ private slots:
     void laneAfterProgramOnSecond();
     void onlyProgramFillsEveryLane();
     void cutToRowGuards();
+    void isoCutsFollowProgram();
+    void monitorSelectionReachesSources();
     void secondSceneIsStored();
     void inputs_data();
     void inputs();
@@ -144,6 +148,48 @@ void TestMainWindowScenes::onlyProgramFillsEveryLane()
     QCOMPARE(w->laneScene(2)->id, s.ids[0]);
     QCOMPARE(w->laneScene(3)->id, s.ids[0]);
     QVERIFY(w->layoutCaptureIds().isEmpty()); // layout 0 has no lanes
+}
+
+void TestMainWindowScenes::isoCutsFollowProgram()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->selectRow(0);
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+    w->syncEngineScenes();
+    QVERIFY(w->isoCuts().isEmpty()); // no ISO recording: no cuts
+    OutputConfig iso;
+    iso.kind = OutputConfig::Program;
+    iso.encoder = new StreamEncoder(w->audio(), w.get()); // never started: its stop is a no-op
+    iso.size = QSize(320, 180);
+    w->adoptJob(MainWindow::OutputJob::Iso, {iso});
+    using Cuts = QList<QPair<qint64, qint64>>;
+    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}}));
+    w->syncEngineScenes(); // the same scene on air adds nothing
+    QCOMPARE(w->isoCuts().size(), 1);
+    w->cutToRow(1); // within the lead: stored at time 0
+    QCOMPARE(w->isoCuts(), (Cuts{{0, s.ids[0]}, {0, s.ids[1]}}));
+    QTest::qWait(1700);
+    w->cutToRow(2);
+    QCOMPARE(w->isoCuts().size(), 3);
+    QCOMPARE(w->isoCuts().last().second, s.ids[2]);
+    QVERIFY(w->isoCuts().last().first >= 150 && w->isoCuts().last().first < 1500);
+}
+
+void TestMainWindowScenes::monitorSelectionReachesSources()
+{
+    Studio s(2);
+    s.db.addSource(s.ids[0], source(SourceKind::Camera, QStringLiteral("cam9")));
+    auto w = s.window();
+    w->selectRow(0);
+    emit w->previewMonitor()->itemSelected(1);
+    QCOMPARE(w->sourcesWindow()->selectedLayer(), 1);
+    QCOMPARE(w->sourcesWindow()->monitor()->selected(), 1);
+    emit w->previewMonitor()->itemSelected(5); // no such item: nothing changes
+    QCOMPARE(w->sourcesWindow()->selectedLayer(), 1);
+    emit w->sourcesWindow()->sourceSelected(0);
+    QCOMPARE(w->previewMonitor()->selected(), 0);
+    QCOMPARE(w->sourcesWindow()->monitor()->selected(), 0);
 }
 
 void TestMainWindowScenes::cutToRowGuards()
