@@ -1,12 +1,22 @@
 #include "editor/app/batchmodes.h"
 
+#include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
+#include "editor/export/containerformat.h"
+#include "editor/export/exporter.h"
+#include "editor/export/exportpreset.h"
+#include "editor/export/studiolink.h"
+#include "editor/render/batchline.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
@@ -29,7 +39,6 @@ const MissingPart kMissing[] = {
     {"edittest", "the edit commands and the timeline"},
     {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
-    {"list-presets", "export and its ready-made formats"},
     {"queuetest", "the background render queue"},
     {"audiotest", "audio mixing and sound effects"},
     {"qctest", "quality control"},
@@ -47,8 +56,6 @@ const MissingPart kMissing[] = {
     {"colourtest", "colour grading"},
     {"vfxtest", "the VFX tools"},
     {"selftest", "the renderer and export"},
-    {"export", "export"},
-    {"send", "export and the hand-off to JORV Tremola"},
 };
 
 // Commands and default keys the key check rebinds. They stand for the
@@ -195,6 +202,104 @@ int keyTestMode(const QString &dataFolder)
     printLine(failures.isEmpty() ? QStringLiteral("keyboard: all ok")
                                  : QStringLiteral("keyboard: %1 failed").arg(failures.size()));
     return failures.isEmpty() ? 0 : 1;
+}
+
+int listPresetsMode()
+{
+    for (const ExportPreset &p : exportPresets())
+        printLine(QStringLiteral("%1\t%2\t%3").arg(p.id, p.container, p.name));
+    return 0;
+}
+
+ExportRequest exportRequest(const EditorCommandLine &cl)
+{
+    ExportRequest r;
+    r.projectPath = cl.files().value(0);
+    r.output = cl.value("export");
+    r.send = cl.isSet("send");
+    r.title = cl.value("send");
+    r.hasPreset = cl.isSet("preset");
+    r.preset = cl.value("preset");
+    r.hasSettings = cl.isSet("settings");
+    r.settingsJson = cl.value("settings");
+    r.surround = cl.isSet("surround");
+    r.surround71 = cl.isSet("surround71");
+    return r;
+}
+
+int exportMode(const std::shared_ptr<const EditorContext> &context, const ExportRequest &request)
+{
+    Project project;
+    QString why;
+    if (!readBatchProject(request.projectPath, &project, &why)) {
+        printLine(QStringLiteral("FAIL open: ") + why);
+        return 2;
+    }
+    EncodeSettings settings;
+    settings.path = request.output;
+    if (!request.send)
+        settings = settingsForFormat(request.output, project);
+    if (request.hasPreset) {
+        const ExportPreset *preset = findExportPreset(request.preset);
+        if (!preset) {
+            printLine(QStringLiteral("FAIL preset: ") + request.preset);
+            return 2;
+        }
+        settings = presetSettings(*preset, project);
+        settings.path = request.output;
+        if (!request.send)
+            settings.container = preset->container;
+    }
+    if (request.hasSettings) {
+        const QJsonDocument doc = QJsonDocument::fromJson(request.settingsJson.toUtf8());
+        if (doc.isObject()) {
+            QJsonObject merged = settings.toJson();
+            const QJsonObject over = doc.object();
+            for (auto it = over.constBegin(); it != over.constEnd(); ++it)
+                merged.insert(it.key(), it.value());
+            settings = EncodeSettings::fromJson(merged);
+        }
+    }
+    StudioLink::InboxNames names;
+    if (request.send) {
+        names = StudioLink::inboxNames(StudioLink::inbox(), request.title);
+        // One partial film: the export writes it beside the final name.
+        settings.path = names.film;
+        settings.container = QStringLiteral("mp4");
+        settings.size = project.size;
+        settings.fps = project.fps;
+        settings.ntsc = false;
+        const ContainerFormat *mp4 = findContainerFormat(settings.container);
+        if (!mp4->videoCodecs.contains(settings.videoCodec()))
+            settings.codec = QStringLiteral("h264");
+        if (!mp4->audioCodecs.contains(settings.audioCodec))
+            settings.audioCodec = QStringLiteral("aac");
+        settings.webPage.clear();
+    }
+    if (request.surround)
+        settings.channels = 6;
+    if (request.surround71)
+        settings.channels = 8;
+    ExportServices services;
+    services.context = context;
+    services.mediaFolder = QFileInfo(request.projectPath).absolutePath();
+    services.replaceExisting = !request.send;
+    QString message;
+    const bool ok = exportRun(project, settings, nullptr, {}, &message, services);
+    if (!request.send) {
+        printLine((ok ? QStringLiteral("OK export: ") : QStringLiteral("FAIL export: ")) + message);
+        return ok ? 0 : 4;
+    }
+    if (ok && StudioLink::publish(names, request.title, project, &message)) {
+        printLine(QStringLiteral("OK sent: %1 + %2")
+                      .arg(QDir::toNativeSeparators(names.film), QFileInfo(names.sidecar).fileName()));
+        return 0;
+    }
+    if (ok)
+        QFile::remove(names.film);
+    QFile::remove(names.part);
+    printLine(QStringLiteral("FAIL send: ") + message);
+    return 4;
 }
 
 int notBuiltMode(const QString &mode)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace editor {
 
@@ -17,6 +21,30 @@ int runUpdateCheck(const QString &dataDirOption);
 // the file back as it was); returns the failures.
 QStringList runKeyTest(const QString &dataFolder);
 int keyTestMode(const QString &dataFolder);
+
+// The ready-made export formats, one "id<TAB>container<TAB>name" line each.
+int listPresetsMode();
+
+// What the export and send modes were asked for on the command line.
+struct ExportRequest
+{
+    QString projectPath;
+    QString output;      // --export
+    bool send = false;   // --send
+    QString title;       // --send's value
+    QString preset;      // --preset
+    bool hasPreset = false;
+    QString settingsJson; // --settings
+    bool hasSettings = false;
+    bool surround = false;
+    bool surround71 = false;
+};
+class EditorCommandLine;
+ExportRequest exportRequest(const EditorCommandLine &cl);
+
+// Exports (or sends to the studio) without a window: 0 done, 2 unreadable
+// project or unknown preset, 4 the export or the send failed.
+int exportMode(const std::shared_ptr<const EditorContext> &context, const ExportRequest &request);
 
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.

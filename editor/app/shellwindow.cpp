@@ -189,6 +189,8 @@ int runEditor(int argc, char **argv)
     const QString early = cl.earlyMode();
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
+    if (early == QLatin1String("list-presets"))
+        return listPresetsMode();
     if (!early.isEmpty())
         return notBuiltMode(early);
 
@@ -202,6 +204,8 @@ int runEditor(int argc, char **argv)
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
+    if (later == QLatin1String("export") || later == QLatin1String("send"))
+        return exportMode(context, exportRequest(cl));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())
