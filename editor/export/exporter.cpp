@@ -3,6 +3,7 @@
 #include "common/avholders.h"
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
+#include "editor/export/filmsidecars.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
 
@@ -1004,6 +1005,20 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         return fail(QStringLiteral("The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
     if (sequence && sound && !place(soundPart, soundPath))
         return fail(QStringLiteral("The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
+    if (!sequence && !writeSubtitleFiles(s.path, project, why))
+        return false;
+    if (!s.webPage.isEmpty() && picture) {
+        // The poster is the film's first picture at the export size.
+        const Reframer reframe(project.size, s.size, s.reframe);
+        Renderer renderer(reframe.renderSize(), services.context);
+        renderer.setMediaFolder(services.mediaFolder);
+        renderer.setProject(project);
+        QImage poster = reframe.place(renderer.renderFrame(0));
+        if (poster.size() != s.size)
+            poster = poster.scaled(s.size);
+        if (!writeWebFiles(s.path, project, s, poster, why))
+            return false;
+    }
     *why = picture ? QStringLiteral("Exported with %1.").arg(video.encoderName)
                    : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
     return true;
