@@ -8,7 +8,9 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/export/studiolink.h"
+#include "editor/model/document.h"
 #include "editor/render/batchline.h"
+#include "editor/render/mediareader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -55,7 +57,6 @@ const MissingPart kMissing[] = {
     {"motionsheets", "the picture sheets"},
     {"colourtest", "colour grading"},
     {"vfxtest", "the VFX tools"},
-    {"selftest", "the renderer and export"},
 };
 
 // Commands and default keys the key check rebinds. They stand for the
@@ -299,6 +300,108 @@ int exportMode(const std::shared_ptr<const EditorContext> &context, const Export
         QFile::remove(names.film);
     QFile::remove(names.part);
     printLine(QStringLiteral("FAIL send: ") + message);
+    return 4;
+}
+
+namespace {
+
+// "hh:mm:ss:ff", as the timeline shows a frame count.
+QString timecodeText(qint64 frames, int fps)
+{
+    const qint64 rate = std::max(1, fps);
+    const qint64 f = std::max<qint64>(0, frames);
+    const qint64 s = f / rate;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3:%4").arg(two(s / 3600), two(s / 60 % 60), two(s % 60), two(f % rate));
+}
+
+} // namespace
+
+int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files)
+{
+    Project project;
+    const int r = project.fps;
+    QList<int> media;
+    for (const QString &file : files) {
+        const MediaInfo info = openMediaFile(file);
+        if (!info.ok) {
+            printLine(QStringLiteral("FAIL probe %1: %2").arg(file, info.error));
+            return 2;
+        }
+        Media m;
+        m.path = QFileInfo(file).absoluteFilePath();
+        m.hasVideo = info.hasVideo;
+        m.hasAudio = info.hasAudio;
+        m.still = info.still;
+        m.durationUs = info.durationUs;
+        m.size = info.size;
+        m.fps = info.fps;
+        media.append(project.addMedia(m));
+    }
+    if (media.isEmpty())
+        return 2;
+    const int v1 = project.trackIds(0).value(0);
+    const int v2 = project.trackIds(0).value(1);
+    const int a1 = project.trackIds(1).value(0);
+    const auto lengthOf = [&](int id) -> int64_t {
+        const Media *m = project.mediaById(id);
+        return m->still ? 3 * r : project.mediaFrames(*m);
+    };
+    project.placeMedia(media.at(0), 0, lengthOf(media.at(0)), 0, v1, a1, false);
+    printLine(QStringLiteral("placed first: duration %1").arg(project.endFrame()));
+    if (media.size() >= 2) {
+        const int64_t before = project.endFrame();
+        project.placeMedia(media.at(1), 0, std::min<int64_t>(3 * r, lengthOf(media.at(1))), 2 * r, v1, a1, true);
+        printLine(QStringLiteral("inserted second at %1: duration %2 -> %3").arg(2 * r).arg(before).arg(project.endFrame()));
+    }
+    const int cuts = project.cutAll(6 * r);
+    int64_t deleted = 0;
+    int64_t before = project.endFrame();
+    int cutId = 0;
+    for (const Clip &c : project.clips)
+        if (c.track == v1 && c.start == 6 * r)
+            cutId = c.id;
+    if (cutId) {
+        deleted = project.clip(cutId)->length;
+        project.removeClips(project.withLinked({cutId}), true);
+    }
+    printLine(QStringLiteral("cut %1 clips at %2; ripple-deleted %3 frames: duration %4 -> %5")
+                  .arg(cuts).arg(6 * r).arg(deleted).arg(before).arg(project.endFrame()));
+    const Clip *last = nullptr;
+    for (const Clip &c : project.clips)
+        if (c.track == v1 && (!last || c.start > last->start))
+            last = &c;
+    if (last)
+        project.trimEnd(last->id, -(r / 2), true);
+    if (media.size() >= 3)
+        project.placeMedia(media.at(2), 0, r, 2 * r, v2, 0, false);
+    project.addMarker(r, QStringLiteral("test"));
+    printLine(QStringLiteral("final: %1 clips, duration %2 frames (%3)")
+                  .arg(project.clips.size()).arg(project.endFrame()).arg(timecodeText(project.endFrame(), r)));
+    const QByteArray document = project.writeDocument();
+    Project back;
+    QString error;
+    if (!readProjectDocument(document, back, error) || back.writeDocument() != document) {
+        printLine(QStringLiteral("FAIL project round trip: ") + error);
+        return 3;
+    }
+    const QFileInfo out(output);
+    QFile saved(out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".jorvedit"));
+    if (saved.open(QIODevice::WriteOnly))
+        saved.write(document);
+    saved.close();
+    EncodeSettings settings;
+    settings.path = output;
+    settings.size = project.size;
+    settings.fps = r;
+    ExportServices services;
+    services.context = context;
+    QString message;
+    if (exportRun(project, settings, nullptr, {}, &message, services)) {
+        printLine(QStringLiteral("OK export: ") + message);
+        return 0;
+    }
+    printLine(QStringLiteral("FAIL export: ") + message);
     return 4;
 }
 

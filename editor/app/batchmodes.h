@@ -46,6 +46,12 @@ ExportRequest exportRequest(const EditorCommandLine &cl);
 // project or unknown preset, 4 the export or the send failed.
 int exportMode(const std::shared_ptr<const EditorContext> &context, const ExportRequest &request);
 
+// Edits the media files into a short film, checks that the project reads
+// back, saves it beside the output and exports: 0 exported, 2 no file or
+// one that cannot be probed, 3 the project did not read back, 4 the export
+// failed.
+int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files);
+
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.
 int notBuiltMode(const QString &mode);

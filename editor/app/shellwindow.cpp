@@ -204,6 +204,8 @@ int runEditor(int argc, char **argv)
         return keyTestMode(dataFolder);
     if (later == QLatin1String("render"))
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
+    if (later == QLatin1String("selftest"))
+        return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))
         return exportMode(context, exportRequest(cl));
     if (later == QLatin1String("playtest"))

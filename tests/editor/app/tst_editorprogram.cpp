@@ -118,7 +118,7 @@ void TstEditorProgram::notBuiltModesSaySo_data()
     QTest::newRow("vfxtest") << QStringList{"--vfxtest", "v", "p.jorvedit"} << "--vfxtest";
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
     QTest::newRow("teamtest") << QStringList{"--teamtest", "t"} << "--teamtest";
-    QTest::newRow("selftest") << QStringList{"--selftest", "o.mp4", "a.mp4"} << "--selftest";
+    QTest::newRow("colourtest") << QStringList{"--colourtest", "c"} << "--colourtest";
     QTest::newRow("toolsheets") << QStringList{"--toolsheets", "sheets"} << "--toolsheets";
 }
 

@@ -190,6 +190,35 @@ private slots:
         QVERIFY(QDir(inbox).entryList(QDir::Files).isEmpty());
     }
 
+    void selfTestExportsItsEdit()
+    {
+        QVERIFY(testsupport::makePicture(m_home.filePath("still.png"), testsupport::frameNumberPicture(192, 108, 3)));
+        const QString out = m_home.filePath("selftest/cut.mp4");
+        QDir().mkpath(QFileInfo(out).path());
+        const auto r = run({"--selftest", out, m_home.filePath("clip.mkv"), m_home.filePath("still.png")});
+        QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("placed first: duration 10"));
+        QCOMPARE(lines.value(1), QStringLiteral("inserted second at 50: duration 10 -> 125"));
+        QCOMPARE(lines.value(2), QStringLiteral("cut 0 clips at 150; ripple-deleted 0 frames: duration 125 -> 125"));
+        QCOMPARE(lines.value(3), QStringLiteral("final: 3 clips, duration 113 frames (00:00:04:13)"));
+        QVERIFY(lines.value(4).startsWith("OK export: "));
+        QVERIFY(QFile::exists(m_home.filePath("selftest/cut.jorvedit")));
+        const QJsonObject v = streamOf(testsupport::probe(out, {"-count_frames"}), "video");
+        QCOMPARE(v.value("codec_name").toString(), QStringLiteral("h264"));
+        QCOMPARE(v.value("width").toInt(), 1920);
+        QCOMPARE(v.value("nb_read_frames").toString().toInt(), 113);
+    }
+
+    void selfTestFailures()
+    {
+        auto r = run({"--selftest", m_home.filePath("x.mp4"), m_home.filePath("missing.mov")});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.startsWith("FAIL probe " + m_home.filePath("missing.mov") + ": "));
+        r = run({"--selftest", m_home.filePath("x.mp4"), m_empty});
+        QCOMPARE(r.code, 2);
+    }
+
 private:
     testsupport::ProgramRun run(const QStringList &args)
     {
