@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 using namespace editor;
 
 namespace {
@@ -286,6 +289,45 @@ private slots:
         QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
         const QJsonObject v = streamOf(testsupport::probe(s.path, {"-count_frames"}), "video");
         QCOMPARE(v.value("nb_read_frames").toString().toInt(), kFrames * 2);
+    }
+
+    // Frames rendered on several workers reach the file in order.
+    void framesInOrder()
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath("order/frame.png");
+        s.size = QSize(320, 180);
+        s.codec = QStringLiteral("png");
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
+        for (int i = 0; i < kFrames; ++i) {
+            const QImage picture(pictureSequenceName(s).replace("%06d", QString("%1").arg(i, 6, 10, QChar('0'))));
+            QVERIFY(!picture.isNull());
+            QCOMPARE(testsupport::frameNumberOf(picture), i);
+        }
+    }
+
+    // A background export runs at nice 10, and so do the threads it starts.
+    void backgroundIsNiceTen()
+    {
+        const int before = getpriority(PRIO_PROCESS, id_t(gettid()));
+        Exporter exporter;
+        int nice = -100;
+        connect(&exporter, &Exporter::progress, &exporter, [&nice] {
+            nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+        }, Qt::DirectConnection);
+        QSignalSpy finished(&exporter, &Exporter::finished);
+        EncodeSettings s;
+        s.path = m_dir.filePath("nice.mp4");
+        s.size = QSize(160, 90);
+        s.background = true;
+        exporter.start(m_project, s);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
+        QVERIFY(finished.at(0).at(0).toBool());
+        QCOMPARE(nice, std::max(10, before));
+        // The caller's own thread keeps its priority.
+        QCOMPARE(getpriority(PRIO_PROCESS, id_t(gettid())), before);
     }
 
     void exporterStopsAndReports()
