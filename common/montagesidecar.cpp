@@ -49,5 +49,6 @@ QString montageInbox()
                                   .toString();
     if (!published.isEmpty())
         return published;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("JORV/To Tremola"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+        .filePath(QStringLiteral("JORV/To Tremola"));
 }

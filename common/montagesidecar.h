@@ -12,7 +12,7 @@ struct MontageSidecar
     static constexpr qint64 kMaxBytes = 64 * 1024;
 
     QString title;
-    QString file;     // the film's file name inside the inbox
+    QString file;        // the film's file name inside the inbox
     double duration = 0; // seconds
     int width = 0;
     int height = 0;

@@ -32,12 +32,24 @@ struct Name
 };
 
 constexpr Name kVideoNames[] = {
-    {"h264", "H.264 (AVC)", false},     {"hevc", "H.265 (HEVC)", false},  {"av1", "AV1", false},
-    {"vp9", "VP9", false},              {"prores", "Apple ProRes", false}, {"dnxhr", "Avid DNxHR", false},
-    {"qtrle", "QuickTime Animation", true}, {"vvc", "H.266 (VVC)", false}, {"mpeg2", "MPEG-2", false},
-    {"cfhd", "GoPro CineForm", false},  {"jpeg2000", "JPEG 2000", false}, {"ffv1", "FFV1 (lossless)", true},
-    {"png", "PNG", false},              {"tiff", "TIFF", false},          {"jpeg", "JPEG", false},
-    {"dpx", "DPX (10-bit)", true},      {"exr", "OpenEXR", false},        {"none", "No picture", true},
+    {"h264", "H.264 (AVC)", false},
+    {"hevc", "H.265 (HEVC)", false},
+    {"av1", "AV1", false},
+    {"vp9", "VP9", false},
+    {"prores", "Apple ProRes", false},
+    {"dnxhr", "Avid DNxHR", false},
+    {"qtrle", "QuickTime Animation", true},
+    {"vvc", "H.266 (VVC)", false},
+    {"mpeg2", "MPEG-2", false},
+    {"cfhd", "GoPro CineForm", false},
+    {"jpeg2000", "JPEG 2000", false},
+    {"ffv1", "FFV1 (lossless)", true},
+    {"png", "PNG", false},
+    {"tiff", "TIFF", false},
+    {"jpeg", "JPEG", false},
+    {"dpx", "DPX (10-bit)", true},
+    {"exr", "OpenEXR", false},
+    {"none", "No picture", true},
 };
 
 constexpr Name kAudioNames[] = {
@@ -208,9 +220,9 @@ struct FormatDefaults
 };
 
 constexpr FormatDefaults kFormatDefaults[] = {
-    {"mov", "prores", "hq", "pcm24", 0},  {"mxf", "dnxhr", "hq", "pcm24", 0}, {"webm", "vp9", "", "opus", 160},
-    {"wav", "none", "", "pcm24", 256},    {"aiff", "none", "", "pcm24", 256}, {"mp3", "none", "", "mp3", 320},
-    {"flac", "none", "", "flac", 256},    {"m4a", "none", "", "aac", 256},    {"ac3", "none", "", "ac3", 448},
+    {"mov", "prores", "hq", "pcm24", 0}, {"mxf", "dnxhr", "hq", "pcm24", 0}, {"webm", "vp9", "", "opus", 160},
+    {"wav", "none", "", "pcm24", 256},   {"aiff", "none", "", "pcm24", 256}, {"mp3", "none", "", "mp3", 320},
+    {"flac", "none", "", "flac", 256},   {"m4a", "none", "", "aac", 256},    {"ac3", "none", "", "ac3", 448},
 };
 
 } // namespace
@@ -242,8 +254,8 @@ EncodeSettings settingsForFormat(const QString &fileName, const Project &project
         if (d.audioKbps > 0)
             s.audioKbps = d.audioKbps;
     }
-    const double kbps = std::max(double(s.fps) / 30.0, 1.0)
-                        * (double(s.size.width()) * double(s.size.height()) / 2073600.0 * 16000.0);
+    const double kbps =
+        std::max(double(s.fps) / 30.0, 1.0) * (double(s.size.width()) * double(s.size.height()) / 2073600.0 * 16000.0);
     s.videoKbps = std::max(1500, int(kbps));
     return s;
 }

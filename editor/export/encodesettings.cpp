@@ -200,7 +200,10 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
         const QSize even(std::max(2, 2 * (s.size.width() / 2)), std::max(2, 2 * (s.size.height() / 2)));
         if (s.hasPicture() && !isPictureFormat(video))
             note(QStringLiteral("Picture size %1x%2 made even: %3x%4.")
-                     .arg(s.size.width()).arg(s.size.height()).arg(even.width()).arg(even.height()));
+                     .arg(s.size.width())
+                     .arg(s.size.height())
+                     .arg(even.width())
+                     .arg(even.height()));
         if (!isPictureFormat(video))
             s.size = even;
     }
@@ -208,7 +211,8 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
         note(QStringLiteral("Frame rate %1 set to %2.").arg(s.fps).arg(std::clamp(s.fps, 1, 240)));
         s.fps = std::clamp(s.fps, 1, 240);
     }
-    if (!s.hdr.isEmpty() && (!codecSupportsHdr(video) || (s.hdr != QLatin1String("pq") && s.hdr != QLatin1String("hlg")))) {
+    if (!s.hdr.isEmpty()
+        && (!codecSupportsHdr(video) || (s.hdr != QLatin1String("pq") && s.hdr != QLatin1String("hlg")))) {
         note(QStringLiteral("%1 cannot carry HDR; the film is SDR.").arg(videoCodecName(video)));
         s.hdr.clear();
     }
@@ -217,7 +221,8 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
         note(QStringLiteral("%1 cannot carry transparency; the film is opaque.").arg(videoCodecName(video)));
         s.alpha = false;
     }
-    if (s.audioCodec == QLatin1String("flac") && (container == QLatin1String("mp4") || container == QLatin1String("mov"))) {
+    if (s.audioCodec == QLatin1String("flac")
+        && (container == QLatin1String("mp4") || container == QLatin1String("mov"))) {
         note(QStringLiteral("FLAC cannot be stored in this container; Apple Lossless is used instead."));
         s.audioCodec = QStringLiteral("alac");
     }
@@ -235,13 +240,17 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
                 continue;
             if (s.channels > l.maxChannels) {
                 note(QStringLiteral("%1 carries at most %2 channels; %3 channels become %2.")
-                         .arg(audioCodecName(s.audioCodec)).arg(l.maxChannels).arg(s.channels));
+                         .arg(audioCodecName(s.audioCodec))
+                         .arg(l.maxChannels)
+                         .arg(s.channels));
                 s.channels = l.maxChannels;
             }
             const int rate = l.only48k ? 48000 : std::min(s.sampleRate, l.maxRate);
             if (rate != s.sampleRate) {
                 note(QStringLiteral("%1 does not carry %2 Hz; %3 Hz is used.")
-                         .arg(audioCodecName(s.audioCodec)).arg(s.sampleRate).arg(rate));
+                         .arg(audioCodecName(s.audioCodec))
+                         .arg(s.sampleRate)
+                         .arg(rate));
                 s.sampleRate = rate;
             }
         }

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 extern "C" {
@@ -92,11 +92,16 @@ struct AudioCodecInfo
 };
 
 const AudioCodecInfo kAudioCodecs[] = {
-    {"aac", "aac", nullptr, true},          {"mp3", "libmp3lame", nullptr, true},
-    {"opus", "libopus", nullptr, true},     {"flac", "flac", nullptr, false},
-    {"alac", "alac", nullptr, false},       {"ac3", "ac3", nullptr, true},
-    {"eac3", "eac3", nullptr, true},        {"mp2", "mp2", nullptr, true},
-    {"pcm16", "pcm_s16le", "pcm_s16be", false}, {"pcm24", "pcm_s24le", "pcm_s24be", false},
+    {"aac", "aac", nullptr, true},
+    {"mp3", "libmp3lame", nullptr, true},
+    {"opus", "libopus", nullptr, true},
+    {"flac", "flac", nullptr, false},
+    {"alac", "alac", nullptr, false},
+    {"ac3", "ac3", nullptr, true},
+    {"eac3", "eac3", nullptr, true},
+    {"mp2", "mp2", nullptr, true},
+    {"pcm16", "pcm_s16le", "pcm_s16be", false},
+    {"pcm24", "pcm_s24le", "pcm_s24be", false},
     {"pcm32f", "pcm_f32le", "pcm_f32be", false},
 };
 
@@ -107,9 +112,9 @@ struct MuxerName
 };
 
 const MuxerName kMuxers[] = {
-    {"mp4", "mp4"},   {"mov", "mov"},   {"mxf", "mxf"},   {"mkv", "matroska"}, {"ts", "mpegts"},
-    {"webm", "webm"}, {"wav", "wav"},   {"aiff", "aiff"}, {"mp3", "mp3"},      {"flac", "flac"},
-    {"m4a", "ipod"},  {"ac3", "ac3"},   {"sequence", "image2"},
+    {"mp4", "mp4"},   {"mov", "mov"}, {"mxf", "mxf"},         {"mkv", "matroska"}, {"ts", "mpegts"},
+    {"webm", "webm"}, {"wav", "wav"}, {"aiff", "aiff"},       {"mp3", "mp3"},      {"flac", "flac"},
+    {"m4a", "ipod"},  {"ac3", "ac3"}, {"sequence", "image2"},
 };
 
 template <typename T, size_t N>
@@ -147,8 +152,9 @@ QStringList videoEncoderNames(const EncodeSettings &s, const VideoCodecInfo &inf
         for (const char *name : encoderCandidates(s.encoder, h264 ? CodecH264 : CodecHevc)) {
             const QString n = QLatin1String(name);
             const bool usable = n.endsWith(QLatin1String("_nvenc")) ? nvidia
-                                : (n.endsWith(QLatin1String("_qsv")) || n.endsWith(QLatin1String("_vaapi"))) ? dri
-                                : !n.contains(QLatin1Char('_'));
+                : (n.endsWith(QLatin1String("_qsv")) || n.endsWith(QLatin1String("_vaapi")))
+                ? dri
+                : !n.contains(QLatin1Char('_'));
             if (usable && !n.contains(QLatin1Char('_')))
                 continue; // software comes from the codec's own list below
             if (usable)
@@ -381,10 +387,12 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
         *why = QStringLiteral("The sound codec \"%1\" is not known.").arg(s.audioCodec);
         return false;
     }
-    const char *name = container == QLatin1String("aiff") && info->bigEndianEncoder ? info->bigEndianEncoder : info->encoder;
+    const char *name =
+        container == QLatin1String("aiff") && info->bigEndianEncoder ? info->bigEndianEncoder : info->encoder;
     const AVCodec *encoder = avcodec_find_encoder_by_name(name);
     if (!encoder) {
-        *why = QStringLiteral("This system has no %1 encoder (%2).").arg(audioCodecName(s.audioCodec), QLatin1String(name));
+        *why = QStringLiteral("This system has no %1 encoder (%2).")
+                   .arg(audioCodecName(s.audioCodec), QLatin1String(name));
         return false;
     }
     av::Codec c(avcodec_alloc_context3(encoder));
@@ -443,7 +451,8 @@ bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContex
     av_channel_layout_copy(&out->converted->ch_layout, &c->ch_layout);
     out->converted->nb_samples = int(int64_t(kMixChunk) * c->sample_rate / 48000 + 256);
     out->fifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, out->frame->nb_samples * 4));
-    if (av_frame_get_buffer(out->frame.get(), 0) < 0 || av_frame_get_buffer(out->converted.get(), 0) < 0 || !out->fifo) {
+    if (av_frame_get_buffer(out->frame.get(), 0) < 0 || av_frame_get_buffer(out->converted.get(), 0) < 0
+        || !out->fifo) {
         *why = QStringLiteral("Out of memory.");
         return false;
     }
@@ -492,7 +501,8 @@ public:
         const double fit = std::min(output.width() / seq.width(), output.height() / seq.height());
         const double fill = std::max(output.width() / seq.width(), output.height() / seq.height());
         const double scale = mode == QLatin1String("fill") ? fill : fit;
-        m_render = QSize(std::max(2, int(std::lround(seq.width() * scale))), std::max(2, int(std::lround(seq.height() * scale))));
+        m_render = QSize(std::max(2, int(std::lround(seq.width() * scale))),
+                         std::max(2, int(std::lround(seq.height() * scale))));
         m_same = m_render == output;
     }
 
@@ -545,8 +555,12 @@ void drawWatermark(QImage &picture, const EncodeSettings &s, const QImage &mark)
     }
     const int row = s.watermarkPosition / 3;
     const int column = s.watermarkPosition % 3;
-    const int x = column == 0 ? margin : column == 1 ? (picture.width() - size.width()) / 2 : picture.width() - margin - size.width();
-    const int y = row == 0 ? margin : row == 1 ? (picture.height() - size.height()) / 2 : picture.height() - margin - size.height();
+    const int x = column == 0 ? margin
+        : column == 1         ? (picture.width() - size.width()) / 2
+                              : picture.width() - margin - size.width();
+    const int y = row == 0 ? margin
+        : row == 1         ? (picture.height() - size.height()) / 2
+                           : picture.height() - margin - size.height();
     if (!drawn.isNull()) {
         p.drawImage(x, y, drawn);
     } else {
@@ -734,7 +748,8 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
                 if (variable)
                     f->nb_samples = got;
                 else
-                    av_samples_set_silence(f->data, got, full - got, f->ch_layout.nb_channels, AVSampleFormat(f->format));
+                    av_samples_set_silence(f->data, got, full - got, f->ch_layout.nb_channels,
+                                           AVSampleFormat(f->format));
             }
             f->pts = a.nextPts;
             a.nextPts += f->nb_samples;
@@ -755,7 +770,9 @@ bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vect
             return false;
         }
         const int got = swr_convert(a.resampler.get(), a.converted->data, a.converted->nb_samples, in, count);
-        if (got < 0 || (got > 0 && av_audio_fifo_write(a.fifo.get(), reinterpret_cast<void **>(a.converted->data), got) < got)) {
+        if (got < 0
+            || (got > 0
+                && av_audio_fifo_write(a.fifo.get(), reinterpret_cast<void **>(a.converted->data), got) < got)) {
             *why = QStringLiteral("The sound could not be converted.");
             return false;
         }
@@ -814,7 +831,8 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
     if (!(muxer->oformat->flags & AVFMT_NOFILE)) {
         const int err = avio_open(&muxer->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE);
         if (err < 0) {
-            *why = QStringLiteral("The file %1 could not be written: %2").arg(QDir::toNativeSeparators(path), av::errorText(err));
+            *why = QStringLiteral("The file %1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(path), av::errorText(err));
             return false;
         }
     }
@@ -870,7 +888,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 any = any || avcodec_find_encoder_by_name(n.toLatin1().constData());
         if (!any) {
             *why = info ? QStringLiteral("This system has no %1 encoder (%2).")
-                              .arg(videoCodecName(codecKey), QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", ")))
+                              .arg(videoCodecName(codecKey),
+                                   QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", ")))
                         : QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
             return false;
         }
@@ -880,9 +899,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
 
     const bool sequence = container == QLatin1String("sequence");
     const QString partPath = s.path + QStringLiteral(".part");
-    const QString soundPath = sequence ? QFileInfo(s.path).path() + QLatin1Char('/') + QFileInfo(s.path).completeBaseName()
-                                             + QStringLiteral(".wav")
-                                       : QString();
+    const QString soundPath = sequence
+        ? QFileInfo(s.path).path() + QLatin1Char('/') + QFileInfo(s.path).completeBaseName() + QStringLiteral(".wav")
+        : QString();
     const QString soundPart = soundPath + QStringLiteral(".part");
     QDir().mkpath(QFileInfo(s.path).absolutePath());
 
@@ -974,7 +993,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
                 }
             }
             if (sound) {
-                const int64_t upTo = std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
+                const int64_t upTo =
+                    std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
                 if (!writeSound(*mixer, audio, upTo, false, mix, packet.get(), why)) {
                     pipeline.reset();
                     return fail(*why);

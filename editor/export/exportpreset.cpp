@@ -21,7 +21,10 @@ QString tr(const char *text)
 class Builder
 {
 public:
-    explicit Builder(QList<ExportPreset> &list) : m_list(list) {}
+    explicit Builder(QList<ExportPreset> &list)
+        : m_list(list)
+    {
+    }
 
     void group(const QString &title, const QString &container)
     {
@@ -87,7 +90,9 @@ void defaultReframe(ExportPreset &preset)
     if (size.width() < 1 || size.height() < 1)
         return;
     const double a = double(size.width()) / double(size.height());
-    preset.settings.reframe = a < 0.7 ? QStringLiteral("blur") : a < 1.5 ? QStringLiteral("fill") : QStringLiteral("fit");
+    preset.settings.reframe = a < 0.7 ? QStringLiteral("blur")
+        : a < 1.5                     ? QStringLiteral("fill")
+                                      : QStringLiteral("fit");
 }
 
 QList<ExportPreset> exportPresets()
@@ -181,14 +186,16 @@ QList<ExportPreset> exportPresets()
         p.settings.alpha = alpha;
     };
     auto dnxhr = [&](const char *id, const char *profile, const char *container) {
-        const QString word = codecProfileName(QStringLiteral("dnxhr"), QLatin1String(profile)).section(QLatin1Char(' '), 0, 0);
+        const QString word =
+            codecProfileName(QStringLiteral("dnxhr"), QLatin1String(profile)).section(QLatin1Char(' '), 0, 0);
         const QString name = s("Avid DNxHR ") + word + s(" (") + QString::fromLatin1(container).toUpper() + s(")");
         ExportPreset &p =
             master(id, name, s("DNxHR ") + QString::fromLatin1(profile).toUpper(), container, "dnxhr", 0, "pcm24", 192);
         p.settings.profile = QLatin1String(profile);
     };
     {
-        ExportPreset &p = master("master-h264", tr("H.264 master (high quality)"), s("master"), "mp4", "h264", 0, "aac", 320);
+        ExportPreset &p =
+            master("master-h264", tr("H.264 master (high quality)"), s("master"), "mp4", "h264", 0, "aac", 320);
         p.settings.rateMode = QStringLiteral("quality");
         p.settings.quality = 85;
     }
@@ -208,12 +215,15 @@ QList<ExportPreset> exportPresets()
     dnxhr("dnxhr-hqx-mxf", "hqx", "mxf");
     dnxhr("dnxhr-hq-mov", "hq", "mov");
     dnxhr("dnxhr-444-mov", "444", "mov");
-    master("hevc-hdr10", tr("H.265 HDR10 (PQ)"), s("HDR10"), "mp4", "hevc", 0, "aac", 320).settings.hdr = QStringLiteral("pq");
+    master("hevc-hdr10", tr("H.265 HDR10 (PQ)"), s("HDR10"), "mp4", "hevc", 0, "aac", 320).settings.hdr =
+        QStringLiteral("pq");
     master("hevc-hlg", tr("H.265 HLG"), s("HLG"), "mp4", "hevc", 0, "aac", 320).settings.hdr = QStringLiteral("hlg");
     master("av1", tr("AV1 (MP4)"), s("AV1"), "mp4", "av1", 0, "aac", 256);
-    master("av1-hdr10", tr("AV1 HDR10 (PQ)"), s("AV1 HDR10"), "mp4", "av1", 0, "aac", 320).settings.hdr = QStringLiteral("pq");
+    master("av1-hdr10", tr("AV1 HDR10 (PQ)"), s("AV1 HDR10"), "mp4", "av1", 0, "aac", 320).settings.hdr =
+        QStringLiteral("pq");
     master("vp9", tr("VP9 (WebM)"), s("VP9"), "webm", "vp9", 0, "opus", 160);
-    master("vp9-alpha", tr("VP9 (WebM) with transparency"), s("VP9 alpha"), "webm", "vp9", 0, "opus", 160).settings.alpha = true;
+    master("vp9-alpha", tr("VP9 (WebM) with transparency"), s("VP9 alpha"), "webm", "vp9", 0, "opus", 160)
+        .settings.alpha = true;
     master("qtrle", tr("QuickTime Animation with transparency"), s("Animation"), "mov", "qtrle", 0, "pcm16", 192)
         .settings.alpha = true;
     master("vvc", tr("H.266 VVC (MP4)"), s("VVC"), "mp4", "vvc", 0, "aac", 320);
@@ -223,8 +233,8 @@ QList<ExportPreset> exportPresets()
         p.settings.profile = QStringLiteral("422");
         p.settings.rateMode = QStringLiteral("cbr");
     }
-    master("mpeg2-ts", tr("MPEG-2 (TS, broadcast)"), s("MPEG-2 TS"), "ts", "mpeg2", 15000, "mp2", 384).settings.profile =
-        QStringLiteral("420");
+    master("mpeg2-ts", tr("MPEG-2 (TS, broadcast)"), s("MPEG-2 TS"), "ts", "mpeg2", 15000, "mp2", 384)
+        .settings.profile = QStringLiteral("420");
     master("h264-ts", tr("H.264 (TS, broadcast)"), s("H264 TS"), "ts", "h264", 0, "aac", 256);
     master("j2k-mxf", tr("JPEG 2000 (MXF)"), s("JPEG2000"), "mxf", "jpeg2000", 0, "pcm24", 192);
     master("cfhd-mov", tr("GoPro CineForm (MOV)"), s("CineForm"), "mov", "cfhd", 0, "pcm24", 192);
@@ -232,8 +242,8 @@ QList<ExportPreset> exportPresets()
 
     b.group(tr("Image sequences"), QStringLiteral("sequence"));
     auto sequence = [&](const char *id, const char *name, const char *format, bool alpha) {
-        b.add(id, tr(name), QString::fromLatin1(format).toUpper(), format, kSequence, 12000, "pcm24", 192).settings.alpha =
-            alpha;
+        b.add(id, tr(name), QString::fromLatin1(format).toUpper(), format, kSequence, 12000, "pcm24", 192)
+            .settings.alpha = alpha;
     };
     sequence("seq-png", "PNG sequence", "png", false);
     sequence("seq-png-alpha", "PNG sequence with transparency", "png", true);
@@ -306,12 +316,12 @@ EncodeSettings presetSettings(const ExportPreset &preset, const Project &project
     }
     if (s.videoKbps <= 0) {
         const QString codec = s.videoCodec();
-        const double factor = codec == QLatin1String("vvc")     ? 0.5
-                              : codec == QLatin1String("av1")   ? 0.6
-                              : codec == QLatin1String("hevc")  ? 0.7
-                              : codec == QLatin1String("vp9")   ? 0.7
-                              : codec == QLatin1String("mpeg2") ? 2.0
-                                                                : 1.0;
+        const double factor = codec == QLatin1String("vvc") ? 0.5
+            : codec == QLatin1String("av1")                 ? 0.6
+            : codec == QLatin1String("hevc")                ? 0.7
+            : codec == QLatin1String("vp9")                 ? 0.7
+            : codec == QLatin1String("mpeg2")               ? 2.0
+                                                            : 1.0;
         const double kbps = double(s.size.width()) * double(s.size.height()) / 2073600.0 * 20000.0 * factor;
         s.videoKbps = std::max(1500, int(kbps));
         if (s.fps > 30)

@@ -62,7 +62,8 @@ QList<ExportPreset> parseExportProfiles(const QByteArray &bytes, QString *why)
         return {};
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject() || !doc.object().contains(QLatin1String("profiles"))) {
+    if (error.error != QJsonParseError::NoError || !doc.isObject()
+        || !doc.object().contains(QLatin1String("profiles"))) {
         if (why)
             *why = tr("This is not a file of JORV Editor export profiles.");
         return {};

@@ -164,8 +164,9 @@ bool writeWebFiles(const QString &filmPath, const Project &project, const Encode
     }
     const QString folder = QFileInfo(filmPath).path();
     return writeFile(base + QStringLiteral(".html"),
-                     webPageText(QFileInfo(filmPath).fileName(), QFileInfo(posterPath).fileName(), project, settings), why)
-           && writeFile(folder + QStringLiteral("/jorv-player.js"), QByteArray(kPlayerScript), why);
+                     webPageText(QFileInfo(filmPath).fileName(), QFileInfo(posterPath).fileName(), project, settings),
+                     why)
+        && writeFile(folder + QStringLiteral("/jorv-player.js"), QByteArray(kPlayerScript), why);
 }
 
 } // namespace editor

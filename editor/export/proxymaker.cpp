@@ -71,7 +71,7 @@ QString ProxyMaker::proxyPath(const Media &media, const QString &projectPath, co
     const QString tag =
         QString::fromLatin1(QCryptographicHash::hash(media.path.toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
     return folder + QLatin1Char('/') + QFileInfo(media.path).completeBaseName() + QLatin1Char('_') + tag
-           + QStringLiteral("_proxy.mp4");
+        + QStringLiteral("_proxy.mp4");
 }
 
 QSize ProxyMaker::proxySize(QSize source)
@@ -97,10 +97,13 @@ void ProxyMaker::work()
             m_cancel = false;
         }
         const QPointer<ProxyMaker> self(this);
-        QMetaObject::invokeMethod(this, [self, id = job.media.id, name = job.media.displayName()] {
-            if (self)
-                emit self->started(id, name);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, id = job.media.id, name = job.media.displayName()] {
+                if (self)
+                    emit self->started(id, name);
+            },
+            Qt::QueuedConnection);
 
         Project project;
         project.size = proxySize(job.media.size);
@@ -144,10 +147,13 @@ void ProxyMaker::work()
             std::lock_guard<std::mutex> lock(m_mutex);
             m_currentMediaId = 0;
         }
-        QMetaObject::invokeMethod(this, [self, id = job.media.id, path = job.path, ok, message] {
-            if (self)
-                emit self->done(id, path, ok, message);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self, id = job.media.id, path = job.path, ok, message] {
+                if (self)
+                    emit self->done(id, path, ok, message);
+            },
+            Qt::QueuedConnection);
     }
 }
 

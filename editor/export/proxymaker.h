@@ -35,8 +35,7 @@ public:
     int waiting() const { return pendingCount(); }
     // Requests for several entries, at the given rate, into the proxy
     // folder of the project (or of the data folder while it is unsaved).
-    void make(const QList<Media> &media, int fps = 25, const QString &projectPath = {},
-              const QString &dataFolder = {});
+    void make(const QList<Media> &media, int fps = 25, const QString &projectPath = {}, const QString &dataFolder = {});
 
     static QString proxyPath(const Media &media, const QString &projectPath, const QString &dataFolder);
     // The proxy's picture size for a source size.

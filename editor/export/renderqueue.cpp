@@ -54,7 +54,8 @@ int RenderQueue::restore()
     if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes)
         return 0;
     int interrupted = 0;
-    const QJsonArray jobs = QJsonDocument::fromJson(f.read(kMaxFileBytes)).object().value(QStringLiteral("jobs")).toArray();
+    const QJsonArray jobs =
+        QJsonDocument::fromJson(f.read(kMaxFileBytes)).object().value(QStringLiteral("jobs")).toArray();
     for (const QJsonValue &v : jobs) {
         const QJsonObject o = v.toObject();
         Job j{o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("output")).toString(),

@@ -98,7 +98,8 @@ bool StudioLink::publish(const InboxNames &names, const QString &title, const Pr
 bool StudioLink::isStudioInstalled()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return QFileInfo::exists(dir + QStringLiteral("/../Tremola")) || QFileInfo::exists(dir + QStringLiteral("/../Tremola.exe"));
+    return QFileInfo::exists(dir + QStringLiteral("/../Tremola"))
+        || QFileInfo::exists(dir + QStringLiteral("/../Tremola.exe"));
 }
 
 } // namespace editor

@@ -51,23 +51,39 @@ private slots:
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("quality 0") << QByteArray(R"({"quality":0})") << "quality" << "1";
-        QTest::newRow("quality 150") << QByteArray(R"({"quality":150})") << "quality" << "100";
-        QTest::newRow("quality 85.5") << QByteArray(R"({"quality":85.5})") << "quality" << "70";
-        QTest::newRow("quality text") << QByteArray(R"({"quality":"85"})") << "quality" << "70";
-        QTest::newRow("quality huge") << QByteArray(R"({"quality":1e12})") << "quality" << "70";
-        QTest::newRow("rate 22050") << QByteArray(R"({"sampleRate":22050})") << "sampleRate" << "48000";
-        QTest::newRow("rate 96000") << QByteArray(R"({"sampleRate":96000})") << "sampleRate" << "96000";
-        QTest::newRow("channels 4") << QByteArray(R"({"channels":4})") << "channels" << "2";
-        QTest::newRow("channels 6") << QByteArray(R"({"channels":6})") << "channels" << "6";
-        QTest::newRow("channels 8") << QByteArray(R"({"channels":8})") << "channels" << "8";
-        QTest::newRow("peak 100") << QByteArray(R"({"hdrPeak":100})") << "hdrPeak" << "203";
-        QTest::newRow("peak 20000") << QByteArray(R"({"hdrPeak":20000})") << "hdrPeak" << "10000";
-        QTest::newRow("page Player") << QByteArray(R"({"webPage":"Player"})") << "webPage" << "";
-        QTest::newRow("page loop") << QByteArray(R"({"webPage":"loop"})") << "webPage" << "loop";
+        QTest::newRow("quality 0") << QByteArray(R"({"quality":0})") << "quality"
+                                   << "1";
+        QTest::newRow("quality 150") << QByteArray(R"({"quality":150})") << "quality"
+                                     << "100";
+        QTest::newRow("quality 85.5") << QByteArray(R"({"quality":85.5})") << "quality"
+                                      << "70";
+        QTest::newRow("quality text") << QByteArray(R"({"quality":"85"})") << "quality"
+                                      << "70";
+        QTest::newRow("quality huge") << QByteArray(R"({"quality":1e12})") << "quality"
+                                      << "70";
+        QTest::newRow("rate 22050") << QByteArray(R"({"sampleRate":22050})") << "sampleRate"
+                                    << "48000";
+        QTest::newRow("rate 96000") << QByteArray(R"({"sampleRate":96000})") << "sampleRate"
+                                    << "96000";
+        QTest::newRow("channels 4") << QByteArray(R"({"channels":4})") << "channels"
+                                    << "2";
+        QTest::newRow("channels 6") << QByteArray(R"({"channels":6})") << "channels"
+                                    << "6";
+        QTest::newRow("channels 8") << QByteArray(R"({"channels":8})") << "channels"
+                                    << "8";
+        QTest::newRow("peak 100") << QByteArray(R"({"hdrPeak":100})") << "hdrPeak"
+                                  << "203";
+        QTest::newRow("peak 20000") << QByteArray(R"({"hdrPeak":20000})") << "hdrPeak"
+                                    << "10000";
+        QTest::newRow("page Player") << QByteArray(R"({"webPage":"Player"})") << "webPage"
+                                     << "";
+        QTest::newRow("page loop") << QByteArray(R"({"webPage":"loop"})") << "webPage"
+                                   << "loop";
         QTest::newRow("mark position") << QByteArray(R"({"watermark":{"position":12,"opacity":-5,"size":0}})")
-                                       << "watermark" << "8 0 1";
-        QTest::newRow("mark not object") << QByteArray(R"({"watermark":3})") << "watermark" << "8 70 12";
+                                       << "watermark"
+                                       << "8 0 1";
+        QTest::newRow("mark not object") << QByteArray(R"({"watermark":3})") << "watermark"
+                                         << "8 70 12";
     }
 
     void checks()
@@ -169,22 +185,25 @@ private slots:
         QTest::addColumn<int>("notes");
         QTest::newRow("ac3 7.1") << QByteArray(R"({"path":"a.ac3","codec":"none","audioCodec":"ac3","channels":8})")
                                  << "ac3" << 6 << 48000 << "" << 1;
-        QTest::newRow("mp3 5.1 96k") << QByteArray(R"({"path":"a.mp3","codec":"none","audioCodec":"mp3","channels":6,"sampleRate":96000})")
+        QTest::newRow("mp3 5.1 96k") << QByteArray(
+            R"({"path":"a.mp3","codec":"none","audioCodec":"mp3","channels":6,"sampleRate":96000})")
                                      << "mp3" << 2 << 48000 << "" << 2;
-        QTest::newRow("opus 44.1") << QByteArray(R"({"path":"a.webm","codec":"vp9","audioCodec":"opus","sampleRate":44100})")
+        QTest::newRow("opus 44.1") << QByteArray(
+            R"({"path":"a.webm","codec":"vp9","audioCodec":"opus","sampleRate":44100})")
                                    << "opus" << 2 << 48000 << "" << 1;
-        QTest::newRow("aac 192k") << QByteArray(R"({"path":"a.mp4","audioCodec":"aac","sampleRate":192000})")
-                                  << "aac" << 2 << 96000 << "" << 1;
-        QTest::newRow("mxf 96k") << QByteArray(R"({"path":"a.mxf","codec":"dnxhr","audioCodec":"pcm24","sampleRate":96000})")
+        QTest::newRow("aac 192k") << QByteArray(R"({"path":"a.mp4","audioCodec":"aac","sampleRate":192000})") << "aac"
+                                  << 2 << 96000 << "" << 1;
+        QTest::newRow("mxf 96k") << QByteArray(
+            R"({"path":"a.mxf","codec":"dnxhr","audioCodec":"pcm24","sampleRate":96000})")
                                  << "pcm24" << 2 << 48000 << "" << 1;
-        QTest::newRow("hdr h264") << QByteArray(R"({"path":"a.mp4","codec":"h264","hdr":"pq"})")
-                                  << "aac" << 2 << 48000 << "" << 1;
-        QTest::newRow("hdr hevc") << QByteArray(R"({"path":"a.mp4","codec":"hevc","hdr":"pq"})")
-                                  << "aac" << 2 << 48000 << "pq" << 0;
-        QTest::newRow("flac mp4") << QByteArray(R"({"path":"a.mp4","audioCodec":"flac"})")
-                                  << "alac" << 2 << 48000 << "" << 1;
-        QTest::newRow("flac mkv") << QByteArray(R"({"path":"a.mkv","audioCodec":"flac","channels":8})")
-                                  << "flac" << 8 << 48000 << "" << 0;
+        QTest::newRow("hdr h264") << QByteArray(R"({"path":"a.mp4","codec":"h264","hdr":"pq"})") << "aac" << 2 << 48000
+                                  << "" << 1;
+        QTest::newRow("hdr hevc") << QByteArray(R"({"path":"a.mp4","codec":"hevc","hdr":"pq"})") << "aac" << 2 << 48000
+                                  << "pq" << 0;
+        QTest::newRow("flac mp4") << QByteArray(R"({"path":"a.mp4","audioCodec":"flac"})") << "alac" << 2 << 48000 << ""
+                                  << 1;
+        QTest::newRow("flac mkv") << QByteArray(R"({"path":"a.mkv","audioCodec":"flac","channels":8})") << "flac" << 8
+                                  << 48000 << "" << 0;
     }
 
     void normaliseClamps()

@@ -89,28 +89,160 @@ private slots:
         QTest::addColumn<QString>("wantVideo");
         QTest::addColumn<QString>("wantPixFmt");
         QTest::addColumn<QString>("wantAudio");
-        QTest::newRow("mp4 h264 aac") << "a.mp4" << "h264" << "" << "aac" << false << "" << "h264" << "yuv420p" << "aac";
-        QTest::newRow("mp4 hevc hdr10") << "b.mp4" << "hevc" << "" << "aac" << false << "pq" << "hevc" << "yuv420p10le" << "aac";
-        QTest::newRow("mp4 av1 hlg") << "c.mp4" << "av1" << "" << "aac" << false << "hlg" << "av1" << "yuv420p10le" << "aac";
-        QTest::newRow("mp4 h264 alac") << "d.mp4" << "h264" << "" << "alac" << false << "" << "h264" << "yuv420p" << "alac";
-        QTest::newRow("mov prores hq") << "e.mov" << "prores" << "hq" << "pcm24" << false << "" << "prores" << "yuv422p10le" << "pcm_s24le";
-        QTest::newRow("mov prores 4444 alpha") << "f.mov" << "prores" << "4444" << "pcm16" << true << "" << "prores" << "yuva444p12le" << "pcm_s16le";
-        QTest::newRow("mov qtrle alpha") << "g.mov" << "qtrle" << "" << "none" << true << "" << "qtrle" << "argb" << "";
-        QTest::newRow("mov dnxhr 444") << "h.mov" << "dnxhr" << "444" << "pcm24" << false << "" << "dnxhd" << "yuv444p10le" << "pcm_s24le";
-        QTest::newRow("mov cfhd") << "i.mov" << "cfhd" << "" << "pcm24" << false << "" << "cfhd" << "yuv422p10le" << "pcm_s24le";
-        QTest::newRow("mxf dnxhr hq") << "j.mxf" << "dnxhr" << "hq" << "pcm24" << false << "" << "dnxhd" << "yuv422p" << "pcm_s24le";
-        QTest::newRow("mxf mpeg2 422") << "k.mxf" << "mpeg2" << "422" << "pcm24" << false << "" << "mpeg2video" << "yuv422p" << "pcm_s24le";
-        QTest::newRow("mxf jpeg2000") << "l.mxf" << "jpeg2000" << "" << "pcm16" << false << "" << "jpeg2000" << "yuv422p" << "pcm_s16le";
-        QTest::newRow("mkv ffv1 flac") << "m.mkv" << "ffv1" << "" << "flac" << false << "" << "ffv1" << "yuv420p" << "flac";
-        QTest::newRow("ts mpeg2 mp2") << "n.ts" << "mpeg2" << "420" << "mp2" << false << "" << "mpeg2video" << "yuv420p" << "mp2";
-        QTest::newRow("webm vp9 alpha opus") << "o.webm" << "vp9" << "" << "opus" << true << "" << "vp9" << "yuv420p" << "opus";
-        QTest::newRow("wav pcm24") << "p.wav" << "none" << "" << "pcm24" << false << "" << "" << "" << "pcm_s24le";
-        QTest::newRow("aiff pcm16") << "q.aiff" << "none" << "" << "pcm16" << false << "" << "" << "" << "pcm_s16be";
-        QTest::newRow("mp3") << "r.mp3" << "none" << "" << "mp3" << false << "" << "" << "" << "mp3";
-        QTest::newRow("flac") << "s.flac" << "none" << "" << "flac" << false << "" << "" << "" << "flac";
-        QTest::newRow("m4a aac") << "t.m4a" << "none" << "" << "aac" << false << "" << "" << "" << "aac";
-        QTest::newRow("ac3") << "u.ac3" << "none" << "" << "ac3" << false << "" << "" << "" << "ac3";
-        QTest::newRow("mkv eac3") << "v.mkv" << "h264" << "" << "eac3" << false << "" << "h264" << "yuv420p" << "eac3";
+        QTest::newRow("mp4 h264 aac") << "a.mp4"
+                                      << "h264"
+                                      << ""
+                                      << "aac" << false << ""
+                                      << "h264"
+                                      << "yuv420p"
+                                      << "aac";
+        QTest::newRow("mp4 hevc hdr10") << "b.mp4"
+                                        << "hevc"
+                                        << ""
+                                        << "aac" << false << "pq"
+                                        << "hevc"
+                                        << "yuv420p10le"
+                                        << "aac";
+        QTest::newRow("mp4 av1 hlg") << "c.mp4"
+                                     << "av1"
+                                     << ""
+                                     << "aac" << false << "hlg"
+                                     << "av1"
+                                     << "yuv420p10le"
+                                     << "aac";
+        QTest::newRow("mp4 h264 alac") << "d.mp4"
+                                       << "h264"
+                                       << ""
+                                       << "alac" << false << ""
+                                       << "h264"
+                                       << "yuv420p"
+                                       << "alac";
+        QTest::newRow("mov prores hq") << "e.mov"
+                                       << "prores"
+                                       << "hq"
+                                       << "pcm24" << false << ""
+                                       << "prores"
+                                       << "yuv422p10le"
+                                       << "pcm_s24le";
+        QTest::newRow("mov prores 4444 alpha") << "f.mov"
+                                               << "prores"
+                                               << "4444"
+                                               << "pcm16" << true << ""
+                                               << "prores"
+                                               << "yuva444p12le"
+                                               << "pcm_s16le";
+        QTest::newRow("mov qtrle alpha") << "g.mov"
+                                         << "qtrle"
+                                         << ""
+                                         << "none" << true << ""
+                                         << "qtrle"
+                                         << "argb"
+                                         << "";
+        QTest::newRow("mov dnxhr 444") << "h.mov"
+                                       << "dnxhr"
+                                       << "444"
+                                       << "pcm24" << false << ""
+                                       << "dnxhd"
+                                       << "yuv444p10le"
+                                       << "pcm_s24le";
+        QTest::newRow("mov cfhd") << "i.mov"
+                                  << "cfhd"
+                                  << ""
+                                  << "pcm24" << false << ""
+                                  << "cfhd"
+                                  << "yuv422p10le"
+                                  << "pcm_s24le";
+        QTest::newRow("mxf dnxhr hq") << "j.mxf"
+                                      << "dnxhr"
+                                      << "hq"
+                                      << "pcm24" << false << ""
+                                      << "dnxhd"
+                                      << "yuv422p"
+                                      << "pcm_s24le";
+        QTest::newRow("mxf mpeg2 422") << "k.mxf"
+                                       << "mpeg2"
+                                       << "422"
+                                       << "pcm24" << false << ""
+                                       << "mpeg2video"
+                                       << "yuv422p"
+                                       << "pcm_s24le";
+        QTest::newRow("mxf jpeg2000") << "l.mxf"
+                                      << "jpeg2000"
+                                      << ""
+                                      << "pcm16" << false << ""
+                                      << "jpeg2000"
+                                      << "yuv422p"
+                                      << "pcm_s16le";
+        QTest::newRow("mkv ffv1 flac") << "m.mkv"
+                                       << "ffv1"
+                                       << ""
+                                       << "flac" << false << ""
+                                       << "ffv1"
+                                       << "yuv420p"
+                                       << "flac";
+        QTest::newRow("ts mpeg2 mp2") << "n.ts"
+                                      << "mpeg2"
+                                      << "420"
+                                      << "mp2" << false << ""
+                                      << "mpeg2video"
+                                      << "yuv420p"
+                                      << "mp2";
+        QTest::newRow("webm vp9 alpha opus") << "o.webm"
+                                             << "vp9"
+                                             << ""
+                                             << "opus" << true << ""
+                                             << "vp9"
+                                             << "yuv420p"
+                                             << "opus";
+        QTest::newRow("wav pcm24") << "p.wav"
+                                   << "none"
+                                   << ""
+                                   << "pcm24" << false << ""
+                                   << ""
+                                   << ""
+                                   << "pcm_s24le";
+        QTest::newRow("aiff pcm16") << "q.aiff"
+                                    << "none"
+                                    << ""
+                                    << "pcm16" << false << ""
+                                    << ""
+                                    << ""
+                                    << "pcm_s16be";
+        QTest::newRow("mp3") << "r.mp3"
+                             << "none"
+                             << ""
+                             << "mp3" << false << ""
+                             << ""
+                             << ""
+                             << "mp3";
+        QTest::newRow("flac") << "s.flac"
+                              << "none"
+                              << ""
+                              << "flac" << false << ""
+                              << ""
+                              << ""
+                              << "flac";
+        QTest::newRow("m4a aac") << "t.m4a"
+                                 << "none"
+                                 << ""
+                                 << "aac" << false << ""
+                                 << ""
+                                 << ""
+                                 << "aac";
+        QTest::newRow("ac3") << "u.ac3"
+                             << "none"
+                             << ""
+                             << "ac3" << false << ""
+                             << ""
+                             << ""
+                             << "ac3";
+        QTest::newRow("mkv eac3") << "v.mkv"
+                                  << "h264"
+                                  << ""
+                                  << "eac3" << false << ""
+                                  << "h264"
+                                  << "yuv420p"
+                                  << "eac3";
     }
 
     void pairs()
@@ -169,7 +301,8 @@ private slots:
             QCOMPARE(a.value("channels").toInt(), 2);
             QCOMPARE(a.value("sample_rate").toString(), QStringLiteral("48000"));
             const double seconds = probe.value("format").toObject().value("duration").toString().toDouble();
-            QVERIFY2(seconds > kFrames / 25.0 - 0.1 && seconds < kFrames / 25.0 + 0.2, qPrintable(QString::number(seconds)));
+            QVERIFY2(seconds > kFrames / 25.0 - 0.1 && seconds < kFrames / 25.0 + 0.2,
+                     qPrintable(QString::number(seconds)));
         }
         const QString c = containerForPath(file);
         if (c == QLatin1String("mp4") || c == QLatin1String("mov") || c == QLatin1String("m4a"))
@@ -209,7 +342,8 @@ private slots:
         QString probed = s.path;
         if (p->container == QLatin1String("sequence")) {
             probed = pictureSequenceName(s).replace("%06d", "000000");
-            QVERIFY(QFile::exists(pictureSequenceName(s).replace("%06d", QString("%1").arg(kFrames - 1, 6, 10, QChar('0')))));
+            QVERIFY(QFile::exists(
+                pictureSequenceName(s).replace("%06d", QString("%1").arg(kFrames - 1, 6, 10, QChar('0')))));
             QVERIFY(QFile::exists(QFileInfo(s.path).path() + "/" + QFileInfo(s.path).completeBaseName() + ".wav"));
         }
         QVERIFY(!QFile::exists(s.path + ".part"));
@@ -314,9 +448,9 @@ private slots:
         const int before = getpriority(PRIO_PROCESS, id_t(gettid()));
         Exporter exporter;
         int nice = -100;
-        connect(&exporter, &Exporter::progress, &exporter, [&nice] {
-            nice = getpriority(PRIO_PROCESS, id_t(gettid()));
-        }, Qt::DirectConnection);
+        connect(
+            &exporter, &Exporter::progress, &exporter, [&nice] { nice = getpriority(PRIO_PROCESS, id_t(gettid())); },
+            Qt::DirectConnection);
         QSignalSpy finished(&exporter, &Exporter::finished);
         EncodeSettings s;
         s.path = m_dir.filePath("nice.mp4");

@@ -69,19 +69,44 @@ private slots:
         QTest::addColumn<QString>("video");
         QTest::addColumn<QString>("audio");
         QTest::addColumn<int>("channels");
-        QTest::newRow("by file type mov") << QStringList() << "a.mov" << 0 << "OK export: " << "prores" << "pcm_s24le" << 2;
-        QTest::newRow("by file type wav") << QStringList() << "a.wav" << 0 << "OK export: " << "" << "pcm_s24le" << 2;
-        QTest::newRow("preset") << QStringList{"--preset", "wav16"} << "b.wav" << 0 << "OK export: " << "" << "pcm_s16le" << 2;
-        QTest::newRow("unknown preset") << QStringList{"--preset", "nope"} << "c.mp4" << 2 << "FAIL preset: nope" << "" << "" << 0;
-        QTest::newRow("wrong case preset") << QStringList{"--preset", "YT-1080"} << "d.mp4" << 2 << "FAIL preset: YT-1080" << "" << "" << 0;
-        QTest::newRow("settings overlay") << QStringList{"--settings", R"({"codec":"mpeg2","audioCodec":"mp2"})"} << "e.ts" << 0
-                                          << "OK export: " << "mpeg2video" << "mp2" << 2;
-        QTest::newRow("settings not an object") << QStringList{"--settings", "[1]"} << "f.mov" << 0 << "OK export: " << "prores" << "pcm_s24le" << 2;
-        QTest::newRow("settings not json") << QStringList{"--settings", "{nope"} << "g.mov" << 0 << "OK export: " << "prores" << "pcm_s24le" << 2;
-        QTest::newRow("surround") << QStringList{"--surround"} << "h.mkv" << 0 << "OK export: " << "h264" << "aac" << 6;
-        QTest::newRow("seven one wins") << QStringList{"--surround", "--surround71"} << "i.mkv" << 0 << "OK export: " << "h264" << "aac" << 8;
-        QTest::newRow("seven one clamped") << QStringList{"--surround71"} << "j.ac3" << 0 << "OK export: " << "" << "ac3" << 6;
-        QTest::newRow("no encoder") << QStringList{"--preset", "vvc"} << "k.mp4" << 4 << "FAIL export: " << "" << "" << 0;
+        QTest::newRow("by file type mov") << QStringList() << "a.mov" << 0 << "OK export: "
+                                          << "prores"
+                                          << "pcm_s24le" << 2;
+        QTest::newRow("by file type wav") << QStringList() << "a.wav" << 0 << "OK export: "
+                                          << ""
+                                          << "pcm_s24le" << 2;
+        QTest::newRow("preset") << QStringList{"--preset", "wav16"} << "b.wav" << 0 << "OK export: "
+                                << ""
+                                << "pcm_s16le" << 2;
+        QTest::newRow("unknown preset") << QStringList{"--preset", "nope"} << "c.mp4" << 2 << "FAIL preset: nope"
+                                        << ""
+                                        << "" << 0;
+        QTest::newRow("wrong case preset")
+            << QStringList{"--preset", "YT-1080"} << "d.mp4" << 2 << "FAIL preset: YT-1080"
+            << ""
+            << "" << 0;
+        QTest::newRow("settings overlay")
+            << QStringList{"--settings", R"({"codec":"mpeg2","audioCodec":"mp2"})"} << "e.ts" << 0 << "OK export: "
+            << "mpeg2video"
+            << "mp2" << 2;
+        QTest::newRow("settings not an object") << QStringList{"--settings", "[1]"} << "f.mov" << 0 << "OK export: "
+                                                << "prores"
+                                                << "pcm_s24le" << 2;
+        QTest::newRow("settings not json") << QStringList{"--settings", "{nope"} << "g.mov" << 0 << "OK export: "
+                                           << "prores"
+                                           << "pcm_s24le" << 2;
+        QTest::newRow("surround") << QStringList{"--surround"} << "h.mkv" << 0 << "OK export: "
+                                  << "h264"
+                                  << "aac" << 6;
+        QTest::newRow("seven one wins") << QStringList{"--surround", "--surround71"} << "i.mkv" << 0 << "OK export: "
+                                        << "h264"
+                                        << "aac" << 8;
+        QTest::newRow("seven one clamped") << QStringList{"--surround71"} << "j.ac3" << 0 << "OK export: "
+                                           << ""
+                                           << "ac3" << 6;
+        QTest::newRow("no encoder") << QStringList{"--preset", "vvc"} << "k.mp4" << 4 << "FAIL export: "
+                                    << ""
+                                    << "" << 0;
     }
 
     void exportModes()
@@ -136,7 +161,8 @@ private slots:
         const auto r = run({m_project, "--send", "Evening news", "--preset", "prores-hq"});
         QVERIFY2(r.code == 0, qPrintable(r.out + r.err));
         const QString film = QDir(inbox).filePath("Evening news (2).mp4");
-        QCOMPARE(r.out.trimmed(), QStringLiteral("OK sent: %1 + Evening news (2).json").arg(QDir::toNativeSeparators(film)));
+        QCOMPARE(r.out.trimmed(),
+                 QStringLiteral("OK sent: %1 + Evening news (2).json").arg(QDir::toNativeSeparators(film)));
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("older film"));
         const QJsonObject probe = testsupport::probe(film);
@@ -160,10 +186,13 @@ private slots:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("base");
-        QTest::newRow("slashes") << "../../escape/me" << "escape me";
-        QTest::newRow("backslash") << "a\\b" << "a b";
+        QTest::newRow("slashes") << "../../escape/me"
+                                 << "escape me";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "a b";
         QTest::newRow("control") << QString("line\nbreak\t") << "line break";
-        QTest::newRow("dots only") << ".." << "Montage";
+        QTest::newRow("dots only") << ".."
+                                   << "Montage";
         QTest::newRow("long") << QString(300, 'x') << QString(120, 'x');
     }
 

@@ -54,22 +54,60 @@ private slots:
         QTest::addColumn<QString>("reframe");
         QTest::addColumn<int>("quality");
         QTest::addColumn<bool>("alpha");
-        QTest::newRow("tiktok") << "tiktok" << QString::fromUtf8("TikTok · vertical 9:16") << "TikTok 9x16" << "blur" << 70 << false;
-        QTest::newRow("ig-feed") << "ig-feed" << QString::fromUtf8("Instagram · portrait 4:5") << "Instagram 4x5" << "fill" << 70 << false;
-        QTest::newRow("fb-square") << "fb-square" << QString::fromUtf8("Facebook · square 1:1") << "Facebook 1x1" << "fill" << 70 << false;
-        QTest::newRow("yt-1080") << "yt-1080" << "YouTube 1080p" << "YouTube 1080p" << "fit" << 70 << false;
-        QTest::newRow("master-h264") << "master-h264" << "H.264 master (high quality)" << "master" << "fit" << 85 << false;
-        QTest::newRow("prores-4444") << "prores-4444" << QString::fromUtf8("Apple ProRes 4444 · with transparency") << "ProRes 4444" << "fit" << 70 << true;
-        QTest::newRow("prores-hq") << "prores-hq" << "Apple ProRes 422 HQ" << "ProRes 422 HQ" << "fit" << 70 << false;
-        QTest::newRow("dnxhr-hqx-mxf") << "dnxhr-hqx-mxf" << "Avid DNxHR HQX (MXF)" << "DNxHR HQX" << "fit" << 70 << false;
-        QTest::newRow("dnxhr-444-mov") << "dnxhr-444-mov" << "Avid DNxHR 444 (MOV)" << "DNxHR 444" << "fit" << 70 << false;
-        QTest::newRow("pin-23") << "pin-23" << QString::fromUtf8("Pinterest · pin 2:3") << "Pinterest 2x3" << "blur" << 70 << false;
-        QTest::newRow("seq-png") << "seq-png" << "PNG sequence" << "PNG" << "fit" << 90 << false;
-        QTest::newRow("seq-png-alpha") << "seq-png-alpha" << "PNG sequence with transparency" << "PNG" << "fit" << 90 << true;
-        QTest::newRow("seq-exr") << "seq-exr" << "OpenEXR sequence with transparency" << "EXR" << "fit" << 90 << true;
-        QTest::newRow("wav24") << "wav24" << "WAV 24-bit" << "PCM24" << "fit" << 70 << false;
-        QTest::newRow("wav96") << "wav96" << "WAV 24-bit 96 kHz" << "WAV 96k" << "fit" << 70 << false;
-        QTest::newRow("vtool-webm") << "vtool-webm" << QString::fromUtf8("Video tool · WebM (smaller file)") << "video tool" << "fit" << 70 << true;
+        QTest::newRow("tiktok") << "tiktok" << QString::fromUtf8("TikTok · vertical 9:16") << "TikTok 9x16"
+                                << "blur" << 70 << false;
+        QTest::newRow("ig-feed") << "ig-feed" << QString::fromUtf8("Instagram · portrait 4:5") << "Instagram 4x5"
+                                 << "fill" << 70 << false;
+        QTest::newRow("fb-square") << "fb-square" << QString::fromUtf8("Facebook · square 1:1") << "Facebook 1x1"
+                                   << "fill" << 70 << false;
+        QTest::newRow("yt-1080") << "yt-1080"
+                                 << "YouTube 1080p"
+                                 << "YouTube 1080p"
+                                 << "fit" << 70 << false;
+        QTest::newRow("master-h264") << "master-h264"
+                                     << "H.264 master (high quality)"
+                                     << "master"
+                                     << "fit" << 85 << false;
+        QTest::newRow("prores-4444") << "prores-4444" << QString::fromUtf8("Apple ProRes 4444 · with transparency")
+                                     << "ProRes 4444"
+                                     << "fit" << 70 << true;
+        QTest::newRow("prores-hq") << "prores-hq"
+                                   << "Apple ProRes 422 HQ"
+                                   << "ProRes 422 HQ"
+                                   << "fit" << 70 << false;
+        QTest::newRow("dnxhr-hqx-mxf") << "dnxhr-hqx-mxf"
+                                       << "Avid DNxHR HQX (MXF)"
+                                       << "DNxHR HQX"
+                                       << "fit" << 70 << false;
+        QTest::newRow("dnxhr-444-mov") << "dnxhr-444-mov"
+                                       << "Avid DNxHR 444 (MOV)"
+                                       << "DNxHR 444"
+                                       << "fit" << 70 << false;
+        QTest::newRow("pin-23") << "pin-23" << QString::fromUtf8("Pinterest · pin 2:3") << "Pinterest 2x3"
+                                << "blur" << 70 << false;
+        QTest::newRow("seq-png") << "seq-png"
+                                 << "PNG sequence"
+                                 << "PNG"
+                                 << "fit" << 90 << false;
+        QTest::newRow("seq-png-alpha") << "seq-png-alpha"
+                                       << "PNG sequence with transparency"
+                                       << "PNG"
+                                       << "fit" << 90 << true;
+        QTest::newRow("seq-exr") << "seq-exr"
+                                 << "OpenEXR sequence with transparency"
+                                 << "EXR"
+                                 << "fit" << 90 << true;
+        QTest::newRow("wav24") << "wav24"
+                               << "WAV 24-bit"
+                               << "PCM24"
+                               << "fit" << 70 << false;
+        QTest::newRow("wav96") << "wav96"
+                               << "WAV 24-bit 96 kHz"
+                               << "WAV 96k"
+                               << "fit" << 70 << false;
+        QTest::newRow("vtool-webm") << "vtool-webm" << QString::fromUtf8("Video tool · WebM (smaller file)")
+                                    << "video tool"
+                                    << "fit" << 70 << true;
     }
 
     void entries()

@@ -54,13 +54,34 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("container");
-        QTest::newRow("abc") << QByteArray(R"({"id":"abc","name":"A"})") << "custom:abc" << "A" << "A" << "mp4";
-        QTest::newRow("custom") << QByteArray(R"({"id":"custom:abc","name":"A","suffix":"s"})") << "custom:abc" << "A" << "s" << "mp4";
-        QTest::newRow("Custom") << QByteArray(R"({"id":"Custom:abc","name":"A"})") << "custom:Custom:abc" << "A" << "A" << "mp4";
-        QTest::newRow("trim") << QByteArray(R"({"name":"  Client A  "})") << "custom:" << "Client A" << "Client A" << "mp4";
-        QTest::newRow("avi") << QByteArray(R"({"name":"A","container":"avi"})") << "custom:" << "A" << "A" << "mp4";
-        QTest::newRow("MP4") << QByteArray(R"({"name":"A","container":"MP4"})") << "custom:" << "A" << "A" << "mp4";
-        QTest::newRow("mov") << QByteArray(R"({"name":"A","container":"mov"})") << "custom:" << "A" << "A" << "mov";
+        QTest::newRow("abc") << QByteArray(R"({"id":"abc","name":"A"})") << "custom:abc"
+                             << "A"
+                             << "A"
+                             << "mp4";
+        QTest::newRow("custom") << QByteArray(R"({"id":"custom:abc","name":"A","suffix":"s"})") << "custom:abc"
+                                << "A"
+                                << "s"
+                                << "mp4";
+        QTest::newRow("Custom") << QByteArray(R"({"id":"Custom:abc","name":"A"})") << "custom:Custom:abc"
+                                << "A"
+                                << "A"
+                                << "mp4";
+        QTest::newRow("trim") << QByteArray(R"({"name":"  Client A  "})") << "custom:"
+                              << "Client A"
+                              << "Client A"
+                              << "mp4";
+        QTest::newRow("avi") << QByteArray(R"({"name":"A","container":"avi"})") << "custom:"
+                             << "A"
+                             << "A"
+                             << "mp4";
+        QTest::newRow("MP4") << QByteArray(R"({"name":"A","container":"MP4"})") << "custom:"
+                             << "A"
+                             << "A"
+                             << "mp4";
+        QTest::newRow("mov") << QByteArray(R"({"name":"A","container":"mov"})") << "custom:"
+                             << "A"
+                             << "A"
+                             << "mov";
     }
 
     void readingRules()
@@ -78,8 +99,7 @@ private slots:
     void namelessDropped()
     {
         QString why;
-        const QList<ExportPreset> list =
-            parseExportProfiles(R"({"profiles":[{"name":"   "},{"name":"B"},7]})", &why);
+        const QList<ExportPreset> list = parseExportProfiles(R"({"profiles":[{"name":"   "},{"name":"B"},7]})", &why);
         QCOMPARE(list.size(), 1);
         QCOMPARE(list.first().name, QStringLiteral("B"));
         QVERIFY(why.isEmpty());

@@ -61,10 +61,14 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("name");
-        QTest::newRow("hy") << "hy" << "hy";
-        QTest::newRow("region") << "en-GB" << "en-GB";
-        QTest::newRow("path") << "../x" << "und";
-        QTest::newRow("empty") << "" << "und";
+        QTest::newRow("hy") << "hy"
+                            << "hy";
+        QTest::newRow("region") << "en-GB"
+                                << "en-GB";
+        QTest::newRow("path") << "../x"
+                              << "und";
+        QTest::newRow("empty") << ""
+                               << "und";
         QTest::newRow("long") << QString(17, 'a') << "und";
         QTest::newRow("sixteen") << QString(16, 'a') << QString(16, 'a');
     }

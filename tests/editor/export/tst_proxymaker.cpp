@@ -41,9 +41,11 @@ private slots:
         Media b;
         b.path = QStringLiteral("/two/take 1.mov");
         const QString pa = ProxyMaker::proxyPath(a, QString(), QStringLiteral("/data"));
-        QVERIFY(QRegularExpression(QStringLiteral("^/data/proxies/take 1_[0-9a-f]{8}_proxy\\.mp4$")).match(pa).hasMatch());
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^/data/proxies/take 1_[0-9a-f]{8}_proxy\\.mp4$")).match(pa).hasMatch());
         QVERIFY(pa != ProxyMaker::proxyPath(b, QString(), QStringLiteral("/data")));
-        QVERIFY(ProxyMaker::proxyPath(a, QStringLiteral("/films/cut.jorvedit"), QStringLiteral("/data")).startsWith("/films/Proxies/"));
+        QVERIFY(ProxyMaker::proxyPath(a, QStringLiteral("/films/cut.jorvedit"), QStringLiteral("/data"))
+                    .startsWith("/films/Proxies/"));
     }
 
     void makesOneProxyPerMedia()

@@ -18,7 +18,8 @@ private slots:
         const QString path = dir.filePath("render-queue.json");
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"({"jobs":[{"id":"a","output":"/f/a.mp4","state":"rendering"},{"id":"b","output":"/f/b.mp4","state":"done"}]})");
+        f.write(
+            R"({"jobs":[{"id":"a","output":"/f/a.mp4","state":"rendering"},{"id":"b","output":"/f/b.mp4","state":"done"}]})");
         f.close();
         RenderQueue queue(path);
         QCOMPARE(queue.restore(), 1);
