@@ -1,13 +1,25 @@
 #include "editor/app/batchmodes.h"
 
+#include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
 #include "editor/catalog/picturesheets.h"
+#include "editor/export/containerformat.h"
+#include "editor/export/exporter.h"
+#include "editor/export/exportpreset.h"
+#include "editor/export/studiolink.h"
+#include "editor/model/document.h"
+#include "editor/render/batchline.h"
+#include "editor/render/mediareader.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
@@ -30,7 +42,6 @@ const MissingPart kMissing[] = {
     {"edittest", "the edit commands and the timeline"},
     {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
-    {"list-presets", "export and its ready-made formats"},
     {"queuetest", "the background render queue"},
     {"audiotest", "audio mixing and sound effects"},
     {"qctest", "quality control"},
@@ -46,9 +57,6 @@ const MissingPart kMissing[] = {
     {"motionsheets", "the picture sheets"},
     {"colourtest", "colour grading"},
     {"vfxtest", "the VFX tools"},
-    {"selftest", "the renderer and export"},
-    {"export", "export"},
-    {"send", "export and the hand-off to JORV Tremola"},
 };
 
 // Commands and default keys the key check rebinds. They stand for the
@@ -200,6 +208,206 @@ int keyTestMode(const QString &dataFolder)
 int toolSheetsMode(const EditorContext &context, const QString &folder)
 {
     return writeToolSheets(context, folder) ? 0 : 1;
+}
+
+int listPresetsMode()
+{
+    for (const ExportPreset &p : exportPresets())
+        printLine(QStringLiteral("%1\t%2\t%3").arg(p.id, p.container, p.name));
+    return 0;
+}
+
+ExportRequest exportRequest(const EditorCommandLine &cl)
+{
+    ExportRequest r;
+    r.projectPath = cl.files().value(0);
+    r.output = cl.value("export");
+    r.send = cl.isSet("send");
+    r.title = cl.value("send");
+    r.hasPreset = cl.isSet("preset");
+    r.preset = cl.value("preset");
+    r.hasSettings = cl.isSet("settings");
+    r.settingsJson = cl.value("settings");
+    r.surround = cl.isSet("surround");
+    r.surround71 = cl.isSet("surround71");
+    return r;
+}
+
+int exportMode(const std::shared_ptr<const EditorContext> &context, const ExportRequest &request)
+{
+    Project project;
+    QString why;
+    if (!readBatchProject(request.projectPath, &project, &why)) {
+        printLine(QStringLiteral("FAIL open: ") + why);
+        return 2;
+    }
+    EncodeSettings settings;
+    settings.path = request.output;
+    if (!request.send)
+        settings = settingsForFormat(request.output, project);
+    if (request.hasPreset) {
+        const ExportPreset *preset = findExportPreset(request.preset);
+        if (!preset) {
+            printLine(QStringLiteral("FAIL preset: ") + request.preset);
+            return 2;
+        }
+        settings = presetSettings(*preset, project);
+        settings.path = request.output;
+        if (!request.send)
+            settings.container = preset->container;
+    }
+    if (request.hasSettings) {
+        const QJsonDocument doc = QJsonDocument::fromJson(request.settingsJson.toUtf8());
+        if (doc.isObject()) {
+            QJsonObject merged = settings.toJson();
+            const QJsonObject over = doc.object();
+            for (auto it = over.constBegin(); it != over.constEnd(); ++it)
+                merged.insert(it.key(), it.value());
+            settings = EncodeSettings::fromJson(merged);
+        }
+    }
+    StudioLink::InboxNames names;
+    if (request.send) {
+        names = StudioLink::inboxNames(StudioLink::inbox(), request.title);
+        // One partial film: the export writes it beside the final name.
+        settings.path = names.film;
+        settings.container = QStringLiteral("mp4");
+        settings.size = project.size;
+        settings.fps = project.fps;
+        settings.ntsc = false;
+        const ContainerFormat *mp4 = findContainerFormat(settings.container);
+        if (!mp4->videoCodecs.contains(settings.videoCodec()))
+            settings.codec = QStringLiteral("h264");
+        if (!mp4->audioCodecs.contains(settings.audioCodec))
+            settings.audioCodec = QStringLiteral("aac");
+        settings.webPage.clear();
+    }
+    if (request.surround)
+        settings.channels = 6;
+    if (request.surround71)
+        settings.channels = 8;
+    ExportServices services;
+    services.context = context;
+    services.mediaFolder = QFileInfo(request.projectPath).absolutePath();
+    services.replaceExisting = !request.send;
+    QString message;
+    const bool ok = exportRun(project, settings, nullptr, {}, &message, services);
+    if (!request.send) {
+        printLine((ok ? QStringLiteral("OK export: ") : QStringLiteral("FAIL export: ")) + message);
+        return ok ? 0 : 4;
+    }
+    if (ok && StudioLink::publish(names, request.title, project, &message)) {
+        printLine(QStringLiteral("OK sent: %1 + %2")
+                      .arg(QDir::toNativeSeparators(names.film), QFileInfo(names.sidecar).fileName()));
+        return 0;
+    }
+    if (ok)
+        QFile::remove(names.film);
+    QFile::remove(names.part);
+    printLine(QStringLiteral("FAIL send: ") + message);
+    return 4;
+}
+
+namespace {
+
+// "hh:mm:ss:ff", as the timeline shows a frame count.
+QString timecodeText(qint64 frames, int fps)
+{
+    const qint64 rate = std::max(1, fps);
+    const qint64 f = std::max<qint64>(0, frames);
+    const qint64 s = f / rate;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QStringLiteral("%1:%2:%3:%4").arg(two(s / 3600), two(s / 60 % 60), two(s % 60), two(f % rate));
+}
+
+} // namespace
+
+int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files)
+{
+    Project project;
+    const int r = project.fps;
+    QList<int> media;
+    for (const QString &file : files) {
+        const MediaInfo info = openMediaFile(file);
+        if (!info.ok) {
+            printLine(QStringLiteral("FAIL probe %1: %2").arg(file, info.error));
+            return 2;
+        }
+        Media m;
+        m.path = QFileInfo(file).absoluteFilePath();
+        m.hasVideo = info.hasVideo;
+        m.hasAudio = info.hasAudio;
+        m.still = info.still;
+        m.durationUs = info.durationUs;
+        m.size = info.size;
+        m.fps = info.fps;
+        media.append(project.addMedia(m));
+    }
+    if (media.isEmpty())
+        return 2;
+    const int v1 = project.trackIds(0).value(0);
+    const int v2 = project.trackIds(0).value(1);
+    const int a1 = project.trackIds(1).value(0);
+    const auto lengthOf = [&](int id) -> int64_t {
+        const Media *m = project.mediaById(id);
+        return m->still ? 3 * r : project.mediaFrames(*m);
+    };
+    project.placeMedia(media.at(0), 0, lengthOf(media.at(0)), 0, v1, a1, false);
+    printLine(QStringLiteral("placed first: duration %1").arg(project.endFrame()));
+    if (media.size() >= 2) {
+        const int64_t before = project.endFrame();
+        project.placeMedia(media.at(1), 0, std::min<int64_t>(3 * r, lengthOf(media.at(1))), 2 * r, v1, a1, true);
+        printLine(QStringLiteral("inserted second at %1: duration %2 -> %3").arg(2 * r).arg(before).arg(project.endFrame()));
+    }
+    const int cuts = project.cutAll(6 * r);
+    int64_t deleted = 0;
+    int64_t before = project.endFrame();
+    int cutId = 0;
+    for (const Clip &c : project.clips)
+        if (c.track == v1 && c.start == 6 * r)
+            cutId = c.id;
+    if (cutId) {
+        deleted = project.clip(cutId)->length;
+        project.removeClips(project.withLinked({cutId}), true);
+    }
+    printLine(QStringLiteral("cut %1 clips at %2; ripple-deleted %3 frames: duration %4 -> %5")
+                  .arg(cuts).arg(6 * r).arg(deleted).arg(before).arg(project.endFrame()));
+    const Clip *last = nullptr;
+    for (const Clip &c : project.clips)
+        if (c.track == v1 && (!last || c.start > last->start))
+            last = &c;
+    if (last)
+        project.trimEnd(last->id, -(r / 2), true);
+    if (media.size() >= 3)
+        project.placeMedia(media.at(2), 0, r, 2 * r, v2, 0, false);
+    project.addMarker(r, QStringLiteral("test"));
+    printLine(QStringLiteral("final: %1 clips, duration %2 frames (%3)")
+                  .arg(project.clips.size()).arg(project.endFrame()).arg(timecodeText(project.endFrame(), r)));
+    const QByteArray document = project.writeDocument();
+    Project back;
+    QString error;
+    if (!readProjectDocument(document, back, error) || back.writeDocument() != document) {
+        printLine(QStringLiteral("FAIL project round trip: ") + error);
+        return 3;
+    }
+    const QFileInfo out(output);
+    QFile saved(out.absolutePath() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(".jorvedit"));
+    if (saved.open(QIODevice::WriteOnly))
+        saved.write(document);
+    saved.close();
+    EncodeSettings settings;
+    settings.path = output;
+    settings.size = project.size;
+    settings.fps = r;
+    ExportServices services;
+    services.context = context;
+    QString message;
+    if (exportRun(project, settings, nullptr, {}, &message, services)) {
+        printLine(QStringLiteral("OK export: ") + message);
+        return 0;
+    }
+    printLine(QStringLiteral("FAIL export: ") + message);
+    return 4;
 }
 
 int notBuiltMode(const QString &mode)

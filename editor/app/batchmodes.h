@@ -1,7 +1,11 @@
 #pragma once
 
+#include "editor/model/editorcontext.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace editor {
 
@@ -23,6 +27,36 @@ int keyTestMode(const QString &dataFolder);
 // Writes the two advanced-tool sheets into the folder (made with its
 // parents); 0, or 1 when the context has no tool-sheet source.
 int toolSheetsMode(const EditorContext &context, const QString &folder);
+
+// The ready-made export formats, one "id<TAB>container<TAB>name" line each.
+int listPresetsMode();
+
+// What the export and send modes were asked for on the command line.
+struct ExportRequest
+{
+    QString projectPath;
+    QString output;      // --export
+    bool send = false;   // --send
+    QString title;       // --send's value
+    QString preset;      // --preset
+    bool hasPreset = false;
+    QString settingsJson; // --settings
+    bool hasSettings = false;
+    bool surround = false;
+    bool surround71 = false;
+};
+class EditorCommandLine;
+ExportRequest exportRequest(const EditorCommandLine &cl);
+
+// Exports (or sends to the studio) without a window: 0 done, 2 unreadable
+// project or unknown preset, 4 the export or the send failed.
+int exportMode(const std::shared_ptr<const EditorContext> &context, const ExportRequest &request);
+
+// Edits the media files into a short film, checks that the project reads
+// back, saves it beside the output and exports: 0 exported, 2 no file or
+// one that cannot be probed, 3 the project did not read back, 4 the export
+// failed.
+int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files);
 
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.

@@ -191,6 +191,8 @@ int runEditor(int argc, char **argv)
     const QString early = cl.earlyMode();
     if (early == QLatin1String("update-check"))
         return runUpdateCheck(cl.value("data-dir"));
+    if (early == QLatin1String("list-presets"))
+        return listPresetsMode();
     if (!early.isEmpty())
         return notBuiltMode(early);
 
@@ -206,6 +208,10 @@ int runEditor(int argc, char **argv)
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("toolsheets"))
         return toolSheetsMode(*context, cl.value("toolsheets"));
+    if (later == QLatin1String("selftest"))
+        return selfTestMode(context, cl.value("selftest"), cl.files());
+    if (later == QLatin1String("export") || later == QLatin1String("send"))
+        return exportMode(context, exportRequest(cl));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())

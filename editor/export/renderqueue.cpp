@@ -50,10 +50,12 @@ int RenderQueue::restore()
 {
     m_jobs.clear();
     QFile f(m_file);
-    if (!f.open(QIODevice::ReadOnly))
+    // A file grown beyond any real queue is not read into memory.
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileBytes)
         return 0;
     int interrupted = 0;
-    const QJsonArray jobs = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("jobs")).toArray();
+    const QJsonArray jobs =
+        QJsonDocument::fromJson(f.read(kMaxFileBytes)).object().value(QStringLiteral("jobs")).toArray();
     for (const QJsonValue &v : jobs) {
         const QJsonObject o = v.toObject();
         Job j{o.value(QStringLiteral("id")).toString(), o.value(QStringLiteral("output")).toString(),

@@ -22,6 +22,9 @@ public:
         JobState state = JobState::Queued;
     };
 
+    // The largest queue file read.
+    static constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
     explicit RenderQueue(const QString &queueFile, QObject *parent = nullptr);
 
     const QString &queueFile() const { return m_file; }

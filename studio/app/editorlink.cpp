@@ -1,22 +1,20 @@
 #include "studio/app/editorlink.h"
 #include "studio/app/database.h"
 
+#include "common/montagesidecar.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-const char kFormat[] = "jorv-montage-1";
 const char kLastKey[] = "editor/last";
 // Writes arrive in bursts; one look after they settle is enough.
 constexpr int kSettleMs = 300;
@@ -36,28 +34,20 @@ struct Montage
 bool readSidecar(const QString &path, const QString &inbox, Montage *out)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > EditorLink::kMaxSidecarBytes)
+    if (!f.open(QIODevice::ReadOnly) || f.size() > MontageSidecar::kMaxBytes)
         return false;
-    const QJsonObject o = QJsonDocument::fromJson(f.read(EditorLink::kMaxSidecarBytes)).object();
-    if (o.value(QStringLiteral("format")).toString() != QLatin1String(kFormat))
+    MontageSidecar sidecar;
+    if (!MontageSidecar::fromBytes(f.read(MontageSidecar::kMaxBytes), &sidecar))
         return false;
-    const QString file = o.value(QStringLiteral("file")).toString();
-    if (file.isEmpty() || file.endsWith(QLatin1String(".part")))
-        return false;
-    const QString video = QDir::cleanPath(QDir(inbox).absoluteFilePath(file));
+    const QString video = QDir::cleanPath(QDir(inbox).absoluteFilePath(sidecar.file));
     const QFileInfo info(video);
     // The film must be a complete file of the inbox itself.
     const QString canonicalInbox = QFileInfo(inbox).canonicalFilePath();
     if (!info.isFile() || info.canonicalPath() != canonicalInbox || QFileInfo::exists(video + QStringLiteral(".part")))
         return false;
-    QDateTime sent = QDateTime::fromString(o.value(QStringLiteral("created")).toString(), Qt::ISODateWithMs);
-    if (!sent.isValid())
-        sent = info.lastModified();
-    out->title = o.value(QStringLiteral("title")).toString();
-    if (out->title.isEmpty())
-        out->title = info.completeBaseName();
+    out->title = sidecar.title.isEmpty() ? info.completeBaseName() : sidecar.title;
     out->video = info.canonicalFilePath();
-    out->sent = sent;
+    out->sent = sidecar.created.isValid() ? sidecar.created : info.lastModified();
     return true;
 }
 
@@ -75,13 +65,7 @@ EditorLink::EditorLink(Database *db, QObject *parent)
 
 QString EditorLink::defaultInbox()
 {
-    const QString env = qEnvironmentVariable("JORV_STUDIO_INBOX");
-    if (!env.isEmpty())
-        return env;
-    const QString published = linkSettings().value(QStringLiteral("Link/Inbox")).toString();
-    if (!published.isEmpty())
-        return published;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(QStringLiteral("JORV/To Tremola"));
+    return montageInbox();
 }
 
 void EditorLink::attach(const QString &inbox)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/montagesidecar.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QSet>
@@ -18,7 +20,7 @@ class EditorLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr qint64 kMaxSidecarBytes = 64 * 1024;
+    static constexpr qint64 kMaxSidecarBytes = MontageSidecar::kMaxBytes;
 
     explicit EditorLink(Database *db, QObject *parent = nullptr);
 

@@ -115,11 +115,11 @@ void TstEditorProgram::notBuiltModesSaySo_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("export") << QStringList{"--export", "x.mp4", "p.jorvedit"} << "--export";
+    QTest::newRow("vfxtest") << QStringList{"--vfxtest", "v", "p.jorvedit"} << "--vfxtest";
     QTest::newRow("montagetest first") << QStringList{"--qctest", "q", "--montagetest"} << "--montagetest";
-    QTest::newRow("list-presets") << QStringList{"--list-presets"} << "--list-presets";
-    QTest::newRow("selftest") << QStringList{"--selftest", "o.mp4", "a.mp4"} << "--selftest";
     QTest::newRow("designsheets") << QStringList{"--designsheets", "sheets"} << "--designsheets";
+    QTest::newRow("teamtest") << QStringList{"--teamtest", "t"} << "--teamtest";
+    QTest::newRow("colourtest") << QStringList{"--colourtest", "c"} << "--colourtest";
 }
 
 void TstEditorProgram::notBuiltModesSaySo()

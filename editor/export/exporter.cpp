@@ -1,0 +1,1078 @@
+#include "editor/export/exporter.h"
+
+#include "common/avholders.h"
+#include "common/encodertable.h"
+#include "editor/export/containerformat.h"
+#include "editor/export/filmsidecars.h"
+#include "editor/render/backgroundrender.h"
+#include "editor/render/renderer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/mastering_display_metadata.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include <sched.h>
+
+namespace editor {
+
+namespace {
+
+const QString kStopped = QStringLiteral("Export was stopped.");
+
+// Frames rendered ahead of the encoder, shared by the render workers.
+constexpr int kFramesAhead = 8;
+constexpr int kMaxWorkers = 4;
+// Samples of the 48 kHz mix taken at a time.
+constexpr int kMixChunk = 1024;
+
+int usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return 1;
+}
+
+struct VideoCodecInfo
+{
+    const char *key;
+    const char *encoders; // tried in order, comma separated
+    AVPixelFormat format;
+    AVPixelFormat alphaFormat; // AV_PIX_FMT_NONE: no transparency
+};
+
+// Encoders and picture formats of each video codec key.
+const VideoCodecInfo kVideoCodecs[] = {
+    {"h264", "libx264,libopenh264", AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE},
+    {"hevc", "libx265", AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE},
+    {"av1", "libsvtav1,libaom-av1", AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE},
+    {"vp9", "libvpx-vp9", AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P},
+    {"prores", "prores_ks", AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_YUVA444P10LE},
+    {"dnxhr", "dnxhd", AV_PIX_FMT_YUV422P, AV_PIX_FMT_NONE},
+    {"qtrle", "qtrle", AV_PIX_FMT_RGB24, AV_PIX_FMT_ARGB},
+    {"vvc", "libvvenc", AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_NONE},
+    {"mpeg2", "mpeg2video", AV_PIX_FMT_YUV420P, AV_PIX_FMT_NONE},
+    {"cfhd", "cfhd", AV_PIX_FMT_YUV422P10LE, AV_PIX_FMT_NONE},
+    {"jpeg2000", "libopenjpeg,jpeg2000", AV_PIX_FMT_YUV422P, AV_PIX_FMT_NONE},
+    {"ffv1", "ffv1", AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVA420P},
+    {"png", "png", AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA},
+    {"tiff", "tiff", AV_PIX_FMT_RGB24, AV_PIX_FMT_RGBA},
+    {"jpeg", "mjpeg", AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_NONE},
+    {"dpx", "dpx", AV_PIX_FMT_GBRP10LE, AV_PIX_FMT_NONE},
+    {"exr", "exr", AV_PIX_FMT_GBRPF32LE, AV_PIX_FMT_GBRAPF32LE},
+};
+
+struct AudioCodecInfo
+{
+    const char *key;
+    const char *encoder;
+    const char *bigEndianEncoder; // for AIFF
+    bool usesBitrate;
+};
+
+const AudioCodecInfo kAudioCodecs[] = {
+    {"aac", "aac", nullptr, true},
+    {"mp3", "libmp3lame", nullptr, true},
+    {"opus", "libopus", nullptr, true},
+    {"flac", "flac", nullptr, false},
+    {"alac", "alac", nullptr, false},
+    {"ac3", "ac3", nullptr, true},
+    {"eac3", "eac3", nullptr, true},
+    {"mp2", "mp2", nullptr, true},
+    {"pcm16", "pcm_s16le", "pcm_s16be", false},
+    {"pcm24", "pcm_s24le", "pcm_s24be", false},
+    {"pcm32f", "pcm_f32le", "pcm_f32be", false},
+};
+
+struct MuxerName
+{
+    const char *container;
+    const char *muxer;
+};
+
+const MuxerName kMuxers[] = {
+    {"mp4", "mp4"},   {"mov", "mov"}, {"mxf", "mxf"},         {"mkv", "matroska"}, {"ts", "mpegts"},
+    {"webm", "webm"}, {"wav", "wav"}, {"aiff", "aiff"},       {"mp3", "mp3"},      {"flac", "flac"},
+    {"m4a", "ipod"},  {"ac3", "ac3"}, {"sequence", "image2"},
+};
+
+template <typename T, size_t N>
+const T *findKey(const T (&table)[N], const QString &key)
+{
+    for (const T &row : table)
+        if (key == QLatin1String(row.key))
+            return &row;
+    return nullptr;
+}
+
+const char *muxerFor(const QString &container)
+{
+    for (const MuxerName &m : kMuxers)
+        if (container == QLatin1String(m.container))
+            return m.muxer;
+    return nullptr;
+}
+
+bool fastStart(const QString &container)
+{
+    return container == QLatin1String("mp4") || container == QLatin1String("mov") || container == QLatin1String("m4a");
+}
+
+QStringList videoEncoderNames(const EncodeSettings &s, const VideoCodecInfo &info)
+{
+    QStringList names;
+    const QString codec = s.videoCodec();
+    const bool h264 = codec == QLatin1String("h264");
+    if ((h264 || codec == QLatin1String("hevc")) && s.encoder != QLatin1String("software")) {
+        // Hardware encoders only where their device is present, so an
+        // ordinary machine goes straight to the processor's encoder.
+        const bool nvidia = QFile::exists(QStringLiteral("/dev/nvidia0"));
+        const bool dri = QFile::exists(QStringLiteral("/dev/dri/renderD128"));
+        for (const char *name : encoderCandidates(s.encoder, h264 ? CodecH264 : CodecHevc)) {
+            const QString n = QLatin1String(name);
+            const bool usable = n.endsWith(QLatin1String("_nvenc")) ? nvidia
+                : (n.endsWith(QLatin1String("_qsv")) || n.endsWith(QLatin1String("_vaapi")))
+                ? dri
+                : !n.contains(QLatin1Char('_'));
+            if (usable && !n.contains(QLatin1Char('_')))
+                continue; // software comes from the codec's own list below
+            if (usable)
+                names.append(n);
+        }
+    }
+    for (const QString &n : QString::fromLatin1(info.encoders).split(QLatin1Char(',')))
+        if (!names.contains(n))
+            names.append(n);
+    return names;
+}
+
+int qualityToCrf(int quality, int worst)
+{
+    // quality 100 is near lossless, 1 the encoder's worst.
+    return std::clamp(int(std::lround(worst - (quality / 100.0) * (worst - 1) * 0.8)), 0, worst);
+}
+
+struct VideoOut
+{
+    av::Codec codec;
+    AVStream *stream = nullptr;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    QString encoderName;
+    int64_t nextPts = 0;
+};
+
+struct AudioOut
+{
+    av::Codec codec;
+    AVStream *stream = nullptr;
+    av::Swr resampler;
+    av::Frame frame;
+    av::Frame converted; // one mixed chunk after conversion
+    std::unique_ptr<AVAudioFifo, void (*)(AVAudioFifo *)> fifo{nullptr, av_audio_fifo_free};
+    int64_t nextPts = 0;
+    int64_t mixed = 0; // samples of the 48 kHz mix taken so far
+    AVFormatContext *muxer = nullptr;
+};
+
+bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, QString *why)
+{
+    const QString key = s.videoCodec();
+    const VideoCodecInfo *info = findKey(kVideoCodecs, key);
+    if (!info) {
+        *why = QStringLiteral("The video codec \"%1\" is not known.").arg(key);
+        return false;
+    }
+    const bool alpha = s.alpha && info->alphaFormat != AV_PIX_FMT_NONE;
+    const bool hdr = !s.hdr.isEmpty() && codecSupportsHdr(key);
+    const int threads = usableCores();
+    QStringList tried;
+    QString lastError;
+    for (const QString &name : videoEncoderNames(s, *info)) {
+        const AVCodec *encoder = avcodec_find_encoder_by_name(name.toLatin1().constData());
+        if (!encoder) {
+            tried.append(name);
+            continue;
+        }
+        av::Codec c(avcodec_alloc_context3(encoder));
+        if (!c) {
+            *why = QStringLiteral("Out of memory.");
+            return false;
+        }
+        AVPixelFormat format = alpha ? info->alphaFormat : info->format;
+        if (hdr)
+            format = AV_PIX_FMT_YUV420P10LE;
+        if (key == QLatin1String("prores") && s.profile.startsWith(QLatin1String("4444")) && !alpha)
+            format = AV_PIX_FMT_YUV444P10LE;
+        if (key == QLatin1String("dnxhr")) {
+            if (s.profile == QLatin1String("hqx"))
+                format = AV_PIX_FMT_YUV422P10LE;
+            else if (s.profile == QLatin1String("444"))
+                format = AV_PIX_FMT_YUV444P10LE;
+        }
+        if (key == QLatin1String("mpeg2") && s.profile == QLatin1String("422"))
+            format = AV_PIX_FMT_YUV422P;
+        if (name == QLatin1String("libopenh264") || name.endsWith(QLatin1String("_vaapi"))
+            || name.endsWith(QLatin1String("_qsv")) || name.endsWith(QLatin1String("_nvenc")))
+            format = name.endsWith(QLatin1String("_vaapi")) ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+        c->width = s.size.width();
+        c->height = s.size.height();
+        c->pix_fmt = format;
+        c->time_base = s.ntsc ? AVRational{1001, s.fps * 1000} : AVRational{1, s.fps};
+        c->framerate = av_inv_q(c->time_base);
+        c->sample_aspect_ratio = {1, 1};
+        c->gop_size = std::max(1, s.fps * 2);
+        c->thread_count = threads;
+        if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        const int64_t bitrate = int64_t(std::max(1, s.videoKbps)) * 1000;
+        if (codecUsesBitrate(key)) {
+            if (s.rateMode == QLatin1String("quality")) {
+                if (name == QLatin1String("libx264") || name == QLatin1String("libx265"))
+                    av_opt_set_double(c->priv_data, "crf", qualityToCrf(s.quality, 51), 0);
+                else if (name == QLatin1String("libsvtav1") || name == QLatin1String("libvpx-vp9")) {
+                    av_opt_set_int(c->priv_data, "crf", qualityToCrf(s.quality, 63), 0);
+                    c->bit_rate = 0;
+                } else {
+                    c->bit_rate = bitrate;
+                }
+            } else {
+                c->bit_rate = bitrate;
+                if (s.rateMode == QLatin1String("cbr")) {
+                    c->rc_max_rate = bitrate;
+                    // Padding small pictures up to a broadcast rate would
+                    // need more stuffing than a frame may carry.
+                    const double bitsPerPixel = double(bitrate) / std::max(1, s.fps) / (double(c->width) * c->height);
+                    if (bitsPerPixel <= 4.0)
+                        c->rc_min_rate = bitrate;
+                    c->rc_buffer_size = int(std::min<int64_t>(bitrate, INT_MAX));
+                    if (key == QLatin1String("mpeg2"))
+                        c->rc_initial_buffer_occupancy = c->rc_buffer_size * 3 / 4;
+                } else if (name != QLatin1String("libsvtav1")) {
+                    c->rc_max_rate = bitrate * 3 / 2;
+                    c->rc_buffer_size = int(std::min<int64_t>(bitrate * 2, INT_MAX));
+                }
+            }
+            if (key == QLatin1String("mpeg2"))
+                c->max_b_frames = 2;
+        }
+        if (name == QLatin1String("libx264"))
+            av_opt_set(c->priv_data, "preset", s.background ? "fast" : "medium", 0);
+        if (name == QLatin1String("libx265")) {
+            const QByteArray params = QStringLiteral("pools=%1:log-level=error").arg(threads).toLatin1();
+            av_opt_set(c->priv_data, "x265-params", params.constData(), 0);
+            av_opt_set(c->priv_data, "preset", "fast", 0);
+        }
+        if (name == QLatin1String("libsvtav1")) {
+            const QByteArray params = QStringLiteral("lp=%1").arg(threads).toLatin1();
+            av_opt_set(c->priv_data, "svtav1-params", params.constData(), 0);
+            av_opt_set(c->priv_data, "preset", "10", 0);
+        }
+        if (name == QLatin1String("libvpx-vp9")) {
+            av_opt_set_int(c->priv_data, "row-mt", 1, 0);
+            av_opt_set_int(c->priv_data, "cpu-used", 5, 0);
+            av_opt_set(c->priv_data, "deadline", "realtime", 0);
+        }
+        if (name == QLatin1String("prores_ks")) {
+            static const char *const profiles[] = {"proxy", "lt", "standard", "hq", "4444", "4444xq"};
+            int profile = alpha ? 4 : 3;
+            for (int i = 0; i < 6; ++i)
+                if (s.profile == QLatin1String(profiles[i]))
+                    profile = i;
+            if (alpha && profile < 4)
+                profile = 4;
+            c->profile = profile;
+            if (alpha)
+                av_opt_set_int(c->priv_data, "alpha_bits", 16, 0);
+        }
+        if (name == QLatin1String("dnxhd")) {
+            const QString profile = s.profile.isEmpty() ? QStringLiteral("hq") : s.profile;
+            av_opt_set(c->priv_data, "profile", QByteArray("dnxhr_" + profile.toLatin1()).constData(), 0);
+        }
+        if (key == QLatin1String("jpeg") && name == QLatin1String("mjpeg")) {
+            c->flags |= AV_CODEC_FLAG_QSCALE;
+            c->global_quality = FF_QP2LAMBDA * std::clamp(int(std::lround(31 - s.quality * 0.3)), 1, 31);
+            c->color_range = AVCOL_RANGE_JPEG;
+        }
+        if (key == QLatin1String("jpeg2000") && name == QLatin1String("libopenjpeg"))
+            c->bit_rate = 0;
+        if (name == QLatin1String("ffv1"))
+            c->level = 3;
+        if (hdr) {
+            c->color_primaries = AVCOL_PRI_BT2020;
+            c->colorspace = AVCOL_SPC_BT2020_NCL;
+            c->color_trc = s.hdr == QLatin1String("pq") ? AVCOL_TRC_SMPTE2084 : AVCOL_TRC_ARIB_STD_B67;
+            c->color_range = AVCOL_RANGE_MPEG;
+        } else if (!isPictureFormat(key) && format != AV_PIX_FMT_RGB24 && format != AV_PIX_FMT_ARGB) {
+            c->color_primaries = AVCOL_PRI_BT709;
+            c->colorspace = AVCOL_SPC_BT709;
+            c->color_trc = AVCOL_TRC_BT709;
+            if (c->color_range == AVCOL_RANGE_UNSPECIFIED)
+                c->color_range = AVCOL_RANGE_MPEG;
+        }
+        const int err = avcodec_open2(c.get(), encoder, nullptr);
+        if (err < 0) {
+            tried.append(name);
+            lastError = av::errorText(err);
+            continue;
+        }
+        AVStream *st = avformat_new_stream(muxer, nullptr);
+        if (!st || avcodec_parameters_from_context(st->codecpar, c.get()) < 0) {
+            *why = QStringLiteral("The video stream could not be made.");
+            return false;
+        }
+        st->time_base = c->time_base;
+        st->avg_frame_rate = c->framerate;
+        if (hdr) {
+            size_t size = 0;
+            if (AVContentLightMetadata *cll = av_content_light_metadata_alloc(&size)) {
+                cll->MaxCLL = unsigned(s.hdrPeak);
+                cll->MaxFALL = unsigned(std::min(s.hdrPeak, 400));
+                if (av_stream_add_side_data(st, AV_PKT_DATA_CONTENT_LIGHT_LEVEL, reinterpret_cast<uint8_t *>(cll), size)
+                    < 0)
+                    av_free(cll);
+            }
+            if (AVMasteringDisplayMetadata *md = av_mastering_display_metadata_alloc()) {
+                const AVRational primaries[3][2] = {{{34000, 50000}, {16000, 50000}},
+                                                    {{13250, 50000}, {34500, 50000}},
+                                                    {{7500, 50000}, {3000, 50000}}};
+                std::memcpy(md->display_primaries, primaries, sizeof primaries);
+                md->white_point[0] = {15635, 50000};
+                md->white_point[1] = {16450, 50000};
+                md->max_luminance = {s.hdrPeak, 1};
+                md->min_luminance = {1, 10000};
+                md->has_primaries = md->has_luminance = 1;
+                if (av_stream_add_side_data(st, AV_PKT_DATA_MASTERING_DISPLAY_METADATA, reinterpret_cast<uint8_t *>(md),
+                                            sizeof *md)
+                    < 0)
+                    av_free(md);
+            }
+        }
+        out->codec = std::move(c);
+        out->stream = st;
+        out->format = format;
+        out->encoderName = name;
+        return true;
+    }
+    *why = QStringLiteral("No encoder for %1 could be opened (tried %2)%3.")
+               .arg(videoCodecName(key), tried.join(QStringLiteral(", ")),
+                    lastError.isEmpty() ? QString() : QStringLiteral(": ") + lastError);
+    return false;
+}
+
+bool openAudio(const EncodeSettings &s, const QString &container, AVFormatContext *muxer, AudioOut *out, QString *why)
+{
+    const AudioCodecInfo *info = findKey(kAudioCodecs, s.audioCodec);
+    if (!info) {
+        *why = QStringLiteral("The sound codec \"%1\" is not known.").arg(s.audioCodec);
+        return false;
+    }
+    const char *name =
+        container == QLatin1String("aiff") && info->bigEndianEncoder ? info->bigEndianEncoder : info->encoder;
+    const AVCodec *encoder = avcodec_find_encoder_by_name(name);
+    if (!encoder) {
+        *why = QStringLiteral("This system has no %1 encoder (%2).")
+                   .arg(audioCodecName(s.audioCodec), QLatin1String(name));
+        return false;
+    }
+    av::Codec c(avcodec_alloc_context3(encoder));
+    c->sample_rate = s.sampleRate;
+    av_channel_layout_default(&c->ch_layout, s.channels);
+    if (s.channels == 6)
+        c->ch_layout = AV_CHANNEL_LAYOUT_5POINT1;
+    if (s.channels == 8)
+        c->ch_layout = AV_CHANNEL_LAYOUT_7POINT1;
+    c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
+    for (const AVSampleFormat *f = encoder->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f) {
+        // Keep 24-bit sound in 32-bit carriers where the encoder offers both.
+        if (*f == AV_SAMPLE_FMT_S32 || *f == AV_SAMPLE_FMT_S32P) {
+            c->sample_fmt = *f;
+            break;
+        }
+    }
+    if (QByteArray(name) == "flac")
+        c->bits_per_raw_sample = 24;
+    c->time_base = {1, s.sampleRate};
+    if (info->usesBitrate)
+        c->bit_rate = int64_t(std::max(32, s.audioKbps)) * 1000;
+    if (QByteArray(name) == "libopus" && s.channels > 2)
+        av_opt_set_int(c->priv_data, "mapping_family", 1, 0);
+    if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    const int err = avcodec_open2(c.get(), encoder, nullptr);
+    if (err < 0) {
+        *why = QStringLiteral("The %1 encoder could not be opened: %2").arg(QLatin1String(name), av::errorText(err));
+        return false;
+    }
+    AVStream *st = avformat_new_stream(muxer, nullptr);
+    if (!st || avcodec_parameters_from_context(st->codecpar, c.get()) < 0) {
+        *why = QStringLiteral("The sound stream could not be made.");
+        return false;
+    }
+    st->time_base = c->time_base;
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext *swr = nullptr;
+    if (swr_alloc_set_opts2(&swr, &c->ch_layout, c->sample_fmt, c->sample_rate, &stereo, AV_SAMPLE_FMT_FLT, 48000, 0,
+                            nullptr)
+            < 0
+        || swr_init(swr) < 0) {
+        swr_free(&swr);
+        *why = QStringLiteral("The sound converter could not be made.");
+        return false;
+    }
+    out->resampler.reset(swr);
+    out->frame.reset(av_frame_alloc());
+    out->frame->format = c->sample_fmt;
+    av_channel_layout_copy(&out->frame->ch_layout, &c->ch_layout);
+    out->frame->sample_rate = c->sample_rate;
+    out->frame->nb_samples = c->frame_size > 0 ? c->frame_size : 1024;
+    out->converted.reset(av_frame_alloc());
+    out->converted->format = c->sample_fmt;
+    av_channel_layout_copy(&out->converted->ch_layout, &c->ch_layout);
+    out->converted->nb_samples = int(int64_t(kMixChunk) * c->sample_rate / 48000 + 256);
+    out->fifo.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, out->frame->nb_samples * 4));
+    if (av_frame_get_buffer(out->frame.get(), 0) < 0 || av_frame_get_buffer(out->converted.get(), 0) < 0
+        || !out->fifo) {
+        *why = QStringLiteral("Out of memory.");
+        return false;
+    }
+    out->codec = std::move(c);
+    out->stream = st;
+    out->muxer = muxer;
+    return true;
+}
+
+// Sends one frame (or the flush) and writes what the encoder gives back.
+bool encodeAndWrite(AVCodecContext *codec, AVStream *stream, AVFormatContext *muxer, const AVFrame *frame,
+                    AVPacket *packet, QString *why)
+{
+    int err = avcodec_send_frame(codec, frame);
+    if (err < 0 && !(frame == nullptr && err == AVERROR_EOF)) {
+        *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
+        return false;
+    }
+    for (;;) {
+        err = avcodec_receive_packet(codec, packet);
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF)
+            return true;
+        if (err < 0) {
+            *why = QStringLiteral("Encoding failed: ") + av::errorText(err);
+            return false;
+        }
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        err = av_interleaved_write_frame(muxer, packet);
+        if (err < 0) {
+            *why = QStringLiteral("Writing the file failed: ") + av::errorText(err);
+            return false;
+        }
+    }
+}
+
+// Places a picture rendered at the sequence's aspect into the output size.
+class Reframer
+{
+public:
+    Reframer(QSize sequence, QSize output, const QString &mode)
+        : m_output(output),
+          m_mode(mode)
+    {
+        const QSizeF seq = sequence.isValid() && !sequence.isEmpty() ? QSizeF(sequence) : QSizeF(output);
+        const double fit = std::min(output.width() / seq.width(), output.height() / seq.height());
+        const double fill = std::max(output.width() / seq.width(), output.height() / seq.height());
+        const double scale = mode == QLatin1String("fill") ? fill : fit;
+        m_render = QSize(std::max(2, int(std::lround(seq.width() * scale))),
+                         std::max(2, int(std::lround(seq.height() * scale))));
+        m_same = m_render == output;
+    }
+
+    QSize renderSize() const { return m_render; }
+
+    QImage place(const QImage &picture) const
+    {
+        if (m_same || picture.isNull())
+            return picture;
+        QImage out(m_output, QImage::Format_ARGB32_Premultiplied);
+        out.fill(Qt::transparent);
+        QPainter p(&out);
+        if (m_mode == QLatin1String("blur")) {
+            // A small copy blown up covers the output as a soft, darker backdrop.
+            const QImage tiny = picture.scaled(std::max(1, picture.width() / 24), std::max(1, picture.height() / 24),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QImage back = tiny.scaled(m_output, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            p.drawImage((m_output.width() - back.width()) / 2, (m_output.height() - back.height()) / 2, back);
+            p.fillRect(out.rect(), QColor(0, 0, 0, 100));
+        }
+        p.drawImage((m_output.width() - picture.width()) / 2, (m_output.height() - picture.height()) / 2, picture);
+        return out;
+    }
+
+private:
+    QSize m_output;
+    QString m_mode;
+    QSize m_render;
+    bool m_same = true;
+};
+
+// Watermark drawn over every frame.
+void drawWatermark(QImage &picture, const EncodeSettings &s, const QImage &mark)
+{
+    if (s.watermarkText.trimmed().isEmpty() && mark.isNull())
+        return;
+    QPainter p(&picture);
+    p.setOpacity(s.watermarkOpacity / 100.0);
+    const int margin = picture.height() / 30;
+    QSize size;
+    QImage drawn;
+    if (!mark.isNull()) {
+        drawn = mark.scaledToWidth(std::max(1, picture.width() * s.watermarkSize / 100), Qt::SmoothTransformation);
+        size = drawn.size();
+    } else {
+        QFont font;
+        font.setPixelSize(std::max(6, picture.height() * s.watermarkSize / 300));
+        p.setFont(font);
+        size = p.fontMetrics().size(0, s.watermarkText);
+    }
+    const int row = s.watermarkPosition / 3;
+    const int column = s.watermarkPosition % 3;
+    const int x = column == 0 ? margin
+        : column == 1         ? (picture.width() - size.width()) / 2
+                              : picture.width() - margin - size.width();
+    const int y = row == 0 ? margin
+        : row == 1         ? (picture.height() - size.height()) / 2
+                           : picture.height() - margin - size.height();
+    if (!drawn.isNull()) {
+        p.drawImage(x, y, drawn);
+    } else {
+        p.setPen(Qt::white);
+        p.drawText(QRect(QPoint(x, y), size), Qt::AlignCenter, s.watermarkText);
+    }
+}
+
+// Frames rendered by several workers, handed to the encoder in order.
+class FramePipeline
+{
+public:
+    struct Slot
+    {
+        av::Frame frame;
+        int64_t index = -1;
+        bool ready = false;
+    };
+
+    FramePipeline(const Project &project, const EncodeSettings &s, const ExportServices &services, AVPixelFormat format,
+                  int64_t total, double step, const std::atomic<bool> *cancel)
+        : m_settings(s),
+          m_step(step),
+          m_total(total),
+          m_cancel(cancel),
+          m_format(format),
+          m_reframe(project.size, s.size, s.reframe)
+    {
+        if (!s.watermarkImage.isEmpty())
+            m_mark.load(s.watermarkImage);
+        m_slots.resize(kFramesAhead);
+        for (Slot &slot : m_slots) {
+            slot.frame.reset(av_frame_alloc());
+            slot.frame->format = format;
+            slot.frame->width = s.size.width();
+            slot.frame->height = s.size.height();
+            av_frame_get_buffer(slot.frame.get(), 0);
+        }
+        const int workers = int(std::clamp<int64_t>(std::min<int64_t>(usableCores() / 2, total), 1, kMaxWorkers));
+        for (int w = 0; w < workers; ++w) {
+            auto renderer = std::make_unique<Renderer>(m_reframe.renderSize(), services.context);
+            renderer->setMediaFolder(services.mediaFolder);
+            renderer->setUseProxies(services.useProxies);
+            renderer->setTransparent(s.alpha);
+            renderer->setProject(project);
+            m_renderers.push_back(std::move(renderer));
+        }
+        for (int w = 0; w < workers; ++w)
+            m_threads.emplace_back([this, w, workers] { work(w, workers); });
+    }
+
+    ~FramePipeline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // Waits for frame i; null when stopped or failed.
+    AVFrame *frame(int64_t i)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Slot &slot = m_slots[size_t(i % kFramesAhead)];
+        m_changed.wait(lock, [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); });
+        if (!slot.ready || slot.index != i)
+            return nullptr;
+        return slot.frame.get();
+    }
+
+    // The encoder is done with frame i; its slot takes frame i + kFramesAhead.
+    void release(int64_t i)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_slots[size_t(i % kFramesAhead)].ready = false;
+            m_released = i + 1;
+        }
+        m_changed.notify_all();
+    }
+
+    QString error() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    void work(int w, int workers)
+    {
+        Renderer &renderer = *m_renderers[size_t(w)];
+        av::Sws sws;
+        const bool alpha = m_settings.alpha;
+        for (int64_t i = w; i < m_total; i += workers) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead; });
+                if (m_stop)
+                    return;
+            }
+            if (m_cancel && m_cancel->load())
+                return;
+            QImage picture = m_reframe.place(renderer.renderFrame(int64_t(std::floor(i * m_step + 1e-9))));
+            if (picture.isNull() || picture.size() != m_settings.size) {
+                QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
+                fixed.fill(alpha ? Qt::transparent : Qt::black);
+                if (!picture.isNull()) {
+                    QPainter p(&fixed);
+                    p.drawImage(fixed.rect(), picture);
+                }
+                picture = fixed;
+            }
+            drawWatermark(picture, m_settings, m_mark);
+            // Premultiplied colour over black is the opaque picture as it stands.
+            picture = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            sws.reset(sws_getCachedContext(sws.release(), picture.width(), picture.height(), AV_PIX_FMT_BGRA,
+                                           m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
+                                           nullptr, nullptr, nullptr));
+            Slot &slot = m_slots[size_t(i % kFramesAhead)];
+            // The encoder may still hold the slot's last buffers.
+            if (!sws || av_frame_make_writable(slot.frame.get()) < 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = QStringLiteral("The picture could not be converted.");
+                m_changed.notify_all();
+                return;
+            }
+            if (!alpha) {
+                // Full-range RGB into the encoder's studio-range YUV, BT.709.
+                const int *coeffs = sws_getCoefficients(SWS_CS_ITU709);
+                sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, m_format == AV_PIX_FMT_YUVJ444P ? 1 : 0, 0,
+                                         1 << 16, 1 << 16);
+            }
+            const uint8_t *src[1] = {picture.constBits()};
+            const int stride[1] = {int(picture.bytesPerLine())};
+            sws_scale(sws.get(), src, stride, 0, picture.height(), slot.frame->data, slot.frame->linesize);
+            slot.frame->pts = i;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                slot.index = i;
+                slot.ready = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const EncodeSettings &m_settings;
+    double m_step; // sequence frames per output frame
+    int64_t m_total;
+    const std::atomic<bool> *m_cancel;
+    AVPixelFormat m_format;
+    Reframer m_reframe;
+    QImage m_mark;
+    std::vector<Slot> m_slots;
+    std::vector<std::unique_ptr<Renderer>> m_renderers;
+    std::vector<std::thread> m_threads;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int64_t m_released = 0;
+    bool m_stop = false;
+    QString m_error;
+};
+
+// Mixes sound up to sample end (of the 48 kHz mix) and encodes whole frames.
+bool writeSound(Renderer &mixer, AudioOut &a, int64_t end, bool flush, std::vector<float> &mix, AVPacket *packet,
+                QString *why)
+{
+    AVCodecContext *c = a.codec.get();
+    mix.resize(size_t(kMixChunk) * 2);
+    const bool variable = (c->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size == 0;
+    auto drain = [&](bool last) {
+        AVFrame *f = a.frame.get();
+        const int full = f->nb_samples;
+        while (av_audio_fifo_size(a.fifo.get()) >= full || (last && av_audio_fifo_size(a.fifo.get()) > 0)) {
+            if (av_frame_make_writable(f) < 0) {
+                *why = QStringLiteral("Out of memory.");
+                return false;
+            }
+            const int got = av_audio_fifo_read(a.fifo.get(), reinterpret_cast<void **>(f->data), full);
+            if (got <= 0)
+                break;
+            if (got < full) {
+                if (variable)
+                    f->nb_samples = got;
+                else
+                    av_samples_set_silence(f->data, got, full - got, f->ch_layout.nb_channels,
+                                           AVSampleFormat(f->format));
+            }
+            f->pts = a.nextPts;
+            a.nextPts += f->nb_samples;
+            const bool ok = encodeAndWrite(c, a.stream, a.muxer, f, packet, why);
+            f->nb_samples = full;
+            if (!ok)
+                return false;
+        }
+        return true;
+    };
+    while (a.mixed < end) {
+        const int count = int(std::min<int64_t>(kMixChunk, end - a.mixed));
+        mixer.mixSound(a.mixed, mix.data(), count);
+        a.mixed += count;
+        const uint8_t *in[1] = {reinterpret_cast<const uint8_t *>(mix.data())};
+        if (av_frame_make_writable(a.converted.get()) < 0) {
+            *why = QStringLiteral("Out of memory.");
+            return false;
+        }
+        const int got = swr_convert(a.resampler.get(), a.converted->data, a.converted->nb_samples, in, count);
+        if (got < 0
+            || (got > 0
+                && av_audio_fifo_write(a.fifo.get(), reinterpret_cast<void **>(a.converted->data), got) < got)) {
+            *why = QStringLiteral("The sound could not be converted.");
+            return false;
+        }
+        if (!drain(false))
+            return false;
+    }
+    if (!flush)
+        return true;
+    for (;;) {
+        const int got = swr_convert(a.resampler.get(), a.converted->data, a.converted->nb_samples, nullptr, 0);
+        if (got <= 0)
+            break;
+        av_audio_fifo_write(a.fifo.get(), reinterpret_cast<void **>(a.converted->data), got);
+    }
+    if (!drain(true))
+        return false;
+    return encodeAndWrite(c, a.stream, a.muxer, nullptr, packet, why);
+}
+
+bool setMetadata(AVFormatContext *muxer, const EncodeSettings &s)
+{
+    for (auto it = s.metadata.constBegin(); it != s.metadata.constEnd(); ++it) {
+        if (it.value().trimmed().isEmpty())
+            continue;
+        av_dict_set(&muxer->metadata, it.key().toUtf8().constData(), it.value().toUtf8().constData(), 0);
+    }
+    return true;
+}
+
+// A new, empty file that no one else made: fails when the name is taken.
+bool makeExclusive(const QString &path, QString *why)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = QStringLiteral("The file %1 could not be made: %2").arg(QDir::toNativeSeparators(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool openMuxer(const QString &container, const QString &path, av::Output *out, QString *why)
+{
+    const char *muxer = muxerFor(container);
+    AVFormatContext *ctx = nullptr;
+    const int err = avformat_alloc_output_context2(&ctx, nullptr, muxer, path.toUtf8().constData());
+    if (err < 0 || !ctx) {
+        *why = QStringLiteral("The container \"%1\" cannot be written: %2").arg(container, av::errorText(err));
+        return false;
+    }
+    out->reset(ctx);
+    return true;
+}
+
+bool startWriting(AVFormatContext *muxer, const QString &path, const QString &container, QString *why)
+{
+    if (!(muxer->oformat->flags & AVFMT_NOFILE)) {
+        const int err = avio_open(&muxer->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE);
+        if (err < 0) {
+            *why = QStringLiteral("The file %1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(path), av::errorText(err));
+            return false;
+        }
+    }
+    AVDictionary *options = nullptr;
+    if (fastStart(container))
+        av_dict_set(&options, "movflags", "+faststart", 0);
+    if (container == QLatin1String("sequence"))
+        av_dict_set(&options, "start_number", "0", 0);
+    const int err = avformat_write_header(muxer, &options);
+    av_dict_free(&options);
+    if (err < 0) {
+        *why = QStringLiteral("The file could not be started: ") + av::errorText(err);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool exportRun(const Project &project, const EncodeSettings &requested, const std::atomic<bool> *cancel,
+               const ExportProgress &progress, QString *message, const ExportServices &services)
+{
+    QString dummy;
+    QString *why = message ? message : &dummy;
+    const EncodeSettings s = normalise(requested);
+    const int64_t total = project.endFrame();
+    if (total <= 0) {
+        *why = QStringLiteral("The timeline is empty.");
+        return false;
+    }
+    if (s.path.isEmpty()) {
+        *why = QStringLiteral("No output file was given.");
+        return false;
+    }
+    const QString container = containerOf(s);
+    if (!muxerFor(container)) {
+        *why = QStringLiteral("The container \"%1\" is not known.").arg(container);
+        return false;
+    }
+    const bool picture = s.hasPicture();
+    const bool sound = s.audioCodec != QLatin1String("none");
+    if (!picture && !sound) {
+        *why = QStringLiteral("The settings ask for neither picture nor sound.");
+        return false;
+    }
+    const QString codecKey = s.videoCodec();
+    if (picture) {
+        // Fail before any file is made when this system cannot encode the codec.
+        const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
+        bool any = false;
+        if (info)
+            for (const QString &n : videoEncoderNames(s, *info))
+                any = any || avcodec_find_encoder_by_name(n.toLatin1().constData());
+        if (!any) {
+            *why = info ? QStringLiteral("This system has no %1 encoder (%2).")
+                              .arg(videoCodecName(codecKey),
+                                   QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", ")))
+                        : QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+            return false;
+        }
+    }
+    if (s.background)
+        lowerThreadPriority();
+
+    const bool sequence = container == QLatin1String("sequence");
+    const QString partPath = s.path + QStringLiteral(".part");
+    const QString soundPath = sequence
+        ? QFileInfo(s.path).path() + QLatin1Char('/') + QFileInfo(s.path).completeBaseName() + QStringLiteral(".wav")
+        : QString();
+    const QString soundPart = soundPath + QStringLiteral(".part");
+    QDir().mkpath(QFileInfo(s.path).absolutePath());
+
+    av::Output videoMuxer;
+    av::Output soundMuxer; // beside a picture sequence only
+    VideoOut video;
+    AudioOut audio;
+    QStringList made;
+    auto fail = [&](const QString &text) {
+        *why = text;
+        videoMuxer.reset();
+        soundMuxer.reset();
+        for (const QString &m : made)
+            QFile::remove(m);
+        return false;
+    };
+
+    if (sequence) {
+        if (!openMuxer(container, pictureSequenceName(s), &videoMuxer, why))
+            return false;
+    } else {
+        if (!makeExclusive(partPath, why))
+            return false;
+        made.append(partPath);
+        if (!openMuxer(container, partPath, &videoMuxer, why))
+            return fail(*why);
+    }
+    if (picture && !openVideo(s, videoMuxer.get(), &video, why))
+        return fail(*why);
+    if (sound) {
+        AVFormatContext *target = videoMuxer.get();
+        if (sequence) {
+            if (!makeExclusive(soundPart, why))
+                return fail(*why);
+            made.append(soundPart);
+            if (!openMuxer(QStringLiteral("wav"), soundPart, &soundMuxer, why))
+                return fail(*why);
+            target = soundMuxer.get();
+        }
+        if (!openAudio(s, sequence ? QStringLiteral("wav") : container, target, &audio, why))
+            return fail(*why);
+    }
+    setMetadata(videoMuxer.get(), s);
+    if (!startWriting(videoMuxer.get(), sequence ? pictureSequenceName(s) : partPath, container, why))
+        return fail(*why);
+    if (soundMuxer && !startWriting(soundMuxer.get(), soundPart, QStringLiteral("wav"), why))
+        return fail(*why);
+
+    av::Packet packet(av_packet_alloc());
+    std::vector<float> mix;
+    std::unique_ptr<Renderer> mixer;
+    if (sound) {
+        mixer = std::make_unique<Renderer>(QSize(16, 16), services.context);
+        mixer->setMediaFolder(services.mediaFolder);
+        mixer->setProject(project);
+    }
+    const double fps = s.ntsc ? s.fps * 1000.0 / 1001.0 : s.fps;
+    const double projectFps = project.fps > 0 ? project.fps : 25;
+    // The output runs as long as the sequence, at the output's own rate.
+    const int64_t outFrames = std::max<int64_t>(1, int64_t(std::llround(total / projectFps * fps)));
+    const int64_t totalSamples = int64_t(std::llround(total / projectFps * 48000.0));
+    {
+        const bool sameRate = std::fabs(fps - projectFps) < 1e-6;
+        const int64_t frames = picture && !sameRate ? outFrames : total;
+        std::unique_ptr<FramePipeline> pipeline;
+        if (picture) {
+            // Frames are taken from the sequence at the output's rate.
+            pipeline = std::make_unique<FramePipeline>(project, s, services, video.format, frames,
+                                                       sameRate ? 1.0 : projectFps / fps, cancel);
+        }
+        for (int64_t i = 0; i < frames; ++i) {
+            if (cancel && cancel->load()) {
+                pipeline.reset();
+                return fail(kStopped);
+            }
+            if (pipeline) {
+                AVFrame *f = pipeline->frame(i);
+                if (!f) {
+                    const QString error = pipeline->error();
+                    pipeline.reset();
+                    return fail(error.isEmpty() ? kStopped : error);
+                }
+                f->pts = i;
+                const bool ok = encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), f, packet.get(), why);
+                pipeline->release(i);
+                if (!ok) {
+                    pipeline.reset();
+                    return fail(*why);
+                }
+            }
+            if (sound) {
+                const int64_t upTo =
+                    std::min(totalSamples, int64_t(std::llround((i + 1) / double(frames) * totalSamples)));
+                if (!writeSound(*mixer, audio, upTo, false, mix, packet.get(), why)) {
+                    pipeline.reset();
+                    return fail(*why);
+                }
+            }
+            if (progress)
+                progress(i + 1, frames);
+        }
+        pipeline.reset();
+    }
+    if (picture && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why))
+        return fail(*why);
+    if (sound && !writeSound(*mixer, audio, totalSamples, true, mix, packet.get(), why))
+        return fail(*why);
+    int err = av_write_trailer(videoMuxer.get());
+    if (err < 0)
+        return fail(QStringLiteral("The file could not be finished: ") + av::errorText(err));
+    if (soundMuxer && (err = av_write_trailer(soundMuxer.get())) < 0)
+        return fail(QStringLiteral("The sound file could not be finished: ") + av::errorText(err));
+    videoMuxer.reset();
+    soundMuxer.reset();
+    auto place = [&services](const QString &part, const QString &final) {
+        if (!services.replaceExisting)
+            return QFile::rename(part, final); // refuses an existing target
+        return std::rename(QFile::encodeName(part).constData(), QFile::encodeName(final).constData()) == 0;
+    };
+    if (!sequence && !place(partPath, s.path))
+        return fail(QStringLiteral("The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
+    if (sequence && sound && !place(soundPart, soundPath))
+        return fail(QStringLiteral("The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
+    if (!sequence && !writeSubtitleFiles(s.path, project, why))
+        return false;
+    if (!s.webPage.isEmpty() && picture) {
+        // The poster is the film's first picture at the export size.
+        const Reframer reframe(project.size, s.size, s.reframe);
+        Renderer renderer(reframe.renderSize(), services.context);
+        renderer.setMediaFolder(services.mediaFolder);
+        renderer.setProject(project);
+        QImage poster = reframe.place(renderer.renderFrame(0));
+        if (poster.size() != s.size)
+            poster = poster.scaled(s.size);
+        if (!writeWebFiles(s.path, project, s, poster, why))
+            return false;
+    }
+    *why = picture ? QStringLiteral("Exported with %1.").arg(video.encoderName)
+                   : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
+    return true;
+}
+
+Exporter::Exporter(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Exporter::~Exporter()
+{
+    m_cancel = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void Exporter::start(const Project &project, const EncodeSettings &settings)
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    m_cancel = false;
+    m_running = true;
+    const ExportServices services = m_services;
+    m_thread = std::thread([this, project, settings, services] {
+        if (settings.background)
+            lowerThreadPriority();
+        QString message;
+        const bool ok = exportRun(
+            project, settings, &m_cancel, [this](qint64 done, qint64 total) { emit progress(done, total); }, &message,
+            services);
+        m_running = false;
+        emit finished(ok, message);
+    });
+}
+
+} // namespace editor

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "editor/model/project.h"
+
+#include <QString>
+
+namespace editor {
+
+// The editor's end of the hand-off to the studio: films go into the
+// studio's inbox with a sidecar the studio reads.
+class StudioLink
+{
+public:
+    struct InboxNames
+    {
+        QString base;    // full path without suffix
+        QString film;    // base + ".mp4"
+        QString part;    // film + ".part", while it is written
+        QString sidecar; // base + ".json"
+    };
+
+    // The inbox folder, made when missing.
+    static QString inbox();
+    // One file-name component made from a title: no separators, no "..",
+    // no control characters, at most 120 characters; never empty.
+    static QString safeTitle(const QString &title);
+    // Names inside the inbox that no file has yet (a counter when taken).
+    static InboxNames inboxNames(const QString &inbox, const QString &title);
+    // The film is whole: gives it its name when still partial and writes
+    // the sidecar atomically. Never replaces an existing file.
+    static bool publish(const InboxNames &names, const QString &title, const Project &project, QString *why);
+    // The studio's program file one folder above the editor's.
+    static bool isStudioInstalled();
+};
+
+} // namespace editor

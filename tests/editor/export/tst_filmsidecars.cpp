@@ -1,0 +1,161 @@
+// What an export writes beside the film: subtitle files and a web film's
+// page, poster, captions and player script.
+#include "editor/export/exporter.h"
+#include "editor/export/exportpreset.h"
+#include "editor/export/filmsidecars.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace editor;
+
+class TestFilmSidecars : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        testsupport::VideoSpec spec;
+        spec.width = 320;
+        spec.height = 180;
+        spec.frames = 25;
+        QVERIFY(testsupport::makeVideo(m_dir.filePath("clip.mkv"), spec));
+        m_project.size = QSize(320, 180);
+        m_project.fps = 25;
+        Media m;
+        m.path = m_dir.filePath("clip.mkv");
+        m.hasVideo = true;
+        m.size = QSize(320, 180);
+        m.fps = 25;
+        m.durationUs = 1000000;
+        const int media = m_project.addMedia(m);
+        Clip c;
+        c.id = m_project.takeId();
+        c.media = media;
+        c.track = m_project.trackIds(0).constFirst();
+        c.length = 10;
+        m_project.clips.append(c);
+        SubtitleTrack hy;
+        hy.id = 90;
+        hy.name = QStringLiteral("Hayeren <b>");
+        hy.language = QStringLiteral("hy");
+        hy.cues = {{0, 5, QStringLiteral("a < b & c"), -1}};
+        SubtitleTrack odd;
+        odd.id = 91;
+        odd.language = QStringLiteral("../x");
+        odd.cues = {{5, 10, QStringLiteral("second"), -1}};
+        SubtitleTrack burned;
+        burned.id = 92;
+        burned.language = QStringLiteral("en");
+        burned.burnIn = true;
+        burned.cues = {{0, 10, QStringLiteral("burned"), -1}};
+        m_project.subtitles = {hy, odd, burned};
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("hy") << "hy"
+                            << "hy";
+        QTest::newRow("region") << "en-GB"
+                                << "en-GB";
+        QTest::newRow("path") << "../x"
+                              << "und";
+        QTest::newRow("empty") << ""
+                               << "und";
+        QTest::newRow("long") << QString(17, 'a') << "und";
+        QTest::newRow("sixteen") << QString(16, 'a') << QString(16, 'a');
+    }
+
+    void languages()
+    {
+        QFETCH(QString, language);
+        QTEST(subtitleFileLanguage(language), "name");
+    }
+
+    void cueTimes()
+    {
+        SubtitleTrack t;
+        t.cues = {{25, 3775, QStringLiteral("x"), -1}};
+        QCOMPARE(srtText(t, 25), QByteArray("1\n00:00:01,000 --> 00:02:31,000\nx\n\n"));
+        QVERIFY(vttText(t, 25).startsWith("WEBVTT\n\n00:00:01.000 --> 00:02:31.000\n"));
+    }
+
+    void subtitlesBesideTheFilm()
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath("captions.mxf");
+        s.size = QSize(320, 180);
+        s.codec = QStringLiteral("dnxhr");
+        s.profile = QStringLiteral("hq");
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
+        QVERIFY(QFile::exists(m_dir.filePath("captions.hy.srt")));
+        QVERIFY(QFile::exists(m_dir.filePath("captions.und.srt")));
+        QVERIFY(!QFile::exists(m_dir.filePath("captions.en.srt")));
+        QVERIFY(QDir(m_dir.path()).entryList({"*x.srt"}).isEmpty());
+    }
+
+    void webFilm_data()
+    {
+        QTest::addColumn<QString>("preset");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("player") << "web-720" << false;
+        QTest::newRow("loop") << "web-loop" << true;
+    }
+
+    void webFilm()
+    {
+        QFETCH(QString, preset);
+        QFETCH(bool, loop);
+        const QString folder = m_dir.filePath(preset);
+        QDir().mkpath(folder);
+        EncodeSettings s = presetSettings(*findExportPreset(preset), m_project);
+        s.size = QSize(320, 180);
+        s.path = folder + "/web film.mp4";
+        s.metadata.insert(QStringLiteral("title"), QStringLiteral("Films & <more>"));
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
+        QFile page(folder + "/web film.html");
+        QVERIFY(page.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(page.readAll());
+        QVERIFY(html.contains("<jorv-video"));
+        QVERIFY(html.contains("src=\"web%20film.mp4\""));
+        QVERIFY(html.contains("<script src=\"jorv-player.js\"></script>"));
+        QVERIFY(html.contains("Films &amp; &lt;more&gt;"));
+        QVERIFY(!html.contains("<more>"));
+        const QImage poster(folder + "/web film-poster.jpg");
+        QCOMPARE(poster.size(), QSize(320, 180));
+        QFile script(folder + "/jorv-player.js");
+        QVERIFY(script.open(QIODevice::ReadOnly));
+        QVERIFY(script.readAll().contains("customElements.define('jorv-video'"));
+        if (loop) {
+            QVERIFY(html.contains("<jorv-video background>"));
+            QVERIFY(html.contains("muted autoplay loop playsinline"));
+            QVERIFY(!html.contains("<track"));
+            QVERIFY(QDir(folder).entryList({"*.vtt"}).isEmpty());
+            return;
+        }
+        QVERIFY(html.contains("controls playsinline"));
+        QVERIFY(html.contains("srclang=\"hy\""));
+        QVERIFY(html.contains("label=\"Hayeren &lt;b&gt;\""));
+        QFile vtt(folder + "/web film.hy.vtt");
+        QVERIFY(vtt.open(QIODevice::ReadOnly));
+        QVERIFY(vtt.readAll().contains("a &lt; b &amp; c"));
+        QVERIFY(QFile::exists(folder + "/web film.und.vtt"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    Project m_project;
+};
+
+QTEST_MAIN(TestFilmSidecars)
+#include "tst_filmsidecars.moc"

@@ -1,0 +1,131 @@
+// The proxy maker: names, sizes, one job per media, and a real proxy.
+#include "editor/export/proxymaker.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace editor;
+
+class TestProxyMaker : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sizes_data()
+    {
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("proxy");
+        QTest::newRow("1080p") << QSize(1920, 1080) << QSize(960, 540);
+        QTest::newRow("4:3") << QSize(1440, 1080) << QSize(960, 720);
+        QTest::newRow("pal") << QSize(720, 576) << QSize(720, 576);
+        QTest::newRow("portrait") << QSize(1080, 1920) << QSize(960, 1706);
+        QTest::newRow("empty") << QSize() << QSize(960, 540);
+        QTest::newRow("narrow") << QSize(3, 100) << QSize(2, 100);
+    }
+
+    void sizes()
+    {
+        QFETCH(QSize, source);
+        QTEST(ProxyMaker::proxySize(source), "proxy");
+    }
+
+    void names()
+    {
+        Media a;
+        a.path = QStringLiteral("/one/take 1.mov");
+        Media b;
+        b.path = QStringLiteral("/two/take 1.mov");
+        const QString pa = ProxyMaker::proxyPath(a, QString(), QStringLiteral("/data"));
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^/data/proxies/take 1_[0-9a-f]{8}_proxy\\.mp4$")).match(pa).hasMatch());
+        QVERIFY(pa != ProxyMaker::proxyPath(b, QString(), QStringLiteral("/data")));
+        QVERIFY(ProxyMaker::proxyPath(a, QStringLiteral("/films/cut.jorvedit"), QStringLiteral("/data"))
+                    .startsWith("/films/Proxies/"));
+    }
+
+    void makesOneProxyPerMedia()
+    {
+        QTemporaryDir dir;
+        testsupport::VideoSpec spec;
+        spec.width = 1280;
+        spec.height = 720;
+        spec.frames = 25;
+        QVERIFY(testsupport::makeVideo(dir.filePath("wide.mkv"), spec));
+        Media m;
+        m.id = 7;
+        m.path = dir.filePath("wide.mkv");
+        m.hasVideo = true;
+        m.size = QSize(1280, 720);
+        m.fps = 25;
+        m.durationUs = 1000000;
+        Media none;
+        none.id = 8;
+        none.path = dir.filePath("missing.wav");
+        none.hasAudio = true;
+        none.durationUs = 1000000;
+
+        ProxyMaker maker;
+        QSignalSpy started(&maker, &ProxyMaker::started);
+        QSignalSpy done(&maker, &ProxyMaker::done);
+        QCOMPARE(maker.pendingCount(), 0);
+        const QString target = dir.filePath("proxies/wide_proxy.mp4");
+        maker.request(m, 25, target);
+        maker.request(m, 50, dir.filePath("other.mp4"));
+        maker.request(none, 25, dir.filePath("none.mp4"));
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 60000);
+        QCOMPARE(started.size(), 2);
+        QCOMPARE(done.at(0).at(0).toInt(), 7);
+        QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+        QCOMPARE(done.at(0).at(1).toString(), target);
+        QCOMPARE(done.at(1).at(0).toInt(), 8);
+        QVERIFY(!done.at(1).at(2).toBool());
+        QCOMPARE(done.at(1).at(3).toString(), QStringLiteral("The file could not be read"));
+        QVERIFY(!QFile::exists(dir.filePath("other.mp4")));
+        QVERIFY(!QFile::exists(target + ".part"));
+        QCOMPARE(maker.pendingCount(), 0);
+
+        const QJsonObject probe = testsupport::probe(target, {"-count_frames"});
+        const QJsonObject v = probe.value("streams").toArray().first().toObject();
+        QCOMPARE(v.value("codec_name").toString(), QStringLiteral("h264"));
+        QCOMPARE(v.value("width").toInt(), 960);
+        QCOMPARE(v.value("height").toInt(), 540);
+        QCOMPARE(v.value("nb_read_frames").toString().toInt(), 25);
+        QCOMPARE(probe.value("streams").toArray().size(), 1);
+    }
+
+    void destroyingStopsPromptly()
+    {
+        QTemporaryDir dir;
+        testsupport::VideoSpec spec;
+        spec.width = 640;
+        spec.height = 360;
+        spec.frames = 250;
+        QVERIFY(testsupport::makeVideo(dir.filePath("long.mkv"), spec));
+        Media m;
+        m.id = 3;
+        m.path = dir.filePath("long.mkv");
+        m.hasVideo = true;
+        m.size = QSize(640, 360);
+        m.fps = 25;
+        m.durationUs = 10000000;
+        const QString target = dir.filePath("long_proxy.mp4");
+        QElapsedTimer clock;
+        {
+            ProxyMaker maker;
+            maker.request(m, 25, target);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target + ".part"), 20000);
+            clock.start();
+        }
+        QVERIFY(clock.elapsed() < 2000);
+        QVERIFY(!QFile::exists(target + ".part"));
+        QVERIFY(!QFile::exists(target));
+    }
+};
+
+QTEST_MAIN(TestProxyMaker)
+#include "tst_proxymaker.moc"
