@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace editor {
 
 // A whole line on standard output, UTF-8, flushed at once.
@@ -13,10 +15,12 @@ void printLine(const QString &text);
 // download failed). The installer is never started.
 int runUpdateCheck(const QString &dataDirOption);
 
-// Checks keyboard rebinding in the data folder's own editor.ini (and puts
-// the file back as it was); returns the failures.
-QStringList runKeyTest(const QString &dataFolder);
-int keyTestMode(const QString &dataFolder);
+// Runs a keyboard check that works on the data folder's own editor.ini
+// and puts the file back as it was afterwards; returns the failures. An
+// unreadable file is left alone and the check does not run.
+QStringList runKeyTest(const QString &dataFolder, const std::function<QStringList()> &check);
+// The same, printing each failure and the summary; 0 when all held.
+int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &check);
 
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.

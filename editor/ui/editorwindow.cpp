@@ -234,6 +234,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     autosaveTimer->start(kAutosaveMs);
     applyPerformanceSettings();
 
+    buildShortcuts();
     projectChanged();
     m_sourceMonitor->showMedia(nullptr, m_project, 0);
 }

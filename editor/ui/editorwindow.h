@@ -2,6 +2,7 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/editorcommand.h"
 #include "editor/ui/undohistory.h"
 
 #include <QByteArray>
@@ -10,14 +11,18 @@
 #include <QMainWindow>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
 
+class QAction;
+class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class QShortcut;
 
 namespace editor {
 
@@ -175,6 +180,54 @@ public:
     // Prepares the picture of --grab: with a frame, the program playhead goes there.
     void selectBeforeGrab(const QString &select, const QString &at);
     const QSettings &settings() const { return m_settings; }
+    QSettings &settings() { return m_settings; }
+
+    // -- commands and keys --
+    static constexpr int kShuttleMs = 40;
+    // Frames per tick of the fastest shuttle; each further press doubles the rate.
+    static constexpr int kShuttleMaxRate = 8;
+    // Appends a command; a second registration of an id is dropped.
+    void addCommand(const QString &id, const QString &text, const QString &group, const QList<QKeySequence> &keys,
+                    std::function<void()> action, QAction *menuAction);
+    void applyShortcuts();
+    // The user's keys ("keyboard/<id>") when stored, else the defaults.
+    QList<QKeySequence> keysFor(const QString &id) const;
+    void runCommand(const QString &id);
+    bool hasCommand(const QString &id) const;
+    const QList<EditorCommand> &commands() const { return m_commands; }
+    const EditorCommand *command(const QString &id) const;
+    // True when the command is bound to that sequence now.
+    bool commandHasKey(const QString &id, const QKeySequence &key) const;
+    void saveKeyboardShortcuts();
+    // What the keyboard dialog's OK does with its keys: defaults remove the
+    // setting, anything else is stored (an empty text for none).
+    void storeKeyboardShortcuts(const QHash<QString, QList<QKeySequence>> &keys);
+    void updateToolKeys();
+    // Rebinds three commands through the settings and checks that the keys
+    // follow; the failures, empty when every check held.
+    QStringList runKeyTest();
+    // The montage menu's submenu of a command (7 for the rest).
+    static int commandMenuGroup(const QString &id);
+    static void refreshActionTexts(QMenu *menu, const EditorWindow *window);
+    void buildMontageMenu(QToolButton *button);
+    QAction *addMenuCommand(QMenu *menu, const QString &id, const QString &text, const QString &keys,
+                            std::function<void()> slot, const QString &iconName);
+    QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
+                              const QString &text, const QString &toolTip, std::function<void()> slot);
+    const QList<RailKey *> &railKeys() const { return m_railKeys; }
+    QTabBar *sequenceTabs() const { return m_sequenceTabs; }
+    RailKey *magnetKey() const { return m_magnetKey; }
+    // The monitor that transport commands act on.
+    MonitorPanel *activeMonitor() const;
+    void jumpToCut(bool forward);
+    void switchCamera(int angle);
+    void shuttle(int rate);
+    int shuttleRate() const { return m_shuttleRate; }
+    bool isShuttling() const;
+    void joinSelected();
+    void selectAllClips();
+    void deselect();
+    void newProject();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -190,6 +243,17 @@ private:
     void rememberRecent(const QString &path);
     QWidget *buildHeaderBar();
     QWidget *buildTimelineBar();
+    QWidget *buildToolRail();
+    void refreshSequenceTabs();
+    void buildProjectMenu(QMenu *menu);
+    void buildShortcuts();
+    void addMontageShortcuts();
+    void shuttleTick();
+    void markCommand(bool in);
+    void removeSelected(bool ripple);
+    void cutAllAtPlayhead();
+    void addTrackCommand(int kind);
+    void notBuiltYet(const QString &what);
     void buildMenuBar(QWidget *menuWidget);
     void connectPanels();
     void connectTeamAndReview();
@@ -291,6 +355,14 @@ private:
     QToolButton *m_undoButton = nullptr;
     QToolButton *m_redoButton = nullptr;
     Updater *m_updater = nullptr;
+    // The command table, in registration order.
+    QList<EditorCommand> m_commands;
+    QList<RailKey *> m_railKeys;
+    QTabBar *m_sequenceTabs = nullptr;
+    RailKey *m_magnetKey = nullptr;
+    QTimer *m_shuttleTimer = nullptr;
+    int m_shuttleRate = 0;
+    MonitorPanel *m_shuttleMonitor = nullptr;
 };
 
 } // namespace editor

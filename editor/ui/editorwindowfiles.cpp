@@ -75,6 +75,7 @@ void EditorWindow::projectChanged()
                                .arg(m_project.size.height())
                                .arg(m_project.fps)
                                .arg(formatTimecode(m_project.endFrame(), m_project.fps)));
+    refreshSequenceTabs();
     updateTitle(m_modified);
 }
 

@@ -4,6 +4,8 @@
 #include "editor/export/proxymaker.h"
 #include "editor/team/team.h"
 
+#include <algorithm>
+
 namespace editor {
 
 bool EditorWindow::canEdit()
@@ -147,6 +149,14 @@ void EditorWindow::timelineCommand(const QString &id)
         }
         showStatus(m_magnetic ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
                               : tr("Magnetic timeline off: gaps stay where they are made"));
+    } else if (id == QLatin1String("videoTrack") || id == QLatin1String("audioTrack")) {
+        addTrackCommand(id == QLatin1String("videoTrack") ? 0 : 1);
+    } else if (id == QLatin1String("shuttleBack")) {
+        shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1);
+    } else if (id == QLatin1String("shuttleForward")) {
+        shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1);
+    } else if (id == QLatin1String("shuttleStop")) {
+        shuttle(0);
     } else if (id == QLatin1String("lockTimeline")) {
         m_timelineLock = !m_timelineLock;
         showStatus(m_timelineLock
