@@ -6,7 +6,13 @@
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -152,6 +158,28 @@ void EditorWindow::newProject()
     replaceProject(Project(), QString());
     m_sourceMonitor->showMedia(nullptr, m_project, 0);
     m_programMonitor->player()->seek(0);
+}
+
+void EditorWindow::startMarketplace()
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/JorvMarketplace");
+    const QStringList arguments{QStringLiteral("--data-dir"), m_dataFolder, QStringLiteral("--for"),
+                                QStringLiteral("editing"), QStringLiteral("--language"),
+                                qApp->property("uiLanguage").toString()};
+    if (qEnvironmentVariableIsEmpty("JORV_MARKETPLACE_INPROCESS") && QFileInfo(program).isExecutable()
+        && QProcess::startDetached(program, arguments))
+        return;
+    // The window inside the editor; its catalogue arrives with the marketplace itself.
+    auto *window = findChild<QDialog *>(QStringLiteral("marketplace"));
+    if (!window) {
+        window = new QDialog(this);
+        window->setObjectName(QStringLiteral("marketplace"));
+        window->setWindowTitle(tr("JORV Marketplace"));
+        auto *column = new QVBoxLayout(window);
+        column->addWidget(new QLabel(tr("Effect packs by Quennic and other editors will be listed here.")));
+    }
+    window->show();
+    window->raise();
 }
 
 void EditorWindow::notBuiltYet(const QString &what)

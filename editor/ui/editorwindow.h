@@ -19,6 +19,7 @@ class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTabBar;
 class QTimer;
 class QToolButton;
@@ -212,10 +213,18 @@ public:
     void buildMontageMenu(QToolButton *button);
     QAction *addMenuCommand(QMenu *menu, const QString &id, const QString &text, const QString &keys,
                             std::function<void()> slot, const QString &iconName);
+    // A menu entry that runs a command; its key is shown as text only.
+    QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
+    // Runs a catalogue key ("cmd:<id>", "open:<dock>"); others are not built yet.
+    void runTool(const QString &key);
+    // The menu bar's text of a command entry: its label, a tab and its first key.
+    void showCommandKeys(QAction *action) const;
     QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
                               const QString &text, const QString &toolTip, std::function<void()> slot);
     const QList<RailKey *> &railKeys() const { return m_railKeys; }
     QTabBar *sequenceTabs() const { return m_sequenceTabs; }
+    QPushButton *presetsSwitch() const { return m_presetsSwitch; }
+    QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
     RailKey *magnetKey() const { return m_magnetKey; }
     // The monitor that transport commands act on.
     MonitorPanel *activeMonitor() const;
@@ -228,6 +237,19 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
+
+    // -- checks --
+    void checkForUpdatesNow();
+    // Reports the first low folder of cache, project and exports, if any.
+    void warnLowDiskSpace();
+    static constexpr int kDiskCheckMs = 60000;
+    static constexpr int kFirstDiskCheckMs = 4000;
+    // The clip a tool acts on: a selected clip on a track of that kind, else
+    // the one under the playhead on the last such track; 0 for none.
+    int toolTargetClip(quint8 kind) const;
+    void clearSelection();
+    // Where the studio program would stand; the editor's own folder when empty.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -245,6 +267,7 @@ private:
     QWidget *buildTimelineBar();
     QWidget *buildToolRail();
     void refreshSequenceTabs();
+    Updater *updater();
     void buildProjectMenu(QMenu *menu);
     void buildShortcuts();
     void addMontageShortcuts();
@@ -254,7 +277,12 @@ private:
     void cutAllAtPlayhead();
     void addTrackCommand(int kind);
     void notBuiltYet(const QString &what);
+    // Starts the marketplace program beside the editor, else the window inside.
+    void startMarketplace();
     void buildMenuBar(QWidget *menuWidget);
+    // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
+    using MenuRowList = QList<std::pair<QString, QString>>;
+    void addMenuRows(QMenu *menu, const MenuRowList &rows);
     void connectPanels();
     void connectTeamAndReview();
     void connectMonitors();
@@ -325,7 +353,11 @@ private:
     QDockWidget *m_effectsDock = nullptr;
     EffectsLibrary *m_library = nullptr;
     QDockWidget *m_presetsDock = nullptr;
-    QToolButton *m_headerToggle = nullptr;
+    QPushButton *m_headerToggle = nullptr;
+    QPushButton *m_presetsSwitch = nullptr;
+    QPushButton *m_transitionsSwitch = nullptr;
+    QMenu *m_exportMenu = nullptr;
+    QString m_programFolder;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
@@ -347,18 +379,20 @@ private:
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     RenderQueue *m_renderQueue = nullptr;
-    QToolButton *m_updateButton = nullptr;
+    QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
-    QToolButton *m_undoButton = nullptr;
-    QToolButton *m_redoButton = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    QPushButton *m_redoButton = nullptr;
     Updater *m_updater = nullptr;
     // The command table, in registration order.
     QList<EditorCommand> m_commands;
     QList<RailKey *> m_railKeys;
     QTabBar *m_sequenceTabs = nullptr;
+    // The menu bar's command entries; their key texts are set once the table is full.
+    QList<QAction *> m_commandActions;
     RailKey *m_magnetKey = nullptr;
     QTimer *m_shuttleTimer = nullptr;
     int m_shuttleRate = 0;

@@ -4,6 +4,7 @@
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/ui/editorlook.h"
 #include "editor/ui/levelmeter.h"
@@ -12,6 +13,8 @@
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QDockWidget>
@@ -19,9 +22,13 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace editor {
 
@@ -53,54 +60,231 @@ const ToolRow kTools[] = {
 
 } // namespace
 
+namespace {
+
+QPushButton *headerButton(const QString &text, const QString &iconName, const QString &toolTip)
+{
+    auto *b = new QPushButton(text);
+    if (!iconName.isEmpty()) {
+        b->setIcon(namedIcon(iconName));
+        b->setIconSize(QSize(18, 18));
+    }
+    b->setMinimumHeight(30);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(toolTip);
+    return b;
+}
+
+// At least 140 pixels wide, wider when the text needs it.
+void wideEnough(QPushButton *b)
+{
+    b->setMinimumSize(140, 32);
+    b->setMinimumWidth(std::max(140, b->sizeHint().width()));
+}
+
+} // namespace
+
 QWidget *EditorWindow::buildHeaderBar()
 {
+    const QString brass = lookTokenValue(QStringLiteral("@brass"));
+    const QString text = lookTokenValue(QStringLiteral("@text"));
+    const QString muted = lookTokenValue(QStringLiteral("@muted"));
+    const QString outline = QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 3px; "
+                                           "background: rgba(245, 166, 35, 18); padding: 2px 10px; }"
+                                           "QPushButton:hover { background: rgba(245, 166, 35, 45); }")
+                                .arg(brass);
+    const QString switchSheet =
+        QStringLiteral("QPushButton:checked { color: %1; border: 1px solid %1; background: rgba(245, 166, 35, 30); }")
+            .arg(brass);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(48);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(6);
+    row->setContentsMargins(12, 0, 10, 0);
+    row->setSpacing(8);
+
+    const QString notice = tr("JORV Editor by Quennic");
+    auto *mark = new QLabel;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap brand(QStringLiteral(":/brand/jorv-64.png"));
+    if (!brand.isNull()) {
+        brand = brand.scaled(qRound(24 * ratio), qRound(24 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        brand.setDevicePixelRatio(ratio);
+        mark->setPixmap(brand);
+    }
+    mark->setToolTip(notice);
+    row->addWidget(mark);
+    auto *words = new QVBoxLayout;
+    words->setContentsMargins(0, 4, 0, 4);
+    words->setSpacing(0);
+    words->addStretch(1);
+    auto *name = new QLabel(QStringLiteral("<span style='color:%1'>JORV</span> <span style='color:%2'>EDITOR</span>")
+                                .arg(brass, text));
+    name->setFont(uiFont(19, 700, 2.5));
+    name->setToolTip(notice);
+    words->addWidget(name);
+    auto *maker = new QLabel(QStringLiteral("QUENNIC"));
+    maker->setFont(uiFont(9, 600, 1.6));
+    maker->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+    maker->setToolTip(notice);
+    words->addWidget(maker);
+    words->addStretch(1);
+    row->addLayout(words);
+
+    row->addSpacing(10);
     auto *projectButton = new QToolButton;
     projectButton->setObjectName(QStringLiteral("projectMenu"));
     projectButton->setText(tr("Project"));
+    projectButton->setIcon(namedIcon(QStringLiteral("folder")));
+    projectButton->setIconSize(QSize(18, 18));
+    projectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    projectButton->setMinimumHeight(30);
+    projectButton->setFont(uiFont(13, 600));
     projectButton->setFocusPolicy(Qt::NoFocus);
     auto *projectMenu = new QMenu(projectButton);
     buildProjectMenu(projectMenu);
     projectButton->setMenu(projectMenu);
     projectButton->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(projectButton);
-    m_titleLabel = new QLabel;
-    m_titleLabel->setFont(uiFont(14, 700));
-    row->addWidget(m_titleLabel);
-    m_undoButton = new QToolButton;
-    m_undoButton->setIcon(namedIcon(QStringLiteral("undo")));
-    m_undoButton->setToolTip(tr("Undo (Ctrl+Z)"));
-    m_undoButton->setProperty("compact", true);
-    m_redoButton = new QToolButton;
-    m_redoButton->setIcon(namedIcon(QStringLiteral("redo")));
-    m_redoButton->setToolTip(tr("Redo (Ctrl+Shift+Z)"));
-    m_redoButton->setProperty("compact", true);
-    connect(m_undoButton, &QToolButton::clicked, this, &EditorWindow::undo);
-    connect(m_redoButton, &QToolButton::clicked, this, &EditorWindow::redo);
+
+    m_undoButton = headerButton(tr("Undo"), QStringLiteral("undo"), QString());
+    m_redoButton = headerButton(tr("Redo"), QStringLiteral("redo"), QString());
+    connect(m_undoButton, &QPushButton::clicked, this, &EditorWindow::undo);
+    connect(m_redoButton, &QPushButton::clicked, this, &EditorWindow::redo);
     row->addWidget(m_undoButton);
     row->addWidget(m_redoButton);
-    m_headerToggle = new QToolButton;
-    m_headerToggle->setIcon(namedIcon(QStringLiteral("preset")));
-    m_headerToggle->setToolTip(tr("Presets"));
+
+    row->addSpacing(6);
+    m_presetsSwitch = headerButton(tr("Presets"), QStringLiteral("preset"),
+                                   tr("Presets: text designs and whole tools as moving cards, to drag onto the timeline "
+                                      "or the Program monitor. Press again, or Esc, to go back"));
+    m_transitionsSwitch = headerButton(tr("Transitions"), QStringLiteral("blade"),
+                                       tr("Transitions: every transition as a moving card, by style, to drag onto a "
+                                          "clip or a cut. Press again, or Esc, to go back"));
+    m_presetsSwitch->setObjectName(QStringLiteral("presetsPage"));
+    m_transitionsSwitch->setObjectName(QStringLiteral("transitionsPage"));
+    for (int page : {0, 1}) {
+        QPushButton *b = page == 0 ? m_presetsSwitch : m_transitionsSwitch;
+        b->setCheckable(true);
+        b->setStyleSheet(switchSheet);
+        connect(b, &QPushButton::clicked, this, [this, page](bool checked) {
+            // The switch of the page not shown opens it; that of the shown page closes it.
+            showLibraryPage(checked || (m_presetsMode && m_library->page() != page), page);
+        });
+        row->addWidget(b);
+    }
+    m_headerToggle = headerButton(tr("3D"), QStringLiteral("videoTrack"),
+                                  tr("3D: the virtual camera (steer it by hand, record it with REC) and the 3D layers, "
+                                     "beside the Program monitor and Effect controls. Press again to go back"));
+    m_headerToggle->setObjectName(QStringLiteral("threeDKey"));
     m_headerToggle->setCheckable(true);
-    connect(m_headerToggle, &QToolButton::toggled, this, [this](bool on) { showLibraryPage(on, 0); });
+    m_headerToggle->setStyleSheet(switchSheet);
+    m_headerToggle->setFont(uiFont(12, 700, 1));
+    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) {
+        m_headerToggleMode = on;
+        m_threeDDock->setVisible(on);
+        if (on)
+            m_threeDDock->raise();
+    });
     row->addWidget(m_headerToggle);
-    row->addStretch(1);
+
+    QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),
+                                        tr("Layouts: the windows set out for editing, colour grading or sound mixing"));
+    layouts->setObjectName(QStringLiteral("layoutsKey"));
+    auto *layoutMenu = new QMenu(layouts);
+    layoutMenu->setToolTipsVisible(true);
+    const auto addLayout = [this, layoutMenu](const QString &text, const char *object, const QString &tip,
+                                              void (EditorWindow::*slot)()) {
+        QAction *a = layoutMenu->addAction(text, this, slot);
+        a->setObjectName(QLatin1String(object));
+        a->setToolTip(tip);
+    };
+    addLayout(tr("Standard"), "layoutStandard", tr("Every window back in its usual place and size"),
+              &EditorWindow::editingLayout);
+    addLayout(tr("Colour"), "layoutColour",
+              tr("Grading: stills, the picture and the colour nodes, the timeline, the colour wheels and the scopes"),
+              &EditorWindow::colourLayout);
+    addLayout(tr("Sound"), "layoutSound", tr("Mixing: the picture, the timeline and the whole mixer as a console"),
+              &EditorWindow::soundLayout);
+    layouts->setMenu(layoutMenu);
+    row->addWidget(layouts);
+
+    QPushButton *market = headerButton(tr("Marketplace"), QString(),
+                                       tr("JORV Marketplace: effect packs by Quennic and other editors"));
+    market->setObjectName(QStringLiteral("marketplaceKey"));
+    market->setIcon(tintedIcon(QStringLiteral("library"), QColor(brass)));
+    market->setIconSize(QSize(18, 18));
+    market->setFont(uiFont(12, 600, 1));
+    market->setStyleSheet(outline);
+    connect(market, &QPushButton::clicked, this, [this] { startMarketplace(); });
+    row->addWidget(market);
+
+    row->addSpacing(10);
+    auto *titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(0);
+    titleBlock->addStretch(1);
+    m_titleLabel = new QLabel;
+    m_titleLabel->setFont(uiFont(14, 600));
+    titleBlock->addWidget(m_titleLabel);
     m_formatLabel = new QLabel;
-    m_formatLabel->setFont(uiFont(12, 600));
-    row->addWidget(m_formatLabel);
+    m_formatLabel->setObjectName(QStringLiteral("status"));
+    m_formatLabel->setFont(uiFont(11, 600));
+    titleBlock->addWidget(m_formatLabel);
+    titleBlock->addStretch(1);
+    row->addLayout(titleBlock);
+
+    row->addStretch(1);
     m_timecodeLabel = new QLabel(formatTimecode(0, 25));
-    m_timecodeLabel->setFont(uiFont(17, 600));
+    m_timecodeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(text));
+    m_timecodeLabel->setFont(uiFont(26, 600, 1));
+    m_timecodeLabel->setToolTip(tr("Timeline position"));
     row->addWidget(m_timecodeLabel);
-    m_updateButton = new QToolButton;
-    m_updateButton->setObjectName(QStringLiteral("primary"));
+
+    row->addStretch(1);
+    m_updateButton = headerButton(QString(), QString(), QString());
+    m_updateButton->setObjectName(QStringLiteral("updateKey"));
+    m_updateButton->setFont(uiFont(12, 600, 1));
+    m_updateButton->setIcon(tintedIcon(QStringLiteral("import"), QColor(brass)));
+    m_updateButton->setIconSize(QSize(16, 16));
+    m_updateButton->setStyleSheet(outline);
     m_updateButton->hide();
     row->addWidget(m_updateButton);
+
+    QPushButton *send = headerButton(tr("Send to Tremola"), QString(),
+                                     tr("Send the montage to JORV Tremola, into its JORV Editor scene (Ctrl+Shift+B)"));
+    send->setObjectName(QStringLiteral("sendKey"));
+    send->setIcon(tintedIcon(QStringLiteral("camera"), QColor(brass)));
+    send->setIconSize(QSize(18, 18));
+    send->setFont(uiFont(12, 700, 0.5));
+    wideEnough(send);
+    connect(send, &QPushButton::clicked, this, [this] { runCommand(QStringLiteral("sendToStudio")); });
+    row->addWidget(send);
+
+    QPushButton *exportKey = headerButton(tr("EXPORT"), QString(),
+                                          tr("Write the finished film to a file (Ctrl+E), or make the edit a video tool"));
+    exportKey->setObjectName(QStringLiteral("primary"));
+    exportKey->setIcon(tintedIcon(QStringLiteral("export"), QColor(20, 16, 8)));
+    exportKey->setIconSize(QSize(18, 18));
+    exportKey->setFont(uiFont(14, 700, 1.5));
+    wideEnough(exportKey);
+    m_exportMenu = new QMenu(exportKey);
+    m_exportMenu->setToolTipsVisible(true);
+    m_exportMenu->addAction(namedIcon(QStringLiteral("export")),
+                            tr("Film...  (YouTube, social networks, files)") + QStringLiteral("\tCtrl+E"), this,
+                            [this] { runCommand(QStringLiteral("export")); })
+        ->setToolTip(tr("The finished film, in any format"));
+    m_exportMenu->addAction(namedIcon(QStringLiteral("videoTrack")),
+                            tr("Video tool...  (see-through, to put over other clips)"), this,
+                            [this] { runCommand(QStringLiteral("exportVideoTool")); })
+        ->setToolTip(tr("The whole edit becomes a video tool of your own: see-through where no clip is, no sound. It "
+                        "goes straight into Effects \u203a Video tools \u203a My video tools, to drag onto any clip; "
+                        "the file can be shared or sold."));
+    connect(exportKey, &QPushButton::clicked, this, [this, exportKey] {
+        m_exportMenu->setMinimumWidth(exportKey->width());
+        m_exportMenu->exec(
+            exportKey->mapToGlobal(QPoint(exportKey->width() - m_exportMenu->sizeHint().width(), exportKey->height())));
+    });
+    row->addWidget(exportKey);
     return header;
 }
 
@@ -112,8 +296,11 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     };
     add("newProject", tr("New project"), "Ctrl+N", [this] { newProject(); }, "");
     add("open", tr("Open..."), "Ctrl+O", [this] { notBuiltYet(tr("Opening a project from a dialog")); }, "folder");
+    QMenu *recent = menu->addMenu(tr("Recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { recentMenu(recent); });
     add("save", tr("Save"), "Ctrl+S", [this] { save(); }, "");
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
+    menu->addSeparator();
     add("import", tr("Import media..."), "Ctrl+I", [this] { notBuiltYet(tr("Importing from a dialog")); }, "import");
     add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
     add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
@@ -122,13 +309,44 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
         "montage");
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
         "camera");
+    menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { notBuiltYet(tr("Performance")); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");
     add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
+    QMenu *preview = menu->addMenu(tr("Playback resolution"));
+    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
+    QMenu *windows = menu->addMenu(tr("Windows"));
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillWindowsMenu(windows); });
+    QMenu *language = menu->addMenu(tr("Language"));
+    auto *languages = new QActionGroup(language);
+    languages->setExclusive(true);
+    const QString current = qApp->property("uiLanguage").toString();
+    for (const auto &[code, name] : {std::pair{"hy", "\u0540\u0561\u0575\u0565\u0580\u0565\u0576"},
+                                     std::pair{"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"},
+                                     std::pair{"en", "English"}}) {
+        QAction *a = language->addAction(QString::fromUtf8(name));
+        a->setCheckable(true);
+        a->setChecked(current == QLatin1String(code));
+        languages->addAction(a);
+        connect(a, &QAction::triggered, this, [this, code = QString::fromLatin1(code)] {
+            m_settings.setValue(QStringLiteral("language"), code);
+            ask(QStringLiteral("JORV Editor"), tr("The new language is used from the next start."), QMessageBox::Ok,
+                QMessageBox::Ok);
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Graphics template designer..."), this,
+                    [this] { timelineCommand(QStringLiteral("graphicsDesigner")); });
+    menu->addSeparator();
+    menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this, [this] { startMarketplace(); });
+    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
     add("guide", tr("User guide"), "F1", [this] { notBuiltYet(tr("The user guide")); }, "guide");
     add("features", tr("All features..."), "Shift+F1", [this] { notBuiltYet(tr("The feature list")); }, "");
     add("tools", tr("Tools..."), "Shift+F2", [this] { notBuiltYet(tr("The tools page")); }, "");
     add("settings", tr("Settings..."), "Ctrl+,", [this] { notBuiltYet(tr("The settings window")); }, "");
+    menu->addAction(tr("System requirements..."), this, [this] { notBuiltYet(tr("System requirements")); });
+    menu->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
+    menu->addAction(tr("Exit"), this, &QWidget::close);
 }
 
 QWidget *EditorWindow::buildToolRail()
@@ -297,20 +515,6 @@ void EditorWindow::refreshSequenceTabs()
         if (m_sequenceTabs->tabData(i).toInt() == m_project.sequenceId)
             m_sequenceTabs->setCurrentIndex(i);
     }
-}
-
-void EditorWindow::buildMenuBar(QWidget *menuWidget)
-{
-    auto *menuBar = new QMenuBar;
-    QMenu *windows = menuBar->addMenu(tr("Windows"));
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillPanelsMenu(windows); });
-    QMenu *layouts = menuBar->addMenu(tr("Layouts"));
-    layouts->addAction(tr("Standard"), this, &EditorWindow::editingLayout);
-    layouts->addAction(tr("Colour"), this, &EditorWindow::colourLayout);
-    layouts->addAction(tr("Sound"), this, &EditorWindow::soundLayout);
-    QMenu *preview = menuBar->addMenu(tr("Playback resolution"));
-    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
-    static_cast<QBoxLayout *>(menuWidget->layout())->insertWidget(0, menuBar);
 }
 
 } // namespace editor

@@ -5,12 +5,14 @@
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
+#include "editor/ui/assistantpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/panelbar.h"
 #include "editor/ui/timelinewidget.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QHash>
 #include <QMenu>
 #include <QTimer>
@@ -275,6 +277,9 @@ void EditorWindow::buildShortcuts()
     m_shuttleTimer->setInterval(kShuttleMs);
     connect(m_shuttleTimer, &QTimer::timeout, this, &EditorWindow::shuttleTick);
     applyShortcuts();
+    // The menu bar was built before most commands existed.
+    for (QAction *a : std::as_const(m_commandActions))
+        showCommandKeys(a);
 }
 
 void EditorWindow::addMontageShortcuts()

@@ -137,7 +137,7 @@ void TstCommandTable::userKeys_data()
     });
     QTest::newRow("the montage menu shows the new first key")
         << "rippleStart" << "Ctrl+B|Q" << Check([](WindowFixture &f) {
-               QCOMPARE(montageText(f, QStringLiteral("rippleStart")),
+               QCOMPARE(montageText(f.w(), QStringLiteral("rippleStart")),
                         QStringLiteral("Ripple trim the start to the playhead\tCtrl+B"));
            });
     QTest::newRow("blanks and empty parts parse away") << "cutAll" << " Ctrl+K ||  X " << Check([](WindowFixture &f) {
@@ -209,10 +209,12 @@ void TstCommandTable::runById()
     QVERIFY(f.w().hasCommand(QStringLiteral("audioTrack")));
     QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
     QVERIFY(!f.w().hasCommand(QStringLiteral("noSuchCommand")));
-    const qsizetype tracks = f.w().project().tracks.size();
+    const qsizetype video = f.w().project().trackIds(0).size();
+    const qsizetype audio = f.w().project().trackIds(1).size();
     f.w().runCommand(QStringLiteral("videoTrack"));
-    QCOMPARE(f.w().project().tracks.size(), tracks + 1);
-    QCOMPARE(f.w().project().tracks.last().kind, 0);
+    QCOMPARE(f.w().project().trackIds(0).size(), video + 1);
+    QCOMPARE(f.w().project().trackIds(1).size(), audio);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Add track"));
     QCOMPARE(f.w().history().undoCount(), 1);
     // Unknown ids do nothing.
     f.w().runCommand(QStringLiteral("noSuchCommand"));
