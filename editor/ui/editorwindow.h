@@ -3,6 +3,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/editorcommand.h"
+#include "editor/ui/settingswindow.h"
 #include "editor/ui/undohistory.h"
 
 #include <QByteArray>
@@ -64,7 +65,7 @@ QList<int> standardLayoutWidths(int windowWidth);
 // history, the settings file and every panel, each in a dock of its own.
 // Panels never change the project: they send a changed copy and the window
 // makes it current as one undo step (commit, commitMerged).
-class EditorWindow : public QMainWindow
+class EditorWindow : public QMainWindow, public SettingsHost
 {
     Q_OBJECT
 public:
@@ -86,7 +87,7 @@ public:
     const QString &mergeKey() const { return m_mergeKey; }
     bool isModified() const { return m_modified; }
     const QString &filePath() const { return m_filePath; }
-    bool isMagnetic() const { return m_magnetic; }
+    bool isMagnetic() const override { return m_magnetic; }
     bool isTimelineLocked() const { return m_timelineLock; }
     void commit(const Project &next, const QString &what);
     void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
@@ -134,8 +135,8 @@ public:
     const QList<QDockWidget *> &dockList() const { return m_dockList; }
     QDockWidget *dock(const QString &objectName) const;
     const QList<QDockWidget *> &foldList() const { return m_foldList; }
-    void editingLayout();
-    void standardLayout();
+    void editingLayout() override;
+    void standardLayout() override;
     void colourLayout();
     void soundLayout();
     void closeEveryWindow();
@@ -177,7 +178,7 @@ public:
     // Lets an empty sequence take the frame size and rate of its first video.
     static void matchFormatToMedia(const Media &media, Project &project);
     void applyPerformanceSettings();
-    void setUseProxies(bool on, bool report);
+    void setUseProxies(bool on, bool report) override;
     // Prepares the picture of --grab: with a frame, the program playhead goes there.
     void selectBeforeGrab(const QString &select, const QString &at);
     const QSettings &settings() const { return m_settings; }
@@ -193,13 +194,13 @@ public:
     void applyShortcuts();
     // The user's keys ("keyboard/<id>") when stored, else the defaults.
     QList<QKeySequence> keysFor(const QString &id) const;
-    void runCommand(const QString &id);
+    void runCommand(const QString &id) override;
     bool hasCommand(const QString &id) const;
     const QList<EditorCommand> &commands() const { return m_commands; }
     const EditorCommand *command(const QString &id) const;
     // True when the command is bound to that sequence now.
     bool commandHasKey(const QString &id, const QKeySequence &key) const;
-    void saveKeyboardShortcuts();
+    void saveKeyboardShortcuts() override;
     // What the keyboard dialog's OK does with its keys: defaults remove the
     // setting, anything else is stored (an empty text for none).
     void storeKeyboardShortcuts(const QHash<QString, QList<QKeySequence>> &keys);
@@ -237,6 +238,35 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
+
+    // -- callbacks for tool windows, the mixer and the render queue --
+    std::function<Project()> currentProjectCallback();
+    // Commits merged under the key prefix + the undo text ("tool:", "kit:").
+    std::function<void(const Project &, const QString &)> mergedEditCallback(const QString &prefix);
+    std::function<QSet<int32_t>()> selectionCallback();
+    std::function<qint64()> playheadCallback();
+    std::function<void(const QSet<int32_t> &)> selectCallback();
+    std::function<void()> playPauseCallback();
+    std::function<void(int)> stepCallback();
+    std::function<QStringList()> vst3FoldersCallback();
+    // Appends a folder to "vst3/folders" unless it is listed already.
+    std::function<void(const QString &)> addVst3FolderCallback();
+
+    // -- the settings window's host --
+    QWidget *settingsParent() override { return this; }
+    QSettings &editorSettings() override { return m_settings; }
+    void setLanguage(const QString &code) override;
+    bool hasTeam() const override;
+    QString teamUser() const override;
+    QString setTeamUser(const QString &name) override;
+    void setProxyKeyChecked(bool on) override;
+    void setFrameStripChecked(bool on) override;
+    void setShowMotionPath(bool on) override;
+    void savePerformanceSettings() override;
+    void showSystemRequirements() override;
+    void updatesAvailable() override { checkForUpdatesNow(); }
+    void setOpenSettingsWindow(QDialog *window) override { m_settingsWindow = window; }
+    QDialog *openSettingsWindow() const { return m_settingsWindow; }
 
     // -- checks --
     void checkForUpdatesNow();
@@ -358,6 +388,7 @@ private:
     QPushButton *m_transitionsSwitch = nullptr;
     QMenu *m_exportMenu = nullptr;
     QString m_programFolder;
+    QDialog *m_settingsWindow = nullptr;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;

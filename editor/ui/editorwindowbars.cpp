@@ -310,7 +310,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
         "camera");
     menu->addSeparator();
-    add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { notBuiltYet(tr("Performance")); }, "");
+    add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");
     add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
@@ -343,8 +343,8 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("guide", tr("User guide"), "F1", [this] { notBuiltYet(tr("The user guide")); }, "guide");
     add("features", tr("All features..."), "Shift+F1", [this] { notBuiltYet(tr("The feature list")); }, "");
     add("tools", tr("Tools..."), "Shift+F2", [this] { notBuiltYet(tr("The tools page")); }, "");
-    add("settings", tr("Settings..."), "Ctrl+,", [this] { notBuiltYet(tr("The settings window")); }, "");
-    menu->addAction(tr("System requirements..."), this, [this] { notBuiltYet(tr("System requirements")); });
+    add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
+    menu->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
     menu->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
     menu->addAction(tr("Exit"), this, &QWidget::close);
 }

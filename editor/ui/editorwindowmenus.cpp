@@ -262,7 +262,7 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
 
     QMenu *help = bar->addMenu(tr("Help"));
     addMenuRows(help, rows(kHelpCommands));
-    help->addAction(tr("System requirements..."), this, [this] { notBuiltYet(tr("System requirements")); });
+    help->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
     help->addAction(tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
     help->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
     // Kept aside for the --grab pictures and the preview menu of the first half.
