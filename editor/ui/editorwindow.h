@@ -238,6 +238,8 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
+    // Replaces the selected compound clips by the clips they hold, as one step.
+    void breakApartSelected();
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();

@@ -155,6 +155,8 @@ void EditorWindow::timelineCommand(const QString &id)
         shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1);
     } else if (id == QLatin1String("shuttleForward")) {
         shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1);
+    } else if (id == QLatin1String("breakApart")) {
+        breakApartSelected();
     } else if (id == QLatin1String("shuttleStop")) {
         shuttle(0);
     } else if (id == QLatin1String("lockTimeline")) {
