@@ -3,6 +3,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/editorcommand.h"
+#include "editor/ui/generatedclips.h"
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undohistory.h"
 
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QBoxLayout;
@@ -238,6 +240,15 @@ public:
     void selectAllClips();
     void deselect();
     void newProject();
+    // A new generated clip of that kind at the playhead, as one step, selected.
+    void addGenerator(const QString &kind, int variant);
+    // A stroke goes into the drawing clip under the playhead, else into a new one.
+    void addDrawing(const DrawStroke &stroke);
+    // The drawing clip covering the frame on an unlocked track: selected ones
+    // first, else from the last video track down; 0 for none.
+    int drawingClipAt(qint64 frame) const;
+    // The template the next broadcast graphic is made from.
+    void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
 
@@ -391,6 +402,8 @@ private:
     QMenu *m_exportMenu = nullptr;
     QString m_programFolder;
     QDialog *m_settingsWindow = nullptr;
+    std::optional<DrawStroke> m_pendingStroke;
+    std::optional<BroadcastTemplate> m_pendingBroadcast;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
