@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTest>
+#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,9 @@ void BM_BuildAndShowWindow(benchmark::State &state)
         clock.start();
         auto window = std::make_unique<EditorWindow>(dir.path(), std::make_shared<EditorContext>());
         window->show();
-        QTest::qWaitForWindowExposed(window.get());
+        // Shown means exposed and painted once.
+        while (!(window->windowHandle() && window->windowHandle()->isExposed()) && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
         const qint64 ns = clock.nsecsElapsed();
         totalNs += ns;
