@@ -58,6 +58,7 @@ class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
 class Updater;
+struct MediaInfo;
 
 // The sizes the standard layout gives its top row (Media, Source, Program,
 // Inspector) in a window of that width; narrow windows count as 1200 wide.
@@ -172,6 +173,14 @@ public:
     bool isSourceActive() const { return m_sourceActive; }
     void refreshForSelection();
     QList<int> importFiles(const QStringList &paths);
+    // Media of files already read, as one step; the ids of the new entries.
+    QList<int> addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos);
+    // Reads the files on a worker thread, then adds them as importFiles does.
+    void importInBackground(const QStringList &paths);
+    bool isImporting() const { return m_importsRunning > 0; }
+    void openProjectDialog();
+    void importMediaDialog();
+    static QString importFilters();
     void placeMedia(int mediaId, qint64 frame, int trackId);
     void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
     void openMediaInSource(int mediaId, qint64 frame);
@@ -310,6 +319,7 @@ private:
     QWidget *buildTimelineBar();
     QWidget *buildToolRail();
     void refreshSequenceTabs();
+    QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
     Updater *updater();
     void buildProjectMenu(QMenu *menu);
     void buildShortcuts();
@@ -402,6 +412,7 @@ private:
     QMenu *m_exportMenu = nullptr;
     QString m_programFolder;
     QDialog *m_settingsWindow = nullptr;
+    int m_importsRunning = 0;
     std::optional<DrawStroke> m_pendingStroke;
     std::optional<BroadcastTemplate> m_pendingBroadcast;
     ThreeDPanel *m_threeD = nullptr;

@@ -295,13 +295,13 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
         addMenuCommand(menu, QLatin1String(id), text, QLatin1String(keys), std::move(slot), QLatin1String(icon));
     };
     add("newProject", tr("New project"), "Ctrl+N", [this] { newProject(); }, "");
-    add("open", tr("Open..."), "Ctrl+O", [this] { notBuiltYet(tr("Opening a project from a dialog")); }, "folder");
+    add("open", tr("Open..."), "Ctrl+O", [this] { openProjectDialog(); }, "folder");
     QMenu *recent = menu->addMenu(tr("Recent"));
     connect(recent, &QMenu::aboutToShow, this, [this, recent] { recentMenu(recent); });
     add("save", tr("Save"), "Ctrl+S", [this] { save(); }, "");
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
     menu->addSeparator();
-    add("import", tr("Import media..."), "Ctrl+I", [this] { notBuiltYet(tr("Importing from a dialog")); }, "import");
+    add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
     add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
     add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
     add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { notBuiltYet(tr("Making a GIF")); }, "export");

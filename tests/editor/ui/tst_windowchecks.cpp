@@ -4,10 +4,13 @@
 
 #include "editor/model/performance.h"
 #include "editor/ui/timelinewidget.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTest>
 
 using namespace editor;
@@ -39,6 +42,8 @@ private slots:
     void lowDiskSpace();
     void copyWithTheStudioSaysSo();
     void toolTarget();
+    void importReadsOnAWorker();
+    void openDialogOpensTheChosenProject();
 };
 
 void TstWindowChecks::lowDiskSpace_data()
@@ -111,6 +116,54 @@ void TstWindowChecks::toolTarget()
     f.w().clearSelection();
     QVERIFY(f.w().timeline()->selection().isEmpty());
     QCOMPARE(f.w().toolTargetClip(0), laterPicture);
+}
+
+void TstWindowChecks::importReadsOnAWorker()
+{
+    WindowFixture f;
+    QStringList files;
+    for (const char *name : {"a.png", "b.png"}) {
+        files.append(f.dir.filePath(QLatin1String(name)));
+        QImage picture(32, 18, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(testsupport::makePicture(files.last(), picture));
+    }
+    files.append(f.dir.filePath(QStringLiteral("missing.mov")));
+    QString asked;
+    f.context->registerOpenFilesChooser(
+        [&](QWidget *, const QString &caption, const QString &, const QString &filter, bool several) {
+            asked = caption;
+            return several && filter.contains(QLatin1String("*.png")) ? files : QStringList();
+        });
+    f.w().importMediaDialog();
+    QCOMPARE(asked, QStringLiteral("Import media"));
+    // Nothing is read on this thread: the media arrive later, as one step.
+    QVERIFY(f.w().isImporting());
+    QVERIFY(f.w().project().media.isEmpty());
+    QTRY_VERIFY(!f.w().isImporting());
+    QCOMPARE(f.w().project().media.size(), 2);
+    QCOMPARE(f.w().history().undoCount(), 1);
+    QCOMPARE(f.w().settings().value(QStringLiteral("lastMediaFolder")).toString(), f.dir.path());
+}
+
+void TstWindowChecks::openDialogOpensTheChosenProject()
+{
+    WindowFixture f;
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 40);
+    const QString path = f.dir.filePath(QStringLiteral("edit.jorvedit"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(p.writeDocument());
+    }
+    f.context->registerOpenFilesChooser([&](QWidget *, const QString &caption, const QString &, const QString &,
+                                            bool several) {
+        return caption == QLatin1String("Open project") && !several ? QStringList{path} : QStringList();
+    });
+    f.w().openProjectDialog();
+    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(QFileInfo(f.w().filePath()).fileName(), QStringLiteral("edit.jorvedit"));
 }
 
 QTEST_MAIN(TstWindowChecks)
