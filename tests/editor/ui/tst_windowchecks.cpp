@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/model/performance.h"
+#include "editor/team/team.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
@@ -42,6 +43,8 @@ private slots:
     void lowDiskSpace();
     void copyWithTheStudioSaysSo();
     void toolTarget();
+    void editGate_data();
+    void editGate();
     void importReadsOnAWorker();
     void openDialogOpensTheChosenProject();
 };
@@ -116,6 +119,45 @@ void TstWindowChecks::toolTarget()
     f.w().clearSelection();
     QVERIFY(f.w().timeline()->selection().isEmpty());
     QCOMPARE(f.w().toolTargetClip(0), laterPicture);
+}
+
+void TstWindowChecks::editGate_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("holdsLock");
+    QTest::addColumn<QString>("lockedBy");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("outside team work") << "" << false << "Lilit" << int(TeamRole::Client) << "";
+    QTest::newRow("holding the lock") << "/team" << true << "" << int(TeamRole::Editor) << "";
+    QTest::newRow("lock free") << "/team" << false << "" << int(TeamRole::Editor)
+                               << "Press Edit in the Review panel to change this team project";
+    QTest::newRow("someone else edits") << "/team" << false << "Lilit" << int(TeamRole::Owner)
+                                        << "Lilit is editing this project. Take over in the Review panel to change it";
+    QTest::newRow("a reviewer") << "/team" << false << "Lilit" << int(TeamRole::Reviewer)
+                                << "Your role (Reviewer) watches and comments; it does not change the edit";
+    QTest::newRow("a client holding nothing") << "/team" << false << "" << int(TeamRole::Client)
+                                              << "Your role (Client) watches and comments; it does not change the edit";
+}
+
+void TstWindowChecks::editGate()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, holdsLock);
+    QFETCH(QString, lockedBy);
+    QFETCH(int, role);
+    QFETCH(QString, refusal);
+    WindowFixture f;
+    Team *team = f.w().team();
+    team->setFolder(folder);
+    team->setHoldsLock(holdsLock);
+    team->setLockedBy(lockedBy);
+    team->setRole(TeamRole(role));
+    QCOMPARE(f.w().canEdit(), refusal.isEmpty());
+    f.w().runCommand(QStringLiteral("marker"));
+    QCOMPARE(f.w().history().undoCount(), refusal.isEmpty() ? 1 : 0);
+    if (!refusal.isEmpty())
+        QCOMPARE(f.w().statusText(), refusal);
 }
 
 void TstWindowChecks::importReadsOnAWorker()
