@@ -227,6 +227,8 @@ public:
                             std::function<void()> slot, const QString &iconName);
     // A menu entry that runs a command; its key is shown as text only.
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
+    // The tools page, modal; a chosen tool runs at once.
+    void showToolsPage();
     // Runs a catalogue key ("cmd:<id>", "open:<dock>"); others are not built yet.
     void runTool(const QString &key);
     // The menu bar's text of a command entry: its label, a tab and its first key.

@@ -277,7 +277,7 @@ QWidget *EditorWindow::buildHeaderBar()
                             tr("Video tool...  (see-through, to put over other clips)"), this,
                             [this] { runCommand(QStringLiteral("exportVideoTool")); })
         ->setToolTip(tr("The whole edit becomes a video tool of your own: see-through where no clip is, no sound. It "
-                        "goes straight into Effects \u203a Video tools \u203a My video tools, to drag onto any clip; "
+                        "goes straight into Effects › Video tools › My video tools, to drag onto any clip; "
                         "the file can be shared or sold."));
     connect(exportKey, &QPushButton::clicked, this, [this, exportKey] {
         m_exportMenu->setMinimumWidth(exportKey->width());
@@ -342,7 +342,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
     add("guide", tr("User guide"), "F1", [this] { notBuiltYet(tr("The user guide")); }, "guide");
     add("features", tr("All features..."), "Shift+F1", [this] { notBuiltYet(tr("The feature list")); }, "");
-    add("tools", tr("Tools..."), "Shift+F2", [this] { notBuiltYet(tr("The tools page")); }, "");
+    add("tools", tr("Tools..."), "Shift+F2", [this] { showToolsPage(); }, "");
     add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
     menu->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
     menu->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });

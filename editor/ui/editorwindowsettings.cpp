@@ -6,6 +6,8 @@
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
 #include "editor/ui/panelbar.h"
+#include "editor/ui/performancedialog.h"
+#include "editor/ui/toolspage.h"
 
 namespace editor {
 
@@ -56,7 +58,22 @@ void EditorWindow::setShowMotionPath(bool on)
 
 void EditorWindow::savePerformanceSettings()
 {
-    notBuiltYet(tr("Performance"));
+    PerformanceDialog dialog(m_filePath, m_settings.value(QStringLiteral("lastExportFolder")).toString(), m_context,
+                             this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_context && m_context->performanceWriter())
+        m_context->performanceWriter()(dialog.settings());
+    applyPerformanceSettings();
+    showStatus(tr("Performance settings saved; footage opened from now on uses the new decoding."));
+}
+
+void EditorWindow::showToolsPage()
+{
+    ToolsPage page(m_context, this);
+    page.exec();
+    if (!page.chosenKey().isEmpty())
+        runTool(page.chosenKey());
 }
 
 void EditorWindow::showSystemRequirements()
