@@ -2,7 +2,6 @@
 
 #include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
-#include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
 #include "editor/catalog/picturesheets.h"
 #include "editor/export/containerformat.h"
@@ -59,31 +58,6 @@ const MissingPart kMissing[] = {
     {"vfxtest", "the VFX tools"},
 };
 
-// Commands and default keys the key check rebinds. They stand for the
-// window's table until the window registers its own.
-const QList<KeyboardCommand> &checkCommands()
-{
-    static const QList<KeyboardCommand> commands = {
-        {QStringLiteral("save"), QStringLiteral("Save"), QStringLiteral("File and windows"),
-         {QKeySequence(QStringLiteral("Ctrl+S"))}},
-        {QStringLiteral("open"), QStringLiteral("Open..."), QStringLiteral("File and windows"),
-         {QKeySequence(QStringLiteral("Ctrl+O"))}},
-        {QStringLiteral("keyboard"), QStringLiteral("Keyboard shortcuts"), QStringLiteral("File and windows"),
-         {QKeySequence(QStringLiteral("Ctrl+Alt+K"))}},
-        {QStringLiteral("blade"), QStringLiteral("Blade"), QStringLiteral("Edit"),
-         {QKeySequence(QStringLiteral("B")), QKeySequence(QStringLiteral("Ctrl+K"))}},
-        {QStringLiteral("play"), QStringLiteral("Play"), QStringLiteral("Playback"),
-         {QKeySequence(QStringLiteral("Space"))}},
-    };
-    return commands;
-}
-
-QList<QKeySequence> keysFor(const QSettings &ini, const KeyboardCommand &c)
-{
-    const QString key = QStringLiteral("keyboard/") + c.id;
-    return ini.contains(key) ? parseKeys(ini.value(key).toString()) : c.defaultKeys;
-}
-
 } // namespace
 
 void printLine(const QString &text)
@@ -124,9 +98,8 @@ int runUpdateCheck(const QString &dataDirOption)
     return loop.exec();
 }
 
-QStringList runKeyTest(const QString &dataFolder)
+QStringList runKeyTest(const QString &dataFolder, const std::function<QStringList()> &check)
 {
-    QStringList failures;
     const QString path = dataFolder + QStringLiteral("/editor.ini");
     QByteArray before;
     const bool existed = QFile::exists(path);
@@ -137,54 +110,8 @@ QStringList runKeyTest(const QString &dataFolder)
             return {QStringLiteral("the settings file cannot be read, so it was left untouched")};
         before = f.readAll();
     }
-    const QList<KeyboardCommand> &commands = checkCommands();
-    {
-        QSettings ini(path, QSettings::IniFormat);
-        for (const KeyboardCommand &c : commands)
-            ini.remove(QStringLiteral("keyboard/") + c.id);
-        for (const KeyboardCommand &c : commands) {
-            if (keysFor(ini, c) != c.defaultKeys)
-                failures.append(QStringLiteral("default keys of %1").arg(c.id));
-            if (parseKeys(keysText(c.defaultKeys)) != c.defaultKeys)
-                failures.append(QStringLiteral("key text of %1 does not read back").arg(c.id));
-        }
-        // Rebinding: two keys for one command, and none for another.
-        const QList<QKeySequence> saveKeys{QKeySequence(QStringLiteral("Ctrl+Shift+S")), QKeySequence(QStringLiteral("F12"))};
-        ini.setValue(QStringLiteral("keyboard/save"), keysText(saveKeys));
-        ini.setValue(QStringLiteral("keyboard/play"), QString());
-        ini.sync();
-    }
-    {
-        QSettings ini(path, QSettings::IniFormat);
-        const QList<QKeySequence> save = keysFor(ini, commands.at(0));
-        if (save.size() != 2 || save.value(0) != QKeySequence(QStringLiteral("Ctrl+Shift+S")))
-            failures.append(QStringLiteral("rebinding save was not kept"));
-        if (!keysFor(ini, commands.at(4)).isEmpty())
-            failures.append(QStringLiteral("play kept a key after all were taken away"));
-        // A key given to two commands is a conflict to be seen.
-        CommandKeys keys;
-        for (const KeyboardCommand &c : commands)
-            keys.insert(c.id, keysFor(ini, c));
-        keys[QStringLiteral("open")].append(QKeySequence(QStringLiteral("F12")));
-        QStringList holders;
-        for (auto it = keys.constBegin(); it != keys.constEnd(); ++it) {
-            if (it.value().contains(QKeySequence(QStringLiteral("F12"))))
-                holders.append(it.key());
-        }
-        if (holders.size() != 2)
-            failures.append(QStringLiteral("the conflict on F12 was not found"));
-        // A keyboard file carries every command and reads back the same.
-        CommandKeys back;
-        if (applyKeyboardFileKeys(commands, keyboardFileKeys(keyboardFileBytes(commands, keys)), &back)
-                != commands.size()
-            || back != keys)
-            failures.append(QStringLiteral("a keyboard file does not read back"));
-        // Reset: removing the setting gives the default again.
-        ini.remove(QStringLiteral("keyboard/save"));
-        if (keysFor(ini, commands.at(0)) != commands.at(0).defaultKeys)
-            failures.append(QStringLiteral("reset did not give the default keys"));
-    }
-    // Leave the user's file as it was.
+    QStringList failures = check();
+    // The window writes its own state too; the user's file goes back as it was.
     if (existed) {
         QSaveFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(before) != before.size() || !f.commit())
@@ -195,9 +122,9 @@ QStringList runKeyTest(const QString &dataFolder)
     return failures;
 }
 
-int keyTestMode(const QString &dataFolder)
+int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &check)
 {
-    const QStringList failures = runKeyTest(dataFolder);
+    const QStringList failures = runKeyTest(dataFolder, check);
     for (const QString &f : failures)
         printLine(QStringLiteral("FAIL ") + f);
     printLine(failures.isEmpty() ? QStringLiteral("keyboard: all ok")

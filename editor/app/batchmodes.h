@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <functional>
 
 namespace editor {
 
@@ -19,10 +20,12 @@ void printLine(const QString &text);
 // download failed). The installer is never started.
 int runUpdateCheck(const QString &dataDirOption);
 
-// Checks keyboard rebinding in the data folder's own editor.ini (and puts
-// the file back as it was); returns the failures.
-QStringList runKeyTest(const QString &dataFolder);
-int keyTestMode(const QString &dataFolder);
+// Runs a keyboard check that works on the data folder's own editor.ini
+// and puts the file back as it was afterwards; returns the failures. An
+// unreadable file is left alone and the check does not run.
+QStringList runKeyTest(const QString &dataFolder, const std::function<QStringList()> &check);
+// The same, printing each failure and the summary; 0 when all held.
+int keyTestMode(const QString &dataFolder, const std::function<QStringList()> &check);
 
 // Writes the two advanced-tool sheets into the folder (made with its
 // parents); 0, or 1 when the context has no tool-sheet source.

@@ -203,7 +203,11 @@ int runEditor(int argc, char **argv)
 
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))
-        return keyTestMode(dataFolder);
+        return keyTestMode(dataFolder, [&dataFolder, &context] {
+            // Made on the data folder, never shown.
+            EditorWindow window(dataFolder, context);
+            return window.runKeyTest();
+        });
     if (later == QLatin1String("render"))
         return renderMode(context, cl.files().constFirst(), cl.value("render"), cl.value("at"));
     if (later == QLatin1String("toolsheets"))

@@ -95,11 +95,16 @@ bool StudioLink::publish(const InboxNames &names, const QString &title, const Pr
     return true;
 }
 
-bool StudioLink::isStudioInstalled()
+QString StudioLink::studioProgramName()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    return QFileInfo::exists(dir + QStringLiteral("/../Tremola"))
-        || QFileInfo::exists(dir + QStringLiteral("/../Tremola.exe"));
+    return QStringLiteral("Tremola");
+}
+
+bool StudioLink::isStudioInstalled(const QString &programFolder)
+{
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const QFileInfo program(folder + QLatin1Char('/') + studioProgramName());
+    return program.isFile() && program.isExecutable();
 }
 
 } // namespace editor

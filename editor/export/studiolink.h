@@ -29,8 +29,11 @@ public:
     // The film is whole: gives it its name when still partial and writes
     // the sidecar atomically. Never replaces an existing file.
     static bool publish(const InboxNames &names, const QString &title, const Project &project, QString *why);
-    // The studio's program file one folder above the editor's.
-    static bool isStudioInstalled();
+    // The studio's program file name on this system.
+    static QString studioProgramName();
+    // True when the studio program stands in the given program folder (the
+    // editor's own folder by default): the programs sit side by side.
+    static bool isStudioInstalled(const QString &programFolder = {});
 };
 
 } // namespace editor

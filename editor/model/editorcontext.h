@@ -124,6 +124,12 @@ public:
     using SaveFileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
     void registerSaveFileChooser(SaveFileChooser chooser) { m_saveFileChooser = std::move(chooser); }
     const SaveFileChooser &saveFileChooser() const { return m_saveFileChooser; }
+    // Asks for files to open: (parent, caption, folder, filter, several) ->
+    // the paths, empty when cancelled. Unset, the system's file dialog.
+    using OpenFilesChooser =
+        std::function<QStringList(QWidget *, const QString &, const QString &, const QString &, bool)>;
+    void registerOpenFilesChooser(OpenFilesChooser chooser) { m_openFilesChooser = std::move(chooser); }
+    const OpenFilesChooser &openFilesChooser() const { return m_openFilesChooser; }
     // Milliseconds of a steady clock, for merging the changes of one gesture.
     // Unset, the monotonic clock of the machine.
     using SteadyClock = std::function<qint64()>;
@@ -158,6 +164,7 @@ private:
     // -- window --
     QuestionAsker m_questionAsker;
     SaveFileChooser m_saveFileChooser;
+    OpenFilesChooser m_openFilesChooser;
     SteadyClock m_windowClock;
     PerformanceWriter m_performanceWriter;
 };

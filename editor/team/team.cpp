@@ -17,6 +17,28 @@ void Team::setUser(const QString &name)
     emit changed();
 }
 
+bool Team::can(int permission) const
+{
+    if (permission & kChangeEdit)
+        return m_role == TeamRole::Owner || m_role == TeamRole::Editor;
+    return true;
+}
+
+QString Team::roleName(TeamRole role)
+{
+    switch (role) {
+    case TeamRole::Owner:
+        return QCoreApplication::translate("editor::Team", "Owner");
+    case TeamRole::Editor:
+        return QCoreApplication::translate("editor::Team", "Editor");
+    case TeamRole::Reviewer:
+        return QCoreApplication::translate("editor::Team", "Reviewer");
+    case TeamRole::Client:
+        return QCoreApplication::translate("editor::Team", "Client");
+    }
+    return QString();
+}
+
 bool Team::mayEdit(QString *why) const
 {
     if (!m_watchOnly)

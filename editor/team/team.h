@@ -9,6 +9,8 @@ namespace editor {
 // Team work on a shared project: who the user is, who holds the edit and
 // the shared history. Until the team folder lands everyone may edit and the
 // history is kept in memory while team work is on.
+enum class TeamRole { Owner, Editor, Reviewer, Client };
+
 class Team : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,21 @@ public:
     bool mayEdit(QString *why) const;
     void setWatchOnly(bool on) { m_watchOnly = on; }
     bool isOn() const { return m_on; }
+    // What the edit gate reads: the project's team folder (empty outside team
+    // work), whether this user holds the edit lock, who holds a fresh lock,
+    // and the user's role. Set by team work as it lands, and by tests.
+    const QString &folder() const { return m_folder; }
+    void setFolder(const QString &folder) { m_folder = folder; }
+    bool holdsLock() const { return m_holdsLock; }
+    void setHoldsLock(bool on) { m_holdsLock = on; }
+    const QString &lockedBy() const { return m_lockedBy; }
+    void setLockedBy(const QString &name) { m_lockedBy = name; }
+    TeamRole role() const { return m_role; }
+    void setRole(TeamRole role) { m_role = role; }
+    static constexpr int kChangeEdit = 1;
+    // The roles' default permissions: owners and editors change the edit.
+    bool can(int permission) const;
+    static QString roleName(TeamRole role);
     bool startTeam(const QString &projectPath);
     bool startEditing(bool force);
     void stopEditing();
@@ -38,6 +55,10 @@ private:
     bool m_watchOnly = false;
     bool m_on = false;
     bool m_ownSave = false;
+    QString m_folder;
+    bool m_holdsLock = false;
+    QString m_lockedBy;
+    TeamRole m_role = TeamRole::Owner;
     QStringList m_history;
 };
 

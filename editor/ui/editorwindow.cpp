@@ -233,7 +233,12 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     connect(autosaveTimer, &QTimer::timeout, this, &EditorWindow::autosave);
     autosaveTimer->start(kAutosaveMs);
     applyPerformanceSettings();
+    auto *diskTimer = new QTimer(this);
+    connect(diskTimer, &QTimer::timeout, this, &EditorWindow::warnLowDiskSpace);
+    diskTimer->start(kDiskCheckMs);
+    QTimer::singleShot(kFirstDiskCheckMs, this, &EditorWindow::warnLowDiskSpace);
 
+    buildShortcuts();
     projectChanged();
     m_sourceMonitor->showMedia(nullptr, m_project, 0);
 }

@@ -2,6 +2,9 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/editorcommand.h"
+#include "editor/ui/generatedclips.h"
+#include "editor/ui/settingswindow.h"
 #include "editor/ui/undohistory.h"
 
 #include <QByteArray>
@@ -10,14 +13,20 @@
 #include <QMainWindow>
 #include <QSettings>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QAction;
+class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QPushButton;
 class QTabBar;
 class QTimer;
 class QToolButton;
+class QShortcut;
 
 namespace editor {
 
@@ -49,6 +58,7 @@ class ThreeDPanel;
 class TimelineWidget;
 class TransitionsPanel;
 class Updater;
+struct MediaInfo;
 
 // The sizes the standard layout gives its top row (Media, Source, Program,
 // Inspector) in a window of that width; narrow windows count as 1200 wide.
@@ -58,7 +68,7 @@ QList<int> standardLayoutWidths(int windowWidth);
 // history, the settings file and every panel, each in a dock of its own.
 // Panels never change the project: they send a changed copy and the window
 // makes it current as one undo step (commit, commitMerged).
-class EditorWindow : public QMainWindow
+class EditorWindow : public QMainWindow, public SettingsHost
 {
     Q_OBJECT
 public:
@@ -80,7 +90,7 @@ public:
     const QString &mergeKey() const { return m_mergeKey; }
     bool isModified() const { return m_modified; }
     const QString &filePath() const { return m_filePath; }
-    bool isMagnetic() const { return m_magnetic; }
+    bool isMagnetic() const override { return m_magnetic; }
     bool isTimelineLocked() const { return m_timelineLock; }
     void commit(const Project &next, const QString &what);
     void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
@@ -128,8 +138,8 @@ public:
     const QList<QDockWidget *> &dockList() const { return m_dockList; }
     QDockWidget *dock(const QString &objectName) const;
     const QList<QDockWidget *> &foldList() const { return m_foldList; }
-    void editingLayout();
-    void standardLayout();
+    void editingLayout() override;
+    void standardLayout() override;
     void colourLayout();
     void soundLayout();
     void closeEveryWindow();
@@ -163,6 +173,14 @@ public:
     bool isSourceActive() const { return m_sourceActive; }
     void refreshForSelection();
     QList<int> importFiles(const QStringList &paths);
+    // Media of files already read, as one step; the ids of the new entries.
+    QList<int> addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos);
+    // Reads the files on a worker thread, then adds them as importFiles does.
+    void importInBackground(const QStringList &paths);
+    bool isImporting() const { return m_importsRunning > 0; }
+    void openProjectDialog();
+    void importMediaDialog();
+    static QString importFilters();
     void placeMedia(int mediaId, qint64 frame, int trackId);
     void placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId);
     void openMediaInSource(int mediaId, qint64 frame);
@@ -171,10 +189,121 @@ public:
     // Lets an empty sequence take the frame size and rate of its first video.
     static void matchFormatToMedia(const Media &media, Project &project);
     void applyPerformanceSettings();
-    void setUseProxies(bool on, bool report);
+    void setUseProxies(bool on, bool report) override;
     // Prepares the picture of --grab: with a frame, the program playhead goes there.
     void selectBeforeGrab(const QString &select, const QString &at);
     const QSettings &settings() const { return m_settings; }
+    QSettings &settings() { return m_settings; }
+
+    // -- commands and keys --
+    static constexpr int kShuttleMs = 40;
+    // Frames per tick of the fastest shuttle; each further press doubles the rate.
+    static constexpr int kShuttleMaxRate = 8;
+    // Appends a command; a second registration of an id is dropped.
+    void addCommand(const QString &id, const QString &text, const QString &group, const QList<QKeySequence> &keys,
+                    std::function<void()> action, QAction *menuAction);
+    void applyShortcuts();
+    // The user's keys ("keyboard/<id>") when stored, else the defaults.
+    QList<QKeySequence> keysFor(const QString &id) const;
+    void runCommand(const QString &id) override;
+    bool hasCommand(const QString &id) const;
+    const QList<EditorCommand> &commands() const { return m_commands; }
+    const EditorCommand *command(const QString &id) const;
+    // True when the command is bound to that sequence now.
+    bool commandHasKey(const QString &id, const QKeySequence &key) const;
+    void saveKeyboardShortcuts() override;
+    // What the keyboard dialog's OK does with its keys: defaults remove the
+    // setting, anything else is stored (an empty text for none).
+    void storeKeyboardShortcuts(const QHash<QString, QList<QKeySequence>> &keys);
+    void updateToolKeys();
+    // Rebinds three commands through the settings and checks that the keys
+    // follow; the failures, empty when every check held.
+    QStringList runKeyTest();
+    // The montage menu's submenu of a command (7 for the rest).
+    static int commandMenuGroup(const QString &id);
+    static void refreshActionTexts(QMenu *menu, const EditorWindow *window);
+    void buildMontageMenu(QToolButton *button);
+    QAction *addMenuCommand(QMenu *menu, const QString &id, const QString &text, const QString &keys,
+                            std::function<void()> slot, const QString &iconName);
+    // A menu entry that runs a command; its key is shown as text only.
+    QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
+    // The tools page, modal; a chosen tool runs at once.
+    void showToolsPage();
+    // Runs a catalogue key ("cmd:<id>", "open:<dock>"); others are not built yet.
+    void runTool(const QString &key);
+    // The menu bar's text of a command entry: its label, a tab and its first key.
+    void showCommandKeys(QAction *action) const;
+    QToolButton *addBarButton(QBoxLayout *layout, QList<QToolButton *> *buttons, const QString &iconName,
+                              const QString &text, const QString &toolTip, std::function<void()> slot);
+    const QList<RailKey *> &railKeys() const { return m_railKeys; }
+    QTabBar *sequenceTabs() const { return m_sequenceTabs; }
+    QPushButton *presetsSwitch() const { return m_presetsSwitch; }
+    QPushButton *transitionsSwitch() const { return m_transitionsSwitch; }
+    RailKey *magnetKey() const { return m_magnetKey; }
+    // The monitor that transport commands act on.
+    MonitorPanel *activeMonitor() const;
+    void jumpToCut(bool forward);
+    void switchCamera(int angle);
+    void shuttle(int rate);
+    int shuttleRate() const { return m_shuttleRate; }
+    bool isShuttling() const;
+    void joinSelected();
+    void selectAllClips();
+    void deselect();
+    void newProject();
+    // A new generated clip of that kind at the playhead, as one step, selected.
+    void addGenerator(const QString &kind, int variant);
+    // A stroke goes into the drawing clip under the playhead, else into a new one.
+    void addDrawing(const DrawStroke &stroke);
+    // The drawing clip covering the frame on an unlocked track: selected ones
+    // first, else from the last video track down; 0 for none.
+    int drawingClipAt(qint64 frame) const;
+    // The template the next broadcast graphic is made from.
+    void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
+    // Replaces the selected compound clips by the clips they hold, as one step.
+    void breakApartSelected();
+
+    // -- callbacks for tool windows, the mixer and the render queue --
+    std::function<Project()> currentProjectCallback();
+    // Commits merged under the key prefix + the undo text ("tool:", "kit:").
+    std::function<void(const Project &, const QString &)> mergedEditCallback(const QString &prefix);
+    std::function<QSet<int32_t>()> selectionCallback();
+    std::function<qint64()> playheadCallback();
+    std::function<void(const QSet<int32_t> &)> selectCallback();
+    std::function<void()> playPauseCallback();
+    std::function<void(int)> stepCallback();
+    std::function<QStringList()> vst3FoldersCallback();
+    // Appends a folder to "vst3/folders" unless it is listed already.
+    std::function<void(const QString &)> addVst3FolderCallback();
+
+    // -- the settings window's host --
+    QWidget *settingsParent() override { return this; }
+    QSettings &editorSettings() override { return m_settings; }
+    void setLanguage(const QString &code) override;
+    bool hasTeam() const override;
+    QString teamUser() const override;
+    QString setTeamUser(const QString &name) override;
+    void setProxyKeyChecked(bool on) override;
+    void setFrameStripChecked(bool on) override;
+    void setShowMotionPath(bool on) override;
+    void savePerformanceSettings() override;
+    void showSystemRequirements() override;
+    void updatesAvailable() override { checkForUpdatesNow(); }
+    void setOpenSettingsWindow(QDialog *window) override { m_settingsWindow = window; }
+    QDialog *openSettingsWindow() const { return m_settingsWindow; }
+
+    // -- checks --
+    void checkForUpdatesNow();
+    // Reports the first low folder of cache, project and exports, if any.
+    void warnLowDiskSpace();
+    static constexpr int kDiskCheckMs = 60000;
+    static constexpr int kFirstDiskCheckMs = 4000;
+    // The clip a tool acts on: a selected clip on a track of that kind, else
+    // the one under the playhead on the last such track; 0 for none.
+    int toolTargetClip(quint8 kind) const;
+    void clearSelection();
+    // Where the studio program would stand; the editor's own folder when empty.
+    void setProgramFolder(const QString &folder) { m_programFolder = folder; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -190,7 +319,25 @@ private:
     void rememberRecent(const QString &path);
     QWidget *buildHeaderBar();
     QWidget *buildTimelineBar();
+    QWidget *buildToolRail();
+    void refreshSequenceTabs();
+    QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
+    Updater *updater();
+    void buildProjectMenu(QMenu *menu);
+    void buildShortcuts();
+    void addMontageShortcuts();
+    void shuttleTick();
+    void markCommand(bool in);
+    void removeSelected(bool ripple);
+    void cutAllAtPlayhead();
+    void addTrackCommand(int kind);
+    void notBuiltYet(const QString &what);
+    // Starts the marketplace program beside the editor, else the window inside.
+    void startMarketplace();
     void buildMenuBar(QWidget *menuWidget);
+    // Menu rows as (text, command id or "open:" and a dock); an empty text is a separator.
+    using MenuRowList = QList<std::pair<QString, QString>>;
+    void addMenuRows(QMenu *menu, const MenuRowList &rows);
     void connectPanels();
     void connectTeamAndReview();
     void connectMonitors();
@@ -261,7 +408,15 @@ private:
     QDockWidget *m_effectsDock = nullptr;
     EffectsLibrary *m_library = nullptr;
     QDockWidget *m_presetsDock = nullptr;
-    QToolButton *m_headerToggle = nullptr;
+    QPushButton *m_headerToggle = nullptr;
+    QPushButton *m_presetsSwitch = nullptr;
+    QPushButton *m_transitionsSwitch = nullptr;
+    QMenu *m_exportMenu = nullptr;
+    QString m_programFolder;
+    QDialog *m_settingsWindow = nullptr;
+    int m_importsRunning = 0;
+    std::optional<DrawStroke> m_pendingStroke;
+    std::optional<BroadcastTemplate> m_pendingBroadcast;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
@@ -283,14 +438,24 @@ private:
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     RenderQueue *m_renderQueue = nullptr;
-    QToolButton *m_updateButton = nullptr;
+    QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;
-    QToolButton *m_undoButton = nullptr;
-    QToolButton *m_redoButton = nullptr;
+    QPushButton *m_undoButton = nullptr;
+    QPushButton *m_redoButton = nullptr;
     Updater *m_updater = nullptr;
+    // The command table, in registration order.
+    QList<EditorCommand> m_commands;
+    QList<RailKey *> m_railKeys;
+    QTabBar *m_sequenceTabs = nullptr;
+    // The menu bar's command entries; their key texts are set once the table is full.
+    QList<QAction *> m_commandActions;
+    RailKey *m_magnetKey = nullptr;
+    QTimer *m_shuttleTimer = nullptr;
+    int m_shuttleRate = 0;
+    MonitorPanel *m_shuttleMonitor = nullptr;
 };
 
 } // namespace editor

@@ -1,113 +1,520 @@
-// The bars the window needs for now: a header with the title, undo and redo,
-// the format and the playhead's timecode; the timeline bar with the status
-// notices, the proxy key and the level meter; a menu bar with the window lists.
+// The header bar with the project menu, the timeline bar with its sequence
+// tabs, edit buttons and tool rail, and the window's menu bar.
 #include "editor/ui/editorwindow.h"
 
 #include "common/look.h"
 #include "editor/catalog/namedicons.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/render/player.h"
+#include "editor/ui/editorlook.h"
 #include "editor/ui/levelmeter.h"
+#include "editor/ui/monitorpanel.h"
 #include "editor/ui/panelbar.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
 
+#include <QActionGroup>
+#include <QApplication>
 #include <QBoxLayout>
+#include <QButtonGroup>
+#include <QDockWidget>
 #include <QFrame>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
-#include <QShortcut>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTabBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace editor {
 
+namespace {
+
+struct ToolRow
+{
+    const char *icon;
+    const char *toolTip;
+};
+
+const ToolRow kTools[] = {
+    {"select", QT_TRANSLATE_NOOP("editor::EditorWindow",
+                                 "Select, move and trim clips (V). Hold Alt for one clip of a linked pair")},
+    {"blade", QT_TRANSLATE_NOOP("editor::EditorWindow", "Cut a clip where you click (B)")},
+    {"roll", QT_TRANSLATE_NOOP("editor::EditorWindow", "Move the cut between two clips (N)")},
+    {"slip", QT_TRANSLATE_NOOP("editor::EditorWindow", "Use another part of the file in the same place (Y)")},
+    {"rippleEdit",
+     QT_TRANSLATE_NOOP("editor::EditorWindow",
+                       "Ripple trim: drag an edge and everything after it follows, no gap is left (T)")},
+    {"slide", QT_TRANSLATE_NOOP("editor::EditorWindow",
+                                "Slide: move a clip between its neighbours, which give and take the frames (U)")},
+    {"stretch", QT_TRANSLATE_NOOP("editor::EditorWindow",
+                                  "Rate stretch: drag the end of a clip to make it slower or faster (R)")},
+    {"trackSelect",
+     QT_TRANSLATE_NOOP("editor::EditorWindow",
+                       "Track select: click to select everything from there on, Shift for one track only (A)")},
+};
+
+} // namespace
+
+namespace {
+
+QPushButton *headerButton(const QString &text, const QString &iconName, const QString &toolTip)
+{
+    auto *b = new QPushButton(text);
+    if (!iconName.isEmpty()) {
+        b->setIcon(namedIcon(iconName));
+        b->setIconSize(QSize(18, 18));
+    }
+    b->setMinimumHeight(30);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(toolTip);
+    return b;
+}
+
+// At least 140 pixels wide, wider when the text needs it.
+void wideEnough(QPushButton *b)
+{
+    b->setMinimumSize(140, 32);
+    b->setMinimumWidth(std::max(140, b->sizeHint().width()));
+}
+
+} // namespace
+
 QWidget *EditorWindow::buildHeaderBar()
 {
+    const QString brass = lookTokenValue(QStringLiteral("@brass"));
+    const QString text = lookTokenValue(QStringLiteral("@text"));
+    const QString muted = lookTokenValue(QStringLiteral("@muted"));
+    const QString outline = QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 3px; "
+                                           "background: rgba(245, 166, 35, 18); padding: 2px 10px; }"
+                                           "QPushButton:hover { background: rgba(245, 166, 35, 45); }")
+                                .arg(brass);
+    const QString switchSheet =
+        QStringLiteral("QPushButton:checked { color: %1; border: 1px solid %1; background: rgba(245, 166, 35, 30); }")
+            .arg(brass);
     auto *header = new QFrame;
     header->setObjectName(QStringLiteral("header"));
+    header->setFixedHeight(48);
     auto *row = new QHBoxLayout(header);
-    row->setContentsMargins(8, 4, 8, 4);
-    row->setSpacing(6);
-    m_titleLabel = new QLabel;
-    m_titleLabel->setFont(uiFont(14, 700));
-    row->addWidget(m_titleLabel);
-    m_undoButton = new QToolButton;
-    m_undoButton->setIcon(namedIcon(QStringLiteral("undo")));
-    m_undoButton->setToolTip(tr("Undo (Ctrl+Z)"));
-    m_undoButton->setProperty("compact", true);
-    m_redoButton = new QToolButton;
-    m_redoButton->setIcon(namedIcon(QStringLiteral("redo")));
-    m_redoButton->setToolTip(tr("Redo (Ctrl+Shift+Z)"));
-    m_redoButton->setProperty("compact", true);
-    connect(m_undoButton, &QToolButton::clicked, this, &EditorWindow::undo);
-    connect(m_redoButton, &QToolButton::clicked, this, &EditorWindow::redo);
-    // The keys until the command table takes them over.
-    for (const char *key : {"Ctrl+Z"})
-        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated, this,
-                &EditorWindow::undo);
-    for (const char *key : {"Ctrl+Shift+Z", "Ctrl+Y"})
-        connect(new QShortcut(QKeySequence(QString::fromLatin1(key)), this), &QShortcut::activated, this,
-                &EditorWindow::redo);
+    row->setContentsMargins(12, 0, 10, 0);
+    row->setSpacing(8);
+
+    const QString notice = tr("JORV Editor by Quennic");
+    auto *mark = new QLabel;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap brand(QStringLiteral(":/brand/jorv-64.png"));
+    if (!brand.isNull()) {
+        brand = brand.scaled(qRound(24 * ratio), qRound(24 * ratio), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        brand.setDevicePixelRatio(ratio);
+        mark->setPixmap(brand);
+    }
+    mark->setToolTip(notice);
+    row->addWidget(mark);
+    auto *words = new QVBoxLayout;
+    words->setContentsMargins(0, 4, 0, 4);
+    words->setSpacing(0);
+    words->addStretch(1);
+    auto *name = new QLabel(QStringLiteral("<span style='color:%1'>JORV</span> <span style='color:%2'>EDITOR</span>")
+                                .arg(brass, text));
+    name->setFont(uiFont(19, 700, 2.5));
+    name->setToolTip(notice);
+    words->addWidget(name);
+    auto *maker = new QLabel(QStringLiteral("QUENNIC"));
+    maker->setFont(uiFont(9, 600, 1.6));
+    maker->setStyleSheet(QStringLiteral("color: %1;").arg(muted));
+    maker->setToolTip(notice);
+    words->addWidget(maker);
+    words->addStretch(1);
+    row->addLayout(words);
+
+    row->addSpacing(10);
+    auto *projectButton = new QToolButton;
+    projectButton->setObjectName(QStringLiteral("projectMenu"));
+    projectButton->setText(tr("Project"));
+    projectButton->setIcon(namedIcon(QStringLiteral("folder")));
+    projectButton->setIconSize(QSize(18, 18));
+    projectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    projectButton->setMinimumHeight(30);
+    projectButton->setFont(uiFont(13, 600));
+    projectButton->setFocusPolicy(Qt::NoFocus);
+    auto *projectMenu = new QMenu(projectButton);
+    buildProjectMenu(projectMenu);
+    projectButton->setMenu(projectMenu);
+    projectButton->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(projectButton);
+
+    m_undoButton = headerButton(tr("Undo"), QStringLiteral("undo"), QString());
+    m_redoButton = headerButton(tr("Redo"), QStringLiteral("redo"), QString());
+    connect(m_undoButton, &QPushButton::clicked, this, &EditorWindow::undo);
+    connect(m_redoButton, &QPushButton::clicked, this, &EditorWindow::redo);
     row->addWidget(m_undoButton);
     row->addWidget(m_redoButton);
-    m_headerToggle = new QToolButton;
-    m_headerToggle->setIcon(namedIcon(QStringLiteral("preset")));
-    m_headerToggle->setToolTip(tr("Presets"));
+
+    row->addSpacing(6);
+    m_presetsSwitch = headerButton(tr("Presets"), QStringLiteral("preset"),
+                                   tr("Presets: text designs and whole tools as moving cards, to drag onto the timeline "
+                                      "or the Program monitor. Press again, or Esc, to go back"));
+    m_transitionsSwitch = headerButton(tr("Transitions"), QStringLiteral("blade"),
+                                       tr("Transitions: every transition as a moving card, by style, to drag onto a "
+                                          "clip or a cut. Press again, or Esc, to go back"));
+    m_presetsSwitch->setObjectName(QStringLiteral("presetsPage"));
+    m_transitionsSwitch->setObjectName(QStringLiteral("transitionsPage"));
+    for (int page : {0, 1}) {
+        QPushButton *b = page == 0 ? m_presetsSwitch : m_transitionsSwitch;
+        b->setCheckable(true);
+        b->setStyleSheet(switchSheet);
+        connect(b, &QPushButton::clicked, this, [this, page](bool checked) {
+            // The switch of the page not shown opens it; that of the shown page closes it.
+            showLibraryPage(checked || (m_presetsMode && m_library->page() != page), page);
+        });
+        row->addWidget(b);
+    }
+    m_headerToggle = headerButton(tr("3D"), QStringLiteral("videoTrack"),
+                                  tr("3D: the virtual camera (steer it by hand, record it with REC) and the 3D layers, "
+                                     "beside the Program monitor and Effect controls. Press again to go back"));
+    m_headerToggle->setObjectName(QStringLiteral("threeDKey"));
     m_headerToggle->setCheckable(true);
-    connect(m_headerToggle, &QToolButton::toggled, this, [this](bool on) { showLibraryPage(on, 0); });
+    m_headerToggle->setStyleSheet(switchSheet);
+    m_headerToggle->setFont(uiFont(12, 700, 1));
+    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) {
+        m_headerToggleMode = on;
+        m_threeDDock->setVisible(on);
+        if (on)
+            m_threeDDock->raise();
+    });
     row->addWidget(m_headerToggle);
-    row->addStretch(1);
+
+    QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),
+                                        tr("Layouts: the windows set out for editing, colour grading or sound mixing"));
+    layouts->setObjectName(QStringLiteral("layoutsKey"));
+    auto *layoutMenu = new QMenu(layouts);
+    layoutMenu->setToolTipsVisible(true);
+    const auto addLayout = [this, layoutMenu](const QString &text, const char *object, const QString &tip,
+                                              void (EditorWindow::*slot)()) {
+        QAction *a = layoutMenu->addAction(text, this, slot);
+        a->setObjectName(QLatin1String(object));
+        a->setToolTip(tip);
+    };
+    addLayout(tr("Standard"), "layoutStandard", tr("Every window back in its usual place and size"),
+              &EditorWindow::editingLayout);
+    addLayout(tr("Colour"), "layoutColour",
+              tr("Grading: stills, the picture and the colour nodes, the timeline, the colour wheels and the scopes"),
+              &EditorWindow::colourLayout);
+    addLayout(tr("Sound"), "layoutSound", tr("Mixing: the picture, the timeline and the whole mixer as a console"),
+              &EditorWindow::soundLayout);
+    layouts->setMenu(layoutMenu);
+    row->addWidget(layouts);
+
+    QPushButton *market = headerButton(tr("Marketplace"), QString(),
+                                       tr("JORV Marketplace: effect packs by Quennic and other editors"));
+    market->setObjectName(QStringLiteral("marketplaceKey"));
+    market->setIcon(tintedIcon(QStringLiteral("library"), QColor(brass)));
+    market->setIconSize(QSize(18, 18));
+    market->setFont(uiFont(12, 600, 1));
+    market->setStyleSheet(outline);
+    connect(market, &QPushButton::clicked, this, [this] { startMarketplace(); });
+    row->addWidget(market);
+
+    row->addSpacing(10);
+    auto *titleBlock = new QVBoxLayout;
+    titleBlock->setSpacing(0);
+    titleBlock->addStretch(1);
+    m_titleLabel = new QLabel;
+    m_titleLabel->setFont(uiFont(14, 600));
+    titleBlock->addWidget(m_titleLabel);
     m_formatLabel = new QLabel;
-    m_formatLabel->setFont(uiFont(12, 600));
-    row->addWidget(m_formatLabel);
+    m_formatLabel->setObjectName(QStringLiteral("status"));
+    m_formatLabel->setFont(uiFont(11, 600));
+    titleBlock->addWidget(m_formatLabel);
+    titleBlock->addStretch(1);
+    row->addLayout(titleBlock);
+
+    row->addStretch(1);
     m_timecodeLabel = new QLabel(formatTimecode(0, 25));
-    m_timecodeLabel->setFont(uiFont(17, 600));
+    m_timecodeLabel->setStyleSheet(QStringLiteral("color: %1;").arg(text));
+    m_timecodeLabel->setFont(uiFont(26, 600, 1));
+    m_timecodeLabel->setToolTip(tr("Timeline position"));
     row->addWidget(m_timecodeLabel);
-    m_updateButton = new QToolButton;
-    m_updateButton->setObjectName(QStringLiteral("primary"));
+
+    row->addStretch(1);
+    m_updateButton = headerButton(QString(), QString(), QString());
+    m_updateButton->setObjectName(QStringLiteral("updateKey"));
+    m_updateButton->setFont(uiFont(12, 600, 1));
+    m_updateButton->setIcon(tintedIcon(QStringLiteral("import"), QColor(brass)));
+    m_updateButton->setIconSize(QSize(16, 16));
+    m_updateButton->setStyleSheet(outline);
     m_updateButton->hide();
     row->addWidget(m_updateButton);
+
+    QPushButton *send = headerButton(tr("Send to Tremola"), QString(),
+                                     tr("Send the montage to JORV Tremola, into its JORV Editor scene (Ctrl+Shift+B)"));
+    send->setObjectName(QStringLiteral("sendKey"));
+    send->setIcon(tintedIcon(QStringLiteral("camera"), QColor(brass)));
+    send->setIconSize(QSize(18, 18));
+    send->setFont(uiFont(12, 700, 0.5));
+    wideEnough(send);
+    connect(send, &QPushButton::clicked, this, [this] { runCommand(QStringLiteral("sendToStudio")); });
+    row->addWidget(send);
+
+    QPushButton *exportKey = headerButton(tr("EXPORT"), QString(),
+                                          tr("Write the finished film to a file (Ctrl+E), or make the edit a video tool"));
+    exportKey->setObjectName(QStringLiteral("primary"));
+    exportKey->setIcon(tintedIcon(QStringLiteral("export"), QColor(20, 16, 8)));
+    exportKey->setIconSize(QSize(18, 18));
+    exportKey->setFont(uiFont(14, 700, 1.5));
+    wideEnough(exportKey);
+    m_exportMenu = new QMenu(exportKey);
+    m_exportMenu->setToolTipsVisible(true);
+    m_exportMenu->addAction(namedIcon(QStringLiteral("export")),
+                            tr("Film...  (YouTube, social networks, files)") + QStringLiteral("\tCtrl+E"), this,
+                            [this] { runCommand(QStringLiteral("export")); })
+        ->setToolTip(tr("The finished film, in any format"));
+    m_exportMenu->addAction(namedIcon(QStringLiteral("videoTrack")),
+                            tr("Video tool...  (see-through, to put over other clips)"), this,
+                            [this] { runCommand(QStringLiteral("exportVideoTool")); })
+        ->setToolTip(tr("The whole edit becomes a video tool of your own: see-through where no clip is, no sound. It "
+                        "goes straight into Effects › Video tools › My video tools, to drag onto any clip; "
+                        "the file can be shared or sold."));
+    connect(exportKey, &QPushButton::clicked, this, [this, exportKey] {
+        m_exportMenu->setMinimumWidth(exportKey->width());
+        m_exportMenu->exec(
+            exportKey->mapToGlobal(QPoint(exportKey->width() - m_exportMenu->sizeHint().width(), exportKey->height())));
+    });
+    row->addWidget(exportKey);
     return header;
+}
+
+void EditorWindow::buildProjectMenu(QMenu *menu)
+{
+    const auto add = [this, menu](const char *id, const QString &text, const char *keys, std::function<void()> slot,
+                                  const char *icon) {
+        addMenuCommand(menu, QLatin1String(id), text, QLatin1String(keys), std::move(slot), QLatin1String(icon));
+    };
+    add("newProject", tr("New project"), "Ctrl+N", [this] { newProject(); }, "");
+    add("open", tr("Open..."), "Ctrl+O", [this] { openProjectDialog(); }, "folder");
+    QMenu *recent = menu->addMenu(tr("Recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { recentMenu(recent); });
+    add("save", tr("Save"), "Ctrl+S", [this] { save(); }, "");
+    add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
+    menu->addSeparator();
+    add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
+    add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
+    add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
+    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { notBuiltYet(tr("Making a GIF")); }, "export");
+    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { notBuiltYet(tr("The render queue window")); },
+        "montage");
+    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
+        "camera");
+    menu->addSeparator();
+    add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
+    add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");
+    add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
+    QMenu *preview = menu->addMenu(tr("Playback resolution"));
+    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
+    QMenu *windows = menu->addMenu(tr("Windows"));
+    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillWindowsMenu(windows); });
+    QMenu *language = menu->addMenu(tr("Language"));
+    auto *languages = new QActionGroup(language);
+    languages->setExclusive(true);
+    const QString current = qApp->property("uiLanguage").toString();
+    for (const auto &[code, name] : {std::pair{"hy", "\u0540\u0561\u0575\u0565\u0580\u0565\u0576"},
+                                     std::pair{"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"},
+                                     std::pair{"en", "English"}}) {
+        QAction *a = language->addAction(QString::fromUtf8(name));
+        a->setCheckable(true);
+        a->setChecked(current == QLatin1String(code));
+        languages->addAction(a);
+        connect(a, &QAction::triggered, this, [this, code = QString::fromLatin1(code)] {
+            m_settings.setValue(QStringLiteral("language"), code);
+            ask(QStringLiteral("JORV Editor"), tr("The new language is used from the next start."), QMessageBox::Ok,
+                QMessageBox::Ok);
+        });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("Graphics template designer..."), this,
+                    [this] { timelineCommand(QStringLiteral("graphicsDesigner")); });
+    menu->addSeparator();
+    menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this, [this] { startMarketplace(); });
+    menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
+    add("guide", tr("User guide"), "F1", [this] { notBuiltYet(tr("The user guide")); }, "guide");
+    add("features", tr("All features..."), "Shift+F1", [this] { notBuiltYet(tr("The feature list")); }, "");
+    add("tools", tr("Tools..."), "Shift+F2", [this] { showToolsPage(); }, "");
+    add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
+    menu->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
+    menu->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
+    menu->addAction(tr("Exit"), this, &QWidget::close);
+}
+
+QWidget *EditorWindow::buildToolRail()
+{
+    auto *rail = new QFrame;
+    rail->setObjectName(QStringLiteral("toolRail"));
+    rail->setStyleSheet(QStringLiteral("#toolRail { background: #121317; border: 1px solid #1f2126; border-radius: 8px; }"));
+    auto *grid = new QGridLayout(rail);
+    grid->setContentsMargins(4, 5, 4, 5);
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(3);
+    auto *title = new QLabel(tr("TOOLS"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(uiFont(9, 700, 1.5));
+    grid->addWidget(title, 0, 0, 1, 2);
+    auto *group = new QButtonGroup(rail);
+    group->setExclusive(true);
+    for (int mode = 0; mode < 8; ++mode) {
+        auto *key = new RailKey(QLatin1String(kTools[mode].icon), tr(kTools[mode].toolTip));
+        key->setIconSize(QSize(20, 20));
+        key->setProperty("compact", true);
+        key->setFixedSize(38, 34);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setCheckable(true);
+        key->setChecked(mode == 0);
+        group->addButton(key, mode);
+        connect(key, &QToolButton::clicked, this, [this, mode] { m_timeline->setTool(mode); });
+        grid->addWidget(key, mode / 2 + 1, mode % 2);
+        m_railKeys.append(key);
+    }
+    auto *line = new QFrame;
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: #2c2c32; border: none;"));
+    grid->addWidget(line, 5, 0, 1, 2);
+    m_magnetKey = new RailKey(QStringLiteral("magnet"), tr("Clips stick to cuts, markers and the playhead (S)"));
+    m_magnetKey->setText(tr("Magnet"));
+    m_magnetKey->setCheckable(true);
+    m_magnetKey->setChecked(true);
+    grid->addWidget(m_magnetKey, 6, 0);
+    m_proxyKey = new RailKey(QStringLiteral("proxy"),
+                             tr("Play the small proxy copies of the footage for smooth editing; the export always uses "
+                                "the originals (Ctrl+Alt+P). Right-click a file in the media to make its proxy"));
+    m_proxyKey->setText(tr("Proxy"));
+    m_proxyKey->setCheckable(true);
+    m_proxyKey->setChecked(m_settings.value(QStringLiteral("proxies/use"), true).toBool());
+    grid->addWidget(m_proxyKey, 6, 1);
+    grid->setRowStretch(7, 1);
+    auto *keyboard = new RailKey(
+        QStringLiteral("keyboard"),
+        tr("Keyboard shortcuts: see every key on a drawn keyboard and change them (Ctrl+Alt+K)"));
+    connect(keyboard, &QToolButton::clicked, this, &EditorWindow::saveKeyboardShortcuts);
+    grid->addWidget(keyboard, 8, 0, 1, 2, Qt::AlignCenter);
+    return rail;
 }
 
 QWidget *EditorWindow::buildTimelineBar()
 {
     auto *bar = new QWidget;
-    auto *column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(6, 2, 6, 2);
+    auto *outer = new QVBoxLayout(bar);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout *card = nullptr;
+    outer->addWidget(makeCard(QString(), &card));
+    auto *top = new QHBoxLayout;
+    top->setSpacing(0);
+    m_sequenceTabs = new QTabBar;
+    m_sequenceTabs->setObjectName(QStringLiteral("panelTabs"));
+    m_sequenceTabs->setDrawBase(false);
+    m_sequenceTabs->setExpanding(false);
+    m_sequenceTabs->setFocusPolicy(Qt::NoFocus);
+    m_sequenceTabs->setFont(uiFont(11, 600, 1));
+    m_sequenceTabs->setToolTip(tr("The sequences of the project, each a timeline of its own. Double-click to rename; "
+                                  "drag one from the media onto another sequence to use it there as one clip"));
+    top->addWidget(m_sequenceTabs);
+    connect(m_sequenceTabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (index >= 0)
+            openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
+    });
+    top->addSpacing(14);
+    QList<QToolButton *> segment;
+    addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),
+                 [this] { cutAllAtPlayhead(); });
+    addBarButton(top, &segment, QStringLiteral("trash"), QString(),
+                 tr("Remove the selected clips and leave a gap (Del)"), [this] { removeSelected(false); });
+    addBarButton(top, &segment, QStringLiteral("ripple"), tr("Close gap"),
+                 tr("Remove the selected clips and pull what follows (Shift+Del)"), [this] { removeSelected(true); });
+    addBarButton(top, &segment, QStringLiteral("link"), QString(),
+                 tr("Join the selected clip with the next part of the same shot (Ctrl+J)"), [this] { joinSelected(); });
+    QToolButton *montage = addBarButton(top, &segment, QStringLiteral("montage"), tr("Montage"),
+                                        tr("Professional montage commands: ripple to the playhead, speed, freeze frame, "
+                                           "match frame, duplicate, gaps"),
+                                        {});
+    montage->setObjectName(QStringLiteral("montage"));
+    montage->setFont(uiFont(12, 600));
+    buildMontageMenu(montage);
+    setSegments(segment);
+    segment.clear();
+    top->addSpacing(8);
+    addBarButton(top, &segment, QStringLiteral("videoTrack"), tr("Video track +"), tr("Add a video track"),
+                 [this] { addTrackCommand(0); });
+    addBarButton(top, &segment, QStringLiteral("audioTrack"), tr("Audio track +"), tr("Add an audio track"),
+                 [this] { addTrackCommand(1); });
+    addBarButton(top, &segment, QStringLiteral("mic"), QString(),
+                 tr("Record a voice-over from the microphone at the playhead (Ctrl+Shift+R)"),
+                 [this] { timelineCommand(QStringLiteral("voiceOver")); });
+    addBarButton(top, &segment, QStringLiteral("mixer"), QString(),
+                 tr("Mixer: the level, pan and effects of every track (Ctrl+Shift+M)"), [this] {
+                     m_mixerDock->show();
+                     m_mixerDock->raise();
+                 });
+    setSegments(segment);
+    segment.clear();
     m_statusLabel = new QLabel;
     m_statusLabel->setObjectName(QStringLiteral("status"));
-    row->addWidget(m_statusLabel, 1);
-    m_proxyKey = new RailKey(QStringLiteral("proxy"), tr("Play proxies where there are some"));
-    m_proxyKey->setCheckable(true);
-    m_proxyKey->setChecked(m_settings.value(QStringLiteral("proxies/use"), false).toBool());
-    connect(m_proxyKey, &QToolButton::toggled, this, [this](bool on) { setUseProxies(on, true); });
-    row->addWidget(m_proxyKey);
-    column->addLayout(row);
+    m_statusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    top->addWidget(m_statusLabel, 1);
+    top->addSpacing(8);
+    addBarButton(top, &segment, QStringLiteral("zoomOut"), QString(), tr("Zoom out (-)"),
+                 [this] { m_timeline->zoomBy(0.8); });
+    addBarButton(top, &segment, QStringLiteral("zoomIn"), QString(), tr("Zoom in (+)"),
+                 [this] { m_timeline->zoomBy(1.25); });
+    addBarButton(top, &segment, QStringLiteral("fit"), tr("Fit"), tr("Show the whole edit (Shift+Z)"),
+                 [this] { m_timeline->zoomToFit(); });
+    setSegments(segment);
+    card->addLayout(top, 0);
+
     auto *body = new QHBoxLayout;
+    body->setSpacing(4);
     m_timeline = new TimelineWidget(&m_project);
+    m_timeline->setProject(&m_project);
     m_timeline->setMediaCache(m_mediaCache);
+    body->addWidget(buildToolRail());
     body->addWidget(m_timeline, 1);
     m_levelMeter = new LevelMeter;
+    m_levelMeter->setFixedWidth(52);
+    m_levelMeter->setToolTip(tr("Program sound level in dB. Click to open the mixer"));
+    m_levelMeter->setCursor(Qt::PointingHandCursor);
     body->addWidget(m_levelMeter);
-    column->addLayout(body, 1);
+    card->addLayout(body, 1);
+
+    connect(m_magnetKey, &QToolButton::toggled, this, [this](bool on) { m_timeline->snapping = on; });
+    connect(m_proxyKey, &QToolButton::toggled, this, [this](bool on) { setUseProxies(on, true); });
+    connect(m_timeline, &TimelineWidget::command, this, &EditorWindow::timelineCommand);
     return bar;
 }
 
-void EditorWindow::buildMenuBar(QWidget *menuWidget)
+void EditorWindow::refreshSequenceTabs()
 {
-    auto *menuBar = new QMenuBar;
-    QMenu *windows = menuBar->addMenu(tr("Windows"));
-    connect(windows, &QMenu::aboutToShow, this, [this, windows] { fillPanelsMenu(windows); });
-    QMenu *layouts = menuBar->addMenu(tr("Layouts"));
-    layouts->addAction(tr("Standard"), this, &EditorWindow::editingLayout);
-    layouts->addAction(tr("Colour"), this, &EditorWindow::colourLayout);
-    layouts->addAction(tr("Sound"), this, &EditorWindow::soundLayout);
-    QMenu *preview = menuBar->addMenu(tr("Playback resolution"));
-    connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });
-    static_cast<QBoxLayout *>(menuWidget->layout())->insertWidget(0, menuBar);
+    const QList<SequenceInfo> list = m_project.sequenceList();
+    bool same = list.size() == m_sequenceTabs->count();
+    for (int i = 0; same && i < list.size(); ++i)
+        same = m_sequenceTabs->tabData(i).toInt() == list.at(i).id && m_sequenceTabs->tabText(i) == list.at(i).name;
+    const QSignalBlocker blocker(m_sequenceTabs);
+    if (!same) {
+        while (m_sequenceTabs->count() > 0)
+            m_sequenceTabs->removeTab(0);
+        for (const SequenceInfo &info : list) {
+            const int i = m_sequenceTabs->addTab(namedIcon(info.multicam ? QStringLiteral("camera") : QStringLiteral("sequence")),
+                                                 info.name);
+            m_sequenceTabs->setTabData(i, info.id);
+            m_sequenceTabs->setTabToolTip(i, info.multicam ? tr("Multi-camera sequence: one video track per camera")
+                                                           : tr("Sequence"));
+        }
+    }
+    for (int i = 0; i < m_sequenceTabs->count(); ++i) {
+        if (m_sequenceTabs->tabData(i).toInt() == m_project.sequenceId)
+            m_sequenceTabs->setCurrentIndex(i);
+    }
 }
 
 } // namespace editor

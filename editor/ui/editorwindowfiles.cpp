@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -75,6 +76,7 @@ void EditorWindow::projectChanged()
                                .arg(m_project.size.height())
                                .arg(m_project.fps)
                                .arg(formatTimecode(m_project.endFrame(), m_project.fps)));
+    refreshSequenceTabs();
     updateTitle(m_modified);
 }
 
@@ -287,14 +289,19 @@ void EditorWindow::renderFinished(const QString &id, bool ok, const QString &mes
     m_statusLabel->setToolTip(name + QLatin1Char('\n') + message);
 }
 
-void EditorWindow::checkForUpdates()
+Updater *EditorWindow::updater()
 {
     if (!m_updater) {
         m_updater = new Updater(Updater::feedUrls(), m_dataFolder + QStringLiteral("/updates"), this);
         connect(m_updater, &Updater::checkFinished, this, &EditorWindow::updateCheckFinished);
         connect(m_updater, &Updater::updateReady, this, &EditorWindow::showUpdateBanner);
     }
-    if (!m_updater->feeds().isEmpty())
+    return m_updater;
+}
+
+void EditorWindow::checkForUpdates()
+{
+    if (!updater()->feeds().isEmpty())
         m_updater->onTimer();
 }
 

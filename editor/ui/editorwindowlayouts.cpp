@@ -8,6 +8,7 @@
 #include "editor/ui/timelinewidget.h"
 
 #include <QDockWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QScrollArea>
 #include <QTabBar>
@@ -85,6 +86,10 @@ void EditorWindow::showLibraryPage(bool show, int page)
 void EditorWindow::updateLibraryTitle()
 {
     m_presetsDock->setWindowTitle(m_library->page() == 1 ? tr("Transitions") : tr("Presets"));
+    if (m_presetsSwitch) {
+        m_presetsSwitch->setChecked(m_presetsMode && m_library->page() != 1);
+        m_transitionsSwitch->setChecked(m_presetsMode && m_library->page() == 1);
+    }
 }
 
 void EditorWindow::editingLayout()

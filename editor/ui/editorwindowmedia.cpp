@@ -91,10 +91,20 @@ void EditorWindow::setUseProxies(bool on, bool report)
 
 QList<int> EditorWindow::importFiles(const QStringList &paths)
 {
+    QList<MediaInfo> infos;
+    infos.reserve(paths.size());
+    for (const QString &path : paths)
+        infos.append(openMediaFile(path));
+    return addProbedMedia(paths, infos);
+}
+
+QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
+{
     Project copy = m_project;
     QList<int> ids;
-    for (const QString &path : paths) {
-        const MediaInfo info = openMediaFile(path);
+    for (qsizetype i = 0; i < paths.size() && i < infos.size(); ++i) {
+        const QString &path = paths.at(i);
+        const MediaInfo &info = infos.at(i);
         if (!info.ok) {
             showStatus(info.error);
             continue;

@@ -4,13 +4,25 @@
 #include "editor/export/proxymaker.h"
 #include "editor/team/team.h"
 
+#include <algorithm>
+
 namespace editor {
 
 bool EditorWindow::canEdit()
 {
     QString why;
-    if (m_team->mayEdit(&why))
+    if (m_team && !m_team->folder().isEmpty() && !m_team->holdsLock()) {
+        const QString holder = m_team->lockedBy();
+        if (!m_team->can(Team::kChangeEdit))
+            why = tr("Your role (%1) watches and comments; it does not change the edit")
+                      .arg(Team::roleName(m_team->role()));
+        else if (holder.isEmpty())
+            why = tr("Press Edit in the Review panel to change this team project");
+        else
+            why = tr("%1 is editing this project. Take over in the Review panel to change it").arg(holder);
+    } else if (!m_team || m_team->mayEdit(&why)) {
         return true;
+    }
     showStatus(why);
     projectChanged();
     return false;
@@ -147,6 +159,16 @@ void EditorWindow::timelineCommand(const QString &id)
         }
         showStatus(m_magnetic ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
                               : tr("Magnetic timeline off: gaps stay where they are made"));
+    } else if (id == QLatin1String("videoTrack") || id == QLatin1String("audioTrack")) {
+        addTrackCommand(id == QLatin1String("videoTrack") ? 0 : 1);
+    } else if (id == QLatin1String("shuttleBack")) {
+        shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1);
+    } else if (id == QLatin1String("shuttleForward")) {
+        shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1);
+    } else if (id == QLatin1String("breakApart")) {
+        breakApartSelected();
+    } else if (id == QLatin1String("shuttleStop")) {
+        shuttle(0);
     } else if (id == QLatin1String("lockTimeline")) {
         m_timelineLock = !m_timelineLock;
         showStatus(m_timelineLock

@@ -1,5 +1,7 @@
 #include "editor/ui/timelinewidget.h"
 
+#include <algorithm>
+
 namespace editor {
 
 TimelineWidget::TimelineWidget(const Project *project, QWidget *parent)
@@ -32,6 +34,19 @@ void TimelineWidget::setSelection(const QSet<int32_t> &ids)
 {
     m_selection = ids;
     emit selectionChanged();
+    update();
+}
+
+void TimelineWidget::zoomBy(double factor)
+{
+    m_scale = std::clamp(m_scale * factor, kMinScale, kMaxScale);
+    update();
+}
+
+void TimelineWidget::zoomToFit()
+{
+    const qint64 end = m_project ? std::max<qint64>(m_project->endFrame(), 1) : 1;
+    m_scale = std::clamp(double(std::max(width(), 100)) / double(end), kMinScale, kMaxScale);
     update();
 }
 

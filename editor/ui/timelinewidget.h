@@ -24,11 +24,17 @@ public:
     const QSet<int32_t> &selection() const { return m_selection; }
     // Emits selectionChanged().
     void setSelection(const QSet<int32_t> &ids);
+    static constexpr double kMinScale = 0.01;
+    static constexpr double kMaxScale = 48.0;
     void setTool(int mode) { m_tool = mode; }
     int tool() const { return m_tool; }
     // The target video track when it is still one, else the first; 0 for none.
     int targetVideoTrack() const;
     void setMediaCache(MediaCache *cache) { m_cache = cache; }
+    // Pixels per frame, kept within kMinScale..kMaxScale.
+    double scale() const { return m_scale; }
+    void zoomBy(double factor);
+    void zoomToFit();
     // Read by the mouse editing; the Magnet key sets it.
     bool snapping = true;
 
@@ -49,6 +55,7 @@ private:
     qint64 m_playhead = 0;
     QSet<int32_t> m_selection;
     int m_tool = 0;
+    double m_scale = 2.0;
     MediaCache *m_cache = nullptr;
 };
 

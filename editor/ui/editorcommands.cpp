@@ -1,0 +1,190 @@
+// Timeline operations the window's commands and bars run: walking the cuts,
+// switching cameras, removing, joining and cutting the selection, marks.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/render/player.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+// The selection in ascending id order, so that a walk repeats exactly.
+QList<int32_t> orderedSelection(const QSet<int32_t> &selection)
+{
+    QList<int32_t> ids(selection.cbegin(), selection.cend());
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+} // namespace
+
+void EditorWindow::jumpToCut(bool forward)
+{
+    m_sourceActive = false;
+    QList<qint64> points{0, m_project.endFrame()};
+    for (const Clip &c : std::as_const(m_project.clips)) {
+        points.append(c.start);
+        points.append(c.start + c.length);
+    }
+    for (const Marker &m : std::as_const(m_project.markers))
+        points.append(m.frame);
+    std::sort(points.begin(), points.end());
+    const qint64 at = m_timeline->playhead();
+    qint64 target = at;
+    if (forward) {
+        const auto it = std::upper_bound(points.cbegin(), points.cend(), at);
+        if (it != points.cend())
+            target = *it;
+    } else {
+        const auto it = std::lower_bound(points.cbegin(), points.cend(), at);
+        if (it != points.cbegin())
+            target = *(it - 1);
+    }
+    Player *player = m_programMonitor->player();
+    player->stop();
+    player->seek(target);
+    m_timeline->setPlayhead(target, false);
+}
+
+void EditorWindow::switchCamera(int angle)
+{
+    const qint64 at = m_timeline->playhead();
+    const Clip *found = nullptr;
+    for (int32_t track : m_project.trackIds(0)) {
+        const Clip *c = m_project.clipAt(track, at);
+        if (c && m_project.angleCount(c->media) >= 1) {
+            found = c;
+            break;
+        }
+    }
+    if (!found) {
+        showStatus(tr("There is no multi-camera clip under the playhead"));
+        return;
+    }
+    Project next = m_project;
+    if (angle < 0 || angle >= m_project.angleCount(found->media) || !next.switchAngle(found->id, at, angle)) {
+        showStatus(tr("There is no camera %1").arg(angle + 1));
+        return;
+    }
+    commit(next, tr("Camera %1").arg(angle + 1));
+}
+
+void EditorWindow::joinSelected()
+{
+    Project next = m_project;
+    for (int32_t id : orderedSelection(m_timeline->selection())) {
+        if (next.joinClips(id)) {
+            commit(next, tr("Join"));
+            return;
+        }
+    }
+    // Nothing joined: no undo step without a change.
+}
+
+void EditorWindow::removeSelected(bool ripple)
+{
+    const QSet<int32_t> selection = m_timeline->selection();
+    if (selection.isEmpty())
+        return;
+    Project next = m_project;
+    next.removeClips(selection, ripple);
+    if (next != m_project)
+        commit(next, ripple ? tr("Ripple delete") : tr("Delete"));
+}
+
+void EditorWindow::cutAllAtPlayhead()
+{
+    Project next = m_project;
+    if (next.cutAll(m_timeline->playhead()) > 0)
+        commit(next, tr("Cut"));
+}
+
+void EditorWindow::addTrackCommand(int kind)
+{
+    Project next = m_project;
+    next.addTrack(kind);
+    commit(next, tr("Add track"));
+}
+
+void EditorWindow::selectAllClips()
+{
+    QSet<int32_t> all;
+    for (const Clip &c : std::as_const(m_project.clips))
+        all.insert(c.id);
+    m_timeline->setSelection(all);
+}
+
+void EditorWindow::deselect()
+{
+    if (m_presetsMode) {
+        leavePresetsMode();
+        return;
+    }
+    m_timeline->setSelection({});
+}
+
+void EditorWindow::markCommand(bool in)
+{
+    if (activeMonitor() == m_sourceMonitor) {
+        if (in)
+            m_sourceMonitor->markIn();
+        else
+            m_sourceMonitor->markOut();
+        return;
+    }
+    Project next = m_project;
+    (in ? next.markIn : next.markOut) = m_timeline->playhead();
+    if (next != m_project)
+        commit(next, in ? tr("Mark In") : tr("Mark Out"));
+}
+
+void EditorWindow::newProject()
+{
+    if (!askSave())
+        return;
+    m_programMonitor->player()->stop();
+    replaceProject(Project(), QString());
+    m_sourceMonitor->showMedia(nullptr, m_project, 0);
+    m_programMonitor->player()->seek(0);
+}
+
+void EditorWindow::startMarketplace()
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/JorvMarketplace");
+    const QStringList arguments{QStringLiteral("--data-dir"), m_dataFolder, QStringLiteral("--for"),
+                                QStringLiteral("editing"), QStringLiteral("--language"),
+                                qApp->property("uiLanguage").toString()};
+    if (qEnvironmentVariableIsEmpty("JORV_MARKETPLACE_INPROCESS") && QFileInfo(program).isExecutable()
+        && QProcess::startDetached(program, arguments))
+        return;
+    // The window inside the editor; its catalogue arrives with the marketplace itself.
+    auto *window = findChild<QDialog *>(QStringLiteral("marketplace"));
+    if (!window) {
+        window = new QDialog(this);
+        window->setObjectName(QStringLiteral("marketplace"));
+        window->setWindowTitle(tr("JORV Marketplace"));
+        auto *column = new QVBoxLayout(window);
+        column->addWidget(new QLabel(tr("Effect packs by Quennic and other editors will be listed here.")));
+    }
+    window->show();
+    window->raise();
+}
+
+void EditorWindow::notBuiltYet(const QString &what)
+{
+    showStatus(tr("%1 is not in this build of the editor yet").arg(what));
+}
+
+} // namespace editor

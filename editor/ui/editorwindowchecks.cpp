@@ -1,0 +1,78 @@
+// The window's checks: the update check asked for by the user, the low-disk
+// warning, the clip a tool acts on, and the emptied selection.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/app/performancesettings.h"
+#include "editor/app/updater.h"
+#include "editor/export/studiolink.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <algorithm>
+
+namespace editor {
+
+void EditorWindow::checkForUpdatesNow()
+{
+    if (StudioLink::isStudioInstalled(m_programFolder)) {
+        ask(tr("Updates"), tr("This copy of JORV Editor came with JORV Tremola and is updated together with it."),
+            QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    if (!updater()->feeds().isEmpty()) {
+        m_manualUpdateCheck = true;
+        showStatus(tr("Looking for a new version..."));
+        m_updater->onTimer();
+        return;
+    }
+    ask(tr("Updates"), tr("Automatic updates are turned off in this copy."), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void EditorWindow::warnLowDiskSpace()
+{
+    if (!m_context)
+        return;
+    const QString exportPath = m_settings.value(QStringLiteral("lastExportFolder")).toString() + QStringLiteral("/x");
+    const QList<FolderSpace> entries = folderSizes(m_context->performance(), m_filePath, exportPath);
+    const auto low = std::find_if(entries.cbegin(), entries.cend(), [](const FolderSpace &e) { return e.low; });
+    if (low == entries.cend())
+        return;
+    const QString use = low->name == QLatin1String("cache")     ? tr("the cache")
+                        : low->name == QLatin1String("project") ? tr("the project")
+                                                                : tr("exports");
+    showStatus(tr("Little room left on %1 (%2, used for %3): %4 GB free")
+                   .arg(low->root, QDir::toNativeSeparators(low->path), use)
+                   .arg(double(low->freeMb) / 1024.0, 0, 'f', 1));
+}
+
+int EditorWindow::toolTargetClip(quint8 kind) const
+{
+    // Ascending ids, so that the same selection always picks the same clip.
+    QList<int32_t> selected(m_timeline->selection().cbegin(), m_timeline->selection().cend());
+    std::sort(selected.begin(), selected.end());
+    for (int32_t id : std::as_const(selected)) {
+        const Clip *c = m_project.clip(id);
+        const Track *t = c ? m_project.track(c->track) : nullptr;
+        if (t && t->kind == kind)
+            return c->id;
+    }
+    const qint64 at = m_timeline->playhead();
+    for (auto t = m_project.tracks.crbegin(); t != m_project.tracks.crend(); ++t) {
+        if (t->kind != kind)
+            continue;
+        if (const Clip *c = m_project.clipAt(t->id, at))
+            return c->id;
+    }
+    return 0;
+}
+
+void EditorWindow::clearSelection()
+{
+    m_timeline->setSelection({});
+    m_effectControls->setProject(m_project, {});
+}
+
+} // namespace editor

@@ -1,0 +1,99 @@
+// New generated clips at the playhead, and strokes of the drawing tool.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/ui/generatedclips.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QDockWidget>
+
+#include <algorithm>
+
+namespace editor {
+
+void EditorWindow::addGenerator(const QString &kind, int variant)
+{
+    GeneratedInput in;
+    in.variant = variant;
+    in.fps = m_project.fps;
+    if (kind == QLatin1String("broadcast"))
+        in.broadcast = std::exchange(m_pendingBroadcast, std::nullopt);
+    if (kind == QLatin1String("text"))
+        in.design = m_pendingDesign;
+    if (kind == QLatin1String("drawing"))
+        in.stroke = m_pendingStroke;
+    const GeneratedKind &description = generatedKind(kind);
+
+    Project next = m_project;
+    int32_t media = 0;
+    for (const Media &m : std::as_const(next.media)) {
+        if (m.generator == kind)
+            media = m.id;
+    }
+    if (media == 0) {
+        Media m;
+        m.hasVideo = true;
+        m.still = true;
+        m.generator = kind;
+        media = next.addMedia(m);
+    }
+    const int64_t start = m_timeline->playhead();
+    const int64_t length = generatedLength(description.seconds(in), next.fps);
+    const int32_t track = generatedTrack(next, start, length);
+    const QList<int32_t> placed = next.placeMedia(media, 0, length, start, track, 0, false);
+    if (placed.isEmpty())
+        return;
+    if (kind == QLatin1String("drawing"))
+        m_pendingStroke.reset();
+    const QString what = description.fill(*next.clip(placed.constFirst()), in);
+    commit(next, what);
+    if (!m_project.clip(placed.constFirst()))
+        return;
+    m_timeline->setSelection({placed.constFirst()});
+    m_effectsDock->show();
+    m_effectsDock->raise();
+}
+
+int EditorWindow::drawingClipAt(qint64 frame) const
+{
+    const auto isDrawing = [this, frame](const Clip *c) {
+        const Media *m = c ? m_project.mediaById(c->media) : nullptr;
+        const Track *t = c ? m_project.track(c->track) : nullptr;
+        return m && t && !t->locked && m->generator == QLatin1String("drawing") && c->start <= frame
+               && frame < c->start + c->length;
+    };
+    QList<int32_t> selected(m_timeline->selection().cbegin(), m_timeline->selection().cend());
+    std::sort(selected.begin(), selected.end());
+    for (int32_t id : std::as_const(selected)) {
+        if (isDrawing(m_project.clip(id)))
+            return id;
+    }
+    const QList<int32_t> video = m_project.trackIds(0);
+    for (auto t = video.crbegin(); t != video.crend(); ++t) {
+        const Clip *c = m_project.clipAt(*t, frame);
+        if (isDrawing(c))
+            return c->id;
+    }
+    return 0;
+}
+
+void EditorWindow::addDrawing(const DrawStroke &stroke)
+{
+    if (!canEdit())
+        return;
+    const qint64 at = m_timeline->playhead();
+    if (const int id = drawingClipAt(at)) {
+        Project next = m_project;
+        Clip *c = next.clip(id);
+        DrawStroke placed = stroke;
+        placed.insert(QStringLiteral("time"), std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
+        c->fx.drawing.strokes.append(placed);
+        commit(next, tr("Draw"));
+        m_timeline->setSelection({id});
+        return;
+    }
+    m_pendingStroke = stroke;
+    addGenerator(QStringLiteral("drawing"), 0);
+    m_pendingStroke.reset();
+}
+
+} // namespace editor

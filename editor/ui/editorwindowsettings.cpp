@@ -1,0 +1,84 @@
+// The window as the host of the settings window: every control acts at once
+// on the window and its editor.ini.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/team/team.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/panelbar.h"
+#include "editor/ui/performancedialog.h"
+#include "editor/ui/toolspage.h"
+
+namespace editor {
+
+void EditorWindow::setLanguage(const QString &code)
+{
+    m_settings.setValue(QStringLiteral("language"), code);
+}
+
+bool EditorWindow::hasTeam() const
+{
+    return m_team && m_team->isOn();
+}
+
+QString EditorWindow::teamUser() const
+{
+    return hasTeam() ? m_team->user() : QString();
+}
+
+QString EditorWindow::setTeamUser(const QString &name)
+{
+    if (!hasTeam())
+        return QString();
+    m_team->setUser(name);
+    m_settings.setValue(QStringLiteral("team/name"), m_team->user());
+    return m_team->user();
+}
+
+void EditorWindow::setProxyKeyChecked(bool on)
+{
+    if (m_proxyKey) {
+        const QSignalBlocker blocker(m_proxyKey);
+        m_proxyKey->setChecked(on);
+    }
+}
+
+void EditorWindow::setFrameStripChecked(bool on)
+{
+    m_programMonitor->setFramesChecked(on);
+    m_settings.setValue(QStringLiteral("monitor/frameStrip"), on);
+}
+
+void EditorWindow::setShowMotionPath(bool on)
+{
+    if (MaskEditor *editor = m_programMonitor->maskEditor())
+        editor->setShowMotionPath(on);
+    m_settings.setValue(QStringLiteral("monitor/motionPath"), on);
+}
+
+void EditorWindow::savePerformanceSettings()
+{
+    PerformanceDialog dialog(m_filePath, m_settings.value(QStringLiteral("lastExportFolder")).toString(), m_context,
+                             this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    if (m_context && m_context->performanceWriter())
+        m_context->performanceWriter()(dialog.settings());
+    applyPerformanceSettings();
+    showStatus(tr("Performance settings saved; footage opened from now on uses the new decoding."));
+}
+
+void EditorWindow::showToolsPage()
+{
+    ToolsPage page(m_context, this);
+    page.exec();
+    if (!page.chosenKey().isEmpty())
+        runTool(page.chosenKey());
+}
+
+void EditorWindow::showSystemRequirements()
+{
+    notBuiltYet(tr("System requirements"));
+}
+
+} // namespace editor

@@ -1,0 +1,137 @@
+#include "editor/ui/generatedclips.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace editor {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("editor::EditorWindow", text);
+}
+
+QString named(const char *prefix, const QString &name)
+{
+    return tr(prefix) + QStringLiteral(": ") + name;
+}
+
+void setParam(Animation &fx, int id, double value)
+{
+    Param &p = fx.params[id];
+    p.value = value;
+    p.keys.clear();
+    p.loop = LoopNone;
+}
+
+std::optional<double> fiveSeconds(const GeneratedInput &)
+{
+    return std::nullopt;
+}
+
+QString fillText(Clip &clip, const GeneratedInput &in)
+{
+    static_assert(RotX == 37 && RotY == 38);
+    Animation &fx = clip.fx;
+    fx.text = tr("JORV EDITOR");
+    fx.style = in.variant;
+    fx.is3d = true;
+    setParam(fx, RotY, -16.0);
+    setParam(fx, RotX, 7.0);
+    if (in.design.isEmpty())
+        return tr("New 3D title");
+    // The design's own words and font come with the design reader.
+    fx.design = in.design;
+    const QString name = in.design.value(QStringLiteral("name")).toString();
+    const QString font = in.design.value(QStringLiteral("font")).toString();
+    if (!font.isEmpty())
+        fx.font = font;
+    return named("New title", name);
+}
+
+QString fillDrawing(Clip &clip, const GeneratedInput &in)
+{
+    if (!in.stroke)
+        return tr("New drawing");
+    DrawStroke stroke = *in.stroke;
+    stroke.insert(QStringLiteral("time"), clip.sourceFrameAt(double(clip.start)) / double(std::max(1, in.fps)));
+    clip.fx.drawing.strokes.append(stroke);
+    return tr("Draw");
+}
+
+std::optional<double> broadcastSeconds(const GeneratedInput &in)
+{
+    if (in.broadcast)
+        return in.broadcast->seconds;
+    return std::nullopt;
+}
+
+QString fillBroadcast(Clip &clip, const GeneratedInput &in)
+{
+    constexpr int kBroadcastKinds = 24;
+    clip.fx.overlay = std::clamp(in.variant, 0, kBroadcastKinds - 1);
+    if (!in.broadcast)
+        return tr("New broadcast graphic");
+    clip.fx.overlayColor = in.broadcast->accent;
+    clip.fx.font = in.broadcast->font;
+    clip.fx.text = in.broadcast->text;
+    return in.broadcast->name.isEmpty() ? tr("New broadcast graphic")
+                                        : named("New broadcast graphic", in.broadcast->name);
+}
+
+QString fillCamera(Clip &, const GeneratedInput &)
+{
+    return tr("New 3D camera");
+}
+
+} // namespace
+
+const QList<GeneratedKind> &generatedKinds()
+{
+    static const QList<GeneratedKind> kinds = {
+        {QStringLiteral("text"), fiveSeconds, fillText},
+        {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
+        {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
+        {QStringLiteral("camera"), fiveSeconds, fillCamera},
+    };
+    return kinds;
+}
+
+const GeneratedKind &generatedKind(const QString &id)
+{
+    const QList<GeneratedKind> &kinds = generatedKinds();
+    for (const GeneratedKind &k : kinds) {
+        if (k.id == id)
+            return k;
+    }
+    return kinds.last();
+}
+
+int64_t generatedLength(std::optional<double> seconds, int fps)
+{
+    if (!seconds)
+        return int64_t(5) * fps;
+    return std::max<int64_t>(1, std::llround(*seconds * fps));
+}
+
+int32_t generatedTrack(Project &project, int64_t start, int64_t length)
+{
+    const QList<int32_t> video = project.trackIds(0);
+    if (video.size() >= 2) {
+        for (qsizetype i = 1; i < video.size(); ++i) {
+            const Track *t = project.track(video.at(i));
+            if (!t || t->locked)
+                continue;
+            bool free = true;
+            for (const Clip *c : project.clipsOnTrack(t->id))
+                free = free && !(c->start + c->length > start && c->start < start + length);
+            if (free)
+                return t->id;
+        }
+    }
+    return project.addTrack(0);
+}
+
+} // namespace editor

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "editor/model/project.h"
+
+#include <QColor>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace editor {
+
+// The broadcast designer's settings taken as a template for a new graphic.
+struct BroadcastTemplate
+{
+    QString name;
+    int32_t kind = 0;
+    QColor accent;
+    QString font;
+    QString text;
+    double seconds = 0;
+    int32_t extra = 0;
+};
+
+// What a new generated clip is made from: its variant and the input
+// waiting for its kind.
+struct GeneratedInput
+{
+    int variant = 0;
+    int fps = 25;
+    QJsonObject design;
+    std::optional<DrawStroke> stroke;
+    std::optional<BroadcastTemplate> broadcast;
+};
+
+// One kind of generated clip: its generator name, how long a new clip is
+// (seconds, or none for exactly five seconds) and how the clip is filled;
+// the fill gives the undo text.
+struct GeneratedKind
+{
+    QString id;
+    std::function<std::optional<double>(const GeneratedInput &)> seconds;
+    std::function<QString(Clip &, const GeneratedInput &)> fill;
+};
+
+// The registered kinds; a kind not among them is made as a 3D camera.
+const QList<GeneratedKind> &generatedKinds();
+const GeneratedKind &generatedKind(const QString &id);
+
+// Frames of a new clip: seconds × fps rounded half away from zero, at least 1;
+// five seconds exactly without a length of its own.
+int64_t generatedLength(std::optional<double> seconds, int fps);
+
+// The video track a new generated clip of that span goes on: never the
+// first; the first free, unlocked one from the second on; else a new track.
+int32_t generatedTrack(Project &project, int64_t start, int64_t length);
+
+} // namespace editor

@@ -1,0 +1,239 @@
+// The window's own commands run by id, as the keys run them: transport on
+// the active monitor, cuts, edits that change nothing, cameras, Esc and the
+// shuttle.
+#include "windowfixture.h"
+
+#include "editor/render/player.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QTest>
+
+#include <functional>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+Project twoClips()
+{
+    Project p;
+    const int32_t m = addFile(p, 500);
+    put(p, m, V1, 0, 50);
+    put(p, m, V1, 50, 50);
+    return p;
+}
+
+void load(WindowFixture &f, const Project &p = twoClips())
+{
+    f.w().commit(p, QStringLiteral("Place"));
+}
+
+void playheadAt(WindowFixture &f, qint64 frame)
+{
+    f.w().programMonitor()->player()->seek(frame);
+    QCOMPARE(f.w().timeline()->playhead(), frame);
+}
+
+// Three cameras of 100 frames, made one multi-camera clip at 0.
+Project threeCameras()
+{
+    Project p;
+    const int32_t v3 = p.addTrack(0);
+    QList<int32_t> ids;
+    for (int32_t track : {V1, V2, v3})
+        ids.append(put(p, addFile(p, 100, true, false), track, 0, 100));
+    p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+    return p;
+}
+
+} // namespace
+
+using Case = std::function<void(WindowFixture &)>;
+
+class TstDefaultCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void commands_data();
+    void commands();
+};
+
+void TstDefaultCommands::commands_data()
+{
+    QTest::addColumn<Case>("run");
+    QTest::newRow("Space plays the program without an active source") << Case([](WindowFixture &f) {
+        load(f);
+        f.w().runCommand(QStringLiteral("playPause"));
+        QVERIFY(f.w().programMonitor()->player()->isPlaying());
+        f.w().runCommand(QStringLiteral("playPause"));
+        QVERIFY(!f.w().programMonitor()->player()->isPlaying());
+    });
+    QTest::newRow("Space plays the source while it is active and shows a file") << Case([](WindowFixture &f) {
+        load(f);
+        const int32_t media = f.w().project().media.first().id;
+        f.w().openMediaInSource(media, 0);
+        QVERIFY(f.w().isSourceActive());
+        f.w().runCommand(QStringLiteral("playPause"));
+        QVERIFY(f.w().sourceMonitor()->player()->isPlaying());
+        QVERIFY(!f.w().programMonitor()->player()->isPlaying());
+        f.w().runCommand(QStringLiteral("playPause"));
+        // Once the program monitor is clicked, Space plays the programme.
+        emit f.w().programMonitor()->activated();
+        f.w().runCommand(QStringLiteral("playPause"));
+        QVERIFY(f.w().programMonitor()->player()->isPlaying());
+        QVERIFY(!f.w().sourceMonitor()->player()->isPlaying());
+        f.w().programMonitor()->player()->stop();
+    });
+    QTest::newRow("an active but empty source leaves Space to the program") << Case([](WindowFixture &f) {
+        load(f);
+        emit f.w().sourceMonitor()->activated();
+        QVERIFY(f.w().isSourceActive());
+        QVERIFY(f.w().activeMonitor() == f.w().programMonitor());
+    });
+    QTest::newRow("next and previous cut walk the edit points") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        p.addMarker(70, QString());
+        load(f, p);
+        playheadAt(f, 10);
+        f.w().runCommand(QStringLiteral("nextCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 50);
+        f.w().runCommand(QStringLiteral("nextCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 70);
+        f.w().runCommand(QStringLiteral("nextCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 100);
+        // At the last point the playhead stays.
+        f.w().runCommand(QStringLiteral("nextCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 100);
+        f.w().runCommand(QStringLiteral("previousCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 70);
+        playheadAt(f, 0);
+        f.w().runCommand(QStringLiteral("previousCut"));
+        QCOMPARE(f.w().timeline()->playhead(), 0);
+    });
+    QTest::newRow("cut all inside a clip commits Cut") << Case([](WindowFixture &f) {
+        load(f);
+        playheadAt(f, 20);
+        f.w().runCommand(QStringLiteral("cutAll"));
+        QCOMPARE(f.w().project().clips.size(), 3);
+        QCOMPARE(f.w().history().undoCount(), 2);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Cut"));
+    });
+    QTest::newRow("cut all outside every clip commits nothing") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        p.clips.last().start = 200;
+        load(f, p);
+        playheadAt(f, 120);
+        f.w().runCommand(QStringLiteral("cutAll"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("delete, ripple delete and join with nothing selected leave no step") << Case([](WindowFixture &f) {
+        load(f);
+        for (const char *id : {"delete", "rippleDelete", "join"})
+            f.w().runCommand(QLatin1String(id));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("delete and ripple delete of a selection") << Case([](WindowFixture &f) {
+        load(f);
+        f.w().timeline()->setSelection({f.w().project().clips.first().id});
+        f.w().runCommand(QStringLiteral("rippleDelete"));
+        QCOMPARE(f.w().project().clips.size(), 1);
+        QCOMPARE(f.w().project().clips.first().start, 0);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Ripple delete"));
+    });
+    QTest::newRow("join takes the selection in ascending id order") << Case([](WindowFixture &f) {
+        Project p;
+        const int32_t m = addFile(p, 500);
+        put(p, m, V1, 0, 50, 0);
+        put(p, m, V1, 50, 50, 50);
+        put(p, m, V1, 100, 50, 100);
+        load(f, p);
+        const QList<Clip> &clips = f.w().project().clips;
+        f.w().timeline()->setSelection({clips.at(0).id, clips.at(1).id});
+        f.w().runCommand(QStringLiteral("join"));
+        QCOMPARE(f.w().project().clips.size(), 2);
+        QCOMPARE(f.w().project().clips.at(0).length, 100);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Join"));
+    });
+    QTest::newRow("marker at the playhead") << Case([](WindowFixture &f) {
+        load(f);
+        playheadAt(f, 25);
+        f.w().runCommand(QStringLiteral("marker"));
+        QCOMPARE(markerFrames(f.w().project()), QStringLiteral("25"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Marker"));
+    });
+    QTest::newRow("camera 3 switches to angle index 2") << Case([](WindowFixture &f) {
+        load(f, threeCameras());
+        playheadAt(f, 10);
+        f.w().runCommand(QStringLiteral("camera3"));
+        const Clip *c = f.w().project().clipAt(V1, 10);
+        QVERIFY(c);
+        QCOMPARE(c->angle, 2);
+        f.w().runCommand(QStringLiteral("camera9"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 9"));
+    });
+    QTest::newRow("a camera key without a multi-camera clip says why") << Case([](WindowFixture &f) {
+        load(f);
+        f.w().runCommand(QStringLiteral("camera3"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("Esc leaves the presets first, then clears the selection") << Case([](WindowFixture &f) {
+        load(f);
+        f.w().runCommand(QStringLiteral("selectAll"));
+        QCOMPARE(f.w().timeline()->selection().size(), 2);
+        f.w().showLibraryPage(true, 0);
+        QVERIFY(f.w().isPresetsMode());
+        f.w().runCommand(QStringLiteral("deselect"));
+        QVERIFY(!f.w().isPresetsMode());
+        QCOMPARE(f.w().timeline()->selection().size(), 2);
+        f.w().runCommand(QStringLiteral("deselect"));
+        QVERIFY(f.w().timeline()->selection().isEmpty());
+    });
+    QTest::newRow("tool keys, magnet and zoom") << Case([](WindowFixture &f) {
+        f.w().runCommand(QStringLiteral("toolStretch"));
+        QCOMPARE(f.w().timeline()->tool(), 6);
+        f.w().runCommand(QStringLiteral("snap"));
+        QVERIFY(!f.w().timeline()->snapping);
+        for (int i = 0; i < 60; ++i)
+            f.w().runCommand(QStringLiteral("zoomIn"));
+        QCOMPARE(f.w().timeline()->scale(), TimelineWidget::kMaxScale);
+        for (int i = 0; i < 80; ++i)
+            f.w().runCommand(QStringLiteral("zoomOut"));
+        QCOMPARE(f.w().timeline()->scale(), TimelineWidget::kMinScale);
+    });
+    QTest::newRow("the shuttle backwards stops at frame 0") << Case([](WindowFixture &f) {
+        load(f);
+        playheadAt(f, 12);
+        f.w().runCommand(QStringLiteral("shuttleBack"));
+        f.w().runCommand(QStringLiteral("shuttleBack"));
+        QCOMPARE(f.w().shuttleRate(), -2);
+        QTRY_VERIFY(!f.w().isShuttling());
+        QCOMPARE(f.w().shuttleRate(), 0);
+        QCOMPARE(f.w().programMonitor()->player()->position(), 0);
+    });
+    QTest::newRow("the shuttle forwards stops at the end") << Case([](WindowFixture &f) {
+        load(f);
+        playheadAt(f, 80);
+        f.w().runCommand(QStringLiteral("shuttleForward"));
+        QCOMPARE(f.w().shuttleRate(), 1);
+        QTRY_VERIFY(!f.w().isShuttling());
+        QCOMPARE(f.w().programMonitor()->player()->position(), f.w().programMonitor()->player()->length() - 1);
+        f.w().runCommand(QStringLiteral("shuttleForward"));
+        f.w().runCommand(QStringLiteral("shuttleStop"));
+        QVERIFY(!f.w().isShuttling());
+        QCOMPARE(f.w().shuttleRate(), 0);
+    });
+}
+
+void TstDefaultCommands::commands()
+{
+    QFETCH(Case, run);
+    WindowFixture f;
+    run(f);
+}
+
+QTEST_MAIN(TstDefaultCommands)
+#include "tst_defaultcommands.moc"

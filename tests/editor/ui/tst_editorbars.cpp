@@ -1,0 +1,257 @@
+// The header bar, the timeline bar with its tool rail, and the main menu bar.
+#include "windowfixture.h"
+
+#include "editor/catalog/toolcatalogue.h"
+#include "editor/ui/panelbar.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QFrame>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace editor;
+using namespace testsupport;
+
+class TstEditorBars : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pageSwitchesNeverBothChecked();
+    void headerButtons();
+    void railAtStart();
+    void proxyFollowsTheSetting_data();
+    void proxyFollowsTheSetting();
+    void barButtons();
+    void sequenceTabs();
+    void menuBar();
+    void menuEntriesRunTheirCommands();
+};
+
+namespace {
+
+QAction *menuAction(EditorWindow &w, const QString &name)
+{
+    for (QAction *a : w.findChildren<QAction *>(name))
+        return a;
+    return nullptr;
+}
+
+QMenu *topMenu(EditorWindow &w, const QString &title)
+{
+    auto *bar = w.findChild<QMenuBar *>(QStringLiteral("mainMenu"));
+    for (QAction *a : bar->actions())
+        if (a->text() == title)
+            return a->menu();
+    return nullptr;
+}
+
+} // namespace
+
+void TstEditorBars::pageSwitchesNeverBothChecked()
+{
+    WindowFixture f;
+    QPushButton *presets = f.w().presetsSwitch();
+    QPushButton *transitions = f.w().transitionsSwitch();
+    presets->click();
+    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(presets->isChecked() && !transitions->isChecked());
+    // The other page's switch switches over and keeps the page open.
+    transitions->click();
+    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(!presets->isChecked() && transitions->isChecked());
+    presets->click();
+    QVERIFY(f.w().isPresetsMode());
+    QVERIFY(presets->isChecked() && !transitions->isChecked());
+    presets->click();
+    QVERIFY(!f.w().isPresetsMode());
+    QVERIFY(!presets->isChecked() && !transitions->isChecked());
+    // Esc leaves the page the same way.
+    transitions->click();
+    f.w().runCommand(QStringLiteral("deselect"));
+    QVERIFY(!presets->isChecked() && !transitions->isChecked());
+}
+
+void TstEditorBars::headerButtons()
+{
+    WindowFixture f;
+    f.w().resize(1600, 940);
+    f.w().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+    auto *update = f.w().findChild<QPushButton *>(QStringLiteral("updateKey"));
+    QVERIFY(update);
+    QVERIFY(!update->isVisible());
+    QCOMPARE(update->width() > 0 && update->isVisible(), false);
+    auto *send = f.w().findChild<QPushButton *>(QStringLiteral("sendKey"));
+    auto *exportKey = f.w().findChild<QPushButton *>(QStringLiteral("primary"));
+    QVERIFY(send && exportKey);
+    QVERIFY(send->width() >= 140);
+    QVERIFY(exportKey->width() >= 140);
+    QVERIFY(send->minimumWidth() >= send->sizeHint().width());
+    // The timecode sits right after the stretch; with the update hidden, Send
+    // follows the timecode's stretch directly, no room kept for the update.
+    auto *header = f.w().findChild<QFrame *>(QStringLiteral("header"));
+    QCOMPARE(header->height(), 48);
+    f.w().showUpdateBanner(QStringLiteral("9.9"), QString());
+    QVERIFY(update->isVisible());
+    QCOMPARE(update->text(), QStringLiteral("UPDATE 9.9"));
+}
+
+void TstEditorBars::railAtStart()
+{
+    WindowFixture f;
+    const QList<RailKey *> &keys = f.w().railKeys();
+    QCOMPARE(keys.size(), 8);
+    QVERIFY(keys.at(0)->isChecked());
+    QCOMPARE(f.w().timeline()->tool(), 0);
+    const QStringList letters{"V", "B", "N", "Y", "T", "U", "R", "A"};
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(keys.at(i)->keyText, letters.at(i));
+    QCOMPARE(f.w().magnetKey()->keyText, QStringLiteral("S"));
+    QVERIFY(f.w().magnetKey()->isChecked());
+    QVERIFY(f.w().timeline()->snapping);
+    // A checked key stays checked when clicked again.
+    keys.at(0)->click();
+    QVERIFY(keys.at(0)->isChecked());
+    keys.at(1)->click();
+    QCOMPARE(f.w().timeline()->tool(), 1);
+    QVERIFY(!keys.at(0)->isChecked());
+}
+
+void TstEditorBars::proxyFollowsTheSetting_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("no setting") << QVariant() << true;
+    QTest::newRow("off") << QVariant(false) << false;
+    QTest::newRow("on") << QVariant(true) << true;
+}
+
+void TstEditorBars::proxyFollowsTheSetting()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(bool, checked);
+    WindowFixture f;
+    f.window.reset();
+    {
+        QSettings s(f.dir.filePath(QStringLiteral("editor.ini")), QSettings::IniFormat);
+        if (stored.isValid())
+            s.setValue(QStringLiteral("proxies/use"), stored);
+        else
+            s.remove(QStringLiteral("proxies/use"));
+    }
+    f.open();
+    RailKey *proxy = nullptr;
+    for (RailKey *k : f.w().findChildren<RailKey *>())
+        if (k->text() == QLatin1String("Proxy"))
+            proxy = k;
+    QVERIFY(proxy);
+    QCOMPARE(proxy->isChecked(), checked);
+    // Starting in the stored mode says nothing.
+    QVERIFY(f.w().statusText().isEmpty());
+}
+
+void TstEditorBars::barButtons()
+{
+    WindowFixture f;
+    auto *montage = f.w().findChild<QToolButton *>(QStringLiteral("montage"));
+    QVERIFY(montage);
+    QCOMPARE(montage->popupMode(), QToolButton::InstantPopup);
+    QCOMPARE(montage->menu()->actions().size(), 8);
+    for (QToolButton *b : f.w().timeline()->parentWidget()->findChildren<QToolButton *>()) {
+        if (b->property("compact").isValid() && b->minimumWidth() == 30)
+            QCOMPARE(b->property("compact").toBool(), b->text().isEmpty());
+    }
+    // Zoom stays within its bounds.
+    for (int i = 0; i < 100; ++i)
+        f.w().timeline()->zoomBy(1.25);
+    QCOMPARE(f.w().timeline()->scale(), 48.0);
+    for (int i = 0; i < 200; ++i)
+        f.w().timeline()->zoomBy(0.8);
+    QCOMPARE(f.w().timeline()->scale(), 0.01);
+}
+
+void TstEditorBars::sequenceTabs()
+{
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 100, true, false);
+    QList<int32_t> ids;
+    const int32_t v3 = p.addTrack(0);
+    for (int32_t t : {V1, V2, v3})
+        ids.append(put(p, m, t, 0, 50));
+    p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+    f.w().commit(p, QStringLiteral("Place"));
+    QTabBar *tabs = f.w().sequenceTabs();
+    QCOMPARE(tabs->count(), f.w().project().sequenceList().size());
+    bool sawCamera = false;
+    for (int i = 0; i < tabs->count(); ++i) {
+        const bool multicam = tabs->tabToolTip(i) == QLatin1String("Multi-camera sequence: one video track per camera");
+        sawCamera = sawCamera || multicam;
+        QCOMPARE(tabs->tabToolTip(i), multicam ? QStringLiteral("Multi-camera sequence: one video track per camera")
+                                               : QStringLiteral("Sequence"));
+        QVERIFY(!tabs->tabIcon(i).isNull());
+    }
+    QVERIFY(sawCamera);
+    QCOMPARE(tabs->tabData(tabs->currentIndex()).toInt(), f.w().project().sequenceId);
+}
+
+void TstEditorBars::menuBar()
+{
+    WindowFixture f;
+    auto *bar = f.w().findChild<QMenuBar *>(QStringLiteral("mainMenu"));
+    QVERIFY(bar);
+    QStringList titles;
+    for (QAction *a : bar->actions())
+        titles.append(a->text());
+    QCOMPARE(titles.mid(0, 11), (QStringList{"File", "Edit", "Montage", "Video", "Audio", "Effects", "Colour",
+                                             "On air", "Windows", "Tools", "Help"}));
+    // A command's first key follows a tab; one without keys has no tab.
+    QCOMPARE(menuAction(f.w(), QStringLiteral("menu:redo"))->text(), QStringLiteral("Redo\tCtrl+Shift+Z"));
+    QCOMPARE(menuAction(f.w(), QStringLiteral("menu:reverse"))->text(), QStringLiteral("Play backwards"));
+    QVERIFY(menuAction(f.w(), QStringLiteral("menu:redo"))->shortcuts().isEmpty());
+    for (const char *dock : {"source", "multicam", "mixer", "effects", "flex", "graph", "subtitles", "colour", "scopes",
+                             "reference", "rundown", "quality", "review"})
+        QVERIFY2(menuAction(f.w(), QStringLiteral("menu:open:") + QLatin1String(dock)), dock);
+    // A command in two menus.
+    QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:sendToStudio")).size(), 2);
+    QCOMPARE(f.w().findChildren<QAction *>(QStringLiteral("menu:keyboard")).size(), 2);
+    // Catalogue rows not in the program yet are there, disabled.
+    int rows = 0;
+    for (const ToolGroup &g : toolCatalogue()) {
+        for (const ToolEntry &t : g.tools) {
+            QAction *a = menuAction(f.w(), QStringLiteral("tool:") + t.title);
+            QVERIFY2(a, qPrintable(t.title));
+            QCOMPARE(a->isEnabled(), !t.key.isEmpty());
+            if (t.key.isEmpty())
+                QVERIFY(a->text().endsWith(QStringLiteral("  \u00b7  not in the program yet")));
+            ++rows;
+        }
+    }
+    QVERIFY(rows > 0);
+    QVERIFY(topMenu(f.w(), QStringLiteral("Tools")));
+}
+
+void TstEditorBars::menuEntriesRunTheirCommands()
+{
+    WindowFixture f;
+    menuAction(f.w(), QStringLiteral("menu:videoTrack"))->trigger();
+    QCOMPARE(f.w().history().undoCount(), 1);
+    menuAction(f.w(), QStringLiteral("menu:undo"))->trigger();
+    QCOMPARE(f.w().history().undoCount(), 0);
+    menuAction(f.w(), QStringLiteral("menu:open:mixer"))->trigger();
+    QVERIFY(!f.w().dock(QStringLiteral("mixer"))->isHidden());
+    // A key rebound in the settings shows in the bar from the next start.
+    f.w().settings().setValue(QStringLiteral("keyboard/marker"), QStringLiteral("F6"));
+    f.open();
+    QCOMPARE(menuAction(f.w(), QStringLiteral("menu:marker"))->text(), QStringLiteral("Add a marker\tF6"));
+}
+
+QTEST_MAIN(TstEditorBars)
+#include "tst_editorbars.moc"

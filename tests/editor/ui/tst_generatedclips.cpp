@@ -1,0 +1,157 @@
+// New generated clips from the window: the track they go on, their shared
+// media entries, their length and their undo texts.
+#include "windowfixture.h"
+
+#include "editor/render/player.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QDockWidget>
+#include <QJsonArray>
+#include <QTest>
+
+#include <functional>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+const Clip *selected(WindowFixture &f)
+{
+    const QSet<int32_t> &s = f.w().timeline()->selection();
+    return s.size() == 1 ? f.w().project().clip(*s.cbegin()) : nullptr;
+}
+
+int generatorMedia(const Project &p, const QString &kind)
+{
+    int n = 0;
+    for (const Media &m : p.media)
+        n += m.generator == kind;
+    return n;
+}
+
+Project oneVideoTrack()
+{
+    Project p;
+    for (int32_t id : p.trackIds(0).mid(1))
+        p.removeTrack(id, true);
+    return p;
+}
+
+using Case = std::function<void(WindowFixture &)>;
+
+} // namespace
+
+class TstGeneratedClips : public QObject
+{
+    Q_OBJECT
+private slots:
+    void generated_data();
+    void generated();
+};
+
+void TstGeneratedClips::generated_data()
+{
+    QTest::addColumn<Case>("run");
+    QTest::newRow("one video track: new tracks above it, never V1") << Case([](WindowFixture &f) {
+        f.w().commit(oneVideoTrack(), QStringLiteral("Place"));
+        QCOMPARE(f.w().project().trackIds(0).size(), 1);
+        const int32_t v1 = f.w().project().trackIds(0).first();
+        f.w().addGenerator(QStringLiteral("text"), 0);
+        const Clip *first = selected(f);
+        QVERIFY(first);
+        QVERIFY(first->track != v1);
+        QCOMPARE(first->length, 125);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
+        QCOMPARE(first->fx.text, QStringLiteral("JORV EDITOR"));
+        QVERIFY(first->fx.is3d);
+        QCOMPARE(first->fx.params[RotY].value, -16.0);
+        const int32_t firstTrack = first->track;
+        f.w().addGenerator(QStringLiteral("text"), 1);
+        const Clip *second = selected(f);
+        QVERIFY(second->track != v1 && second->track != firstTrack);
+        QCOMPARE(f.w().project().trackIds(0).size(), 3);
+        // Both titles share one media entry; a camera adds its own.
+        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("text")), 1);
+        f.w().addGenerator(QStringLiteral("camera"), 0);
+        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("camera")), 1);
+        QVERIFY(!f.w().dock(QStringLiteral("effects"))->isHidden());
+        QVERIFY(f.w().project().checkConsistency());
+    });
+    QTest::newRow("an empty first track is not used") << Case([](WindowFixture &f) {
+        const QList<int32_t> video = f.w().project().trackIds(0);
+        QVERIFY(video.size() >= 2);
+        f.w().addGenerator(QStringLiteral("camera"), 0);
+        QCOMPARE(selected(f)->track, video.at(1));
+    });
+    QTest::newRow("a locked free track is skipped") << Case([](WindowFixture &f) {
+        Project p;
+        const QList<int32_t> video = p.trackIds(0);
+        lock(p, video.at(1));
+        f.w().commit(p, QStringLiteral("Lock"));
+        f.w().addGenerator(QStringLiteral("camera"), 0);
+        QVERIFY(!video.contains(selected(f)->track));
+    });
+    QTest::newRow("7.5 s of broadcast graphic at 25 fps") << Case([](WindowFixture &f) {
+        BroadcastTemplate graphic;
+        graphic.name = QStringLiteral("Lower third");
+        graphic.seconds = 7.5;
+        graphic.text = QStringLiteral("Ani Hakobyan");
+        graphic.accent = QColor(200, 30, 30);
+        f.w().setPendingBroadcast(graphic);
+        f.w().addGenerator(QStringLiteral("broadcast"), 99);
+        const Clip *c = selected(f);
+        QCOMPARE(c->length, 188);
+        QCOMPARE(c->fx.text, QStringLiteral("Ani Hakobyan"));
+        QCOMPARE(c->fx.overlay, 23);
+        QCOMPARE(c->fx.overlayColor, QColor(200, 30, 30));
+        QCOMPARE(f.w().statusText(), QStringLiteral("New broadcast graphic: Lower third"));
+        // The template is used once.
+        f.w().programMonitor()->player()->seek(0);
+        f.w().addGenerator(QStringLiteral("broadcast"), 0);
+        QCOMPARE(selected(f)->fx.text, QString());
+    });
+    QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
+        f.w().addGenerator(QStringLiteral("foo"), 0);
+        const Clip *c = selected(f);
+        QCOMPARE(c->length, 125);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
+        QCOMPARE(f.w().project().mediaById(c->media)->generator, QStringLiteral("foo"));
+    });
+    QTest::newRow("strokes go into the drawing under the playhead") << Case([](WindowFixture &f) {
+        f.w().addGenerator(QStringLiteral("drawing"), 0);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New drawing"));
+        const int32_t id = selected(f)->id;
+        QVERIFY(selected(f)->fx.drawing.strokes.isEmpty());
+        QJsonObject stroke{{QStringLiteral("points"), QJsonArray{1, 2, 3, 4}}};
+        f.w().addDrawing(stroke);
+        QCOMPARE(f.w().drawingClipAt(0), id);
+        const Clip *c = f.w().project().clip(id);
+        QCOMPARE(c->fx.drawing.strokes.size(), 1);
+        QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("time")).toDouble(), 0.0);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Draw"));
+        int drawings = 0;
+        for (const Clip &k : f.w().project().clips)
+            drawings += f.w().project().mediaById(k.media)->generator == QLatin1String("drawing");
+        QCOMPARE(drawings, 1);
+        // Away from any drawing a stroke makes a new drawing clip of its own.
+        f.w().programMonitor()->player()->seek(400);
+        f.w().commit(f.w().project(), QStringLiteral("Keep"));
+        f.w().timeline()->setPlayhead(400, false);
+        f.w().addDrawing(stroke);
+        QVERIFY(selected(f)->id != id);
+        QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
+    });
+}
+
+void TstGeneratedClips::generated()
+{
+    QFETCH(Case, run);
+    WindowFixture f;
+    run(f);
+}
+
+QTEST_MAIN(TstGeneratedClips)
+#include "tst_generatedclips.moc"
