@@ -442,6 +442,9 @@ QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surrou
                                   const std::array<bool, BroadcastSettings::kDestinations> &onBackup = {});
 // Live beats Connecting beats Stopping; otherwise the state just received.
 StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::State received);
+// Seconds before the n-th (from 1) retry of the whole broadcast: 3, 6, 9
+// before it first reached the air, min(3n, 30) up to 30 after; -1: no more.
+int broadcastRetryDelayS(bool reachedAir, int attempt);
 // Even width and height of the configured height (or the broadcast's).
 QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
 // "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...

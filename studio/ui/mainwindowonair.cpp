@@ -112,6 +112,13 @@ StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::S
     return received;
 }
 
+int broadcastRetryDelayS(bool reachedAir, int attempt)
+{
+    if (attempt < 1 || attempt > (reachedAir ? kLostRetries : kFirstRetries))
+        return -1;
+    return reachedAir ? std::min(3 * attempt, kLongestRetryS) : 3 * attempt;
+}
+
 QString MainWindow::destinationLabel(int index) const
 {
     return destinationLabelText(index, m_settings.destinations[size_t(index)].platform);
@@ -340,10 +347,11 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
 
     // The whole broadcast is tried again: three times before it first
     // reached the air, up to thirty times once it had been on air.
-    int delayS = 0;
-    if (!m_reachedAir && m_airRetryCount < kFirstRetries) {
-        ++m_airRetryCount;
-        delayS = 3 * m_airRetryCount;
+    const int delayS = broadcastRetryDelayS(m_reachedAir, m_airRetryCount + 1);
+    if (delayS < 0)
+        return;
+    ++m_airRetryCount;
+    if (!m_reachedAir) {
         m_airStatusText = tr("Could not connect. Trying again in %1 s (%2 of %3)...")
                               .arg(delayS)
                               .arg(m_airRetryCount)
@@ -351,18 +359,14 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
         showStatus(tr("Could not connect (%1). Trying again in %2 s.").arg(detail).arg(delayS), delayS * 1000 + 5000);
         logEvent(LogLevel::Info, area,
                  tr("First connection failed; trying again in %1 s (%2 of 3).").arg(delayS).arg(m_airRetryCount));
-    } else if (m_reachedAir && m_airRetryCount < kLostRetries) {
-        ++m_airRetryCount;
+    } else {
         ++m_reconnectCount;
         for (int i = 0; i < BroadcastSettings::kDestinations; ++i)
             if (++m_destinationRetries[size_t(i)] >= 2 && !m_settings.destinations[size_t(i)].backup.trimmed().isEmpty())
                 m_onBackupServer[size_t(i)] = !m_onBackupServer[size_t(i)];
-        delayS = std::min(3 * m_airRetryCount, kLongestRetryS);
         m_airStatusText = tr("Connection lost. Going live again in %1 s...").arg(delayS);
         showStatus(tr("The broadcast was lost (%1). Going live again in %2 s.").arg(detail).arg(delayS),
                    delayS * 1000 + 5000);
-    } else {
-        return;
     }
     const bool firstConnection = !m_reachedAir;
     QTimer::singleShot(delayS * 1000, this, [this, firstConnection] {

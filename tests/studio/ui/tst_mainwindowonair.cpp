@@ -40,6 +40,45 @@ Source colour(const QColor &c)
     return s;
 }
 
+// The colour of one picture of a file, shrunk to a pixel: the first or the last.
+QColor fileColour(const QString &file, bool last)
+{
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+    if (last)
+        args << QStringLiteral("-sseof") << QStringLiteral("-0.3");
+    args << QStringLiteral("-i") << file << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-vf")
+         << QStringLiteral("scale=1:1") << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
+         << QStringLiteral("rgb24") << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForFinished(20000))
+        return {};
+    const QByteArray px = p.readAllStandardOutput();
+    if (px.size() < 3)
+        return {};
+    return QColor(uchar(px[0]), uchar(px[1]), uchar(px[2]));
+}
+
+QString probeStreams(const QString &input)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-rw_timeout"), QStringLiteral("10000000"),
+                 QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height,r_frame_rate,sample_rate,channels"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), input});
+    if (!probe.waitForFinished(30000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
 } // namespace
 
 class TestMainWindowOnAir : public QObject
@@ -52,6 +91,8 @@ private slots:
     void backupAddressWhenSwitched();
     void combinedState_data();
     void combinedState();
+    void retryDelays_data();
+    void retryDelays();
     void recordingSize_data();
     void recordingSize();
     void sharedPathsAreNumbered();
@@ -62,6 +103,8 @@ private slots:
     void takeByWordCutsAndFades();
     void nothingToRecord();
     void recordsProgramToFile();
+    void takeReachesTheFile();
+    void streamsToLocalServerWhileRecording();
 };
 
 void TestMainWindowOnAir::problems_data()
@@ -159,6 +202,26 @@ void TestMainWindowOnAir::combinedState()
     QFETCH(int, received);
     QFETCH(int, combined);
     QCOMPARE(int(combinedAirState(states, StreamEncoder::State(received))), combined);
+}
+
+void TestMainWindowOnAir::retryDelays_data()
+{
+    QTest::addColumn<bool>("reachedAir");
+    QTest::addColumn<QList<int>>("delays"); // attempts 1, 2, ...
+    QTest::newRow("before air") << false << QList<int>{3, 6, 9, -1};
+    QList<int> after;
+    for (int n = 1; n <= 31; ++n)
+        after.append(n <= 30 ? std::min(3 * n, 30) : -1);
+    QTest::newRow("after air") << true << after;
+}
+
+void TestMainWindowOnAir::retryDelays()
+{
+    QFETCH(bool, reachedAir);
+    QFETCH(QList<int>, delays);
+    for (int n = 1; n <= delays.size(); ++n)
+        QCOMPARE(broadcastRetryDelayS(reachedAir, n), delays[n - 1]);
+    QCOMPARE(broadcastRetryDelayS(reachedAir, 0), -1);
 }
 
 void TestMainWindowOnAir::recordingSize_data()
@@ -354,6 +417,83 @@ void TestMainWindowOnAir::recordsProgramToFile()
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("h264,426,240")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("aac")), qPrintable(out));
+}
+
+void TestMainWindowOnAir::takeReachesTheFile()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("mp4");
+    s.recordKbps = 1000;
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QTest::qWait(1200);
+    w.selectRow(1);
+    QVERIFY(w.takeWithTransition(0, 500));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), blue);
+    QTest::qWait(1200);
+    w.stopRecording();
+    const QString file = w.recordingFiles().first();
+    const QColor first = fileColour(file, false);
+    const QColor last = fileColour(file, true);
+    QVERIFY2(near(first, Qt::red), qPrintable(first.name()));
+    QVERIFY2(near(last, Qt::blue), qPrintable(last.name()));
+}
+
+void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
+{
+    const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+    if (port.isEmpty())
+        QSKIP("no local RTMP server (run through scripts/test)");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
+    const QString key = QStringLiteral("onair%1").arg(QCoreApplication::applicationPid());
+    s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
+    s.destinations[1] = destination(1, server, key + QStringLiteral("b"), 360);
+    for (size_t i = 2; i < s.destinations.size(); ++i)
+        s.destinations[i].enabled = false;
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("ts");
+    w.setSettings(s);
+    w.goLive();
+    QCOMPARE(w.destinationEncoders().size(), 1); // one encoding, one encoder
+    QVERIFY(w.startRecording());
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Live, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
+    QTest::qWait(1100);
+    QVERIFY(w.liveTimerText() >= QStringLiteral("00:00:01"));
+
+    const QString streams = probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b"));
+    QVERIFY2(streams.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(streams));
+    QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
+
+    w.stopRecording();
+    w.markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 10000);
+    QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
+    const QString recorded = probeStreams(w.recordingFiles().first());
+    QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
 }
 
 QTEST_MAIN(TestMainWindowOnAir)
