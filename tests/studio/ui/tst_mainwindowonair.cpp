@@ -103,6 +103,9 @@ private slots:
     void takeByWordCutsAndFades();
     void nothingToRecord();
     void recordsProgramToFile();
+    void recordFormats_data();
+    void recordFormats();
+    void severalTargetsOneStamp();
     void takeReachesTheFile();
     void streamsToLocalServerWhileRecording();
 };
@@ -417,6 +420,91 @@ void TestMainWindowOnAir::recordsProgramToFile()
     const QString out = QString::fromUtf8(probe.readAllStandardOutput());
     QVERIFY2(out.contains(QStringLiteral("h264,426,240")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("aac")), qPrintable(out));
+}
+
+void TestMainWindowOnAir::recordFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("video");
+    QTest::newRow("mp4 720") << "mp4" << 720 << "h264,1280,720,30/1";
+    QTest::newRow("mov broadcast height") << "mov" << 0 << "h264,640,360,30/1";
+    QTest::newRow("mkv 480") << "mkv" << 480 << "h264,852,480,30/1";
+    QTest::newRow("ts 480") << "ts" << 480 << "h264,852,480,30/1";
+}
+
+void TestMainWindowOnAir::recordFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(int, height);
+    QFETCH(QString, video);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 green = db.addScene(QStringLiteral("Green"));
+    db.addSource(green, colour(Qt::green));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.height = 360;
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = height;
+    s.recordFormat = format;
+    s.recordKbps = 2000;
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QTest::qWait(2000);
+    w.stopRecording();
+    const QString file = w.recordingFiles().first();
+    QVERIFY(file.endsWith(QStringLiteral(" Program.") + format));
+    const QString streams = probeStreams(file);
+    QVERIFY2(streams.contains(video), qPrintable(streams));
+    QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
+
+    QProcess length;
+    length.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                             QStringLiteral("csv=p=0"), file});
+    QVERIFY(length.waitForFinished(20000));
+    const double seconds = QString::fromUtf8(length.readAllStandardOutput()).trimmed().toDouble();
+    QVERIFY2(seconds > 1.3 && seconds < 3.0, qPrintable(QString::number(seconds)));
+    QVERIFY(near(fileColour(file, false), Qt::green)); // seeking from the end is unreliable in ts
+}
+
+void TestMainWindowOnAir::severalTargetsOneStamp()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordPreview = true;
+    s.recordScenes = {blue};
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("mkv");
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    const QStringList files = w.recordingFiles();
+    QCOMPARE(files.size(), 3);
+    QVERIFY(files[0].endsWith(QStringLiteral(" Preview.mkv")));
+    QVERIFY(files[1].endsWith(QStringLiteral(" Program.mkv")));
+    QVERIFY(files[2].endsWith(QStringLiteral(" Blue.mkv")));
+    const QString stamp = QFileInfo(files[0]).fileName().section(QLatin1Char(' '), 0, 0);
+    for (const QString &f : files)
+        QVERIFY(QFileInfo(f).fileName().startsWith(stamp + QLatin1Char(' ')));
+    QTest::qWait(1500);
+    w.stopRecording();
+    // The scene off air records its own picture.
+    QVERIFY(near(fileColour(files[1], true), Qt::red));
+    QVERIFY(near(fileColour(files[2], true), Qt::blue));
 }
 
 void TestMainWindowOnAir::takeReachesTheFile()
