@@ -22,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudienceHub;
 class AudioCapture;
@@ -249,6 +250,12 @@ public:
     bool recording() const { return !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty(); }
     // The files of the running or the last recording.
     QStringList recordingFiles() const { return m_recordingFiles; }
+    // Test set-ups of a broadcast to plain addresses and of a recording;
+    // they override the record for this run only and are never saved.
+    void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
+    void configureTestRecording(const QString &folder, const QString &format, int height, int kbps);
+    // The record going live and recording read: the test set-up when there is one.
+    const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -413,6 +420,7 @@ private:
     QList<StreamEncoder *> m_recordingEncoders;
     int m_failedRecordingEncoders = 0;
     QElapsedTimer m_recordingClock;
+    std::optional<BroadcastSettings> m_testSettings;
 };
 
 // -- on air, takes and recording: the rules that need no window --

@@ -121,12 +121,30 @@ int broadcastRetryDelayS(bool reachedAir, int attempt)
 
 QString MainWindow::destinationLabel(int index) const
 {
-    return destinationLabelText(index, m_settings.destinations[size_t(index)].platform);
+    return destinationLabelText(index, activeSettings().destinations[size_t(index)].platform);
 }
 
 QString MainWindow::checkDestination(int index) const
 {
-    return destinationProblem(m_settings, index);
+    return destinationProblem(activeSettings(), index);
+}
+
+void MainWindow::configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps)
+{
+    BroadcastSettings test = activeSettings();
+    for (size_t i = 0; i < test.destinations.size(); ++i) {
+        LiveDestination d;
+        if (int(i) < addresses.size() && !addresses[int(i)].trimmed().isEmpty()) {
+            d.enabled = true;
+            d.platform = 1;
+            d.url = addresses[int(i)].trimmed();
+        }
+        test.destinations[i] = d;
+    }
+    test.height = height;
+    test.fps = fps;
+    test.kbps = kbps;
+    m_testSettings = test;
 }
 
 QString MainWindow::liveTimerText() const
@@ -172,7 +190,7 @@ void MainWindow::goLive()
     bool anyEnabled = false;
     for (int i = 0; i < BroadcastSettings::kDestinations; ++i) {
         m_destinationLabels.append(destinationLabel(i));
-        if (!m_settings.destinations[size_t(i)].enabled)
+        if (!activeSettings().destinations[size_t(i)].enabled)
             continue;
         anyEnabled = true;
         if (problem.isEmpty()) {
@@ -192,15 +210,15 @@ void MainWindow::goLive()
     }
 
     const int surround = m_audio ? m_audio->surroundChannels.load() : 0;
-    const QList<EncoderGroup> groups = encoderGroups(m_settings, surround > 0, m_onBackupServer);
+    const QList<EncoderGroup> groups = encoderGroups(activeSettings(), surround > 0, m_onBackupServer);
     saveSettings();
-    int fps = m_settings.fps;
+    int fps = activeSettings().fps;
     for (const EncoderGroup &g : groups) {
         fps = std::max(fps, g.quality.fps);
         for (int i : g.indexes)
             m_destinationStates[i] = StreamEncoder::Connecting;
     }
-    const QSize canvas(m_settings.height * 16 / 9, m_settings.height);
+    const QSize canvas(activeSettings().height * 16 / 9, activeSettings().height);
     m_engine->setCanvas(canvas, fps);
 
     m_encoderStates.clear();
@@ -245,8 +263,8 @@ void MainWindow::goLive()
         run.videoKbps = g.quality.kbps;
         run.audioKbps = g.quality.audioKbps;
         run.audioChannels = g.surround ? surround : 2;
-        run.adaptive = m_settings.adaptive;
-        run.encoder = m_settings.encoder;
+        run.adaptive = activeSettings().adaptive;
+        run.encoder = activeSettings().encoder;
         runs.append(run);
     }
     updateEngineOutputs();
@@ -331,7 +349,7 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
     case StreamEncoder::Live: {
         const int live = int(m_destinationStates.count(int(StreamEncoder::Live)));
         int enabled = 0;
-        for (const LiveDestination &d : m_settings.destinations)
+        for (const LiveDestination &d : activeSettings().destinations)
             enabled += d.enabled ? 1 : 0;
         m_airStatusText = tr("ON AIR %1 of %2").arg(live).arg(std::max(live, enabled));
         m_reachedAir = true;
@@ -342,7 +360,7 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
         break;
     }
     updateBusyState();
-    if (state != StreamEncoder::Failed || !m_settings.reconnect || m_stopping)
+    if (state != StreamEncoder::Failed || !activeSettings().reconnect || m_stopping)
         return;
 
     // The whole broadcast is tried again: three times before it first
@@ -362,7 +380,7 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
     } else {
         ++m_reconnectCount;
         for (int i = 0; i < BroadcastSettings::kDestinations; ++i)
-            if (++m_destinationRetries[size_t(i)] >= 2 && !m_settings.destinations[size_t(i)].backup.trimmed().isEmpty())
+            if (++m_destinationRetries[size_t(i)] >= 2 && !activeSettings().destinations[size_t(i)].backup.trimmed().isEmpty())
                 m_onBackupServer[size_t(i)] = !m_onBackupServer[size_t(i)];
         m_airStatusText = tr("Connection lost. Going live again in %1 s...").arg(delayS);
         showStatus(tr("The broadcast was lost (%1). Going live again in %2 s.").arg(detail).arg(delayS),
@@ -408,8 +426,8 @@ void MainWindow::endBroadcast()
     m_groupEncoders.clear();
     m_encoderStates.clear();
     m_encoderDestinations.clear();
-    const QSize canvas(m_settings.height * 16 / 9, m_settings.height);
-    m_engine->setCanvas(canvas, m_settings.fps);
+    const QSize canvas(activeSettings().height * 16 / 9, activeSettings().height);
+    m_engine->setCanvas(canvas, activeSettings().fps);
     if (m_sceneSender)
-        m_sceneSender->setFormat(canvas, m_settings.fps);
+        m_sceneSender->setFormat(canvas, activeSettings().fps);
 }

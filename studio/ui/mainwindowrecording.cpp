@@ -28,8 +28,20 @@ QString recordingFilePath(const QString &folder, const QDateTime &start, const Q
     }
 }
 
+void MainWindow::configureTestRecording(const QString &folder, const QString &format, int height, int kbps)
+{
+    BroadcastSettings test = activeSettings();
+    test.recordFolder = QDir(folder).absolutePath();
+    test.recordFormat = format;
+    test.recordHeight = height;
+    test.recordKbps = kbps;
+    test.recordProgram = true;
+    m_testSettings = test;
+}
+
 bool MainWindow::startRecording(QString *why)
 {
+    const BroadcastSettings &settings = activeSettings();
     if (recording())
         return true;
     struct Item
@@ -40,14 +52,14 @@ bool MainWindow::startRecording(QString *why)
         int soundMode; // 2: the on-air sound
     };
     QList<Item> items;
-    if (m_settings.recordPreview)
+    if (settings.recordPreview)
         if (const Scene *preview = selectedScene())
-            items.append({OutputConfig::Preview, *preview, tr("Preview"), m_settings.recordPreviewSound});
-    if (m_settings.recordProgram)
+            items.append({OutputConfig::Preview, *preview, tr("Preview"), settings.recordPreviewSound});
+    if (settings.recordProgram)
         items.append({OutputConfig::Program, Scene(), tr("Program"), 2});
     for (const Scene &scene : std::as_const(m_scenes))
-        if (m_settings.recordScenes.contains(scene.id))
-            items.append({OutputConfig::OwnScene, scene, scene.name, m_settings.recordSceneSound});
+        if (settings.recordScenes.contains(scene.id))
+            items.append({OutputConfig::OwnScene, scene, scene.name, settings.recordSceneSound});
     if (items.isEmpty()) {
         // Never a dialog here: an unattended run would wait on it.
         const QString text = tr("Choose what to record in Settings > Recording.");
@@ -56,7 +68,7 @@ bool MainWindow::startRecording(QString *why)
             *why = text;
         return false;
     }
-    const QString folder = m_settings.recordFolder.isEmpty() ? defaultRecordFolder() : m_settings.recordFolder;
+    const QString folder = settings.recordFolder.isEmpty() ? defaultRecordFolder() : settings.recordFolder;
     if (!QDir().mkpath(folder)) {
         const QString text = tr("Could not create the recording folder: %1").arg(folder);
         showStatus(text, 15000);
@@ -70,20 +82,20 @@ bool MainWindow::startRecording(QString *why)
     m_recordingEncoders.clear();
     const QDateTime stamp = QDateTime::currentDateTime();
     m_failedRecordingEncoders = 0;
-    const QSize size = recordingPictureSize(m_settings.recordHeight, m_settings.height);
+    const QSize size = recordingPictureSize(settings.recordHeight, settings.height);
     QList<OutputConfig> outputs;
     QList<QPair<StreamEncoder *, EncoderSettings>> runs;
     QStringList files;
     for (const Item &item : std::as_const(items)) {
-        const QString path = recordingFilePath(folder, stamp, item.label, m_settings.recordFormat, files);
+        const QString path = recordingFilePath(folder, stamp, item.label, settings.recordFormat, files);
         files.append(path);
         EncoderSettings run;
         run.destinations = {{item.label, path, QString()}};
         run.size = size;
-        run.fps = m_settings.fps;
-        run.videoKbps = m_settings.recordKbps;
-        run.audioKbps = m_settings.recordAudioKbps >= 1 ? m_settings.recordAudioKbps : m_settings.audioKbps;
-        run.encoder = m_settings.encoder;
+        run.fps = settings.fps;
+        run.videoKbps = settings.recordKbps;
+        run.audioKbps = settings.recordAudioKbps >= 1 ? settings.recordAudioKbps : settings.audioKbps;
+        run.encoder = settings.encoder;
         run.adaptive = false;
         run.audioChannels = 2;
         if (item.soundMode != 2) {

@@ -106,6 +106,7 @@ private slots:
     void recordFormats_data();
     void recordFormats();
     void severalTargetsOneStamp();
+    void testSetUpsAreNeverSaved();
     void takeReachesTheFile();
     void streamsToLocalServerWhileRecording();
 };
@@ -505,6 +506,35 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     // The scene off air records its own picture.
     QVERIFY(near(fileColour(files[1], true), Qt::red));
     QVERIFY(near(fileColour(files[2], true), Qt::blue));
+}
+
+void TestMainWindowOnAir::testSetUpsAreNeverSaved()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    QString storedFolder;
+    {
+        MainWindow w(&db);
+        w.selectRow(0);
+        storedFolder = w.settings().recordFolder;
+        w.configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
+        w.configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
+        QCOMPARE(w.checkDestination(0), QString());
+        QVERIFY(w.startRecording());
+        QVERIFY(w.recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
+        w.stopRecording();
+        w.saveSettings();
+        QCOMPARE(w.settings().recordFolder, storedFolder);
+        QCOMPARE(w.settings().recordHeight, 0);
+        QVERIFY(w.settings().destinations[0].url != QStringLiteral("rtmp://127.0.0.1:9/live/x"));
+    }
+    MainWindow again(&db);
+    QCOMPARE(again.settings().recordFolder, storedFolder);
+    QCOMPARE(again.settings().recordFormat, QStringLiteral("mp4"));
+    QCOMPARE(again.settings().height, 1080);
 }
 
 void TestMainWindowOnAir::takeReachesTheFile()
