@@ -5,10 +5,12 @@
 #include "studio/diagnostics/resourcesampler.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
 #include "studio/ui/settingswriter.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
@@ -20,6 +22,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudienceHub;
 class AudioCapture;
@@ -229,6 +232,46 @@ public:
     // Told every step of the shutdown and every engine output list, in order.
     void setShutdownObserver(std::function<void(const QString &step)> observer);
 
+    // -- on air, takes and recording --
+    // Starts every switched-on destination, one encoder per distinct
+    // encoding; refuses with the first problem shown when one is incomplete.
+    void goLive();
+    // Ends the broadcast on the next turn of the event loop.
+    void markStopping();
+    QString destinationLabel(int index) const;
+    QString checkDestination(int index) const; // empty when it can go live
+    StreamEncoder::State airState() const { return m_airState; }
+    QString airStatusText() const { return m_airStatusText; }
+    QList<int> destinationStates() const { return m_destinationStates; }
+    // The encoders of the broadcast in group order, the main one first.
+    QList<StreamEncoder *> destinationEncoders() const { return m_groupEncoders; }
+    QList<int> encoderDestinations(StreamEncoder *encoder) const { return m_encoderDestinations.value(encoder); }
+    void onEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
+    void onDestinationState(int index, StreamEncoder::State state, const QString &detail);
+    // "hh:mm:ss" of the air clock; "00:00:00" before the first broadcast.
+    QString liveTimerText() const;
+    // Takes Preview to Program with a transition of the engine's kind
+    // (0 mix, 1 push, 2 stinger, 3 style); false when no take is allowed.
+    bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
+    // "cut", "fade", "move", "stinger1", "stinger2" with the fade length.
+    bool takeByWord(const QString &word, int durationMs);
+    // Puts Preview on Program at once.
+    bool cutToProgram();
+    void setFadeToBlack(bool on);
+    bool fadeToBlack() const { return m_fadeToBlack; }
+    // Starts the programme recording of the ticked items; false when
+    // nothing started (the reason in why).
+    bool startRecording(QString *why = nullptr);
+    bool recording() const { return !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty(); }
+    // The files of the running or the last recording.
+    QStringList recordingFiles() const { return m_recordingFiles; }
+    // Test set-ups of a broadcast to plain addresses and of a recording;
+    // they override the record for this run only and are never saved.
+    void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
+    void configureTestRecording(const QString &folder, const QString &format, int height, int kbps);
+    // The record going live and recording read: the test set-up when there is one.
+    const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -264,6 +307,11 @@ private:
     void refreshRundownRows();
     void setEngineOutputs(const QList<OutputConfig> &outputs);
     void handToEngineDuringDrag(const Scene &scene);
+    // on air, takes and recording (mainwindowonair.cpp, mainwindowtakes.cpp, mainwindowrecording.cpp)
+    void watchEncoder(StreamEncoder *encoder);
+    void setAirState(StreamEncoder::State state, const QString &detail);
+    void endBroadcast();
+    void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -370,4 +418,67 @@ private:
     std::function<ResourceUsage()> m_sampler;
     QFutureWatcher<ResourceUsage> m_resourceWatcher;
     ResourceUsage m_lastSample;
+
+    // -- on air, takes and recording --
+    StreamEncoder::State m_airState = StreamEncoder::Idle;
+    QString m_airStatusText;
+    QStringList m_destinationLabels;
+    QList<int> m_destinationStates = QList<int>(BroadcastSettings::kDestinations, 0);
+    std::array<int, BroadcastSettings::kDestinations> m_destinationRetries{};
+    std::array<bool, BroadcastSettings::kDestinations> m_onBackupServer{};
+    int m_reconnectCount = 0;
+    int m_airRetryCount = 0;
+    bool m_restarting = false;
+    bool m_stopping = false;
+    bool m_reachedAir = false;
+    QList<StreamEncoder *> m_groupEncoders;
+    QHash<StreamEncoder *, int> m_encoderStates;
+    QHash<StreamEncoder *, QList<int>> m_encoderDestinations;
+    QSet<StreamEncoder *> m_watchedEncoders;
+    int m_startKbps = 0;
+    QElapsedTimer m_airClock;
+    bool m_airClockRunning = false;
+    qint64 m_airClockStoppedMs = 0;
+    bool m_fadeToBlack = false;
+    QStringList m_recordingFiles;
+    QList<StreamEncoder *> m_recordingEncoders;
+    int m_failedRecordingEncoders = 0;
+    QElapsedTimer m_recordingClock;
+    std::optional<BroadcastSettings> m_testSettings;
 };
+
+// -- on air, takes and recording: the rules that need no window --
+// One encoding of the broadcast and the destinations it serves, in the
+// order they first appear.
+struct EncoderGroup
+{
+    StreamQuality quality;
+    int x = 50;
+    int y = 50;
+    int zoom = 100;
+    bool clean = false;
+    qint64 graphicsScene = 0;
+    bool surround = false;
+    QList<int> indexes;
+    QList<EncoderSettings::Destination> entries;
+
+    QSize frameSize() const { return pictureSize(quality); }
+    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
+};
+// A destination's own quality when it sets a height, else the broadcast's.
+StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
+QString destinationLabelText(int index, int platform);
+QString destinationProblem(const BroadcastSettings &settings, int index);
+// The switched-on destinations grouped by their eleven encoding values.
+QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surroundRunning,
+                                  const std::array<bool, BroadcastSettings::kDestinations> &onBackup = {});
+// Live beats Connecting beats Stopping; otherwise the state just received.
+StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::State received);
+// Seconds before the n-th (from 1) retry of the whole broadcast: 3, 6, 9
+// before it first reached the air, min(3n, 30) up to 30 after; -1: no more.
+int broadcastRetryDelayS(bool reachedAir, int attempt);
+// Even width and height of the configured height (or the broadcast's).
+QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
+// "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...
+QString recordingFilePath(const QString &folder, const QDateTime &start, const QString &label, const QString &format,
+                          const QStringList &taken);

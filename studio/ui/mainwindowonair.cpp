@@ -1,0 +1,433 @@
+// Going live: destination checks, encoder groups, the air state and the
+// retries of a broadcast that could not connect or was lost.
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
+
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTimer>
+
+using mainwindow::findScene;
+
+namespace {
+
+constexpr int kFirstRetries = 3;
+constexpr int kLostRetries = 30;
+constexpr int kLongestRetryS = 30;
+
+// Encoder details may carry an address with its stream key: every word
+// that looks like an address goes through the encoders' redaction.
+QString redactedDetail(const QString &detail)
+{
+    static const QRegularExpression address(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = address.globalMatch(detail); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += detail.mid(at, m.capturedStart() - at) + redactedAddress(m.captured());
+        at = m.capturedEnd();
+    }
+    return out + detail.mid(at);
+}
+
+bool offAir(StreamEncoder::State s)
+{
+    return s == StreamEncoder::Idle || s == StreamEncoder::Failed;
+}
+
+} // namespace
+
+StreamQuality effectiveQuality(const BroadcastSettings &settings, int index)
+{
+    const LiveDestination &d = settings.destinations[size_t(index)];
+    if (d.qh != 0)
+        return d.quality();
+    return settings.broadcastQuality();
+}
+
+QString destinationLabelText(int index, int platform)
+{
+    return QStringLiteral("%1 (%2)").arg(index + 1).arg(platformDisplayName(platform));
+}
+
+QString destinationProblem(const BroadcastSettings &settings, int index)
+{
+    const LiveDestination &d = settings.destinations[size_t(index)];
+    const PlatformPreset &platform = platformPreset(d.platform);
+    const QString label = destinationLabelText(index, d.platform);
+    if (platform.fixedServer && d.key.isEmpty())
+        return MainWindow::tr("Destination %1 needs a stream key in the Live window.").arg(label);
+    if (platform.highestHeight > 0 && shortSide(effectiveQuality(settings, index)) > platform.highestHeight)
+        return MainWindow::tr("%1 accepts up to %2p. Choose a lower quality in the Live window.")
+            .arg(QString::fromLatin1(platform.name))
+            .arg(platform.highestHeight);
+    if (effectiveServer(d).trimmed().isEmpty())
+        return MainWindow::tr("Destination %1 needs a server address in the Live window.").arg(label);
+    return {};
+}
+
+QList<EncoderGroup> encoderGroups(const BroadcastSettings &settings, bool surroundRunning,
+                                  const std::array<bool, BroadcastSettings::kDestinations> &onBackup)
+{
+    QList<EncoderGroup> groups;
+    for (int i = 0; i < BroadcastSettings::kDestinations; ++i) {
+        const LiveDestination &d = settings.destinations[size_t(i)];
+        if (!d.enabled)
+            continue;
+        EncoderGroup key;
+        key.quality = effectiveQuality(settings, i);
+        key.x = d.fx;
+        key.y = d.fy;
+        key.zoom = d.fz;
+        key.clean = d.fc;
+        key.graphicsScene = d.fg;
+        key.surround = d.su && surroundRunning;
+        auto same = [&key](const EncoderGroup &g) {
+            return g.quality == key.quality && g.x == key.x && g.y == key.y && g.zoom == key.zoom
+                && g.clean == key.clean && g.graphicsScene == key.graphicsScene && g.surround == key.surround;
+        };
+        auto it = std::find_if(groups.begin(), groups.end(), same);
+        if (it == groups.end()) {
+            groups.append(key);
+            it = groups.end() - 1;
+        }
+        const QString backup = d.backup.trimmed();
+        const QString server = onBackup[size_t(i)] && !backup.isEmpty() ? backup : effectiveServer(d);
+        it->indexes.append(i);
+        it->entries.append({destinationLabelText(i, d.platform), server, d.key});
+    }
+    return groups;
+}
+
+StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::State received)
+{
+    for (StreamEncoder::State s : {StreamEncoder::Live, StreamEncoder::Connecting, StreamEncoder::Stopping})
+        if (states.contains(int(s)))
+            return s;
+    return received;
+}
+
+int broadcastRetryDelayS(bool reachedAir, int attempt)
+{
+    if (attempt < 1 || attempt > (reachedAir ? kLostRetries : kFirstRetries))
+        return -1;
+    return reachedAir ? std::min(3 * attempt, kLongestRetryS) : 3 * attempt;
+}
+
+QString MainWindow::destinationLabel(int index) const
+{
+    return destinationLabelText(index, activeSettings().destinations[size_t(index)].platform);
+}
+
+QString MainWindow::checkDestination(int index) const
+{
+    return destinationProblem(activeSettings(), index);
+}
+
+void MainWindow::configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps)
+{
+    BroadcastSettings test = activeSettings();
+    for (size_t i = 0; i < test.destinations.size(); ++i) {
+        LiveDestination d;
+        if (int(i) < addresses.size() && !addresses[int(i)].trimmed().isEmpty()) {
+            d.enabled = true;
+            d.platform = 1;
+            d.url = addresses[int(i)].trimmed();
+        }
+        test.destinations[i] = d;
+    }
+    test.height = height;
+    test.fps = fps;
+    test.kbps = kbps;
+    m_testSettings = test;
+}
+
+QString MainWindow::liveTimerText() const
+{
+    const qint64 ms = m_airClockRunning ? m_airClock.elapsed() : m_airClockStoppedMs;
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+void MainWindow::watchEncoder(StreamEncoder *encoder)
+{
+    if (m_watchedEncoders.contains(encoder))
+        return;
+    m_watchedEncoders.insert(encoder);
+    connect(encoder, &StreamEncoder::stateChanged, this,
+            [this, encoder](StreamEncoder::State state, const QString &detail) { onEncoderState(encoder, state, detail); });
+    connect(encoder, &StreamEncoder::destinationChanged, this,
+            [this, encoder](int index, StreamEncoder::State state, const QString &detail) {
+                const QList<int> list = m_encoderDestinations.value(encoder);
+                onDestinationState(index >= 0 && index < list.size() ? list[index] : -1, state, detail);
+            });
+}
+
+void MainWindow::goLive()
+{
+    if (!m_restarting) {
+        m_destinationRetries.fill(0);
+        m_onBackupServer.fill(false);
+        m_reconnectCount = 0;
+        m_airRetryCount = 0;
+        m_reachedAir = false;
+    }
+    m_restarting = false;
+    m_stopping = false;
+    m_destinationLabels.clear();
+    m_destinationStates = QList<int>(BroadcastSettings::kDestinations, 0);
+
+    QString problem;
+    int problemIndex = -1;
+    bool anyEnabled = false;
+    for (int i = 0; i < BroadcastSettings::kDestinations; ++i) {
+        m_destinationLabels.append(destinationLabel(i));
+        if (!activeSettings().destinations[size_t(i)].enabled)
+            continue;
+        anyEnabled = true;
+        if (problem.isEmpty()) {
+            problem = checkDestination(i);
+            if (!problem.isEmpty())
+                problemIndex = i;
+        }
+    }
+    if (!anyEnabled)
+        problem = tr("Switch on at least one destination in the Live window.");
+    if (!problem.isEmpty()) {
+        m_airStatusText = problem;
+        showStatus(problem, 15000);
+        if (isVisible())
+            showLiveWindow(problemIndex);
+        return;
+    }
+
+    const int surround = m_audio ? m_audio->surroundChannels.load() : 0;
+    const QList<EncoderGroup> groups = encoderGroups(activeSettings(), surround > 0, m_onBackupServer);
+    saveSettings();
+    int fps = activeSettings().fps;
+    for (const EncoderGroup &g : groups) {
+        fps = std::max(fps, g.quality.fps);
+        for (int i : g.indexes)
+            m_destinationStates[i] = StreamEncoder::Connecting;
+    }
+    const QSize canvas(activeSettings().height * 16 / 9, activeSettings().height);
+    m_engine->setCanvas(canvas, fps);
+
+    m_encoderStates.clear();
+    m_encoderDestinations.clear();
+    m_groupEncoders.clear();
+    QList<OutputConfig> &outputs = m_jobOutputs[size_t(OutputJob::Destinations)];
+    outputs.clear();
+    QList<EncoderSettings> runs;
+    for (qsizetype j = 0; j < groups.size(); ++j) {
+        const EncoderGroup &g = groups[j];
+        StreamEncoder *encoder = m_mainEncoder;
+        if (j > 0) {
+            encoder = new StreamEncoder(m_audio, this);
+            encoder->setObjectName(QStringLiteral("destinationEncoder%1").arg(j));
+            encoder->setContext(m_context);
+            m_extraEncoders.append(encoder);
+        }
+        watchEncoder(encoder);
+        m_groupEncoders.append(encoder);
+        m_encoderStates.insert(encoder, StreamEncoder::Connecting);
+        m_encoderDestinations.insert(encoder, g.indexes);
+        const QSize size = g.frameSize();
+        // The main encoder takes the programme picture itself when nothing
+        // about its group differs from the canvas.
+        if (j > 0 || size != canvas || !g.hasDefaultFraming()) {
+            OutputConfig c;
+            c.kind = OutputConfig::Program;
+            if (const Scene *graphics = g.graphicsScene > 0 ? findScene(m_scenes, g.graphicsScene) : nullptr)
+                c.scene = *graphics;
+            c.encoder = encoder;
+            c.size = size;
+            c.lookX = g.x;
+            c.lookY = g.y;
+            c.lookZoom = g.zoom;
+            c.lookClean = g.clean;
+            outputs.append(c);
+        }
+        EncoderSettings run;
+        run.destinations = g.entries;
+        run.size = size;
+        run.fps = g.quality.fps;
+        run.videoKbps = g.quality.kbps;
+        run.audioKbps = g.quality.audioKbps;
+        run.audioChannels = g.surround ? surround : 2;
+        run.adaptive = activeSettings().adaptive;
+        run.encoder = activeSettings().encoder;
+        runs.append(run);
+    }
+    updateEngineOutputs();
+    m_startKbps = groups.isEmpty() ? 0 : groups.first().quality.kbps;
+    m_airClock.restart();
+    m_airClockRunning = true;
+    m_airClockStoppedMs = 0;
+    for (qsizetype j = 0; j < groups.size(); ++j)
+        m_groupEncoders[j]->start(runs[j]);
+}
+
+void MainWindow::markStopping()
+{
+    m_stopping = true;
+    m_airStatusText = tr("Stopping...");
+    QTimer::singleShot(0, this, [this] {
+        m_mainEncoder->stop();
+        for (StreamEncoder *e : std::as_const(m_extraEncoders))
+            if (m_encoderStates.contains(e))
+                e->stop();
+    });
+}
+
+void MainWindow::onEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &rawDetail)
+{
+    const QString detail = redactedDetail(rawDetail);
+    if (m_encoderStates.contains(sender)) {
+        m_encoderStates.insert(sender, state);
+        if (state == StreamEncoder::Failed)
+            for (int i : m_encoderDestinations.value(sender))
+                if (i >= 0 && i < m_destinationStates.size() && m_destinationStates[i] != StreamEncoder::Failed)
+                    onDestinationState(i, StreamEncoder::Failed, detail);
+        const StreamEncoder::State combined = combinedAirState(m_encoderStates.values(), state);
+        if (combined != m_airState || combined == StreamEncoder::Failed)
+            setAirState(combined, detail);
+        if (offAir(combined))
+            QTimer::singleShot(0, this, [this] {
+                if (offAir(m_airState))
+                    endBroadcast();
+            });
+        return;
+    }
+    if (m_encoderStates.isEmpty() && sender == m_mainEncoder && state != m_airState)
+        setAirState(state, detail);
+}
+
+void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
+{
+    const QString area = QStringLiteral("air");
+    if (state != m_airState) {
+        switch (state) {
+        case StreamEncoder::Idle:
+            logEvent(LogLevel::Info, area, tr("Off air."));
+            break;
+        case StreamEncoder::Connecting:
+            logEvent(LogLevel::Info, area, tr("Connecting to go live."));
+            break;
+        case StreamEncoder::Live:
+            logEvent(LogLevel::Info, area, tr("On air. Encoder: %1").arg(m_mainEncoder->encoderName()));
+            break;
+        case StreamEncoder::Failed:
+            logEvent(LogLevel::Error, area, tr("Broadcast failed: %1").arg(detail));
+            break;
+        case StreamEncoder::Stopping:
+            break;
+        }
+    }
+    m_airState = state;
+    switch (state) {
+    case StreamEncoder::Idle:
+    case StreamEncoder::Failed:
+        m_airStatusText = state == StreamEncoder::Idle ? tr("Off air") : tr("Error: %1").arg(detail);
+        if (state == StreamEncoder::Failed)
+            showStatus(tr("Error: %1").arg(detail), 20000);
+        if (m_airClockRunning)
+            m_airClockStoppedMs = m_airClock.elapsed();
+        m_airClockRunning = false;
+        break;
+    case StreamEncoder::Connecting:
+        m_airStatusText = tr("Connecting...");
+        break;
+    case StreamEncoder::Live: {
+        const int live = int(m_destinationStates.count(int(StreamEncoder::Live)));
+        int enabled = 0;
+        for (const LiveDestination &d : activeSettings().destinations)
+            enabled += d.enabled ? 1 : 0;
+        m_airStatusText = tr("ON AIR %1 of %2").arg(live).arg(std::max(live, enabled));
+        m_reachedAir = true;
+        break;
+    }
+    case StreamEncoder::Stopping:
+        m_airStatusText = tr("Stopping...");
+        break;
+    }
+    updateBusyState();
+    if (state != StreamEncoder::Failed || !activeSettings().reconnect || m_stopping)
+        return;
+
+    // The whole broadcast is tried again: three times before it first
+    // reached the air, up to thirty times once it had been on air.
+    const int delayS = broadcastRetryDelayS(m_reachedAir, m_airRetryCount + 1);
+    if (delayS < 0)
+        return;
+    ++m_airRetryCount;
+    if (!m_reachedAir) {
+        m_airStatusText = tr("Could not connect. Trying again in %1 s (%2 of %3)...")
+                              .arg(delayS)
+                              .arg(m_airRetryCount)
+                              .arg(kFirstRetries);
+        showStatus(tr("Could not connect (%1). Trying again in %2 s.").arg(detail).arg(delayS), delayS * 1000 + 5000);
+        logEvent(LogLevel::Info, area,
+                 tr("First connection failed; trying again in %1 s (%2 of 3).").arg(delayS).arg(m_airRetryCount));
+    } else {
+        ++m_reconnectCount;
+        for (int i = 0; i < BroadcastSettings::kDestinations; ++i)
+            if (++m_destinationRetries[size_t(i)] >= 2 && !activeSettings().destinations[size_t(i)].backup.trimmed().isEmpty())
+                m_onBackupServer[size_t(i)] = !m_onBackupServer[size_t(i)];
+        m_airStatusText = tr("Connection lost. Going live again in %1 s...").arg(delayS);
+        showStatus(tr("The broadcast was lost (%1). Going live again in %2 s.").arg(detail).arg(delayS),
+                   delayS * 1000 + 5000);
+    }
+    const bool firstConnection = !m_reachedAir;
+    QTimer::singleShot(delayS * 1000, this, [this, firstConnection] {
+        if (m_stopping || !offAir(m_airState) || (firstConnection && m_reachedAir))
+            return;
+        m_restarting = true;
+        goLive();
+    });
+}
+
+void MainWindow::onDestinationState(int index, StreamEncoder::State state, const QString &rawDetail)
+{
+    if (index < 0 || index >= m_destinationStates.size())
+        return;
+    const QString detail = redactedDetail(rawDetail);
+    m_destinationStates[index] = state;
+    if (state == StreamEncoder::Live)
+        m_destinationRetries[size_t(index)] = 0;
+    if (state == StreamEncoder::Failed)
+        showStatus(tr("Destination %1: %2").arg(m_destinationLabels.value(index, destinationLabel(index)), detail),
+                   15000);
+    if (m_airState == StreamEncoder::Live)
+        setAirState(StreamEncoder::Live, detail);
+}
+
+void MainWindow::endBroadcast()
+{
+    m_jobOutputs[size_t(OutputJob::Destinations)].clear();
+    updateEngineOutputs();
+    for (StreamEncoder *e : std::as_const(m_groupEncoders)) {
+        if (e == m_mainEncoder)
+            continue;
+        disconnect(e, nullptr, this, nullptr);
+        m_watchedEncoders.remove(e);
+        e->stop();
+        m_extraEncoders.removeAll(e);
+        delete e;
+    }
+    m_groupEncoders.clear();
+    m_encoderStates.clear();
+    m_encoderDestinations.clear();
+    const QSize canvas(activeSettings().height * 16 / 9, activeSettings().height);
+    m_engine->setCanvas(canvas, activeSettings().fps);
+    if (m_sceneSender)
+        m_sceneSender->setFormat(canvas, activeSettings().fps);
+}

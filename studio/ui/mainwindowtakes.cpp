@@ -1,0 +1,69 @@
+// Takes from the window: cut, the engine's transitions and fade to black.
+#include "studio/ui/mainwindow.h"
+
+#include "common/logevent.h"
+#include "studio/engine/liveengine.h"
+
+#include <QListWidget>
+
+namespace {
+
+struct TakeWord
+{
+    const char *word;
+    int kind; // the engine's transition kind; -1 cuts
+    int stingerSlot;
+};
+
+constexpr TakeWord kTakeWords[] = {
+    {"cut", -1, -1}, {"fade", 0, -1}, {"move", 1, -1}, {"stinger1", 2, 0}, {"stinger2", 2, 1},
+};
+
+} // namespace
+
+bool MainWindow::takeWithTransition(int kind, int durationMs, int stingerSlot)
+{
+    const Scene *preview = selectedScene();
+    if (!preview || !canTake(preview->name))
+        return false;
+    const QString name = preview->name;
+    const QString style = kind == int(ActiveTransition::Kind::Stinger) && stingerSlot >= 0 && stingerSlot < 2
+        ? m_stingers[size_t(stingerSlot)]
+        : QString();
+    // Made after the window's own end-of-take connection, so the scene is
+    // already on Program when the take is logged.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(m_engine, &LiveEngine::transitionFinished, this, [once, name](bool completed) {
+        QObject::disconnect(*once);
+        if (completed)
+            logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
+    });
+    m_engine->startTransition(kind, std::max(1, durationMs), *preview, style, 0);
+    return true;
+}
+
+bool MainWindow::takeByWord(const QString &word, int durationMs)
+{
+    for (const TakeWord &w : kTakeWords)
+        if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)
+            return w.kind < 0 ? cutToProgram() : takeWithTransition(w.kind, durationMs, w.stingerSlot);
+    return false;
+}
+
+bool MainWindow::cutToProgram()
+{
+    const Scene *preview = selectedScene();
+    const Scene *program = programScene();
+    if (m_transitionRunning || !preview || (program && program->id == preview->id))
+        return false;
+    const QString name = preview->name;
+    cutToRow(m_rundown->currentRow());
+    logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
+    return true;
+}
+
+void MainWindow::setFadeToBlack(bool on)
+{
+    m_fadeToBlack = on;
+    m_engine->setFadeToBlack(on);
+}

@@ -1,0 +1,618 @@
+// Going live, the air state, takes and the programme recording of the main window.
+#include "studio/app/database.h"
+#include "studio/ui/mainwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFileInfo>
+#include <QListWidget>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(LiveDestination)
+
+namespace {
+
+LiveDestination destination(int platform, const QString &url, const QString &key, int qh = 0, bool qv = false)
+{
+    LiveDestination d;
+    d.enabled = true;
+    d.platform = platform;
+    d.url = url;
+    d.key = key;
+    d.qh = qh;
+    d.qv = qv;
+    d.qf = 30;
+    d.qk = 2500;
+    d.qa = 128;
+    return d;
+}
+
+Source colour(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+// The colour of one picture of a file, shrunk to a pixel: the first or the last.
+QColor fileColour(const QString &file, bool last)
+{
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+    if (last)
+        args << QStringLiteral("-sseof") << QStringLiteral("-0.3");
+    args << QStringLiteral("-i") << file << QStringLiteral("-frames:v") << QStringLiteral("1") << QStringLiteral("-vf")
+         << QStringLiteral("scale=1:1") << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("-pix_fmt")
+         << QStringLiteral("rgb24") << QStringLiteral("-");
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForFinished(20000))
+        return {};
+    const QByteArray px = p.readAllStandardOutput();
+    if (px.size() < 3)
+        return {};
+    return QColor(uchar(px[0]), uchar(px[1]), uchar(px[2]));
+}
+
+QString probeStreams(const QString &input)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-rw_timeout"), QStringLiteral("10000000"),
+                 QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,width,height,r_frame_rate,sample_rate,channels"),
+                 QStringLiteral("-of"), QStringLiteral("csv=p=0"), input});
+    if (!probe.waitForFinished(30000)) {
+        probe.kill();
+        probe.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(probe.readAllStandardOutput());
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
+} // namespace
+
+class TestMainWindowOnAir : public QObject
+{
+    Q_OBJECT
+private slots:
+    void problems_data();
+    void problems();
+    void groupsByTheElevenValues();
+    void backupAddressWhenSwitched();
+    void combinedState_data();
+    void combinedState();
+    void retryDelays_data();
+    void retryDelays();
+    void recordingSize_data();
+    void recordingSize();
+    void sharedPathsAreNumbered();
+    void nothingEnabledStartsNothing();
+    void twoEncodingsTwoEncoders();
+    void failedFirstConnectionRetries();
+    void detailsHideKeys();
+    void takeByWordCutsAndFades();
+    void nothingToRecord();
+    void recordsProgramToFile();
+    void recordFormats_data();
+    void recordFormats();
+    void severalTargetsOneStamp();
+    void testSetUpsAreNeverSaved();
+    void takeReachesTheFile();
+    void streamsToLocalServerWhileRecording();
+};
+
+void TestMainWindowOnAir::problems_data()
+{
+    QTest::addColumn<LiveDestination>("d");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("fixed server needs a key")
+        << destination(0, QString(), QString()) << "Destination 1 (YouTube) needs a stream key in the Live window.";
+    QTest::newRow("over the platform's lines")
+        << destination(2, QString(), QStringLiteral("k"), 1440)
+        << "Facebook Live accepts up to 1080p. Choose a lower quality in the Live window.";
+    // Portrait compares its short side: 2160 lines are 1214 wide.
+    QTest::newRow("portrait compares the width")
+        << destination(2, QString(), QStringLiteral("k"), 2160, true)
+        << "Facebook Live accepts up to 1080p. Choose a lower quality in the Live window.";
+    QTest::newRow("portrait within") << destination(2, QString(), QStringLiteral("k"), 1920, true) << QString();
+    QTest::newRow("custom needs an address")
+        << destination(1, QStringLiteral("  "), QString()) << "Destination 1 (Custom server) needs a server address in the Live window.";
+    QTest::newRow("custom with an address") << destination(1, QStringLiteral("rtmp://h/app"), QString()) << QString();
+}
+
+void TestMainWindowOnAir::problems()
+{
+    QFETCH(LiveDestination, d);
+    QFETCH(QString, problem);
+    BroadcastSettings s;
+    s.destinations[0] = d;
+    QCOMPARE(destinationProblem(s, 0), problem);
+}
+
+void TestMainWindowOnAir::groupsByTheElevenValues()
+{
+    BroadcastSettings s;
+    s.height = 720;
+    s.fps = 30;
+    s.kbps = 2500;
+    s.audioKbps = 128;
+    const QString url = QStringLiteral("rtmp://h/app");
+    s.destinations[0] = destination(1, url, QStringLiteral("a"));
+    s.destinations[1] = destination(1, url, QStringLiteral("b"), 720); // own values equal to the broadcast's
+    s.destinations[2] = destination(1, url, QStringLiteral("c"), 720, true);
+    s.destinations[3] = destination(1, url, QStringLiteral("d"));
+    s.destinations[3].fz = 120;
+    s.destinations[4] = destination(1, url, QStringLiteral("e"));
+    s.destinations[4].su = true; // no surround running: same as the others
+    s.destinations[5] = destination(1, url, QStringLiteral("f"));
+    s.destinations[5].enabled = false;
+    s.destinations[6] = destination(1, url, QStringLiteral("g"));
+    s.destinations[6].su = true;
+
+    const QList<EncoderGroup> off = encoderGroups(s, false);
+    QCOMPARE(off.size(), 3);
+    QCOMPARE(off[0].indexes, (QList<int>{0, 1, 4, 6}));
+    QCOMPARE(off[1].indexes, QList<int>{2});
+    QCOMPARE(off[1].frameSize(), QSize(404, 720));
+    QCOMPARE(off[2].indexes, QList<int>{3});
+    QCOMPARE(off[0].entries[1].key, QStringLiteral("b"));
+    QCOMPARE(off[0].entries[1].name, QStringLiteral("2 (Custom server)"));
+
+    const QList<EncoderGroup> on = encoderGroups(s, true);
+    QCOMPARE(on.size(), 4);
+    QCOMPARE(on[3].indexes, (QList<int>{4, 6}));
+    QVERIFY(on[3].surround);
+}
+
+void TestMainWindowOnAir::backupAddressWhenSwitched()
+{
+    BroadcastSettings s;
+    s.destinations[0] = destination(1, QStringLiteral("rtmp://main/app"), QStringLiteral("k"));
+    s.destinations[0].backup = QStringLiteral(" rtmp://backup/app ");
+    s.destinations[1] = destination(1, QStringLiteral("rtmp://other/app"), QStringLiteral("k"));
+    std::array<bool, 8> onBackup{};
+    QCOMPARE(encoderGroups(s, false, onBackup)[0].entries[0].url, QStringLiteral("rtmp://main/app"));
+    onBackup[0] = onBackup[1] = true;
+    const QList<EncoderGroup> g = encoderGroups(s, false, onBackup);
+    QCOMPARE(g[0].entries[0].url, QStringLiteral("rtmp://backup/app"));
+    QCOMPARE(g[0].entries[1].url, QStringLiteral("rtmp://other/app")); // no backup: stays
+}
+
+void TestMainWindowOnAir::combinedState_data()
+{
+    QTest::addColumn<QList<int>>("states");
+    QTest::addColumn<int>("received");
+    QTest::addColumn<int>("combined");
+    using S = StreamEncoder;
+    QTest::newRow("live wins") << QList<int>{S::Failed, S::Live, S::Connecting} << int(S::Failed) << int(S::Live);
+    QTest::newRow("connecting next") << QList<int>{S::Stopping, S::Connecting} << int(S::Stopping) << int(S::Connecting);
+    QTest::newRow("stopping next") << QList<int>{S::Idle, S::Stopping} << int(S::Idle) << int(S::Stopping);
+    QTest::newRow("else received") << QList<int>{S::Idle, S::Failed} << int(S::Failed) << int(S::Failed);
+}
+
+void TestMainWindowOnAir::combinedState()
+{
+    QFETCH(QList<int>, states);
+    QFETCH(int, received);
+    QFETCH(int, combined);
+    QCOMPARE(int(combinedAirState(states, StreamEncoder::State(received))), combined);
+}
+
+void TestMainWindowOnAir::retryDelays_data()
+{
+    QTest::addColumn<bool>("reachedAir");
+    QTest::addColumn<QList<int>>("delays"); // attempts 1, 2, ...
+    QTest::newRow("before air") << false << QList<int>{3, 6, 9, -1};
+    QList<int> after;
+    for (int n = 1; n <= 31; ++n)
+        after.append(n <= 30 ? std::min(3 * n, 30) : -1);
+    QTest::newRow("after air") << true << after;
+}
+
+void TestMainWindowOnAir::retryDelays()
+{
+    QFETCH(bool, reachedAir);
+    QFETCH(QList<int>, delays);
+    for (int n = 1; n <= delays.size(); ++n)
+        QCOMPARE(broadcastRetryDelayS(reachedAir, n), delays[n - 1]);
+    QCOMPARE(broadcastRetryDelayS(reachedAir, 0), -1);
+}
+
+void TestMainWindowOnAir::recordingSize_data()
+{
+    QTest::addColumn<int>("configured");
+    QTest::addColumn<int>("broadcast");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("own 720") << 720 << 1080 << QSize(1280, 720);
+    QTest::newRow("0 takes the broadcast") << 0 << 1080 << QSize(1920, 1080);
+    QTest::newRow("480 rounds to even") << 480 << 1080 << QSize(852, 480);
+    QTest::newRow("odd height") << 0 << 361 << QSize(640, 360);
+}
+
+void TestMainWindowOnAir::recordingSize()
+{
+    QFETCH(int, configured);
+    QFETCH(int, broadcast);
+    QFETCH(QSize, size);
+    QCOMPARE(recordingPictureSize(configured, broadcast), size);
+}
+
+void TestMainWindowOnAir::sharedPathsAreNumbered()
+{
+    testsupport::TempDataDir dir;
+    const QDateTime at(QDate(2025, 3, 14), QTime(18, 30, 0));
+    const QString first = recordingFilePath(dir.path(), at, QStringLiteral("Pro:gram"), QStringLiteral("mp4"), {});
+    QCOMPARE(QFileInfo(first).fileName(), QStringLiteral("2025-03-14_18-30-00 Pro_gram.mp4"));
+    const QString second = recordingFilePath(dir.path(), at, QStringLiteral("Pro:gram"), QStringLiteral("mp4"), {first});
+    QCOMPARE(QFileInfo(second).fileName(), QStringLiteral("2025-03-14_18-30-00 Pro_gram (2).mp4"));
+    QFile f(second);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    const QString third = recordingFilePath(dir.path(), at, QStringLiteral("Pro:gram"), QStringLiteral("mp4"), {first});
+    QCOMPARE(QFileInfo(third).fileName(), QStringLiteral("2025-03-14_18-30-00 Pro_gram (3).mp4"));
+}
+
+void TestMainWindowOnAir::nothingEnabledStartsNothing()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settings();
+    for (LiveDestination &d : s.destinations)
+        d.enabled = false;
+    w.setSettings(s);
+    w.goLive();
+    QCOMPARE(w.airStatusText(), QStringLiteral("Switch on at least one destination in the Live window."));
+    QVERIFY(w.destinationEncoders().isEmpty());
+    QCOMPARE(w.airState(), StreamEncoder::Idle);
+
+    s.destinations[2] = destination(0, QString(), QString());
+    w.setSettings(s);
+    w.goLive();
+    QCOMPARE(w.airStatusText(), QStringLiteral("Destination 3 (YouTube) needs a stream key in the Live window."));
+    QVERIFY(w.destinationEncoders().isEmpty());
+}
+
+void TestMainWindowOnAir::twoEncodingsTwoEncoders()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settings();
+    s.reconnect = false;
+    // Nothing listens on port 9: every connection fails fast.
+    s.destinations[0] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 360);
+    s.destinations[1] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("b"), 240);
+    s.destinations[2] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("c"), 360);
+    w.setSettings(s);
+    w.goLive();
+    const QList<StreamEncoder *> encoders = w.destinationEncoders();
+    QCOMPARE(encoders.size(), 2);
+    QCOMPARE(encoders[0], w.mainEncoder());
+    QCOMPARE(w.encoderDestinations(encoders[0]), (QList<int>{0, 2}));
+    QCOMPARE(w.encoderDestinations(encoders[1]), QList<int>{1});
+    QCOMPARE(w.destinationStates().mid(0, 4), (QList<int>{1, 1, 1, 0}));
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Failed, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.destinationEncoders().isEmpty(), 5000);
+    QCOMPARE(w.destinationStates().mid(0, 3), (QList<int>{4, 4, 4}));
+    QVERIFY(w.airStatusText().startsWith(QStringLiteral("Error: ")));
+}
+
+void TestMainWindowOnAir::failedFirstConnectionRetries()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settings();
+    s.reconnect = true;
+    s.destinations[0] = destination(1, QStringLiteral("rtmp://127.0.0.1:9/live"), QStringLiteral("a"), 240);
+    w.setSettings(s);
+    w.goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("Could not connect. Trying again in 3 s (1 of 3)..."),
+                              15000);
+    // The second attempt comes 3 s later and waits 6 s when it fails.
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("Could not connect. Trying again in 6 s (2 of 3)..."),
+                              20000);
+    w.markStopping();
+}
+
+void TestMainWindowOnAir::detailsHideKeys()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settings();
+    s.reconnect = false;
+    w.setSettings(s);
+    w.onEncoderState(w.mainEncoder(), StreamEncoder::Failed,
+                     QStringLiteral("Could not open rtmp://host/live/SECRETKEY: refused"));
+    QCOMPARE(w.airState(), StreamEncoder::Failed);
+    QVERIFY(w.airStatusText().startsWith(QStringLiteral("Error: Could not open rtmp://host/live/")));
+    QVERIFY(!w.airStatusText().contains(QStringLiteral("SECRETKEY")));
+}
+
+void TestMainWindowOnAir::takeByWordCutsAndFades()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(0);
+    QCOMPARE(w.programSceneId(), red);
+    QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // Preview is on Program already
+    w.selectRow(1);
+    QVERIFY(!w.takeByWord(QStringLiteral("wipe"), 200));
+    QVERIFY(w.takeByWord(QStringLiteral("cut"), 0));
+    QCOMPARE(w.programSceneId(), blue);
+    w.selectRow(0);
+    QVERIFY(w.takeByWord(QStringLiteral("Fade"), 200));
+    QVERIFY(w.takeRunning());
+    QVERIFY(!w.takeByWord(QStringLiteral("fade"), 200)); // one take at a time
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), red);
+}
+
+void TestMainWindowOnAir::nothingToRecord()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = false;
+    s.recordPreview = false;
+    w.setSettings(s);
+    QString why;
+    QVERIFY(!w.startRecording(&why));
+    QCOMPARE(why, QStringLiteral("Choose what to record in Settings > Recording."));
+    QVERIFY(!w.recording());
+}
+
+void TestMainWindowOnAir::recordsProgramToFile()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordPreview = false;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("mkv");
+    s.recordKbps = 1000;
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QVERIFY(w.recording());
+    QCOMPARE(w.recordingFiles().size(), 1);
+    const QString file = w.recordingFiles().first();
+    QVERIFY(file.endsWith(QStringLiteral(" Program.mkv")));
+    QTest::qWait(1500);
+    w.stopRecording();
+    QVERIFY(!w.recording());
+    QVERIFY(QFileInfo(file).size() > 0);
+
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                            QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                            QStringLiteral("csv=p=0"), file});
+    QVERIFY(probe.waitForFinished(20000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    QVERIFY2(out.contains(QStringLiteral("h264,426,240")), qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("aac")), qPrintable(out));
+}
+
+void TestMainWindowOnAir::recordFormats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<QString>("video");
+    QTest::newRow("mp4 720") << "mp4" << 720 << "h264,1280,720,30/1";
+    QTest::newRow("mov broadcast height") << "mov" << 0 << "h264,640,360,30/1";
+    QTest::newRow("mkv 480") << "mkv" << 480 << "h264,852,480,30/1";
+    QTest::newRow("ts 480") << "ts" << 480 << "h264,852,480,30/1";
+}
+
+void TestMainWindowOnAir::recordFormats()
+{
+    QFETCH(QString, format);
+    QFETCH(int, height);
+    QFETCH(QString, video);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 green = db.addScene(QStringLiteral("Green"));
+    db.addSource(green, colour(Qt::green));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.height = 360;
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = height;
+    s.recordFormat = format;
+    s.recordKbps = 2000;
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QTest::qWait(2000);
+    w.stopRecording();
+    const QString file = w.recordingFiles().first();
+    QVERIFY(file.endsWith(QStringLiteral(" Program.") + format));
+    const QString streams = probeStreams(file);
+    QVERIFY2(streams.contains(video), qPrintable(streams));
+    QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
+
+    QProcess length;
+    length.start(QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                             QStringLiteral("format=duration"), QStringLiteral("-of"),
+                                             QStringLiteral("csv=p=0"), file});
+    QVERIFY(length.waitForFinished(20000));
+    const double seconds = QString::fromUtf8(length.readAllStandardOutput()).trimmed().toDouble();
+    QVERIFY2(seconds > 1.3 && seconds < 3.0, qPrintable(QString::number(seconds)));
+    QVERIFY(near(fileColour(file, false), Qt::green)); // seeking from the end is unreliable in ts
+}
+
+void TestMainWindowOnAir::severalTargetsOneStamp()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordPreview = true;
+    s.recordScenes = {blue};
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("mkv");
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    const QStringList files = w.recordingFiles();
+    QCOMPARE(files.size(), 3);
+    QVERIFY(files[0].endsWith(QStringLiteral(" Preview.mkv")));
+    QVERIFY(files[1].endsWith(QStringLiteral(" Program.mkv")));
+    QVERIFY(files[2].endsWith(QStringLiteral(" Blue.mkv")));
+    const QString stamp = QFileInfo(files[0]).fileName().section(QLatin1Char(' '), 0, 0);
+    for (const QString &f : files)
+        QVERIFY(QFileInfo(f).fileName().startsWith(stamp + QLatin1Char(' ')));
+    QTest::qWait(1500);
+    w.stopRecording();
+    // The scene off air records its own picture.
+    QVERIFY(near(fileColour(files[1], true), Qt::red));
+    QVERIFY(near(fileColour(files[2], true), Qt::blue));
+}
+
+void TestMainWindowOnAir::testSetUpsAreNeverSaved()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    QString storedFolder;
+    {
+        MainWindow w(&db);
+        w.selectRow(0);
+        storedFolder = w.settings().recordFolder;
+        w.configureTestRecording(dir.subdir(QStringLiteral("test")), QStringLiteral("mkv"), 240, 1000);
+        w.configureTestBroadcast({QStringLiteral("rtmp://127.0.0.1:9/live/x")}, 240, 30, 800);
+        QCOMPARE(w.checkDestination(0), QString());
+        QVERIFY(w.startRecording());
+        QVERIFY(w.recordingFiles().first().startsWith(dir.subdir(QStringLiteral("test"))));
+        w.stopRecording();
+        w.saveSettings();
+        QCOMPARE(w.settings().recordFolder, storedFolder);
+        QCOMPARE(w.settings().recordHeight, 0);
+        QVERIFY(w.settings().destinations[0].url != QStringLiteral("rtmp://127.0.0.1:9/live/x"));
+    }
+    MainWindow again(&db);
+    QCOMPARE(again.settings().recordFolder, storedFolder);
+    QCOMPARE(again.settings().recordFormat, QStringLiteral("mp4"));
+    QCOMPARE(again.settings().height, 1080);
+}
+
+void TestMainWindowOnAir::takeReachesTheFile()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("mp4");
+    s.recordKbps = 1000;
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QTest::qWait(1200);
+    w.selectRow(1);
+    QVERIFY(w.takeWithTransition(0, 500));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), blue);
+    QTest::qWait(1200);
+    w.stopRecording();
+    const QString file = w.recordingFiles().first();
+    const QColor first = fileColour(file, false);
+    const QColor last = fileColour(file, true);
+    QVERIFY2(near(first, Qt::red), qPrintable(first.name()));
+    QVERIFY2(near(last, Qt::blue), qPrintable(last.name()));
+}
+
+void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
+{
+    const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+    if (port.isEmpty())
+        QSKIP("no local RTMP server (run through scripts/test)");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 red = db.addScene(QStringLiteral("Red"));
+    db.addSource(red, colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
+    const QString key = QStringLiteral("onair%1").arg(QCoreApplication::applicationPid());
+    s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
+    s.destinations[1] = destination(1, server, key + QStringLiteral("b"), 360);
+    for (size_t i = 2; i < s.destinations.size(); ++i)
+        s.destinations[i].enabled = false;
+    s.recordProgram = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("ts");
+    w.setSettings(s);
+    w.goLive();
+    QCOMPARE(w.destinationEncoders().size(), 1); // one encoding, one encoder
+    QVERIFY(w.startRecording());
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Live, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
+    QTest::qWait(1100);
+    QVERIFY(w.liveTimerText() >= QStringLiteral("00:00:01"));
+
+    const QString streams = probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b"));
+    QVERIFY2(streams.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(streams));
+    QVERIFY2(streams.contains(QStringLiteral("aac,48000,2")), qPrintable(streams));
+
+    w.stopRecording();
+    w.markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 10000);
+    QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
+    const QString recorded = probeStreams(w.recordingFiles().first());
+    QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
+}
+
+QTEST_MAIN(TestMainWindowOnAir)
+#include "tst_mainwindowonair.moc"
