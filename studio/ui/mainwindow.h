@@ -276,6 +276,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Takes a job's outputs out of the engine, then stops their encoders;
+    // false when the job was not running (mainwindowshutdown.cpp).
+    bool stopJobOutputs(OutputJob job);
     // construction (mainwindow.cpp)
     QSplitter *makeSplitter(Qt::Orientation orientation, const QString &name);
     QWidget *buildSceneBank();

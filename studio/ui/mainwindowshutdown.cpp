@@ -92,15 +92,22 @@ void MainWindow::adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qin
     updateBusyState();
 }
 
-void MainWindow::stopRecording()
+bool MainWindow::stopJobOutputs(OutputJob job)
 {
-    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Recording)];
+    QList<OutputConfig> &list = m_jobOutputs[size_t(job)];
     if (list.isEmpty())
-        return;
+        return false;
     const QList<OutputConfig> stopped = list;
     list.clear();
     updateEngineOutputs();
     stopEncoders(stopped, [this](const QString &s) { note(s); });
+    return true;
+}
+
+void MainWindow::stopRecording()
+{
+    if (!stopJobOutputs(OutputJob::Recording))
+        return;
     note(QStringLiteral("recording stopped"));
     if (!m_closing)
         updateBusyState();
@@ -119,26 +126,16 @@ void MainWindow::stopSceneRecording(qint64 sceneId)
 
 void MainWindow::stopMontageRecording(bool openEditor)
 {
-    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Montage)];
-    if (list.isEmpty())
+    if (!stopJobOutputs(OutputJob::Montage))
         return;
-    const QList<OutputConfig> stopped = list;
-    list.clear();
-    updateEngineOutputs();
-    stopEncoders(stopped, [this](const QString &s) { note(s); });
     // The files are written in any case; only the editor start is optional.
     note(openEditor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
 }
 
 void MainWindow::stopIso()
 {
-    QList<OutputConfig> &list = m_jobOutputs[size_t(OutputJob::Iso)];
-    if (list.isEmpty())
+    if (!stopJobOutputs(OutputJob::Iso))
         return;
-    const QList<OutputConfig> stopped = list;
-    list.clear();
-    updateEngineOutputs();
-    stopEncoders(stopped, [this](const QString &s) { note(s); });
     note(QStringLiteral("iso stopped"));
     if (!m_closing)
         updateBusyState();
