@@ -1,9 +1,39 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 namespace benchsupport {
 
 // Runs the benchmarks the command line selects (all by default) inside the
 // Qt application the caller made; returns main's exit code.
 int runBenchmarks(int argc, char **argv);
+
+// Puts the median of the runs' times (ms) and the goal, when there is one,
+// into the benchmark's counters.
+inline void reportMedian(benchmark::State &state, std::vector<double> &ms, double limitMs)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    if (limitMs > 0)
+        state.counters["limit_ms"] = limitMs;
+}
+
+// Times each run of `once` and reports the median.
+template<typename F>
+void medianOfRuns(benchmark::State &state, double limitMs, F once)
+{
+    std::vector<double> ms;
+    ms.reserve(size_t(state.max_iterations));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        once();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    reportMedian(state, ms, limitMs);
+}
 
 } // namespace benchsupport

@@ -4,6 +4,7 @@
 // flow, flex warp, path pull and drawing replay beside framerate,
 // minterpolate and perspective. Run under taskset on 8 cores; each
 // benchmark reports its median and its slowest run in milliseconds.
+#include "bench/support/benchsupport.h"
 #include "editor/effects/drawingreplay.h"
 #include "editor/effects/flexwarp.h"
 #include "editor/effects/frameblend.h"
@@ -68,11 +69,8 @@ double limitFor(const QString &kind)
 
 void report(benchmark::State &state, std::vector<double> &ms, double limit)
 {
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    benchsupport::reportMedian(state, ms, limit);
     state.counters["max_ms"] = ms.empty() ? 0 : ms.back();
-    if (limit > 0)
-        state.counters["limit_ms"] = limit;
 }
 
 template<typename F>

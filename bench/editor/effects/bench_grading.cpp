@@ -2,6 +2,7 @@
 // FFmpeg filter that does the nearest job on the same decoded picture (8
 // filter threads). Run under taskset on 8 cores; each benchmark reports the
 // median of its 100 runs in milliseconds, the trackers frames a second.
+#include "bench/support/benchsupport.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradeinstall.h"
@@ -89,21 +90,7 @@ const QString &curveCube()
     return path;
 }
 
-template <typename F>
-void medianOfRuns(benchmark::State &state, double limitMs, F once)
-{
-    std::vector<double> ms;
-    ms.reserve(kRuns);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    if (limitMs > 0)
-        state.counters["limit_ms"] = limitMs;
-}
+using benchsupport::medianOfRuns;
 
 Animation inputLook()
 {
@@ -257,9 +244,7 @@ void oursSide(benchmark::State &state, const Pair &pair)
         benchmark::DoNotOptimize(picture.constBits());
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["limit_ms"] = pair.limitMs;
+    benchsupport::reportMedian(state, ms, pair.limitMs);
 }
 
 void filterSide(benchmark::State &state, const Pair &pair)

@@ -2,6 +2,7 @@
 // beside the FFmpeg filter that does the same job (same decoded source,
 // 8 filter threads, decoding left out). Run under taskset on 8 cores; each
 // benchmark reports the median of its 100 runs in milliseconds.
+#include "bench/support/benchsupport.h"
 #include "editor/effects/videoeffects.h"
 
 #include "bench/support/benchmedia.h"
@@ -107,21 +108,7 @@ FxEffect entry(const char *id, const QList<double> &values)
     return fx;
 }
 
-template<typename F>
-void medianOfRuns(benchmark::State &state, double limitMs, F once)
-{
-    std::vector<double> ms;
-    ms.reserve(kRuns);
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        once();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    if (limitMs > 0)
-        state.counters["limit_ms"] = limitMs;
-}
+using benchsupport::medianOfRuns;
 
 void effectSide(benchmark::State &state, const Pair &pair)
 {
