@@ -8,6 +8,7 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/export/studiolink.h"
+#include "editor/model/editorcontext.h"
 #include "editor/model/document.h"
 #include "editor/render/batchline.h"
 #include "editor/render/mediareader.h"

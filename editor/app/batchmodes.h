@@ -1,15 +1,14 @@
 #pragma once
 
-#include "editor/model/editorcontext.h"
-
 #include <QString>
 #include <QStringList>
 
-#include <memory>
 #include <functional>
+#include <memory>
 
 namespace editor {
 
+class EditorCommandLine;
 class EditorContext;
 
 // A whole line on standard output, UTF-8, flushed at once.
@@ -48,7 +47,6 @@ struct ExportRequest
     bool surround = false;
     bool surround71 = false;
 };
-class EditorCommandLine;
 ExportRequest exportRequest(const EditorCommandLine &cl);
 
 // Exports (or sends to the studio) without a window: 0 done, 2 unreadable
