@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "studio/model/studioclock.h"
+
 struct EngineHooks;
 
 // The services the studio's libraries need from their owner: folders,
@@ -51,6 +53,16 @@ private:
 
 public:
 
+    // -- clock --
+    // Every duration and schedule reads this clock; tests put a ManualClock here.
+    const StudioClock &clock() const { return *m_clock; }
+    std::shared_ptr<const StudioClock> sharedClock() const { return m_clock; }
+    void setClock(std::shared_ptr<const StudioClock> clock) { m_clock = clock ? std::move(clock) : StudioClock::system(); }
+
+private:
+    std::shared_ptr<const StudioClock> m_clock = StudioClock::system();
+
+public:
     // -- sources --
     QString nmosFolder; // where the NMOS receivers' session files ("receiver-N.sdp") are
 
