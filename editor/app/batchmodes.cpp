@@ -42,7 +42,6 @@ const MissingPart kMissing[] = {
     {"edittest", "the edit commands and the timeline"},
     {"teamtest", "team work"},
     {"broadcasttest", "broadcast graphics and the rundown"},
-    {"queuetest", "the background render queue"},
     {"audiotest", "audio mixing and sound effects"},
     {"qctest", "quality control"},
     {"animtest", "the self-tests of clip animation"},
@@ -66,6 +65,13 @@ void printLine(const QString &text)
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
+}
+
+void checkLine(int &failures, bool ok, const QString &label)
+{
+    printLine((ok ? QStringLiteral("ok   ") : QStringLiteral("FAIL ")) + label);
+    if (!ok)
+        ++failures;
 }
 
 int runUpdateCheck(const QString &dataDirOption)

@@ -13,6 +13,9 @@ class EditorContext;
 
 // A whole line on standard output, UTF-8, flushed at once.
 void printLine(const QString &text);
+// One check line of a self-test: "ok   " or "FAIL " and the label; a
+// failed check counts in `failures`.
+void checkLine(int &failures, bool ok, const QString &label);
 
 // One update check without a window; prints its result line and returns
 // the exit code (0 up to date or ready, 3 no feed, 4 not reached, 5 the

@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
+#include "editor/app/queuetest.h"
 #include "editor/app/commandline.h"
 #include "editor/app/datafolder.h"
 #include "editor/app/effectengine.h"
@@ -193,6 +194,9 @@ int runEditor(int argc, char **argv)
         return runUpdateCheck(cl.value("data-dir"));
     if (early == QLatin1String("list-presets"))
         return listPresetsMode();
+    // Before any data folder: the films render without the program's services.
+    if (early == QLatin1String("queuetest"))
+        return queueTestMode(nullptr, cl.value("queuetest"), cl.files().constFirst());
     if (!early.isEmpty())
         return notBuiltMode(early);
 

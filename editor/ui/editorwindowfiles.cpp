@@ -225,6 +225,7 @@ void EditorWindow::closeEvent(QCloseEvent *event)
             event->ignore();
             return;
         }
+        m_renderQueue->prepareQuit();
     }
     m_programMonitor->player()->stop();
     m_sourceMonitor->player()->stop();
@@ -267,19 +268,38 @@ void EditorWindow::restoreRenderQueue()
 {
     if (!m_renderQueue) {
         m_renderQueue = new RenderQueue(m_dataFolder + QStringLiteral("/render-queue.json"), this);
+        ExportServices services;
+        services.context = m_context;
+        services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+        m_renderQueue->setServices(services);
         connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
+        connect(m_renderQueue, &RenderQueue::saveFailed, this, [this](const QString &why) {
+            showStatus(tr("The render queue could not be saved; its films are lost when JORV Editor closes: %1")
+                           .arg(why));
+        });
     }
-    const int interrupted = m_renderQueue->restore();
+    const int interrupted = m_renderQueue->interruptedCount();
     if (interrupted <= 0)
         return;
     showStatus(tr("%n interrupted film(s) are rendered again", nullptr, interrupted));
-    QTimer::singleShot(kRenderRestartMs, m_renderQueue, &RenderQueue::start);
+    // Asked, not started by itself: a film that brought the program down
+    // would otherwise do so again at every start.
+    QTimer::singleShot(kRenderRestartMs, this, [this, interrupted] {
+        if (!m_renderQueue || m_renderQueue->isRunning())
+            return;
+        const int answer = ask(tr("Render queue"),
+                               tr("%n film(s) were interrupted when JORV Editor last closed. Render them again now?",
+                                  nullptr, interrupted),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer == QMessageBox::Yes)
+            m_renderQueue->start();
+    });
 }
 
 void EditorWindow::renderFinished(const QString &id, bool ok, const QString &message)
 {
     const RenderQueue::Job *job = m_renderQueue ? m_renderQueue->job(id) : nullptr;
-    const QString name = job ? QFileInfo(job->output).fileName() : QString();
+    const QString name = job ? QFileInfo(job->settings.path).fileName() : QString();
     if (ok) {
         showStatus(tr("Rendered: %1").arg(name));
         return;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -246,6 +247,54 @@ private slots:
         QVERIFY(r.out.startsWith("FAIL probe " + m_home.filePath("missing.mov") + ": "));
         r = run({"--selftest", m_home.filePath("x.mp4"), m_empty});
         QCOMPARE(r.code, 2);
+    }
+
+    void queueTest_data()
+    {
+        QTest::addColumn<bool>("failOnce");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("failedChecks");
+        QTest::newRow("with the fail switch") << true << 0 << 0;
+        // Every film renders at once, so the six retry checks fail.
+        QTest::newRow("without it") << false << 1 << 6;
+    }
+
+    void queueTest()
+    {
+        QFETCH(bool, failOnce);
+        QFETCH(int, code);
+        QFETCH(int, failedChecks);
+        if (failOnce)
+            qputenv("JORV_TEST_RENDER_FAIL_ONCE", "1");
+        const QString folder = m_home.filePath(failOnce ? "queue-a" : "queue-b");
+        const auto r = run({"--queuetest", folder, m_project});
+        qunsetenv("JORV_TEST_RENDER_FAIL_ONCE");
+        QVERIFY2(r.code == code, qPrintable(r.out + r.err));
+        const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.filter(QRegularExpression("^FAIL ")).size(), failedChecks);
+        QCOMPARE(lines.value(0), QStringLiteral("ok   three films in the queue"));
+        QCOMPARE(lines.value(1), QStringLiteral("ok   the interrupted film is found again"));
+        QCOMPARE(lines.value(3), QStringLiteral("queue done: 3 ok, 0 failed"));
+        QCOMPARE(lines.filter(QRegularExpression("^ok   yt-720 ready: ")).size(), 1);
+        QCOMPARE(lines.filter(QRegularExpression(" has no part file left$")).size(), 3);
+        QCOMPARE(lines.size(), 23);
+        QCOMPARE(lines.last(), failedChecks ? QStringLiteral("queue: %1 failed").arg(failedChecks)
+                                            : QStringLiteral("queue: all ok"));
+        // Upright reels, flat 720p, whatever the project's size.
+        const QJsonObject reels = streamOf(testsupport::probe(folder + "/queue-ig-reels.mp4"), "video");
+        QCOMPARE(reels.value("width").toInt(), 360);
+        QCOMPARE(reels.value("height").toInt(), 640);
+        const QJsonObject flat = streamOf(testsupport::probe(folder + "/queue-yt-720.mp4"), "video");
+        QCOMPARE(flat.value("width").toInt(), 640);
+        QVERIFY(QFile::exists(folder + "/queue-wav16.wav"));
+    }
+
+    void queueTestUnreadableProject()
+    {
+        const auto r = run({"--queuetest", m_home.filePath("queue-c"), m_home.filePath("bad.jorvedit")});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.out.startsWith("FAIL open: "), qPrintable(r.out));
+        QCOMPARE(r.out.count('\n'), 1);
     }
 
 private:

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,10 +48,17 @@ Project oneClipProject()
     return p;
 }
 
-void writeQueue(const QString &path, const QString &state)
+// One film "j1" for films/news.mp4 beside the queue file in the given state
+// (0 waiting, 1 rendering, 2 ready).
+void writeQueue(const QString &path, int state, const QString &message = QString())
 {
+    const QString film = QFileInfo(path).absolutePath() + QStringLiteral("/films/news.mp4");
+    QJsonObject settings{{QStringLiteral("path"), film},
+                         {QStringLiteral("container"), QStringLiteral("mp4")}};
     QJsonObject job{{QStringLiteral("id"), QStringLiteral("j1")},
-                    {QStringLiteral("output"), QStringLiteral("/films/news.mp4")},
+                    {QStringLiteral("project"), QString::fromUtf8(Project().writeDocument())},
+                    {QStringLiteral("settings"), settings},
+                    {QStringLiteral("message"), message},
                     {QStringLiteral("state"), state}};
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -75,7 +83,9 @@ private slots:
     void closing_data();
     void closing();
     void renderingFilmAsksAfterTheSaveQuestion();
-    void interruptedFilmsStartThreeSecondsLater();
+    void interruptedFilmsStartOnlyWhenTheUserSaysSo_data();
+    void interruptedFilmsStartOnlyWhenTheUserSaysSo();
+    void filmInterruptedTwiceIsNotStartedAgain();
     void recovery_data();
     void recovery();
     void autosaveKeepsTheLastCopyWhenWritingFails();
@@ -249,7 +259,7 @@ void TstEditorWindow::closing()
 void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()
 {
     WindowFixture f;
-    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("queued"));
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 0);
     f.w().restoreRenderQueue();
     f.w().renderQueue()->start();
     QVERIFY(f.w().renderQueue()->isRendering());
@@ -266,16 +276,39 @@ void TstEditorWindow::renderingFilmAsksAfterTheSaveQuestion()
     QVERIFY(closeAccepted(f.w()));
 }
 
-void TstEditorWindow::interruptedFilmsStartThreeSecondsLater()
+void TstEditorWindow::interruptedFilmsStartOnlyWhenTheUserSaysSo_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("yes renders again") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no leaves it waiting") << int(QMessageBox::No) << false;
+}
+
+void TstEditorWindow::interruptedFilmsStartOnlyWhenTheUserSaysSo()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, started);
     WindowFixture f;
-    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("rendering"));
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 1);
+    f.answers = {answer};
     f.w().restoreRenderQueue();
     QCOMPARE(f.w().statusText(), QStringLiteral("1 interrupted film(s) are rendered again"));
-    QVERIFY(!f.w().renderQueue()->isRendering());
     QTest::qWait(2500);
-    QVERIFY(!f.w().renderQueue()->isRendering());
-    QTRY_VERIFY_WITH_TIMEOUT(f.w().renderQueue()->isRendering(), 2000);
+    QVERIFY(f.asked.isEmpty());
+    QVERIFY(!f.w().renderQueue()->isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(f.asked.size(), 1, 2000);
+    QCOMPARE(f.asked.first().title, QStringLiteral("Render queue"));
+    QCOMPARE(f.w().renderQueue()->isRunning() || f.w().renderQueue()->jobs().first().attempts > 0, started);
+}
+
+void TstEditorWindow::filmInterruptedTwiceIsNotStartedAgain()
+{
+    WindowFixture f;
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 1, RenderQueue::interruptedText());
+    f.w().restoreRenderQueue();
+    const RenderQueue::Job &job = f.w().renderQueue()->jobs().first();
+    QCOMPARE(job.state, RenderQueue::State::Failed);
+    QCOMPARE(job.message, RenderQueue::interruptedTwiceText());
 }
 
 void TstEditorWindow::recovery_data()
@@ -418,7 +451,7 @@ void TstEditorWindow::renderNotices()
     QFETCH(bool, ok);
     QFETCH(QString, status);
     WindowFixture f;
-    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), QStringLiteral("done"));
+    writeQueue(f.dir.filePath(QStringLiteral("render-queue.json")), 2);
     f.w().restoreRenderQueue();
     emit f.w().renderQueue()->jobFinished(id, ok, QStringLiteral("disk full"));
     QCOMPARE(f.w().statusText(), status);
