@@ -130,6 +130,11 @@ public:
         std::function<QStringList(QWidget *, const QString &, const QString &, const QString &, bool)>;
     void registerOpenFilesChooser(OpenFilesChooser chooser) { m_openFilesChooser = std::move(chooser); }
     const OpenFilesChooser &openFilesChooser() const { return m_openFilesChooser; }
+    // Asks for one of several texts: (parent, title, label, items, current)
+    // -> the index chosen, -1 when cancelled. Unset, the system's item dialog.
+    using ItemAsker = std::function<int(QWidget *, const QString &, const QString &, const QStringList &, int)>;
+    void registerItemAsker(ItemAsker asker) { m_itemAsker = std::move(asker); }
+    const ItemAsker &itemAsker() const { return m_itemAsker; }
     // Milliseconds of a steady clock, for merging the changes of one gesture.
     // Unset, the monotonic clock of the machine.
     using SteadyClock = std::function<qint64()>;
@@ -165,6 +170,7 @@ private:
     QuestionAsker m_questionAsker;
     SaveFileChooser m_saveFileChooser;
     OpenFilesChooser m_openFilesChooser;
+    ItemAsker m_itemAsker;
     SteadyClock m_windowClock;
     PerformanceWriter m_performanceWriter;
 };

@@ -49,6 +49,7 @@ class QualityPanel;
 class RailKey;
 class ReferencePanel;
 class RenderQueue;
+class RenderQueueWindow;
 class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
@@ -132,6 +133,13 @@ public:
     void takeEditing(bool force);
     void letOthersEdit();
     RenderQueue *renderQueue() const { return m_renderQueue; }
+    // The render queue window, made on first use; shown, raised and activated.
+    void showRenderQueue();
+    RenderQueueWindow *renderQueueWindow() const { return m_renderQueueWindow; }
+    // Renders whole project files in the queue without opening them, in a
+    // format the user picks; the queue then starts.
+    void addProjectFiles();
+    void queueProjectFiles() { addProjectFiles(); }
 
     // -- panels, docks and layouts --
     QDockWidget *makeDock(QWidget *widget, const QString &title, const QString &objectName);
@@ -438,6 +446,7 @@ private:
     QLabel *m_statusLabel = nullptr;
     QTimer *m_statusTimer = nullptr;
     RenderQueue *m_renderQueue = nullptr;
+    RenderQueueWindow *m_renderQueueWindow = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.

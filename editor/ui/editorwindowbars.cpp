@@ -305,7 +305,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
     add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
     add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { notBuiltYet(tr("Making a GIF")); }, "export");
-    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { notBuiltYet(tr("The render queue window")); },
+    add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { showRenderQueue(); },
         "montage");
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
         "camera");

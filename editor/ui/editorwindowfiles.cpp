@@ -298,6 +298,9 @@ void EditorWindow::restoreRenderQueue()
 
 void EditorWindow::renderFinished(const QString &id, bool ok, const QString &message)
 {
+    // The queue window's switch: no notices while it is off.
+    if (!m_settings.value(QStringLiteral("render/notify"), true).toBool())
+        return;
     const RenderQueue::Job *job = m_renderQueue ? m_renderQueue->job(id) : nullptr;
     const QString name = job ? QFileInfo(job->settings.path).fileName() : QString();
     if (ok) {

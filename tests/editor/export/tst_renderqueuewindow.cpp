@@ -1,0 +1,221 @@
+// The render queue window: rows, summary and buttons follow the queue.
+#include "editor/export/renderqueue.h"
+#include "editor/export/renderqueuewindow.h"
+
+#include "editor/model/project.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace editor;
+
+namespace {
+
+const QString kUp = QStringLiteral("\u2191");
+const QString kDown = QStringLiteral("\u2193");
+
+QJsonObject storedJob(const QString &id, int state, const QString &folder)
+{
+    return {{"id", id},
+            {"name", QString("film " + id)},
+            {"format", "YouTube 720p"},
+            {"project", QString::fromUtf8(Project().writeDocument())},
+            {"settings", QJsonObject{{"path", QString(folder + "/" + id + ".mp4")}}},
+            {"state", state},
+            {"message", state == 3 ? QStringLiteral("disk full") : QString()}};
+}
+
+QStringList enabledButtons(const RenderQueueWindow &w)
+{
+    QStringList on;
+    for (const QString &text : {"Start rendering", "Pause after this film", "Stop this film", "Render again",
+                                "Remove", "\u2191", "\u2193", "Open folder", "Add project files...", "Clear finished"})
+        if (w.button(text)->isEnabled())
+            on << text;
+    return on;
+}
+
+} // namespace
+
+class TestRenderQueueWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void emptyQueue();
+    void rowsAndSummary();
+    void buttonsFollowTheSelection_data();
+    void buttonsFollowTheSelection();
+    void movingKeepsTheSelection();
+    void pausedFilmStillCountsAsWaiting();
+    void progressChangesOnlyTheStateColumn();
+    void notifySwitchIsStored();
+    void addProjectFilesRunsItsAction();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<RenderQueue> m_queue;
+    void makeQueue(const QJsonArray &jobs);
+};
+
+void TestRenderQueueWindow::init()
+{
+    m_queue.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<QSettings>(m_dir->filePath("editor.ini"), QSettings::IniFormat);
+}
+
+void TestRenderQueueWindow::makeQueue(const QJsonArray &jobs)
+{
+    QFile f(m_dir->filePath("render-queue.json"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(QJsonObject{{"jobs", jobs}}).toJson());
+    f.close();
+    m_queue = std::make_unique<RenderQueue>(f.fileName());
+}
+
+void TestRenderQueueWindow::emptyQueue()
+{
+    makeQueue({});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    QCOMPARE(w.windowTitle(), QStringLiteral("Render queue"));
+    QCOMPARE(w.list()->topLevelItemCount(), 0);
+    QCOMPARE(w.statusLabel()->text(), QStringLiteral("0 waiting, 0 ready, 0 failed. Films render one after another "
+                                                     "in the background while you edit."));
+    QCOMPARE(enabledButtons(w), QStringList({"Add project files...", "Clear finished"}));
+    QCOMPARE(w.button("Start rendering")->objectName(), QStringLiteral("primary"));
+    QCOMPARE(w.button(kUp)->toolTip(), QStringLiteral("Earlier"));
+}
+
+void TestRenderQueueWindow::rowsAndSummary()
+{
+    const QString d = m_dir->path();
+    makeQueue({storedJob("a", 0, d), storedJob("b", 2, d), storedJob("c", 3, d), storedJob("e", 4, d)});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    QCOMPARE(w.list()->topLevelItemCount(), 4);
+    const QTreeWidgetItem *failed = w.list()->topLevelItem(2);
+    QCOMPARE(failed->text(0), QStringLiteral("film c"));
+    QCOMPARE(failed->text(1), QStringLiteral("YouTube 720p"));
+    QCOMPARE(failed->text(2), d + "/c.mp4");
+    QCOMPARE(failed->text(3), QStringLiteral("Failed: disk full"));
+    QCOMPARE(failed->data(0, Qt::UserRole).toString(), QStringLiteral("c"));
+    QCOMPARE(failed->foreground(3).color(), QColor(230, 110, 90));
+    QCOMPARE(w.list()->topLevelItem(1)->foreground(3).color(), QColor(140, 200, 120));
+    QVERIFY(w.statusLabel()->text().startsWith("1 waiting, 1 ready, 1 failed. "));
+    m_queue->clearFinished();
+    QCOMPARE(w.list()->topLevelItemCount(), 3);
+}
+
+void TestRenderQueueWindow::buttonsFollowTheSelection_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("enabled");
+    const QStringList always{"Add project files...", "Clear finished"};
+    QTest::newRow("waiting") << 0
+                             << QStringList{"Start rendering", "Remove", kUp, kDown, "Open folder"} + always;
+    QTest::newRow("ready") << 2
+                           << QStringList{"Render again", "Remove", kUp, kDown, "Open folder"} + always;
+    QTest::newRow("stopped") << 4
+                             << QStringList{"Render again", "Remove", kUp, kDown, "Open folder"} + always;
+}
+
+void TestRenderQueueWindow::buttonsFollowTheSelection()
+{
+    QFETCH(int, state);
+    QFETCH(QStringList, enabled);
+    makeQueue({storedJob("a", state, m_dir->path())});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    w.selectJob("a");
+    QCOMPARE(w.selectedId(), QStringLiteral("a"));
+    QCOMPARE(enabledButtons(w), enabled);
+}
+
+void TestRenderQueueWindow::movingKeepsTheSelection()
+{
+    const QString d = m_dir->path();
+    makeQueue({storedJob("a", 2, d), storedJob("b", 2, d), storedJob("c", 2, d)});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    w.selectJob("c");
+    w.button(kUp)->click();
+    QCOMPARE(w.list()->topLevelItem(1)->data(0, Qt::UserRole).toString(), QStringLiteral("c"));
+    QCOMPARE(w.selectedId(), QStringLiteral("c"));
+    w.button(kUp)->click();
+    w.button(kUp)->click();
+    QCOMPARE(w.list()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("c"));
+    QCOMPARE(w.selectedId(), QStringLiteral("c"));
+}
+
+void TestRenderQueueWindow::pausedFilmStillCountsAsWaiting()
+{
+    const QString d = m_dir->path();
+    makeQueue({storedJob("a", 0, d), storedJob("b", 0, d)});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    w.button("Start rendering")->click();
+    // The first film renders; it can be neither removed nor put back.
+    w.selectJob("a");
+    QVERIFY(!w.button("Render again")->isEnabled());
+    QVERIFY(!w.button("Remove")->isEnabled());
+    QVERIFY(w.button(kUp)->isEnabled());
+    QVERIFY(w.statusLabel()->text().endsWith(" The queue is running."));
+    w.button("Pause after this film")->click();
+    QVERIFY(!w.button("Pause after this film")->isEnabled());
+    QVERIFY(w.button("Start rendering")->isEnabled());
+    QVERIFY(w.button("Stop this film")->isEnabled());
+    // The film ends (this project has nothing to render) and nothing new starts.
+    QTRY_VERIFY(m_queue->currentId().isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_queue->job("b")->state, RenderState::Waiting);
+    QVERIFY(!w.button("Stop this film")->isEnabled());
+}
+
+void TestRenderQueueWindow::progressChangesOnlyTheStateColumn()
+{
+    const QString d = m_dir->path();
+    makeQueue({storedJob("a", 0, d)});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    m_queue->start();
+    const QString summary = w.statusLabel()->text();
+    auto *queue = m_queue.get();
+    // The queue hands the numbers on and the row reads them back from the job.
+    QMetaObject::invokeMethod(queue, "progress", Q_ARG(QString, "a"), Q_ARG(qint64, 0), Q_ARG(qint64, 0));
+    QCOMPARE(w.list()->topLevelItem(0)->text(3), QStringLiteral("Rendering 0 %"));
+    QCOMPARE(w.statusLabel()->text(), summary);
+}
+
+void TestRenderQueueWindow::notifySwitchIsStored()
+{
+    makeQueue({});
+    {
+        RenderQueueWindow w(m_queue.get(), *m_settings);
+        QVERIFY(w.notifyBox()->isChecked());
+        w.notifyBox()->click();
+        QCOMPARE(m_settings->value("render/notify").toBool(), false);
+    }
+    RenderQueueWindow again(m_queue.get(), *m_settings);
+    QVERIFY(!again.notifyBox()->isChecked());
+}
+
+void TestRenderQueueWindow::addProjectFilesRunsItsAction()
+{
+    makeQueue({});
+    RenderQueueWindow w(m_queue.get(), *m_settings);
+    w.button("Add project files...")->click();
+    int runs = 0;
+    w.addProjectFiles = [&runs] { ++runs; };
+    w.button("Add project files...")->click();
+    QCOMPARE(runs, 1);
+}
+
+QTEST_MAIN(TestRenderQueueWindow)
+#include "tst_renderqueuewindow.moc"
