@@ -44,8 +44,10 @@ endfunction()
 
 function(_jorv_common_target target)
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}" "${PROJECT_BINARY_DIR}/generated")
+  # _REENTRANT comes with the thread flag of several pkg-config packages; set
+  # everywhere, one shared precompiled header fits every target.
   target_compile_definitions(${target} PRIVATE
-    QT_NO_FOREACH QT_USE_QSTRINGBUILDER QT_STRICT_ITERATORS)
+    QT_NO_FOREACH QT_USE_QSTRINGBUILDER QT_STRICT_ITERATORS _REENTRANT)
 endfunction()
 
 function(jorv_add_library target)
@@ -60,10 +62,25 @@ function(jorv_add_library target)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui ${A_LIBS})
   if(A_WIDGETS)
     target_link_libraries(${target} PUBLIC Qt6::Widgets)
-    target_precompile_headers(${target} PRIVATE ${JORV_PCH_WIDGET_HEADERS})
+    _jorv_pch_donor(jorv_pch_widgets "${JORV_PCH_WIDGET_HEADERS}" Qt6::Widgets)
+    target_precompile_headers(${target} REUSE_FROM jorv_pch_widgets)
   else()
-    target_precompile_headers(${target} PRIVATE ${JORV_PCH_HEADERS})
+    _jorv_pch_donor(jorv_pch_plain "${JORV_PCH_HEADERS}")
+    target_precompile_headers(${target} REUSE_FROM jorv_pch_plain)
   endif()
+endfunction()
+
+# Libraries share two precompiled headers, one with widgets and one without,
+# rather than each building its own: each is about 150 MB and a quarter
+# minute of a core, and a build has some forty libraries.
+function(_jorv_pch_donor donor headers)
+  if(TARGET ${donor})
+    return()
+  endif()
+  add_library(${donor} STATIC "${PROJECT_SOURCE_DIR}/cmake/pchdonor.cpp")
+  _jorv_common_target(${donor})
+  target_link_libraries(${donor} PUBLIC Qt6::Core Qt6::Gui ${ARGN})
+  target_precompile_headers(${donor} PRIVATE ${headers})
 endfunction()
 
 function(jorv_add_executable target)

@@ -37,8 +37,9 @@ QJsonObject storedJob(const QString &id, int state, const QString &folder)
 QStringList enabledButtons(const RenderQueueWindow &w)
 {
     QStringList on;
-    for (const QString &text : {"Start rendering", "Pause after this film", "Stop this film", "Render again",
-                                "Remove", "\u2191", "\u2193", "Open folder", "Add project files...", "Clear finished"})
+    const QStringList all{"Start rendering", "Pause after this film", "Stop this film", "Render again", "Remove",
+                          kUp, kDown, "Open folder", "Add project files...", "Clear finished"};
+    for (const QString &text : all)
         if (w.button(text)->isEnabled())
             on << text;
     return on;

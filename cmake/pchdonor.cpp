@@ -1,0 +1,2 @@
+// Empty: the target exists only to build the precompiled header its
+// libraries share.
