@@ -203,18 +203,7 @@ int exportMode(const std::shared_ptr<const EditorContext> &context, const Export
     StudioLink::InboxNames names;
     if (request.send) {
         names = StudioLink::inboxNames(StudioLink::inbox(), request.title);
-        // One partial film: the export writes it beside the final name.
-        settings.path = names.film;
-        settings.container = QStringLiteral("mp4");
-        settings.size = project.size;
-        settings.fps = project.fps;
-        settings.ntsc = false;
-        const ContainerFormat *mp4 = findContainerFormat(settings.container);
-        if (!mp4->videoCodecs.contains(settings.videoCodec()))
-            settings.codec = QStringLiteral("h264");
-        if (!mp4->audioCodecs.contains(settings.audioCodec))
-            settings.audioCodec = QStringLiteral("aac");
-        settings.webPage.clear();
+        settings = StudioLink::sendSettings(settings, project, names);
     }
     if (request.surround)
         settings.channels = 6;

@@ -1,5 +1,7 @@
 #include "editor/export/studiolink.h"
 
+#include "editor/export/containerformat.h"
+
 #include "common/montagesidecar.h"
 
 #include <QCoreApplication>
@@ -105,6 +107,23 @@ bool StudioLink::isStudioInstalled(const QString &programFolder)
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     const QFileInfo program(folder + QLatin1Char('/') + studioProgramName());
     return program.isFile() && program.isExecutable();
+}
+
+EncodeSettings StudioLink::sendSettings(EncodeSettings settings, const Project &project, const InboxNames &names)
+{
+    // One partial film: the export writes it beside the final name.
+    settings.path = names.film;
+    settings.container = QStringLiteral("mp4");
+    settings.size = project.size;
+    settings.fps = project.fps;
+    settings.ntsc = false;
+    const ContainerFormat *mp4 = findContainerFormat(settings.container);
+    if (!mp4->videoCodecs.contains(settings.videoCodec()))
+        settings.codec = QStringLiteral("h264");
+    if (!mp4->audioCodecs.contains(settings.audioCodec))
+        settings.audioCodec = QStringLiteral("aac");
+    settings.webPage.clear();
+    return settings;
 }
 
 } // namespace editor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/export/encodesettings.h"
 #include "editor/model/project.h"
 
 #include <QString>
@@ -26,6 +27,9 @@ public:
     static QString safeTitle(const QString &title);
     // Names inside the inbox that no file has yet (a counter when taken).
     static InboxNames inboxNames(const QString &inbox, const QString &title);
+    // What a film sent to the studio is written with: an MP4 at the
+    // project's size and rate, whatever else `base` asks, into names.film.
+    static EncodeSettings sendSettings(EncodeSettings base, const Project &project, const InboxNames &names);
     // The film is whole: gives it its name when still partial and writes
     // the sidecar atomically. Never replaces an existing file.
     static bool publish(const InboxNames &names, const QString &title, const Project &project, QString *why);

@@ -1,0 +1,108 @@
+// "Send to Tremola": the film and its sidecar reach the inbox only whole.
+#include "editor/export/exportdialog.h"
+
+#include "tests/support/mediafixtures.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace editor;
+
+class TestExportDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void sendsAWholeFilm();
+    void blankTitleIsRefused();
+    void stopLeavesNothing();
+
+private:
+    QStringList inboxFiles() const { return QDir(m_inbox).entryList(QDir::Files, QDir::Name); }
+
+    QTemporaryDir m_dir;
+    QString m_inbox;
+    Project m_project;
+};
+
+void TestExportDialog::initTestCase()
+{
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 50;
+    spec.withTone = true;
+    QVERIFY(testsupport::makeVideo(m_dir.filePath("clip.mkv"), spec));
+    m_project.size = QSize(160, 90);
+    m_project.fps = 25;
+    Media m;
+    m.path = m_dir.filePath("clip.mkv");
+    m.hasVideo = m.hasAudio = true;
+    m.size = QSize(160, 90);
+    m.fps = 25;
+    m.durationUs = 2000000;
+    const int media = m_project.addMedia(m);
+    for (int kind : {0, 1}) {
+        Clip c;
+        c.id = m_project.takeId();
+        c.media = media;
+        c.track = m_project.trackIds(kind).constFirst();
+        c.length = 50;
+        m_project.clips.append(c);
+    }
+}
+
+void TestExportDialog::init()
+{
+    static int n = 0;
+    m_inbox = m_dir.filePath(QStringLiteral("inbox%1").arg(++n));
+    qputenv("JORV_STUDIO_INBOX", m_inbox.toUtf8());
+}
+
+void TestExportDialog::sendsAWholeFilm()
+{
+    ExportDialog d(m_project, QStringLiteral("Evening news"));
+    QSignalSpy finished(&d, &ExportDialog::finished);
+    QVERIFY(d.send());
+    QVERIFY(!d.sendButton()->isEnabled());
+    QVERIFY(d.stopButton()->isEnabled());
+    QVERIFY(!d.send());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QCOMPARE(d.statusLabel()->text(), QStringLiteral("Sent to JORV Tremola: Evening news.mp4"));
+    QCOMPARE(inboxFiles(), QStringList({"Evening news.json", "Evening news.mp4"}));
+    QVERIFY(d.sendButton()->isEnabled());
+    // The same title again is a second film, never a replacement.
+    QVERIFY(d.send());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
+    QCOMPARE(inboxFiles().size(), 4);
+}
+
+void TestExportDialog::blankTitleIsRefused()
+{
+    ExportDialog d(m_project, QStringLiteral("  "));
+    QVERIFY(!d.send());
+    QCOMPARE(d.statusLabel()->text(), QStringLiteral("Give the film a title."));
+    QVERIFY(inboxFiles().isEmpty());
+}
+
+void TestExportDialog::stopLeavesNothing()
+{
+    ExportDialog d(m_project, QStringLiteral("Stopped"));
+    QSignalSpy finished(&d, &ExportDialog::finished);
+    QVERIFY(d.send());
+    d.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QCOMPARE(finished.first().at(0).toBool(), false);
+    QCOMPARE(finished.first().at(1).toString(), QStringLiteral("Export was stopped."));
+    QVERIFY(inboxFiles().isEmpty());
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"
