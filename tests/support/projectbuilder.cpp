@@ -325,4 +325,30 @@ Project manyBusesProject(int trackCount, int busCount)
     return p;
 }
 
+Project filmProject(const QString& mediaPath, QSize size, int64_t frames, bool withSound)
+{
+    Project p;
+    p.size = size;
+    p.fps = 25;
+    Media m;
+    m.path = mediaPath;
+    m.hasVideo = true;
+    m.hasAudio = withSound;
+    m.size = size;
+    m.fps = 25;
+    m.durationUs = frames * 40000;
+    const int media = p.addMedia(m);
+    for (int kind : {0, 1}) {
+        if (kind == 1 && !withSound)
+            break;
+        Clip c;
+        c.id = p.takeId();
+        c.media = media;
+        c.track = p.trackIds(kind).constFirst();
+        c.length = frames;
+        p.clips.append(c);
+    }
+    return p;
+}
+
 } // namespace testsupport

@@ -47,4 +47,9 @@ editor::Project manySequencesProject(int mediaCount, int storedCount);
 // `busCount` buses, each track with one clip.
 editor::Project manyBusesProject(int trackCount, int busCount);
 
+// A project at the file's size and 25 frames a second whose open sequence
+// shows the first `frames` frames of a real media file (made by the test),
+// on V1 and, when the file has sound, on A1.
+editor::Project filmProject(const QString& mediaPath, QSize size, int64_t frames, bool withSound);
+
 } // namespace testsupport

@@ -2,6 +2,7 @@
 #include "editor/export/exportdialog.h"
 
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QDir>
 #include <QLabel>
@@ -39,23 +40,7 @@ void TestExportDialog::initTestCase()
     spec.frames = 50;
     spec.withTone = true;
     QVERIFY(testsupport::makeVideo(m_dir.filePath("clip.mkv"), spec));
-    m_project.size = QSize(160, 90);
-    m_project.fps = 25;
-    Media m;
-    m.path = m_dir.filePath("clip.mkv");
-    m.hasVideo = m.hasAudio = true;
-    m.size = QSize(160, 90);
-    m.fps = 25;
-    m.durationUs = 2000000;
-    const int media = m_project.addMedia(m);
-    for (int kind : {0, 1}) {
-        Clip c;
-        c.id = m_project.takeId();
-        c.media = media;
-        c.track = m_project.trackIds(kind).constFirst();
-        c.length = 50;
-        m_project.clips.append(c);
-    }
+    m_project = testsupport::filmProject(m_dir.filePath("clip.mkv"), QSize(160, 90), 50, true);
 }
 
 void TestExportDialog::init()

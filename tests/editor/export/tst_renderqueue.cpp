@@ -4,6 +4,7 @@
 #include "editor/export/exportpreset.h"
 #include "editor/model/document.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QFile>
 #include <QDir>
@@ -84,25 +85,7 @@ void TestRenderQueue::initTestCase()
     spec.frames = 10;
     spec.withTone = true;
     QVERIFY(testsupport::makeVideo(m_media.filePath("source.mkv"), spec));
-    Project p;
-    p.size = QSize(160, 90);
-    p.fps = 25;
-    Media m;
-    m.path = m_media.filePath("source.mkv");
-    m.hasVideo = m.hasAudio = true;
-    m.size = QSize(160, 90);
-    m.fps = 25;
-    m.durationUs = 400000;
-    const int media = p.addMedia(m);
-    for (int kind : {0, 1}) {
-        Clip c;
-        c.id = p.takeId();
-        c.media = media;
-        c.track = p.trackIds(kind).constFirst();
-        c.length = 10;
-        p.clips.append(c);
-    }
-    m_project = p.writeDocument();
+    m_project = testsupport::filmProject(m_media.filePath("source.mkv"), QSize(160, 90), 10, true).writeDocument();
 }
 
 RenderJob TestRenderQueue::filmJob(const QString &file) const
