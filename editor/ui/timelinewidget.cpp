@@ -175,7 +175,8 @@ bool TimelineWidget::event(QEvent *event)
     // Delete on a chosen key is the timeline's own, before any window shortcut.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && hasChosenKey()) {
+        if (((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && hasChosenKey())
+            || (key->key() == Qt::Key_Escape && m_drag)) {
             event->accept();
             return true;
         }
@@ -185,6 +186,12 @@ bool TimelineWidget::event(QEvent *event)
 
 void TimelineWidget::keyPressEvent(QKeyEvent *event)
 {
+    // Esc gives up a drag under way: nothing is sent.
+    if (event->key() == Qt::Key_Escape && m_drag) {
+        m_drag.reset();
+        invalidate();
+        return;
+    }
     if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && hasChosenKey()) {
         Project copy = *m_project;
         Clip *c = copy.clip(m_chosen.clip);

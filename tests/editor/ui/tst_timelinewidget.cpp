@@ -260,6 +260,12 @@ private slots:
             QCOMPARE(h.w->playhead(), 44);
             QCOMPARE(seeks.size(), 3);
         }) << "" << Act([](Host &) {});
+        QTest::newRow("Esc gives up a drag") << Act([](Host &h) {
+            mouse(h.w.get(), QEvent::MouseButtonPress, QPoint(174, 108), Qt::LeftButton, Qt::LeftButton);
+            mouse(h.w.get(), QEvent::MouseMove, QPoint(214, 108), Qt::NoButton, Qt::LeftButton);
+            QTest::keyClick(h.w.get(), Qt::Key_Escape);
+            mouse(h.w.get(), QEvent::MouseButtonRelease, QPoint(214, 108), Qt::LeftButton, Qt::NoButton);
+        }) << "" << Act([](Host &h) { QCOMPARE(h.clip(h.a).start, 0); });
         QTest::newRow("a click only selects") << Act([](Host &h) { click(h.w.get(), QPoint(174, 108)); }) << ""
                                               << Act([](Host &h) {
                                                      QCOMPARE(h.w->selection(), QSet<int32_t>({h.a}));
