@@ -59,6 +59,22 @@ void drawDiamond(QPainter &p, QPointF centre, double half, const QColor &color)
     p.drawPolygon(points, 4);
 }
 
+// The fonts are made once: a font with its family list is not free to build.
+struct Fonts {
+    QFont ruler = uiFont(10, 500);
+    QFont label = uiFont(11, 700);
+    QFont small = uiFont(9, 600);
+    QFont clip = uiFont(10, 600);
+    QFont time = uiFont(11, 600);
+    QFontMetrics clipMetrics {clip};
+};
+
+const Fonts &fonts()
+{
+    static const Fonts f;
+    return f;
+}
+
 } // namespace
 
 void TimelineWidget::rebuildIndex()
@@ -98,7 +114,6 @@ void TimelineWidget::paintEvent(QPaintEvent *)
 
 void TimelineWidget::paintBase(QPainter &p, const Project &project)
 {
-    p.setFont(uiFont(11, 500));
     const QList<Row> all = rows(project, m_view);
     for (const Row &row : all) {
         if (row.extentBottom() < kRulerHeight || row.top > height())
@@ -123,7 +138,7 @@ void TimelineWidget::paintRuler(QPainter &p, const Project &project)
     const int fps = std::max(1, int(project.fps));
     const int64_t step = labelStep(m_view.scale, fps);
     const int64_t first = (frameAt(m_view, kHeaderWidth) / step) * step;
-    p.setFont(uiFont(10, 500));
+    p.setFont(fonts().ruler);
     for (int64_t f = first;; f += step) {
         const int x = frameX(m_view, f);
         if (x > width())
@@ -169,10 +184,10 @@ void TimelineWidget::paintRow(QPainter &p, const Project &project, const Row &ro
     // The header over the start of the row.
     p.fillRect(QRect(0, row.top, kHeaderWidth, row.height), LookColors::panel);
     p.setPen(row.track == targetVideoTrack() ? LookColors::brass : LookColors::text);
-    p.setFont(uiFont(11, 700));
+    p.setFont(fonts().label);
     p.drawText(QRect(6, row.top + kButtonTop, kKeysButtonX - 8, kButtonSide), Qt::AlignVCenter | Qt::AlignLeft,
                project.trackLabel(row.track));
-    p.setFont(uiFont(9, 600));
+    p.setFont(fonts().small);
     const QRect keys = keysButton(row);
     p.setPen(LookColors::line);
     p.setBrush(row.lanes > 0 ? LookColors::brass : LookColors::raised);
@@ -214,8 +229,8 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
     auto from = std::partition_point(order.cbegin(), order.cend(), [&](qsizetype i) {
         return edit::clipEnd(project.clips.at(i)) < firstFrame;
     });
-    const QFontMetrics metrics(uiFont(10, 600));
-    p.setFont(uiFont(10, 600));
+    const QFontMetrics &metrics = fonts().clipMetrics;
+    p.setFont(fonts().clip);
     p.setClipRect(QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height));
     for (auto i = from; i != order.cend(); ++i) {
         const Clip &c = project.clips.at(*i);
@@ -274,7 +289,7 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
         const ParamInfo &info = paramInfo(param);
         p.fillRect(QRect(kHeaderWidth, top, width() - kHeaderWidth, kLaneHeight), QColor(26, 27, 33));
         p.fillRect(QRect(0, top, kHeaderWidth, kLaneHeight), LookColors::panel.darker(110));
-        p.setFont(uiFont(9, 600));
+        p.setFont(fonts().small);
         p.setPen(LookColors::muted);
         p.drawText(QRect(2, top, kLaneValueX - 4, kLaneHeight), Qt::AlignVCenter | Qt::AlignLeft,
                    QString::fromLatin1(info.key).left(4));
@@ -320,7 +335,7 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
 
 void TimelineWidget::paintPlayhead(QPainter &p)
 {
-    p.setFont(uiFont(11, 600));
+    p.setFont(fonts().time);
     p.setPen(LookColors::text);
     p.drawText(QRect(6, 0, kHeaderWidth - 12, kRulerHeight - 1), Qt::AlignVCenter | Qt::AlignLeft,
                formatTimecode(m_playhead, std::max(1, int(m_project->fps))));
