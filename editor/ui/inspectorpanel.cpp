@@ -177,7 +177,8 @@ QString InspectorPanel::summaryOf(const Project &project, const QSet<int32_t> &s
         lines << tr("Length %1").arg(formatTimecode(c.length, fps));
         lines << tr("Source in %1").arg(formatTimecode(c.in, fps));
         if (c.isRetimed())
-            lines << tr("Speed %1%%2").arg(QString::number(c.speed * 100, 'f', 0), c.reverse ? tr(", reversed") : QString());
+            lines << tr("Speed %1%%2")
+                         .arg(QString::number(c.speed * 100, 'f', 0), c.reverse ? tr(", reversed") : QString());
         if (!c.enabled)
             lines << tr("Switched off");
         return lines.join(QLatin1Char('\n'));

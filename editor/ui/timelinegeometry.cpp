@@ -11,8 +11,8 @@ namespace editor::timeline {
 
 const QList<int> &laneParams(int32_t trackKind)
 {
-    static const QList<int> picture {PosX, PosY, Scale, Rotation, RotY, Opacity};
-    static const QList<int> sound {Volume};
+    static const QList<int> picture{PosX, PosY, Scale, Rotation, RotY, Opacity};
+    static const QList<int> sound{Volume};
     return trackKind == 1 ? sound : picture;
 }
 
@@ -338,11 +338,10 @@ Hit hitTest(const Project &project, const View &view, QPoint point)
 
 bool isLibraryKey(const QString &key)
 {
-    static const QStringList kinds {
-        QStringLiteral("preset:"), QStringLiteral("transition:"), QStringLiteral("effect:"),
-        QStringLiteral("vtool:"),  QStringLiteral("track:"),      QStringLiteral("threed:"),
-        QStringLiteral("pack:"),   QStringLiteral("title:"),      QStringLiteral("design:"),
-        QStringLiteral("jvscene:"), QStringLiteral("jvcode:"),    QStringLiteral("tool:"),
+    static const QStringList kinds{
+        QStringLiteral("preset:"), QStringLiteral("transition:"), QStringLiteral("effect:"), QStringLiteral("vtool:"),
+        QStringLiteral("track:"),  QStringLiteral("threed:"),     QStringLiteral("pack:"),   QStringLiteral("title:"),
+        QStringLiteral("design:"), QStringLiteral("jvscene:"),    QStringLiteral("jvcode:"), QStringLiteral("tool:"),
     };
     if (key.size() > kMaxDropText)
         return false;
@@ -358,9 +357,9 @@ bool isLibraryKey(const QString &key)
 bool keyNeedsClip(const QString &key)
 {
     // A pack cannot be looked up here, so it counts as a look pack, which needs a clip.
-    static const QStringList needing {QStringLiteral("preset:"), QStringLiteral("transition:"),
-                                      QStringLiteral("effect:"), QStringLiteral("vtool:"),
-                                      QStringLiteral("track:"),  QStringLiteral("pack:")};
+    static const QStringList needing{QStringLiteral("preset:"), QStringLiteral("transition:"),
+                                     QStringLiteral("effect:"), QStringLiteral("vtool:"),
+                                     QStringLiteral("track:"),  QStringLiteral("pack:")};
     if (key == QLatin1String("threed:layer"))
         return true;
     for (const QString &k : needing)

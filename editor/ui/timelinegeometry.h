@@ -31,9 +31,9 @@ constexpr int kKeysButtonX = 41;
 constexpr int kCrossX = 105;
 // Lane header: value text, back arrow, diamond, forward arrow.
 constexpr int kLaneValueX = 30;
-constexpr QRect kBackArrow {78, 3, 12, 16};
-constexpr QRect kDiamond {92, 2, 14, 18};
-constexpr QRect kForwardArrow {108, 3, 12, 16};
+constexpr QRect kBackArrow{78, 3, 12, 16};
+constexpr QRect kDiamond{92, 2, 14, 18};
+constexpr QRect kForwardArrow{108, 3, 12, 16};
 // Grab distances in pixels.
 constexpr int kEndGrab = 3;
 constexpr int kTrimZone = 4;
@@ -43,7 +43,8 @@ constexpr int kKeyGrab = 5;
 constexpr int kClipInset = 3;
 
 // What the widget shows: zoom, scroll, size and the tracks with open lanes.
-struct View {
+struct View
+{
     double scale = 2.0; // pixels per frame
     int scrollX = 0;
     int scrollY = 0;
@@ -53,7 +54,8 @@ struct View {
 };
 
 // One track's row; its keyframe lanes, when open, follow below it.
-struct Row {
+struct Row
+{
     int32_t track = 0;
     int32_t kind = 0;
     int top = 0;
@@ -124,7 +126,8 @@ enum class HitKind {
     LaneKey,
 };
 
-struct Hit {
+struct Hit
+{
     HitKind kind = HitKind::None;
     int32_t track = 0;
     int32_t clip = 0;

@@ -54,7 +54,7 @@ int laneParam(const Project &project, const Hit &hit)
 
 QSet<int32_t> TimelineWidget::dragSet(int32_t clip, Qt::KeyboardModifiers modifiers) const
 {
-    QSet<int32_t> ids = m_selection.contains(clip) ? m_selection : QSet<int32_t> {clip};
+    QSet<int32_t> ids = m_selection.contains(clip) ? m_selection : QSet<int32_t>{clip};
     // Alt takes one clip of a linked pair.
     return (modifiers & Qt::AltModifier) ? ids : m_project->withLinked(ids);
 }
@@ -169,8 +169,8 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
         }
         if (mods & (Qt::ControlModifier | Qt::ShiftModifier)) {
             QSet<int32_t> next = m_selection;
-            const QSet<int32_t> group = (mods & Qt::AltModifier) ? QSet<int32_t> {hit.clip}
-                                                                  : m_project->withLinked({hit.clip});
+            const QSet<int32_t> group =
+                (mods & Qt::AltModifier) ? QSet<int32_t>{hit.clip} : m_project->withLinked({hit.clip});
             if (next.contains(hit.clip)) {
                 for (int32_t id : group)
                     next.remove(id);
@@ -180,7 +180,7 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
             next.unite(group);
             setSelection(next);
         } else if (!m_selection.contains(hit.clip)) {
-            setSelection((mods & Qt::AltModifier) ? QSet<int32_t> {hit.clip} : m_project->withLinked({hit.clip}));
+            setSelection((mods & Qt::AltModifier) ? QSet<int32_t>{hit.clip} : m_project->withLinked({hit.clip}));
         }
         startDrag(hit);
         return;
@@ -358,8 +358,8 @@ void TimelineWidget::dragTo(QPoint point, Qt::KeyboardModifiers modifiers)
         Clip *c = copy.clip(hit.clip);
         if (!c || param < 0)
             return;
-        const double value = clampedValue(param, m_drag->startValue
-                                                     + double(m_drag->press.y() - point.y()) * valueStep(param));
+        const double value =
+            clampedValue(param, m_drag->startValue + double(m_drag->press.y() - point.y()) * valueStep(param));
         keyValue(c->fx.params[param], keySourceFrame(*clip, m_playhead), value);
         if (param == RotY)
             c->fx.is3d = true;
@@ -377,19 +377,18 @@ void TimelineWidget::dragTo(QPoint point, Qt::KeyboardModifiers modifiers)
             return;
         if (modifiers & Qt::ShiftModifier) {
             // Upwards raises the value.
-            keys[at].value = clampedValue(param, m_drag->startValue
-                                                     + double(m_drag->press.y() - point.y()) * valueStep(param));
+            keys[at].value =
+                clampedValue(param, m_drag->startValue + double(m_drag->press.y() - point.y()) * valueStep(param));
             what = tr("Key value");
             m_chosen.frame = hit.keyFrame;
         } else {
             const int64_t from = keySequenceFrame(*clip, hit.keyFrame);
-            const int64_t to = std::clamp<int64_t>(edit::addFrames(from, delta), clip->start,
-                                                   edit::clipEnd(*clip) - 1);
+            const int64_t to = std::clamp<int64_t>(edit::addFrames(from, delta), clip->start, edit::clipEnd(*clip) - 1);
             Keyframe key = keys.takeAt(at);
             key.frame = keySourceFrame(*clip, to);
             keys.removeIf([&key](const Keyframe &k) { return k.frame == key.frame; });
-            const auto pos = std::find_if(keys.begin(), keys.end(),
-                                          [&key](const Keyframe &k) { return k.frame > key.frame; });
+            const auto pos =
+                std::find_if(keys.begin(), keys.end(), [&key](const Keyframe &k) { return k.frame > key.frame; });
             keys.insert(pos, key);
             m_chosen.frame = key.frame;
             what = tr("Move key");

@@ -60,13 +60,14 @@ void drawDiamond(QPainter &p, QPointF centre, double half, const QColor &color)
 }
 
 // The fonts are made once: a font with its family list is not free to build.
-struct Fonts {
+struct Fonts
+{
     QFont ruler = uiFont(10, 500);
     QFont label = uiFont(11, 700);
     QFont small = uiFont(9, 600);
     QFont clip = uiFont(10, 600);
     QFont time = uiFont(11, 600);
-    QFontMetrics clipMetrics {clip};
+    QFontMetrics clipMetrics{clip};
 };
 
 const Fonts &fonts()
@@ -226,9 +227,8 @@ void TimelineWidget::paintClips(QPainter &p, const Project &project, const Row &
     const int64_t firstFrame = frameAt(m_view, kHeaderWidth);
     const int64_t lastFrame = frameAt(m_view, width()) + 1;
     // Clips of a track do not overlap, so their ends rise with their starts.
-    auto from = std::partition_point(order.cbegin(), order.cend(), [&](qsizetype i) {
-        return edit::clipEnd(project.clips.at(i)) < firstFrame;
-    });
+    auto from = std::partition_point(order.cbegin(), order.cend(),
+                                     [&](qsizetype i) { return edit::clipEnd(project.clips.at(i)) < firstFrame; });
     const QFontMetrics &metrics = fonts().clipMetrics;
     p.setFont(fonts().clip);
     p.setClipRect(QRect(kHeaderWidth, row.top, width() - kHeaderWidth, row.height));
@@ -310,8 +310,8 @@ void TimelineWidget::paintLanes(QPainter &p, const Project &project, const Row &
                                   QPointF(forward.right() - 2, forward.center().y())};
         p.drawPolygon(left, 3);
         p.drawPolygon(right, 3);
-        const bool keyed = atPlayhead
-            && atPlayhead->fx.param(param).keyIndex(keySourceFrame(*atPlayhead, m_playhead)) >= 0;
+        const bool keyed =
+            atPlayhead && atPlayhead->fx.param(param).keyIndex(keySourceFrame(*atPlayhead, m_playhead)) >= 0;
         drawDiamond(p, QRectF(kDiamond.translated(0, top)).center(), 6, keyed ? kChosenKey : LookColors::muted);
         if (it == m_index.cend())
             continue;

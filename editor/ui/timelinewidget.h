@@ -93,7 +93,8 @@ protected:
 private:
     // A mouse edit under way: the project as it was at the press and the
     // edited copy shown while the button is held.
-    struct Drag {
+    struct Drag
+    {
         timeline::Hit hit;
         QPoint press;
         Qt::KeyboardModifiers modifiers;
@@ -103,7 +104,8 @@ private:
         bool moved = false;
         double startValue = 0;
     };
-    struct ChosenKey {
+    struct ChosenKey
+    {
         int32_t clip = 0;
         int param = -1;
         int64_t frame = 0;
