@@ -159,6 +159,8 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
         }
         if (!m_selection.isEmpty() && !(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
             setSelection({});
+        startDrag(hit);
+        m_drag->selectionBefore = m_selection;
         return;
     case HitKind::ClipBody:
     case HitKind::ClipStart:
@@ -270,6 +272,11 @@ void TimelineWidget::dragTo(QPoint point, Qt::KeyboardModifiers modifiers)
     const Project &base = m_drag->base;
     if (hit.kind == HitKind::Ruler) {
         seekTo(frameAt(m_view, point.x()));
+        return;
+    }
+    if (hit.kind == HitKind::Empty) {
+        m_drag->band = QRect(m_drag->press, point).normalized();
+        update();
         return;
     }
     const int64_t delta = edit::nearest(double(point.x() - m_drag->press.x()) / m_view.scale);
@@ -412,6 +419,17 @@ void TimelineWidget::finishDrag()
     Drag drag = std::move(*m_drag);
     m_drag.reset();
     invalidate();
+    if (!drag.band.isNull()) {
+        QSet<int32_t> picked = drag.selectionBefore;
+        const QList<Row> all = rows(*m_project, m_view);
+        for (const Clip &c : m_project->clips) {
+            const Row *row = rowOf(all, c.track);
+            if (row && clipRect(m_view, *row, c).intersects(drag.band))
+                picked.insert(c.id);
+        }
+        setSelection(picked);
+        return;
+    }
     if (drag.preview && *drag.preview != drag.base)
         emit edited(*drag.preview, drag.what);
 }

@@ -110,6 +110,11 @@ void TimelineWidget::paintEvent(QPaintEvent *)
     }
     QPainter p(this);
     p.drawPixmap(0, 0, m_base);
+    if (m_drag && !m_drag->band.isNull()) {
+        p.setPen(QPen(kSelectedOutline, 1, Qt::DashLine));
+        p.setBrush(QColor(240, 200, 80, 30));
+        p.drawRect(m_drag->band);
+    }
     paintPlayhead(p);
 }
 

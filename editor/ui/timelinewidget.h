@@ -102,6 +102,9 @@ private:
         std::optional<Project> preview;
         QString what;
         bool moved = false;
+        // A band drawn from an empty place selects the clips it touches.
+        QRect band;
+        QSet<int32_t> selectionBefore;
         double startValue = 0;
     };
     struct ChosenKey

@@ -266,6 +266,11 @@ private slots:
             QTest::keyClick(h.w.get(), Qt::Key_Escape);
             mouse(h.w.get(), QEvent::MouseButtonRelease, QPoint(214, 108), Qt::LeftButton, Qt::NoButton);
         }) << "" << Act([](Host &h) { QCOMPARE(h.clip(h.a).start, 0); });
+        QTest::newRow("a band from an empty place selects what it touches") << Act([](Host &h) {
+            drag(h.w.get(), QPoint(400, 90), QPoint(540, 150));
+            QCOMPARE(h.w->selection(), QSet<int32_t>({h.c}));
+            drag(h.w.get(), QPoint(250, 170), QPoint(160, 150), Qt::ShiftModifier);
+        }) << "" << Act([](Host &h) { QCOMPARE(h.w->selection(), QSet<int32_t>({h.c, h.sound})); });
         QTest::newRow("a click only selects") << Act([](Host &h) { click(h.w.get(), QPoint(174, 108)); }) << ""
                                               << Act([](Host &h) {
                                                      QCOMPARE(h.w->selection(), QSet<int32_t>({h.a}));
