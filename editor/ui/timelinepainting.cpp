@@ -167,7 +167,7 @@ void TimelineWidget::paintRuler(QPainter &p, const Project &project)
         p.drawPolygon(tip, 3);
         if (!m.name.isEmpty()) {
             p.setPen(kMarker);
-            p.drawText(x + kMarkerSide + 2, kRulerHeight - 10, m.name);
+            p.drawText(x + kMarkerSide + 2, kRulerHeight - 3, m.name);
         }
     }
     p.fillRect(QRect(0, 0, kHeaderWidth, kRulerHeight), LookColors::panel);
