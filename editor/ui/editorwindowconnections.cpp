@@ -302,16 +302,19 @@ void EditorWindow::connectEditors()
         commit(copy, tr("Project format"));
     });
     connect(m_inspector, &InspectorPanel::seekRequested, m_programMonitor->player(), &Player::seek);
+    // A marker that is not there, or a name that does not change, is no undo step.
     connect(m_inspector, &InspectorPanel::markerRemoved, this, [this](int index) {
+        if (index < 0 || index >= m_project.markers.size())
+            return;
         Project copy = m_project;
-        if (index >= 0 && index < copy.markers.size())
-            copy.markers.removeAt(index);
+        copy.markers.removeAt(index);
         commit(copy, tr("Remove marker"));
     });
     connect(m_inspector, &InspectorPanel::markerRenamed, this, [this](int index, const QString &name) {
+        if (index < 0 || index >= m_project.markers.size() || m_project.markers.at(index).name == name)
+            return;
         Project copy = m_project;
-        if (index >= 0 && index < copy.markers.size())
-            copy.markers[index].name = name;
+        copy.markers[index].name = name;
         commit(copy, tr("Marker"));
     });
 }

@@ -1,32 +1,70 @@
 #include "editor/ui/timelinewidget.h"
 
+#include <QKeyEvent>
+#include <QWheelEvent>
+
 #include <algorithm>
 
 namespace editor {
 
+using namespace timeline;
+
+namespace {
+
+// A scrolled view keeps the playhead this far in from the right edge.
+constexpr int kFollowMargin = 40;
+constexpr int kWheelPixels = 60;
+constexpr double kWheelZoom = 1.25;
+
+} // namespace
+
 TimelineWidget::TimelineWidget(const Project *project, QWidget *parent)
     : QWidget(parent),
-      m_project(project)
+      m_project(project ? project : &m_empty)
 {
     setMinimumHeight(120);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_view.width = width();
+    m_view.height = height();
 }
 
 void TimelineWidget::setProject(const Project *project)
 {
-    m_project = project;
-    if (!project)
-        return;
+    m_project = project ? project : &m_empty;
+    m_drag.reset();
     QSet<int32_t> kept;
     for (int32_t id : std::as_const(m_selection))
-        if (project->clip(id))
+        if (m_project->clip(id))
             kept.insert(id);
     m_selection = kept;
+    for (auto it = m_view.lanesOpen.begin(); it != m_view.lanesOpen.end();)
+        it = m_project->track(*it) ? std::next(it) : m_view.lanesOpen.erase(it);
+    invalidate();
+}
+
+void TimelineWidget::invalidate()
+{
+    m_baseValid = false;
+    m_indexValid = false;
     update();
 }
 
-void TimelineWidget::setPlayhead(qint64 frame, bool)
+void TimelineWidget::setPlayhead(qint64 frame, bool keepVisible)
 {
-    m_playhead = frame;
+    m_playhead = std::max<qint64>(0, frame);
+    // Open lanes show the values at the playhead.
+    if (!m_view.lanesOpen.isEmpty())
+        m_baseValid = false;
+    if (keepVisible) {
+        const int x = frameX(m_view, m_playhead);
+        if (x < kHeaderWidth || x > width() - kFollowMargin) {
+            m_view.scrollX = std::max(0, int(double(m_playhead) * m_view.scale) - (width() - kHeaderWidth) / 10);
+            m_baseValid = false;
+        }
+    }
     update();
 }
 
@@ -34,28 +72,160 @@ void TimelineWidget::setSelection(const QSet<int32_t> &ids)
 {
     m_selection = ids;
     emit selectionChanged();
+    m_baseValid = false;
     update();
+}
+
+void TimelineWidget::setTool(int mode)
+{
+    m_tool = mode;
+    if (mode == 1)
+        setCursor(Qt::IBeamCursor);
+    else if (mode == 7)
+        setCursor(Qt::SizeHorCursor);
+    else
+        setCursor(Qt::ArrowCursor);
 }
 
 void TimelineWidget::zoomBy(double factor)
 {
-    m_scale = std::clamp(m_scale * factor, kMinScale, kMaxScale);
+    const double next = std::clamp(m_view.scale * factor, kMinScale, kMaxScale);
+    const int x = frameX(m_view, m_playhead);
+    const bool visible = x >= kHeaderWidth && x <= width();
+    const int64_t anchor = visible ? m_playhead : frameAt(m_view, (kHeaderWidth + width()) / 2);
+    m_view.scrollX = scrollKeeping(m_view, next, anchor);
+    m_view.scale = next;
+    m_baseValid = false;
     update();
 }
 
 void TimelineWidget::zoomToFit()
 {
-    const qint64 end = m_project ? std::max<qint64>(m_project->endFrame(), 1) : 1;
-    m_scale = std::clamp(double(std::max(width(), 100)) / double(end), kMinScale, kMaxScale);
+    m_view.scale = fitScale(width(), m_project->endFrame(), m_project->fps);
+    m_view.scrollX = 0;
+    m_baseValid = false;
     update();
+}
+
+void TimelineWidget::setLanesOpen(int trackId, bool open)
+{
+    if (open && m_project->track(trackId))
+        m_view.lanesOpen.insert(trackId);
+    else
+        m_view.lanesOpen.remove(trackId);
+    m_baseValid = false;
+    update();
+}
+
+bool TimelineWidget::hasChosenKey() const
+{
+    const Clip *c = m_project->clip(m_chosen.clip);
+    return c && m_chosen.param >= 0 && c->fx.param(m_chosen.param).keyIndex(m_chosen.frame) >= 0;
 }
 
 int TimelineWidget::targetVideoTrack() const
 {
-    if (!m_project)
-        return 0;
+    const Track *t = m_project->track(m_targetVideo);
+    if (t && t->kind == 0)
+        return t->id;
     const QList<int32_t> video = m_project->trackIds(0);
     return video.isEmpty() ? 0 : video.first();
+}
+
+QPoint TimelineWidget::clipPoint(int clipId, qint64 frame) const
+{
+    return timeline::clipPoint(shown(), m_view, clipId, frame);
+}
+
+int TimelineWidget::rowBottom(int trackId) const
+{
+    return timeline::rowBottom(shown(), m_view, trackId);
+}
+
+QPoint TimelineWidget::trackCrossPoint(int trackId) const
+{
+    return timeline::trackCrossPoint(shown(), m_view, trackId);
+}
+
+QPoint TimelineWidget::keysButtonPoint(int trackId) const
+{
+    return timeline::keysButtonPoint(shown(), m_view, trackId);
+}
+
+QPoint TimelineWidget::lanePoint(int trackId, int lane, qint64 frame, int part) const
+{
+    return timeline::lanePoint(shown(), m_view, trackId, lane, frame, part);
+}
+
+int TimelineWidget::transitionTargetAt(const QPoint &point) const
+{
+    return timeline::transitionTargetAt(shown(), m_view, point);
+}
+
+void TimelineWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_view.width = width();
+    m_view.height = height();
+    m_baseValid = false;
+}
+
+bool TimelineWidget::event(QEvent *event)
+{
+    // Delete on a chosen key is the timeline's own, before any window shortcut.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && hasChosenKey())
+            || (key->key() == Qt::Key_Escape && m_drag)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void TimelineWidget::keyPressEvent(QKeyEvent *event)
+{
+    // Esc gives up a drag under way: nothing is sent.
+    if (event->key() == Qt::Key_Escape && m_drag) {
+        m_drag.reset();
+        invalidate();
+        return;
+    }
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && hasChosenKey()) {
+        Project copy = *m_project;
+        Clip *c = copy.clip(m_chosen.clip);
+        c->fx.params[m_chosen.param].removeKey(m_chosen.frame);
+        m_chosen = {};
+        emit edited(copy, tr("Remove key"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TimelineWidget::wheelEvent(QWheelEvent *event)
+{
+    const int steps = event->angleDelta().y() / 120;
+    if (steps == 0)
+        return;
+    if (event->modifiers() & Qt::ControlModifier) {
+        zoomBy(steps > 0 ? kWheelZoom : 1.0 / kWheelZoom);
+    } else if (event->modifiers() & Qt::ShiftModifier) {
+        m_view.scrollY = std::max(0, m_view.scrollY - steps * kWheelPixels);
+        m_baseValid = false;
+        update();
+    } else {
+        m_view.scrollX = std::max(0, m_view.scrollX - steps * kWheelPixels);
+        m_baseValid = false;
+        update();
+    }
+    event->accept();
+}
+
+void TimelineWidget::seekTo(qint64 frame)
+{
+    setPlayhead(frame, false);
+    emit seekRequested(m_playhead);
 }
 
 } // namespace editor

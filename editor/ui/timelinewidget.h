@@ -1,16 +1,25 @@
 #pragma once
 
 #include "editor/model/project.h"
+#include "editor/ui/timelinegeometry.h"
 
+#include <QHash>
+#include <QPixmap>
 #include <QSet>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QMenu;
 
 namespace editor {
 
 class MediaCache;
 
-// The timeline. It shows the project it is given and keeps the playhead and
-// the selection; its drawing and mouse editing arrive with the edit commands.
+// The timeline. It shows the project it is given, keeps the playhead and the
+// selection, and edits by mouse on a copy of the project: each finished drag
+// or click is sent whole by `edited`, and the window makes it one undo step.
 class TimelineWidget : public QWidget
 {
     Q_OBJECT
@@ -24,17 +33,32 @@ public:
     const QSet<int32_t> &selection() const { return m_selection; }
     // Emits selectionChanged().
     void setSelection(const QSet<int32_t> &ids);
-    static constexpr double kMinScale = 0.01;
-    static constexpr double kMaxScale = 48.0;
-    void setTool(int mode) { m_tool = mode; }
+    static constexpr double kMinScale = timeline::kMinScale;
+    static constexpr double kMaxScale = timeline::kMaxScale;
+    // Mode 0 select, 1 blade, 2 roll, 3 slip, 4 ripple trim, 5 slide, 6 rate stretch, 7 track select.
+    void setTool(int mode);
     int tool() const { return m_tool; }
     // The target video track when it is still one, else the first; 0 for none.
     int targetVideoTrack() const;
     void setMediaCache(MediaCache *cache) { m_cache = cache; }
     // Pixels per frame, kept within kMinScale..kMaxScale.
-    double scale() const { return m_scale; }
+    double scale() const { return m_view.scale; }
+    int scrollX() const { return m_view.scrollX; }
     void zoomBy(double factor);
     void zoomToFit();
+    void setLanesOpen(int trackId, bool open = true);
+    bool lanesOpen(int trackId) const { return m_view.lanesOpen.contains(trackId); }
+    // True while a chosen keyframe still exists.
+    bool hasChosenKey() const;
+    // Points of the geometry in widget coordinates (see timelinegeometry.h).
+    QPoint clipPoint(int clipId, qint64 frame) const;
+    int rowBottom(int trackId) const;
+    QPoint trackCrossPoint(int trackId) const;
+    QPoint keysButtonPoint(int trackId) const;
+    QPoint lanePoint(int trackId, int lane, qint64 frame, int part) const;
+    int transitionTargetAt(const QPoint &point) const;
+    // Test hand-over: a set hook takes the filled track menu instead of it being shown.
+    void setMenuHook(std::function<void(QMenu *)> hook) { m_menuHook = std::move(hook); }
     // Read by the mouse editing; the Magnet key sets it.
     bool snapping = true;
 
@@ -50,13 +74,84 @@ signals:
     void commentClicked(const QString &id);
     void command(const QString &id);
 
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
 private:
+    // A mouse edit under way: the project as it was at the press and the
+    // edited copy shown while the button is held.
+    struct Drag
+    {
+        timeline::Hit hit;
+        QPoint press;
+        Qt::KeyboardModifiers modifiers;
+        Project base;
+        std::optional<Project> preview;
+        QString what;
+        bool moved = false;
+        // A band drawn from an empty place selects the clips it touches.
+        QRect band;
+        QSet<int32_t> selectionBefore;
+        double startValue = 0;
+    };
+    struct ChosenKey
+    {
+        int32_t clip = 0;
+        int param = -1;
+        int64_t frame = 0;
+    };
+
+    const Project &shown() const { return m_drag && m_drag->preview ? *m_drag->preview : *m_project; }
+    void invalidate();
+    void rebuildIndex();
+    void paintBase(QPainter &p, const Project &project);
+    void paintRuler(QPainter &p, const Project &project);
+    void paintRow(QPainter &p, const Project &project, const timeline::Row &row);
+    void paintClips(QPainter &p, const Project &project, const timeline::Row &row);
+    void paintLanes(QPainter &p, const Project &project, const timeline::Row &row);
+    void paintPlayhead(QPainter &p);
+    void dragTo(QPoint point, Qt::KeyboardModifiers modifiers);
+    void finishDrag();
+    void clickAt(const timeline::Hit &hit, Qt::KeyboardModifiers modifiers);
+    void laneClick(const timeline::Hit &hit);
+    int64_t snapped(int64_t frame, const QSet<int32_t> &moving) const;
+    QSet<int32_t> dragSet(int32_t clip, Qt::KeyboardModifiers modifiers) const;
+    void seekTo(qint64 frame);
+    void showTrackMenu(int32_t track, QPoint globalPos);
+    void clearDropHighlight();
+
     const Project *m_project = nullptr;
+    Project m_empty;
     qint64 m_playhead = 0;
     QSet<int32_t> m_selection;
     int m_tool = 0;
-    double m_scale = 2.0;
+    int32_t m_targetVideo = 0;
+    timeline::View m_view;
     MediaCache *m_cache = nullptr;
+    std::optional<Drag> m_drag;
+    ChosenKey m_chosen;
+    std::function<void(QMenu *)> m_menuHook;
+    int32_t m_dropClip = 0;
+    int32_t m_dropTrack = 0;
+    // What does not change between frames: everything but the playhead.
+    QPixmap m_base;
+    bool m_baseValid = false;
+    // Clip indices of the shown project by track, in start order.
+    QHash<int32_t, QList<qsizetype>> m_index;
+    bool m_indexValid = false;
 };
 
 } // namespace editor

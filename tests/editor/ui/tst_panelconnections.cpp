@@ -440,8 +440,11 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().project().markers.at(1).name, QStringLiteral("end"));
         emit inspector->markerRemoved(0);
         QCOMPARE(markerFrames(f.w().project()), QStringLiteral("8"));
+        const int steps = f.w().history().undoCount();
         emit inspector->markerRemoved(5);
+        emit inspector->markerRenamed(0, f.w().project().markers.at(0).name);
         QCOMPARE(f.w().project().markers.size(), 1);
+        QCOMPARE(f.w().history().undoCount(), steps);
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
