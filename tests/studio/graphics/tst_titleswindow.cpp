@@ -1,10 +1,15 @@
+#include "studio/engine/compositor.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "studio/graphics/titles/titlelook.h"
 #include "studio/graphics/titleswindow.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -43,6 +48,7 @@ private slots:
     void documentRoundTrip();
     void qrPlacement();
     void strapEdits();
+    void qrFrameReadsAsItsLink();
 };
 
 void TestTitlesWindow::leavesByItself()
@@ -254,6 +260,37 @@ void TestTitlesWindow::strapEdits()
     w.setStrapOnAir(true);
     QVERIFY(w.strapSource().visible);
     QCOMPARE(w.strapSource().id, TitlesWindow::kStrapSourceId);
+}
+
+void TestTitlesWindow::qrFrameReadsAsItsLink()
+{
+    const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbar.isEmpty())
+        QSKIP("zbarimg is not installed");
+    registerBuiltinSourceKinds();
+    const QString link = QStringLiteral("https://example.org/watch?v=jorv&t=42");
+    TitlesWindow w;
+    w.load(QJsonObject{{"qr", QJsonObject{{"link", link}, {"caption", "Scan me"}, {"size", 30}}}});
+    w.setQrOnAir(true);
+    QVERIFY(w.qrSource().visible);
+    Source red;
+    red.id = 1;
+    red.kind = int(SourceKind::SolidColor);
+    red.color = Qt::red;
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {red, w.qrSource()};
+    Compositor c(nullptr);
+    c.setScene(scene);
+    c.render(QSize(1920, 1080), 0);
+    const QImage frame = c.render(QSize(1920, 1080), 1000);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("qr.png"));
+    QVERIFY(frame.save(file));
+    QProcess zbarimg;
+    zbarimg.start(zbar, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+    QVERIFY(zbarimg.waitForFinished(20000));
+    QCOMPARE(QString::fromUtf8(zbarimg.readAllStandardOutput()).trimmed(), link);
 }
 
 QTEST_MAIN(TestTitlesWindow)
