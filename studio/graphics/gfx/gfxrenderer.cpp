@@ -155,7 +155,8 @@ void renderGfxWith(GfxTemplatePainter paint, const GfxItem &item, QPainter &pain
         painter.translate(-r.center());
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRectF(0, 0, width, height), picture);
+    // Only the content's bounds: the rest of the picture is transparent.
+    painter.drawImage(r, picture, QRectF(b));
     painter.restore();
 }
 
