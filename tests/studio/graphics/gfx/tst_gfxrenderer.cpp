@@ -58,6 +58,8 @@ private slots:
     void designTime_data();
     void designTime();
     void fadeEntrance();
+    void motionsMoveTheContent_data();
+    void motionsMoveTheContent();
     void slideExit();
     void exitEndsTheDrawing();
     void nextVideoKeepsItsOwnMotions();
@@ -100,6 +102,50 @@ void TestGfxRenderer::fadeEntrance()
     QCOMPARE(greyAt(half, 50, 50), 0);
     const QImage full = draw(blockDesign, item, 600, -1);
     QCOMPARE(greyAt(full, 200, 125), 255);
+}
+
+// Halfway through the entrance (300 ms), u = 0.875. The block's drawn bounds R
+// are (96, 96, 205, 57): the sampled edges widened by 4 px.
+void TestGfxRenderer::motionsMoveTheContent_data()
+{
+    QTest::addColumn<int>("motion");
+    QTest::addColumn<QRectF>("seen");
+    const double c = 198.5; // R's centre
+    QTest::newRow("slide from the left") << 2 << QRectF(100 - 301 * 0.125, 100, 200, 50);
+    QTest::newRow("slide from the right") << 3 << QRectF(100 + 544 * 0.125, 100, 200, 50);
+    QTest::newRow("slide from below") << 4 << QRectF(100, 100 + 264 * 0.125, 200, 50);
+    QTest::newRow("slide from above") << 5 << QRectF(100, 100 - 153 * 0.125, 200, 50);
+    QTest::newRow("zoom") << 6 << QRectF(c - 98.5 * 0.875, 124.5 - 24.5 * 0.875, 200 * 0.875, 50 * 0.875);
+    const double pop = 1 + 2.70158 * -0.125 + 1.70158 * 0.25;
+    QTest::newRow("pop") << 7 << QRectF(c - 98.5 * pop, 124.5 - 24.5 * pop, 200 * pop, 50 * pop);
+    QTest::newRow("wipe") << 8 << QRectF(100, 100, 96 + 205 * 0.875 - 100, 50);
+    QTest::newRow("wipe upwards") << 9 << QRectF(100, 153 - 57 * 0.875, 200, 150 - (153 - 57 * 0.875));
+    QTest::newRow("flip") << 10 << QRectF(c - 98.5 * 0.875, 100, 200 * 0.875, 50);
+    const double bounce = 7.5625 * (0.5 - 1.5 / 2.75) * (0.5 - 1.5 / 2.75) + 0.75;
+    QTest::newRow("drop") << 11 << QRectF(100, 100 - 153 * (1 - bounce), 200, 50);
+}
+
+void TestGfxRenderer::motionsMoveTheContent()
+{
+    QFETCH(int, motion);
+    QFETCH(QRectF, seen);
+    const QImage picture = draw(blockDesign, itemWith(17, motion, 0), 300, -1);
+    int minX = picture.width(), minY = picture.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (greyAt(picture, x, y) < 128)
+                continue;
+            minX = std::min(minX, x);
+            maxX = std::max(maxX, x);
+            minY = std::min(minY, y);
+            maxY = std::max(maxY, y);
+        }
+    }
+    const QRectF got(minX, minY, maxX + 1 - minX, maxY + 1 - minY);
+    const auto close = [](double a, double b) { return std::abs(a - b) <= 1.5; };
+    QVERIFY2(close(got.left(), seen.left()) && close(got.right(), seen.right()) && close(got.top(), seen.top())
+                 && close(got.bottom(), seen.bottom()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(got.x()).arg(got.y()).arg(got.width()).arg(got.height())));
 }
 
 void TestGfxRenderer::slideExit()
