@@ -118,6 +118,8 @@ TitlesWindow::TitlesWindow(QWidget *parent)
     m_qrSource.visible = false;
 
     m_leaveTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % late, which the countdown would show.
+    m_leaveTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_leaveTimer, &QTimer::timeout, this, &TitlesWindow::leave);
     m_countdownTimer.setInterval(kCountdownTickMs);
     connect(&m_countdownTimer, &QTimer::timeout, this, &TitlesWindow::countdown);
