@@ -30,6 +30,7 @@ constexpr qint64 kNewsStrapExitMs = 700;
 constexpr qint64 kNameTitleResumeCap = 1000;
 constexpr qint64 kNewsStrapResumeCap = 1200;
 constexpr int kGfxTimersSection = 7;
+constexpr double kGfxBottom = 0.93;
 constexpr qint64 kSlideFadeMs = 600;
 constexpr qint64 kMinSlideMs = 500;
 
@@ -734,15 +735,15 @@ void Compositor::drawTitle(QPainter &painter, const Source &source, const QRect 
             const GfxItem item = GfxItem::fromJson(st.lookText);
             if (pathChanged && source.visible) {
                 const int section = m_frame->hooks.gfxSectionOf ? m_frame->hooks.gfxSectionOf(item.type) : defaultGfxSection(item.type);
-                if (item.type != st.gfx.type || (section == kGfxTimersSection && item.t2 != st.gfx.t2)) {
+                if (item.type != st.gfx.type || (section == kGfxTimersSection && item.text2 != st.gfx.text2)) {
                     st.shownAt = time;
                     st.hiddenAt = -1;
                 }
             }
             st.gfx = item;
             const QStringList pos = source.text.split(QLatin1Char(';'));
-            st.gfxX = (pos.size() > 0 ? pos.at(0) : QStringLiteral("0.05")).toDouble();
-            st.gfxY = (pos.size() > 1 ? pos.at(1) : QStringLiteral("0.93")).toDouble();
+            st.gfxX = pos.at(0).toDouble(); // 0 when empty or no number
+            st.gfxY = pos.size() > 1 ? pos.at(1).toDouble() : kGfxBottom;
         }
     }
 

@@ -51,7 +51,7 @@ struct TitleState
     CgLookPtr nameTitle;
     CgLookPtr newsStrap;
     GfxItem gfx;
-    double gfxX = 0.05;
+    double gfxX = 0;
     double gfxY = 0.93;
 };
 

@@ -1,22 +1,9 @@
 #include "studio/engine/compositorhooks.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
 
 #include <algorithm>
-
-namespace {
-
-constexpr int kSqueezeFirst = 1900;
-constexpr int kSqueezeLast = 1919;
-
-double smooth(double x)
-{
-    x = std::clamp(x, 0.0, 1.0);
-    return (3 - 2 * x) * x * x;
-}
-
-} // namespace
 
 QTransform CameraView::transform(const QSize &canvas) const
 {
@@ -49,41 +36,17 @@ SubtitleLook SubtitleLook::parse(const QString &text)
     return look;
 }
 
-GfxItem GfxItem::fromJson(const QString &json)
-{
-    GfxItem item;
-    item.json = json;
-    const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
-    item.type = o.value(QLatin1String("style")).toVariant().toInt();
-    item.t2 = o.value(QLatin1String("t2")).toString();
-    return item;
-}
-
 int defaultGfxSection(int type)
 {
-    if (type < 10)
-        return 0;
-    if (type <= 16)
-        return 1;
-    return 2;
+    return gfxSectionOf(type);
 }
 
 bool isSqueezeGfx(int type)
 {
-    return type >= kSqueezeFirst && type <= kSqueezeLast;
+    return gfxIsNextVideoType(type);
 }
 
 QRectF defaultGfxSqueezeRect(const GfxItem &item, int W, int H, qint64 age, qint64 exit)
 {
-    QRectF area;
-    switch (((item.type - 1000) % 100) / 5) {
-    case 0: area = QRectF(0.068 * W, 0.285 * H, 0.447 * W, 0.431 * H); break;
-    case 1: area = QRectF(0.485 * W, 0.285 * H, 0.447 * W, 0.431 * H); break;
-    case 2: area = QRectF(0.2 * W, 0.2 * H, 0.6 * W, 0.6 * H); break;
-    default: area = QRectF(0.05 * W, 0.06 * H, 0.9 * W, 0.7 * H); break;
-    }
-    double e = smooth(age / 700.0);
-    if (exit >= 0)
-        e *= 1 - smooth(std::clamp(exit / 500.0, 0.0, 1.0));
-    return QRectF(area.x() * e, area.y() * e, W + (area.width() - W) * e, H + (area.height() - H) * e);
+    return gfxNextVideoWindow(item, W, H, double(age), double(exit));
 }

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTransform>
 
+#include "studio/graphics/gfx/gfxitem.h"
+
 #include <functional>
 #include <memory>
 
@@ -49,17 +51,6 @@ struct SubtitleLook
     static SubtitleLook parse(const QString &text);
 };
 
-// A GFX graphic as the compositor needs it: its template type, its second
-// text (timers restart on it) and the JSON the GFX painter reads.
-struct GfxItem
-{
-    int type = 0;
-    QString t2;
-    QString json;
-
-    static GfxItem fromJson(const QString &json);
-};
-
 // Parsed looks of the character generator, opaque to the compositor.
 using CgLookPtr = std::shared_ptr<const void>;
 
@@ -90,7 +81,7 @@ struct CompositorHooks
     std::function<QString(const void *strap)> newsStrapLogo;
     std::function<void(const void *strap, QPainter &, const QRectF &, qint64 age, qint64 exit, const QImage &logo)> paintNewsStrap;
 
-    // GFX templates (kind 17).
+    // GFX templates (kind 17); pos holds the top and bottom fractions of the band.
     std::function<void(const GfxItem &, QPainter &, const QRectF &, qint64 age, qint64 exit, const QPointF &pos)> renderGfx;
     std::function<int(int type)> gfxSectionOf;
     std::function<QRectF(const GfxItem &, int W, int H, qint64 age, qint64 exit)> gfxSqueezeRect;
@@ -101,6 +92,7 @@ struct CompositorHooks
 
 // Section of a GFX template type when the GFX module has not said otherwise.
 int defaultGfxSection(int type);
+// Next video designs, which squeeze the programme into a window.
 bool isSqueezeGfx(int type);
 // The squeeze-back area when the GFX module has not said otherwise.
 QRectF defaultGfxSqueezeRect(const GfxItem &item, int W, int H, qint64 age, qint64 exit);

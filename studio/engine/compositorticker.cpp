@@ -54,6 +54,21 @@ TickerLook TickerLook::fromJson(const QString &json)
     return look;
 }
 
+QString TickerLook::toJson() const
+{
+    QJsonObject o;
+    o.insert(QLatin1String("label"), label);
+    o.insert(QLatin1String("background"), background.name(QColor::HexArgb));
+    o.insert(QLatin1String("background2"), background2.name(QColor::HexArgb));
+    o.insert(QLatin1String("labelColor"), labelColor.name(QColor::HexArgb));
+    o.insert(QLatin1String("speed"), speed);
+    o.insert(QLatin1String("entrance"), entrance);
+    o.insert(QLatin1String("entranceMs"), entranceMs);
+    o.insert(QLatin1String("shine"), shine);
+    o.insert(QLatin1String("design"), design);
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 namespace {
 
 // What every frame design draws with: the layer's edges, the label's box and

@@ -23,6 +23,8 @@ struct TickerLook
 
     // Defaults for missing keys, bad colours and text that is no JSON object.
     static TickerLook fromJson(const QString &json);
+    // Compact JSON with all nine keys; colours as #aarrggbb.
+    QString toJson() const;
 };
 
 // Where a ticker design leaves room for the running text and its shine.

@@ -588,6 +588,7 @@ void TestCompositor::gfxPositionAndRestart_data()
     QTest::newRow("both") << "0.5;0.1" << 0.5 << 0.1;
     QTest::newRow("x only") << "0.3" << 0.3 << 0.93;
     QTest::newRow("empty") << "" << 0.0 << 0.93;
+    QTest::newRow("top no number") << "top;0.5" << 0.0 << 0.5;
 }
 
 void TestCompositor::gfxPositionAndRestart()
@@ -599,21 +600,21 @@ void TestCompositor::gfxPositionAndRestart()
     QPointF seen(-1, -1);
     CompositorHooks &hooks = tables.hooks;
     hooks.renderGfx = [&](const GfxItem &, QPainter &, const QRectF &, qint64, qint64, const QPointF &pos) { seen = pos; };
-    hooks.gfxSectionOf = [](int type) { return type == 700 ? 7 : 2; };
+    hooks.gfxSectionOf = [](int type) { return type == 1700 ? 7 : 2; };
 
     Compositor c(nullptr);
     c.setTables(publish(tables));
     Source gfx = source(4, 17);
     gfx.text = text;
-    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"1:00\"}");
+    gfx.path = QStringLiteral("{\"style\":1700,\"t2\":\"1:00\"}");
     c.setScene(sceneOf(1, {gfx}));
     c.render(QSize(64, 36), 0);
     QCOMPARE(seen, QPointF(x, y));
-    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"0:59\"}"); // timers restart on their second text
+    gfx.path = QStringLiteral("{\"style\":1700,\"t2\":\"0:59\"}"); // timers restart on their second text
     c.setScene(sceneOf(1, {gfx}));
     c.render(QSize(64, 36), 1000);
     QCOMPARE(c.titleStates.value(4).shownAt, 1000);
-    gfx.path = QStringLiteral("{\"style\":700,\"t2\":\"0:59\",\"t1\":\"x\"}"); // same type and text: no restart
+    gfx.path = QStringLiteral("{\"style\":1700,\"t2\":\"0:59\",\"t1\":\"x\"}"); // same type and text: no restart
     c.setScene(sceneOf(1, {gfx}));
     c.render(QSize(64, 36), 2000);
     QCOMPARE(c.titleStates.value(4).shownAt, 1000);

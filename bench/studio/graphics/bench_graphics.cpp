@@ -1,0 +1,124 @@
+// Frame times of the on-air graphics at 1080p: name title, news strap,
+// ticker strap with its crawl, and the extra cost of a generic GFX motion.
+#include "bench/support/benchsupport.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/graphics/titles/graphicshooks.h"
+#include "studio/graphics/titles/newsstrap.h"
+#include "studio/graphics/titles/titlelook.h"
+
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace {
+
+const QSize kCanvas(1920, 1080);
+
+// Median and 99th percentile of each call, in ms.
+template<typename F>
+void timed(benchmark::State &state, double medianLimit, double p99Limit, F once)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        once();
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    state.counters["limit_median_ms"] = medianLimit;
+    state.counters["limit_p99_ms"] = p99Limit;
+}
+
+void BM_NameTitle(benchmark::State &state)
+{
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::darkBlue);
+    const TitleLook look = TitleLook::make(QStringLiteral("lt|%1|#ff0e1421|#ffffffff|").arg(state.range(0)),
+                                           QStringLiteral("Anna Petrosyan\nCorrespondent"), QColor(214, 31, 44));
+    const QRectF rect(0.05 * 1920, 0.79 * 1080, 0.9 * 1920, 0.13 * 1080);
+    double t = 0;
+    timed(state, 0.5, 1.0, [&] {
+        QPainter p(&frame);
+        look.paint(p, rect, t, -1);
+        t += 33.3;
+    });
+}
+
+void BM_NewsStrap(benchmark::State &state)
+{
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::darkBlue);
+    NewsStrap strap;
+    strap.design = int(state.range(0));
+    strap.lines = {QStringLiteral("The first headline of the hour"), QStringLiteral("A second headline"),
+                   QStringLiteral("And a third one")};
+    strap.ticker = QStringLiteral("The running line of the news, with the weather and the markets");
+    const QRectF rect(0.03 * 1920, 0.735 * 1080, 0.94 * 1920, 0.22 * 1080);
+    double t = 0;
+    timed(state, 1.5, 2.5, [&] {
+        QPainter p(&frame);
+        paintNewsStrap(strap, p, rect, t, -1, QImage());
+        t += 33.3;
+    });
+}
+
+void BM_TickerStrapAndCrawl(benchmark::State &state)
+{
+    registerBuiltinSourceKinds();
+    Compositor c(nullptr);
+    Source ticker;
+    ticker.id = -1;
+    ticker.kind = int(SourceKind::Ticker);
+    ticker.rect = QRectF(0, 0.88, 1, 0.09);
+    ticker.text = QStringLiteral("The running text of the broadcast, with the latest news and the weather");
+    ticker.fontPct = 5;
+    ticker.path = QStringLiteral(R"({"label":"NEWS","design":%1})").arg(state.range(0));
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {ticker};
+    c.setScene(scene);
+    c.render(kCanvas, 0);
+    qint64 t = 2000;
+    timed(state, 1.0, 1.5, [&] {
+        QImage picture = c.render(kCanvas, t);
+        benchmark::DoNotOptimize(picture.constBits());
+        t += 33;
+    });
+}
+
+// A lower third drawn straight onto the frame; renderGfx's generic motion
+// draws the same into its offscreen picture first.
+void lowerThird(const GfxItem &, QPainter &painter, const QRectF &rect, double, double, double, double)
+{
+    const QRectF box(rect.left() + 0.05 * rect.width(), rect.top() + 0.78 * rect.height(), 0.6 * rect.width(),
+                     0.12 * rect.height());
+    painter.fillRect(box, QColor(14, 20, 34));
+    painter.fillRect(box.adjusted(0, 0, -box.width() * 0.97, 0), QColor(242, 183, 5));
+    painter.setPen(Qt::white);
+    painter.drawText(box.adjusted(40, 0, 0, 0), Qt::AlignVCenter, QStringLiteral("Name Surname"));
+}
+
+void BM_GfxMotion(benchmark::State &state)
+{
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::darkBlue);
+    GfxItem item = GfxItem::defaults(17);
+    item.entrance = int(state.range(0));
+    timed(state, 4.0, 6.0, [&] {
+        QPainter p(&frame);
+        renderGfxWith(lowerThird, item, p, QRectF(QPointF(0, 0), kCanvas), 300, -1, 0.05, 0.93);
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_NameTitle)->Arg(0)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewsStrap)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TickerStrapAndCrawl)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GfxMotion)->Arg(0)->Arg(1)->Arg(6)->Unit(benchmark::kMillisecond);

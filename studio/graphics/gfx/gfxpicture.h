@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+// One GFX still asked for on the command line as "type:in:out[:outms]@ms=path":
+// the template type, the entrance and exit motions, how long the exit has
+// run (none when left out), the time on air and the picture file.
+struct GfxPicRequest
+{
+    int type = 17;
+    int entrance = 0;
+    int exit = 0;
+    double exitMs = -1;
+    double timeMs = 0;
+    QString path;
+
+    static bool parse(const QString &text, GfxPicRequest *out, QString *why);
+};
+
+// The still on a transparent picture (alpha kept), with the default texts of its type.
+QImage renderGfxPicture(const GfxPicRequest &request, const QSize &size);

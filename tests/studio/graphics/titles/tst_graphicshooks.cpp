@@ -1,0 +1,45 @@
+#include "studio/engine/compositor.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/graphics/titles/graphicshooks.h"
+
+#include <QTest>
+
+class TestGraphicsHooks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { registerBuiltinSourceKinds(); }
+    void nameTitleOverRed();
+};
+
+void TestGraphicsHooks::nameTitleOverRed()
+{
+    auto tables = std::make_shared<CompositorTables>();
+    installGraphicsHooks(tables->hooks);
+    Compositor c(nullptr);
+    c.setTables(tables);
+    Source red;
+    red.id = 1;
+    red.kind = int(SourceKind::SolidColor);
+    red.color = Qt::red;
+    Source title;
+    title.id = -3;
+    title.kind = int(SourceKind::NameTitle);
+    title.rect = QRectF(0.05, 0.79, 0.9, 0.13);
+    title.path = QStringLiteral("lt|0|#ff0e1421|#ffffffff|");
+    title.text = QStringLiteral("Anna Petrosyan\nCorrespondent");
+    title.color = QColor(0xd6, 0x1f, 0x2c);
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {red, title};
+    c.setScene(scene);
+    c.render(QSize(1920, 1080), 0);
+    const QImage frame = c.render(QSize(1920, 1080), 2000);
+    QCOMPARE(QColor(frame.pixel(100, 900)), QColor(214, 31, 44));
+    QCOMPARE(QColor(frame.pixel(120, 870)), QColor(250, 250, 250));
+    QCOMPARE(QColor(frame.pixel(60, 900)), QColor(Qt::red));
+}
+
+QTEST_MAIN(TestGraphicsHooks)
+#include "tst_graphicshooks.moc"
