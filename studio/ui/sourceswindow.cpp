@@ -6,6 +6,7 @@
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/app/database.h"
+#include "studio/engine/virtualset.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/videocontrols.h"
@@ -478,6 +479,7 @@ void SourcesWindow::setScene(const QString &name, const QList<Source> &sources, 
     setWindowTitle(QCoreApplication::translate("SourcesWindow", "Sources - %1").arg(name));
     rebuildLayers();
     refreshSoundTracks();
+    preloadSetPictures();
     const int n = int(sources.size());
     if (n == 0)
         m_currentIndex = -1;
@@ -550,8 +552,21 @@ void SourcesWindow::setSourcePath(int index, const QString &path)
     if (index < 0 || index >= m_sources.size())
         return;
     m_sources[index].path = path;
+    preloadSetPictures();
     if (index == m_currentIndex)
         updateFormForKind();
+}
+
+void SourcesWindow::preloadSetPictures()
+{
+    // The engine draws sets on its own threads and never reads files there:
+    // their screen pictures are loaded here, before the scene goes out. A
+    // picture that fails is tried again with the next scene.
+    for (const Source &s : std::as_const(m_sources)) {
+        const SourceFormSection *section = SourceFormSections::forKind(s.kind);
+        if (section && section->kindId == QLatin1String("virtual-studio"))
+            VirtualSet::preloadPicture(VirtualSet::cached(s.path)->picture);
+    }
 }
 
 QString SourcesWindow::audioKey() const
@@ -1223,6 +1238,16 @@ ChromaKeyWindow *SourcesWindow::chromaKeyWindow()
         });
     }
     return m_keyWindow;
+}
+
+void SourcesWindow::chromaKeyShot(int view, const QString &file)
+{
+    editChromaKey();
+    if (!m_keyWindow)
+        return;
+    m_keyWindow->setViewMode(view);
+    // The picture repaints ten times a second: give it a few frames first.
+    QTimer::singleShot(kKeyShotDelayMs, m_keyWindow, [w = m_keyWindow, file] { w->grab().save(file); });
 }
 
 void SourcesWindow::editChromaKey()

@@ -102,6 +102,10 @@ public:
     // The key window of the selected layer, made on first use.
     void editChromaKey();
     ChromaKeyWindow *chromaKeyWindow();
+    // For automation: the key window of the selected layer in a view (0 the
+    // result, 1 the mask, 2 the picture), saved to a file a moment later.
+    void chromaKeyShot(int view, const QString &file);
+    static constexpr int kKeyShotDelayMs = 900;
 
 signals:
     void sourceChanged(int index, const Source &source);
@@ -147,6 +151,7 @@ private:
     void updateColorButton();
     void updateKeySwatch();
     bool keyEditable() const;
+    void preloadSetPictures();
     void relabelCurrent();
     SourceFormValues formValues() const;
     int typeKind() const;

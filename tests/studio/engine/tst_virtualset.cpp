@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(VirtualSet)
@@ -54,6 +55,7 @@ private slots:
     void staticLayerIsConstantAndCached();
     void frontLayerIsOnlyTheDesk();
     void drawnThroughTheKindTable();
+    void screenPicturesLoadAheadAndRetry();
 };
 
 void TestVirtualSet::clamps_data()
@@ -221,6 +223,30 @@ void TestVirtualSet::drawnThroughTheKindTable()
     QCOMPARE(first.pixel(80, 5), expected.convertToFormat(first.format()).pixel(80, 5));
     QCOMPARE(VirtualSet::staticRenders(), before + 1);
     QVERIFY(!second.isNull());
+}
+
+void TestVirtualSet::screenPicturesLoadAheadAndRetry()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wall.png"));
+    VirtualSet set = VirtualSet::preset(3); // one screen
+    set.beams = false;
+    set.picture = file;
+    QVERIFY(!VirtualSet::preloadPicture(file)); // not there yet
+    const QSize size(384, 216);
+    const QRectF s = set.screenRects().first();
+    const QPoint middle(int(s.center().x() * size.width() / 1920), int(s.center().y() * size.height() / 1080));
+    // Without the picture the screen shows its moving pattern.
+    QVERIFY(painted(set, size, 0).pixel(middle) != painted(set, size, 9000).pixel(middle));
+
+    QImage big(4000, 2000, QImage::Format_RGB32);
+    big.fill(QColor(250, 20, 20));
+    QVERIFY(big.save(file));
+    QVERIFY(VirtualSet::preloadPicture(file)); // the failure was not kept
+    const QImage a = painted(set, size, 0);
+    const QImage b = painted(set, size, 9000);
+    QCOMPARE(a.pixel(middle), b.pixel(middle)); // a picture stands still
+    QVERIFY(qRed(a.pixel(middle)) > 200 && qGreen(a.pixel(middle)) < 80);
 }
 
 QTEST_MAIN(TestVirtualSet)

@@ -10,7 +10,11 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QCheckBox>
+#include <QSpinBox>
 #include <QToolButton>
+
+#include "studio/ui/chromakeywindow.h"
 
 Q_DECLARE_METATYPE(Source)
 
@@ -72,6 +76,9 @@ private slots:
     void pagesFollowTheKind();
     void addMenuNamesKindsByNumber();
     void lostCameraKeepsItsId();
+    void soundTracksTakeFreeTracks();
+    void soundTrackChoices();
+    void keyWindowEditsTheLayer();
 };
 
 void TestSourcesWindow::rowsAreReversedIndexes()
@@ -270,6 +277,93 @@ void TestSourcesWindow::lostCameraKeepsItsId()
     QCOMPARE(t.changed.size(), 1);
     QCOMPARE(t.changed.first().at(1).value<Source>().path, QStringLiteral("/dev/video0"));
     QCOMPARE(t.layers->item(0)->text(), QStringLiteral("Cam 2"));
+}
+
+namespace {
+
+Source track(SourceKind kind, const QString &path, const QString &text, const QString &name = {})
+{
+    Source s = layer(kind, name.isEmpty() ? path : name, path);
+    s.text = text;
+    return s;
+}
+
+QList<Source> trackLayers()
+{
+    return {track(SourceKind::SoundFile, "/a.mp3", "track:2"), track(SourceKind::SoundFile, "/b.mp3", "track:2"),
+            track(SourceKind::SoundFile, "/c.mp3", ""), track(SourceKind::SceneMicrophone, "gone", "track:4", "Old mic")};
+}
+
+void withMicrophone(SourcesWindow &w)
+{
+    w.setProviders({}, [] { return SourcesWindow::ChannelChoices{{"microphone", "Microphone"}}; }, {});
+}
+
+} // namespace
+
+void TestSourcesWindow::soundTracksTakeFreeTracks()
+{
+    Window t;
+    withMicrophone(t.w);
+    t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+    const QList<QComboBox *> boxes = t.w.trackBoxes();
+    QCOMPARE(boxes.size(), 6);
+    QCOMPARE(boxes[0]->objectName(), QStringLiteral("audioTrack1"));
+    QCOMPARE(boxes[2]->currentData().toString(), QStringLiteral("file:/a.mp3")); // asked for track 3
+    QCOMPARE(boxes[0]->currentData().toString(), QStringLiteral("file:/b.mp3")); // the rest fill the free ones
+    QCOMPARE(boxes[1]->currentData().toString(), QStringLiteral("file:/c.mp3"));
+    QCOMPARE(boxes[4]->currentText(), QStringLiteral("Old mic")); // an input no longer offered keeps its place
+    QCOMPARE(boxes[4]->currentIndex(), 1);
+    QCOMPARE(boxes[3]->currentData().toString(), QString());
+    for (QComboBox *box : boxes) {
+        QCOMPARE(box->itemText(0), QStringLiteral("Empty"));
+        QCOMPARE(box->itemData(box->findText(QStringLiteral("Microphone"))).toString(), QStringLiteral("mic:microphone"));
+        QCOMPARE(box->itemData(box->count() - 1).toString(), QStringLiteral("pickfile"));
+    }
+}
+
+void TestSourcesWindow::soundTrackChoices()
+{
+    Window t;
+    withMicrophone(t.w);
+    t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+    QSignalSpy chosen(&t.w, &SourcesWindow::sceneAudioChosen);
+    QComboBox *third = t.w.trackBoxes()[2];
+    t.w.soundTrackChosen(2, third->currentIndex()); // the track's own file: nothing
+    QCOMPARE(chosen.size(), 0);
+    t.w.soundTrackChosen(2, 0);
+    QCOMPARE(chosen.last(), (QList<QVariant>{2, int(SourceKind::SoundFile), QString(), QString()}));
+    t.w.soundTrackChosen(0, t.w.trackBoxes()[0]->findText(QStringLiteral("Microphone")));
+    QCOMPARE(chosen.last(), (QList<QVariant>{0, int(SourceKind::SceneMicrophone), "microphone", "Microphone"}));
+
+    QString answer;
+    t.w.setSoundFilePicker([&answer] { return answer; });
+    third->setCurrentIndex(third->count() - 1);
+    t.w.soundTrackChosen(2, third->count() - 1); // cancelled: the box shows the track again
+    QCOMPARE(chosen.size(), 2);
+    QCOMPARE(third->currentData().toString(), QStringLiteral("file:/a.mp3"));
+    answer = QStringLiteral("/music/Song.final.mp3");
+    t.w.soundTrackChosen(5, t.w.trackBoxes()[5]->count() - 1);
+    QCOMPARE(chosen.last(), (QList<QVariant>{5, int(SourceKind::SoundFile), answer, "Song.final"}));
+}
+
+void TestSourcesWindow::keyWindowEditsTheLayer()
+{
+    Window t;
+    QList<Source> layers = fiveLayers();
+    layers[4].text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+    t.w.setScene(QStringLiteral("Show"), layers, 4);
+    t.w.editChromaKey();
+    ChromaKeyWindow *keys = t.w.chromaKeyWindow();
+    QVERIFY(keys->isVisible());
+    QCOMPARE(t.changed.size(), 0);
+    keys->findChild<QSpinBox *>("similarity")->setValue(62);
+    QCOMPARE(t.changed.size(), 1);
+    QCOMPARE(t.changed.last().at(1).value<Source>().text, QStringLiteral("key:#00b140:62:40:100:0:0:0:0:0:0"));
+    QCOMPARE(t.find<QSpinBox>("keyTolerance")->value(), 62);
+    t.find<QCheckBox>("keyOn")->setChecked(false); // off closes the key window
+    QVERIFY(!keys->isVisible());
+    QCOMPARE(t.changed.last().at(1).value<Source>().text, QString());
 }
 
 QTEST_MAIN(TestSourcesWindow)
