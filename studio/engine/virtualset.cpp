@@ -314,6 +314,89 @@ void paintDesk(QPainter &p, const VirtualSet &s)
     }
 }
 
+// The screens' moving pattern and the beams are soft light: they are drawn at
+// a quarter of the target's resolution and scaled up, into buffers each
+// drawing thread keeps from frame to frame.
+constexpr double kSoftScale = 0.25;
+
+QImage &softBuffer(int which, const QSize &size)
+{
+    thread_local QImage buffers[2];
+    QImage &b = buffers[which];
+    if (b.size() != size)
+        b = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    b.fill(Qt::transparent);
+    return b;
+}
+
+// Blobs and the sweeping sheen of one screen, in design units.
+void paintPattern(QPainter &p, const VirtualSet &s, const QRectF &S, double t)
+{
+    p.setPen(Qt::NoPen);
+    QLinearGradient g(S.topLeft(), S.bottomRight());
+    g.setColorAt(0, s.accent.darker(400));
+    g.setColorAt(1, s.accent.darker(230));
+    p.fillRect(S, g);
+    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
+    for (int b = 0; b < 3; ++b) {
+        const QPointF c(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
+                        S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
+        const double radius = S.width() * (0.42 + 0.08 * b);
+        QRadialGradient rg(c, radius);
+        rg.setColorAt(0, alpha(colors[b], 120));
+        rg.setColorAt(1, alpha(colors[b], 0));
+        p.setBrush(rg);
+        p.drawEllipse(c, radius, radius);
+    }
+    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
+    QLinearGradient sheen(S.left() + S.width() * m, S.top(), S.left() + S.width() * (m + 0.25), S.bottom());
+    sheen.setColorAt(0, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 34));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(S, sheen);
+}
+
+void paintBeams(QPainter &p, const VirtualSet &s, double t)
+{
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF O((i + 0.5) * 480, 64.8);
+        const double a = 0.32 * std::sin(1.7 * i + 0.35 * t);
+        const QPointF E = O + QPointF(864 * std::sin(a), 864 * std::cos(a));
+        const QPointF P(129.6 * std::cos(a), -129.6 * std::sin(a));
+        QLinearGradient beam(O, E);
+        beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
+        beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
+        beam.setColorAt(1, alpha(s.accent, 0));
+        p.setBrush(beam);
+        p.drawPolygon(QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}));
+        QLinearGradient core(O, E);
+        core.setColorAt(0, QColor(255, 255, 255, 34));
+        core.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(core);
+        p.drawPolygon(QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P}));
+    }
+}
+
+// Draws `paint` (in design units) for the design rectangle `area` at a quarter
+// of the painter's resolution, then scales it into place.
+template<typename F>
+void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
+{
+    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
+    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
+    QImage &soft = softBuffer(buffer, size);
+    {
+        QPainter q(&soft);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(size.width() / area.width(), size.height() / area.height());
+        q.translate(-area.topLeft());
+        paint(q);
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(area, soft);
+}
+
 void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
 {
     const double t = timeMs / 1000.0;
@@ -339,27 +422,7 @@ void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(r, picture);
         } else {
-            QLinearGradient g(S.topLeft(), S.bottomRight());
-            g.setColorAt(0, s.accent.darker(400));
-            g.setColorAt(1, s.accent.darker(230));
-            p.fillRect(S, g);
-            const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
-            for (int b = 0; b < 3; ++b) {
-                const QPointF c(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
-                                S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
-                const double radius = S.width() * (0.42 + 0.08 * b);
-                QRadialGradient rg(c, radius);
-                rg.setColorAt(0, alpha(colors[b], 120));
-                rg.setColorAt(1, alpha(colors[b], 0));
-                p.setBrush(rg);
-                p.drawEllipse(c, radius, radius);
-            }
-            const double m = std::fmod(0.06 * t, 1.6) - 0.3;
-            QLinearGradient sheen(S.left() + S.width() * m, S.top(), S.left() + S.width() * (m + 0.25), S.bottom());
-            sheen.setColorAt(0, QColor(255, 255, 255, 0));
-            sheen.setColorAt(0.5, QColor(255, 255, 255, 34));
-            sheen.setColorAt(1, QColor(255, 255, 255, 0));
-            p.fillRect(S, sheen);
+            paintSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); });
             QFont f = p.font();
             f.setWeight(QFont::Bold);
             if (main && !s.headline.isEmpty()) {
@@ -392,24 +455,7 @@ void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
         return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Screen);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 4; ++i) {
-        const QPointF O((i + 0.5) * 480, 64.8);
-        const double a = 0.32 * std::sin(1.7 * i + 0.35 * t);
-        const QPointF E = O + QPointF(864 * std::sin(a), 864 * std::cos(a));
-        const QPointF P(129.6 * std::cos(a), -129.6 * std::sin(a));
-        QLinearGradient beam(O, E);
-        beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
-        beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
-        beam.setColorAt(1, alpha(s.accent, 0));
-        p.setBrush(beam);
-        p.drawPolygon(QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}));
-        QLinearGradient core(O, E);
-        core.setColorAt(0, QColor(255, 255, 255, 34));
-        core.setColorAt(1, QColor(255, 255, 255, 0));
-        p.setBrush(core);
-        p.drawPolygon(QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P}));
-    }
+    paintSoft(p, 1, QRectF(0, 0, VirtualSet::kWidth, VirtualSet::kHeight), [&s, t](QPainter &q) { paintBeams(q, s, t); });
     p.restore();
 }
 
@@ -439,6 +485,8 @@ QImage staticLayer(const VirtualSet &s, const QSize &size)
         else
             paintBackground(p, s);
     }
+    if (s.layer != 1) // the wall and the floor cover everything: copied, not blended
+        picture = picture.convertToFormat(QImage::Format_RGB32);
     g_staticRenders.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> lock(g_staticMutex);
     if (g_staticPictures.size() > VirtualSet::kMaxStaticPictures)

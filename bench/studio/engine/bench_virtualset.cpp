@@ -55,7 +55,9 @@ void BM_StaticLayerCold(benchmark::State &state)
 
 void BM_SetFrameWarm(benchmark::State &state)
 {
-    const VirtualSet set = newsSet();
+    VirtualSet set = newsSet();
+    set.beams = state.range(0) != 0;
+    state.SetLabel(set.beams ? "beams" : "no beams");
     QImage picture = canvas();
     {
         QPainter p(&picture);
@@ -174,6 +176,6 @@ void BM_FfmpegOverlayStatic(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StaticLayerCold)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SetFrameWarm)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SetFrameWarm)->Arg(1)->Arg(0)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_VirtualSetScene)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FfmpegOverlayStatic)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -56,6 +56,7 @@ private slots:
     void frontLayerIsOnlyTheDesk();
     void drawnThroughTheKindTable();
     void screenPicturesLoadAheadAndRetry();
+    void presenterStandsBetweenSetAndDesk();
 };
 
 void TestVirtualSet::clamps_data()
@@ -247,6 +248,43 @@ void TestVirtualSet::screenPicturesLoadAheadAndRetry()
     const QImage b = painted(set, size, 9000);
     QCOMPARE(a.pixel(middle), b.pixel(middle)); // a picture stands still
     QVERIFY(qRed(a.pixel(middle)) > 200 && qGreen(a.pixel(middle)) < 80);
+}
+
+void TestVirtualSet::presenterStandsBetweenSetAndDesk()
+{
+    const VirtualSet set = VirtualSet::preset(0);
+    Source back;
+    back.id = 1;
+    back.kind = int(SourceKind::VirtualStudio);
+    back.path = set.forLayer(0, 0).toJson();
+    Source presenter;
+    presenter.id = 2;
+    presenter.kind = int(SourceKind::Camera);
+    presenter.path = QStringLiteral("presenter");
+    presenter.rect = set.presenterRect(0);
+    presenter.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+    Source desk = back;
+    desk.id = 3;
+    desk.path = set.forLayer(1, 0).toJson();
+
+    QImage camera(320, 180, QImage::Format_RGB32);
+    camera.fill(QColor(0, 177, 64));
+    QPainter(&camera).fillRect(QRect(130, 20, 60, 160), QColor(220, 30, 30));
+    const auto render = [&camera](const QList<Source> &sources, qint64 t) {
+        Scene scene;
+        scene.id = 5;
+        scene.sources = sources;
+        Compositor c(nullptr);
+        c.setPictureFeed([&camera](const QString &) { return camera; });
+        c.setScene(scene);
+        return c.render(QSize(320, 180), t);
+    };
+    const QImage full = render({back, presenter, desk}, 1000);
+    const QImage setOnly = render({back, desk}, 1000);
+    QCOMPARE(full.pixel(48, 54), setOnly.pixel(48, 54));   // the set shows through the screen colour
+    QVERIFY(qRed(full.pixel(160, 70)) > 180 && qGreen(full.pixel(160, 70)) < 90); // the presenter
+    QCOMPARE(full.pixel(160, 172), setOnly.pixel(160, 172)); // the desk stands in front
+    QVERIFY(full.pixel(160, 70) != setOnly.pixel(160, 70));
 }
 
 QTEST_MAIN(TestVirtualSet)
