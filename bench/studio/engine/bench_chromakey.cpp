@@ -213,7 +213,7 @@ void BM_FfmpegChromakey(benchmark::State &state)
 
 void BM_FfmpegColorkey(benchmark::State &state)
 {
-    BM_FfmpegKey(state, "colorkey=color=0x00b140:similarity=0.3:blend=0.05");
+    BM_FfmpegKey(state, "colorkey=color=0x00b140:similarity=0.2:blend=0.05");
 }
 
 } // namespace
