@@ -28,7 +28,8 @@ const QColor kPalette[4][4] = {
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
                             float(a.blueF() + (b.blueF() - a.blueF()) * t),
                             float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
 }
@@ -178,7 +179,8 @@ void paintBackground(QPainter &p, const VirtualSet &s)
         p.fillRect(QRectF(0, 0, W, H), g);
         p.setBrush(Qt::NoBrush);
         for (int n = 6; n >= 0; --n) {
-            p.setPen(QPen(alpha(s.accent, n > 0 ? 26 : 255), (n + 1) * 10, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            p.setPen(
+                QPen(alpha(s.accent, n > 0 ? 26 : 255), (n + 1) * 10, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             p.drawEllipse(QPointF(s.px * W, 432), 324, 324);
         }
         p.setPen(Qt::NoPen);
@@ -380,7 +382,7 @@ void paintBeams(QPainter &p, const VirtualSet &s, double t)
 
 // Draws `paint` (in design units) for the design rectangle `area` at a quarter
 // of the painter's resolution, then scales it into place.
-template<typename F>
+template <typename F>
 void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
 {
     const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
@@ -455,7 +457,8 @@ void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
         return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Screen);
-    paintSoft(p, 1, QRectF(0, 0, VirtualSet::kWidth, VirtualSet::kHeight), [&s, t](QPainter &q) { paintBeams(q, s, t); });
+    paintSoft(p, 1, QRectF(0, 0, VirtualSet::kWidth, VirtualSet::kHeight),
+              [&s, t](QPainter &q) { paintBeams(q, s, t); });
     p.restore();
 }
 
@@ -587,15 +590,19 @@ QString VirtualSet::styleName(int style)
 
 QString VirtualSet::wallName(int wall)
 {
-    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Night"), QT_TRANSLATE_NOOP("VirtualSet", "Deep blue"),
-                                        QT_TRANSLATE_NOOP("VirtualSet", "Warm wood"), QT_TRANSLATE_NOOP("VirtualSet", "Light")};
+    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Night"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Deep blue"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Warm wood"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Light")};
     return QCoreApplication::translate("VirtualSet", names[std::clamp(wall, 0, 3)]);
 }
 
 QString VirtualSet::shotName(int shot)
 {
-    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Wide"), QT_TRANSLATE_NOOP("VirtualSet", "Medium"),
-                                        QT_TRANSLATE_NOOP("VirtualSet", "Close-up"), QT_TRANSLATE_NOOP("VirtualSet", "Angle")};
+    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Wide"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Medium"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Close-up"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Angle")};
     return QCoreApplication::translate("VirtualSet", names[std::clamp(shot, 0, 3)]);
 }
 

@@ -33,8 +33,8 @@ QString colourStyle(const QColor &c)
 } // namespace
 
 KeyPicture::KeyPicture(CaptureHub *hub, QWidget *parent)
-    : QWidget(parent)
-    , m_hub(hub)
+    : QWidget(parent),
+      m_hub(hub)
 {
     setObjectName(QStringLiteral("keyPicture"));
     setMinimumSize(560, 315);
@@ -270,7 +270,8 @@ ChromaKeyWindow::ChromaKeyWindow(CaptureHub *hub, QWidget *parent)
     auto *pictureGroup = new QGroupBox(tr("Picture"), this);
     auto *pictureGrid = new QGridLayout(pictureGroup);
     pictureGrid->setColumnStretch(1, 1);
-    m_brightness = sliderRow(pictureGrid, 0, tr("Brightness"), -50, 50, tr("Of what stays after the key"), "brightness");
+    m_brightness =
+        sliderRow(pictureGrid, 0, tr("Brightness"), -50, 50, tr("Of what stays after the key"), "brightness");
     m_contrast = sliderRow(pictureGrid, 1, tr("Contrast"), -50, 50, tr("Of what stays after the key"), "contrast");
     controls->addWidget(pictureGroup);
     auto *cropGroup = new QGroupBox(tr("Cut the sides"), this);

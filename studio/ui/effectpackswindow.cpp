@@ -20,7 +20,8 @@
 
 namespace {
 
-const char *const kEditorFxKeys[] = {"posX", "posY", "scale", "rotation", "opacity", "blur", "glow", "rotX", "rotY", "posZ"};
+const char *const kEditorFxKeys[] = {"posX", "posY", "scale", "rotation", "opacity",
+                                     "blur", "glow", "rotX",  "rotY",     "posZ"};
 
 QByteArray fileHash(const QString &path)
 {
@@ -35,8 +36,8 @@ QByteArray fileHash(const QString &path)
 } // namespace
 
 EffectPacksWindow::EffectPacksWindow(const StudioContext &context, QWidget *parent)
-    : QDialog(parent, Qt::Window)
-    , m_context(context)
+    : QDialog(parent, Qt::Window),
+      m_context(context)
 {
     setObjectName(QStringLiteral("effectPacksWindow"));
     setWindowTitle(tr("JORV effect packs"));
@@ -44,10 +45,11 @@ EffectPacksWindow::EffectPacksWindow(const StudioContext &context, QWidget *pare
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
     layout->setSpacing(10);
-    auto *intro = new QLabel(tr("Effect packs (.jvpxf) made in JORV Editor or bought in JORV Marketplace. Choose one and "
-                                "put it on the scene in Preview: its colour goes to the scene, its green screen to the "
-                                "scene's cameras and videos."),
-                             this);
+    auto *intro =
+        new QLabel(tr("Effect packs (.jvpxf) made in JORV Editor or bought in JORV Marketplace. Choose one and "
+                      "put it on the scene in Preview: its colour goes to the scene, its green screen to the "
+                      "scene's cameras and videos."),
+                   this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -88,9 +90,9 @@ EffectPacksWindow::EffectPacksWindow(const StudioContext &context, QWidget *pare
     m_status->setObjectName(QStringLiteral("effectPacksStatus"));
     m_status->setWordWrap(true);
     layout->addWidget(m_status);
-    auto *hint = new QLabel(
-        tr("The studio uses a pack's colour and green screen. Its movement, look file and sound are used in JORV Editor."),
-        this);
+    auto *hint = new QLabel(tr("The studio uses a pack's colour and green screen. Its movement, look file and sound "
+                               "are used in JORV Editor."),
+                            this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     layout->addWidget(hint);
@@ -100,9 +102,10 @@ EffectPacksWindow::EffectPacksWindow(const StudioContext &context, QWidget *pare
     connect(m_apply, &QPushButton::clicked, this, &EffectPacksWindow::apply);
     connect(again, &QPushButton::clicked, this, &EffectPacksWindow::refresh);
     connect(add, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getOpenFileName(
-            this, tr("Choose an effect pack"), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-            tr("JORV effect packs (*.jvpxf)"));
+        const QString file =
+            QFileDialog::getOpenFileName(this, tr("Choose an effect pack"),
+                                         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                         tr("JORV effect packs (*.jvpxf)"));
         if (!file.isEmpty())
             addPackFile(file);
     });
@@ -148,8 +151,8 @@ void EffectPacksWindow::refresh()
     int current = -1;
     for (int i = 0; i < m_packs.size(); ++i) {
         const EffectPacks::Pack &p = m_packs[i];
-        auto *item = new QListWidgetItem(p.author.isEmpty() ? p.name : QStringLiteral("%1 — %2").arg(p.name, p.author),
-                                         m_list);
+        auto *item =
+            new QListWidgetItem(p.author.isEmpty() ? p.name : QStringLiteral("%1 — %2").arg(p.name, p.author), m_list);
         item->setToolTip(QDir::toNativeSeparators(p.path));
         if (!kept.isEmpty() && p.path == kept)
             current = i;
@@ -205,7 +208,8 @@ void EffectPacksWindow::showPackInfo()
 void EffectPacksWindow::showStatus(const QString &text, bool success)
 {
     m_status->setText(text);
-    m_status->setStyleSheet(QStringLiteral("color: %1;").arg(success ? QStringLiteral("#14c85a") : QStringLiteral("#e8202e")));
+    m_status->setStyleSheet(
+        QStringLiteral("color: %1;").arg(success ? QStringLiteral("#14c85a") : QStringLiteral("#e8202e")));
 }
 
 void EffectPacksWindow::apply()
@@ -240,8 +244,8 @@ bool EffectPacksWindow::addPackFile(const QString &path)
     if (!fileName.endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".jvpxf");
     const QString taken = folder.filePath(fileName);
-    if (QFileInfo::exists(taken) && QFileInfo(taken).canonicalFilePath() != QFileInfo(path).canonicalFilePath() &&
-        fileHash(taken) != fileHash(path)) {
+    if (QFileInfo::exists(taken) && QFileInfo(taken).canonicalFilePath() != QFileInfo(path).canonicalFilePath()
+        && fileHash(taken) != fileHash(path)) {
         const QString base = QFileInfo(fileName).completeBaseName();
         for (int n = 2;; ++n) {
             fileName = QStringLiteral("%1 (%2).jvpxf").arg(base).arg(n);

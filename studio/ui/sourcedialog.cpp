@@ -60,9 +60,9 @@ QStringList SourceDialog::kindIds()
 }
 
 SourceDialog::SourceDialog(const Source &source, QWidget *parent)
-    : QDialog(parent)
-    , m_source(source)
-    , m_color(source.color)
+    : QDialog(parent),
+      m_source(source),
+      m_color(source.color)
 {
     registerBuiltinSourceKinds();
     setObjectName(QStringLiteral("sourceDialog"));
@@ -187,9 +187,9 @@ void SourceDialog::followKind()
 void SourceDialog::updateColorButton()
 {
     m_colorButton->setText(m_color.name().toUpper());
-    m_colorButton->setStyleSheet(QStringLiteral("background-color: %1; color: %2;")
-                                     .arg(m_color.name(), m_color.lightness() > 128 ? QStringLiteral("black")
-                                                                                    : QStringLiteral("white")));
+    m_colorButton->setStyleSheet(
+        QStringLiteral("background-color: %1; color: %2;")
+            .arg(m_color.name(), m_color.lightness() > 128 ? QStringLiteral("black") : QStringLiteral("white")));
 }
 
 Source SourceDialog::source() const

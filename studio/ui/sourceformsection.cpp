@@ -65,10 +65,11 @@ QList<SourceFormSection> makeEntries()
     e << section("test-pattern", QT_TRANSLATE_NOOP("SourcesWindow", "Test pattern"), {}, textOnly);
     e << section("solid-color", QT_TRANSLATE_NOOP("SourcesWindow", "Solid color"), R::Color, textOnly);
     e << section("text", QT_TRANSLATE_NOOP("SourcesWindow", "Text"), R::Text | R::TextSize | R::Color, textOnly);
-    e << section("image", QT_TRANSLATE_NOOP("SourcesWindow", "Image"), R::File, [](const SourceFormValues &v, Source &o) {
-        o.text = v.text;
-        o.path = v.file;
-    });
+    e << section("image", QT_TRANSLATE_NOOP("SourcesWindow", "Image"), R::File,
+                 [](const SourceFormValues &v, Source &o) {
+                     o.text = v.text;
+                     o.path = v.file;
+                 });
     e << section(
         "camera", QT_TRANSLATE_NOOP("SourcesWindow", "Camera"), R::Camera | R::GreenScreen,
         [](const SourceFormValues &v, Source &o) {
@@ -90,7 +91,8 @@ QList<SourceFormSection> makeEntries()
             v.display = s.path;
         });
     e << section(
-        "video-file", QT_TRANSLATE_NOOP("SourcesWindow", "Video file"), R::File | R::GreenScreen | R::Sound | R::VideoPage,
+        "video-file", QT_TRANSLATE_NOOP("SourcesWindow", "Video file"),
+        R::File | R::GreenScreen | R::Sound | R::VideoPage,
         [](const SourceFormValues &v, Source &o) {
             o.text = keyText(v);
             o.path = v.file;
@@ -199,14 +201,13 @@ QList<SourceFormSection> makeEntries()
     e << section("studio-3d", QT_TRANSLATE_NOOP("SourcesWindow", "3D studio"), R::Settings,
                  [](const SourceFormValues &, Source &) {});
     e.last().settingsText = QT_TRANSLATE_NOOP("SourcesWindow", "3D studio settings...");
-    e << section(
-        "scene-in-scene", QT_TRANSLATE_NOOP("SourcesWindow", "Scene"), R::Scenes,
-        [](const SourceFormValues &v, Source &o) {
-            o.text = v.text;
-            const QString old = o.path;
-            o.path = SourceFormSections::placesFor(old, v.scenes);
-            o.name = SourceFormSections::nameForPlaces(o.name, old, o.path, v.scenes);
-        });
+    e << section("scene-in-scene", QT_TRANSLATE_NOOP("SourcesWindow", "Scene"), R::Scenes,
+                 [](const SourceFormValues &v, Source &o) {
+                     o.text = v.text;
+                     const QString old = o.path;
+                     o.path = SourceFormSections::placesFor(old, v.scenes);
+                     o.name = SourceFormSections::nameForPlaces(o.name, old, o.path, v.scenes);
+                 });
     e << section("clock", QT_TRANSLATE_NOOP("SourcesWindow", "Clock"), R::Text | R::Color, textOnly);
     e.last().textLabel = QT_TRANSLATE_NOOP("SourcesWindow", "Format");
     e.last().textTip = QT_TRANSLATE_NOOP("SourcesWindow", "HH:mm, HH:mm:ss, dd.MM.yyyy HH:mm...");
@@ -239,7 +240,8 @@ QList<SourceFormSection> makeEntries()
         });
     e.last().textLabel = QT_TRANSLATE_NOOP("SourcesWindow", "Count down from");
     e.last().textTip = QT_TRANSLATE_NOOP(
-        "SourcesWindow", "Minutes and seconds, for example 10:00. Write it again to start counting again; empty counts up.");
+        "SourcesWindow",
+        "Minutes and seconds, for example 10:00. Write it again to start counting again; empty counts up.");
     e.last().personLabel = QT_TRANSLATE_NOOP("SourcesWindow", "Label");
     e.last().titleLabel = QT_TRANSLATE_NOOP("SourcesWindow", "Line under it");
     return e;
@@ -300,7 +302,8 @@ SourceFormValues SourceFormSections::load(const Source &source, const QList<QPai
         for (const ScenePlace &p : places) {
             placed.insert(p.sceneId);
             v.scenes.append({p.sceneId,
-                             names.value(p.sceneId, QCoreApplication::translate("SourcesWindow", "(deleted scene)")), true});
+                             names.value(p.sceneId, QCoreApplication::translate("SourcesWindow", "(deleted scene)")),
+                             true});
         }
         for (const auto &s : otherScenes)
             if (!placed.contains(s.first))
@@ -316,8 +319,8 @@ Source SourceFormSections::apply(const Source &old, const SourceFormValues &v)
     if (section)
         out.kind = v.kind;
     const QString name = v.name.trimmed();
-    out.name = name.isEmpty() ? (section ? QCoreApplication::translate("SourcesWindow", section->typeLabel) : old.name)
-                              : name;
+    out.name =
+        name.isEmpty() ? (section ? QCoreApplication::translate("SourcesWindow", section->typeLabel) : old.name) : name;
     out.rect = v.rect;
     out.visible = v.visible;
     out.fontPct = std::clamp(v.textSize, kMinTextSize, kMaxTextSize);
@@ -362,8 +365,8 @@ QString SourceFormSections::nameForPlaces(const QString &typedName, const QStrin
     for (const SceneRow &r : rows)
         names.insert(r.id, r.name);
     const QList<ScenePlace> old = parsePlaces(oldPath, kPlacesAspect, kPlacesAspect);
-    const bool follows = typedName.isEmpty() || typedName == QLatin1String(kMultiScene) ||
-                         (old.size() == 1 && typedName == names.value(old.first().sceneId));
+    const bool follows = typedName.isEmpty() || typedName == QLatin1String(kMultiScene)
+        || (old.size() == 1 && typedName == names.value(old.first().sceneId));
     if (!follows)
         return typedName;
     QList<const SceneRow *> ticked;

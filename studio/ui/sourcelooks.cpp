@@ -59,8 +59,12 @@ QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const 
     QStringList f = oldKey.split(QLatin1Char('|'));
     if (f.size() != 6 || f.at(0) != QLatin1String("sub")) {
         const SubtitleLook defaults;
-        f = {QStringLiteral("sub"), QString(), QString(), QStringLiteral("0"),
-             QString::number(defaults.distancePct, 'g', 6), QString()};
+        f = {QStringLiteral("sub"),
+             QString(),
+             QString(),
+             QStringLiteral("0"),
+             QString::number(defaults.distancePct, 'g', 6),
+             QString()};
     }
     f[1] = QString::number(std::clamp(style, 0, 4));
     f[2] = QString::number(std::clamp(sizePct, 2.0, 12.0), 'g', 6);

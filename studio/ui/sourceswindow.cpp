@@ -1,24 +1,26 @@
 #include "studio/ui/sourceswindow.h"
 
 #include "common/look.h"
+#include "studio/app/database.h"
+#include "studio/engine/virtualset.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/previewwidget.h"
-#include "studio/app/database.h"
-#include "studio/engine/virtualset.h"
-#include "studio/ui/sourcelooks.h"
 #include "studio/ui/soundtracks.h"
+#include "studio/ui/sourcelooks.h"
 #include "studio/ui/videocontrols.h"
 
+#include <QAudioDevice>
+#include <QCameraDevice>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,9 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QAudioDevice>
 #include <QMediaDevices>
-#include <QCameraDevice>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -52,9 +52,9 @@ constexpr int kButtonHeight = 38;
 constexpr double kPercent = 100;
 
 const char *const kPageNames[] = {
-    QT_TRANSLATE_NOOP("SourcesWindow", "General"),      QT_TRANSLATE_NOOP("SourcesWindow", "Position"),
-    QT_TRANSLATE_NOOP("SourcesWindow", "Layers"),       QT_TRANSLATE_NOOP("SourcesWindow", "Scene picture"),
-    QT_TRANSLATE_NOOP("SourcesWindow", "Browser"),      QT_TRANSLATE_NOOP("SourcesWindow", "Video"),
+    QT_TRANSLATE_NOOP("SourcesWindow", "General"), QT_TRANSLATE_NOOP("SourcesWindow", "Position"),
+    QT_TRANSLATE_NOOP("SourcesWindow", "Layers"),  QT_TRANSLATE_NOOP("SourcesWindow", "Scene picture"),
+    QT_TRANSLATE_NOOP("SourcesWindow", "Browser"), QT_TRANSLATE_NOOP("SourcesWindow", "Video"),
     QT_TRANSLATE_NOOP("SourcesWindow", "Audio"),
 };
 
@@ -631,9 +631,10 @@ QWidget *SourcesWindow::buildPositionPage()
     for (QDoubleSpinBox *box : {m_left, m_top, m_width, m_height})
         connect(box, &QDoubleSpinBox::valueChanged, this, [this] { applyForm(); });
     formBox->addLayout(form);
-    auto *hint = new QLabel(::tr("Or drag the source on the picture below: the corners change its size, Shift frees its "
-                                 "shape, the arrow keys nudge it."),
-                            page);
+    auto *hint =
+        new QLabel(::tr("Or drag the source on the picture below: the corners change its size, Shift frees its "
+                        "shape, the arrow keys nudge it."),
+                   page);
     hint->setWordWrap(true);
     hint->setStyleSheet(mutedStyle());
     formBox->addWidget(hint);
@@ -678,7 +679,8 @@ QWidget *SourcesWindow::buildBrowserPage()
     connect(m_transparent, &QCheckBox::toggled, this, [this] { applyForm(); });
     form->addRow(QString(), m_transparent);
     left->addLayout(form);
-    auto *note = new QLabel(::tr("The page stays as you set it up. Its sound is on the Browser channel of the mixer."), page);
+    auto *note =
+        new QLabel(::tr("The page stays as you set it up. Its sound is on the Browser channel of the mixer."), page);
     note->setWordWrap(true);
     note->setStyleSheet(mutedStyle());
     left->addWidget(note);
@@ -780,7 +782,8 @@ void SourcesWindow::refreshSoundTracks()
         const Source *on = t < onTrack.size() && onTrack[t] >= 0 ? &m_sources[onTrack[t]] : nullptr;
         const bool file = on && on->kind == int(SourceKind::SoundFile);
         if (file)
-            box->addItem(::tr("File: %1").arg(QFileInfo(on->path).fileName()), QString(QStringLiteral("file:") + on->path));
+            box->addItem(::tr("File: %1").arg(QFileInfo(on->path).fileName()),
+                         QString(QStringLiteral("file:") + on->path));
         box->addItem(::tr("Sound file..."), QStringLiteral("pickfile"));
         if (!on) {
             box->setCurrentIndex(0);
@@ -881,8 +884,9 @@ QWidget *SourcesWindow::buildSourceForm()
     m_address = static_cast<QLineEdit *>(named(new QLineEdit(page), "sourceAddress"));
     m_address->setPlaceholderText(QStringLiteral("rtsp://192.168.1.50:554/stream1"));
     QPushButton *sdp = static_cast<QPushButton *>(named(plainButton(::tr("ST 2110 / AES67 (SDP)...")), "sdpFile"));
-    sdp->setToolTip(::tr("Receive an SMPTE ST 2110 or AES67 stream: choose the SDP file of the sender. nmos:1 to nmos:8 "
-                         "in Address take the stream an NMOS controller connects to this studio's receiver."));
+    sdp->setToolTip(
+        ::tr("Receive an SMPTE ST 2110 or AES67 stream: choose the SDP file of the sender. nmos:1 to nmos:8 "
+             "in Address take the stream an NMOS controller connects to this studio's receiver."));
     addRow(FormRow::Address, ::tr("Address"), rowOf({m_address, sdp}));
 
     m_resetPlaces = static_cast<QPushButton *>(named(plainButton(::tr("Put all back in the grid")), "resetPlaces"));
@@ -892,9 +896,10 @@ QWidget *SourcesWindow::buildSourceForm()
     m_scenes->setMaximumHeight(130);
     m_scenes->setDragDropMode(QAbstractItemView::InternalMove);
     m_scenes->setDefaultDropAction(Qt::MoveAction);
-    m_scenes->setToolTip(::tr("The scenes shown here, with all their sources. Tick one, or several for a Multi-Scene: 2 "
-                              "side by side, up to 4 in a 2 x 2 grid, up to 9 in a 3 x 3 grid. Drag a scene up or down "
-                              "to move it in the grid. Change a scene and it changes here too."));
+    m_scenes->setToolTip(
+        ::tr("The scenes shown here, with all their sources. Tick one, or several for a Multi-Scene: 2 "
+             "side by side, up to 4 in a 2 x 2 grid, up to 9 in a 3 x 3 grid. Drag a scene up or down "
+             "to move it in the grid. Change a scene and it changes here too."));
     addRow(FormRow::Scenes, ::tr("Scenes"), m_scenes);
 
     m_camera = static_cast<QComboBox *>(named(new QComboBox(page), "sourceCamera"));
@@ -956,8 +961,9 @@ QWidget *SourcesWindow::buildSourceForm()
     m_rowFields[FormRow::SubtitleDesign].append(subtitleRow);
 
     m_keyOn = static_cast<QCheckBox *>(named(new QCheckBox(::tr("Take out the colour"), page), "keyOn"));
-    m_keyOn->setToolTip(::tr("Green or blue screen: that colour becomes see-through, and what lies under this source in "
-                             "the scene shows instead."));
+    m_keyOn->setToolTip(
+        ::tr("Green or blue screen: that colour becomes see-through, and what lies under this source in "
+             "the scene shows instead."));
     m_keySwatch = static_cast<QPushButton *>(named(plainButton(QString()), "keySwatch"));
     m_keySwatch->setFixedWidth(90);
     m_tolerance = static_cast<QSpinBox *>(named(new QSpinBox(page), "keyTolerance"));
@@ -1068,8 +1074,9 @@ void SourcesWindow::updateFormForKind()
     m_keySwatch->setEnabled(keyOn);
     m_tolerance->setEnabled(keyOn);
     m_keySettings->setEnabled(keyOn);
-    m_form->setRowVisible(m_resetPlaces, rows.testFlag(FormRow::Scenes) && m_currentIndex >= 0 &&
-                                             m_sources[m_currentIndex].path.contains(QLatin1Char('@')));
+    m_form->setRowVisible(m_resetPlaces,
+                          rows.testFlag(FormRow::Scenes) && m_currentIndex >= 0
+                              && m_sources[m_currentIndex].path.contains(QLatin1Char('@')));
     const bool page = rows.testFlag(FormRow::BrowserPage);
     m_equalizer->setVisible(!page);
     m_console->setVisible(!page);
@@ -1196,7 +1203,8 @@ void SourcesWindow::chooseFile()
 
 void SourcesWindow::chooseFolder()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, ::tr("Choose the folder of pictures"), m_folder->text());
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, ::tr("Choose the folder of pictures"), m_folder->text());
     if (folder.isEmpty())
         return;
     m_folder->setText(QDir::toNativeSeparators(folder));
@@ -1344,7 +1352,8 @@ SourceFormValues SourcesWindow::formValues() const
     v.kind = typeKind();
     v.name = m_nameEdit->text();
     v.rect = QRectF(m_left->value(), m_top->value(), m_width->value(), m_height->value());
-    v.rect = QRectF(v.rect.x() / kPercent, v.rect.y() / kPercent, v.rect.width() / kPercent, v.rect.height() / kPercent);
+    v.rect =
+        QRectF(v.rect.x() / kPercent, v.rect.y() / kPercent, v.rect.width() / kPercent, v.rect.height() / kPercent);
     v.visible = m_show->isChecked();
     v.textSize = m_textSize->value();
     v.color = m_color;

@@ -30,7 +30,8 @@ QString translated(const char *text)
 
 } // namespace
 
-QImage TransitionPicker::samplePicture(const QColor &top, const QColor &bottom, const QString &letter, const QSize &size)
+QImage TransitionPicker::samplePicture(const QColor &top, const QColor &bottom, const QString &letter,
+                                       const QSize &size)
 {
     QImage picture(size, QImage::Format_RGB32);
     QPainter p(&picture);

@@ -18,13 +18,14 @@ QString videoTime(qint64 ms)
 {
     const qint64 s = std::max<qint64>(0, ms) / 1000;
     const qint64 m = s / 60;
-    const QString mmss = QStringLiteral("%1:%2").arg(m % 60, 2, 10, QLatin1Char('0')).arg(s - 60 * m, 2, 10, QLatin1Char('0'));
+    const QString mmss =
+        QStringLiteral("%1:%2").arg(m % 60, 2, 10, QLatin1Char('0')).arg(s - 60 * m, 2, 10, QLatin1Char('0'));
     return m < 60 ? mmss : QStringLiteral("%1:%2").arg(m / 60).arg(mmss);
 }
 
 VideoControls::VideoControls(CaptureHub *hub, QWidget *parent)
-    : QWidget(parent)
-    , m_hub(hub)
+    : QWidget(parent),
+      m_hub(hub)
 {
     setObjectName(QStringLiteral("videoControls"));
     auto button = [this](const QString &text) {
@@ -45,8 +46,8 @@ VideoControls::VideoControls(CaptureHub *hub, QWidget *parent)
     m_time->setObjectName(QStringLiteral("videoTime"));
     m_time->setFont(uiFont(13, 700));
     m_time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    const QString widest = tr("%1 / %2   left %3").arg(QStringLiteral("0:00:00"), QStringLiteral("0:00:00"),
-                                                       QStringLiteral("0:00:00"));
+    const QString widest =
+        tr("%1 / %2   left %3").arg(QStringLiteral("0:00:00"), QStringLiteral("0:00:00"), QStringLiteral("0:00:00"));
     m_time->setMinimumWidth(QFontMetrics(m_time->font()).horizontalAdvance(widest) + 8);
 
     auto *column = new QVBoxLayout(this);
@@ -128,8 +129,8 @@ QString VideoControls::timeText() const
 void VideoControls::refresh()
 {
     const VideoPlayState s = state();
-    for (QWidget *w : {static_cast<QWidget *>(m_play), static_cast<QWidget *>(m_pause),
-                       static_cast<QWidget *>(m_stop), static_cast<QWidget *>(m_slider)})
+    for (QWidget *w : {static_cast<QWidget *>(m_play), static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop),
+                       static_cast<QWidget *>(m_slider)})
         w->setEnabled(s.present);
     {
         const QSignalBlocker block(m_repeat);

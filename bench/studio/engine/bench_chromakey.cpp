@@ -79,10 +79,12 @@ QImage studioKeyed(const QImage &frame)
     return copy;
 }
 
-struct GraphFree {
+struct GraphFree
+{
     void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
 };
-struct InOutFree {
+struct InOutFree
+{
     void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
 };
 
@@ -106,11 +108,11 @@ public:
         if (!in || !out
             || avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
                                             m_graph.get())
-                   < 0
+                < 0
             || avfilter_link(m_source, 0, in->filter_ctx, in->pad_idx) < 0
             || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                             m_graph.get())
-                   < 0
+                < 0
             || avfilter_link(out->filter_ctx, out->pad_idx, m_sink, 0) < 0
             || avfilter_graph_config(m_graph.get(), nullptr) < 0)
             return;

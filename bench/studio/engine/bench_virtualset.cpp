@@ -98,10 +98,12 @@ void BM_VirtualSetScene(benchmark::State &state)
     });
 }
 
-struct GraphFree {
+struct GraphFree
+{
     void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
 };
-struct InOutFree {
+struct InOutFree
+{
     void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
 };
 
@@ -155,8 +157,9 @@ void BM_FfmpegOverlayStatic(benchmark::State &state)
     AVFilterContext *sink = nullptr;
     if (!out
         || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get())
-               < 0
-        || avfilter_link(out->filter_ctx, out->pad_idx, sink, 0) < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
+            < 0
+        || avfilter_link(out->filter_ctx, out->pad_idx, sink, 0) < 0
+        || avfilter_graph_config(graph.get(), nullptr) < 0) {
         state.SkipWithError("the graph does not build");
         return;
     }

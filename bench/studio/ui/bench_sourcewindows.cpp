@@ -55,8 +55,12 @@ void BM_TransitionPreview(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_KeyWindowRepaint)->Arg(KeyPicture::Result)->Arg(KeyPicture::Mask)->Iterations(100)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeyWindowRepaint)
+    ->Arg(KeyPicture::Result)
+    ->Arg(KeyPicture::Mask)
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_TransitionPreview)->Iterations(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)

@@ -31,8 +31,8 @@ int changedOutside(const QImage &a, const QImage &b, const QList<QRectF> &skip)
         for (int x = 0; x < a.width(); ++x) {
             bool inside = false;
             for (const QRectF &r : skip)
-                inside = inside || QRectF(r.x() * sx - 2, r.y() * sy - 2, r.width() * sx + 4, r.height() * sy + 4)
-                                       .contains(x, y);
+                inside = inside
+                    || QRectF(r.x() * sx - 2, r.y() * sy - 2, r.width() * sx + 4, r.height() * sy + 4).contains(x, y);
             if (!inside && a.pixel(x, y) != b.pixel(x, y))
                 ++changed;
         }
@@ -64,17 +64,28 @@ void TestVirtualSet::clamps_data()
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("field");
     QTest::addColumn<double>("value");
-    QTest::newRow("light low") << R"({"light":20})" << "light" << 40.0;
-    QTest::newRow("light high") << R"({"light":200})" << "light" << 140.0;
-    QTest::newRow("style") << R"({"style":9})" << "style" << 4.0;
-    QTest::newRow("wall") << R"({"wall":-3})" << "wall" << 0.0;
-    QTest::newRow("shot") << R"({"shot":-2})" << "shot" << 0.0;
-    QTest::newRow("px") << R"({"px":1.5})" << "px" << 1.0;
-    QTest::newRow("ptop") << R"({"ptop":-1})" << "ptop" << -0.3;
-    QTest::newRow("psize") << R"({"psize":0.1})" << "psize" << 0.3;
-    QTest::newRow("layer 2 is the background") << R"({"layer":2})" << "layer" << 0.0;
-    QTest::newRow("layer 1") << R"({"layer":1})" << "layer" << 1.0;
-    QTest::newRow("missing light") << R"({"logo":"X"})" << "light" << 100.0;
+    QTest::newRow("light low") << R"({"light":20})"
+                               << "light" << 40.0;
+    QTest::newRow("light high") << R"({"light":200})"
+                                << "light" << 140.0;
+    QTest::newRow("style") << R"({"style":9})"
+                           << "style" << 4.0;
+    QTest::newRow("wall") << R"({"wall":-3})"
+                          << "wall" << 0.0;
+    QTest::newRow("shot") << R"({"shot":-2})"
+                          << "shot" << 0.0;
+    QTest::newRow("px") << R"({"px":1.5})"
+                        << "px" << 1.0;
+    QTest::newRow("ptop") << R"({"ptop":-1})"
+                          << "ptop" << -0.3;
+    QTest::newRow("psize") << R"({"psize":0.1})"
+                           << "psize" << 0.3;
+    QTest::newRow("layer 2 is the background") << R"({"layer":2})"
+                                               << "layer" << 0.0;
+    QTest::newRow("layer 1") << R"({"layer":1})"
+                             << "layer" << 1.0;
+    QTest::newRow("missing light") << R"({"logo":"X"})"
+                                   << "light" << 100.0;
 }
 
 void TestVirtualSet::clamps()
@@ -119,8 +130,8 @@ void TestVirtualSet::shots()
 {
     const VirtualSet d;
     const auto close = [](const QRectF &a, const QRectF &b) {
-        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9 && std::abs(a.width() - b.width()) < 1e-9
-               && std::abs(a.height() - b.height()) < 1e-9;
+        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9
+            && std::abs(a.width() - b.width()) < 1e-9 && std::abs(a.height() - b.height()) < 1e-9;
     };
     QVERIFY(close(d.presenterRect(0), QRectF(0.06, 0.12, 0.88, 0.88)));
     QVERIFY(close(d.shotRect(1), QRectF(0.19, 0.0784, 0.62, 0.62)));
@@ -197,7 +208,7 @@ void TestVirtualSet::frontLayerIsOnlyTheDesk()
         for (int x = 0; x < size.width(); ++x)
             QCOMPARE(qAlpha(none.pixel(x, y)), 0);
     const QImage desk = painted(VirtualSet::preset(0).forLayer(1, 0), size, 0);
-    QCOMPARE(qAlpha(desk.pixel(96, 20)), 0);  // the wall is left out
+    QCOMPARE(qAlpha(desk.pixel(96, 20)), 0);    // the wall is left out
     QCOMPARE(qAlpha(desk.pixel(96, 100)), 255); // the desk's front
 }
 
@@ -281,9 +292,9 @@ void TestVirtualSet::presenterStandsBetweenSetAndDesk()
     };
     const QImage full = render({back, presenter, desk}, 1000);
     const QImage setOnly = render({back, desk}, 1000);
-    QCOMPARE(full.pixel(48, 54), setOnly.pixel(48, 54));   // the set shows through the screen colour
+    QCOMPARE(full.pixel(48, 54), setOnly.pixel(48, 54)); // the set shows through the screen colour
     QVERIFY(qRed(full.pixel(160, 70)) > 180 && qGreen(full.pixel(160, 70)) < 90); // the presenter
-    QCOMPARE(full.pixel(160, 172), setOnly.pixel(160, 172)); // the desk stands in front
+    QCOMPARE(full.pixel(160, 172), setOnly.pixel(160, 172));                      // the desk stands in front
     QVERIFY(full.pixel(160, 70) != setOnly.pixel(160, 70));
 }
 

@@ -134,7 +134,7 @@ void TestChromaKeyWindow::cropsKeepAlphaOnlyInside()
     picture.setKey(key);
     picture.repaint();
     mask = picture.viewPicture();
-    QCOMPARE(qGray(mask.pixel(450, 150)), 0); // cut away with the side
+    QCOMPARE(qGray(mask.pixel(450, 150)), 0);   // cut away with the side
     QCOMPARE(qGray(mask.pixel(300, 157)), 255); // the middle tenth stays
     QCOMPARE(qGray(mask.pixel(300, 20)), 0);
     picture.setView(KeyPicture::Original);

@@ -65,7 +65,8 @@ void TestEffectPacksWindow::editorOnlyPackCannotApply()
 {
     Studio s;
     EffectPacksWindow w(s.context);
-    QVERIFY(w.addPackFile(s.pack("move.jvpxf", {{"name", "Move"}, {"audio", true}, {"fx", QJsonObject{{"scale", 2}}}})));
+    QVERIFY(
+        w.addPackFile(s.pack("move.jvpxf", {{"name", "Move"}, {"audio", true}, {"fx", QJsonObject{{"scale", 2}}}})));
     QCOMPARE(w.status(), QStringLiteral("Move is added."));
     QVERIFY(w.description().contains(QStringLiteral("Nothing in it is used by the studio.")));
     QVERIFY(w.description().contains(QStringLiteral("For JORV Editor: movement and picture effects, sound effects.")));
@@ -85,7 +86,7 @@ void TestEffectPacksWindow::sameFileNameKeepsBothPacks()
     const int row = w.currentRow();
     QVERIFY(row >= 0);
     QVERIFY(w.packs()[row].author.isEmpty()); // the one just added, found by its file
-    QVERIFY(w.addPackFile(second)); // the same pack again adds nothing
+    QVERIFY(w.addPackFile(second));           // the same pack again adds nothing
     QCOMPARE(w.packs().size(), 2);
 
     // A refresh keeps the current pack by its file.

@@ -11,7 +11,8 @@ Q_DECLARE_METATYPE(Source)
 
 namespace {
 
-Source layer(SourceKind kind, const QString &text = {}, const QString &path = {}, const QString &name = QStringLiteral("L"))
+Source layer(SourceKind kind, const QString &text = {}, const QString &path = {},
+             const QString &name = QStringLiteral("L"))
 {
     Source s;
     s.id = 7;
@@ -97,48 +98,67 @@ void TestSourceFormSection::roundTrip_data()
     QTest::addColumn<double>("fontPct");
 
     const QString key = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
-    QTest::newRow("text size clamped to 50") << layer(SourceKind::Text, QStringLiteral("Hi"))
-                                             << QVariantMap{{"textSize", 60.0}} << 2 << "L" << "Hi" << "" << 50.0;
+    QTest::newRow("text size clamped to 50")
+        << layer(SourceKind::Text, QStringLiteral("Hi")) << QVariantMap{{"textSize", 60.0}} << 2 << "L"
+        << "Hi"
+        << "" << 50.0;
     QTest::newRow("blank name takes the kind") << layer(SourceKind::VideoFile, {}, QStringLiteral("/v.mp4"))
-                                               << QVariantMap{{"name", "   "}} << 6 << "Video file" << ""
+                                               << QVariantMap{{"name", "   "}} << 6 << "Video file"
+                                               << ""
                                                << "/v.mp4" << 8.0;
     QTest::newRow("image to text empties the path")
         << layer(SourceKind::Image, {}, QStringLiteral("/a.png")) << QVariantMap{{"kind", 2}, {"text", "T"}} << 2 << "L"
-        << "T" << "" << 8.0;
+        << "T"
+        << "" << 8.0;
     QTest::newRow("subtitle size 30 stores 12")
         << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|1|5|1|9|#ffffff")) << QVariantMap{{"textSize", 30.0}}
-        << 16 << "L" << "" << "sub|1|12|1|9|#ffffff" << 30.0;
-    QTest::newRow("subtitle size 1 stores 2")
-        << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|3|5|0|7|#ffffff"))
-        << QVariantMap{{"textSize", 1.0}, {"design", 3}} << 16 << "L" << "" << "sub|3|2|0|7|#ffffff" << 1.0;
+        << 16 << "L"
+        << ""
+        << "sub|1|12|1|9|#ffffff" << 30.0;
+    QTest::newRow("subtitle size 1 stores 2") << layer(SourceKind::Subtitles, {}, QStringLiteral("sub|3|5|0|7|#ffffff"))
+                                              << QVariantMap{{"textSize", 1.0}, {"design", 3}} << 16 << "L"
+                                              << ""
+                                              << "sub|3|2|0|7|#ffffff" << 1.0;
     QTest::newRow("title with person only") << layer(SourceKind::NameTitle, {}, QStringLiteral("look-key"))
                                             << QVariantMap{{"person", " Ann Lee "}, {"title", " "}} << 14 << "L"
-                                            << "Ann Lee" << "look-key" << 8.0;
+                                            << "Ann Lee"
+                                            << "look-key" << 8.0;
     QTest::newRow("title with a title line") << layer(SourceKind::NameTitle, QStringLiteral("Old"), QStringLiteral("k"))
                                              << QVariantMap{{"person", "Ann"}, {"title", "Host"}} << 14 << "L"
-                                             << "Ann\nHost" << "k" << 8.0;
+                                             << "Ann\nHost"
+                                             << "k" << 8.0;
     QTest::newRow("picture by hand") << layer(SourceKind::Slideshow, QStringLiteral("5"), QStringLiteral("/p"))
-                                     << QVariantMap{{"seconds", 0.0}, {"folder", " /pics/a "}} << 13 << "L" << "0"
+                                     << QVariantMap{{"seconds", 0.0}, {"folder", " /pics/a "}} << 13 << "L"
+                                     << "0"
                                      << "/pics/a" << 8.0;
-    QTest::newRow("camera keeps its id and key")
-        << layer(SourceKind::Camera, key, QStringLiteral("/dev/video9"))
-        << QVariantMap{{"keyOn", true}, {"tolerance", 55}} << 4 << "L"
-        << "key:#00b140:55:40:100:0:0:0:0:0:0" << "/dev/video9" << 8.0;
+    QTest::newRow("camera keeps its id and key") << layer(SourceKind::Camera, key, QStringLiteral("/dev/video9"))
+                                                 << QVariantMap{{"keyOn", true}, {"tolerance", 55}} << 4 << "L"
+                                                 << "key:#00b140:55:40:100:0:0:0:0:0:0"
+                                                 << "/dev/video9" << 8.0;
     QTest::newRow("unoffered kind untouched")
         << layer(SourceKind::Ticker, QStringLiteral("news"), QStringLiteral("t.json"))
-        << QVariantMap{{"name", "Tick"}, {"text", "changed"}} << 9 << "Tick" << "news" << "t.json" << 8.0;
-    QTest::newRow("other donations become goal") << layer(SourceKind::Donations, QStringLiteral("Help"), QStringLiteral("x"))
-                                                 << QVariantMap{} << 25 << "L" << "Help" << "goal" << 8.0;
-    QTest::newRow("recent donations stay") << layer(SourceKind::Donations, QStringLiteral("Help"), QStringLiteral("recent"))
-                                           << QVariantMap{} << 25 << "L" << "Help" << "recent" << 8.0;
+        << QVariantMap{{"name", "Tick"}, {"text", "changed"}} << 9 << "Tick"
+        << "news"
+        << "t.json" << 8.0;
+    QTest::newRow("other donations become goal")
+        << layer(SourceKind::Donations, QStringLiteral("Help"), QStringLiteral("x")) << QVariantMap{} << 25 << "L"
+        << "Help"
+        << "goal" << 8.0;
+    QTest::newRow("recent donations stay")
+        << layer(SourceKind::Donations, QStringLiteral("Help"), QStringLiteral("recent")) << QVariantMap{} << 25 << "L"
+        << "Help"
+        << "recent" << 8.0;
     QTest::newRow("virtual studio without JSON gets the default set")
-        << layer(SourceKind::VirtualStudio, {}, QStringLiteral("nonsense")) << QVariantMap{} << 19 << "L" << ""
-        << VirtualSet::defaultSet().toJson() << 8.0;
+        << layer(SourceKind::VirtualStudio, {}, QStringLiteral("nonsense")) << QVariantMap{} << 19 << "L"
+        << "" << VirtualSet::defaultSet().toJson() << 8.0;
     QTest::newRow("3D studio text and path unchanged")
         << layer(SourceKind::Studio3D, QStringLiteral("a"), QStringLiteral("b")) << QVariantMap{{"text", "z"}} << 21
-        << "L" << "a" << "b" << 8.0;
+        << "L"
+        << "a"
+        << "b" << 8.0;
     QTest::newRow("scene microphone keeps its input")
-        << layer(SourceKind::SceneMicrophone, {}, QStringLiteral("mic:alsa_input.x")) << QVariantMap{} << 26 << "L" << ""
+        << layer(SourceKind::SceneMicrophone, {}, QStringLiteral("mic:alsa_input.x")) << QVariantMap{} << 26 << "L"
+        << ""
         << "mic:alsa_input.x" << 8.0;
 }
 
@@ -177,7 +197,8 @@ void TestSourceFormSection::weatherBoardSurvivesOtherWriters()
 
 void TestSourceFormSection::gfxItemKeepsItsOtherKeys()
 {
-    const Source in = layer(SourceKind::Gfx, {}, QStringLiteral("{\"style\":1903,\"t1\":\"A\",\"t2\":\"5:00\",\"x\":[1]}"));
+    const Source in =
+        layer(SourceKind::Gfx, {}, QStringLiteral("{\"style\":1903,\"t1\":\"A\",\"t2\":\"5:00\",\"x\":[1]}"));
     SourceFormValues v = SourceFormSections::load(in);
     QCOMPARE(v.person, QStringLiteral("A"));
     QCOMPARE(v.text, QStringLiteral("5:00"));

@@ -2,6 +2,7 @@
 #include "studio/ui/sourceswindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -9,9 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
-#include <QCheckBox>
 #include <QSpinBox>
+#include <QTest>
 #include <QToolButton>
 
 #include "studio/ui/chromakeywindow.h"
@@ -192,13 +192,18 @@ void TestSourcesWindow::labels_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("label");
-    QTest::newRow("english default") << "New source" << "Camera";
-    QTest::newRow("short default") << "Source" << "Camera";
+    QTest::newRow("english default") << "New source"
+                                     << "Camera";
+    QTest::newRow("short default") << "Source"
+                                   << "Camera";
     QTest::newRow("russian default") << QStringLiteral("Новый источник") << "Camera";
     QTest::newRow("armenian default") << QStringLiteral("Նոր աղբյուր") << "Camera";
-    QTest::newRow("blanks") << "   " << "Camera";
-    QTest::newRow("other letter case kept") << "new source" << "new source";
-    QTest::newRow("own name") << "Cam A" << "Cam A";
+    QTest::newRow("blanks") << "   "
+                            << "Camera";
+    QTest::newRow("other letter case kept") << "new source"
+                                            << "new source";
+    QTest::newRow("own name") << "Cam A"
+                              << "Cam A";
 }
 
 void TestSourcesWindow::labels()
@@ -251,7 +256,8 @@ void TestSourcesWindow::addMenuNamesKindsByNumber()
     QVERIFY(menu);
     QStringList labels;
     for (QAction *a : menu->actions()) {
-        if (a->text() == QLatin1String("Video file") || a->text() == QLatin1String("Multi-Scene (several scenes together)"))
+        if (a->text() == QLatin1String("Video file")
+            || a->text() == QLatin1String("Multi-Scene (several scenes together)"))
             a->trigger();
         if (!a->isSeparator())
             labels << a->text();
@@ -291,7 +297,8 @@ Source track(SourceKind kind, const QString &path, const QString &text, const QS
 QList<Source> trackLayers()
 {
     return {track(SourceKind::SoundFile, "/a.mp3", "track:2"), track(SourceKind::SoundFile, "/b.mp3", "track:2"),
-            track(SourceKind::SoundFile, "/c.mp3", ""), track(SourceKind::SceneMicrophone, "gone", "track:4", "Old mic")};
+            track(SourceKind::SoundFile, "/c.mp3", ""),
+            track(SourceKind::SceneMicrophone, "gone", "track:4", "Old mic")};
 }
 
 void withMicrophone(SourcesWindow &w)
@@ -317,7 +324,8 @@ void TestSourcesWindow::soundTracksTakeFreeTracks()
     QCOMPARE(boxes[3]->currentData().toString(), QString());
     for (QComboBox *box : boxes) {
         QCOMPARE(box->itemText(0), QStringLiteral("Empty"));
-        QCOMPARE(box->itemData(box->findText(QStringLiteral("Microphone"))).toString(), QStringLiteral("mic:microphone"));
+        QCOMPARE(box->itemData(box->findText(QStringLiteral("Microphone"))).toString(),
+                 QStringLiteral("mic:microphone"));
         QCOMPARE(box->itemData(box->count() - 1).toString(), QStringLiteral("pickfile"));
     }
 }

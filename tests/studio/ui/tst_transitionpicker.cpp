@@ -104,7 +104,8 @@ void TestTransitionPicker::previews()
     const QImage b = picker.previewPixmap(QImage(640, 360, QImage::Format_RGB32), 0, 1.0);
     const QImage half = picker.previewPixmap(QImage(640, 360, QImage::Format_RGB32), 0, 0.5);
     QCOMPARE(half.size(), QSize(640, 360));
-    const QImage sample = TransitionPicker::samplePicture(QColor(20, 60, 160), QColor(10, 150, 200), "A", QSize(640, 360));
+    const QImage sample =
+        TransitionPicker::samplePicture(QColor(20, 60, 160), QColor(10, 150, 200), "A", QSize(640, 360));
     QCOMPARE(a.format(), sample.format());
     QCOMPARE(a.pixel(20, 20), sample.pixel(20, 20));
     QCOMPARE(a.pixel(320, 180), sample.pixel(320, 180));
