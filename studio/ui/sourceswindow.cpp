@@ -1065,8 +1065,7 @@ void SourcesWindow::updateFormForKind()
     if (rows.testFlag(FormRow::Window)) {
         if (m_window->count() == 0)
             refreshWindowList();
-        m_windowNote->setVisible(m_window->count() == 0);
-        m_form->setRowVisible(m_windowNote, m_window->count() == 0);
+        m_form->setRowVisible(m_windowNote, !m_windowNote->text().isEmpty());
     }
     if (rows.testFlag(FormRow::Folder))
         refreshSlideStatus();
@@ -1113,8 +1112,9 @@ void SourcesWindow::refreshWindowList()
 {
     const QString kept = m_window->currentText();
     const QSignalBlocker block(m_window);
+    const QStringList titles = capturableWindowTitles();
     m_window->clear();
-    m_window->addItems(capturableWindowTitles());
+    m_window->addItems(titles);
     if (!kept.isEmpty()) {
         int at = m_window->findText(kept);
         if (at < 0) {
@@ -1124,7 +1124,7 @@ void SourcesWindow::refreshWindowList()
         m_window->setCurrentIndex(at);
     }
     // Without an X11 display (under Wayland) no window can be listed.
-    m_windowNote->setText(m_window->count() == 0 ? ::tr("No windows can be listed on this desktop.") : QString());
+    m_windowNote->setText(titles.isEmpty() ? ::tr("No windows can be listed on this desktop.") : QString());
 }
 
 void SourcesWindow::refreshSlideStatus()

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 
 Q_DECLARE_METATYPE(Source)
@@ -79,6 +81,7 @@ private slots:
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
     void keyWindowEditsTheLayer();
+    void programWindowKeepsItsTitle();
 };
 
 void TestSourcesWindow::rowsAreReversedIndexes()
@@ -372,6 +375,22 @@ void TestSourcesWindow::keyWindowEditsTheLayer()
     t.find<QCheckBox>("keyOn")->setChecked(false); // off closes the key window
     QVERIFY(!keys->isVisible());
     QCOMPARE(t.changed.last().at(1).value<Source>().text, QString());
+}
+
+void TestSourcesWindow::programWindowKeepsItsTitle()
+{
+    Window t;
+    t.w.setScene(QStringLiteral("Show"), {layer(SourceKind::ProgramWindow, "Slides", "Deck - Viewer")}, 0);
+    auto *box = t.find<QComboBox>("sourceWindow");
+    QCOMPARE(box->currentText(), QStringLiteral("Deck - Viewer")); // listed or not, the stored title stays
+    QCOMPARE(box->findText(QStringLiteral("Deck - Viewer")), box->currentIndex());
+    auto *note = t.find<QLabel>("windowNote");
+    // Without an X11 display (Wayland, offscreen) no window is listed and the form says so.
+    QCOMPARE(note->text().isEmpty(), !capturableWindowTitles().isEmpty());
+    QCOMPARE(note->isVisibleTo(&t.w), !note->text().isEmpty());
+    emit box->activated(box->currentIndex());
+    QCOMPARE(t.changed.size(), 1);
+    QCOMPARE(t.changed.first().at(1).value<Source>().path, QStringLiteral("Deck - Viewer"));
 }
 
 QTEST_MAIN(TestSourcesWindow)
