@@ -1,27 +1,50 @@
 #pragma once
 
+#include "studio/engine/colorkey.h"
 #include "studio/model/scene.h"
+#include "studio/ui/sourceformsection.h"
 
+#include <QDialog>
 #include <QPair>
 #include <QStringList>
-#include <QWidget>
 
 #include <functional>
+#include <map>
 
 class CaptureHub;
+class ChromaKeyWindow;
 class Database;
 class PreviewWidget;
-class QTabWidget;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFormLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QSpinBox;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+class VideoControls;
 
-// The sources and layers editor of the scene in Preview. It shows what the
-// main window gives it and reports edits; the window changes the scene.
-class SourcesWindow : public QWidget
+// The sources and layers editor of the scene in Preview. It keeps its own
+// copy of the scene's layers, shows what the main window gives it and reports
+// every edit by a signal; the main window changes the scene and the database.
+class SourcesWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit SourcesWindow(QWidget *parent = nullptr);
+    enum Page { General = 0, Position, Layers, ScenePicture, Browser, Video, Audio, PageCount };
 
-    void setHub(CaptureHub *hub) { m_hub = hub; }
+    explicit SourcesWindow(QWidget *parent = nullptr);
+    ~SourcesWindow() override;
+
+    void setHub(CaptureHub *hub);
     void setDatabase(Database *database) { m_database = database; }
     // What the window reads from the studio when it needs it.
     using SceneChoices = QList<QPair<qint64, QString>>;    // id, name
@@ -30,41 +53,179 @@ public:
                       std::function<double(const QString &channel)> channelGain);
     // Adds the pages "Scene picture" (the given widget), "Browser", "Video" and "Audio".
     void addPages(QWidget *scenePicture);
+    void addExtraPages(QWidget *scenePicture) { addPages(scenePicture); }
+    // Makes a page current (Layers gives General) and shows the window.
     void showPage(int page);
+    int currentPage() const;
+    bool isPageOffered(int page) const;
 
-    // The scene in Preview; a row of -1 keeps the current position.
-    void setScene(const QString &name, const QList<Source> &sources, int row);
+    // The scene in Preview and the layer (an index into its sources) to
+    // select: -1 keeps the selected layer while it exists, any other index
+    // outside the list selects the front-most layer.
+    void setScene(const QString &name, const QList<Source> &sources, int index);
     void setSourceRect(int index, const QRectF &rect);
-    void setPlacesText(int index, const QString &text);
+    void setSourcePath(int index, const QString &path);
+    void setPlacesText(int index, const QString &text) { setSourcePath(index, text); }
     QString sceneName() const { return m_name; }
     QList<Source> sources() const { return m_sources; }
-    int currentRow() const { return m_row; }
     PreviewWidget *monitor() const { return m_monitor; }
-    // Marks a layer (an index into the scene's sources) without emitting.
-    void selectLayer(int index) { m_selectedLayer = index; }
-    int selectedLayer() const { return m_selectedLayer; }
+    // Selects a layer without emitting; outside the list selects none.
+    void selectLayer(int index);
+    int selectedLayer() const { return m_currentIndex; }
+    int currentIndex() const { return m_currentIndex; }
+    int currentRow() const { return indexToRow(m_currentIndex); }
+
+    // Rows of the layer list and the picker show the front-most layer first.
+    int rowToIndex(int row) const;
+    int indexToRow(int index) const;
+    // The name of a layer as lists show it: default names and blanks give
+    // the kind's label.
+    static QString layerLabel(const Source &source);
+    // The mixer key of the selected layer's sound; empty without one.
+    QString audioKey() const;
+
+    void loadForm();
+    void applyForm();
+    void updateFormForKind();
+    void resetPlaces();
+    // The placements of the Position page, in button order.
+    static QList<QPair<const char *, QRectF>> placements();
+    void place(int placement);
+    // The Audio page: six tracks of sound files and this scene's microphones.
+    void refreshSoundTracks();
+    void soundTrackChosen(int track, int entry);
+    QList<QComboBox *> trackBoxes() const { return m_trackBoxes; }
+    // Replaces the file dialog of "Sound file..." (an empty answer cancels).
+    void setSoundFilePicker(std::function<QString()> pick) { m_pickSoundFile = std::move(pick); }
+    VideoControls *videoControls() const { return m_videoControls; }
+    static constexpr int kSoundTracks = 6;
+    // The key window of the selected layer, made on first use.
+    void editChromaKey();
+    ChromaKeyWindow *chromaKeyWindow();
+    // For automation: the key window of the selected layer in a view (0 the
+    // result, 1 the mask, 2 the picture), saved to a file a moment later.
+    void chromaKeyShot(int view, const QString &file);
+    static constexpr int kKeyShotDelayMs = 900;
 
 signals:
     void sourceChanged(int index, const Source &source);
+    void sourceSelected(int index);
     void deleteRequested(int index);
+    void moveRequested(int index, int delta);
+    void addRequested(int kind);
+    void addPresetRequested(const QString &preset);
+    void weatherSettingsRequested(int index);
+    void subtitlesRequested();
     void sceneAudioChosen(int track, int kind, const QString &path, const QString &name);
     void volumeChanged(const QString &key, double gainDb);
     void equalizerRequested(const QString &key, const QString &name);
     void consoleRequested(const QString &key);
-    void sourceSelected(int index);
+    void browserControlRequested(const QString &key, const QString &name);
     void browserReloadRequested(const QString &key);
     void browserResetRequested(const QString &key, const QString &address);
 
 private:
+    QWidget *buildSourceForm();
+    QWidget *buildPositionPage();
+    QWidget *buildBrowserPage();
+    QWidget *buildAudioPage();
+    ChannelChoices soundInputs() const;
+    void buildAddMenu(QToolButton *button);
+    void addSection(QWidget *content, const QString &title);
+    void syncPages();
+    void rebuildLayers();
+    void layerMoved(int first, int destination);
+    void layerItemChanged(int row);
+    void userSelected(int row);
+    void setPageOffered(int page, bool offered);
+    void chooseColor();
+    void chooseKeyColor();
+    void chooseFile();
+    void chooseFolder();
+    void chooseSdp();
+    void refreshWindowList();
+    void refreshCameras(const QString &stored);
+    void refreshDisplays(const QString &stored);
+    void refreshSlideStatus();
+    void stepSlide(int step);
+    void updateColorButton();
+    void updateKeySwatch();
+    bool keyEditable() const;
+    void preloadSetPictures();
+    void relabelCurrent();
+    SourceFormValues formValues() const;
+    int typeKind() const;
+
     CaptureHub *m_hub = nullptr;
     Database *m_database = nullptr;
     std::function<SceneChoices()> m_otherScenes;
     std::function<ChannelChoices()> m_soundChannels;
     std::function<double(const QString &)> m_channelGain;
-    PreviewWidget *m_monitor = nullptr;
-    QTabWidget *m_pages = nullptr;
+
     QString m_name;
     QList<Source> m_sources;
-    int m_row = -1;
-    int m_selectedLayer = -1;
+    int m_currentIndex = -1;
+    bool m_filling = false;
+    QColor m_color = Qt::white;
+    ColorKey m_key;
+    QHash<qint64, int> m_slidePositions; // slide shown per slideshow layer
+    QList<QComboBox *> m_trackBoxes;
+    std::function<QString()> m_pickSoundFile;
+
+    // Frame.
+    QListWidget *m_pageList = nullptr;
+    QList<QWidget *> m_pageContents;
+    QList<QFrame *> m_pageFrames;
+    QVBoxLayout *m_pageColumn = nullptr;
+    QScrollArea *m_scroll = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QComboBox *m_picker = nullptr;
+    QPushButton *m_delete = nullptr;
+    PreviewWidget *m_monitor = nullptr;
+    QSlider *m_level = nullptr;
+    QListWidget *m_layers = nullptr;
+    VideoControls *m_videoControls = nullptr;
+    ChromaKeyWindow *m_keyWindow = nullptr;
+
+    // General form.
+    QFormLayout *m_form = nullptr;
+    QLineEdit *m_nameEdit = nullptr;
+    QComboBox *m_type = nullptr;
+    QLineEdit *m_text = nullptr;
+    QDoubleSpinBox *m_textSize = nullptr;
+    QPushButton *m_colorButton = nullptr;
+    QLineEdit *m_file = nullptr;
+    QLineEdit *m_address = nullptr;
+    QPushButton *m_resetPlaces = nullptr;
+    QListWidget *m_scenes = nullptr;
+    QComboBox *m_camera = nullptr;
+    QComboBox *m_display = nullptr;
+    QComboBox *m_window = nullptr;
+    QLabel *m_windowNote = nullptr;
+    QLineEdit *m_folder = nullptr;
+    QDoubleSpinBox *m_seconds = nullptr;
+    QLabel *m_slideStatus = nullptr;
+    QPushButton *m_settings = nullptr;
+    QLineEdit *m_person = nullptr;
+    QLineEdit *m_title = nullptr;
+    QComboBox *m_subtitleDesign = nullptr;
+    QCheckBox *m_keyOn = nullptr;
+    QPushButton *m_keySwatch = nullptr;
+    QSpinBox *m_tolerance = nullptr;
+    QPushButton *m_keySettings = nullptr;
+    QCheckBox *m_show = nullptr;
+    QPushButton *m_equalizer = nullptr;
+    QPushButton *m_console = nullptr;
+    // Rows by what they hold, for showing them by kind.
+    std::map<FormRow, QList<QWidget *>> m_rowFields;
+
+    // Position page.
+    QDoubleSpinBox *m_left = nullptr;
+    QDoubleSpinBox *m_top = nullptr;
+    QDoubleSpinBox *m_width = nullptr;
+    QDoubleSpinBox *m_height = nullptr;
+
+    // Browser page.
+    QLineEdit *m_pageAddress = nullptr;
+    QCheckBox *m_transparent = nullptr;
 };

@@ -1,0 +1,726 @@
+#include "studio/engine/virtualset.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <QUuid>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace {
+
+constexpr int kMaxParsedSets = 64;
+
+const QColor kPalette[4][4] = {
+    {{6, 8, 14}, {16, 20, 32}, {32, 38, 56}, {70, 80, 104}},
+    {{4, 10, 28}, {10, 28, 64}, {22, 54, 110}, {60, 110, 180}},
+    {{22, 12, 8}, {58, 34, 22}, {104, 66, 40}, {170, 120, 80}},
+    {{150, 154, 164}, {196, 200, 210}, {222, 226, 234}, {246, 248, 252}},
+};
+
+QColor mix(const QColor &a, const QColor &b, double t)
+{
+    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
+                            float(a.greenF() + (b.greenF() - a.greenF()) * t),
+                            float(a.blueF() + (b.blueF() - a.blueF()) * t),
+                            float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
+}
+
+QColor alpha(QColor c, int a)
+{
+    c.setAlpha(a);
+    return c;
+}
+
+double limited(double v, double lo, double hi)
+{
+    return std::max(lo, std::min(hi, v));
+}
+
+struct Preset
+{
+    const char *headline;
+    int wall;
+    QColor accent;
+    double px, ptop, psize;
+};
+
+const Preset kPresets[5] = {
+    {QT_TRANSLATE_NOOP("VirtualSet", "Evening news"), 0, {0, 150, 255}, 0.5, 0.12, 0.88},
+    {QT_TRANSLATE_NOOP("VirtualSet", "Weather"), 1, {255, 170, 30}, 0.25, 0.14, 0.86},
+    {QT_TRANSLATE_NOOP("VirtualSet", "Talk show"), 2, {255, 120, 60}, 0.5, 0.2, 0.8},
+    {QT_TRANSLATE_NOOP("VirtualSet", "Interview"), 0, {220, 40, 60}, 0.3, 0.12, 0.88},
+    {QT_TRANSLATE_NOOP("VirtualSet", "Studio"), 3, {120, 70, 255}, 0.5, 0.14, 0.86},
+};
+
+// Drawn static layers, by set text and pixel size.
+std::mutex g_staticMutex;
+QHash<QString, QImage> g_staticPictures;
+std::atomic<int> g_staticRenders{0};
+
+// Main-screen pictures, by path; filled on the GUI thread only.
+std::mutex g_pictureMutex;
+QHash<QString, QImage> g_screenPictures;
+
+std::mutex g_parsedMutex;
+QHash<QString, std::shared_ptr<const VirtualSet>> g_parsed;
+
+void glowBar(QPainter &p, const QRectF &r, const QColor &c, double halo)
+{
+    p.setPen(Qt::NoPen);
+    for (int n = 4; n >= 1; --n) {
+        const double g = n * halo * 0.25;
+        p.fillRect(r.adjusted(-g, -g, g, g), alpha(c, 18));
+    }
+    p.fillRect(r, c);
+    p.fillRect(r.adjusted(r.width() * 0.3, r.height() * 0.3, -r.width() * 0.3, -r.height() * 0.3),
+               QColor(255, 255, 255, 140));
+}
+
+void logoPlate(QPainter &p, const VirtualSet &set, const QRectF &r)
+{
+    if (set.logo.isEmpty())
+        return;
+    p.setPen(Qt::NoPen);
+    p.setBrush(set.accent);
+    p.drawRoundedRect(r, 8, 8);
+    QFont f = p.font();
+    f.setWeight(QFont::Bold);
+    f.setPixelSize(std::max(1, int(r.height() * 0.55)));
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(r, Qt::AlignCenter, set.logo);
+}
+
+void paintBackground(QPainter &p, const VirtualSet &s)
+{
+    const double W = VirtualSet::kWidth, Hh = VirtualSet::kHeight, H = s.horizon();
+    const QColor s0 = s.wallColor(0), s1 = s.wallColor(1), s2 = s.wallColor(2), T = s.wallColor(3);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient wall(0, 0, 0, H);
+    wall.setColorAt(0, s0);
+    wall.setColorAt(0.55, s1);
+    wall.setColorAt(1, s2);
+    p.fillRect(QRectF(0, 0, W, H), wall);
+
+    switch (s.style) {
+    case 0:
+        for (int i = 0; i < 12; ++i) {
+            const QRectF panel(i * 160 + 4, 64.8, 152, H - 86.4);
+            QLinearGradient g(panel.topLeft(), panel.bottomRight());
+            g.setColorAt(0, s2);
+            g.setColorAt(1, s1);
+            p.fillRect(panel, g);
+        }
+        glowBar(p, {330.24, 86.4, 11.52, 648}, s.accent, 24);
+        glowBar(p, {1578.24, 86.4, 11.52, 648}, s.accent, 24);
+        glowBar(p, {0, 691.2, 1920, 4.32}, s.accent.lighter(130), 12);
+        break;
+    case 1:
+        for (int i = 0; i < 3; ++i) {
+            const QRectF col((i * 0.11 + 0.04) * W, 64.8, 115.2, 734.4);
+            QLinearGradient g(col.left(), 0, col.right(), 0);
+            g.setColorAt(0, alpha(T, 40));
+            g.setColorAt(0.5, alpha(T, 90));
+            g.setColorAt(1, alpha(T, 30));
+            p.fillRect(col, g);
+            glowBar(p, {col.center().x() - 2, col.top(), 4, col.height()}, alpha(s.accent, 200), 10);
+        }
+        glowBar(p, {806.4, 734.4, 1036.8, 6.48}, s.accent, 18);
+        break;
+    case 2:
+        for (double x = 0; x < W; x += 40) {
+            QLinearGradient g(x, 0, x + 40, 0);
+            g.setColorAt(0, s2);
+            g.setColorAt(0.6, s1);
+            g.setColorAt(1, s0);
+            p.fillRect(QRectF(x + 3, 0, 34, H), g);
+        }
+        p.setPen(Qt::NoPen);
+        for (const double cx : {556.8, 1363.2}) {
+            QRadialGradient g(QPointF(cx, 324), 237.6);
+            g.setColorAt(0, QColor(255, 200, 140, 120));
+            g.setColorAt(1, QColor(255, 200, 140, 0));
+            p.setBrush(g);
+            p.drawEllipse(QPointF(cx, 324), 237.6, 237.6);
+        }
+        glowBar(p, {0, 648, 1920, 3.24}, s.accent, 10);
+        break;
+    case 3: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(s2);
+        p.drawPolygon(QPolygonF({{960, 0}, {1920, 0}, {1920, H}, {844.8, H}}));
+        for (int m = 0; m < 18; ++m) {
+            const double f = m * 0.618 - std::floor(m * 0.618);
+            const double h = (f * 0.25 + 0.14) * Hh;
+            const QRectF b(m * 48.96 + 38.4, H - h - 86.4, 48, h);
+            p.fillRect(b, s1.lighter(130));
+            for (int k = 0; k < int(h / 22); ++k)
+                if ((7 * m + 3 * k) % 4 == 0)
+                    p.fillRect(QRectF(b.x() + 14.4, b.y() + 8 + 22 * k, 19.2, 8), QColor(255, 220, 150, 140));
+        }
+        p.fillRect(QRectF(0, 0, 844.8, 669.6), alpha(s0, 110));
+        p.setPen(QPen(s.accent, 8, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        p.drawLine(QPointF(960, 0), QPointF(844.8, H));
+        break;
+    }
+    default: {
+        QRadialGradient g(QPointF(960, 432), 1152);
+        g.setColorAt(0, T);
+        g.setColorAt(1, s1);
+        p.fillRect(QRectF(0, 0, W, H), g);
+        p.setBrush(Qt::NoBrush);
+        for (int n = 6; n >= 0; --n) {
+            p.setPen(
+                QPen(alpha(s.accent, n > 0 ? 26 : 255), (n + 1) * 10, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            p.drawEllipse(QPointF(s.px * W, 432), 324, 324);
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(T);
+        p.drawRoundedRect(QRectF(1536, 129.6, 172.8, 648), 12, 12);
+        p.fillRect(QRectF(1536, 129.6, 10, 648), s.accent);
+        break;
+    }
+    }
+
+    // Lighting rig.
+    const int lamps = s.style == 4 ? 5 : 7;
+    p.fillRect(QRectF(0, 16.2, W, 32.4), T.darker(160));
+    p.setPen(QPen(T, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (double x = 0; x < W; x += 32.4) {
+        p.drawLine(QPointF(x, 16.2), QPointF(x + 32.4, 48.6));
+        p.drawLine(QPointF(x + 32.4, 16.2), QPointF(x, 48.6));
+    }
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < lamps; ++i) {
+        const double cx = (i + 0.5) * W / lamps;
+        p.fillRect(QRectF(cx - 3, 48.6, 6, 8), T.darker(250));
+        p.setBrush(T.darker(150));
+        p.drawRoundedRect(QRectF(cx - 20, 52.6, 40, 40), 8, 8);
+        QRadialGradient glow(QPointF(cx, 92.6), 70);
+        glow.setColorAt(0, QColor(255, 252, 240, 210));
+        glow.setColorAt(1, QColor(255, 248, 230, 0));
+        p.setBrush(glow);
+        p.drawEllipse(QPointF(cx, 92.6), 70, 34);
+    }
+
+    // Screen frames.
+    const double R = s.style == 2 ? 18 : 6;
+    for (const QRectF &S : s.screenRects()) {
+        for (int n = 6; n >= 1; --n) {
+            p.setBrush(alpha(s.accent, 7));
+            p.drawRoundedRect(S.adjusted(-10 * n, -10 * n, 10 * n, 10 * n), R + 10 * n, R + 10 * n);
+        }
+        p.setBrush(QColor(0, 0, 0, 120));
+        p.drawRoundedRect(S.adjusted(-6, 0, 6, 16), R + 6, R + 6);
+        QLinearGradient bezel(0, S.top(), 0, S.bottom());
+        bezel.setColorAt(0, T.darker(130));
+        bezel.setColorAt(1, T.darker(260));
+        p.setBrush(bezel);
+        p.drawRoundedRect(S.adjusted(-7, -7, 7, 7), R + 4, R + 4);
+        p.setBrush(QColor(4, 6, 10));
+        p.drawRoundedRect(S, R, R);
+    }
+
+    // Floor.
+    const QColor F = s.style == 2 ? QColor(40, 30, 26) : s1;
+    const QRectF floor(0, H, W, Hh - H);
+    QLinearGradient fg(0, floor.top(), 0, floor.bottom());
+    fg.setColorAt(0, F.lighter(150));
+    fg.setColorAt(0.18, F);
+    fg.setColorAt(1, F.darker(260));
+    p.fillRect(floor, fg);
+    p.save();
+    p.setClipRect(floor, Qt::IntersectClip);
+    for (const QRectF &S : s.screenRects()) {
+        const QRectF r(S.left() - 0.08 * S.width(), H + (H - S.bottom()) * 0.25, 1.16 * S.width(),
+                       std::min(0.9 * S.height(), Hh - H));
+        QLinearGradient g(0, r.top(), 0, r.bottom());
+        g.setColorAt(0, alpha(s.accent.lighter(125), 64));
+        g.setColorAt(1, alpha(s.accent, 0));
+        p.fillRect(r, g);
+    }
+    p.setPen(QPen(QColor(255, 255, 255, 10), 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    for (int i = -6; i <= 6; ++i) {
+        const double b = 960 + i * 422.4;
+        p.drawLine(QPointF(960 + (b - 960) * 540 / (1620 - H), H), QPointF(b, Hh));
+    }
+    p.restore();
+    QLinearGradient shadow(0, H - 54, 0, H);
+    shadow.setColorAt(0, QColor(0, 0, 0, 0));
+    shadow.setColorAt(1, QColor(0, 0, 0, 110));
+    p.fillRect(QRectF(0, H - 54, W, 54), shadow);
+
+    QRadialGradient vignette(QPointF(960, 518.4), 1382.4);
+    vignette.setColorAt(0.55, QColor(0, 0, 0, 0));
+    vignette.setColorAt(1, QColor(0, 0, 0, 150));
+    p.fillRect(QRectF(0, 0, W, Hh), vignette);
+}
+
+void paintDesk(QPainter &p, const VirtualSet &s)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor T = s.wallColor(3);
+    const QColor D = mix(s.wallColor(1), QColor(30, 34, 44), 0.3);
+    p.setPen(Qt::NoPen);
+    if (s.style == 0) {
+        QPainterPath desk(QPointF(326.4, 766.8));
+        desk.cubicTo(QPointF(672, 691.2), QPointF(1248, 691.2), QPointF(1593.6, 766.8));
+        desk.lineTo(1536, 1080);
+        desk.lineTo(384, 1080);
+        desk.closeSubpath();
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawEllipse(QPointF(960, 1069.2), 691.2, 54);
+        QLinearGradient g(0, 712.8, 0, 1080);
+        g.setColorAt(0, D.lighter(170));
+        g.setColorAt(0.5, D);
+        g.setColorAt(1, D.darker(200));
+        p.fillPath(desk, g);
+        QPainterPath edge(QPointF(307.2, 772.2));
+        edge.cubicTo(QPointF(672, 685.8), QPointF(1248, 685.8), QPointF(1612.8, 772.2));
+        p.strokePath(edge, QPen(T, 14, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+        p.setPen(QPen(s.accent.lighter(130), 6));
+        p.drawLine(QPointF(393.6, 972), QPointF(1526.4, 972));
+        logoPlate(p, s, {806.4, 820.8, 307.2, 86.4});
+    } else if (s.style == 2) {
+        p.setBrush(QColor(0, 0, 0, 90));
+        p.drawEllipse(QRectF(633.6, 1026, 652.8, 54));
+        p.setBrush(mix(QColor(90, 60, 40), T, 0.2));
+        p.drawRoundedRect(QRectF(633.6, 864, 652.8, 54), 20, 20);
+        p.fillRect(QRectF(710.4, 918, 14, 129.6), QColor(40, 26, 18));
+        p.fillRect(QRectF(1195.6, 918, 14, 129.6), QColor(40, 26, 18));
+        p.setBrush(QColor(240, 240, 236));
+        p.drawRoundedRect(QRectF(844.8, 830, 30, 36), 6, 6);
+        p.drawRoundedRect(QRectF(1036.8, 830, 30, 36), 6, 6);
+    } else if (s.style == 3) {
+        const QRectF desk(115.2, 777.6, 1689.6, 302.4);
+        QLinearGradient g(0, desk.top(), 0, desk.bottom());
+        g.setColorAt(0, D.lighter(150));
+        g.setColorAt(0.4, D);
+        g.setColorAt(1, D.darker(210));
+        p.fillRect(desk, g);
+        QLinearGradient top(0, 765.6, 0, 783.6);
+        top.setColorAt(0, T.lighter(130));
+        top.setColorAt(1, T.darker(140));
+        p.fillRect(QRectF(105.2, 765.6, 1709.6, 18), top);
+        p.fillRect(QRectF(115.2, 817.6, 1689.6, 6), s.accent.lighter(120));
+        logoPlate(p, s, {422.4, 864, 307.2, 86.4});
+    }
+}
+
+// The screens' moving pattern and the beams are soft light: they are drawn at
+// a quarter of the target's resolution and scaled up, into buffers each
+// drawing thread keeps from frame to frame.
+constexpr double kSoftScale = 0.25;
+
+QImage &softBuffer(int which, const QSize &size)
+{
+    thread_local QImage buffers[2];
+    QImage &b = buffers[which];
+    if (b.size() != size)
+        b = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    b.fill(Qt::transparent);
+    return b;
+}
+
+// Blobs and the sweeping sheen of one screen, in design units.
+void paintPattern(QPainter &p, const VirtualSet &s, const QRectF &S, double t)
+{
+    p.setPen(Qt::NoPen);
+    QLinearGradient g(S.topLeft(), S.bottomRight());
+    g.setColorAt(0, s.accent.darker(400));
+    g.setColorAt(1, s.accent.darker(230));
+    p.fillRect(S, g);
+    const QColor colors[3] = {s.accent, mix(s.accent, Qt::white, 0.35), mix(s.accent, QColor(120, 0, 255), 0.4)};
+    for (int b = 0; b < 3; ++b) {
+        const QPointF c(S.left() + S.width() * (0.5 + 0.38 * std::sin(2.1 * b + (0.07 + 0.03 * b) * t)),
+                        S.top() + S.height() * (0.5 + 0.34 * std::cos(1.3 * b + (0.05 + 0.02 * b) * t)));
+        const double radius = S.width() * (0.42 + 0.08 * b);
+        QRadialGradient rg(c, radius);
+        rg.setColorAt(0, alpha(colors[b], 120));
+        rg.setColorAt(1, alpha(colors[b], 0));
+        p.setBrush(rg);
+        p.drawEllipse(c, radius, radius);
+    }
+    const double m = std::fmod(0.06 * t, 1.6) - 0.3;
+    QLinearGradient sheen(S.left() + S.width() * m, S.top(), S.left() + S.width() * (m + 0.25), S.bottom());
+    sheen.setColorAt(0, QColor(255, 255, 255, 0));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 34));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    p.fillRect(S, sheen);
+}
+
+void paintBeams(QPainter &p, const VirtualSet &s, double t)
+{
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 4; ++i) {
+        const QPointF O((i + 0.5) * 480, 64.8);
+        const double a = 0.32 * std::sin(1.7 * i + 0.35 * t);
+        const QPointF E = O + QPointF(864 * std::sin(a), 864 * std::cos(a));
+        const QPointF P(129.6 * std::cos(a), -129.6 * std::sin(a));
+        QLinearGradient beam(O, E);
+        beam.setColorAt(0, alpha(mix(s.accent, Qt::white, 0.75), 40));
+        beam.setColorAt(0.5, alpha(mix(s.accent, Qt::white, 0.5), 16));
+        beam.setColorAt(1, alpha(s.accent, 0));
+        p.setBrush(beam);
+        p.drawPolygon(QPolygonF({O + 0.08 * P, E + P, E - P, O - 0.08 * P}));
+        QLinearGradient core(O, E);
+        core.setColorAt(0, QColor(255, 255, 255, 34));
+        core.setColorAt(1, QColor(255, 255, 255, 0));
+        p.setBrush(core);
+        p.drawPolygon(QPolygonF({O + 0.03 * P, E + 0.35 * P, E - 0.35 * P, O - 0.03 * P}));
+    }
+}
+
+// Draws `paint` (in design units) for the design rectangle `area` at a quarter
+// of the painter's resolution, then scales it into place.
+template <typename F>
+void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
+{
+    const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
+    const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
+    QImage &soft = softBuffer(buffer, size);
+    {
+        QPainter q(&soft);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.scale(size.width() / area.width(), size.height() / area.height());
+        q.translate(-area.topLeft());
+        paint(q);
+    }
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(area, soft);
+}
+
+void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
+{
+    const double t = timeMs / 1000.0;
+    const double R = s.style == 2 ? 18 : 6;
+    const QList<QRectF> screens = s.screenRects();
+    QImage picture;
+    if (!s.picture.isEmpty()) {
+        std::lock_guard<std::mutex> lock(g_pictureMutex);
+        picture = g_screenPictures.value(s.picture);
+    }
+    for (qsizetype i = 0; i < screens.size(); ++i) {
+        const QRectF S = screens[i];
+        const bool main = i == 0;
+        p.save();
+        QPainterPath clip;
+        clip.addRoundedRect(S, R, R);
+        p.setClipPath(clip, Qt::IntersectClip);
+        p.setPen(Qt::NoPen);
+        if (main && !picture.isNull()) {
+            const QSizeF size = QSizeF(picture.size()).scaled(S.size(), Qt::KeepAspectRatioByExpanding);
+            QRectF r(QPointF(), size);
+            r.moveCenter(S.center());
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(r, picture);
+        } else {
+            paintSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); });
+            QFont f = p.font();
+            f.setWeight(QFont::Bold);
+            if (main && !s.headline.isEmpty()) {
+                f.setPixelSize(std::max(1, int(S.height() * (s.style == 2 ? 0.2 : 0.14))));
+                p.setFont(f);
+                const QRectF L(S.left(), S.bottom() - 0.3 * S.height(), S.width(), 0.22 * S.height());
+                const QRectF B = L.adjusted(0.05 * S.width(), 0, -0.05 * S.width(), 0);
+                QLinearGradient bar(B.left(), 0, B.right(), 0);
+                bar.setColorAt(0, QColor(0, 0, 0, 170));
+                bar.setColorAt(1, QColor(0, 0, 0, 40));
+                p.fillRect(B, bar);
+                p.fillRect(QRectF(B.left(), B.top(), 10, B.height()), s.accent);
+                p.setPen(Qt::white);
+                p.drawText(L.adjusted(0.08 * S.width(), 0, -0.06 * S.width(), 0), Qt::AlignLeft | Qt::AlignVCenter,
+                           s.headline);
+            } else if (!main && !s.logo.isEmpty()) {
+                f.setPixelSize(std::max(1, int(std::min(0.22 * S.width(), 0.12 * S.height()))));
+                p.setFont(f);
+                p.setPen(QColor(255, 255, 255, 200));
+                p.drawText(S, Qt::AlignCenter, s.logo);
+            }
+        }
+        QLinearGradient gloss(0, S.top(), 0, S.bottom());
+        gloss.setColorAt(0, QColor(255, 255, 255, 26));
+        gloss.setColorAt(0.5, QColor(255, 255, 255, 0));
+        p.fillRect(S, gloss);
+        p.restore();
+    }
+    if (!s.beams)
+        return;
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Screen);
+    paintSoft(p, 1, QRectF(0, 0, VirtualSet::kWidth, VirtualSet::kHeight),
+              [&s, t](QPainter &q) { paintBeams(q, s, t); });
+    p.restore();
+}
+
+void scaleToShot(QPainter &p, const VirtualSet &s, double width, double height)
+{
+    const QRectF c = s.shotRect(s.shot);
+    p.scale(width / (c.width() * VirtualSet::kWidth), height / (c.height() * VirtualSet::kHeight));
+    p.translate(-c.x() * VirtualSet::kWidth, -c.y() * VirtualSet::kHeight);
+}
+
+QImage staticLayer(const VirtualSet &s, const QSize &size)
+{
+    const QString key = s.toJson() + QStringLiteral("|%1x%2").arg(size.width()).arg(size.height());
+    {
+        std::lock_guard<std::mutex> lock(g_staticMutex);
+        const auto it = g_staticPictures.constFind(key);
+        if (it != g_staticPictures.constEnd())
+            return *it;
+    }
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter p(&picture);
+        scaleToShot(p, s, size.width(), size.height());
+        if (s.layer == 1)
+            paintDesk(p, s);
+        else
+            paintBackground(p, s);
+    }
+    if (s.layer != 1) // the wall and the floor cover everything: copied, not blended
+        picture = picture.convertToFormat(QImage::Format_RGB32);
+    g_staticRenders.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(g_staticMutex);
+    if (g_staticPictures.size() > VirtualSet::kMaxStaticPictures)
+        g_staticPictures.clear();
+    g_staticPictures.insert(key, picture);
+    return picture;
+}
+
+VirtualSet presetWith(int style, const QString &studio)
+{
+    VirtualSet set;
+    set.studio = studio;
+    set.style = std::clamp(style, 0, 4);
+    const Preset &p = kPresets[set.style];
+    set.logo = QStringLiteral("TV 1");
+    set.headline = QCoreApplication::translate("VirtualSet", p.headline);
+    set.wall = p.wall;
+    set.accent = p.accent;
+    set.px = p.px;
+    set.ptop = p.ptop;
+    set.psize = p.psize;
+    return set;
+}
+
+} // namespace
+
+VirtualSet VirtualSet::fromJson(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonObject o = doc.object();
+    if (!doc.isObject() || o.isEmpty())
+        return defaultSet();
+    VirtualSet s;
+    s.studio = o.value(QLatin1String("studio")).toString();
+    s.logo = o.value(QLatin1String("logo")).toString();
+    s.headline = o.value(QLatin1String("headline")).toString();
+    s.picture = o.value(QLatin1String("picture")).toString();
+    s.style = std::clamp(o.value(QLatin1String("style")).toInt(0), 0, 4);
+    s.wall = std::clamp(o.value(QLatin1String("wall")).toInt(0), 0, 3);
+    s.light = std::clamp(o.value(QLatin1String("light")).toInt(100), 40, 140);
+    s.layer = o.value(QLatin1String("layer")).toInt(0) == 1 ? 1 : 0;
+    s.shot = std::clamp(o.value(QLatin1String("shot")).toInt(0), 0, 3);
+    const QColor accent = QColor::fromString(o.value(QLatin1String("accent")).toString());
+    if (accent.isValid())
+        s.accent = accent;
+    s.beams = o.value(QLatin1String("beams")).toBool(true);
+    s.px = limited(o.value(QLatin1String("px")).toDouble(0.5), 0, 1);
+    s.ptop = limited(o.value(QLatin1String("ptop")).toDouble(0.12), -0.3, 0.8);
+    s.psize = limited(o.value(QLatin1String("psize")).toDouble(0.88), 0.3, 1.2);
+    return s;
+}
+
+QString VirtualSet::toJson() const
+{
+    const QJsonObject o{{QStringLiteral("studio"), studio},   {QStringLiteral("style"), style},
+                        {QStringLiteral("wall"), wall},       {QStringLiteral("accent"), accent.name(QColor::HexRgb)},
+                        {QStringLiteral("light"), light},     {QStringLiteral("beams"), beams},
+                        {QStringLiteral("logo"), logo},       {QStringLiteral("headline"), headline},
+                        {QStringLiteral("picture"), picture}, {QStringLiteral("px"), px},
+                        {QStringLiteral("ptop"), ptop},       {QStringLiteral("psize"), psize},
+                        {QStringLiteral("layer"), layer},     {QStringLiteral("shot"), shot}};
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
+const VirtualSet &VirtualSet::defaultSet()
+{
+    static const VirtualSet set = presetWith(0, QStringLiteral("default"));
+    return set;
+}
+
+VirtualSet VirtualSet::preset(int style)
+{
+    return presetWith(style, QUuid::createUuid().toString(QUuid::WithoutBraces));
+}
+
+std::shared_ptr<const VirtualSet> VirtualSet::cached(const QString &text)
+{
+    std::lock_guard<std::mutex> lock(g_parsedMutex);
+    const auto it = g_parsed.constFind(text);
+    if (it != g_parsed.constEnd())
+        return *it;
+    if (g_parsed.size() >= kMaxParsedSets)
+        g_parsed.clear();
+    auto set = std::make_shared<const VirtualSet>(fromJson(text));
+    g_parsed.insert(text, set);
+    return set;
+}
+
+QString VirtualSet::styleName(int style)
+{
+    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "News desk"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Weather wall"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Talk show"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Interview desk"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Open studio")};
+    return QCoreApplication::translate("VirtualSet", names[std::clamp(style, 0, 4)]);
+}
+
+QString VirtualSet::wallName(int wall)
+{
+    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Night"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Deep blue"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Warm wood"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Light")};
+    return QCoreApplication::translate("VirtualSet", names[std::clamp(wall, 0, 3)]);
+}
+
+QString VirtualSet::shotName(int shot)
+{
+    static const char *const names[] = {QT_TRANSLATE_NOOP("VirtualSet", "Wide"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Medium"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Close-up"),
+                                        QT_TRANSLATE_NOOP("VirtualSet", "Angle")};
+    return QCoreApplication::translate("VirtualSet", names[std::clamp(shot, 0, 3)]);
+}
+
+VirtualSet VirtualSet::forLayer(int newLayer, int newShot) const
+{
+    VirtualSet s = *this;
+    s.layer = newLayer;
+    s.shot = newShot;
+    return s;
+}
+
+QRectF VirtualSet::shotRect(int which) const
+{
+    const double a = psize * 0.18 + ptop;
+    double x = 0, y = 0, size = 1;
+    switch (which) {
+    case 1:
+        x = px - 0.31;
+        y = a - 0.2;
+        size = 0.62;
+        break;
+    case 2:
+        x = px - 0.19;
+        y = a - 0.13;
+        size = 0.38;
+        break;
+    case 3:
+        x = px < 0.5 ? px - 0.222 : px - 0.518;
+        y = a - 0.22;
+        size = 0.74;
+        break;
+    default:
+        return {0, 0, 1, 1};
+    }
+    return {std::clamp(x, 0.0, 1 - size), std::clamp(y, 0.0, 1 - size), size, size};
+}
+
+QRectF VirtualSet::presenterRect(int which) const
+{
+    const QRectF box(px - psize / 2, ptop, psize, psize);
+    const QRectF c = shotRect(which);
+    return {(box.x() - c.x()) / c.width(), (box.y() - c.y()) / c.height(), box.width() / c.width(),
+            box.height() / c.height()};
+}
+
+QList<QRectF> VirtualSet::screenRects() const
+{
+    switch (style) {
+    case 0:
+        return {{384, 108, 1152, 518.4}, {48, 172.8, 249.6, 388.8}, {1622.4, 172.8, 249.6, 388.8}};
+    case 1:
+        return {{806.4, 97.2, 1036.8, 604.8}};
+    case 2:
+        return {{672, 75.6, 576, 270}, {96, 151.2, 326.4, 518.4}, {1497.6, 151.2, 326.4, 518.4}};
+    case 3:
+        return {{1075.2, 129.6, 729.6, 432}};
+    default:
+        return {{115.2, 237.6, 422.4, 280.8}};
+    }
+}
+
+QColor VirtualSet::wallColor(int shade) const
+{
+    const QColor c = kPalette[std::clamp(wall, 0, 3)][std::clamp(shade, 0, 3)];
+    if (light < 100)
+        return mix(Qt::black, c, light / 100.0);
+    if (light > 100)
+        return mix(c, Qt::white, (light - 100) / 200.0);
+    return c;
+}
+
+double VirtualSet::horizon() const
+{
+    return (style == 1 ? 0.74 : style == 2 ? 0.68 : 0.70) * kHeight;
+}
+
+void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) const
+{
+    if (!painter || target.width() < 2 || target.height() < 2)
+        return;
+    if (layer == 1 && !hasDesk())
+        return;
+    painter->save();
+    painter->setClipRect(target, Qt::IntersectClip);
+    const QSize size(qRound(target.width()), qRound(target.height()));
+    painter->drawImage(target.topLeft(), staticLayer(*this, size));
+    if (layer == 0) {
+        painter->translate(target.topLeft());
+        scaleToShot(*painter, *this, target.width(), target.height());
+        painter->setRenderHint(QPainter::Antialiasing);
+        paintMoving(*painter, *this, timeMs);
+    }
+    painter->restore();
+}
+
+bool VirtualSet::preloadPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(g_pictureMutex);
+        if (g_screenPictures.contains(path))
+            return true;
+    }
+    QImage picture(path);
+    if (picture.isNull())
+        return false;
+    if (std::max(picture.width(), picture.height()) > kMaxPictureSide)
+        picture = picture.scaled(kMaxPictureSide, kMaxPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::lock_guard<std::mutex> lock(g_pictureMutex);
+    if (g_screenPictures.size() >= kMaxScreenPictures)
+        g_screenPictures.clear();
+    g_screenPictures.insert(path, picture);
+    return true;
+}
+
+int VirtualSet::staticRenders()
+{
+    return g_staticRenders.load(std::memory_order_relaxed);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// Looks of later modules that the sources form only carries. Each keeps what
+// it read, unknown keys included, and writes it back byte for byte, so a
+// layer saved by a newer studio survives an edit here.
+
+// A weather board, carried as JSON in a weather layer's path.
+class WeatherBoard
+{
+public:
+    // An unreadable text gives an invalid board (`*ok` false).
+    static WeatherBoard fromJson(const QString &text, bool *ok = nullptr);
+    // The board with its defaults and three sample cities.
+    static WeatherBoard makeDefault();
+    QString toJson() const { return m_text; }
+    QJsonObject object() const { return m_object; }
+    bool isValid() const { return !m_object.isEmpty(); }
+
+private:
+    QJsonObject m_object;
+    QString m_text;
+};
+
+// The pictures of a slideshow's folder.
+class Slides
+{
+public:
+    // Picture files of the folder (png, jpg, jpeg, bmp, gif, webp), sorted by name.
+    static QStringList list(const QString &folder);
+};
+
+// A subtitle look key "sub|style|size|top|distance|colour" with some fields
+// replaced; fields it does not change stay as they were written.
+QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const QString &colorName);
+int subtitleLookStyle(const QString &key);

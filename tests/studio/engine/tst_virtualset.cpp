@@ -1,0 +1,302 @@
+#include "studio/engine/compositor.h"
+#include "studio/engine/virtualset.h"
+
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+
+Q_DECLARE_METATYPE(VirtualSet)
+
+namespace {
+
+QImage painted(const VirtualSet &set, const QSize &size, qint64 time)
+{
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    set.paint(&p, QRectF(QPointF(0, 0), QSizeF(size)), time);
+    return picture;
+}
+
+// Pixels of the picture outside the given design rectangles (in 1920 x 1080
+// units, wide shot) differ between two pictures.
+int changedOutside(const QImage &a, const QImage &b, const QList<QRectF> &skip)
+{
+    int changed = 0;
+    const double sx = a.width() / 1920.0, sy = a.height() / 1080.0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            bool inside = false;
+            for (const QRectF &r : skip)
+                inside = inside
+                    || QRectF(r.x() * sx - 2, r.y() * sy - 2, r.width() * sx + 4, r.height() * sy + 4).contains(x, y);
+            if (!inside && a.pixel(x, y) != b.pixel(x, y))
+                ++changed;
+        }
+    return changed;
+}
+
+} // namespace
+
+class TestVirtualSet : public QObject
+{
+    Q_OBJECT
+private slots:
+    void clamps_data();
+    void clamps();
+    void emptyTextIsOneFixedSet();
+    void presetsHaveFreshStudios();
+    void shots();
+    void jsonRoundTrip_data();
+    void jsonRoundTrip();
+    void staticLayerIsConstantAndCached();
+    void frontLayerIsOnlyTheDesk();
+    void drawnThroughTheKindTable();
+    void screenPicturesLoadAheadAndRetry();
+    void presenterStandsBetweenSetAndDesk();
+};
+
+void TestVirtualSet::clamps_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<double>("value");
+    QTest::newRow("light low") << R"({"light":20})"
+                               << "light" << 40.0;
+    QTest::newRow("light high") << R"({"light":200})"
+                                << "light" << 140.0;
+    QTest::newRow("style") << R"({"style":9})"
+                           << "style" << 4.0;
+    QTest::newRow("wall") << R"({"wall":-3})"
+                          << "wall" << 0.0;
+    QTest::newRow("shot") << R"({"shot":-2})"
+                          << "shot" << 0.0;
+    QTest::newRow("px") << R"({"px":1.5})"
+                        << "px" << 1.0;
+    QTest::newRow("ptop") << R"({"ptop":-1})"
+                          << "ptop" << -0.3;
+    QTest::newRow("psize") << R"({"psize":0.1})"
+                           << "psize" << 0.3;
+    QTest::newRow("layer 2 is the background") << R"({"layer":2})"
+                                               << "layer" << 0.0;
+    QTest::newRow("layer 1") << R"({"layer":1})"
+                             << "layer" << 1.0;
+    QTest::newRow("missing light") << R"({"logo":"X"})"
+                                   << "light" << 100.0;
+}
+
+void TestVirtualSet::clamps()
+{
+    QFETCH(QString, json);
+    QFETCH(QString, field);
+    const VirtualSet s = VirtualSet::fromJson(json);
+    const QJsonObject o = QJsonDocument::fromJson(s.toJson().toUtf8()).object();
+    QTEST(o.value(field).toDouble(), "value");
+    QCOMPARE(VirtualSet::fromJson(R"({"accent":"nocolour"})").accent, QColor(0, 150, 255));
+    QVERIFY(VirtualSet::fromJson(R"({"logo":"X"})").beams);
+}
+
+void TestVirtualSet::emptyTextIsOneFixedSet()
+{
+    // One fixed default, so an empty layer's drawing is cached like any other.
+    const VirtualSet a = VirtualSet::fromJson(QString());
+    QCOMPARE(VirtualSet::fromJson(QStringLiteral("{}")), a);
+    QCOMPARE(VirtualSet::fromJson(QStringLiteral("[1]")), a);
+    QCOMPARE(a.toJson(), VirtualSet::defaultSet().toJson());
+    QCOMPARE(a.style, 0);
+    QCOMPARE(a.logo, QStringLiteral("TV 1"));
+    QCOMPARE(a.headline, QStringLiteral("Evening news"));
+    QCOMPARE(VirtualSet::cached(QString()).get(), VirtualSet::cached(QString()).get());
+}
+
+void TestVirtualSet::presetsHaveFreshStudios()
+{
+    const VirtualSet a = VirtualSet::preset(1);
+    const VirtualSet b = VirtualSet::preset(1);
+    QCOMPARE(a.studio.size(), 36);
+    QVERIFY(a.studio != b.studio);
+    QCOMPARE(a.wall, 1);
+    QCOMPARE(a.accent, QColor(255, 170, 30));
+    QCOMPARE(a.px, 0.25);
+    QCOMPARE(VirtualSet::preset(12).style, 4);
+    QVERIFY(VirtualSet::preset(0).hasDesk() && VirtualSet::preset(2).hasDesk() && VirtualSet::preset(3).hasDesk());
+    QVERIFY(!VirtualSet::preset(1).hasDesk() && !VirtualSet::preset(4).hasDesk());
+}
+
+void TestVirtualSet::shots()
+{
+    const VirtualSet d;
+    const auto close = [](const QRectF &a, const QRectF &b) {
+        return std::abs(a.x() - b.x()) < 1e-9 && std::abs(a.y() - b.y()) < 1e-9
+            && std::abs(a.width() - b.width()) < 1e-9 && std::abs(a.height() - b.height()) < 1e-9;
+    };
+    QVERIFY(close(d.presenterRect(0), QRectF(0.06, 0.12, 0.88, 0.88)));
+    QVERIFY(close(d.shotRect(1), QRectF(0.19, 0.0784, 0.62, 0.62)));
+    QVERIFY(close(d.shotRect(7), QRectF(0, 0, 1, 1)));
+    // The presenter keeps its place in the design whatever the crop.
+    const QRectF c = d.shotRect(1);
+    const QRectF p = d.presenterRect(1);
+    QVERIFY(close(QRectF(c.x() + p.x() * c.width(), c.y() + p.y() * c.height(), p.width() * c.width(),
+                         p.height() * c.height()),
+                  QRectF(0.06, 0.12, 0.88, 0.88)));
+    VirtualSet left = d;
+    left.px = 0.05;
+    QCOMPARE(left.shotRect(2).x(), 0.0);
+    VirtualSet right = d;
+    right.px = 0.95;
+    QVERIFY(std::abs(right.shotRect(2).x() - 0.62) < 1e-9);
+    QVERIFY(std::abs(left.shotRect(3).x() - 0.0) < 1e-9);
+    QCOMPARE(d.screenRects().size(), 3);
+    VirtualSet lit = d;
+    lit.light = 40;
+    QCOMPARE(lit.wallColor(3).red(), qRound(70 * 0.4));
+}
+
+void TestVirtualSet::jsonRoundTrip_data()
+{
+    QTest::addColumn<VirtualSet>("set");
+    QTest::newRow("defaults") << VirtualSet();
+    for (int style = 0; style < 5; ++style)
+        QTest::addRow("preset %d", style) << VirtualSet::preset(style);
+    VirtualSet odd = VirtualSet::preset(3).forLayer(1, 2);
+    odd.light = 133;
+    odd.beams = false;
+    odd.picture = QStringLiteral("/pics/wall \"one\".png");
+    odd.px = 0.123456789;
+    odd.ptop = -0.25;
+    odd.accent = QColor(1, 2, 3);
+    QTest::newRow("everything changed") << odd;
+}
+
+void TestVirtualSet::jsonRoundTrip()
+{
+    QFETCH(VirtualSet, set);
+    const QString text = set.toJson();
+    QCOMPARE(VirtualSet::fromJson(text).toJson(), text);
+    QCOMPARE(VirtualSet::fromJson(text), set);
+    QCOMPARE(QJsonDocument::fromJson(text.toUtf8()).object().size(), 14);
+    QVERIFY(!text.contains(QStringLiteral(": ")) && !text.contains(QStringLiteral(", ")));
+}
+
+void TestVirtualSet::staticLayerIsConstantAndCached()
+{
+    VirtualSet set = VirtualSet::preset(1); // a weather wall: no desk over the floor
+    set.beams = false;
+    const QSize size(384, 216);
+    const int before = VirtualSet::staticRenders();
+    const QImage a = painted(set, size, 0);
+    QCOMPARE(VirtualSet::staticRenders(), before + 1);
+    const QImage b = painted(set, size, 5000);
+    QCOMPARE(VirtualSet::staticRenders(), before + 1); // a cache hit
+    QCOMPARE(changedOutside(a, b, set.screenRects()), 0);
+    QVERIFY(a != b); // the screen still moves
+    painted(set.forLayer(0, 1), size, 0);
+    QCOMPARE(VirtualSet::staticRenders(), before + 2); // another shot, another picture
+
+    set.beams = true;
+    QVERIFY(changedOutside(painted(set, size, 0), painted(set, size, 4000), set.screenRects()) > 0);
+}
+
+void TestVirtualSet::frontLayerIsOnlyTheDesk()
+{
+    const QSize size(192, 108);
+    const QImage none = painted(VirtualSet::preset(1).forLayer(1, 0), size, 0);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            QCOMPARE(qAlpha(none.pixel(x, y)), 0);
+    const QImage desk = painted(VirtualSet::preset(0).forLayer(1, 0), size, 0);
+    QCOMPARE(qAlpha(desk.pixel(96, 20)), 0);    // the wall is left out
+    QCOMPARE(qAlpha(desk.pixel(96, 100)), 255); // the desk's front
+}
+
+void TestVirtualSet::drawnThroughTheKindTable()
+{
+    Scene scene;
+    scene.id = 3;
+    Source set;
+    set.kind = int(SourceKind::VirtualStudio);
+    set.path = QString(); // empty: the default set
+    scene.sources = {set};
+    Compositor c(nullptr);
+    c.setScene(scene);
+    const int before = VirtualSet::staticRenders();
+    const QImage first = c.render(QSize(160, 90), 0);
+    const QImage second = c.render(QSize(160, 90), 40);
+    QCOMPARE(VirtualSet::staticRenders(), before + 1);
+    QImage expected(160, 90, QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::transparent);
+    QPainter p(&expected);
+    VirtualSet::defaultSet().paint(&p, QRectF(0, 0, 160, 90), 0);
+    p.end();
+    // The compositor drew the default set over its background.
+    QCOMPARE(first.pixel(80, 5), expected.convertToFormat(first.format()).pixel(80, 5));
+    QCOMPARE(VirtualSet::staticRenders(), before + 1);
+    QVERIFY(!second.isNull());
+}
+
+void TestVirtualSet::screenPicturesLoadAheadAndRetry()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("wall.png"));
+    VirtualSet set = VirtualSet::preset(3); // one screen
+    set.beams = false;
+    set.picture = file;
+    QVERIFY(!VirtualSet::preloadPicture(file)); // not there yet
+    const QSize size(384, 216);
+    const QRectF s = set.screenRects().first();
+    const QPoint middle(int(s.center().x() * size.width() / 1920), int(s.center().y() * size.height() / 1080));
+    // Without the picture the screen shows its moving pattern.
+    QVERIFY(painted(set, size, 0).pixel(middle) != painted(set, size, 9000).pixel(middle));
+
+    QImage big(4000, 2000, QImage::Format_RGB32);
+    big.fill(QColor(250, 20, 20));
+    QVERIFY(big.save(file));
+    QVERIFY(VirtualSet::preloadPicture(file)); // the failure was not kept
+    const QImage a = painted(set, size, 0);
+    const QImage b = painted(set, size, 9000);
+    QCOMPARE(a.pixel(middle), b.pixel(middle)); // a picture stands still
+    QVERIFY(qRed(a.pixel(middle)) > 200 && qGreen(a.pixel(middle)) < 80);
+}
+
+void TestVirtualSet::presenterStandsBetweenSetAndDesk()
+{
+    const VirtualSet set = VirtualSet::preset(0);
+    Source back;
+    back.id = 1;
+    back.kind = int(SourceKind::VirtualStudio);
+    back.path = set.forLayer(0, 0).toJson();
+    Source presenter;
+    presenter.id = 2;
+    presenter.kind = int(SourceKind::Camera);
+    presenter.path = QStringLiteral("presenter");
+    presenter.rect = set.presenterRect(0);
+    presenter.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0");
+    Source desk = back;
+    desk.id = 3;
+    desk.path = set.forLayer(1, 0).toJson();
+
+    QImage camera(320, 180, QImage::Format_RGB32);
+    camera.fill(QColor(0, 177, 64));
+    QPainter(&camera).fillRect(QRect(130, 20, 60, 160), QColor(220, 30, 30));
+    const auto render = [&camera](const QList<Source> &sources, qint64 t) {
+        Scene scene;
+        scene.id = 5;
+        scene.sources = sources;
+        Compositor c(nullptr);
+        c.setPictureFeed([&camera](const QString &) { return camera; });
+        c.setScene(scene);
+        return c.render(QSize(320, 180), t);
+    };
+    const QImage full = render({back, presenter, desk}, 1000);
+    const QImage setOnly = render({back, desk}, 1000);
+    QCOMPARE(full.pixel(48, 54), setOnly.pixel(48, 54)); // the set shows through the screen colour
+    QVERIFY(qRed(full.pixel(160, 70)) > 180 && qGreen(full.pixel(160, 70)) < 90); // the presenter
+    QCOMPARE(full.pixel(160, 172), setOnly.pixel(160, 172));                      // the desk stands in front
+    QVERIFY(full.pixel(160, 70) != setOnly.pixel(160, 70));
+}
+
+QTEST_MAIN(TestVirtualSet)
+#include "tst_virtualset.moc"
