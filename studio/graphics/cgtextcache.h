@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QPainter;
+struct CgObject;
+
+// Draws the words of a text, clock or timer object. Outlined, gradient or
+// shadowed words are drawn from a picture made once at the page's target
+// scale (moves and fades draw that picture; turns and scalings fill a kept
+// outline); plain words go through drawText. The pictures and outlines are
+// kept per thread, bounded, least recently used dropped first.
+void paintCgText(QPainter *painter, const CgObject &object, const QString &text, double phase);
+
+// The scale the page is drawn at on this thread (set by the page drawing).
+void cgSetTargetScale(double sx, double sy);
+int cgTextCacheCount();
+void cgClearTextCache();
