@@ -31,6 +31,10 @@ public:
     int current() const { return m_current; }
     void setCurrent(int index);
     const CgPage *shownPage() const;
+    // The shown page for the sheet, which edits its objects in place and
+    // then reports with objectChanged(); valid until the page list changes.
+    CgPage *editablePage() { return m_current >= 0 ? &m_pages[m_current] : nullptr; }
+    void objectChanged() { objectEdited(); }
     int selected() const { return m_selected; }
     void setSelected(int index);
     const CgFields &fields() const { return m_fields; }
