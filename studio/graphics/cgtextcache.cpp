@@ -12,7 +12,9 @@
 namespace {
 
 constexpr int kMaxEntries = 256;
-constexpr qint64 kMaxPixels = 48ll * 1024 * 1024;
+constexpr qint64 kMaxPixels = 8ll * 1024 * 1024;
+// Pictures of a page that is no longer drawn go after this many page drawings.
+constexpr quint64 kStaleDrawings = 250;
 
 struct Entry
 {
@@ -24,12 +26,14 @@ struct Entry
     QImage picture;
     QPoint origin; // the picture's top-left in scaled units
     quint64 used = 0;
+    quint64 drawing = 0; // the page drawing that last used it
 };
 
 struct Cache
 {
     QHash<QString, Entry> map;
     quint64 counter = 0;
+    quint64 drawings = 0;
     qint64 pixels = 0;
     double sx = 1, sy = 1;
 
@@ -121,8 +125,19 @@ void makePicture(Entry &e, const CgObject &o, double sx, double sy)
 
 void cgSetTargetScale(double sx, double sy)
 {
-    cache().sx = sx;
-    cache().sy = sy;
+    Cache &c = cache();
+    c.sx = sx;
+    c.sy = sy;
+    if (++c.drawings % 64 == 0 && c.drawings > kStaleDrawings) {
+        for (auto it = c.map.begin(); it != c.map.end();) {
+            if (it->drawing + kStaleDrawings < c.drawings) {
+                c.pixels -= qint64(it->picture.width()) * it->picture.height();
+                it = c.map.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 }
 
 int cgTextCacheCount() { return int(cache().map.size()); }
@@ -165,6 +180,7 @@ void paintCgText(QPainter *p, const CgObject &o, const QString &text, double pha
     }
     Entry &e = *it;
     e.used = ++c.counter;
+    e.drawing = c.drawings;
 
     QPointF shift;
     if (motion == CgMotion::Crawl) {

@@ -9,10 +9,12 @@ struct CgObject;
 // shadowed words are drawn from a picture made once at the page's target
 // scale (moves and fades draw that picture; turns and scalings fill a kept
 // outline); plain words go through drawText. The pictures and outlines are
-// kept per thread, bounded, least recently used dropped first.
+// kept per thread, bounded, least recently used dropped first, and go
+// a while after their page stops being drawn.
 void paintCgText(QPainter *painter, const CgObject &object, const QString &text, double phase);
 
-// The scale the page is drawn at on this thread (set by the page drawing).
+// The scale the page is drawn at on this thread, set by each page drawing;
+// pictures no page drawing has used for a while are dropped here.
 void cgSetTargetScale(double sx, double sy);
 int cgTextCacheCount();
 void cgClearTextCache();

@@ -218,6 +218,13 @@ void TestCgPainters::outlinedTextDrawsFromOnePicture()
             worst = std::max(worst, std::abs(qAlpha(cached.pixel(x, y)) - qAlpha(direct.pixel(x, y))));
     QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
     QVERIFY(lit(cached) > 500);
+    // Once the page is no longer drawn its pictures go.
+    const CgPage other;
+    for (int frame = 0; frame < 400; ++frame) {
+        QPainter p(&cached);
+        other.paintFlat(&p, QRectF(0, 0, 480, 270), kTake);
+    }
+    QCOMPARE(cgTextCacheCount(), 0);
 }
 
 void TestCgPainters::plainTextMatchesOutline()
