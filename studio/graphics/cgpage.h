@@ -152,4 +152,7 @@ int cgPageCacheCount();
 
 QString durationText(qint64 seconds);
 void paintCgObject(QPainter *painter, const CgObject &object, qint64 now, qint64 takenAt);
-void paintCgShadow(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line);
+// The soft shadow is four widening strokes; shapes at the page's scale draw
+// it from a kept picture unless `cached` is false.
+void paintCgShadow(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line,
+                   bool cached = true);

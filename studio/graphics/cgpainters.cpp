@@ -179,9 +179,11 @@ QString CgObject::displayText(qint64 now, qint64 takenAt) const
     return caps ? out.toUpper() : out;
 }
 
-void paintCgShadow(QPainter *p, const QPainterPath &outline, const CgObject &o, bool line)
+void paintCgShadow(QPainter *p, const QPainterPath &outline, const CgObject &o, bool line, bool cached)
 {
     if (!o.shadow)
+        return;
+    if (cached && paintCgShadowPicture(p, outline, o, line))
         return;
     p->save();
     p->translate(o.shadowD * 0.7071, o.shadowD * 0.7071);
@@ -232,6 +234,8 @@ void paintCgObject(QPainter *p, const CgObject &o, qint64 now, qint64 takenAt)
     case CgKind::Star:
     case CgKind::Polygon: {
         const QPainterPath outline = o.shapePath();
+        if (o.shadow && paintCgShadowPicture(p, outline, o, false, true))
+            break;
         paintCgShadow(p, outline, o, false);
         if (o.strokeW > 0)
             p->setPen(QPen(o.stroke, o.strokeW, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));

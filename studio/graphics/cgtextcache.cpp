@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <cmath>
 
@@ -25,6 +26,8 @@ struct Entry
     bool hasPath = false;
     QImage picture;
     QPoint origin; // the picture's top-left in scaled units
+    QList<QStaticText> statics; // plain lines, laid out once
+    double ascent = 0;
     quint64 used = 0;
     quint64 drawing = 0; // the page drawing that last used it
 };
@@ -91,7 +94,7 @@ const QPainterPath &pathOf(Entry &e, const CgObject &o)
 
 void drawOutline(QPainter *p, const QPainterPath &path, const CgObject &o)
 {
-    paintCgShadow(p, path, o, false);
+    paintCgShadow(p, path, o, false, false);
     if (o.strokeW > 0)
         p->setPen(QPen(o.stroke, o.strokeW, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     else
@@ -148,6 +151,82 @@ void cgClearTextCache()
     cache().pixels = 0;
 }
 
+namespace {
+
+void drawShape(QPainter *p, const QPainterPath &outline, const CgObject &o)
+{
+    if (o.strokeW > 0)
+        p->setPen(QPen(o.stroke, o.strokeW, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    else
+        p->setPen(Qt::NoPen);
+    p->setBrush(o.fillBrush());
+    p->drawPath(outline);
+}
+
+} // namespace
+
+bool paintCgShadowPicture(QPainter *p, const QPainterPath &outline, const CgObject &o, bool line, bool withShape)
+{
+    Cache &c = cache();
+    const QTransform t = p->worldTransform();
+    if (!(t.type() <= QTransform::TxScale && t.m11() > 0 && t.m22() > 0 && std::abs(t.m11() - c.sx) < 1e-9
+          && std::abs(t.m22() - c.sy) < 1e-9))
+        return false;
+    QString key = QStringLiteral("shadow|%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                      .arg(o.type)
+                      .arg(rectKey(o.rect))
+                      .arg(o.corner)
+                      .arg(o.points)
+                      .arg(o.strokeW)
+                      .arg(o.shadowColor.rgba())
+                      .arg(o.shadowD)
+                      .arg(o.shadowS)
+                      .arg(rectKey(QRectF(line, withShape, c.sx, c.sy)));
+    if (withShape)
+        key += QStringLiteral("|%1|%2|%3|%4|%5")
+                   .arg(o.fill.rgba())
+                   .arg(o.grad)
+                   .arg(o.fill2.rgba())
+                   .arg(o.gradAngle)
+                   .arg(o.stroke.rgba());
+    auto it = c.map.find(key);
+    if (it == c.map.end()) {
+        Entry e;
+        const double pad = std::max(o.strokeW, 4.0) + o.shadowS + 2;
+        const double d = o.shadowD * 0.7071;
+        QRectF bounds = outline.boundingRect().translated(d, d).adjusted(-pad, -pad, pad, pad);
+        if (withShape)
+            bounds |= outline.boundingRect().adjusted(-pad, -pad, pad, pad);
+        const QRectF scaled(bounds.x() * c.sx, bounds.y() * c.sy, bounds.width() * c.sx, bounds.height() * c.sy);
+        e.origin = QPoint(int(std::floor(scaled.left())), int(std::floor(scaled.top())));
+        const QSize size(int(std::ceil(scaled.right())) - e.origin.x() + 1, int(std::ceil(scaled.bottom())) - e.origin.y() + 1);
+        e.picture = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        e.picture.fill(Qt::transparent);
+        {
+            QPainter ip(&e.picture);
+            ip.setRenderHints(QPainter::Antialiasing);
+            ip.translate(-e.origin.x(), -e.origin.y());
+            ip.scale(c.sx, c.sy);
+            paintCgShadow(&ip, outline, o, line, false);
+            if (withShape)
+                drawShape(&ip, outline, o);
+        }
+        c.pixels += qint64(e.picture.width()) * e.picture.height();
+        it = c.map.insert(key, e);
+        c.trim();
+        it = c.map.find(key);
+        if (it == c.map.end())
+            return false;
+    }
+    it->used = ++c.counter;
+    it->drawing = c.drawings;
+    p->save();
+    p->setWorldTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+    p->drawImage(QPointF(it->origin), it->picture);
+    p->restore();
+    return true;
+}
+
 void paintCgText(QPainter *p, const CgObject &o, const QString &text, double phase)
 {
     const CgMotion motion = CgMotion(o.motion);
@@ -195,10 +274,21 @@ void paintCgText(QPainter *p, const CgObject &o, const QString &text, double pha
     }
 
     if (plain) {
-        p->setFont(o.qfont());
+        const QFont font = o.qfont();
+        if (e.statics.isEmpty()) {
+            e.ascent = QFontMetricsF(font).ascent();
+            for (const QString &line : std::as_const(e.lines)) {
+                QStaticText st(line);
+                st.setTextFormat(Qt::PlainText);
+                st.setPerformanceHint(QStaticText::AggressiveCaching);
+                st.prepare(t, font);
+                e.statics.append(st);
+            }
+        }
+        p->setFont(font);
         p->setPen(o.fill);
         for (qsizetype i = 0; i < e.lines.size(); ++i)
-            p->drawText(e.origins[i] + shift, e.lines[i]);
+            p->drawStaticText(e.origins[i] + shift - QPointF(0, e.ascent), e.statics[i]);
         return;
     }
     if (!atTarget) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QPainter;
+class QPainterPath;
 struct CgObject;
 
 // Draws the words of a text, clock or timer object. Outlined, gradient or
@@ -12,6 +13,12 @@ struct CgObject;
 // kept per thread, bounded, least recently used dropped first, and go
 // a while after their page stops being drawn.
 void paintCgText(QPainter *painter, const CgObject &object, const QString &text, double phase);
+
+// Draws a drop shadow (with the shape on it when asked) from a picture kept
+// per thread when the painter stands at the page's target scale; false when
+// it does not.
+bool paintCgShadowPicture(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line,
+                          bool withShape = false);
 
 // The scale the page is drawn at on this thread, set by each page drawing;
 // pictures no page drawing has used for a while are dropped here.

@@ -66,6 +66,7 @@ private slots:
     void shapes();
     void lineRunsThroughNegativeSizes();
     void outlinedTextDrawsFromOnePicture();
+    void shadowPictureMatchesStrokes();
     void plainTextMatchesOutline();
     void picturesLoadOffTheDrawingThread();
     void changedPictureShownAfterLoad();
@@ -225,6 +226,34 @@ void TestCgPainters::outlinedTextDrawsFromOnePicture()
         other.paintFlat(&p, QRectF(0, 0, 480, 270), kTake);
     }
     QCOMPARE(cgTextCacheCount(), 0);
+}
+
+void TestCgPainters::shadowPictureMatchesStrokes()
+{
+    cgClearTextCache();
+    CgObject box = CgObject::ofKind(int(CgKind::Box));
+    box.shadow = true;
+    box.shadowD = 14;
+    box.shadowS = 22;
+    box.corner = 18;
+    const QImage cached = drawObject(box, 0, 0);
+    QCOMPARE(cgTextCacheCount(), 1);
+    QImage direct = sheet();
+    {
+        QPainter p(&direct);
+        p.setRenderHints(QPainter::Antialiasing);
+        p.scale(0.25, 0.25);
+        paintCgShadow(&p, box.shapePath(), box, false, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(box.fillBrush());
+        p.drawPath(box.shapePath());
+    }
+    int worst = 0;
+    for (int y = 0; y < 270; ++y)
+        for (int x = 0; x < 480; ++x)
+            worst = std::max(worst, std::abs(qAlpha(cached.pixel(x, y)) - qAlpha(direct.pixel(x, y))));
+    QVERIFY2(worst <= 6, qPrintable(QString::number(worst)));
+    QVERIFY(qAlpha(cached.pixel(int((box.rect.right() + 12) / 4), int(box.rect.center().y() / 4))) > 0);
 }
 
 void TestCgPainters::plainTextMatchesOutline()
