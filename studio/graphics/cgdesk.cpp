@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 QString tr(const char *text) { return QCoreApplication::translate("CgWindow", text); }
@@ -385,6 +387,57 @@ QString CgDesk::statusText() const
     if (m_onAirPage.autoOff > 0)
         text += tr("  ·  leaves in %1 s").arg(std::max<qint64>(0, m_onAirPage.autoOff - secs));
     return text;
+}
+
+// ---------------------------------------------------------------- unattended runs
+
+bool parseCgTake(const QString &text, CgTakePlan *plan, QString *why)
+{
+    const QStringList parts = text.split(QLatin1Char('@'));
+    bool okN = false, okS = true;
+    const int n = parts.value(0).toInt(&okN);
+    const double s = parts.size() > 1 ? parts[1].toDouble(&okS) : 0.0;
+    if (parts.size() > 2 || !okN || !okS || n < 0 || n >= CgPage::templateNames().size() || s < 0 || !std::isfinite(s)) {
+        if (why)
+            *why = QCoreApplication::translate("CgWindow", "A CG take is a template number of 0 to 20, optionally "
+                                                           "followed by @ and the seconds into the run: %1")
+                       .arg(text);
+        return false;
+    }
+    plan->templateNumber = n;
+    plan->takeAtSeconds = s;
+    return true;
+}
+
+bool parseCgOffAfter(const QString &text, CgTakePlan *plan, QString *why)
+{
+    bool ok = false;
+    const double s = text.toDouble(&ok);
+    if (!ok || s < 0 || !std::isfinite(s)) {
+        if (why)
+            *why = QCoreApplication::translate("CgWindow", "The CG page leaves after a number of seconds: %1").arg(text);
+        return false;
+    }
+    plan->offAfterSeconds = s;
+    return true;
+}
+
+void CgDesk::follow(const CgTakePlan &plan, qint64 runMs)
+{
+    if (plan.templateNumber < 0)
+        return;
+    const qint64 takeAt = qint64(std::llround(plan.takeAtSeconds * 1000));
+    if (!m_planTaken && runMs >= takeAt) {
+        m_planTaken = true;
+        newPage(plan.templateNumber);
+        take();
+    }
+    if (m_planTaken && !m_planOff && plan.offAfterSeconds >= 0
+        && runMs >= takeAt + qint64(std::llround(plan.offAfterSeconds * 1000))) {
+        m_planOff = true;
+        takeOff();
+    }
+    tick();
 }
 
 // ---------------------------------------------------------------- kind 20

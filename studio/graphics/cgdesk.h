@@ -11,6 +11,20 @@
 class SettingsStore;
 class StudioClock;
 
+// An unattended run's CG take: a page from a template, taken some seconds
+// into the run and, when asked, taken off some seconds after the take.
+struct CgTakePlan
+{
+    int templateNumber = -1; // -1: no take
+    double takeAtSeconds = 0;
+    double offAfterSeconds = -1; // below 0: stays on
+};
+
+// "N" or "N@s" (a template of 0 to 20, s seconds from 0); false with why.
+bool parseCgTake(const QString &text, CgTakePlan *plan, QString *why);
+// "s", seconds after the take, 0 or more; false with why.
+bool parseCgOffAfter(const QString &text, CgTakePlan *plan, QString *why);
+
 // The document and on-air state of the character generator: its pages, the
 // shown page and object, its own fields and live data, and the copy of the
 // page on air. The CG window is one client; scripted runs and remote panels
@@ -72,6 +86,9 @@ public:
     int onAirIndex() const { return m_onAirIndex; }
     const CgPage &onAirPage() const { return m_onAirPage; }
     QString statusText() const;
+    // Runs the plan at a moment of the run (ms since its start): the page is
+    // made and taken once, then taken off when its time has come.
+    void follow(const CgTakePlan &plan, qint64 runMs);
 
 signals:
     // TAKE, OFF, the end of the leave and every refresh of the copy on air.
@@ -96,6 +113,8 @@ private:
     CgPage m_onAirPage;
     int m_onAirIndex = -1;
     bool m_onAir = false;
+    bool m_planTaken = false;
+    bool m_planOff = false;
 };
 
 QString cgFieldLabel(const QString &name);

@@ -69,6 +69,8 @@ private slots:
     void exitLength();
     void takeReplacesWithoutExit();
     void workedExampleOverProgram();
+    void takeSwitches_data();
+    void takeSwitches();
 };
 
 void TestCgDesk::firstStartStorage()
@@ -364,6 +366,49 @@ void TestCgDesk::workedExampleOverProgram()
     QVERIFY(!white.first() && !white.last());
     QVERIFY2(red_ + white.count(true) >= white.size() - 2, qPrintable(QString::number(red_))); // red otherwise
     QVERIFY(!f.desk.onAir());
+}
+
+void TestCgDesk::takeSwitches_data()
+{
+    QTest::addColumn<QString>("take");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("templateNumber");
+    QTest::addColumn<double>("at");
+    QTest::newRow("with time") << "3@1" << true << 3 << 1.0;
+    QTest::newRow("alone") << "14" << true << 14 << 0.0;
+    QTest::newRow("fraction") << "2@0.5" << true << 2 << 0.5;
+    QTest::newRow("no such template") << "21" << false << -1 << 0.0;
+    QTest::newRow("negative time") << "3@-1" << false << -1 << 0.0;
+    QTest::newRow("words") << "three" << false << -1 << 0.0;
+    QTest::newRow("two times") << "3@1@2" << false << -1 << 0.0;
+}
+
+void TestCgDesk::takeSwitches()
+{
+    QFETCH(QString, take);
+    CgTakePlan plan;
+    QString why;
+    QTEST(parseCgTake(take, &plan, &why), "ok");
+    QTEST(plan.templateNumber, "templateNumber");
+    QTEST(plan.takeAtSeconds, "at");
+    QCOMPARE(why.isEmpty(), plan.templateNumber >= 0);
+    QVERIFY(!parseCgOffAfter(QStringLiteral("-2"), &plan, &why));
+    QVERIFY(parseCgOffAfter(QStringLiteral("3"), &plan, &why));
+    QCOMPARE(plan.offAfterSeconds, 3.0);
+    if (plan.templateNumber < 0)
+        return;
+    // Followed frame by frame the plan takes once and leaves three seconds later.
+    Fixture f;
+    const int pages = int(f.desk.pages().size());
+    QSignalSpy changed(&f.desk, &CgDesk::changed);
+    for (qint64 ms = 0; ms < qint64(plan.takeAtSeconds * 1000) + 5000; ms += 40) {
+        f.desk.follow(plan, ms);
+        f.clock->advance(40);
+    }
+    QCOMPARE(f.desk.pages().size(), pages + 1);
+    QVERIFY(!f.desk.onAir());
+    QCOMPARE(f.desk.onAirPage().offAt - f.desk.onAirPage().takenAt, qint64(3000));
+    QCOMPARE(changed.size(), 3); // take, off, end of the leave
 }
 
 QTEST_MAIN(TestCgDesk)
