@@ -2,7 +2,6 @@
 
 #include "common/look.h"
 
-#include <QDateTime>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -199,7 +198,7 @@ void CgCanvas::paintEvent(QPaintEvent *)
     p.restore();
     if (m_page) {
         const CgPage shown = m_fields ? m_page->withFields(*m_fields) : *m_page;
-        shown.paint(&p, page, QDateTime::currentMSecsSinceEpoch());
+        shown.paint(&p, page, m_now ? m_now() : 0);
     }
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrush(Qt::NoBrush);

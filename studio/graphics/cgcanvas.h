@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 // The editing sheet of the CG window: the page at 16:9 over a checkerboard
 // with safe-area guides; objects are picked, moved, resized by their corners
 // and nudged with the arrow keys, all in page units. The window owns the page
@@ -20,6 +22,8 @@ public:
     void setPage(CgPage *page) { m_page = page; }
     void setFields(const CgFields *fields) { m_fields = fields; }
     void setSelected(int index) { m_selected = index; }
+    // The moment the sheet shows (ms since the epoch); the window hands its clock's.
+    void setTimeSource(std::function<qint64()> now) { m_now = std::move(now); }
     int selected() const { return m_selected; }
 
     QRectF pageRect() const;
@@ -51,4 +55,5 @@ private:
     Drag m_drag = Drag::None;
     QPointF m_pressPoint;
     QRectF m_pressRect;
+    std::function<qint64()> m_now;
 };

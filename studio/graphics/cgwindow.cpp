@@ -270,6 +270,7 @@ void CgWindow::build()
     cl->setContentsMargins(0, 0, 0, 0);
     m_canvas = new CgCanvas;
     m_canvas->setFields(&m_desk->fields());
+    m_canvas->setTimeSource([desk = m_desk.get()] { return desk->now(); });
     cl->addWidget(m_canvas, 1);
     connect(m_canvas, &CgCanvas::selectedChanged, this, [this](int index) {
         m_desk->setSelected(index);

@@ -1,5 +1,6 @@
 #include "studio/graphics/cgpage.h"
 
+#include "studio/graphics/cgcharts.h"
 #include "studio/graphics/cgpicturestore.h"
 #include "studio/graphics/cgtextcache.h"
 
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -62,6 +64,10 @@ private slots:
     void clockAndTimerTexts();
     void blink_data();
     void blink();
+    void motions_data();
+    void motions();
+    void crawlRunsAsOneLine();
+    void chartGlidesAlikeOnEveryThread();
     void opacityMultiplies();
     void shapes();
     void lineRunsThroughNegativeSizes();
@@ -135,6 +141,85 @@ void TestCgPainters::blink()
     box.speed = 4;
     const QImage image = drawObject(box, kTake + elapsed, takenAt);
     QTEST(lit(image) > 0, "visible");
+}
+
+void TestCgPainters::motions_data()
+{
+    QTest::addColumn<int>("motion");
+    QTest::addColumn<int>("speed");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<QPointF>("probe");
+    QTest::addColumn<bool>("lit");
+    // A 400 x 80 box centred at (300, 540).
+    QTest::newRow("spin still at the take") << int(CgMotion::Spin) << 10 << qint64(0) << QPointF(300, 420) << false;
+    QTest::newRow("spin a quarter in 0.5 s") << int(CgMotion::Spin) << 10 << qint64(500) << QPointF(300, 420) << true;
+    QTest::newRow("spin half in 1 s") << int(CgMotion::Spin) << 10 << qint64(1000) << QPointF(300, 420) << false;
+    QTest::newRow("pulse at its widest") << int(CgMotion::Pulse) << 1 << qint64(1309) << QPointF(92, 540) << true;
+    QTest::newRow("pulse at its narrowest") << int(CgMotion::Pulse) << 1 << qint64(3927) << QPointF(104, 540) << false;
+    QTest::newRow("pulse once round") << int(CgMotion::Pulse) << 1 << qint64(5236) << QPointF(92, 540) << false;
+}
+
+void TestCgPainters::motions()
+{
+    QFETCH(int, motion);
+    QFETCH(int, speed);
+    QFETCH(qint64, elapsed);
+    QFETCH(QPointF, probe);
+    CgObject box = CgObject::ofKind(int(CgKind::Box));
+    box.rect = QRectF(100, 500, 400, 80);
+    box.corner = 0;
+    box.motion = motion;
+    box.speed = speed;
+    const QImage image = drawObject(box, kTake + elapsed, kTake, QSize(1920, 1080));
+    QTEST(qAlpha(image.pixel(probe.toPoint())) > 128, "lit");
+}
+
+void TestCgPainters::crawlRunsAsOneLine()
+{
+    CgObject text = CgObject::ofKind(int(CgKind::Text));
+    text.text = QStringLiteral("first\nsecond");
+    text.motion = int(CgMotion::Crawl);
+    text.speed = 1;
+    text.rect = QRectF(0, 0, 1920, 200);
+    // At the take the line starts just past the right edge: nothing shows.
+    QCOMPARE(lit(drawObject(text, kTake, kTake)), 0);
+    // 45 units a second: after 10 s the line has come 450 units in, on one row.
+    const QImage in = drawObject(text, kTake + 10000, kTake, QSize(1920, 1080));
+    int left = 1920, top = 1080, bottom = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x)
+            if (qAlpha(in.pixel(x, y)) > 128) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    QVERIFY2(std::abs(left - (1920 - 450)) <= 8, qPrintable(QString::number(left)));
+    QVERIFY(bottom - top < 90);
+}
+
+void TestCgPainters::chartGlidesAlikeOnEveryThread()
+{
+    CgPage page;
+    page.objects.append(CgObject::ofKind(int(CgKind::Chart)));
+    page.takenAt = kTake;
+    CgPage changed = page;
+    changed.objects[0].text = QStringLiteral("Yes: 40%\nNo: 50%\nUndecided: 10%");
+    cgCarryChartGlide(page.objects[0], changed.objects[0], kTake + 3000, kTake);
+    const QString json = changed.toJsonText();
+    const auto frame = [&](qint64 at) {
+        QImage image = sheet();
+        QPainter p(&image);
+        paintCgSource(&p, json, QRectF(0, 0, 480, 270), at);
+        return image;
+    };
+    // A thread that has drawn nothing before and the thread that has drawn the page frame.
+    frame(kTake + 2000);
+    QImage other;
+    std::thread t([&] { other = frame(kTake + 3350); });
+    t.join();
+    QCOMPARE(frame(kTake + 3350), other);
+    QVERIFY(frame(kTake + 3350) != frame(kTake + 3700));
+    QCOMPARE(frame(kTake + 3700), frame(kTake + 4500)); // the glide ends after 700 ms
 }
 
 void TestCgPainters::opacityMultiplies()
