@@ -64,7 +64,6 @@ void CgDesk::setCurrent(int index)
 {
     m_current = index >= 0 && index < m_pages.size() ? index : -1;
     m_selected = -1;
-    emit pagesChanged();
 }
 
 const CgPage *CgDesk::shownPage() const { return m_current >= 0 ? &m_pages.at(m_current) : nullptr; }
@@ -81,6 +80,7 @@ void CgDesk::insertPage(const CgPage &page, int at)
     if (m_onAirIndex >= at)
         ++m_onAirIndex;
     setCurrent(at);
+    emit pagesChanged();
     emit edited();
 }
 
@@ -121,6 +121,7 @@ void CgDesk::deletePage()
         --m_onAirIndex;
     m_pages.removeAt(at);
     setCurrent(m_pages.isEmpty() ? -1 : std::min(at, int(m_pages.size()) - 1));
+    emit pagesChanged();
     emit edited();
 }
 
@@ -234,6 +235,7 @@ void CgDesk::load(const SettingsStore &settings)
             m_pages.append(CgPage::fromTemplate(t));
     emit fieldsChanged();
     setCurrent(0);
+    emit pagesChanged();
 }
 
 void CgDesk::save(SettingsStore &settings) const

@@ -95,7 +95,7 @@ signals:
     void changed();
     // Something to store: the owner saves 400 ms after the last of these.
     void edited();
-    // Pages, order or the shown page changed.
+    // Pages, their order or names, or what is on air changed.
     void pagesChanged();
     void fieldsChanged();
 

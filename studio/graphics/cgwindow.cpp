@@ -181,7 +181,8 @@ void CgWindow::build()
         if (!m_loading)
             showPage(r);
     });
-    connect(m_strip, &QListWidget::itemDoubleClicked, this, [this] { take(); });
+    // Queued: TAKE rebuilds the strip, which must not happen inside its own signal.
+    connect(m_strip, &QListWidget::itemDoubleClicked, this, &CgWindow::take, Qt::QueuedConnection);
     top->addWidget(m_strip, 1);
     auto *pageButtons = new QVBoxLayout;
     auto *newPageButton = button(tr("New page"));

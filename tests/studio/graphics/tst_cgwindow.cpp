@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -42,6 +43,7 @@ private slots:
     void editorsFollowTheKind();
     void editsGoToTheObject();
     void editsSurviveAQuickQuit();
+    void stripShowsAndTakes();
     void plainPageNames();
 };
 
@@ -181,6 +183,29 @@ void TestCgWindow::editsSurviveAQuickQuit()
     CgWindow again(&settings, nullptr, std::make_shared<ManualClock>());
     QCOMPARE(again.desk().pages()[1].name, QStringLiteral("News summary"));
     QCOMPARE(child<QTableWidget>(again, "cgFields")->rowCount(), 8);
+}
+
+void TestCgWindow::stripShowsAndTakes()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *strip = child<QListWidget>(w, "cgStrip");
+    QCOMPARE(strip->count(), 3);
+    QCOMPARE(strip->item(1)->text(), QStringLiteral("2  Headline bar with crawl"));
+    strip->setCurrentRow(2);
+    QCOMPARE(w.desk().current(), 2);
+    const QRect r = strip->visualItemRect(strip->item(1));
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, r.center());
+    QTRY_VERIFY(w.desk().onAir());
+    QCOMPARE(w.desk().onAirIndex(), 1);
+    QCOMPARE(strip->currentRow(), 1);
+    QCOMPARE(strip->item(1)->foreground().color(), QColor(232, 32, 46));
+    QCOMPARE(w.runAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+    QCOMPARE(strip->currentRow(), 0);
+    QCOMPARE(w.remoteState().value("onAir").toInt(), 0);
 }
 
 void TestCgWindow::plainPageNames()
