@@ -216,14 +216,7 @@ void paintComparison(QPainter *p, const CgObject &o, qint64 elapsed, qint64 take
         p->restore();
         top += 0.3 * V + 1.5 * V;
     }
-    const auto valueText = [](double v, int decimals, const QString &unit) {
-        QString s = decimals > 0 ? QString::number(v, 'f', decimals) : chartNumberText(std::round(v), QString());
-        if (unit.startsWith(QLatin1Char('%')))
-            s += unit;
-        else if (!unit.isEmpty())
-            s += QLatin1Char(' ') + unit;
-        return s;
-    };
+    const auto valueText = chartComparisonText;
     const QFontMetricsF fm(f.value);
     double F = 0;
     for (const Row &row : rows)
@@ -289,6 +282,28 @@ QString chartNumberText(double x, const QString &unit)
     else if (!unit.isEmpty())
         s += QLatin1Char(' ') + unit;
     return s;
+}
+
+QString chartComparisonText(double v, int decimals, const QString &unit)
+{
+    QString s = decimals > 0 ? QString::number(v, 'f', decimals) : chartNumberText(std::round(v), QString());
+    if (unit.startsWith(QLatin1Char('%')))
+        s += unit;
+    else if (!unit.isEmpty())
+        s += QLatin1Char(' ') + unit;
+    return s;
+}
+
+QString chartShareText(double value, const QString &unit, double total, double g)
+{
+    if (unit == QStringLiteral("%"))
+        return chartNumberText(value, unit);
+    return QString::number(std::lround(std::max(value, 0.0) * 100 / (total > 0 ? total : 1) * g)) + QLatin1Char('%');
+}
+
+QString chartProgressText(double value, const QString &unit, double goal)
+{
+    return chartNumberText(value, unit.isEmpty() && goal == 100 ? QStringLiteral("%") : unit);
 }
 
 QColor chartItemColor(const CgObject &o, const QList<CgChartItem> &items, int i)
@@ -518,9 +533,8 @@ void paintCgChart(QPainter *p, const CgObject &o, qint64 elapsed, qint64 takenAt
             p->setPen(Qt::NoPen);
             p->setBrush(chartItemColor(o, items, i));
             p->drawRoundedRect(QRectF(sq.right() + 0.8 * l, blockTop + i * h + 0.25 * h, 0.5 * h, 0.5 * h), 4, 4);
-            const QString share = unit == QStringLiteral("%")
-                ? chartNumberText(v[i], unit)
-                : QString::number(std::lround(std::max(items[i].value, 0.0) * 100 / total * g)) + QLatin1Char('%');
+            const QString share = unit == QStringLiteral("%") ? chartNumberText(v[i], unit)
+                                                              : chartShareText(items[i].value, unit, total, g);
             const double x = sq.right() + 0.8 * l + 0.75 * h;
             text(p, QRectF(x, blockTop + i * h, r.right() - x, h), Qt::AlignLeft | Qt::AlignVCenter,
                  items[i].label + QStringLiteral("   ") + share, f.label, o.ink);
@@ -543,9 +557,8 @@ void paintCgChart(QPainter *p, const CgObject &o, qint64 elapsed, qint64 takenAt
         p->drawEllipse(circle);
         p->setPen(QPen(o.fill, w, Qt::SolidLine, Qt::RoundCap));
         p->drawArc(circle, 90 * 16, -int(std::lround(std::clamp(v[0] / goal, 0.0, 1.0) * 360 * 16)));
-        const QString u = unit.isEmpty() && goal == 100 ? QStringLiteral("%") : unit;
         text(p, QRectF(circle.left(), r.center().y() - 0.2 * d, circle.width(), 0.27 * d),
-             Qt::AlignHCenter | Qt::AlignBottom, chartNumberText(v[0], u), resized(f.value, 0.24 * d), o.ink);
+             Qt::AlignHCenter | Qt::AlignBottom, chartProgressText(v[0], unit, goal), resized(f.value, 0.24 * d), o.ink);
         QFont lf = f.label;
         if (lf.pixelSize() > std::lround(0.075 * d))
             lf = resized(lf, 0.075 * d);

@@ -19,6 +19,7 @@ private slots:
     void places();
     void numberText_data();
     void numberText();
+    void chartTexts();
     void itemColors();
     void growthAndGlide();
 };
@@ -139,6 +140,28 @@ void TestCgChartData::numberText()
     QFETCH(double, value);
     QFETCH(QString, unit);
     QTEST(chartNumberText(value, unit), "expected");
+}
+
+void TestCgChartData::chartTexts()
+{
+    // A comparison row takes the larger count of decimals of its two sides.
+    double a = 0, b = 0;
+    int da = 0, db = 0;
+    QString ua, ub;
+    QVERIFY(cgNumberInText(QStringLiteral("61,5 %"), &a, &da, &ua));
+    QVERIFY(cgNumberInText(QStringLiteral("58 %"), &b, &db, &ub));
+    QCOMPARE(chartComparisonText(a, std::max(da, db), ua), QStringLiteral("61.5%"));
+    QCOMPARE(chartComparisonText(b, std::max(da, db), ub), QStringLiteral("58.0%"));
+    QCOMPARE(chartComparisonText(251000, 0, QString()), QString("251") + QChar(0x202F) + "000");
+    QCOMPARE(chartComparisonText(2100, 0, QStringLiteral("t")), QStringLiteral("2100 t"));
+    // Ring of shares: 1, 1, 2 without a unit are 25 %, 25 %, 50 % once grown.
+    QCOMPARE(chartShareText(1, QString(), 4, 1), QStringLiteral("25%"));
+    QCOMPARE(chartShareText(2, QString(), 4, 1), QStringLiteral("50%"));
+    QCOMPARE(chartShareText(2, QString(), 4, 0.5), QStringLiteral("25%"));
+    QCOMPARE(chartShareText(38.4, QStringLiteral("%"), 100, 1), QStringLiteral("38.4%"));
+    // Progress ring: 45 of 100 reads 45%; 3 of 4 reads 3.
+    QCOMPARE(chartProgressText(45, QString(), 100), QStringLiteral("45%"));
+    QCOMPARE(chartProgressText(3, QString(), 4), QStringLiteral("3"));
 }
 
 void TestCgChartData::itemColors()
