@@ -1,0 +1,215 @@
+// A 10-line CG page on air at 1080p, drawn by the CG renderer once its text
+// pictures are made, by outlining every line in every frame (the way the
+// renderer drew before the pictures), and by FFmpeg's drawtext drawing the
+// same ten lines, side by side in one run; also the first (cold) frame and
+// template 14 with its fields.
+#include "bench/support/benchsupport.h"
+#include "common/avholders.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/graphics/cgdesk.h"
+#include "studio/graphics/cgpage.h"
+#include "studio/model/studioclock.h"
+#include "studio/graphics/cgtextcache.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+#include <chrono>
+
+namespace {
+
+constexpr qint64 kTake = 1'800'000'000'000;
+constexpr qint64 kSettled = kTake + 5000;
+const QSize kCanvas(1920, 1080);
+const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+
+QString line(int i) { return QStringLiteral("Line %1 of the page with the evening news").arg(i + 1); }
+
+CgPage tenLines()
+{
+    CgPage p;
+    p.takenAt = kTake;
+    for (int i = 0; i < 10; ++i) {
+        CgObject o = CgObject::ofKind(int(CgKind::Text));
+        o.font = QStringLiteral("DejaVu Sans");
+        o.text = line(i);
+        o.size = 54;
+        o.strokeW = 4;
+        o.stroke = Qt::black;
+        o.rect = QRectF(80, 40 + i * 100, 1760, 90);
+        p.objects.append(o);
+    }
+    return p;
+}
+
+double msSince(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void report(benchmark::State &state, std::vector<double> &ms, double limitMs)
+{
+    benchsupport::reportMedian(state, ms, limitMs);
+    state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+void drawPage(benchmark::State &state, const QString &json, double limitMs)
+{
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    cgClearTextCache();
+    {
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        const auto t0 = std::chrono::steady_clock::now();
+        paintCgSource(&p, json, QRectF(QPointF(0, 0), kCanvas), kSettled);
+        state.counters["cold_ms"] = msSince(t0);
+    }
+    std::vector<double> ms;
+    qint64 now = kSettled;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        paintCgSource(&p, json, QRectF(QPointF(0, 0), kCanvas), now += 40);
+        p.end();
+        ms.push_back(msSince(t0));
+    }
+    report(state, ms, limitMs);
+}
+
+void BM_CgTenLinesCached(benchmark::State &state) { drawPage(state, tenLines().toJsonText(), 3); }
+
+void BM_CgTenLinesOutlinedEachFrame(benchmark::State &state)
+{
+    const CgPage page = tenLines();
+    QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        frame.fill(Qt::transparent);
+        QPainter p(&frame);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        cgSetTargetScale(0, 0); // no picture is at the target: every line is outlined
+        for (const CgObject &o : page.objects)
+            paintCgObject(&p, o, kSettled, kTake);
+        p.end();
+        ms.push_back(msSince(t0));
+    }
+    report(state, ms, 0);
+}
+
+void BM_CgTemplate14(benchmark::State &state)
+{
+    CgPage page = CgPage::fromTemplate(14).withFields({{QStringLiteral("Headline"), QStringLiteral("News")}});
+    page.takenAt = kTake;
+    drawPage(state, page.toJsonText(), 4);
+}
+
+// Program at 1080p: a full-frame colour under the CG layer of template 14 on
+// air, drawn by the compositor through the kind table, against a 40 ms frame.
+void BM_ProgramWithPageOnAir(benchmark::State &state)
+{
+    registerBuiltinSourceKinds();
+    auto clock = std::make_shared<ManualClock>();
+    registerCgPageKind(clock);
+    CgDesk desk(clock);
+    desk.newPage(14);
+    desk.take();
+    clock->advance(5000);
+    Source back;
+    back.id = 1;
+    back.kind = int(SourceKind::SolidColor);
+    back.color = QColor(40, 60, 90);
+    Scene scene;
+    scene.id = 1;
+    scene.sources = {back, desk.overlaySource()};
+    Compositor compositor(nullptr);
+    compositor.setScene(scene);
+    std::vector<double> ms;
+    qint64 t = 0;
+    for (auto _ : state) {
+        clock->advance(40);
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(compositor.render(kCanvas, t += 40));
+        ms.push_back(msSince(t0));
+    }
+    report(state, ms, 40);
+}
+
+// ---------------------------------------------------------------- FFmpeg
+
+struct GraphFree {
+    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
+};
+struct InOutFree {
+    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
+};
+
+void BM_FfmpegDrawtextTenLines(benchmark::State &state)
+{
+    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
+    graph->nb_threads = 1;
+    AVFilterContext *src = nullptr, *sink = nullptr;
+    const QByteArray args = QByteArrayLiteral("video_size=1920x1080:pix_fmt=") + QByteArray::number(AV_PIX_FMT_BGRA)
+        + ":time_base=1/25:pixel_aspect=1/1";
+    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr, graph.get()) < 0
+        || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get()) < 0) {
+        state.SkipWithError("no buffer filters");
+        return;
+    }
+    QStringList chain;
+    for (int i = 0; i < 10; ++i)
+        chain.append(QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=54:fontcolor=white:borderw=4:bordercolor=black:x=80:y=%3")
+                         .arg(QString::fromLatin1(kFont), line(i))
+                         .arg(40 + i * 100 + 18));
+    std::unique_ptr<AVFilterInOut, InOutFree> outputs(avfilter_inout_alloc()), inputs(avfilter_inout_alloc());
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = src;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink;
+    AVFilterInOut *in = inputs.release(), *out = outputs.release();
+    const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.join(QLatin1Char(',')).toUtf8().constData(), &in, &out, nullptr);
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
+        state.SkipWithError("drawtext graph could not be made");
+        return;
+    }
+    av::Frame frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = kCanvas.width();
+    frame->height = kCanvas.height();
+    av_frame_get_buffer(frame.get(), 32);
+    av::Frame result(av_frame_alloc());
+    std::vector<double> ms;
+    int64_t pts = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        av_frame_make_writable(frame.get());
+        for (int y = 0; y < frame->height; ++y)
+            memset(frame->data[0] + y * frame->linesize[0], 0, size_t(frame->width) * 4);
+        frame->pts = pts++;
+        av_buffersrc_add_frame_flags(src, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
+        if (av_buffersink_get_frame(sink, result.get()) >= 0)
+            av_frame_unref(result.get());
+        ms.push_back(msSince(t0));
+    }
+    report(state, ms, 0);
+}
+
+} // namespace
+
+BENCHMARK(BM_CgTenLinesCached)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_CgTenLinesOutlinedEachFrame)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_FfmpegDrawtextTenLines)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_CgTemplate14)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_ProgramWithPageOnAir)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class QPainter;
+class QPainterPath;
+struct CgObject;
+
+// Draws the words of a text, clock or timer object. Outlined, gradient or
+// shadowed words are drawn from a picture made once at the page's target
+// scale (moves and fades draw that picture; turns and scalings fill a kept
+// outline); plain words go through drawText. The pictures and outlines are
+// kept per thread, bounded, least recently used dropped first, and go
+// a while after their page stops being drawn.
+void paintCgText(QPainter *painter, const CgObject &object, const QString &text, double phase);
+
+// Draws a drop shadow (with the shape on it when asked) from a picture kept
+// per thread when the painter stands at the page's target scale; false when
+// it does not.
+bool paintCgShadowPicture(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line,
+                          bool withShape = false);
+
+// The scale the page is drawn at on this thread, set by each page drawing;
+// pictures no page drawing has used for a while are dropped here.
+void cgSetTargetScale(double sx, double sy);
+int cgTextCacheCount();
+void cgClearTextCache();

@@ -1,0 +1,223 @@
+#include "studio/graphics/cgwindow.h"
+
+#include "studio/graphics/cgcanvas.h"
+#include "studio/model/settingsstore.h"
+#include "studio/model/studioclock.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+class MemorySettings : public SettingsStore
+{
+public:
+    QVariant setting(const QString &key, const QVariant &def) const override { return values.value(key, def); }
+    void setSetting(const QString &key, const QVariant &value) override { values.insert(key, value); }
+    QHash<QString, QVariant> values;
+};
+
+template<typename T>
+T *child(QWidget &w, const char *name)
+{
+    return w.findChild<T *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestCgWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void snapping_data();
+    void snapping();
+    void pageRectOfASheet();
+    void clickOnEmptySheetDeselects();
+    void lockedObjectsStayPut();
+    void editorsFollowTheKind();
+    void editsGoToTheObject();
+    void editsSurviveAQuickQuit();
+    void stripShowsAndTakes();
+    void plainPageNames();
+};
+
+void TestCgWindow::snapping_data()
+{
+    QTest::addColumn<QRectF>("press");
+    QTest::addColumn<QPointF>("delta");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<QRectF>("expected");
+    const int move = int(CgCanvas::Drag::Move);
+    QTest::newRow("centre 955 snaps") << QRectF(800, 100, 100, 50) << QPointF(105, 0) << move << false
+                                      << QRectF(910, 100, 100, 50);
+    QTest::newRow("centre 952 stays") << QRectF(800, 100, 100, 50) << QPointF(102, 0) << move << false
+                                      << QRectF(902, 100, 100, 50);
+    QTest::newRow("centre y snaps") << QRectF(100, 500, 50, 50) << QPointF(0, 17) << move << false
+                                    << QRectF(100, 515, 50, 50);
+    QTest::newRow("left 7 snaps") << QRectF(100, 100, 50, 50) << QPointF(-93, 0) << move << false
+                                  << QRectF(0, 100, 50, 50);
+    QTest::newRow("left -7 snaps") << QRectF(100, 100, 50, 50) << QPointF(-107, 0) << move << false
+                                   << QRectF(0, 100, 50, 50);
+    QTest::newRow("right edge snaps") << QRectF(1700, 100, 200, 50) << QPointF(15, 0) << move << false
+                                      << QRectF(1720, 100, 200, 50);
+    QTest::newRow("top does not snap") << QRectF(100, 100, 50, 50) << QPointF(0, -95) << move << false
+                                       << QRectF(100, 5, 50, 50);
+    QTest::newRow("rounded move") << QRectF(300, 300, 50, 50) << QPointF(10.5, -2.4) << move << false
+                                  << QRectF(311, 298, 50, 50);
+    QTest::newRow("box corner past the other") << QRectF(100, 100, 50, 40) << QPointF(80, 90)
+                                               << int(CgCanvas::Drag::TopLeft) << false << QRectF(180, 190, 4, 4);
+    QTest::newRow("line may turn") << QRectF(100, 100, 50, 40) << QPointF(-80, 0)
+                                   << int(CgCanvas::Drag::BottomRight) << true << QRectF(100, 100, -30, 40);
+}
+
+void TestCgWindow::snapping()
+{
+    QFETCH(QRectF, press);
+    QFETCH(QPointF, delta);
+    QFETCH(int, mode);
+    QFETCH(bool, line);
+    QTEST(CgCanvas::dragged(press, delta, CgCanvas::Drag(mode), line), "expected");
+}
+
+void TestCgWindow::pageRectOfASheet()
+{
+    CgCanvas canvas;
+    canvas.resize(700, 500);
+    QCOMPARE(canvas.pageRect(), QRectF(10, (500 - 382.5) / 2, 680, 382.5));
+}
+
+void TestCgWindow::clickOnEmptySheetDeselects()
+{
+    CgPage page = CgPage::fromTemplate(1);
+    CgCanvas canvas;
+    canvas.resize(960 + 20, 540 + 20);
+    canvas.setPage(&page);
+    canvas.setSelected(2);
+    QSignalSpy spy(&canvas, &CgCanvas::selectedChanged);
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(480, 100));
+    QCOMPARE(spy.size(), 1);
+    QCOMPARE(spy.first().first().toInt(), -1);
+    // A click on the name text picks the topmost object there.
+    QTest::mouseClick(&canvas, Qt::LeftButton, {}, QPoint(10 + 300 / 2, 10 + 870 / 2));
+    QCOMPARE(canvas.selected(), 2);
+}
+
+void TestCgWindow::lockedObjectsStayPut()
+{
+    CgPage page = CgPage::fromTemplate(1);
+    page.objects[2].locked = true;
+    CgCanvas canvas;
+    canvas.setPage(&page);
+    canvas.setSelected(2);
+    const QRectF before = page.objects[2].rect;
+    QSignalSpy deletes(&canvas, &CgCanvas::deleteRequested);
+    QTest::keyClick(&canvas, Qt::Key_Right);
+    QCOMPARE(page.objects[2].rect, before);
+    QTest::keyClick(&canvas, Qt::Key_Delete);
+    QCOMPARE(deletes.size(), 1);
+    page.objects[2].locked = false;
+    QTest::keyClick(&canvas, Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(page.objects[2].rect, before.translated(10, 0));
+}
+
+void TestCgWindow::editorsFollowTheKind()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.show();
+    w.addObject(int(CgKind::Star));
+    auto *corner = child<QSpinBox>(w, "cgCorner");
+    auto *points = child<QSpinBox>(w, "cgPoints");
+    QVERIFY(corner->parentWidget()->isVisible());
+    QVERIFY(!corner->isEnabled() && points->isEnabled());
+    w.addObject(int(CgKind::Box));
+    QVERIFY(corner->isEnabled() && !points->isEnabled());
+    w.addObject(int(CgKind::Circle));
+    QVERIFY(!corner->parentWidget()->isVisible());
+    w.addObject(int(CgKind::Clock));
+    auto *format = child<QComboBox>(w, "cgClockFormat");
+    QVERIFY(format->isVisible());
+    QCOMPARE(format->currentText(), QStringLiteral("HH:mm:ss"));
+    format->setCurrentText(QStringLiteral("HH:mm"));
+    const CgPage *p = w.desk().shownPage();
+    QCOMPARE(p->objects.last().text, QStringLiteral("HH:mm"));
+    QCOMPARE(child<QSpinBox>(w, "cgAutoOff")->text(), QStringLiteral("stays until OFF"));
+}
+
+void TestCgWindow::editsGoToTheObject()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.addObject(int(CgKind::Box));
+    CgObject o = w.desk().shownPage()->objects.last();
+    o.rect.setWidth(1279.5);
+    w.desk().editObject(o);
+    w.desk().setSelected(int(w.desk().shownPage()->objects.size()) - 1);
+    w.take();
+    // Editing the on-air page's object goes to air at once; the page tab waits for the next TAKE.
+    child<QSpinBox>(w, "cgWidth")->setValue(500);
+    QCOMPARE(w.desk().onAirPage().objects.last().rect.width(), 500.0);
+    child<QSpinBox>(w, "cgTilt")->setValue(60);
+    QCOMPARE(w.desk().onAirPage().arTilt, 25.0);
+}
+
+void TestCgWindow::editsSurviveAQuickQuit()
+{
+    MemorySettings settings;
+    {
+        CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+        w.newPage(14);
+        w.setField(QStringLiteral("Headline"), QStringLiteral("Late change"));
+    } // closed well within the save delay
+    const QList<CgPage> pages = cgPagesFromDocument(settings.values.value("cg/pages").toByteArray());
+    QCOMPARE(pages.size(), 4);
+    QCOMPARE(cgFieldsFromDocument(settings.values.value("cg/fields").toByteArray()).value("Headline"),
+             QStringLiteral("Late change"));
+    CgWindow again(&settings, nullptr, std::make_shared<ManualClock>());
+    QCOMPARE(again.desk().pages()[1].name, QStringLiteral("News summary"));
+    QCOMPARE(child<QTableWidget>(again, "cgFields")->rowCount(), 8);
+}
+
+void TestCgWindow::stripShowsAndTakes()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *strip = child<QListWidget>(w, "cgStrip");
+    QCOMPARE(strip->count(), 3);
+    QCOMPARE(strip->item(1)->text(), QStringLiteral("2  Headline bar with crawl"));
+    strip->setCurrentRow(2);
+    QCOMPARE(w.desk().current(), 2);
+    const QRect r = strip->visualItemRect(strip->item(1));
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, r.center());
+    QTRY_VERIFY(w.desk().onAir());
+    QCOMPARE(w.desk().onAirIndex(), 1);
+    QCOMPARE(strip->currentRow(), 1);
+    QCOMPARE(strip->item(1)->foreground().color(), QColor(232, 32, 46));
+    QCOMPARE(w.runAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+    QCOMPARE(strip->currentRow(), 0);
+    QCOMPARE(w.remoteState().value("onAir").toInt(), 0);
+}
+
+void TestCgWindow::plainPageNames()
+{
+    MemorySettings settings;
+    CgWindow w(&settings, nullptr, std::make_shared<ManualClock>());
+    w.desk().renamePage(QStringLiteral("<b>bold</b>"));
+    w.take();
+    auto *status = child<QLabel>(w, "cgStatus");
+    QCOMPARE(status->textFormat(), Qt::PlainText);
+    QVERIFY(status->text().contains("<b>bold</b>"));
+}
+
+QTEST_MAIN(TestCgWindow)
+#include "tst_cgwindow.moc"
