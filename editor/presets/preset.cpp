@@ -248,7 +248,7 @@ struct CategoryRow
 const CategoryRow kCategories[] = {
     {QT_TRANSLATE_NOOP("editor::Presets", "Basics"), buildBasics},
     {QT_TRANSLATE_NOOP("editor::Presets", "2D animation"), build2d},
-    {QT_TRANSLATE_NOOP("editor::Presets", "3D animation"), nullptr},
+    {QT_TRANSLATE_NOOP("editor::Presets", "3D animation"), build3d},
     {QT_TRANSLATE_NOOP("editor::Presets", "Green screen animation"), buildGreenScreen},
     {QT_TRANSLATE_NOOP("editor::Presets", "Color looks"), buildLooks},
     {QT_TRANSLATE_NOOP("editor::Presets", "VFX"), buildVfx},

@@ -76,6 +76,78 @@ const char kNames2d[] =
     "Swing in from the corner · bottom right|Flicker in|Spiral in · clockwise|Spiral in · anticlockwise|"
     "Fall out · left|Fall out · right|Pop out|";
 
+// The 3D family's ids and names, as its table lists them.
+const char kIds3d[] =
+    "flipIn-top-2|flipIn-top-5|flipIn-top-7|flipIn-bottom-2|flipIn-bottom-5|flipIn-bottom-7|"
+    "flipIn-left-2|flipIn-left-5|flipIn-left-7|flipIn-right-2|flipIn-right-5|flipIn-right-7|"
+    "flipOut-top-1|flipOut-top-3|flipOut-bottom-1|flipOut-bottom-3|flipOut-left-1|flipOut-left-3|"
+    "flipOut-right-1|flipOut-right-3|doorIn-left-2|doorIn-left-6|doorIn-right-2|doorIn-right-6|"
+    "doorIn-top-2|doorIn-top-6|doorIn-bottom-2|doorIn-bottom-6|doorOut-left-1|doorOut-left-3|"
+    "doorOut-right-1|doorOut-right-3|doorOut-top-1|doorOut-top-3|doorOut-bottom-1|doorOut-bottom-3|"
+    "depthIn-straight-2|depthIn-straight-5|depthIn-left-2|depthIn-left-5|depthIn-right-2|depthIn-right-5|"
+    "depthIn-top-2|depthIn-top-5|depthIn-bottom-2|depthIn-bottom-5|depthOut-straight|depthOut-left|"
+    "depthOut-right|depthOut-top|depthOut-bottom|throughOut|throughIn|turnY|turnYFast|turnX|turnXFast|"
+    "tumble0|tumble1|cubeIn-left|cubeOut-left|cubeIn-right|cubeOut-right|cubeIn-top|cubeOut-top|"
+    "cubeIn-bottom|cubeOut-bottom|rockX|rockY|float3d|breatheDepth|wave|orbit3d|cardReveal|coinFlip|"
+    "pageOut|pageIn|foldIn-1|foldOut-1|foldIn1|foldOut1|rise3d1-2|rise3d1-5|rise3d-1-2|rise3d-1-5|"
+    "sink3d1|sink3d-1|lean-left-2|lean-left-5|lean-right-2|lean-right-5|lean-top-2|lean-top-5|"
+    "lean-bottom-2|lean-bottom-5|lean-top left-2|lean-top left-5|lean-top right-2|lean-top right-5|"
+    "lean-bottom left-2|lean-bottom left-5|lean-bottom right-2|lean-bottom right-5|leanOut-left|"
+    "leanOut-right|leanOut-top|leanOut-bottom|leanOut-top left|leanOut-top right|leanOut-bottom left|"
+    "leanOut-bottom right|zoomThroughOut|zoomThroughIn|punch3d|dollyIn|dollyOut|spiral3dIn1|spiral3dOut1|"
+    "spiral3dIn-1|spiral3dOut-1|swivel-1|tiltReveal-1|domino-1|hingeDrop-1|swivel1|tiltReveal1|domino1|"
+    "hingeDrop1|turntable|heroTilt|wall-1|wall1|floor|ceiling|view-top left|view-top right|"
+    "view-bottom left|view-bottom right|bounce3d|elasticSpin|elasticFlip|pendulum3d|roll3d|twistIn|"
+    "twistOut|unfold3d|portal|swoosh-1|swoosh1|spinOut3d|";
+const char kNames3d[] =
+    "Flip in · top · smooth|Flip in · top · overshoot|Flip in · top · elastic|Flip in · bottom · smooth|"
+    "Flip in · bottom · overshoot|Flip in · bottom · elastic|Flip in · left · smooth|"
+    "Flip in · left · overshoot|Flip in · left · elastic|Flip in · right · smooth|"
+    "Flip in · right · overshoot|Flip in · right · elastic|Flip out · top · fast|Flip out · top · smooth|"
+    "Flip out · bottom · fast|Flip out · bottom · smooth|Flip out · left · fast|Flip out · left · smooth|"
+    "Flip out · right · fast|Flip out · right · smooth|Door opens in · left · smooth|"
+    "Door opens in · left · bounce|Door opens in · right · smooth|Door opens in · right · bounce|"
+    "Door opens in · top · smooth|Door opens in · top · bounce|Door opens in · bottom · smooth|"
+    "Door opens in · bottom · bounce|Door closes out · left · fast|Door closes out · left · smooth|"
+    "Door closes out · right · fast|Door closes out · right · smooth|Door closes out · top · fast|"
+    "Door closes out · top · smooth|Door closes out · bottom · fast|Door closes out · bottom · smooth|"
+    "Fly in from the depth · straight · smooth|Fly in from the depth · straight · overshoot|"
+    "Fly in from the depth · left · smooth|Fly in from the depth · left · overshoot|"
+    "Fly in from the depth · right · smooth|Fly in from the depth · right · overshoot|"
+    "Fly in from the depth · top · smooth|Fly in from the depth · top · overshoot|"
+    "Fly in from the depth · bottom · smooth|Fly in from the depth · bottom · overshoot|"
+    "Fly away into the depth · straight|Fly away into the depth · left|Fly away into the depth · right|"
+    "Fly away into the depth · top|Fly away into the depth · bottom|Fly through the camera|"
+    "Come from behind the camera|Turn around · slow|Turn around · fast|Roll over · slow|Roll over · fast|"
+    "Tumble · slow|Tumble · fast|Cube turns in · left|Cube turns out · left|Cube turns in · right|"
+    "Cube turns out · right|Cube turns in · top|Cube turns out · top|Cube turns in · bottom|"
+    "Cube turns out · bottom|Rock forward and back|Rock side to side|Float in space|Breathe in depth|"
+    "Wave|Orbit|Card reveal|Coin flip in|Page turns out|Page turns in|Fold in · top|Fold out · top|"
+    "Fold in · bottom|Fold out · bottom|Rise in tilted · bottom · smooth|"
+    "Rise in tilted · bottom · overshoot|Rise in tilted · top · smooth|Rise in tilted · top · overshoot|"
+    "Sink out tilted · bottom|Sink out tilted · top|Swing in with perspective · left · smooth|"
+    "Swing in with perspective · left · overshoot|Swing in with perspective · right · smooth|"
+    "Swing in with perspective · right · overshoot|Swing in with perspective · top · smooth|"
+    "Swing in with perspective · top · overshoot|Swing in with perspective · bottom · smooth|"
+    "Swing in with perspective · bottom · overshoot|Swing in with perspective · top left · smooth|"
+    "Swing in with perspective · top left · overshoot|Swing in with perspective · top right · smooth|"
+    "Swing in with perspective · top right · overshoot|Swing in with perspective · bottom left · smooth|"
+    "Swing in with perspective · bottom left · overshoot|"
+    "Swing in with perspective · bottom right · smooth|"
+    "Swing in with perspective · bottom right · overshoot|Swing out with perspective · left|"
+    "Swing out with perspective · right|Swing out with perspective · top|"
+    "Swing out with perspective · bottom|Swing out with perspective · top left|"
+    "Swing out with perspective · top right|Swing out with perspective · bottom left|"
+    "Swing out with perspective · bottom right|Zoom through out|Zoom through in|Punch in from depth|"
+    "Dolly in|Dolly out|Spiral in from the depth · clockwise|Spiral out into the depth · clockwise|"
+    "Spiral in from the depth · anticlockwise|Spiral out into the depth · anticlockwise|Swivel in · left|"
+    "Tilt reveal · top|Domino falls · forward|Hinge drop · left|Swivel in · right|Tilt reveal · bottom|"
+    "Domino falls · backward|Hinge drop · right|Turntable|Hero angle|Side wall · left|Side wall · right|"
+    "Floor|Ceiling|Angled view · top left|Angled view · top right|Angled view · bottom left|"
+    "Angled view · bottom right|Fly in from the depth · bounce|Spin in · elastic|"
+    "Flip in · elastic · upright|Pendulum in depth|Roll in over the top|Twist in|Twist out|"
+    "Unfold in depth|Portal|Swoosh · left|Swoosh · right|Spin away|";
+
 struct Setup
 {
     Project project;
@@ -140,6 +212,8 @@ private slots:
     void naming();
     void catalogueShape();
     void golden2d();
+    void golden3d();
+    void threeDCases();
     void everyPresetKeepsKeysInside_data();
     void everyPresetKeepsKeysInside();
     void familyCases();
@@ -286,7 +360,7 @@ void TestPresets::catalogueShape()
         ids.insert(p.id);
         QVERIFY(!p.name.isEmpty());
     }
-    QCOMPARE(counts, (QList<int>{13, 150, 0, 6, 8, 8, 2, 0, 0, 0}));
+    QCOMPARE(counts, (QList<int>{13, 150, 150, 6, 8, 8, 2, 0, 0, 0}));
 }
 
 void TestPresets::golden2d()
@@ -303,6 +377,88 @@ void TestPresets::golden2d()
     QCOMPARE(expectedIds.size(), 150);
     QCOMPARE(ids, expectedIds);
     QCOMPARE(names, expectedNames);
+}
+
+void TestPresets::golden3d()
+{
+    QStringList ids, names;
+    for (const Preset &p : presets()) {
+        if (p.category == 2) {
+            ids.append(p.id);
+            names.append(p.name);
+        }
+    }
+    const QStringList expectedIds = QString::fromUtf8(kIds3d).split('|', Qt::SkipEmptyParts);
+    QCOMPARE(expectedIds.size(), 150);
+    QCOMPARE(ids, expectedIds);
+    QCOMPARE(names, QString::fromUtf8(kNames3d).split('|', Qt::SkipEmptyParts));
+}
+
+void TestPresets::threeDCases()
+{
+    for (const Preset &p : presets()) {
+        if (p.category != 2)
+            continue;
+        Setup s = setup(100);
+        p.apply(s.clip, s.project);
+        QVERIFY2(s.clip.fx.is3d, qPrintable(p.id));
+    }
+    auto keyed = [](const Clip &c) {
+        QStringList names;
+        for (int id = 0; id < ParamCount; ++id) {
+            if (!c.fx.params[id].keys.isEmpty())
+                names.append(QString::fromLatin1(paramInfo(id).key));
+        }
+        return names.join(',');
+    };
+    Setup straight = setup(100);
+    applyById("depthIn-straight-2", straight);
+    QCOMPARE(keyed(straight.clip), QString("opacity,posZ"));
+    Setup left = setup(100);
+    applyById("depthIn-left-2", left);
+    QCOMPARE(left.clip.fx.params[PosX].keys.first().value, -3840.0);
+    Setup corner = setup(100);
+    applyById("lean-top left-2", corner);
+    QCOMPARE(keyed(corner.clip), QString("posX,posY,rotX,rotY"));
+    Setup side = setup(100);
+    applyById("lean-left-2", side);
+    QCOMPARE(keyed(side.clip), QString("posX,rotY"));
+    // One turn per second of source span, at least one.
+    Setup fast = setup(101);
+    applyById("turnYFast", fast);
+    QCOMPARE(keysText(fast.clip.fx.params[RotY]), QString("0:0:0 100:1440:0"));
+    Setup brief = setup(11);
+    applyById("turnYFast", brief);
+    QCOMPARE(brief.clip.fx.params[RotY].keys.last().value, 360.0);
+    Setup tumble = setup(51);
+    applyById("tumble1", tumble);
+    QCOMPARE(tumble.clip.fx.params[RotX].keys.last().value, 720.0);
+    QCOMPARE(tumble.clip.fx.params[RotY].keys.last().value, 540.0);
+    // Kept inside the parameter's range rather than running past it.
+    Setup endless = setup(5001);
+    applyById("turnYFast", endless);
+    QCOMPARE(endless.clip.fx.params[RotY].keys.last().value, paramInfo(RotY).maximum);
+    Setup flip = setup(100);
+    applyById("flipOut-top-1", flip);
+    QCOMPARE(keysText(flip.clip.fx.params[RotX]), QString("79:0:1 99:-90:0"));
+    QCOMPARE(flip.clip.fx.params[RotX].value, 0.0);
+    Setup cube = setup(100);
+    applyById("cubeIn-top", cube);
+    QCOMPARE(keysText(cube.clip.fx.params[RotX]), QString("0:-90:3 20:0:0"));
+    QCOMPARE(keysText(cube.clip.fx.params[PosY]), QString("0:-540:3 20:0:0"));
+    QCOMPARE(keysText(cube.clip.fx.params[PosZ]), QString("0:540:3 20:0:0"));
+    Setup door = setup(100);
+    applyById("doorIn-left-2", door);
+    QCOMPARE(door.clip.fx.params[AnchorX].value, -960.0);
+    QCOMPARE(door.clip.fx.params[PosX].value, -960.0);
+    QCOMPARE(keysText(door.clip.fx.params[RotY]), QString("0:90:2 20:0:0"));
+    Setup view = setup(100);
+    view.clip.fx.params[RotX].keys = {{5, 3}};
+    view.clip.fx.params[RotX].loop = LoopPingPong;
+    applyById("floor", view);
+    QVERIFY(view.clip.fx.params[RotX].keys.isEmpty());
+    QCOMPARE(view.clip.fx.params[RotX].loop, int32_t(LoopNone));
+    QCOMPARE(view.clip.fx.params[RotX].value, 65.0);
 }
 
 void TestPresets::everyPresetKeepsKeysInside_data()
