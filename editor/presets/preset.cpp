@@ -254,8 +254,8 @@ const CategoryRow kCategories[] = {
     {QT_TRANSLATE_NOOP("editor::Presets", "VFX"), buildVfx},
     {QT_TRANSLATE_NOOP("editor::Presets", "Sound"), buildSound},
     {QT_TRANSLATE_NOOP("editor::Presets", "Audio effects"), nullptr},
-    {QT_TRANSLATE_NOOP("editor::Presets", "Image and video animation"), nullptr},
-    {QT_TRANSLATE_NOOP("editor::Presets", "Camera animation"), nullptr},
+    {QT_TRANSLATE_NOOP("editor::Presets", "Image and video animation"), buildAnimate},
+    {QT_TRANSLATE_NOOP("editor::Presets", "Camera animation"), buildCamera},
 };
 
 } // namespace

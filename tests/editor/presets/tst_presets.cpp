@@ -148,6 +148,53 @@ const char kNames3d[] =
     "Flip in · elastic · upright|Pendulum in depth|Roll in over the top|Twist in|Twist out|"
     "Unfold in depth|Portal|Swoosh · left|Swoosh · right|Spin away|";
 
+// The image, video and camera families, as their tables list them.
+const char kIdsAnimate[] =
+    "an-float|an-sway|an-orbit|an-shake|an-rise|an-slideAcross|an-punch|an-crash|an-pulse|an-heartbeat|"
+    "an-inOut|an-zoomBlurIn|an-zoomOutAway|an-tiltIn|an-spinIn|an-spinOut|an-wobble|an-slowTurn|"
+    "an-pendulum|an-pipPop|an-pipGrow|an-pipShrink|an-pipHop|an-pipFloat|an-pipCard|an-logoPop|"
+    "an-logoDrop|an-logoSpin|an-logoBug|an-logoPulse|an-logoSlide|an-logoFlip|an-logoReveal|"
+    "an-maskCircle|an-maskCircleOut|an-maskBox|an-maskWipeL|an-maskWipeR|an-maskWipeT|an-maskWipeB|"
+    "an-maskDiagonal|an-maskBlinds|an-split-left half sliding in|an-split-right half sliding in|"
+    "an-split-top half sliding in|an-split-bottom half sliding in|an-quad-top left quarter|"
+    "an-quad-top right quarter|an-quad-bottom left quarter|an-quad-bottom right quarter|an-third--1|"
+    "an-third-0|an-third-1|an-splitOpen|an-parallax-far background--1|an-parallax-far background-1|"
+    "an-parallax-middle layer--1|an-parallax-middle layer-1|an-parallax-near foreground--1|"
+    "an-parallax-near foreground-1|an-parallax3dFar|an-parallax3dNear|";
+const char kNamesAnimate[] =
+    "Movement · Float|Movement · Sway|Movement · Orbit|Movement · Camera shake|"
+    "Movement · Rise and settle|Movement · Slide across|Zoom · Punch in|Zoom · Crash zoom out|"
+    "Zoom · Pulse|Zoom · Heartbeat|Zoom · In and back out|Zoom · Zoom in from far|"
+    "Zoom · Zoom away at the end|Rotation · Tilt in|Rotation · Spin in|Rotation · Spin out|"
+    "Rotation · Wobble|Rotation · Slow turn|Rotation · Pendulum|Picture in picture · pop in|"
+    "Picture in picture · grows to full screen|Picture in picture · shrinks into the corner|"
+    "Picture in picture · hops between corners|Picture in picture · floating, turned|"
+    "Picture in picture · 3D card turning in|Logo · pop|Logo · drop and bounce|Logo · spin in|"
+    "Logo · corner bug|Logo · breathing|Logo · slide in and out|Logo · 3D flip in|Logo · wipe reveal|"
+    "Mask reveal · circle opening|Mask reveal · circle closing at the end|"
+    "Mask reveal · box from the middle|Mask reveal · from the left|Mask reveal · from the right|"
+    "Mask reveal · from the top|Mask reveal · from the bottom|Mask reveal · diagonal|"
+    "Mask reveal · slit opening|Split screen animated · left half sliding in|"
+    "Split screen animated · right half sliding in|Split screen animated · top half sliding in|"
+    "Split screen animated · bottom half sliding in|"
+    "Split screen animated · top left quarter · popping in|"
+    "Split screen animated · top right quarter · popping in|"
+    "Split screen animated · bottom left quarter · popping in|"
+    "Split screen animated · bottom right quarter · popping in|Split screen animated · left third rising|"
+    "Split screen animated · middle third rising|Split screen animated · right third rising|"
+    "Split screen animated · opening from the middle|Parallax · far background · left|"
+    "Parallax · far background · right|Parallax · middle layer · left|Parallax · middle layer · right|"
+    "Parallax · near foreground · left|Parallax · near foreground · right|Parallax · 3D depth, far|"
+    "Parallax · 3D depth, near|";
+const char kIdsCamera[] =
+    "cam-pushIn|cam-pullOut|cam-crashZoom|cam-crashOut|cam-panLeft|cam-panRight|cam-craneUp|"
+    "cam-craneDown|cam-whipIn|cam-whipOut|cam-handheld|cam-shake|cam-dutch|cam-rackFocus|cam-defocus|"
+    "cam-drone|cam-orbit|cam-dollyZoom|cam-tiltReveal|cam-flyIn|cam-flyOut|cam-truck3d|";
+const char kNamesCamera[] =
+    "Slow push in|Slow pull out|Crash zoom|Crash zoom out|Pan left|Pan right|Crane up|Crane down|"
+    "Whip pan in|Whip pan out|Handheld|Impact shake|Dutch roll|Rack focus in|Rack focus out|Drone rise|"
+    "Orbit|Dolly zoom (vertigo)|Tilt reveal|Fly in|Fly out|Truck past|";
+
 struct Setup
 {
     Project project;
@@ -214,6 +261,10 @@ private slots:
     void golden2d();
     void golden3d();
     void threeDCases();
+    void goldenAnimateAndCamera_data();
+    void goldenAnimateAndCamera();
+    void animateCases();
+    void cameraCases();
     void everyPresetKeepsKeysInside_data();
     void everyPresetKeepsKeysInside();
     void familyCases();
@@ -360,7 +411,7 @@ void TestPresets::catalogueShape()
         ids.insert(p.id);
         QVERIFY(!p.name.isEmpty());
     }
-    QCOMPARE(counts, (QList<int>{13, 150, 150, 6, 8, 8, 2, 0, 0, 0}));
+    QCOMPARE(counts, (QList<int>{13, 150, 150, 6, 8, 8, 2, 0, 62, 22}));
 }
 
 void TestPresets::golden2d()
@@ -459,6 +510,112 @@ void TestPresets::threeDCases()
     QVERIFY(view.clip.fx.params[RotX].keys.isEmpty());
     QCOMPARE(view.clip.fx.params[RotX].loop, int32_t(LoopNone));
     QCOMPARE(view.clip.fx.params[RotX].value, 65.0);
+}
+
+void TestPresets::goldenAnimateAndCamera_data()
+{
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<int>("count");
+    QTest::newRow("image and video") << 8 << QString::fromUtf8(kIdsAnimate) << QString::fromUtf8(kNamesAnimate) << 62;
+    QTest::newRow("camera") << 9 << QString::fromUtf8(kIdsCamera) << QString::fromUtf8(kNamesCamera) << 22;
+}
+
+void TestPresets::goldenAnimateAndCamera()
+{
+    QFETCH(int, category);
+    QFETCH(QString, ids);
+    QFETCH(QString, names);
+    QFETCH(int, count);
+    QStringList gotIds, gotNames;
+    for (const Preset &p : presets()) {
+        if (p.category == category) {
+            gotIds.append(p.id);
+            gotNames.append(p.name);
+        }
+    }
+    QCOMPARE(gotIds.size(), count);
+    QCOMPARE(gotIds, ids.split('|', Qt::SkipEmptyParts));
+    QCOMPARE(gotNames, names.split('|', Qt::SkipEmptyParts));
+    // Only the named 3D members make the clip a 3D layer.
+    const QSet<QString> threeD{"an-pipCard", "an-logoFlip", "an-parallax3dFar", "an-parallax3dNear", "cam-orbit",
+                               "cam-dollyZoom", "cam-tiltReveal", "cam-flyIn", "cam-flyOut", "cam-truck3d"};
+    for (const QString &id : std::as_const(gotIds)) {
+        Setup s = setup(100);
+        applyById(id, s);
+        QCOMPARE(s.clip.fx.is3d, threeD.contains(id));
+    }
+}
+
+void TestPresets::animateCases()
+{
+    auto rampEnd = [](const char *id, int fps) {
+        Setup s = setup(1000, 1.0, 0, fps);
+        applyById(id, s);
+        return s.clip.fx.params[Scale].keys.at(1).frame;
+    };
+    QCOMPARE(rampEnd("an-punch", 60), int64_t(15));
+    QCOMPARE(rampEnd("an-crash", 25), int64_t(8));
+    QCOMPARE(rampEnd("an-punch", 2), int64_t(1));
+    QCOMPARE(rampEnd("an-crash", 2), int64_t(1));
+    Setup inOut = setup(12, 1.0, 10);
+    applyById("an-inOut", inOut);
+    QCOMPARE(keysText(inOut.clip.fx.params[Scale]), QString("10:100:3 15:130:3 21:100:0"));
+    Setup bug = setup(100);
+    applyById("an-logoBug", bug);
+    QCOMPARE(keysText(bug.clip.fx.params[Opacity]), QString("0:0:2 12:85:0 87:85:1 99:0:0"));
+    QCOMPARE(bug.clip.fx.params[Opacity].value, 85.0);
+    Setup quad = setup(100);
+    applyById("an-quad-bottom right quarter", quad);
+    QCOMPARE(keysText(quad.clip.fx.params[Scale]), QString("12:0:5 32:50:0"));
+    Setup third = setup(100, 1.0, 0, 30);
+    applyById("an-third-1", third);
+    QCOMPARE(keysText(third.clip.fx.params[PosY]), QString("10:1080:2 34:0:0"));
+    Setup firstThird = setup(100);
+    applyById("an-third--1", firstThird);
+    QCOMPARE(firstThird.clip.fx.params[PosY].keys.first().frame, int64_t(0));
+    Setup wipe = setup(100);
+    wipe.clip.fx.masks = {Mask(), Mask()};
+    applyById("an-maskWipeT", wipe);
+    QCOMPARE(wipe.clip.fx.masks.size(), qsizetype(1));
+    QCOMPARE(wipe.clip.fx.masks[0].shapes[0].points, rectPoints(-960, -540, 960, -539));
+    QCOMPARE(wipe.clip.fx.masks[0].shapes[1].points, rectPoints(-960, -540, 960, 540));
+    Setup circle = setup(100);
+    applyById("an-maskCircle", circle);
+    const QList<QPointF> end = circle.clip.fx.masks[0].shapes[1].points;
+    QCOMPARE(end.size(), qsizetype(24));
+    QVERIFY(qAbs(end[0].x() - 1101.45) < 0.01);
+    Setup slide = setup(100);
+    applyById("an-logoSlide", slide);
+    QCOMPARE(keysText(slide.clip.fx.params[PosX]), QString("0:-1344:2 20:0:0 79:0:1 99:1344:0"));
+    QCOMPARE(slide.clip.fx.params[PosX].value, 0.0);
+}
+
+void TestPresets::cameraCases()
+{
+    Setup pan = setup(100);
+    pan.clip.fx.params[PosX].keys = {{40, 3}};
+    applyById("cam-panLeft", pan);
+    QCOMPARE(pan.clip.fx.params[Scale].value, 120.0);
+    QVERIFY(pan.clip.fx.params[Scale].keys.isEmpty());
+    QCOMPARE(keysText(pan.clip.fx.params[PosX]), QString("0:153.6:3 99:-153.6:0"));
+    Setup crash = setup(100);
+    crash.clip.fx.params[Blur].keys = {{5, 30}, {60, 20}};
+    applyById("cam-crashZoom", crash);
+    QCOMPARE(keysText(crash.clip.fx.params[Blur]), QString("0:0:0 20:0:0 60:20:0"));
+    QCOMPARE(crash.clip.fx.params[Blur].value, 0.0);
+    Setup whip = setup(100);
+    whip.project.size = QSize(1280, 720);
+    applyById("cam-whipOut", whip);
+    QCOMPARE(keysText(whip.clip.fx.params[PosX]), QString("79:0:1 99:-1408:0"));
+    QCOMPARE(keysText(whip.clip.fx.params[Blur]), QString("79:0:1 99:40:0"));
+    Setup hand = setup(250);
+    applyById("cam-handheld", hand);
+    const QList<Keyframe> &x = hand.clip.fx.params[PosX].keys;
+    QCOMPARE(x.at(1).frame - x.at(0).frame, int64_t(11));
+    QCOMPARE(hand.clip.fx.params[PosY].keys.at(1).frame, int64_t(12));
+    QCOMPARE(hand.clip.fx.params[Rotation].keys.at(1).frame, int64_t(16));
 }
 
 void TestPresets::everyPresetKeepsKeysInside_data()
