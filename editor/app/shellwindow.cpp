@@ -216,6 +216,8 @@ int runEditor(int argc, char **argv)
         return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))
         return exportMode(context, exportRequest(cl));
+    if (later == QLatin1String("makepresets"))
+        return makePresetsMode(cl.value("makepresets"));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())
