@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QRandomGenerator>
@@ -258,6 +259,8 @@ QJsonObject EffectPack::toJson() const
         o.insert(QStringLiteral("shopId"), shopId);
     if (graphic >= 0)
         o.insert(QStringLiteral("graphic"), graphic);
+    if (motionCategory >= 0)
+        o.insert(QStringLiteral("motion"), QJsonArray{motionCategory, std::max(motionVariant, 0)});
     return o;
 }
 
@@ -285,6 +288,11 @@ EffectPack EffectPack::fromJson(const QJsonObject &o)
     }
     p.shopId = o.value(QStringLiteral("shopId")).toString();
     p.graphic = std::max(-1, o.value(QStringLiteral("graphic")).toInt(-1));
+    const QJsonArray motion = o.value(QStringLiteral("motion")).toArray();
+    if (motion.size() == 2 && motion.at(0).toInt(-1) >= 0) {
+        p.motionCategory = motion.at(0).toInt();
+        p.motionVariant = std::max(0, motion.at(1).toInt());
+    }
     return p;
 }
 
@@ -307,6 +315,8 @@ QString EffectPack::effectiveKind() const
 {
     if (graphic >= 0 || kind == QLatin1String("broadcast"))
         return QStringLiteral("broadcast");
+    if (motionCategory >= 0 || kind == QLatin1String("motion"))
+        return QStringLiteral("motion");
     return kind;
 }
 

@@ -42,6 +42,8 @@ public:
     QByteArray lutData; // at most kMaxLookBytes
     QString shopId;     // the catalogue entry it was installed from
     int graphic = -1;   // a broadcast graphic's kind, or -1
+    int motionCategory = -1; // a motion graphic's category and variant, or -1
+    int motionVariant = -1;
     // Where the pack was read from; never stored in the file.
     QString file;
 
