@@ -1,4 +1,5 @@
 #include "editor/app/shellwindow.h"
+#include "editor/library/effectpack.h"
 
 #include "common/look.h"
 #include "common/translator.h"
@@ -197,6 +198,7 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
+    EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
     MemoryFrameCache::instance().setContext(context);
     DiskFrameCache::instance().setContext(context);
