@@ -1,3 +1,4 @@
+#include "editor/library/effectpack.h"
 #include "studio/app/effectpacks.h"
 #include "studio/app/sealedpack.h"
 #include "studio/engine/colorkey.h"
@@ -52,6 +53,7 @@ private slots:
     void onlyEffectPacksAreRead();
     void editorParameterObjects();
     void sameIdListedOnce();
+    void eachSideOpensTheOthers();
     void mapsFolders();
 
 private:
@@ -252,6 +254,38 @@ void TestEffectPacks::sameIdListedOnce()
     QCOMPARE(packs.size(), 2);
     QCOMPARE(packs[0].id, QString("jorv:zoom"));
     QCOMPARE(packs[1].id, QString("jorv:fade"));
+}
+
+void TestEffectPacks::eachSideOpensTheOthers()
+{
+    // The studio's seal, read by the editor.
+    const QByteArray studio = SealedPack::seal({{"format", "jorv-effect-pack"},
+                                                {"id", "studio:1"},
+                                                {"name", "From the studio"},
+                                                {"fx", QJsonObject{{"contrast", QJsonObject{{"v", 25}}}}}});
+    editor::EffectPack opened;
+    QString why;
+    QVERIFY2(editor::EffectPack::fromBytes(studio, &opened, &why), qPrintable(why));
+    QCOMPARE(opened.name, QString("From the studio"));
+    QCOMPARE(opened.anim.params[editor::Contrast].value, 25.0);
+    // The editor's pack, read by the studio: its grade and key.
+    editor::EffectPack pack;
+    pack.id = "editor:1";
+    pack.name = "From the editor";
+    pack.video = true;
+    pack.anim.params[editor::Saturation].value = -40;
+    pack.anim.params[editor::KeySoftness].value = 70;
+    pack.anim.keyOn = true;
+    pack.anim.keyColor = QColor(0, 0, 255);
+    EffectPacks::Pack read;
+    QVERIFY2(EffectPacks::readPack(pack.toBytes(), "e.jvpxf", &read, &why), qPrintable(why));
+    QCOMPARE(read.id, QString("editor:1"));
+    QCOMPARE(effectPackGrade(read, SceneEffects()).saturation, -40);
+    const FakeKey key = effectPackKey(read, FakeKey());
+    QVERIFY(key.enabled);
+    QCOMPARE(key.color, QColor(0, 0, 255));
+    QCOMPARE(key.softness, 70);
+    QCOMPARE(key.tolerance, 40);
 }
 
 void TestEffectPacks::mapsFolders()
