@@ -3,14 +3,18 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 #include <zlib.h>
+
+#include <memory>
 
 namespace {
 
 const QByteArray kTag = QByteArrayLiteral("JVPXF");
+constexpr int kCompressionLevel = 9;
 
 const QByteArray &packKey()
 {
@@ -19,29 +23,40 @@ const QByteArray &packKey()
     return key;
 }
 
+// One SHA-256 per 32 bytes of body: OpenSSL's digest (which uses the
+// processor's SHA instructions where there are any), its context copied from
+// one that has taken the key and the nonce.
 QByteArray mask(const QByteArray &data, const QByteArray &nonce)
 {
     QByteArray out = data;
-    QCryptographicHash h(QCryptographicHash::Sha256);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> base(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    EVP_DigestInit_ex(base.get(), EVP_sha256(), nullptr);
+    EVP_DigestUpdate(base.get(), packKey().constData(), size_t(packKey().size()));
+    EVP_DigestUpdate(base.get(), nonce.constData(), size_t(nonce.size()));
     char *at = out.data();
+    unsigned char stream[EVP_MAX_MD_SIZE];
     for (qsizetype block = 0; block * 32 < out.size(); ++block) {
         const quint32 counter = quint32(block);
-        const char c[4] = {char(counter >> 24), char(counter >> 16), char(counter >> 8), char(counter)};
-        h.reset();
-        h.addData(packKey());
-        h.addData(nonce);
-        h.addData(QByteArrayView(c, 4));
-        const QByteArrayView stream = h.resultView();
+        const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
+        EVP_MD_CTX_copy_ex(ctx.get(), base.get());
+        EVP_DigestUpdate(ctx.get(), c, 4);
+        EVP_DigestFinal_ex(ctx.get(), stream, nullptr);
         const qsizetype n = qMin<qsizetype>(32, out.size() - block * 32);
         for (qsizetype i = 0; i < n; ++i)
-            at[block * 32 + i] ^= stream[i];
+            at[block * 32 + i] = char(at[block * 32 + i] ^ char(stream[i]));
     }
     return out;
 }
 
 QByteArray sealOver(const QByteArray &versionNonceBody)
 {
-    return QMessageAuthenticationCode::hash(versionNonceBody, packKey(), QCryptographicHash::Sha256);
+    QByteArray seal(32, Qt::Uninitialized);
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), packKey().constData(), int(packKey().size()),
+         reinterpret_cast<const unsigned char *>(versionNonceBody.constData()), size_t(versionNonceBody.size()),
+         reinterpret_cast<unsigned char *>(seal.data()), &length);
+    return seal;
 }
 
 QString text(const char *source)
@@ -95,7 +110,7 @@ namespace PackContainer {
 
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
 {
-    const QByteArray body = mask(qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), 9), nonce);
+    const QByteArray body = mask(qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), kCompressionLevel), nonce);
     const QByteArray signedPart = QByteArray(1, char(kVersion)) + nonce + body;
     return kTag + QByteArray(1, char(kVersion)) + nonce + sealOver(signedPart) + body;
 }
