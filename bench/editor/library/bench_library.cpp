@@ -1,10 +1,12 @@
 // The preset catalogue built from scratch, a 1 MiB pack sealed and opened,
-// and My effects listed over 1000 unchanged packs.
+// My effects listed over 1000 unchanged packs, and 150 library cards.
 #include "common/effectpackcontainer.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/effectslibrary.h"
 #include "editor/presets/preset.h"
 #include "bench/support/benchsupport.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 namespace {
@@ -65,3 +67,33 @@ static void BM_InstalledThousandUnchanged(benchmark::State &state)
     editor::EffectPack::setFolder(QString());
 }
 BENCHMARK(BM_InstalledThousandUnchanged)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The 150 cards of the 2D presets: drawn the first time, then from the cache.
+static void BM_LibraryCards150(benchmark::State &state)
+{
+    benchsupport::medianOfRuns(state, 500, [] {
+        editor::EffectsLibrary library(nullptr, 1);
+        library.showFolder(QStringLiteral("group:1"));
+        benchmark::DoNotOptimize(library.rowCount());
+    });
+}
+BENCHMARK(BM_LibraryCards150)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+static void BM_LibraryCards150Cached(benchmark::State &state)
+{
+    editor::EffectsLibrary library(nullptr, 1);
+    library.showFolder(QStringLiteral("group:1"));
+    benchsupport::medianOfRuns(state, 50, [&library] {
+        library.showFolder(QStringLiteral("group:1"));
+        benchmark::DoNotOptimize(library.rowCount());
+    });
+}
+BENCHMARK(BM_LibraryCards150Cached)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The library's cards are widgets.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return benchsupport::runBenchmarks(argc, argv);
+}

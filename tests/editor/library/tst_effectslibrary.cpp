@@ -1,5 +1,12 @@
+#include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 
+#include <QListWidget>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace editor;
@@ -11,6 +18,11 @@ private slots:
     void activateItem_data();
     void activateItem();
     void pages();
+    void folderTree();
+    void cardsAndRows();
+    void usingARow_data();
+    void usingARow();
+    void myEffectsFolder();
 };
 
 void TestEffectsLibrary::activateItem_data()
@@ -79,6 +91,98 @@ void TestEffectsLibrary::pages()
     library.showTransitions(true);
     library.showTransitions(false);
     QCOMPARE(changes, (QList<bool>{true, false}));
+}
+
+void TestEffectsLibrary::folderTree()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList keys = library.folderKeys();
+    QCOMPARE(keys.value(0), QString("designs"));
+    QCOMPARE(keys.value(1), QString("create"));
+    QVERIFY(keys.filter(QRegularExpression("^jorv:")).size() >= 3);
+    QVERIFY(!keys.contains("jorvpresets"));
+    QCOMPARE(keys.last(), QString("mypacks"));
+    QVERIFY(keys.contains("group:1"));
+    QVERIFY(!keys.contains("group:7")); // no audio effects yet
+    QCOMPARE(library.headings(), QStringList{"Presets"});
+    QVERIFY(library.folderItems("nothing").isEmpty());
+    // A transitions folder switches the page, any other switches back.
+    QSignalSpy pages(&library, &EffectsLibrary::pageChanged);
+    library.showFolder("transitions");
+    QVERIFY(library.showsTransitions());
+    library.showFolder("group:0");
+    QVERIFY(!library.showsTransitions());
+    QCOMPARE(pages.size(), 2);
+}
+
+void TestEffectsLibrary::cardsAndRows()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList twoD = library.folderItems("group:1");
+    QCOMPARE(twoD.size(), 150);
+    QCOMPARE(twoD.first(), QString("preset:slideIn-left-2"));
+    library.showFolder("jorv:particles");
+    QCOMPARE(library.rowCount(), 10);
+    QVERIFY(library.showsCards());
+    QCOMPARE(library.cardSize(), QSize(160, 90));
+    QVERIFY(library.dragKey(0).startsWith("pack:jorv:particles-"));
+    QVERIFY(library.dragKey(99).isEmpty());
+    QCOMPARE(library.itemPicture(0).size(), QSize(160, 90));
+    QVERIFY(library.cardPicture(QModelIndex(), QSize(160, 90), 1).isNull());
+    // The drag carries the key under the library's MIME type.
+    auto *list = library.findChild<QListWidget *>("libraryCards");
+    QVERIFY(list);
+    std::unique_ptr<QMimeData> mime(list->model()->mimeData({list->model()->index(2, 0)}));
+    QCOMPARE(QString::fromUtf8(mime->data(EffectsLibrary::kMimeType)), library.dragKey(2));
+    library.selectRow(1000);
+    QCOMPARE(list->currentRow(), 9);
+    library.selectRow(-5);
+    QCOMPARE(list->currentRow(), 0);
+}
+
+void TestEffectsLibrary::usingARow_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("backs");
+    QTest::newRow("standalone") << 1 << 1;
+    QTest::newRow("embedded") << 0 << 0;
+}
+
+void TestEffectsLibrary::usingARow()
+{
+    QFETCH(int, mode);
+    QFETCH(int, backs);
+    EffectsLibrary library(nullptr, mode);
+    QSignalSpy used(&library, &EffectsLibrary::used);
+    QSignalSpy back(&library, &EffectsLibrary::backRequested);
+    QSignalSpy preset(&library, &EffectsLibrary::presetChosen);
+    library.showFolder("group:0");
+    library.activateRow(0);
+    QCOMPARE(preset.size(), 1);
+    QCOMPARE(preset.first().first().toString(), QString("zoomIn"));
+    QCOMPARE(used.size(), 1);
+    QCOMPARE(back.size(), backs);
+    library.activateRow(500); // no item: nothing
+    QCOMPARE(used.size(), 1);
+}
+
+void TestEffectsLibrary::myEffectsFolder()
+{
+    QTemporaryDir dir;
+    EffectPack::setFolder(dir.path());
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("mypacks");
+    QCOMPARE(library.rowCount(), 0);
+    EffectPack p;
+    p.id = "mine";
+    p.name = "Mine";
+    p.video = true;
+    QTemporaryDir elsewhere;
+    QVERIFY(p.write(elsewhere.filePath("Mine.jvpxf"), nullptr));
+    library.reloadPacks();
+    QCOMPARE(library.rowCount(), 1);
+    QCOMPARE(library.dragKey(0), QString("pack:mine"));
+    EffectPack::setFolder(QString());
 }
 
 QTEST_MAIN(TestEffectsLibrary)
