@@ -3,66 +3,146 @@
 #include "common/languageinstaller.h"
 #include "common/look.h"
 #include "common/translator.h"
+#include "editor/app/batchmodes.h"
+#include "editor/app/datafolder.h"
+#include "editor/library/effectpack.h"
+#include "editor/library/marketplacewindow.h"
 #include "editor/ui/editorlook.h"
 #include "platform/signalquit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QLabel>
-#include <QMainWindow>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
+
 constexpr const char kVersion[] = "0.2.0";
+constexpr int kGrabDelayMs = 1500;
+
+// The option, else "language" of editor.ini, else the system's language.
+QString chooseLanguage(const QCommandLineParser &parser, const QCommandLineOption &option, const QString &dataFolder)
+{
+    QString code;
+    if (parser.isSet(option)) {
+        code = parser.value(option);
+    } else {
+        const QSettings ini(dataFolder + QStringLiteral("/editor.ini"), QSettings::IniFormat);
+        code = ini.value(QStringLiteral("language")).toString();
+    }
+    if (code.isEmpty())
+        code = QLocale::system().language() == QLocale::Russian ? QStringLiteral("ru") : QStringLiteral("hy");
+    return code;
 }
+
+void printList(const editor::MarketplaceWindow &window, const QString &dataFolder)
+{
+    using editor::printLine;
+    printLine(QStringLiteral("data: %1").arg(dataFolder));
+    printLine(QStringLiteral("my effects: %1 (%2 packs)")
+                  .arg(editor::EffectPack::folder())
+                  .arg(editor::EffectPack::installed().size()));
+    printLine(QStringLiteral("catalogue: %1%2")
+                  .arg(window.usesTestCatalogue() ? QStringLiteral("test, ") : QString(), window.testFolder()));
+    for (const editor::CatalogueEntry &e : window.entries())
+        printLine(QStringLiteral("  %1  %2  %3 %4  %5 effects")
+                      .arg(e.id, e.name, QString::number(e.price, 'f', 2), e.currency)
+                      .arg(std::max<qsizetype>(e.parts.size(), 1)));
+    // The list still ends well; the reason goes to standard error.
+    if (!window.catalogueError().isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("catalogue unreadable: ") + window.catalogueError()));
+}
+
+} // namespace
 
 int runMarketplace(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Quennic"));
     QApplication::setApplicationName(QStringLiteral("JORV Marketplace"));
+    QApplication::setOrganizationName(QStringLiteral("Quennic"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     setLookVariant(LookVariant::Editor);
     applyLook(&app, false, false);
     editorStyleSheet(&app);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("JORV Marketplace: effect packs and weather maps for the editor and the studio."));
+    parser.setApplicationDescription(QStringLiteral("JORV Marketplace: effect packs for JORV Editor and JORV Tremola."));
     parser.addHelpOption();
-    const QCommandLineOption versionOption(QStringLiteral("version"), QStringLiteral("Prints the version and exits."));
-    const QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("Interface language code (hy, ru, en)."), QStringLiteral("code"));
-    const QCommandLineOption dataDirOption(QStringLiteral("data-dir"), QStringLiteral("The editor's data folder to install into."), QStringLiteral("folder"));
-    const QCommandLineOption grabOption(QStringLiteral("grab"), QStringLiteral("Writes a picture of the window to a file and exits."), QStringLiteral("file"));
-    const QCommandLineOption openOption(QStringLiteral("open"), QStringLiteral("Opens the item with this identifier."), QStringLiteral("id"));
-    const QCommandLineOption listOption(QStringLiteral("list"), QStringLiteral("Prints the catalogue and exits."));
-    const QCommandLineOption forOption(QStringLiteral("for"), QStringLiteral("The program the marketplace was opened for (editing)."), QStringLiteral("use"));
-    parser.addOptions({versionOption, languageOption, dataDirOption, grabOption, openOption, listOption, forOption});
-    if (!parser.parse(QApplication::arguments())) {
-        std::fprintf(stderr, "%s\n", qPrintable(parser.errorText()));
-        return 1;
+    parser.addVersionOption();
+    const QCommandLineOption languageOption(QStringLiteral("language"),
+                                            QStringLiteral("Interface language for this run: hy, ru or en."),
+                                            QStringLiteral("code"));
+    const QCommandLineOption dataDirOption(
+        QStringLiteral("data-dir"), QStringLiteral("JORV Editor's data folder; bought packs go into its \"effects\" folder."),
+        QStringLiteral("folder"));
+    const QCommandLineOption grabOption(QStringLiteral("grab"),
+                                        QStringLiteral("Open, save a picture of the window to this file, and quit."),
+                                        QStringLiteral("png"));
+    const QCommandLineOption openOption(
+        QStringLiteral("open"), QStringLiteral("Open this pack of the catalogue at once (its place in the list, from 0)."),
+        QStringLiteral("index"));
+    const QCommandLineOption listOption(QStringLiteral("list"),
+                                        QStringLiteral("Print the catalogue and where things are kept, and quit."));
+    const QCommandLineOption forOption(
+        QStringLiteral("for"),
+        QStringLiteral("The tab to open: editing (JORV Editor's montage packs) or live (JORV Tremola's)."),
+        QStringLiteral("program"));
+    parser.addOptions({languageOption, dataDirOption, grabOption, openOption, listOption, forOption});
+    parser.process(app);
+
+    const QString dataFolder = editor::resolveDataDir(parser.value(dataDirOption));
+    editor::EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
+
+    const QString code = chooseLanguage(parser, languageOption, dataFolder);
+    std::unique_ptr<Translator> translator;
+    if (code != QLatin1String("en")) {
+        translator = std::make_unique<Translator>();
+        LanguagePolicy policy;
+        policy.publishWithoutCatalogue = true;
+        LanguageInstaller(policy).install(&app, code, translator.get());
     }
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
-    if (parser.isSet(versionOption)) {
-        std::printf("JORV Marketplace %s\n", kVersion);
+    app.setProperty("uiLanguage", code);
+
+    editor::MarketplaceWindow window(dataFolder);
+    window.setWindowTitle(editor::MarketplaceWindow::tr("JORV Marketplace"));
+    if (parser.isSet(listOption)) {
+        printList(window, dataFolder);
         return 0;
     }
-
-    // Only the option counts: the editor that starts the marketplace names its own language.
-    Translator translator;
-    LanguagePolicy languagePolicy;
-    languagePolicy.publishWithoutCatalogue = true;
-    LanguageInstaller(languagePolicy).install(&app, parser.value(languageOption), &translator);
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("JORV Marketplace"));
-    auto *label = new QLabel(QStringLiteral("JORV Marketplace %1").arg(QString::fromLatin1(kVersion)));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(960, 640);
+    QObject::connect(&window, &editor::MarketplaceWindow::packInstalled, &window, [&window](const QString &name) {
+        QMessageBox::information(&window, editor::MarketplaceWindow::tr("JORV Marketplace"),
+                                 editor::MarketplaceWindow::tr(
+                                     "%1 is in My effects: JORV Editor and JORV Tremola both find it there.")
+                                     .arg(name));
+    });
+    QObject::connect(&window, &editor::MarketplaceWindow::mapInstalled, &window, [&window](const QString &name) {
+        QMessageBox::information(
+            &window, editor::MarketplaceWindow::tr("JORV Marketplace"),
+            editor::MarketplaceWindow::tr("The weather map %1 is ready: JORV Tremola finds it among its weather maps.")
+                .arg(name));
+    });
+    if (parser.isSet(forOption))
+        window.showProgram(parser.value(forOption) == QLatin1String("live") ? 2 : 1);
     window.show();
-
+    if (parser.isSet(openOption))
+        window.openEntry(parser.value(openOption).toInt());
+    int grabResult = 0;
+    if (parser.isSet(grabOption)) {
+        const QString file = parser.value(grabOption);
+        QTimer::singleShot(kGrabDelayMs, &window, [&window, &grabResult, file] {
+            if (!window.grab().save(file)) {
+                std::fprintf(stderr, "%s\n", qPrintable(QStringLiteral("The picture could not be saved: ") + file));
+                grabResult = 1;
+            }
+            QCoreApplication::quit();
+        });
+    }
     platform::quitOnTerminationSignals();
-    return app.exec();
+    const int result = app.exec();
+    return result != 0 ? result : grabResult;
 }

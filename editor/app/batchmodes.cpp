@@ -8,6 +8,7 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/export/studiolink.h"
+#include "editor/library/effectpack.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/document.h"
 #include "editor/render/batchline.h"
@@ -50,7 +51,6 @@ const MissingPart kMissing[] = {
     {"subtitletest", "subtitles"},
     {"assistanttest", "JORV Assistant"},
     {"mousetest", "the editor window and its timeline"},
-    {"makepresets", "effect packs"},
     {"threedtest", "3D layers"},
     {"designsheets", "the picture sheets"},
     {"motionsheets", "the picture sheets"},
@@ -331,6 +331,17 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
     }
     printLine(QStringLiteral("FAIL export: ") + message);
     return 4;
+}
+
+int makePresetsMode(const QString &folder)
+{
+    QString why;
+    if (!writePresetPacks(folder, &why)) {
+        printLine(QStringLiteral("FAIL ") + why);
+        return 1;
+    }
+    printLine(QStringLiteral("JORV presets written: %1").arg(makeJorvPresets().size()));
+    return 0;
 }
 
 int notBuiltMode(const QString &mode)

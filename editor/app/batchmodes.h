@@ -62,6 +62,10 @@ int exportMode(const std::shared_ptr<const EditorContext> &context, const Export
 // failed.
 int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QString &output, const QStringList &files);
 
+// Writes the built-in effect packs, sealed, into the folder: 0, or 1 with
+// "FAIL" and the reason.
+int makePresetsMode(const QString &folder);
+
 // A mode whose part of the editor this build does not have yet: says so on
 // standard error and returns 1.
 int notBuiltMode(const QString &mode);

@@ -1,4 +1,5 @@
 #include "editor/app/shellwindow.h"
+#include "editor/library/effectpack.h"
 
 #include "common/look.h"
 #include "common/translator.h"
@@ -201,6 +202,7 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
+    EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
     MemoryFrameCache::instance().setContext(context);
     DiskFrameCache::instance().setContext(context);
@@ -220,6 +222,8 @@ int runEditor(int argc, char **argv)
         return selfTestMode(context, cl.value("selftest"), cl.files());
     if (later == QLatin1String("export") || later == QLatin1String("send"))
         return exportMode(context, exportRequest(cl));
+    if (later == QLatin1String("makepresets"))
+        return makePresetsMode(cl.value("makepresets"));
     if (later == QLatin1String("playtest"))
         return playTestMode(context, cl.files().constFirst());
     if (!later.isEmpty())

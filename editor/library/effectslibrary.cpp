@@ -1,11 +1,123 @@
 #include "editor/library/effectslibrary.h"
+#include "editor/library/effectpack.h"
+#include "editor/presets/preset.h"
+
+#include <QCryptographicHash>
+#include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPainter>
+#include <QTreeWidget>
 
 namespace editor {
+
+namespace {
+
+// One kind of library key: its prefix (or the whole key) and what using it
+// emits with the rest after the first ":".
+struct KeyKind
+{
+    const char *prefix;
+    bool whole;
+    void (*emitFor)(EffectsLibrary *library, const QString &key, const QString &rest);
+};
+
+int number(const QString &rest)
+{
+    return rest.toInt(); // 0 when it does not parse
+}
+
+// Tested in this order.
+const KeyKind kKeyKinds[] = {
+    {"preset:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->presetChosen(r); }},
+    {"title:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->titleStyleChosen(number(r)); }},
+    {"particles:", false,
+     [](EffectsLibrary *l, const QString &, const QString &r) { emit l->particlesChosen(number(r)); }},
+    {"camera", true, [](EffectsLibrary *l, const QString &, const QString &) { emit l->cameraChosen(); }},
+    {"transition:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->transitionChosen(r); }},
+    {"overlay:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->overlayChosen(number(r)); }},
+    {"broadcast:", false,
+     [](EffectsLibrary *l, const QString &, const QString &r) { emit l->broadcastChosen(number(r)); }},
+    {"mg:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->motionChosen(number(r)); }},
+    {"tool:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->toolChosen(number(r)); }},
+    {"effect:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->videoEffectChosen(r); }},
+    {"vtool:", false, [](EffectsLibrary *l, const QString &k, const QString &) { emit l->videoEffectChosen(k); }},
+    {"threed:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->threeDChosen(r); }},
+    {"track:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->trackChosen(r); }},
+    {"pack:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->packChosen(r); }},
+    {"design:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->designChosen(r); }},
+    {"jvcode:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->designCodeChosen(r); }},
+    {"jvscene:", false, [](EffectsLibrary *l, const QString &, const QString &r) { emit l->sceneChosen(r); }},
+};
+
+} // namespace
+
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+const QSize kCardSize(160, 90);
+
+// The editor's own tool packs, one folder per kind.
+struct ToolFolder
+{
+    const char *kind;
+    const char *title;
+};
+const ToolFolder kToolFolders[] = {
+    {"particles", QT_TRANSLATE_NOOP("editor::EffectsLibrary", "Particles")},
+    {"overlay", QT_TRANSLATE_NOOP("editor::EffectsLibrary", "Overlays")},
+    {"vfx", QT_TRANSLATE_NOOP("editor::EffectsLibrary", "Visual effects")},
+    {"camera", QT_TRANSLATE_NOOP("editor::EffectsLibrary", "Cameras")},
+};
+
+// Cards list their items in the order of this list's keys.
+class CardList : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QMimeData *mimeData(const QList<QListWidgetItem *> &items) const override
+    {
+        if (items.isEmpty())
+            return nullptr;
+        auto *data = new QMimeData;
+        data->setData(QLatin1String(EffectsLibrary::kMimeType), items.first()->data(kKeyRole).toString().toUtf8());
+        return data;
+    }
+};
+
+} // namespace
 
 EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     : QWidget(parent),
       m_mode(mode)
 {
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_tree = new QTreeWidget;
+    m_tree->setObjectName(QStringLiteral("libraryFolders"));
+    m_tree->setHeaderHidden(true);
+    m_list = new CardList;
+    m_list->setObjectName(QStringLiteral("libraryCards"));
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(kCardSize);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setDragEnabled(true);
+    m_list->setDragDropMode(QAbstractItemView::DragOnly);
+    row->addWidget(m_tree, 1);
+    row->addWidget(m_list, 3);
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+        const QString key = item->data(0, kKeyRole).toString();
+        if (key.isEmpty())
+            item->setExpanded(!item->isExpanded());
+        else
+            showFolder(key);
+    });
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { activateRow(m_list->row(item)); });
+    buildTree();
 }
 
 void EffectsLibrary::setPage(int page)
@@ -13,7 +125,208 @@ void EffectsLibrary::setPage(int page)
     if (page == m_page)
         return;
     m_page = page;
+    buildTree();
     emit pageChanged(page == 1);
+}
+
+void EffectsLibrary::buildTree()
+{
+    m_tree->clear();
+    auto keyed = [this](QTreeWidgetItem *parent, const QString &key, const QString &title) {
+        auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        item->setText(0, title);
+        item->setData(0, kKeyRole, key);
+        return item;
+    };
+    if (m_page == 1) {
+        keyed(nullptr, QStringLiteral("transitions"), tr("Transitions"));
+        keyed(nullptr, QStringLiteral("mytransitions"), tr("My transitions"));
+        showFolder(QStringLiteral("transitions"));
+        return;
+    }
+    keyed(nullptr, QStringLiteral("designs"), tr("Text"));
+    keyed(nullptr, QStringLiteral("create"), tr("Create design"));
+    for (const ToolFolder &f : kToolFolders)
+        keyed(nullptr, QStringLiteral("jorv:") + QLatin1String(f.kind), tr(f.title));
+    auto *presetsHeading = new QTreeWidgetItem(m_tree);
+    presetsHeading->setText(0, tr("Presets"));
+    for (int category = 0; category < 10; ++category) {
+        if (!cardsOf(QStringLiteral("group:%1").arg(category)).isEmpty())
+            keyed(presetsHeading, QStringLiteral("group:%1").arg(category), presetCategoryName(category));
+    }
+    keyed(nullptr, QStringLiteral("mypacks"), tr("My effects"));
+    showFolder(QStringLiteral("designs"));
+}
+
+QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) const
+{
+    QList<Card> cards;
+    if (folderKey.startsWith(QLatin1String("group:"))) {
+        const int category = folderKey.mid(6).toInt();
+        for (const Preset &p : presets()) {
+            if (p.category == category)
+                cards.append({QStringLiteral("preset:") + p.id, p.name});
+        }
+    } else if (folderKey.startsWith(QLatin1String("jorv:"))) {
+        const QString kind = folderKey.mid(5);
+        for (const EffectPack &p : EffectPack::listBuiltIn()) {
+            if (p.kind == kind)
+                cards.append({QStringLiteral("pack:") + p.id, p.name});
+        }
+    } else if (folderKey == QLatin1String("mypacks")) {
+        for (const EffectPack &p : EffectPack::installed())
+            cards.append({QStringLiteral("pack:") + p.id, p.name});
+    }
+    return cards;
+}
+
+QStringList EffectsLibrary::folderKeys() const
+{
+    QStringList keys;
+    std::function<void(QTreeWidgetItem *)> walk = [&](QTreeWidgetItem *item) {
+        const QString key = item->data(0, kKeyRole).toString();
+        if (!key.isEmpty() && key != QLatin1String("favourites"))
+            keys.append(key);
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i));
+    };
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        walk(m_tree->topLevelItem(i));
+    return keys;
+}
+
+QStringList EffectsLibrary::headings() const
+{
+    QStringList out;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        if (m_tree->topLevelItem(i)->data(0, kKeyRole).toString().isEmpty())
+            out.append(m_tree->topLevelItem(i)->text(0));
+    }
+    return out;
+}
+
+QStringList EffectsLibrary::folderItems(const QString &folderKey)
+{
+    if (!folderKeys().contains(folderKey))
+        return {};
+    QStringList keys;
+    for (const Card &c : cardsOf(folderKey))
+        keys.append(c.key);
+    return keys;
+}
+
+void EffectsLibrary::showFolder(const QString &folderKey)
+{
+    const bool transitions = folderKey == QLatin1String("transition") || folderKey == QLatin1String("transitions")
+                             || folderKey == QLatin1String("mytransitions")
+                             || folderKey.startsWith(QLatin1String("tgroup:"));
+    if (transitions != (m_page == 1))
+        setPage(transitions ? 1 : 0);
+    m_folder = folderKey;
+    m_list->clear();
+    for (const Card &c : cardsOf(folderKey)) {
+        auto *item = new QListWidgetItem(c.title, m_list);
+        item->setData(kKeyRole, c.key);
+        item->setIcon(QIcon(QPixmap::fromImage(drawCard(c.key, c.title, kCardSize))));
+    }
+}
+
+void EffectsLibrary::reloadPacks()
+{
+    if (m_folder == QLatin1String("mypacks"))
+        showFolder(m_folder);
+}
+
+int EffectsLibrary::rowCount() const
+{
+    return m_list->count();
+}
+
+void EffectsLibrary::selectRow(int row)
+{
+    if (m_list->count() == 0)
+        return;
+    row = std::clamp(row, 0, m_list->count() - 1);
+    m_list->setCurrentRow(row);
+    m_list->scrollToItem(m_list->item(row));
+}
+
+QString EffectsLibrary::dragKey(int row) const
+{
+    const QListWidgetItem *item = m_list->item(row);
+    return item ? item->data(kKeyRole).toString() : QString();
+}
+
+bool EffectsLibrary::showsCards() const
+{
+    return m_list->viewMode() == QListView::IconMode;
+}
+
+QSize EffectsLibrary::cardSize() const
+{
+    return showsCards() ? m_list->iconSize() : QSize();
+}
+
+void EffectsLibrary::activateRow(int row)
+{
+    const QString key = dragKey(row);
+    if (key.isEmpty())
+        return;
+    m_list->setCurrentRow(row);
+    activateItem(key);
+    emit used();
+    if (m_mode != 0)
+        emit backRequested();
+}
+
+QImage EffectsLibrary::cardPicture(const QModelIndex &index, const QSize &size, double scale)
+{
+    const QListWidgetItem *item = index.isValid() ? m_list->item(index.row()) : nullptr;
+    if (!item)
+        return QImage();
+    return drawCard(item->data(kKeyRole).toString(), item->text(), (QSizeF(size) * std::max(scale, 0.1)).toSize());
+}
+
+QImage EffectsLibrary::itemPicture(int row)
+{
+    return cardPicture(m_list->model()->index(row, 0), kCardSize, 1.0);
+}
+
+QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const QSize &size) const
+{
+    const QString cacheKey = key + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+                             + QString::number(size.height());
+    QHash<QString, QImage> &pictures = m_pictures;
+    const auto found = pictures.constFind(cacheKey);
+    if (found != pictures.constEnd())
+        return *found;
+    // A colour of its own per key, so cards tell apart at a glance.
+    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5);
+    const QColor a = QColor::fromHsv(uchar(hash[0]) * 360 / 256, 140, 150);
+    const QColor b = QColor::fromHsv((uchar(hash[0]) * 360 / 256 + 40) % 360, 160, 70);
+    QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&picture);
+    QLinearGradient g(0, 0, picture.width(), picture.height());
+    g.setColorAt(0, a);
+    g.setColorAt(1, b);
+    p.fillRect(picture.rect(), g);
+    p.setPen(Qt::white);
+    p.drawText(picture.rect().adjusted(6, 4, -6, -4), Qt::AlignBottom | Qt::AlignLeft | Qt::TextWordWrap, title);
+    p.end();
+    pictures.insert(cacheKey, picture);
+    return picture;
+}
+
+bool EffectsLibrary::activateItem(const QString &key)
+{
+    for (const KeyKind &kind : kKeyKinds) {
+        const QLatin1String prefix(kind.prefix);
+        if (kind.whole ? key == prefix : key.startsWith(prefix)) {
+            kind.emitFor(this, key, key.section(QLatin1Char(':'), 1));
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace editor

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QHash>
+#include <QImage>
+#include <QModelIndex>
+#include <QStringList>
 #include <QWidget>
+
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace editor {
 
 // The effects library: presets, designs, packs and transitions. The window
-// builds it with mode 1 as the Presets page; its lists arrive with the
-// library itself.
+// builds it with mode 1 as the Presets page; effect controls embed one with
+// mode 0.
 class EffectsLibrary : public QWidget
 {
     Q_OBJECT
@@ -17,19 +25,80 @@ public:
     // 0 effects, 1 transitions.
     void setPage(int page);
     int page() const { return m_page; }
+    void showTransitions(bool transitions) { setPage(transitions ? 1 : 0); }
+    bool showsTransitions() const { return m_page == 1; }
+
+    // The folder tree: keyed folders and headings without a key. The
+    // Presets page holds "designs", "create", the editor's own tool packs by
+    // kind ("jorv:particles" ...), the preset groups ("group:0" ...) under
+    // their heading, and "mypacks" (My effects) last.
+    QStringList folderKeys() const;
+    QStringList headings() const;
+    QStringList folderItems(const QString &folderKey);
+    // Shows the cards of a folder; an unknown key shows none.
+    void showFolder(const QString &folderKey);
+    QString currentFolder() const { return m_folder; }
+    // Reads My effects again and refreshes a list that shows it.
+    void reloadPacks();
+
+    // The cards of the shown folder.
+    int rowCount() const;
+    void selectRow(int row);
+    QString dragKey(int row) const;
+    bool showsCards() const;
+    QSize cardSize() const;
+    // Uses the row's item: activateItem, then used() and, unless embedded,
+    // backRequested(). Nothing for a row without an item.
+    void activateRow(int row);
+    // A card's picture, drawn once per key and size.
+    QImage cardPicture(const QModelIndex &index, const QSize &size, double scale);
+    QImage itemPicture(int row);
+
+    // MIME type of a dragged library item; the data is its key as UTF-8.
+    static constexpr const char kMimeType[] = "application/x-jorv-effect";
+
+    // Emits the signal of the key's kind (the prefix before the first ":",
+    // compared exactly); a key of no kind emits nothing. Returns whether a
+    // signal was emitted.
+    bool activateItem(const QString &key);
 
 signals:
+    void presetChosen(const QString &id);
+    void titleStyleChosen(int style);
+    void particlesChosen(int style);
+    void cameraChosen();
+    void overlayChosen(int kind);
+    void broadcastChosen(int kind);
+    void motionChosen(int kind);
+    void toolChosen(int tool);
+    void videoEffectChosen(const QString &id);
+    void threeDChosen(const QString &word);
+    void trackChosen(const QString &id);
     void designChosen(const QString &id);
     void packChosen(const QString &id);
     void transitionChosen(const QString &id);
     void used();
+    void backRequested();
     void sceneChosen(const QString &id);
     void designCodeChosen(const QString &id);
     void pageChanged(bool transitions);
 
 private:
+    struct Card
+    {
+        QString key;
+        QString title;
+    };
+    void buildTree();
+    QList<Card> cardsOf(const QString &folderKey) const;
+    QImage drawCard(const QString &key, const QString &title, const QSize &size) const;
+
     int m_mode;
     int m_page = 0;
+    QTreeWidget *m_tree = nullptr;
+    QListWidget *m_list = nullptr;
+    QString m_folder;
+    mutable QHash<QString, QImage> m_pictures;
 };
 
 } // namespace editor

@@ -10,7 +10,14 @@
 #include <QSet>
 #include <QStandardPaths>
 
+#include <cmath>
+#include <optional>
+
 namespace {
+
+constexpr int kAbsentTolerance = 40;
+constexpr int kAbsentSoftness = 40;
+constexpr int kAbsentSpill = 100;
 
 const char *const kGradeKeys[] = {"brightness", "contrast", "saturation", "temperature", "hue", "vignette",
                                   "liftR", "liftG", "liftB", "gammaR", "gammaG", "gammaB",
@@ -40,10 +47,22 @@ bool readFile(const QString &path, QByteArray *bytes)
     return f.error() == QFileDevice::NoError;
 }
 
-int clampedInt(const QJsonObject &fx, const char *name, int low, int high)
+// One rule for every number the studio takes from "fx": the editor writes a
+// parameter object whose base value is "v"; a plain number is read as such.
+std::optional<double> fxNumber(const QJsonObject &fx, const char *name)
 {
-    const QJsonValue v = fx.value(QLatin1String(name));
-    return v.isDouble() ? qBound(low, v.toInt(), high) : -1;
+    QJsonValue v = fx.value(QLatin1String(name));
+    if (v.isObject())
+        v = v.toObject().value(QStringLiteral("v"));
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return std::nullopt;
+    return v.toDouble();
+}
+
+int clampedInt(const QJsonObject &fx, const char *name, int fallback, int low, int high)
+{
+    const std::optional<double> v = fxNumber(fx, name);
+    return v ? qBound(low, int(qRound(qBound(-1e9, *v, 1e9))), high) : fallback;
 }
 
 } // namespace
@@ -52,14 +71,11 @@ namespace EffectPacks {
 
 bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *why)
 {
-    QString sealWhy;
-    const QJsonObject root = openSealedPack(bytes, &sealWhy);
-    if (root.isEmpty()) {
-        if (why)
-            *why = sealWhy.isEmpty() ? tr("This is not an JORV effect pack.") : sealWhy;
+    QJsonObject root;
+    if (!openPackOfFormat(bytes, PackContainer::kEffectPackFormat, &root, why))
         return false;
-    }
     pack->path = path;
+    pack->id = root.value(QStringLiteral("id")).toString();
     pack->name = root.value(QStringLiteral("name")).toString();
     if (pack->name.isEmpty())
         pack->name = tr("Effect pack");
@@ -80,9 +96,9 @@ KeyAmounts keyAmounts(const Pack &pack)
     a.valid = true;
     a.color = QColor(name);
     a.color.setAlpha(255);
-    a.tolerance = clampedInt(pack.fx, "keyTolerance", 1, 100);
-    a.softness = clampedInt(pack.fx, "keySoftness", 0, 100);
-    a.spill = clampedInt(pack.fx, "keySpill", 0, 100);
+    a.tolerance = clampedInt(pack.fx, "keyTolerance", kAbsentTolerance, 1, 100);
+    a.softness = clampedInt(pack.fx, "keySoftness", kAbsentSoftness, 0, 100);
+    a.spill = clampedInt(pack.fx, "keySpill", kAbsentSpill, 0, 100);
     return a;
 }
 
@@ -106,6 +122,7 @@ QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context)
 {
     QList<EffectPacks::Pack> packs;
     QSet<QByteArray> digests;
+    QSet<QString> ids;
     QStringList folders = EffectPacks::editorEffectsFolders();
     const QString own = context.effectPacksFolder();
     if (!own.isEmpty())
@@ -120,9 +137,12 @@ QList<EffectPacks::Pack> studioEffectPacks(const StudioContext &context)
                 || !EffectPacks::readPack(bytes, info.absoluteFilePath(), &pack, nullptr))
                 continue;
             const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-            if (digests.contains(digest))
+            // A pack kept by both programs is listed once, even when sealed twice.
+            if (digests.contains(digest) || (!pack.id.isEmpty() && ids.contains(pack.id)))
                 continue;
             digests.insert(digest);
+            if (!pack.id.isEmpty())
+                ids.insert(pack.id);
             packs.append(pack);
         }
     }
@@ -178,9 +198,7 @@ SceneEffects effectPackGrade(const EffectPacks::Pack &pack, SceneEffects e)
 {
     const QJsonObject &fx = pack.fx;
     auto setInt = [&fx](const char *key, int &field, int low, int high) {
-        const QJsonValue v = fx.value(QLatin1String(key));
-        if (v.isDouble())
-            field = qBound(low, qRound(v.toDouble()), high);
+        field = clampedInt(fx, key, field, low, high);
     };
     setInt("brightness", e.brightness, -100, 100);
     setInt("contrast", e.contrast, -100, 100);
@@ -191,9 +209,9 @@ SceneEffects effectPackGrade(const EffectPacks::Pack &pack, SceneEffects e)
     auto setTriple = [&fx](const char *prefix, std::array<double, 3> &field) {
         const char *channels[] = {"R", "G", "B"};
         for (int i = 0; i < 3; ++i) {
-            const QJsonValue v = fx.value(QLatin1String(prefix) + QLatin1String(channels[i]));
-            if (v.isDouble())
-                field[size_t(i)] = v.toDouble();
+            const QByteArray key = QByteArray(prefix) + channels[i];
+            if (const std::optional<double> v = fxNumber(fx, key.constData()))
+                field[size_t(i)] = *v;
         }
     };
     setTriple("lift", e.lift);

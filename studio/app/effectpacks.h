@@ -18,6 +18,7 @@ namespace EffectPacks {
 struct Pack
 {
     QString path;
+    QString id;     // "id"; packs with one id are listed once
     QString name;   // "name", or "Effect pack"
     QString author;
     bool audio = false;
@@ -27,16 +28,19 @@ struct Pack
 };
 
 // The key settings a pack carries in "fx": "key" (a colour name) and the
-// optional "keyTolerance", "keySoftness", "keySpill" (-1 when absent).
+// optional "keyTolerance", "keySoftness", "keySpill" (the editor's parameter
+// objects, read by their "v"; 40, 40 and 100 when absent). The grade keys
+// are read by the same rule.
 struct KeyAmounts
 {
     bool valid = false;
     QColor color;
-    int tolerance = -1;
-    int softness = -1;
-    int spill = -1;
+    int tolerance = 40;
+    int softness = 40;
+    int spill = 100;
 };
 
+// A sealed container whose "format" is "jorv-effect-pack".
 bool readPack(const QByteArray &bytes, const QString &path, Pack *pack, QString *why);
 KeyAmounts keyAmounts(const Pack &pack);
 
@@ -70,11 +74,8 @@ Key effectPackKey(const EffectPacks::Pack &pack, Key key)
         return key;
     key.enabled = true;
     key.color = amounts.color;
-    if (amounts.tolerance >= 0)
-        key.tolerance = amounts.tolerance;
-    if (amounts.softness >= 0)
-        key.softness = amounts.softness;
-    if (amounts.spill >= 0)
-        key.spill = amounts.spill;
+    key.tolerance = amounts.tolerance;
+    key.softness = amounts.softness;
+    key.spill = amounts.spill;
     return key;
 }

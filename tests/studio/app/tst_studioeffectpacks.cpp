@@ -1,3 +1,4 @@
+#include "editor/library/effectpack.h"
 #include "studio/app/effectpacks.h"
 #include "studio/app/sealedpack.h"
 #include "studio/engine/colorkey.h"
@@ -11,8 +12,11 @@
 
 namespace {
 
-QString writePack(const QString &path, const QJsonObject &root)
+// Effect packs carry their format; `raw` seals the object as it is.
+QString writePack(const QString &path, QJsonObject root, bool raw = false)
 {
+    if (!raw)
+        root.insert("format", "jorv-effect-pack");
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -45,6 +49,11 @@ private slots:
     void importPack();
     void importRefusals();
     void keyAndGrade();
+    void onlyEffectPacksAreRead_data();
+    void onlyEffectPacksAreRead();
+    void editorParameterObjects();
+    void sameIdListedOnce();
+    void eachSideOpensTheOthers();
     void mapsFolders();
 
 private:
@@ -188,6 +197,95 @@ void TestEffectPacks::keyAndGrade()
     QCOMPARE(after.hue, 180);
     QCOMPARE(after.gain[1], 1.5);
     QCOMPARE(after.gain[0], 1.0);
+}
+
+void TestEffectPacks::onlyEffectPacksAreRead_data()
+{
+    QTest::addColumn<QJsonObject>("root");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("effect pack") << QJsonObject{{"format", "jorv-effect-pack"}} << true;
+    QTest::newRow("empty") << QJsonObject() << false;
+    QTest::newRow("no format") << QJsonObject{{"name", "x"}} << false;
+    QTest::newRow("map") << QJsonObject{{"format", "jorv-map-pack"}} << false;
+    QTest::newRow("text design") << QJsonObject{{"format", "jorv-text-design"}} << false;
+}
+
+void TestEffectPacks::onlyEffectPacksAreRead()
+{
+    QFETCH(QJsonObject, root);
+    QFETCH(bool, read);
+    EffectPacks::Pack pack;
+    QString why;
+    QCOMPARE(EffectPacks::readPack(SealedPack::seal(root), "p.jvpxf", &pack, &why), read);
+    QCOMPARE(why, read ? QString() : QString("This is not an JORV effect pack."));
+    writePack(m_dir->filePath("editor-effects/p.jvpxf"), root, true);
+    QCOMPARE(studioEffectPacks(*m_context).size(), read ? 1 : 0);
+}
+
+void TestEffectPacks::editorParameterObjects()
+{
+    // The editor writes parameters as objects with their base value in "v".
+    EffectPacks::Pack pack;
+    pack.fx = {{"key", "#00ff00"},
+               {"keyTolerance", QJsonObject{{"v", 55}}},
+               {"keySoftness", QJsonObject{{"v", -3}}},
+               {"contrast", QJsonObject{{"v", 30}}},
+               {"saturation", QJsonObject{{"v", "x"}}},
+               {"liftR", QJsonObject{{"v", 0.25}}}};
+    const FakeKey key = effectPackKey(pack, FakeKey{true, QColor(1, 2, 3), 1, 2, 3, 0});
+    QCOMPARE(key.tolerance, 55);
+    QCOMPARE(key.softness, 0);
+    QCOMPARE(key.spill, 100); // absent: the key's standard amount
+    SceneEffects before;
+    before.saturation = 12;
+    const SceneEffects after = effectPackGrade(pack, before);
+    QCOMPARE(after.contrast, 30);
+    QCOMPARE(after.saturation, 12);
+    QCOMPARE(after.lift[0], 0.25);
+}
+
+void TestEffectPacks::sameIdListedOnce()
+{
+    // Sealed twice, so the bytes differ; the id is the same.
+    writePack(m_dir->filePath("editor-effects/a.jvpxf"), {{"id", "jorv:zoom"}, {"name", "Zoom"}});
+    writePack(m_dir->filePath("studio/effects/a-copy.jvpxf"), {{"id", "jorv:zoom"}, {"name", "Zoom"}});
+    writePack(m_dir->filePath("studio/effects/b.jvpxf"), {{"id", "jorv:fade"}, {"name", "Fade"}});
+    const QList<EffectPacks::Pack> packs = studioEffectPacks(*m_context);
+    QCOMPARE(packs.size(), 2);
+    QCOMPARE(packs[0].id, QString("jorv:zoom"));
+    QCOMPARE(packs[1].id, QString("jorv:fade"));
+}
+
+void TestEffectPacks::eachSideOpensTheOthers()
+{
+    // The studio's seal, read by the editor.
+    const QByteArray studio = SealedPack::seal({{"format", "jorv-effect-pack"},
+                                                {"id", "studio:1"},
+                                                {"name", "From the studio"},
+                                                {"fx", QJsonObject{{"contrast", QJsonObject{{"v", 25}}}}}});
+    editor::EffectPack opened;
+    QString why;
+    QVERIFY2(editor::EffectPack::fromBytes(studio, &opened, &why), qPrintable(why));
+    QCOMPARE(opened.name, QString("From the studio"));
+    QCOMPARE(opened.anim.params[editor::Contrast].value, 25.0);
+    // The editor's pack, read by the studio: its grade and key.
+    editor::EffectPack pack;
+    pack.id = "editor:1";
+    pack.name = "From the editor";
+    pack.video = true;
+    pack.anim.params[editor::Saturation].value = -40;
+    pack.anim.params[editor::KeySoftness].value = 70;
+    pack.anim.keyOn = true;
+    pack.anim.keyColor = QColor(0, 0, 255);
+    EffectPacks::Pack read;
+    QVERIFY2(EffectPacks::readPack(pack.toBytes(), "e.jvpxf", &read, &why), qPrintable(why));
+    QCOMPARE(read.id, QString("editor:1"));
+    QCOMPARE(effectPackGrade(read, SceneEffects()).saturation, -40);
+    const FakeKey key = effectPackKey(read, FakeKey());
+    QVERIFY(key.enabled);
+    QCOMPARE(key.color, QColor(0, 0, 255));
+    QCOMPARE(key.softness, 70);
+    QCOMPARE(key.tolerance, 40);
 }
 
 void TestEffectPacks::mapsFolders()

@@ -1,0 +1,177 @@
+#include "common/effectpackcontainer.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <zlib.h>
+
+#include <memory>
+
+namespace {
+
+const QByteArray kTag = QByteArrayLiteral("JVPXF");
+constexpr int kCompressionLevel = 9;
+
+const QByteArray &packKey()
+{
+    static const QByteArray key = QCryptographicHash::hash(QByteArrayLiteral("Quennic JORV pack container 1"),
+                                                           QCryptographicHash::Sha256);
+    return key;
+}
+
+// One SHA-256 per 32 bytes of body: OpenSSL's digest (which uses the
+// processor's SHA instructions where there are any), its context copied from
+// one that has taken the key and the nonce.
+QByteArray mask(const QByteArray &data, const QByteArray &nonce)
+{
+    QByteArray out = data;
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> base(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    EVP_DigestInit_ex(base.get(), EVP_sha256(), nullptr);
+    EVP_DigestUpdate(base.get(), packKey().constData(), size_t(packKey().size()));
+    EVP_DigestUpdate(base.get(), nonce.constData(), size_t(nonce.size()));
+    char *at = out.data();
+    unsigned char stream[EVP_MAX_MD_SIZE];
+    for (qsizetype block = 0; block * 32 < out.size(); ++block) {
+        const quint32 counter = quint32(block);
+        const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
+        EVP_MD_CTX_copy_ex(ctx.get(), base.get());
+        EVP_DigestUpdate(ctx.get(), c, 4);
+        EVP_DigestFinal_ex(ctx.get(), stream, nullptr);
+        const qsizetype n = qMin<qsizetype>(32, out.size() - block * 32);
+        for (qsizetype i = 0; i < n; ++i)
+            at[block * 32 + i] = char(at[block * 32 + i] ^ char(stream[i]));
+    }
+    return out;
+}
+
+QByteArray sealOver(const QByteArray &versionNonceBody)
+{
+    QByteArray seal(32, Qt::Uninitialized);
+    unsigned int length = 32;
+    HMAC(EVP_sha256(), packKey().constData(), int(packKey().size()),
+         reinterpret_cast<const unsigned char *>(versionNonceBody.constData()), size_t(versionNonceBody.size()),
+         reinterpret_cast<unsigned char *>(seal.data()), &length);
+    return seal;
+}
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("editor::EffectPack", source);
+}
+
+const char kNotAPack[] = "This is not an JORV effect pack.";
+
+// zlib's own stream, so a lying length prefix cannot make it allocate more
+// than the cap.
+bool inflateCapped(const QByteArray &packed, QByteArray *out)
+{
+    if (packed.size() < 4)
+        return false;
+    const quint32 claimed = quint32(uchar(packed[0])) << 24 | quint32(uchar(packed[1])) << 16
+                            | quint32(uchar(packed[2])) << 8 | quint32(uchar(packed[3]));
+    if (claimed > PackContainer::kMaxInflatedBytes)
+        return false;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    out->resize(qMax<qsizetype>(claimed, 64));
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + 4));
+    z.avail_in = uInt(packed.size() - 4);
+    qsizetype produced = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (produced == out->size()) {
+            if (out->size() >= PackContainer::kMaxInflatedBytes)
+                break;
+            out->resize(qMin<qsizetype>(out->size() * 2, PackContainer::kMaxInflatedBytes));
+        }
+        z.next_out = reinterpret_cast<Bytef *>(out->data() + produced);
+        z.avail_out = uInt(out->size() - produced);
+        result = inflate(&z, Z_NO_FLUSH);
+        produced = out->size() - qsizetype(z.avail_out);
+        if (result == Z_BUF_ERROR && z.avail_out > 0)
+            break; // input ended early
+        if (result == Z_BUF_ERROR)
+            result = Z_OK;
+    }
+    inflateEnd(&z);
+    out->resize(produced);
+    return result == Z_STREAM_END;
+}
+
+} // namespace
+
+namespace PackContainer {
+
+QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
+{
+    const QByteArray body = mask(qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), kCompressionLevel), nonce);
+    const QByteArray signedPart = QByteArray(1, char(kVersion)) + nonce + body;
+    return kTag + QByteArray(1, char(kVersion)) + nonce + sealOver(signedPart) + body;
+}
+
+} // namespace PackContainer
+
+QByteArray sealPack(const QJsonObject &root)
+{
+    QByteArray nonce(PackContainer::kNonceBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(nonce.data()), PackContainer::kNonceBytes / 4);
+    return PackContainer::sealWithNonce(root, nonce);
+}
+
+bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
+{
+    using namespace PackContainer;
+    auto fail = [why](const char *message) {
+        if (why)
+            *why = text(message);
+        return false;
+    };
+    if (bytes.size() < kHeaderBytes || !bytes.startsWith(kTag))
+        return fail(kNotAPack);
+    const int version = uchar(bytes[5]);
+    if (version > kVersion)
+        return fail("This effect pack was made by a newer JORV Editor; update the editor to open it.");
+    const QByteArray nonce = bytes.mid(6, kNonceBytes);
+    const QByteArray seal = bytes.mid(6 + kNonceBytes, kSealBytes);
+    const QByteArray body = bytes.mid(kHeaderBytes);
+    const QByteArray expected = sealOver(QByteArray(1, char(version)) + nonce + body);
+    // Compared in full, not stopping at the first difference.
+    int diff = 0;
+    for (int i = 0; i < kSealBytes; ++i)
+        diff |= expected[i] ^ seal[i];
+    if (diff != 0)
+        return fail("The effect pack was changed or damaged after it was saved, so it is not opened.");
+    QByteArray json;
+    if (!inflateCapped(mask(body, nonce), &json))
+        return fail(kNotAPack);
+    if (root)
+        *root = QJsonDocument::fromJson(json).object();
+    return true;
+}
+
+QJsonObject openSealedPack(const QByteArray &bytes, QString *why)
+{
+    QJsonObject root;
+    return openPack(bytes, &root, why) ? root : QJsonObject();
+}
+
+bool openPackOfFormat(const QByteArray &bytes, const char *format, QJsonObject *root, QString *why)
+{
+    QJsonObject opened;
+    if (!openPack(bytes, &opened, why))
+        return false;
+    if (opened.value(QStringLiteral("format")).toString() != QLatin1String(format)) {
+        if (why)
+            *why = text(kNotAPack);
+        return false;
+    }
+    if (root)
+        *root = opened;
+    return true;
+}

@@ -1,0 +1,189 @@
+#include "editor/library/effectpack.h"
+#include "editor/library/effectslibrary.h"
+
+#include <QListWidget>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace editor;
+
+class TestEffectsLibrary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void activateItem_data();
+    void activateItem();
+    void pages();
+    void folderTree();
+    void cardsAndRows();
+    void usingARow_data();
+    void usingARow();
+    void myEffectsFolder();
+};
+
+void TestEffectsLibrary::activateItem_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("emitted");
+    QTest::newRow("preset") << "preset:slideIn-top left-2" << "preset slideIn-top left-2";
+    QTest::newRow("title") << "title:7" << "title 7";
+    QTest::newRow("title not a number") << "title:x" << "title 0";
+    QTest::newRow("particles") << "particles:3" << "particles 3";
+    QTest::newRow("camera") << "camera" << "camera";
+    QTest::newRow("camera with more") << "camera:1" << "";
+    QTest::newRow("transition") << "transition:custom:a" << "transition custom:a";
+    QTest::newRow("overlay") << "overlay:2" << "overlay 2";
+    QTest::newRow("broadcast") << "broadcast:4" << "broadcast 4";
+    QTest::newRow("motion graphic") << "mg:12" << "motion 12";
+    QTest::newRow("tool") << "tool:5" << "tool 5";
+    QTest::newRow("effect") << "effect:blur" << "effect blur";
+    QTest::newRow("video tool") << "vtool:sky" << "effect vtool:sky";
+    QTest::newRow("3D") << "threed:layer" << "threed layer";
+    QTest::newRow("track") << "track:music" << "track music";
+    QTest::newRow("pack") << "pack:jorv:particles-snow" << "pack jorv:particles-snow";
+    QTest::newRow("design") << "design:jorv:design-00" << "design jorv:design-00";
+    QTest::newRow("design code") << "jvcode:12" << "jvcode 12";
+    QTest::newRow("scene") << "jvscene:3" << "scene 3";
+    QTest::newRow("case differs") << "Preset:zoomIn" << "";
+    QTest::newRow("unknown") << "favourites" << "";
+}
+
+void TestEffectsLibrary::activateItem()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, emitted);
+    EffectsLibrary library(nullptr, 1);
+    QStringList seen;
+    auto text = [&seen](const QString &what) { return [&seen, what](const auto &value) {
+        seen.append(what + ' ' + QVariant(value).toString());
+    }; };
+    connect(&library, &EffectsLibrary::presetChosen, this, text("preset"));
+    connect(&library, &EffectsLibrary::titleStyleChosen, this, text("title"));
+    connect(&library, &EffectsLibrary::particlesChosen, this, text("particles"));
+    connect(&library, &EffectsLibrary::cameraChosen, this, [&seen] { seen.append("camera"); });
+    connect(&library, &EffectsLibrary::transitionChosen, this, text("transition"));
+    connect(&library, &EffectsLibrary::overlayChosen, this, text("overlay"));
+    connect(&library, &EffectsLibrary::broadcastChosen, this, text("broadcast"));
+    connect(&library, &EffectsLibrary::motionChosen, this, text("motion"));
+    connect(&library, &EffectsLibrary::toolChosen, this, text("tool"));
+    connect(&library, &EffectsLibrary::videoEffectChosen, this, text("effect"));
+    connect(&library, &EffectsLibrary::threeDChosen, this, text("threed"));
+    connect(&library, &EffectsLibrary::trackChosen, this, text("track"));
+    connect(&library, &EffectsLibrary::packChosen, this, text("pack"));
+    connect(&library, &EffectsLibrary::designChosen, this, text("design"));
+    connect(&library, &EffectsLibrary::designCodeChosen, this, text("jvcode"));
+    connect(&library, &EffectsLibrary::sceneChosen, this, text("scene"));
+    QCOMPARE(library.activateItem(key), !emitted.isEmpty());
+    QCOMPARE(seen.join('|'), emitted);
+}
+
+void TestEffectsLibrary::pages()
+{
+    EffectsLibrary library(nullptr, 1);
+    QList<bool> changes;
+    connect(&library, &EffectsLibrary::pageChanged, this, [&changes](bool t) { changes.append(t); });
+    library.showTransitions(true);
+    QVERIFY(library.showsTransitions());
+    library.showTransitions(true);
+    library.showTransitions(false);
+    QCOMPARE(changes, (QList<bool>{true, false}));
+}
+
+void TestEffectsLibrary::folderTree()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList keys = library.folderKeys();
+    QCOMPARE(keys.value(0), QString("designs"));
+    QCOMPARE(keys.value(1), QString("create"));
+    QVERIFY(keys.filter(QRegularExpression("^jorv:")).size() >= 3);
+    QVERIFY(!keys.contains("jorvpresets"));
+    QCOMPARE(keys.last(), QString("mypacks"));
+    QVERIFY(keys.contains("group:1"));
+    QVERIFY(!keys.contains("group:7")); // no audio effects yet
+    QCOMPARE(library.headings(), QStringList{"Presets"});
+    QVERIFY(library.folderItems("nothing").isEmpty());
+    // A transitions folder switches the page, any other switches back.
+    QSignalSpy pages(&library, &EffectsLibrary::pageChanged);
+    library.showFolder("transitions");
+    QVERIFY(library.showsTransitions());
+    library.showFolder("group:0");
+    QVERIFY(!library.showsTransitions());
+    QCOMPARE(pages.size(), 2);
+}
+
+void TestEffectsLibrary::cardsAndRows()
+{
+    EffectsLibrary library(nullptr, 1);
+    const QStringList twoD = library.folderItems("group:1");
+    QCOMPARE(twoD.size(), 150);
+    QCOMPARE(twoD.first(), QString("preset:slideIn-left-2"));
+    library.showFolder("jorv:particles");
+    QCOMPARE(library.rowCount(), 10);
+    QVERIFY(library.showsCards());
+    QCOMPARE(library.cardSize(), QSize(160, 90));
+    QVERIFY(library.dragKey(0).startsWith("pack:jorv:particles-"));
+    QVERIFY(library.dragKey(99).isEmpty());
+    QCOMPARE(library.itemPicture(0).size(), QSize(160, 90));
+    QVERIFY(library.cardPicture(QModelIndex(), QSize(160, 90), 1).isNull());
+    // The drag carries the key under the library's MIME type.
+    auto *list = library.findChild<QListWidget *>("libraryCards");
+    QVERIFY(list);
+    std::unique_ptr<QMimeData> mime(list->model()->mimeData({list->model()->index(2, 0)}));
+    QCOMPARE(QString::fromUtf8(mime->data(EffectsLibrary::kMimeType)), library.dragKey(2));
+    library.selectRow(1000);
+    QCOMPARE(list->currentRow(), 9);
+    library.selectRow(-5);
+    QCOMPARE(list->currentRow(), 0);
+}
+
+void TestEffectsLibrary::usingARow_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("backs");
+    QTest::newRow("standalone") << 1 << 1;
+    QTest::newRow("embedded") << 0 << 0;
+}
+
+void TestEffectsLibrary::usingARow()
+{
+    QFETCH(int, mode);
+    QFETCH(int, backs);
+    EffectsLibrary library(nullptr, mode);
+    QSignalSpy used(&library, &EffectsLibrary::used);
+    QSignalSpy back(&library, &EffectsLibrary::backRequested);
+    QSignalSpy preset(&library, &EffectsLibrary::presetChosen);
+    library.showFolder("group:0");
+    library.activateRow(0);
+    QCOMPARE(preset.size(), 1);
+    QCOMPARE(preset.first().first().toString(), QString("zoomIn"));
+    QCOMPARE(used.size(), 1);
+    QCOMPARE(back.size(), backs);
+    library.activateRow(500); // no item: nothing
+    QCOMPARE(used.size(), 1);
+}
+
+void TestEffectsLibrary::myEffectsFolder()
+{
+    QTemporaryDir dir;
+    EffectPack::setFolder(dir.path());
+    EffectsLibrary library(nullptr, 1);
+    library.showFolder("mypacks");
+    QCOMPARE(library.rowCount(), 0);
+    EffectPack p;
+    p.id = "mine";
+    p.name = "Mine";
+    p.video = true;
+    QTemporaryDir elsewhere;
+    QVERIFY(p.write(elsewhere.filePath("Mine.jvpxf"), nullptr));
+    library.reloadPacks();
+    QCOMPARE(library.rowCount(), 1);
+    QCOMPARE(library.dragKey(0), QString("pack:mine"));
+    EffectPack::setFolder(QString());
+}
+
+QTEST_MAIN(TestEffectsLibrary)
+#include "tst_effectslibrary.moc"
