@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <mbedtls/md.h>
+#include <mbedtls/sha256.h>
 #include <zlib.h>
 
 #include <memory>
@@ -23,39 +23,43 @@ const QByteArray &packKey()
     return key;
 }
 
-// One SHA-256 per 32 bytes of body: OpenSSL's digest (which uses the
-// processor's SHA instructions where there are any), its context copied from
-// one that has taken the key and the nonce.
+// One SHA-256 per 32 bytes of body, each from a copy of a context that has
+// already taken the key and the nonce.
 QByteArray mask(const QByteArray &data, const QByteArray &nonce)
 {
     QByteArray out = data;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> base(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    EVP_DigestInit_ex(base.get(), EVP_sha256(), nullptr);
-    EVP_DigestUpdate(base.get(), packKey().constData(), size_t(packKey().size()));
-    EVP_DigestUpdate(base.get(), nonce.constData(), size_t(nonce.size()));
+    mbedtls_sha256_context base;
+    mbedtls_sha256_context ctx;
+    mbedtls_sha256_init(&base);
+    mbedtls_sha256_init(&ctx);
+    mbedtls_sha256_starts_ret(&base, 0);
+    mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(packKey().constData()),
+                              size_t(packKey().size()));
+    mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(nonce.constData()), size_t(nonce.size()));
     char *at = out.data();
-    unsigned char stream[EVP_MAX_MD_SIZE];
+    unsigned char stream[32];
     for (qsizetype block = 0; block * 32 < out.size(); ++block) {
         const quint32 counter = quint32(block);
         const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
-        EVP_MD_CTX_copy_ex(ctx.get(), base.get());
-        EVP_DigestUpdate(ctx.get(), c, 4);
-        EVP_DigestFinal_ex(ctx.get(), stream, nullptr);
+        mbedtls_sha256_clone(&ctx, &base);
+        mbedtls_sha256_update_ret(&ctx, c, 4);
+        mbedtls_sha256_finish_ret(&ctx, stream);
         const qsizetype n = qMin<qsizetype>(32, out.size() - block * 32);
         for (qsizetype i = 0; i < n; ++i)
             at[block * 32 + i] = char(at[block * 32 + i] ^ char(stream[i]));
     }
+    mbedtls_sha256_free(&ctx);
+    mbedtls_sha256_free(&base);
     return out;
 }
 
 QByteArray sealOver(const QByteArray &versionNonceBody)
 {
     QByteArray seal(32, Qt::Uninitialized);
-    unsigned int length = 32;
-    HMAC(EVP_sha256(), packKey().constData(), int(packKey().size()),
-         reinterpret_cast<const unsigned char *>(versionNonceBody.constData()), size_t(versionNonceBody.size()),
-         reinterpret_cast<unsigned char *>(seal.data()), &length);
+    mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256),
+                    reinterpret_cast<const unsigned char *>(packKey().constData()), size_t(packKey().size()),
+                    reinterpret_cast<const unsigned char *>(versionNonceBody.constData()),
+                    size_t(versionNonceBody.size()), reinterpret_cast<unsigned char *>(seal.data()));
     return seal;
 }
 
