@@ -11,8 +11,10 @@
 
 namespace {
 
-QString writePack(const QString &path, const QJsonObject &root)
+// An effect pack as the editor writes it, marked with its format.
+QString writePack(const QString &path, QJsonObject root)
 {
+    root.insert(QStringLiteral("format"), QStringLiteral("jorv-effect-pack"));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(SealedPack::seal(root)) < 0)
         return {};
