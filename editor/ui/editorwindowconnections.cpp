@@ -263,7 +263,7 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
         m_timeline->setSelection({clipId});
         m_effectControls->setProject(m_project, m_timeline->selection());
-        m_effectControls->applyTransition(id, frames);
+        dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
 }

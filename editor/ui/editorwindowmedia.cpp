@@ -91,11 +91,18 @@ void EditorWindow::setUseProxies(bool on, bool report)
 
 QList<int> EditorWindow::importFiles(const QStringList &paths)
 {
+    QStringList media;
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        if (isDesignFile(path)) {
+            showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
+            continue;
+        }
+        media.append(path);
         infos.append(openMediaFile(path));
-    return addProbedMedia(paths, infos);
+    }
+    return addProbedMedia(media, infos);
 }
 
 QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
@@ -134,6 +141,16 @@ void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
     const Media *media = copy.mediaById(mediaId);
     if (!media)
         return;
+    if (media->generator == QLatin1String("sequence")) {
+        if (media->sequence == copy.sequenceId || copy.nests(media->sequence, copy.sequenceId)) {
+            showStatus(tr("A sequence cannot be put inside itself"));
+            return;
+        }
+        if (copy.sequenceLength(media->sequence) <= 0) {
+            showStatus(tr("This sequence is empty"));
+            return;
+        }
+    }
     matchFormatToMedia(*media, copy);
     media = copy.mediaById(mediaId);
     const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
@@ -151,8 +168,14 @@ void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
 
 void EditorWindow::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)
 {
+    // Local, existing files only: a drop may carry any address.
+    QStringList local;
+    for (const QString &path : paths) {
+        if (!path.contains(QLatin1String("://")) && QFileInfo(path).isFile())
+            local.append(path);
+    }
     qint64 position = frame;
-    for (int id : importFiles(paths)) {
+    for (int id : importFiles(local)) {
         placeMedia(id, position, trackId);
         for (int32_t clipId : m_timeline->selection())
             if (const Clip *c = m_project.clip(clipId))
