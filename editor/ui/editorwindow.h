@@ -334,6 +334,9 @@ public:
     bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
     // A dropped transition: its length within 1..the clip's length.
     void dropTransitionOnClip(int clipId, const QString &id, qint64 frames);
+    // A library item dropped on a clip of an unlocked picture track (a title
+    // key also on an empty place); unknown keys are ignored.
+    void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);
     void fourPointEdit(bool insert);

@@ -296,6 +296,7 @@ void EditorWindow::connectEditors()
     });
     connect(m_timeline, &TimelineWidget::dropMedia, this, &EditorWindow::placeMedia);
     connect(m_timeline, &TimelineWidget::dropFiles, this, &EditorWindow::placeDroppedFiles);
+    connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
         Project copy = m_project;
         format.applyTo(copy);

@@ -69,6 +69,27 @@ void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 fr
     commit(next, tr("Transition"));
 }
 
+void EditorWindow::dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId)
+{
+    if (!isLibraryKey(key))
+        return;
+    const Clip *clip = m_project.clip(clipId);
+    const Track *track = m_project.track(clip ? clip->track : trackId);
+    if (!track || track->kind != 0 || track->locked)
+        return;
+    if (!clip) {
+        if (!key.startsWith(QLatin1String("title:")))
+            return;
+        m_sourceActive = false;
+        m_timeline->setPlayhead(std::max<qint64>(0, frame), false);
+        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
+        return;
+    }
+    m_timeline->setSelection({clipId});
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->activateLibraryItem(key);
+}
+
 void EditorWindow::fourPointEdit(bool insert)
 {
     if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {

@@ -63,7 +63,7 @@ void EditorWindow::showThreeDPage(bool on)
     if (on) {
         if (m_presetsMode)
             leavePresetsMode();
-        m_threeDState = saveState();
+        m_threeDState = saveState(kStateVersion);
         m_threeDMode = true;
         for (QDockWidget *d : std::as_const(m_dockList)) {
             if (d != m_threeDDock && d != m_programDock && d != m_effectsDock && d != m_timelineDock)

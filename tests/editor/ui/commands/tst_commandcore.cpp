@@ -39,6 +39,8 @@ private slots:
     void montageEdits();
     void mergeKeys();
     void table();
+    void libraryKeys_data();
+    void libraryKeys();
 };
 
 void TstCommandCore::targetsWalkAscendingIds()
@@ -183,6 +185,28 @@ void TstCommandCore::table()
     QVERIFY(!table.contains(QStringLiteral("none")));
     QCOMPARE(ran, 1);
     QCOMPARE(table.ids(), QStringList{QStringLiteral("one")});
+}
+
+void TstCommandCore::libraryKeys_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("preset") << "preset:Warm look" << true;
+    QTest::newRow("title") << "title:3" << true;
+    QTest::newRow("design") << "design:lower third" << true;
+    QTest::newRow("pack") << "pack:neon" << true;
+    QTest::newRow("no name") << "preset:" << false;
+    QTest::newRow("unknown prefix") << "script:rm" << false;
+    QTest::newRow("no prefix") << "Warm look" << false;
+    QTest::newRow("control characters") << QStringLiteral("preset:a\nb") << false;
+    QTest::newRow("too long") << QStringLiteral("preset:") + QString(300, QLatin1Char('a')) << false;
+}
+
+void TstCommandCore::libraryKeys()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, known);
+    QCOMPARE(isLibraryKey(key), known);
 }
 
 QTEST_APPLESS_MAIN(TstCommandCore)
