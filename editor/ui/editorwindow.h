@@ -360,6 +360,16 @@ public:
     void renderQueueDone(int ready, int failed);
     const QString &lastNotice() const { return m_lastNotice; }
     void openMarketplace();
+    // Reads the saved team project again when nothing is unsaved; the open
+    // sequence stays, the playhead is kept within the new end.
+    bool reloadTeamProject(const QString &notice);
+    // The designers and dialogs of these come with their own features; the
+    // window's entry points are here already.
+    void addBroadcastGraphic(int kind, double seconds);
+    void newProgramme(int templateIndex, int guides = -1);
+    void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
+    void makeReviewCopy(const QString &versionLabel);
+    void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
     void openRenderDialog(const QString &presetId);
     void openExportDialog();
     void makeGif();

@@ -7,6 +7,7 @@
 #include "editor/app/updater.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
+#include "editor/model/document.h"
 #include "editor/render/player.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
@@ -159,6 +160,48 @@ void EditorWindow::checkForUpdates()
 void EditorWindow::openMarketplace()
 {
     startMarketplace();
+}
+
+bool EditorWindow::reloadTeamProject(const QString &notice)
+{
+    if (m_filePath.isEmpty() || m_modified)
+        return false;
+    Project read;
+    QString why;
+    if (!readProjectFile(m_filePath, read, why))
+        return false;
+    read.openSequence(m_project.sequenceId);
+    const qint64 at = std::min(m_timeline->playhead(), read.endFrame());
+    replaceProject(read, m_filePath);
+    m_programMonitor->player()->seek(std::max<qint64>(0, at));
+    m_timeline->setPlayhead(std::max<qint64>(0, at), false);
+    showStatus(notice);
+    return true;
+}
+
+void EditorWindow::addBroadcastGraphic(int kind, double seconds)
+{
+    Q_UNUSED(kind)
+    Q_UNUSED(seconds)
+    notBuiltYet(tr("The graphics template designer"));
+}
+
+void EditorWindow::newProgramme(int templateIndex, int guides)
+{
+    Q_UNUSED(templateIndex)
+    if (guides >= 0)
+        m_programMonitor->setGuides(guides);
+    notBuiltYet(tr("Programme templates"));
+}
+
+void EditorWindow::makeReviewCopy(const QString &versionLabel)
+{
+    Q_UNUSED(versionLabel)
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    notBuiltYet(tr("Review copies"));
 }
 
 void EditorWindow::openRenderDialog(const QString &presetId)

@@ -225,9 +225,9 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     if (kind == QLatin1String("lib")) {
+        // Its library page opens the folder once the effect controls have one.
         m_effectsDock->show();
         m_effectsDock->raise();
-        m_effectControls->activateLibraryItem(QStringLiteral("lib:") + argument);
         return;
     }
     if (kind == QLatin1String("trans")) {

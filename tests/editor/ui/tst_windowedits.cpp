@@ -3,6 +3,8 @@
 // mixer pages and render notices.
 #include "windowfixture.h"
 
+#include "editor/app/updater.h"
+#include "editor/model/document.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
@@ -60,6 +62,10 @@ private slots:
     void mixerPage();
     void renderNotices();
     void dropsTakeLocalFilesOnly();
+    void timecodeDialogs();
+    void clipToolsAndEntryPoints();
+    void updateSignals();
+    void reloadTeamProject();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -257,6 +263,107 @@ void TstWindowEdits::dropsTakeLocalFilesOnly()
     // A local file is read (and refused here, as it is no media).
     f.w().placeDroppedFiles({there}, 0, V1);
     QVERIFY(!f.w().statusText().isEmpty());
+}
+
+void TstWindowEdits::timecodeDialogs()
+{
+    WindowFixture f;
+    QStringList typed;
+    f.context->registerTextAsker([&typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = !typed.isEmpty();
+        return typed.isEmpty() ? QString() : typed.takeFirst();
+    });
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(20, false);
+    typed = {QStringLiteral("+10f")};
+    f.w().runCommand(QStringLiteral("goToTimecode"));
+    QCOMPARE(f.w().timeline()->playhead(), qint64(30));
+    typed = {QStringLiteral("00:00:02:05")};
+    f.w().goToTimecode();
+    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+    typed = {QStringLiteral("soon")};
+    f.w().goToTimecode();
+    QCOMPARE(f.w().statusText(), QStringLiteral("That is not a timecode"));
+    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setSelection({ids.v2});
+    typed = {QStringLiteral("200f")};
+    f.w().runCommand(QStringLiteral("moveToTimecode"));
+    QCOMPARE(f.w().project().clip(ids.v2)->start, qint64(200));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    f.w().moveToTimecode(); // cancelled
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+}
+
+void TstWindowEdits::clipToolsAndEntryPoints()
+{
+    WindowFixture f;
+    for (const char *id : {"export", "makeGif", "sendToStudio"}) {
+        f.w().showStatus(QString());
+        f.w().runCommand(QLatin1String(id));
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+    }
+    Project p;
+    const int32_t still = addStill(p);
+    const int32_t clip = put(p, still, V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().timeline()->setSelection({clip});
+    f.w().runCommand(QStringLiteral("speedRamp"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
+    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    // Match frame opens the clip's source where the playhead shows it.
+    f.w().timeline()->setPlayhead(10, false);
+    f.w().runCommand(QStringLiteral("match"));
+    QVERIFY(f.w().isSourceActive());
+}
+
+void TstWindowEdits::updateSignals()
+{
+    qputenv("JORV_EDITOR_UPDATE_FEED", QByteArray());
+    WindowFixture f;
+    f.w().setProgramFolder(f.dir.path());
+    f.w().checkForUpdates();
+    auto *updater = f.w().findChild<Updater *>();
+    QVERIFY(updater);
+    emit updater->downloadStarted(QStringLiteral("9.1"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading JORV Editor 9.1..."));
+    emit updater->downloadProgress(42);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading the update: 42%"));
+    emit updater->downloadFailed(QStringLiteral("9.1"));
+    QCOMPARE(f.w().statusText(),
+             QStringLiteral("JORV Editor 9.1 could not be downloaded; it will be tried again later"));
+    emit updater->updateReady(QStringLiteral("9.1"), QString());
+    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 9.1 is ready to install"));
+    // Not asked for by the user: a finished check shows nothing.
+    emit updater->checkFinished(true);
+    QVERIFY(f.asked.isEmpty());
+}
+
+void TstWindowEdits::reloadTeamProject()
+{
+    WindowFixture f;
+    Clips ids;
+    const Project first = layout(&ids);
+    const QString path = f.dir.path() + QStringLiteral("/team.jorvedit");
+    QString why;
+    QVERIFY(writeProjectFile(path, first, why));
+    QVERIFY(f.w().openProject(path));
+    Project changed = first;
+    changed.clip(ids.v1)->length = 10;
+    QVERIFY(writeProjectFile(path, changed, why));
+    f.w().timeline()->setPlayhead(500, false);
+    f.w().runCommand(QStringLiteral("videoTrack"));
+    QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
+    f.w().undo();
+    f.w().updateTitle(false);
+    QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
+    QVERIFY(f.w().project() == changed);
+    QCOMPARE(f.w().history().undoCount(), 0);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
+    QCOMPARE(f.w().timeline()->playhead(), changed.endFrame());
 }
 
 QTEST_MAIN(TstWindowEdits)
