@@ -171,7 +171,7 @@ bool EditorWindow::reloadTeamProject(const QString &notice)
     if (!readProjectFile(m_filePath, read, why))
         return false;
     read.openSequence(m_project.sequenceId);
-    const qint64 at = std::min(m_timeline->playhead(), read.endFrame());
+    const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
     replaceProject(read, m_filePath);
     m_programMonitor->player()->seek(std::max<qint64>(0, at));
     m_timeline->setPlayhead(std::max<qint64>(0, at), false);

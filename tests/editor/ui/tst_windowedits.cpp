@@ -351,14 +351,16 @@ void TstWindowEdits::reloadTeamProject()
     QString why;
     QVERIFY(writeProjectFile(path, first, why));
     QVERIFY(f.w().openProject(path));
+    // Someone else saved a shorter cut.
     Project changed = first;
+    changed.clips.removeIf([&ids](const Clip &c) { return c.id != ids.v1; });
     changed.clip(ids.v1)->length = 10;
     QVERIFY(writeProjectFile(path, changed, why));
-    f.w().timeline()->setPlayhead(500, false);
     f.w().runCommand(QStringLiteral("videoTrack"));
     QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
     f.w().undo();
     f.w().updateTitle(false);
+    f.w().timeline()->setPlayhead(60, false);
     QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
     QVERIFY(f.w().project() == changed);
     QCOMPARE(f.w().history().undoCount(), 0);
