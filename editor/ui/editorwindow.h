@@ -360,6 +360,9 @@ public:
     void renderQueueDone(int ready, int failed);
     const QString &lastNotice() const { return m_lastNotice; }
     void openMarketplace();
+    // "scopes", "reference", "quality" show their panels; "illegal" marks what
+    // is not broadcast safe on the program monitor; other words do nothing.
+    void showMonitorTool(const QString &word);
     // Reads the saved team project again when nothing is unsaved; the open
     // sequence stays, the playhead is kept within the new end.
     bool reloadTeamProject(const QString &notice);

@@ -303,8 +303,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { makeGif(); }, "export");
     add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { notBuiltYet(tr("The render queue window")); },
         "montage");
-    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); },
-        "camera");
+    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");

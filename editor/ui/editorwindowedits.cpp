@@ -101,7 +101,8 @@ void EditorWindow::fourPointEdit(bool insert)
     Project next = m_project;
     const QList<int32_t> video = next.trackIds(0);
     const QList<int32_t> audio = next.trackIds(1);
-    const int32_t v = m_timeline->targetVideoTrack() ? m_timeline->targetVideoTrack() : (video.isEmpty() ? 0 : video.first());
+    const int32_t v =
+        m_timeline->targetVideoTrack() ? m_timeline->targetVideoTrack() : (video.isEmpty() ? 0 : video.first());
     const int32_t a = audio.isEmpty() ? 0 : audio.first();
     const qint64 at = next.markIn >= 0 ? next.markIn : m_timeline->playhead();
     const QList<int32_t> placed = next.placeMedia(m_sourceMonitor->mediaId(), sourceIn, length, at, v, a, insert);
@@ -139,8 +140,8 @@ void EditorWindow::makeMulticamClip(int mode)
             positions.append(m_project.clip(id)->start);
     }
     Project next = m_project;
-    const int32_t made = next.makeMulticam(cameras, positions,
-                                           tr("Multi-camera %1").arg(m_project.sequenceList().size()), {});
+    const int32_t made =
+        next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(m_project.sequenceList().size()), {});
     if (made == 0) {
         showStatus(tr("The multi-camera clip could not be made"));
         return;

@@ -90,7 +90,7 @@ void EditorWindow::showThreeDPage(bool on)
 bool EditorWindow::threeDDocksShown() const
 {
     return m_threeDDock && m_threeDDock->isVisibleTo(this) && m_programDock->isVisibleTo(this)
-           && m_effectsDock->isVisibleTo(this);
+        && m_effectsDock->isVisibleTo(this);
 }
 
 void EditorWindow::showMixerPage(int track, int bus)
@@ -155,6 +155,16 @@ void EditorWindow::checkForUpdates()
         return;
     if (!updater()->feeds().isEmpty())
         m_updater->onTimer();
+}
+
+void EditorWindow::showMonitorTool(const QString &word)
+{
+    // The illegal-level mark with the "14:9 (shoot and protect)" guide.
+    constexpr int kIllegalGuides = 520;
+    if (word == QLatin1String("scopes") || word == QLatin1String("reference") || word == QLatin1String("quality"))
+        showDockNamed(word);
+    else if (word == QLatin1String("illegal"))
+        m_programMonitor->setGuides(kIllegalGuides);
 }
 
 void EditorWindow::openMarketplace()

@@ -63,9 +63,9 @@ bool EditorWindow::openProject(const QString &path)
 void EditorWindow::newSequence()
 {
     bool ok = false;
-    const QString name = askText(tr("New sequence"), tr("Name"),
-                                 tr("Sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
-                             .trimmed();
+    const QString name =
+        askText(tr("New sequence"), tr("Name"), tr("Sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+            .trimmed();
     if (!ok || name.isEmpty())
         return;
     Project next = m_project;
@@ -119,10 +119,9 @@ void EditorWindow::nestIntoNewSequence()
         return;
     }
     bool ok = false;
-    const QString name =
-        askText(tr("Nest into a new sequence"), tr("Name"),
-                tr("Nested sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
-            .trimmed();
+    const QString name = askText(tr("Nest into a new sequence"), tr("Name"),
+                                 tr("Nested sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+                             .trimmed();
     if (!ok || name.isEmpty())
         return;
     Project next = m_project;

@@ -74,9 +74,7 @@ QString EditorWindow::askText(const QString &title, const QString &label, const 
 void EditorWindow::registerTimelineCommands()
 {
     TimelineCommandTable &t = m_timelineCommands;
-    const auto dockCommand = [this](const char *name) {
-        return [this, name] { showDockNamed(QLatin1String(name)); };
-    };
+    const auto dockCommand = [this](const char *name) { return [this, name] { showDockNamed(QLatin1String(name)); }; };
     const auto later = [this](const char *what) {
         return [this, what] { notBuiltYet(QCoreApplication::translate("editor::EditorWindow", what)); };
     };
@@ -237,7 +235,7 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     const bool sound = kind == QLatin1String("fx")
-                       && (argument == QLatin1String("Sound") || argument == QLatin1String("Audio effects"));
+        && (argument == QLatin1String("Sound") || argument == QLatin1String("Audio effects"));
     const int clipId = toolTargetClip(sound ? 1 : 0);
     if (clipId == 0) {
         showStatus(sound ? tr("Put a sound clip on the timeline and select it (or move the playhead onto it), then "
@@ -306,8 +304,8 @@ void EditorWindow::moveToTimecode()
             first = std::min<qint64>(first, c->start);
     }
     bool ok = false;
-    const QString text =
-        askText(tr("Move to timecode"), tr("Where the first selected clip starts"), formatTimecode(first, m_project.fps), &ok);
+    const QString text = askText(tr("Move to timecode"), tr("Where the first selected clip starts"),
+                                 formatTimecode(first, m_project.fps), &ok);
     if (!ok)
         return;
     const qint64 frame = parseTimecode(text, m_project.fps, first);

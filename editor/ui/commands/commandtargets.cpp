@@ -34,7 +34,7 @@ int32_t drawingClipAt(const Project &project, const QSet<int32_t> &selection, qi
         const Media *m = c ? project.mediaById(c->media) : nullptr;
         const Track *t = c ? project.track(c->track) : nullptr;
         return m && t && !t->locked && m->generator == QLatin1String("drawing") && c->start <= frame
-               && frame < c->start + c->length;
+            && frame < c->start + c->length;
     };
     for (int32_t id : ascendingIds(selection)) {
         if (isDrawing(project.clip(id)))

@@ -6,9 +6,11 @@
 #include "editor/app/updater.h"
 #include "editor/model/document.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QDialog>
 #include <QDockWidget>
 #include <QFile>
 #include <QJsonArray>
@@ -66,6 +68,7 @@ private slots:
     void clipToolsAndEntryPoints();
     void updateSignals();
     void reloadTeamProject();
+    void monitorToolsAndMarketplace();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -366,6 +369,26 @@ void TstWindowEdits::reloadTeamProject()
     QCOMPARE(f.w().history().undoCount(), 0);
     QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
     QCOMPARE(f.w().timeline()->playhead(), changed.endFrame());
+}
+
+void TstWindowEdits::monitorToolsAndMarketplace()
+{
+    WindowFixture f;
+    for (QDockWidget *d : f.w().dockList())
+        d->hide();
+    f.w().showMonitorTool(QStringLiteral("scopes"));
+    QVERIFY(f.w().dock(QStringLiteral("scopes"))->isVisibleTo(&f.w()));
+    f.w().showMonitorTool(QStringLiteral("illegal"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().showMonitorTool(QStringLiteral("nothing"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    qputenv("JORV_MARKETPLACE_INPROCESS", "1");
+    f.w().openMarketplace();
+    auto *market = f.w().findChild<QDialog *>(QStringLiteral("marketplace"));
+    QVERIFY(market && market->isVisible());
+    f.w().openMarketplace();
+    QCOMPARE(f.w().findChildren<QDialog *>(QStringLiteral("marketplace")).size(), 1);
+    market->close();
 }
 
 QTEST_MAIN(TstWindowEdits)
