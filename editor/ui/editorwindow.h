@@ -360,6 +360,9 @@ public:
     void renderQueueDone(int ready, int failed);
     const QString &lastNotice() const { return m_lastNotice; }
     void openMarketplace();
+    // Proxies of the entries that are plain files with moving pictures.
+    void makeProxies(const QList<int> &mediaIds);
+    void markInOut(bool in) { markCommand(in); }
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
     // is not broadcast safe on the program monitor; other words do nothing.
     void showMonitorTool(const QString &word);

@@ -5,6 +5,7 @@
 
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
+#include "editor/export/proxymaker.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
@@ -165,6 +166,22 @@ void EditorWindow::showMonitorTool(const QString &word)
         showDockNamed(word);
     else if (word == QLatin1String("illegal"))
         m_programMonitor->setGuides(kIllegalGuides);
+}
+
+void EditorWindow::makeProxies(const QList<int> &mediaIds)
+{
+    QList<Media> footage;
+    for (int id : mediaIds) {
+        const Media *m = m_project.mediaById(id);
+        if (m && m->generator.isEmpty() && m->hasVideo && !m->still)
+            footage.append(*m);
+    }
+    if (footage.isEmpty()) {
+        showStatus(tr("There is no footage to make proxies of"));
+        return;
+    }
+    m_proxyMaker->make(footage, m_project.fps, m_filePath, m_dataFolder);
+    showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
 }
 
 void EditorWindow::openMarketplace()

@@ -147,10 +147,10 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("proxyToggle"),
           [this] { setUseProxies(!m_settings.value(QStringLiteral("proxies/use"), false).toBool(), true); });
     t.add(QStringLiteral("proxyAll"), [this] {
-        for (const Media &m : std::as_const(m_project.media)) {
-            if (m.generator.isEmpty() && m.hasVideo && !m.still)
-                requestProxy(m.id, true);
-        }
+        QList<int> ids;
+        for (const Media &m : std::as_const(m_project.media))
+            ids.append(m.id);
+        makeProxies(ids);
     });
     t.add(QStringLiteral("broadcastSafe"), [this] {
         Project next = m_project;

@@ -69,6 +69,7 @@ private slots:
     void updateSignals();
     void reloadTeamProject();
     void monitorToolsAndMarketplace();
+    void proxiesOfFootageOnly();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -389,6 +390,19 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     f.w().openMarketplace();
     QCOMPARE(f.w().findChildren<QDialog *>(QStringLiteral("marketplace")).size(), 1);
     market->close();
+}
+
+void TstWindowEdits::proxiesOfFootageOnly()
+{
+    WindowFixture f;
+    Project p;
+    addStill(p);
+    addFile(p, 100, false, true); // sound only
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().runCommand(QStringLiteral("proxyAll"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+    f.w().makeProxies({9999});
+    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
 }
 
 QTEST_MAIN(TstWindowEdits)
