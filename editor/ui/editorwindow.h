@@ -317,6 +317,8 @@ public:
     void goToTimecode();
     void moveToTimecode();
     void matchFrame();
+    // Asks for the speed of the selected clips (or the clip under the playhead).
+    void changeSpeed();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
     void newSequence();

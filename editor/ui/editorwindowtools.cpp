@@ -16,6 +16,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QInputDialog>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,7 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("multicamSound"), [this] { makeMulticamClip(1); });
     t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });
     t.add(QStringLiteral("match"), [this] { matchFrame(); });
+    t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
@@ -160,7 +162,6 @@ void EditorWindow::registerTimelineCommands()
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
         {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::EditorWindow", "The graphics template designer")},
-        {"speed", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speed / duration")},
         {"freeze", QT_TRANSLATE_NOOP("editor::EditorWindow", "Freeze frame")},
         {"transitionEditor", QT_TRANSLATE_NOOP("editor::EditorWindow", "The transition editor")},
         {"detectScenes", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
@@ -317,6 +318,34 @@ void EditorWindow::moveToTimecode()
     next.moveClips(m_project.withLinked(m_timeline->selection()), frame - first, ids.constFirst(), 0);
     if (next != m_project)
         commit(next, tr("Move"));
+}
+
+void EditorWindow::changeSpeed()
+{
+    constexpr double kMinPercent = 1;
+    constexpr double kMaxPercent = 10000;
+    const QList<int32_t> ids = selectedOrUnderPlayhead(m_project, editSpot());
+    if (ids.isEmpty()) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    const Clip *first = m_project.clip(ids.constFirst());
+    bool ok = false;
+    const QString text = askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
+                                 QString::number(first->speed * 100, 'g', 6), &ok);
+    if (!ok)
+        return;
+    bool number = false;
+    const double percent = QLocale::c().toDouble(text.trimmed().remove(QLatin1Char('%')), &number);
+    if (!number || !(percent >= kMinPercent && percent <= kMaxPercent)) {
+        showStatus(tr("The speed is a percentage from 1 to 10000"));
+        return;
+    }
+    Project next = m_project;
+    // The cut after the clips moves with them when the magnet keeps the timeline closed.
+    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_magnetic);
+    if (next != m_project)
+        commit(next, tr("Speed"));
 }
 
 void EditorWindow::matchFrame()

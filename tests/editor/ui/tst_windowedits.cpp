@@ -299,6 +299,20 @@ void TstWindowEdits::timecodeDialogs()
     QCOMPARE(f.w().history().undoCount(), steps + 1);
     f.w().moveToTimecode(); // cancelled
     QCOMPARE(f.w().history().undoCount(), steps + 1);
+
+    // Speed: half speed doubles the clip where there is room after it.
+    f.w().timeline()->setSelection({ids.v2});
+    typed = {QStringLiteral("50")};
+    f.w().runCommand(QStringLiteral("speed"));
+    QCOMPARE(f.w().project().clip(ids.v2)->speed, 0.5);
+    QCOMPARE(f.w().project().clip(ids.v2)->length, qint64(80));
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    for (const char *bad : {"0", "abc", "20000"}) {
+        typed = {QLatin1String(bad)};
+        f.w().changeSpeed();
+        QCOMPARE(f.w().statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
+    }
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
 }
 
 void TstWindowEdits::clipToolsAndEntryPoints()
