@@ -319,6 +319,8 @@ public:
     void matchFrame();
     // Asks for the speed of the selected clips (or the clip under the playhead).
     void changeSpeed();
+    // Two seconds of the program picture at the playhead, inserted into the clip there.
+    void freezeFrame();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
     void newSequence();

@@ -14,7 +14,10 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
 #include <QInputDialog>
 #include <QLocale>
 
@@ -115,6 +118,7 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });
     t.add(QStringLiteral("match"), [this] { matchFrame(); });
     t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
+    t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
@@ -162,7 +166,6 @@ void EditorWindow::registerTimelineCommands()
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
         {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::EditorWindow", "The graphics template designer")},
-        {"freeze", QT_TRANSLATE_NOOP("editor::EditorWindow", "Freeze frame")},
         {"transitionEditor", QT_TRANSLATE_NOOP("editor::EditorWindow", "The transition editor")},
         {"detectScenes", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
         {"detectScenesMark", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
@@ -346,6 +349,40 @@ void EditorWindow::changeSpeed()
     next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_magnetic);
     if (next != m_project)
         commit(next, tr("Speed"));
+}
+
+void EditorWindow::freezeFrame()
+{
+    constexpr int kFreezeSeconds = 2;
+    const qint64 at = m_timeline->playhead();
+    const int clipId = toolTargetClip(0);
+    if (clipId == 0) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    // The picture as the program shows it, kept beside the project.
+    const QString folder =
+        (m_filePath.isEmpty() ? m_dataFolder : QFileInfo(m_filePath).absolutePath()) + QStringLiteral("/Freeze frames");
+    const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
+    const QImage picture = renderFrame(m_context, m_project, at, m_project.size);
+    if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {
+        showStatus(tr("The freeze frame could not be kept in %1").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    Project next = m_project;
+    Media still;
+    still.path = path;
+    still.hasVideo = true;
+    still.still = true;
+    still.size = picture.size();
+    const int32_t media = next.addMedia(still);
+    const QList<int32_t> made = next.insertFreezeFrame(clipId, at, media, qint64(kFreezeSeconds) * next.fps);
+    if (made.isEmpty()) {
+        showStatus(tr("Move the playhead into the clip to freeze its frame"));
+        return;
+    }
+    commit(next, tr("Freeze frame"));
+    m_timeline->setSelection({made.constFirst()});
 }
 
 void EditorWindow::matchFrame()

@@ -70,6 +70,7 @@ private slots:
     void reloadTeamProject();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
+    void freezeFrame();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -417,6 +418,30 @@ void TstWindowEdits::proxiesOfFootageOnly()
     QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
     f.w().makeProxies({9999});
     QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+}
+
+void TstWindowEdits::freezeFrame()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(20, false);
+    f.w().timeline()->setSelection({ids.v1});
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("freeze"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const Project &p = f.w().project();
+    const Clip *freeze = p.clipAt(V1, 20);
+    QVERIFY(freeze && freeze->id != ids.v1);
+    QCOMPARE(freeze->length, qint64(50));
+    const Media *still = p.mediaById(freeze->media);
+    QVERIFY(still && still->still && QFile::exists(still->path));
+    // The clip goes on after the still, from the frozen frame.
+    const Clip *after = p.clipAt(V1, 70);
+    QVERIFY(after);
+    QCOMPARE(after->start, qint64(70));
+    QString why;
+    QVERIFY2(p.checkConsistency(&why), qPrintable(why));
 }
 
 QTEST_MAIN(TstWindowEdits)
