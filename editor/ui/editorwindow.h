@@ -321,6 +321,8 @@ public:
     void changeSpeed();
     // Two seconds of the program picture at the playhead, inserted into the clip there.
     void freezeFrame();
+    // The source monitor's file from its In mark in place of the clip, same place and length.
+    void replaceFromSource();
     // Opens a clip tool window; its own window arrives with its subsystem.
     void openClipTool(const QString &tool, int clipId);
     void newSequence();

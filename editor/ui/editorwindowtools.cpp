@@ -119,6 +119,8 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("match"), [this] { matchFrame(); });
     t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
     t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
+    t.add(QStringLiteral("replaceEdit"), [this] { replaceFromSource(); });
+    t.add(QStringLiteral("illegalLevels"), [this] { showMonitorTool(QStringLiteral("illegal")); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
@@ -181,13 +183,11 @@ void EditorWindow::registerTimelineCommands()
         {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
         {"motionPath", QT_TRANSLATE_NOOP("editor::EditorWindow", "The motion path")},
         {"holdReference", QT_TRANSLATE_NOOP("editor::EditorWindow", "Holding a reference frame")},
-        {"illegalLevels", QT_TRANSLATE_NOOP("editor::EditorWindow", "Marking illegal levels")},
         {"falseColour", QT_TRANSLATE_NOOP("editor::EditorWindow", "False colour")},
         {"autoWhiteBalance", QT_TRANSLATE_NOOP("editor::EditorWindow", "Automatic white balance")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
         {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
         {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},
-        {"replaceEdit", QT_TRANSLATE_NOOP("editor::EditorWindow", "Replace edit")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
     };
@@ -383,6 +383,25 @@ void EditorWindow::freezeFrame()
     }
     commit(next, tr("Freeze frame"));
     m_timeline->setSelection({made.constFirst()});
+}
+
+void EditorWindow::replaceFromSource()
+{
+    if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {
+        showStatus(tr("Open a file in the source monitor first"));
+        return;
+    }
+    const int clipId = toolTargetClip(0) ? toolTargetClip(0) : toolTargetClip(1);
+    if (clipId == 0) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    Project next = m_project;
+    if (!next.replaceEdit(clipId, m_sourceMonitor->mediaId(), m_sourceMonitor->markInOrStart())) {
+        showStatus(tr("The source cannot take the clip's place"));
+        return;
+    }
+    commit(next, tr("Replace edit"));
 }
 
 void EditorWindow::matchFrame()

@@ -8,6 +8,7 @@
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QDialog>
@@ -71,6 +72,7 @@ private slots:
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
     void freezeFrame();
+    void replaceAndFourPointEdits();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -442,6 +444,44 @@ void TstWindowEdits::freezeFrame()
     QCOMPARE(after->start, qint64(70));
     QString why;
     QVERIFY2(p.checkConsistency(&why), qPrintable(why));
+}
+
+void TstWindowEdits::replaceAndFourPointEdits()
+{
+    WindowFixture f;
+    const QString file = f.dir.path() + QStringLiteral("/source.mp4");
+    testsupport::VideoSpec spec;
+    spec.frames = 150;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(file, spec, &error), qPrintable(error));
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().runCommand(QStringLiteral("replaceEdit"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+    const QList<int> imported = f.w().importFiles({file});
+    QCOMPARE(imported.size(), 1);
+    f.w().openMediaInSource(imported.constFirst(), 0);
+    QVERIFY(f.w().isSourceActive());
+
+    f.w().timeline()->setSelection({ids.v1});
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("replaceEdit"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const Clip *replaced = f.w().project().clip(ids.v1);
+    QCOMPARE(replaced->media, imported.constFirst());
+    QCOMPARE(replaced->start, qint64(0));
+
+    // Overwrite puts the source's whole length at the playhead.
+    f.w().timeline()->setSelection({});
+    f.w().timeline()->setPlayhead(200, false);
+    f.w().runCommand(QStringLiteral("overwrite"));
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    const Clip *placed = f.w().project().clipAt(V1, 200);
+    QVERIFY(placed);
+    QCOMPARE(placed->media, imported.constFirst());
+    QCOMPARE(placed->length, qint64(150));
+    QString why;
+    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
 }
 
 QTEST_MAIN(TstWindowEdits)
