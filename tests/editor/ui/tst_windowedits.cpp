@@ -400,6 +400,10 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QCOMPARE(f.w().programMonitor()->guides(), 520);
     f.w().showMonitorTool(QStringLiteral("nothing"));
     QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().runCommand(QStringLiteral("motionPath"));
+    QVERIFY(f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
+    f.w().runCommand(QStringLiteral("motionPath"));
+    QVERIFY(!f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
     f.w().openMarketplace();
     auto *market = f.w().findChild<QDialog *>(QStringLiteral("marketplace"));
