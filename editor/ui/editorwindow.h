@@ -372,6 +372,8 @@ public:
     // "scopes", "reference", "quality" show their panels; "illegal" marks what
     // is not broadcast safe on the program monitor; other words do nothing.
     void showMonitorTool(const QString &word);
+    // The program picture becomes the reference, named by its timecode.
+    void holdReference();
     // Reads the saved team project again when nothing is unsaved; the open
     // sequence stays, the playhead is kept within the new end.
     bool reloadTeamProject(const QString &notice);

@@ -139,10 +139,7 @@ void EditorWindow::connectTeamAndReview()
             copy.addMarker(m.frame, m.name);
         commit(copy, tr("Quality control markers"));
     });
-    connect(m_reference, &ReferencePanel::holdRequested, this, [this] {
-        m_reference->setPicture(m_programMonitor->view()->picture(),
-                                formatTimecode(m_programMonitor->player()->position(), m_project.fps));
-    });
+    connect(m_reference, &ReferencePanel::holdRequested, this, &EditorWindow::holdReference);
     connect(m_reference, &ReferencePanel::changed, this,
             [this] { m_programMonitor->view()->setReference(m_reference->picture(), m_reference->compareMode()); });
 }

@@ -12,8 +12,11 @@
 #include "editor/render/player.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/referencepanel.h"
 #include "editor/ui/threedpanel.h"
+#include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -182,6 +185,12 @@ void EditorWindow::makeProxies(const QList<int> &mediaIds)
     }
     m_proxyMaker->make(footage, m_project.fps, m_filePath, m_dataFolder);
     showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
+}
+
+void EditorWindow::holdReference()
+{
+    m_reference->setPicture(m_programMonitor->view()->picture(),
+                            formatTimecode(m_programMonitor->player()->position(), m_project.fps));
 }
 
 void EditorWindow::openMarketplace()

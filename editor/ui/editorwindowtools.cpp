@@ -121,9 +121,12 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
     t.add(QStringLiteral("replaceEdit"), [this] { replaceFromSource(); });
     t.add(QStringLiteral("illegalLevels"), [this] { showMonitorTool(QStringLiteral("illegal")); });
-    t.add(QStringLiteral("motionPath"), [this] {
-        setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool());
+    t.add(QStringLiteral("holdReference"), [this] {
+        holdReference();
+        showDockNamed(QStringLiteral("reference"));
     });
+    t.add(QStringLiteral("motionPath"),
+          [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
@@ -184,7 +187,6 @@ void EditorWindow::registerTimelineCommands()
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
         {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
         {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
-        {"holdReference", QT_TRANSLATE_NOOP("editor::EditorWindow", "Holding a reference frame")},
         {"falseColour", QT_TRANSLATE_NOOP("editor::EditorWindow", "False colour")},
         {"autoWhiteBalance", QT_TRANSLATE_NOOP("editor::EditorWindow", "Automatic white balance")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},

@@ -400,6 +400,8 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QCOMPARE(f.w().programMonitor()->guides(), 520);
     f.w().showMonitorTool(QStringLiteral("nothing"));
     QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().runCommand(QStringLiteral("holdReference"));
+    QVERIFY(f.w().dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
     f.w().runCommand(QStringLiteral("motionPath"));
     QVERIFY(f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
     f.w().runCommand(QStringLiteral("motionPath"));
