@@ -121,6 +121,13 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
     t.add(QStringLiteral("replaceEdit"), [this] { replaceFromSource(); });
     t.add(QStringLiteral("illegalLevels"), [this] { showMonitorTool(QStringLiteral("illegal")); });
+    t.add(QStringLiteral("safeAreas"), [this] {
+        // The safe-area guide of both monitors, switched together.
+        constexpr int kSafeAreaGuide = 1;
+        const bool on = !(m_programMonitor->guides() & kSafeAreaGuide);
+        for (MonitorPanel *monitor : {m_programMonitor, m_sourceMonitor})
+            monitor->setGuides(on ? monitor->guides() | kSafeAreaGuide : monitor->guides() & ~kSafeAreaGuide);
+    });
     t.add(QStringLiteral("holdReference"), [this] {
         holdReference();
         showDockNamed(QStringLiteral("reference"));
@@ -181,7 +188,6 @@ void EditorWindow::registerTimelineCommands()
         {"syncSound", QT_TRANSLATE_NOOP("editor::EditorWindow", "Sync by sound")},
         {"isolateDialogue", QT_TRANSLATE_NOOP("editor::EditorWindow", "Isolate dialogue")},
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::EditorWindow", "Enhance voice")},
-        {"safeAreas", QT_TRANSLATE_NOOP("editor::EditorWindow", "Safe areas")},
         {"programmeTemplate", QT_TRANSLATE_NOOP("editor::EditorWindow", "Programme templates")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::EditorWindow", "Broadcast graphics")},
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},

@@ -400,6 +400,12 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QCOMPARE(f.w().programMonitor()->guides(), 520);
     f.w().showMonitorTool(QStringLiteral("nothing"));
     QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().runCommand(QStringLiteral("safeAreas"));
+    QCOMPARE(f.w().programMonitor()->guides(), 521);
+    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 1);
+    f.w().runCommand(QStringLiteral("safeAreas"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 0);
     f.w().runCommand(QStringLiteral("holdReference"));
     QVERIFY(f.w().dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
     f.w().runCommand(QStringLiteral("motionPath"));
