@@ -180,6 +180,8 @@ void EditorWindow::connectMonitors()
         m_programMonitor->player()->stop();
         showStatus(tr("Draw on the picture; each stroke comes back as it was drawn. Esc ends."));
     });
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::strokeDrawn, this, &EditorWindow::addDrawing);
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::eraseRequested, this, &EditorWindow::eraseDrawing);
     m_programMonitor->view()->setAcceptDrops(true);
     m_programMonitor->view()->installEventFilter(this);
 

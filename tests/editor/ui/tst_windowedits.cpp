@@ -7,6 +7,7 @@
 #include "editor/model/document.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/monitortools.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
@@ -170,11 +171,15 @@ void TstWindowEdits::eraseIsOneStepPerGesture()
     QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
     QCOMPARE(f.w().history().undoCount(), steps + 1);
     QCOMPARE(f.w().mergeKey(), QStringLiteral("erase:%1").arg(clip));
-    // A new gesture is a new step.
+    // A new gesture is a new step; the monitor's drawing editor leads here.
     f.now += 200;
-    f.w().eraseDrawing(QPointF(0.12, 0.1), 0.01, true);
+    emit f.w().programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
     QCOMPARE(f.w().history().undoCount(), steps + 2);
     QVERIFY(f.w().project().clip(clip)->fx.drawing.strokes.isEmpty());
+    // A drawn stroke goes into the drawing clip at the playhead.
+    emit f.w().programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
+    QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().history().undoCount(), steps + 3);
 }
 
 void TstWindowEdits::revealClip_data()
