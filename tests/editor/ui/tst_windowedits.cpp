@@ -7,7 +7,9 @@
 #include "editor/model/document.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/medialibrary.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/videoview.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
@@ -15,7 +17,10 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QFile>
+#include <QApplication>
+#include <QDropEvent>
 #include <QJsonArray>
+#include <QMimeData>
 #include <QShortcut>
 #include <QTest>
 
@@ -74,6 +79,7 @@ private slots:
     void proxiesOfFootageOnly();
     void freezeFrame();
     void replaceAndFourPointEdits();
+    void programPictureDrops();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -499,6 +505,44 @@ void TstWindowEdits::replaceAndFourPointEdits()
     QCOMPARE(placed->length, qint64(150));
     QString why;
     QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+}
+
+void TstWindowEdits::programPictureDrops()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    // Straight to the window's watch over the picture: offscreen, Qt hands
+    // drops only to shown widgets under a drag.
+    QWidget *view = f.w().programMonitor()->view();
+    QObject *watcher = &f.w();
+    const auto dropOnPicture = [view, watcher](QMimeData *data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        watcher->eventFilter(view, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        watcher->eventFilter(view, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    };
+    const int steps = f.w().history().undoCount();
+    QMimeData unknown;
+    unknown.setData(QStringLiteral("application/x-jorv-effect"), "script:anything");
+    QVERIFY(!dropOnPicture(&unknown));
+    QCOMPARE(f.w().history().undoCount(), steps);
+
+    f.w().timeline()->setPlayhead(60, false);
+    QMimeData preset;
+    preset.setData(QStringLiteral("application/x-jorv-effect"), "preset:Warm");
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+
+    f.w().timeline()->setPlayhead(300, false);
+    QMimeData media;
+    media.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().project().media.first().id));
+    QVERIFY(dropOnPicture(&media));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QVERIFY(f.w().project().clipAt(V1, 300));
 }
 
 QTEST_MAIN(TstWindowEdits)
