@@ -419,6 +419,18 @@ QWidget *EditorWindow::buildTimelineBar()
         if (index >= 0)
             openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
     });
+    connect(m_sequenceTabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index >= 0)
+            renameSequence();
+    });
+    m_sequenceTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_sequenceTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(m_sequenceTabs);
+        menu.addAction(tr("New sequence..."), this, [this] { newSequence(); });
+        menu.addAction(tr("Rename sequence..."), this, [this] { renameSequence(); });
+        menu.addAction(tr("Delete sequence..."), this, [this] { deleteSequence(); });
+        menu.exec(m_sequenceTabs->mapToGlobal(at));
+    });
     top->addSpacing(14);
     QList<QToolButton *> segment;
     addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),

@@ -113,6 +113,9 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
     t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
     t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
+    t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
+    t.add(QStringLiteral("renameSequence"), [this] { renameSequence(); });
+    t.add(QStringLiteral("deleteSequence"), [this] { deleteSequence(); });
     t.add(QStringLiteral("multicam"), [this] { makeMulticamClip(0); });
     t.add(QStringLiteral("multicamSound"), [this] { makeMulticamClip(1); });
     t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 
 using namespace editor;
@@ -208,8 +209,9 @@ void TstWindowProjects::sequences()
     f.w().newSequence();
     QCOMPARE(f.w().project().sequenceList().size(), 2);
 
+    // A double-click on the sequence's tab renames it.
     names = {QStringLiteral("Teaser")};
-    f.w().renameSequence();
+    emit f.w().sequenceTabs()->tabBarDoubleClicked(f.w().sequenceTabs()->currentIndex());
     QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
     QCOMPARE(f.w().history().undoCount(), steps + 2);
 
@@ -220,7 +222,7 @@ void TstWindowProjects::sequences()
     QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
 
     f.answers = {QMessageBox::No};
-    f.w().deleteSequence();
+    f.w().runCommand(QStringLiteral("deleteSequence"));
     QCOMPARE(f.w().project().sequenceList().size(), 2);
     f.answers = {QMessageBox::Yes};
     f.w().deleteSequence();
