@@ -104,7 +104,7 @@ public:
     // The assistant's request as one undo step.
     void beginAssistantRequest();
     void endAssistantRequest(const QString &request, bool keep);
-    // Timeline commands of the window itself ("magnetic", "lockTimeline").
+    // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
     // -- notices, files and closing --
@@ -232,7 +232,8 @@ public:
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
     // The tools page, modal; a chosen tool runs at once.
     void showToolsPage();
-    // Runs a catalogue key ("cmd:<id>", "open:<dock>"); others are not built yet.
+    // Runs a catalogue key: "cmd:", "open:", "presets:", "lib:", "trans:", and any
+    // other kind ("fx:", "tool:") on the clip that toolTargetClip picks.
     void runTool(const QString &key);
     // The menu bar's text of a command entry: its label, a tab and its first key.
     void showCommandKeys(QAction *action) const;

@@ -176,12 +176,21 @@ void TstWindowCommands::magneticAndLock()
     QCOMPARE(f.w().history().undoCount(), steps + 1);
     f.open();
     QVERIFY(f.w().isMagnetic());
+    f.w().commit(spread(), QStringLiteral("Start"));
+    QVERIFY(!f.w().project().clips.isEmpty());
 
     f.w().runCommand(QStringLiteral("lockTimeline"));
     QVERIFY(f.w().isTimelineLocked());
     QCOMPARE(f.w().statusText(),
              QStringLiteral("The timeline is locked: the cut cannot change; effects, colour and sound still can"));
     QVERIFY(!f.w().settings().contains(QStringLiteral("timeline/lockTimeline")));
+    // Locked, the montage edits leave the cut alone.
+    const Project locked = f.w().project();
+    f.w().timeline()->setSelection({f.w().project().clips.first().id});
+    for (const char *id : {"nudgeRight", "trimEndShorter", "rippleDelete", "duplicate"})
+        f.w().runCommand(QLatin1String(id));
+    QVERIFY(f.w().project().sameCut(locked));
+    QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
     f.open();
     QVERIFY(!f.w().isTimelineLocked());
 }
