@@ -297,13 +297,13 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
     menu->addSeparator();
     add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
-    add("export", tr("Export..."), "Ctrl+E", [this] { openRenderDialog(QString()); }, "export");
-    add("exportVideoTool", tr("Export as a video tool..."), "",
-        [this] { openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
-    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { makeGif(); }, "export");
+    add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
+    add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
+    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { notBuiltYet(tr("Making a GIF")); }, "export");
     add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { notBuiltYet(tr("The render queue window")); },
         "montage");
-    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); }, "camera");
+    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
+        "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");

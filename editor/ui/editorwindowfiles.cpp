@@ -247,15 +247,6 @@ void EditorWindow::restoreRenderQueue()
     if (!m_renderQueue) {
         m_renderQueue = new RenderQueue(m_dataFolder + QStringLiteral("/render-queue.json"), this);
         connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
-        connect(m_renderQueue, &RenderQueue::allDone, this, [this] {
-            int ready = 0;
-            int failed = 0;
-            for (const RenderQueue::Job &job : m_renderQueue->jobs()) {
-                ready += job.state == RenderQueue::JobState::Done;
-                failed += job.state == RenderQueue::JobState::Failed;
-            }
-            renderQueueDone(ready, failed);
-        });
     }
     const int interrupted = m_renderQueue->restore();
     if (interrupted <= 0)

@@ -1,6 +1,6 @@
 // Project handling of the window: files by kind, unreadable projects,
 // missing media, recent files, title marks, the save question, sequences.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/document.h"
 #include "editor/ui/timelinewidget.h"

@@ -1,7 +1,7 @@
 // The window's commands: running by id through entry, menu and timeline
 // table; every tool kind; the magnetic and locked timeline; repeated small
 // edits as one undo step; the keyboard dialog's save round trip.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/keyboarddialog.h"

@@ -1,7 +1,7 @@
 // A scripted session on the offscreen window: import, place, blade, ripple
 // delete, trim, undo and redo everything, save and reopen. Each action is one
 // undo step and the reopened document has the same bytes.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/model/document.h"
 #include "editor/ui/timelinewidget.h"

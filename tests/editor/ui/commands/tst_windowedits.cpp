@@ -1,7 +1,7 @@
 // Edits and pages of the window: transitions on clips, bounded drops, source
 // edits, multi-camera clips, erasing strokes, revealing clips, the 3D and
 // mixer pages and render notices.
-#include "windowfixture.h"
+#include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
 #include "editor/model/document.h"
@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QTest>
+
+#include <functional>
 
 using namespace editor;
 using namespace testsupport;
@@ -332,9 +334,12 @@ void TstWindowEdits::timecodeDialogs()
 void TstWindowEdits::clipToolsAndEntryPoints()
 {
     WindowFixture f;
-    for (const char *id : {"export", "makeGif", "sendToStudio"}) {
+    const QList<std::function<void()>> entries{[&f] { f.w().openRenderDialog(QString()); },
+                                               [&f] { f.w().openExportDialog(); }, [&f] { f.w().makeGif(); },
+                                               [&f] { f.w().makeReviewCopy(QStringLiteral("v1")); }};
+    for (const auto &entry : entries) {
         f.w().showStatus(QString());
-        f.w().runCommand(QLatin1String(id));
+        entry();
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
     }
     Project p;
