@@ -68,6 +68,33 @@ double Clip::sourceFrameAt(double frame) const
     return std::max(double(in) + double(sourceLength()) - 1.0 - offset, double(in));
 }
 
+int64_t Clip::sequenceFrameAt(double sourceFrame) const
+{
+    constexpr int kHalvings = 40;
+    constexpr double kLimit = 9.0e18;
+    double d = reverse ? double(sourceLength()) + double(in) - sourceFrame - 1.0 : sourceFrame - double(in);
+    double frame;
+    if (!ramp.isEmpty() && length > 0) {
+        // The ramp's integral grows with t, so halving finds where it reaches d.
+        double lo = 0;
+        double hi = 1;
+        for (int i = 0; i < kHalvings; ++i) {
+            const double mid = (lo + hi) * 0.5;
+            if (rampIntegral(mid) * double(length) < d)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        frame = double(start) + double(length) * ((lo + hi) * 0.5);
+    } else {
+        const double rate = speed > 0 && std::isfinite(speed) ? speed : 1.0;
+        frame = double(start) + d / rate;
+    }
+    if (!std::isfinite(frame))
+        frame = d < 0 ? -kLimit : kLimit;
+    return std::llround(std::clamp(frame, -kLimit, kLimit));
+}
+
 bool Clip::isRetimed() const
 {
     return !(speed == 1.0) || reverse || !ramp.isEmpty();

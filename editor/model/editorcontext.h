@@ -145,6 +145,11 @@ public:
     using PerformanceWriter = std::function<void(const PerformanceSettings &)>;
     void registerPerformanceWriter(PerformanceWriter writer) { m_performanceWriter = std::move(writer); }
     const PerformanceWriter &performanceWriter() const { return m_performanceWriter; }
+    // Asks for a line of text: (parent, title, label, text, ok) -> the text, ok
+    // false when cancelled. Unset, an input dialog.
+    using TextAsker = std::function<QString(QWidget *, const QString &, const QString &, const QString &, bool *)>;
+    void registerTextAsker(TextAsker asker) { m_textAsker = std::move(asker); }
+    const TextAsker &textAsker() const { return m_textAsker; }
 
 private:
     // -- application --
@@ -173,6 +178,7 @@ private:
     ItemAsker m_itemAsker;
     SteadyClock m_windowClock;
     PerformanceWriter m_performanceWriter;
+    TextAsker m_textAsker;
 };
 
 } // namespace editor

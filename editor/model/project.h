@@ -131,6 +131,11 @@ struct Clip {
     double speedAt(double t) const;
     double rampIntegral(double t) const;
     bool isRetimed() const;
+    // The inverse of sourceFrameAt: the sequence frame showing that source
+    // frame, rounded to the nearest frame and not clamped into the clip.
+    int64_t sequenceFrameAt(double sourceFrame) const;
+    int64_t sequenceFrameOf(double sourceFrame) const { return sequenceFrameAt(sourceFrame); }
+    int64_t frameOfSource(double sourceFrame) const { return sequenceFrameAt(sourceFrame); }
 
     bool operator==(const Clip& o) const = default;
 };

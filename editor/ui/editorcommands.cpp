@@ -3,6 +3,7 @@
 #include "editor/ui/editorwindow.h"
 
 #include "editor/render/player.h"
+#include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 
@@ -18,40 +19,10 @@
 
 namespace editor {
 
-namespace {
-
-// The selection in ascending id order, so that a walk repeats exactly.
-QList<int32_t> orderedSelection(const QSet<int32_t> &selection)
-{
-    QList<int32_t> ids(selection.cbegin(), selection.cend());
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-} // namespace
-
 void EditorWindow::jumpToCut(bool forward)
 {
     m_sourceActive = false;
-    QList<qint64> points{0, m_project.endFrame()};
-    for (const Clip &c : std::as_const(m_project.clips)) {
-        points.append(c.start);
-        points.append(c.start + c.length);
-    }
-    for (const Marker &m : std::as_const(m_project.markers))
-        points.append(m.frame);
-    std::sort(points.begin(), points.end());
-    const qint64 at = m_timeline->playhead();
-    qint64 target = at;
-    if (forward) {
-        const auto it = std::upper_bound(points.cbegin(), points.cend(), at);
-        if (it != points.cend())
-            target = *it;
-    } else {
-        const auto it = std::lower_bound(points.cbegin(), points.cend(), at);
-        if (it != points.cbegin())
-            target = *(it - 1);
-    }
+    const qint64 target = cutFrom(m_project, m_timeline->playhead(), forward);
     Player *player = m_programMonitor->player();
     player->stop();
     player->seek(target);
@@ -84,7 +55,7 @@ void EditorWindow::switchCamera(int angle)
 void EditorWindow::joinSelected()
 {
     Project next = m_project;
-    for (int32_t id : orderedSelection(m_timeline->selection())) {
+    for (int32_t id : ascendingIds(m_timeline->selection())) {
         if (next.joinClips(id)) {
             commit(next, tr("Join"));
             return;
@@ -147,7 +118,7 @@ void EditorWindow::markCommand(bool in)
     Project next = m_project;
     (in ? next.markIn : next.markOut) = m_timeline->playhead();
     if (next != m_project)
-        commit(next, in ? tr("Mark In") : tr("Mark Out"));
+        commitMerged(next, in ? tr("Mark In") : tr("Mark Out"), QStringLiteral("marks"));
 }
 
 void EditorWindow::newProject()

@@ -238,6 +238,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     diskTimer->start(kDiskCheckMs);
     QTimer::singleShot(kFirstDiskCheckMs, this, &EditorWindow::warnLowDiskSpace);
 
+    registerTimelineCommands();
     buildShortcuts();
     projectChanged();
     m_sourceMonitor->showMedia(nullptr, m_project, 0);

@@ -2,6 +2,8 @@
 
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
+#include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/commands/timelinecommandtable.h"
 #include "editor/ui/editorcommand.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/settingswindow.h"
@@ -27,6 +29,7 @@ class QTabBar;
 class QTimer;
 class QToolButton;
 class QShortcut;
+class QSystemTrayIcon;
 
 namespace editor {
 
@@ -102,7 +105,7 @@ public:
     // The assistant's request as one undo step.
     void beginAssistantRequest();
     void endAssistantRequest(const QString &request, bool keep);
-    // Timeline commands of the window itself ("magnetic", "lockTimeline").
+    // Runs the timeline command of that id from the table; unknown ids do nothing.
     void timelineCommand(const QString &id);
 
     // -- notices, files and closing --
@@ -237,7 +240,8 @@ public:
     QAction *addCommandAction(QMenu *menu, const QString &id, const QString &text);
     // The tools page, modal; a chosen tool runs at once.
     void showToolsPage();
-    // Runs a catalogue key ("cmd:<id>", "open:<dock>"); others are not built yet.
+    // Runs a catalogue key: "cmd:", "open:", "presets:", "lib:", "trans:", and any
+    // other kind ("fx:", "tool:") on the clip that toolTargetClip picks.
     void runTool(const QString &key);
     // The menu bar's text of a command entry: its label, a tab and its first key.
     void showCommandKeys(QAction *action) const;
@@ -312,6 +316,86 @@ public:
     void clearSelection();
     // Where the studio program would stand; the editor's own folder when empty.
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
+
+    // -- commands, projects, edits and pages --
+    // The selection, playhead and target track that commands act on.
+    EditSpot editSpot() const;
+    const TimelineCommandTable &timelineCommands() const { return m_timelineCommands; }
+    // Runs the id's montage edit on a copy and commits it when it changed.
+    void runMontageEdit(const QString &id);
+    void goToTimecode();
+    void moveToTimecode();
+    void matchFrame();
+    // Asks for the speed of the selected clips (or the clip under the playhead).
+    void changeSpeed();
+    // Two seconds of the program picture at the playhead, inserted into the clip there.
+    void freezeFrame();
+    // The source monitor's file from its In mark in place of the clip, same place and length.
+    void replaceFromSource();
+    // Opens a clip tool window; its own window arrives with its subsystem.
+    void openClipTool(const QString &tool, int clipId);
+    void newSequence();
+    void renameSequence();
+    void deleteSequence();
+    void nestIntoNewSequence();
+    void makeCompoundClip();
+    void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
+    // Design code, scene, effect pack and text design files.
+    static bool isDesignFile(const QString &path);
+    // The transition goes onto the first selected picture clip, else the one
+    // under the playhead on the last video track; its dialog comes later.
+    void putTransitionOnClip(const QString &id);
+    void applyTransitionToSelection(const QString &id);
+    bool libraryUsedQuietly() const { return m_libraryUsedQuietly; }
+    // A dropped transition: its length within 1..the clip's length.
+    void dropTransitionOnClip(int clipId, const QString &id, qint64 frames);
+    // A library item dropped on a clip of an unlocked picture track (a title
+    // key also on an empty place); unknown keys are ignored.
+    void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
+    // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
+    void makeMulticamClip(int mode);
+    void fourPointEdit(bool insert);
+    // Removes the strokes of the drawing clip at the playhead within the radius.
+    void eraseDrawing(const QPointF &at, double radius, bool first);
+    void eraseStrokes(const QPointF &at, double radius, bool first) { eraseDrawing(at, radius, first); }
+    void revealClip(int clipId, qint64 frame);
+    void showThreeDPage(bool on);
+    void setThreeDWorkspace(bool on) { showThreeDPage(on); }
+    bool threeDDocksShown() const;
+    void showMixerPage(int track, int bus);
+    void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
+    QWidget *mixerPage() const { return m_mixerPage; }
+    // The tray notice of a render; nothing when "render/notify" is off.
+    void notifyRender(const QString &title, const QString &text, bool failure);
+    void showFinishedNotice(const QString &title, const QString &text, bool failure)
+    {
+        notifyRender(title, text, failure);
+    }
+    void notify(const QString &title, const QString &text, bool failure) { notifyRender(title, text, failure); }
+    void renderQueueDone(int ready, int failed);
+    const QString &lastNotice() const { return m_lastNotice; }
+    void openMarketplace();
+    // Proxies of the entries that are plain files with moving pictures.
+    void makeProxies(const QList<int> &mediaIds);
+    void markInOut(bool in) { markCommand(in); }
+    // "scopes", "reference", "quality" show their panels; "illegal" marks what
+    // is not broadcast safe on the program monitor; other words do nothing.
+    void showMonitorTool(const QString &word);
+    // The program picture becomes the reference, named by its timecode.
+    void holdReference();
+    // Reads the saved team project again when nothing is unsaved; the open
+    // sequence stays, the playhead is kept within the new end.
+    bool reloadTeamProject(const QString &notice);
+    // The designers and dialogs of these come with their own features; the
+    // window's entry points are here already.
+    void addBroadcastGraphic(int kind, double seconds);
+    void newProgramme(int templateIndex, int guides = -1);
+    void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
+    void makeReviewCopy(const QString &versionLabel);
+    void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
+    void openRenderDialog(const QString &presetId);
+    void openExportDialog();
+    void makeGif();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -462,6 +546,16 @@ private:
     // The menu bar's command entries; their key texts are set once the table is full.
     QList<QAction *> m_commandActions;
     RailKey *m_magnetKey = nullptr;
+    // -- commands, projects, edits and pages --
+    void registerTimelineCommands();
+    void showDockNamed(const QString &name);
+    QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
+    TimelineCommandTable m_timelineCommands;
+    QWidget *m_mixerPage = nullptr;
+    QString m_lastNotice;
+    QSystemTrayIcon *m_tray = nullptr;
+    bool m_threeDMode = false;
+    QByteArray m_threeDState;
     QTimer *m_shuttleTimer = nullptr;
     int m_shuttleRate = 0;
     MonitorPanel *m_shuttleMonitor = nullptr;

@@ -180,12 +180,7 @@ QWidget *EditorWindow::buildHeaderBar()
     m_headerToggle->setCheckable(true);
     m_headerToggle->setStyleSheet(switchSheet);
     m_headerToggle->setFont(uiFont(12, 700, 1));
-    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) {
-        m_headerToggleMode = on;
-        m_threeDDock->setVisible(on);
-        if (on)
-            m_threeDDock->raise();
-    });
+    connect(m_headerToggle, &QPushButton::toggled, this, [this](bool on) { showThreeDPage(on); });
     row->addWidget(m_headerToggle);
 
     QPushButton *layouts = headerButton(tr("Layouts"), QStringLiteral("fit"),
@@ -423,6 +418,18 @@ QWidget *EditorWindow::buildTimelineBar()
     connect(m_sequenceTabs, &QTabBar::currentChanged, this, [this](int index) {
         if (index >= 0)
             openSequence(m_sequenceTabs->tabData(index).toInt(), 0);
+    });
+    connect(m_sequenceTabs, &QTabBar::tabBarDoubleClicked, this, [this](int index) {
+        if (index >= 0)
+            renameSequence();
+    });
+    m_sequenceTabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_sequenceTabs, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(m_sequenceTabs);
+        menu.addAction(tr("New sequence..."), this, [this] { newSequence(); });
+        menu.addAction(tr("Rename sequence..."), this, [this] { renameSequence(); });
+        menu.addAction(tr("Delete sequence..."), this, [this] { deleteSequence(); });
+        menu.exec(m_sequenceTabs->mapToGlobal(at));
     });
     top->addSpacing(14);
     QList<QToolButton *> segment;

@@ -50,23 +50,7 @@ void EditorWindow::warnLowDiskSpace()
 
 int EditorWindow::toolTargetClip(quint8 kind) const
 {
-    // Ascending ids, so that the same selection always picks the same clip.
-    QList<int32_t> selected(m_timeline->selection().cbegin(), m_timeline->selection().cend());
-    std::sort(selected.begin(), selected.end());
-    for (int32_t id : std::as_const(selected)) {
-        const Clip *c = m_project.clip(id);
-        const Track *t = c ? m_project.track(c->track) : nullptr;
-        if (t && t->kind == kind)
-            return c->id;
-    }
-    const qint64 at = m_timeline->playhead();
-    for (auto t = m_project.tracks.crbegin(); t != m_project.tracks.crend(); ++t) {
-        if (t->kind != kind)
-            continue;
-        if (const Clip *c = m_project.clipAt(t->id, at))
-            return c->id;
-    }
-    return 0;
+    return toolTarget(m_project, editSpot(), kind);
 }
 
 void EditorWindow::clearSelection()

@@ -139,10 +139,7 @@ void EditorWindow::connectTeamAndReview()
             copy.addMarker(m.frame, m.name);
         commit(copy, tr("Quality control markers"));
     });
-    connect(m_reference, &ReferencePanel::holdRequested, this, [this] {
-        m_reference->setPicture(m_programMonitor->view()->picture(),
-                                formatTimecode(m_programMonitor->player()->position(), m_project.fps));
-    });
+    connect(m_reference, &ReferencePanel::holdRequested, this, &EditorWindow::holdReference);
     connect(m_reference, &ReferencePanel::changed, this,
             [this] { m_programMonitor->view()->setReference(m_reference->picture(), m_reference->compareMode()); });
 }
@@ -183,6 +180,8 @@ void EditorWindow::connectMonitors()
         m_programMonitor->player()->stop();
         showStatus(tr("Draw on the picture; each stroke comes back as it was drawn. Esc ends."));
     });
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::strokeDrawn, this, &EditorWindow::addDrawing);
+    connect(m_programMonitor->drawingEditor(), &DrawingEditor::eraseRequested, this, &EditorWindow::eraseDrawing);
     m_programMonitor->view()->setAcceptDrops(true);
     m_programMonitor->view()->installEventFilter(this);
 
@@ -263,7 +262,7 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_timeline, &TimelineWidget::dropTransition, this, [this](int clipId, const QString &id, int frames) {
         m_timeline->setSelection({clipId});
         m_effectControls->setProject(m_project, m_timeline->selection());
-        m_effectControls->applyTransition(id, frames);
+        dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
 }
@@ -296,6 +295,7 @@ void EditorWindow::connectEditors()
     });
     connect(m_timeline, &TimelineWidget::dropMedia, this, &EditorWindow::placeMedia);
     connect(m_timeline, &TimelineWidget::dropFiles, this, &EditorWindow::placeDroppedFiles);
+    connect(m_timeline, &TimelineWidget::dropEffect, this, &EditorWindow::dropLibraryItem);
     connect(m_inspector, &InspectorPanel::formatChanged, this, [this](const ProjectFormat &format) {
         Project copy = m_project;
         format.applyTo(copy);

@@ -138,27 +138,6 @@ void EditorWindow::replaceProject(const Project &project, const QString &path)
     projectChanged();
 }
 
-bool EditorWindow::openProject(const QString &path)
-{
-    if (QFileInfo(path).suffix().compare(QLatin1String("jorvedit"), Qt::CaseInsensitive) != 0) {
-        importFiles({path});
-        return true;
-    }
-    Project opened;
-    QString why;
-    DocumentReport report;
-    if (!readProjectFile(path, opened, why, &report)) {
-        showStatus(tr("The project could not be opened: %1").arg(why));
-        return false;
-    }
-    replaceProject(opened, QFileInfo(path).absoluteFilePath());
-    rememberRecent(m_filePath);
-    m_settings.setValue(QStringLiteral("lastProjectFolder"), QFileInfo(path).absolutePath());
-    if (report.hasWarning())
-        showStatus(report.warning());
-    return true;
-}
-
 void EditorWindow::rememberRecent(const QString &path)
 {
     QStringList recent = m_settings.value(QStringLiteral("recent")).toStringList();
@@ -318,14 +297,16 @@ Updater *EditorWindow::updater()
         m_updater = new Updater(Updater::feedUrls(), m_dataFolder + QStringLiteral("/updates"), this);
         connect(m_updater, &Updater::checkFinished, this, &EditorWindow::updateCheckFinished);
         connect(m_updater, &Updater::updateReady, this, &EditorWindow::showUpdateBanner);
+        connect(m_updater, &Updater::downloadStarted, this,
+                [this](const QString &version) { showStatus(tr("Downloading JORV Editor %1...").arg(version)); });
+        connect(m_updater, &Updater::downloadProgress, this,
+                [this](int percent) { showStatus(tr("Downloading the update: %1%").arg(percent)); });
+        connect(m_updater, &Updater::downloadFailed, this, [this](const QString &version) {
+            m_manualUpdateCheck = false;
+            showStatus(tr("JORV Editor %1 could not be downloaded; it will be tried again later").arg(version));
+        });
     }
     return m_updater;
-}
-
-void EditorWindow::checkForUpdates()
-{
-    if (!updater()->feeds().isEmpty())
-        m_updater->onTimer();
 }
 
 void EditorWindow::updateCheckFinished(bool reached)

@@ -55,25 +55,7 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
 
 int EditorWindow::drawingClipAt(qint64 frame) const
 {
-    const auto isDrawing = [this, frame](const Clip *c) {
-        const Media *m = c ? m_project.mediaById(c->media) : nullptr;
-        const Track *t = c ? m_project.track(c->track) : nullptr;
-        return m && t && !t->locked && m->generator == QLatin1String("drawing") && c->start <= frame
-               && frame < c->start + c->length;
-    };
-    QList<int32_t> selected(m_timeline->selection().cbegin(), m_timeline->selection().cend());
-    std::sort(selected.begin(), selected.end());
-    for (int32_t id : std::as_const(selected)) {
-        if (isDrawing(m_project.clip(id)))
-            return id;
-    }
-    const QList<int32_t> video = m_project.trackIds(0);
-    for (auto t = video.crbegin(); t != video.crend(); ++t) {
-        const Clip *c = m_project.clipAt(*t, frame);
-        if (isDrawing(c))
-            return c->id;
-    }
-    return 0;
+    return editor::drawingClipAt(m_project, m_timeline->selection(), frame);
 }
 
 void EditorWindow::addDrawing(const DrawStroke &stroke)

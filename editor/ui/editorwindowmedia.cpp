@@ -9,6 +9,7 @@
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/inspectorpanel.h"
+#include "editor/ui/medialibrary.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
 #include "editor/ui/panelbar.h"
@@ -18,8 +19,11 @@
 #include "editor/ui/videoview.h"
 
 #include <QDockWidget>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 #include <cmath>
 
@@ -91,11 +95,18 @@ void EditorWindow::setUseProxies(bool on, bool report)
 
 QList<int> EditorWindow::importFiles(const QStringList &paths)
 {
+    QStringList media;
     QList<MediaInfo> infos;
     infos.reserve(paths.size());
-    for (const QString &path : paths)
+    for (const QString &path : paths) {
+        if (isDesignFile(path)) {
+            showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(QFileInfo(path).fileName()));
+            continue;
+        }
+        media.append(path);
         infos.append(openMediaFile(path));
-    return addProbedMedia(paths, infos);
+    }
+    return addProbedMedia(media, infos);
 }
 
 QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<MediaInfo> &infos)
@@ -134,6 +145,16 @@ void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
     const Media *media = copy.mediaById(mediaId);
     if (!media)
         return;
+    if (media->generator == QLatin1String("sequence")) {
+        if (media->sequence == copy.sequenceId || copy.nests(media->sequence, copy.sequenceId)) {
+            showStatus(tr("A sequence cannot be put inside itself"));
+            return;
+        }
+        if (copy.sequenceLength(media->sequence) <= 0) {
+            showStatus(tr("This sequence is empty"));
+            return;
+        }
+    }
     matchFormatToMedia(*media, copy);
     media = copy.mediaById(mediaId);
     const int64_t length = media->still ? int64_t(copy.fps) * kStillSeconds : copy.mediaFrames(*media);
@@ -151,8 +172,14 @@ void EditorWindow::placeMedia(int mediaId, qint64 frame, int trackId)
 
 void EditorWindow::placeDroppedFiles(const QStringList &paths, qint64 frame, int trackId)
 {
+    // Local, existing files only: a drop may carry any address.
+    QStringList local;
+    for (const QString &path : paths) {
+        if (!path.contains(QLatin1String("://")) && QFileInfo(path).isFile())
+            local.append(path);
+    }
     qint64 position = frame;
-    for (int id : importFiles(paths)) {
+    for (int id : importFiles(local)) {
         placeMedia(id, position, trackId);
         for (int32_t clipId : m_timeline->selection())
             if (const Clip *c = m_project.clip(clipId))
@@ -229,9 +256,56 @@ void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
 
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    // The program picture is watched for library drops; they are taken with
-    // the library's own drop handling.
-    return QMainWindow::eventFilter(watched, event);
+    if (watched != m_programMonitor->view())
+        return QMainWindow::eventFilter(watched, event);
+    const auto effectKey = [](const QMimeData *data) {
+        // A drop may carry any amount of text; a key is short.
+        constexpr qsizetype kKeyBytes = 512;
+        return QString::fromUtf8(data->data(QStringLiteral("application/x-jorv-effect")).left(kKeyBytes));
+    };
+    const auto localFiles = [](const QMimeData *data) {
+        QStringList paths;
+        for (const QUrl &url : data->urls()) {
+            if (url.isLocalFile())
+                paths.append(url.toLocalFile());
+        }
+        return paths;
+    };
+    const auto mediaId = [this](const QMimeData *data) {
+        bool ok = false;
+        const int id = data->data(QString::fromLatin1(kMediaMimeType)).left(12).toInt(&ok);
+        return ok && m_project.mediaById(id) ? id : 0;
+    };
+    const auto takes = [&](const QMimeData *data) {
+        return isLibraryKey(effectKey(data)) || !localFiles(data).isEmpty() || mediaId(data) != 0;
+    };
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDragMoveEvent *>(event);
+        if (takes(drag->mimeData()))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    if (event->type() != QEvent::Drop)
+        return QMainWindow::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QMimeData *data = drop->mimeData();
+    if (!takes(data)) {
+        drop->ignore();
+        return true;
+    }
+    // On the program picture everything lands at the playhead.
+    const qint64 at = m_timeline->playhead();
+    const int track = m_timeline->targetVideoTrack();
+    if (const QString key = effectKey(data); isLibraryKey(key))
+        dropLibraryItem(toolTargetClip(0), key, at, track);
+    else if (const int id = mediaId(data))
+        placeMedia(id, at, track);
+    else
+        placeDroppedFiles(localFiles(data), at, track);
+    drop->acceptProposedAction();
+    return true;
 }
 
 } // namespace editor

@@ -267,15 +267,4 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
     static_cast<QBoxLayout *>(menuWidget->layout())->insertWidget(0, bar);
 }
 
-void EditorWindow::runTool(const QString &key)
-{
-    if (key.startsWith(QLatin1String("cmd:"))) {
-        runCommand(key.mid(4));
-    } else if (key.startsWith(QLatin1String("open:"))) {
-        openDock(dock(key.mid(5)));
-    } else if (!key.isEmpty()) {
-        notBuiltYet(key);
-    }
-}
-
 } // namespace editor

@@ -147,36 +147,6 @@ void EditorWindow::endAssistantRequest(const QString &request, bool keep)
     showStatus(tr("The assistant's changes were taken back"));
 }
 
-void EditorWindow::timelineCommand(const QString &id)
-{
-    if (id == QLatin1String("magnetic")) {
-        m_magnetic = !m_magnetic;
-        m_settings.setValue(QStringLiteral("timeline/magnetic"), m_magnetic);
-        if (m_magnetic) {
-            Project closed = m_project;
-            if (closed.closeGaps() > 0)
-                commit(closed, tr("Close all gaps"));
-        }
-        showStatus(m_magnetic ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
-                              : tr("Magnetic timeline off: gaps stay where they are made"));
-    } else if (id == QLatin1String("videoTrack") || id == QLatin1String("audioTrack")) {
-        addTrackCommand(id == QLatin1String("videoTrack") ? 0 : 1);
-    } else if (id == QLatin1String("shuttleBack")) {
-        shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1);
-    } else if (id == QLatin1String("shuttleForward")) {
-        shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1);
-    } else if (id == QLatin1String("breakApart")) {
-        breakApartSelected();
-    } else if (id == QLatin1String("shuttleStop")) {
-        shuttle(0);
-    } else if (id == QLatin1String("lockTimeline")) {
-        m_timelineLock = !m_timelineLock;
-        showStatus(m_timelineLock
-                       ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
-                       : tr("The timeline is unlocked"));
-    }
-}
-
 void EditorWindow::requestProxy(int mediaId, bool make)
 {
     if (make) {

@@ -1,0 +1,98 @@
+#include "editor/ui/commands/commandtargets.h"
+
+#include <algorithm>
+
+namespace editor {
+
+QList<int32_t> ascendingIds(const QSet<int32_t> &ids)
+{
+    QList<int32_t> list(ids.cbegin(), ids.cend());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+int32_t toolTarget(const Project &project, const EditSpot &spot, int32_t kind)
+{
+    for (int32_t id : ascendingIds(spot.selection)) {
+        const Clip *c = project.clip(id);
+        const Track *t = c ? project.track(c->track) : nullptr;
+        if (t && t->kind == kind)
+            return c->id;
+    }
+    for (auto t = project.tracks.crbegin(); t != project.tracks.crend(); ++t) {
+        if (t->kind != kind)
+            continue;
+        if (const Clip *c = project.clipAt(t->id, spot.playhead))
+            return c->id;
+    }
+    return 0;
+}
+
+int32_t drawingClipAt(const Project &project, const QSet<int32_t> &selection, qint64 frame)
+{
+    const auto isDrawing = [&project, frame](const Clip *c) {
+        const Media *m = c ? project.mediaById(c->media) : nullptr;
+        const Track *t = c ? project.track(c->track) : nullptr;
+        return m && t && !t->locked && m->generator == QLatin1String("drawing") && c->start <= frame
+            && frame < c->start + c->length;
+    };
+    for (int32_t id : ascendingIds(selection)) {
+        if (isDrawing(project.clip(id)))
+            return id;
+    }
+    const QList<int32_t> video = project.trackIds(0);
+    for (auto t = video.crbegin(); t != video.crend(); ++t) {
+        const Clip *c = project.clipAt(*t, frame);
+        if (isDrawing(c))
+            return c->id;
+    }
+    return 0;
+}
+
+QList<int32_t> selectedOrUnderPlayhead(const Project &project, const EditSpot &spot)
+{
+    QList<int32_t> ids;
+    for (int32_t id : ascendingIds(spot.selection)) {
+        if (project.clip(id))
+            ids.append(id);
+    }
+    if (!ids.isEmpty())
+        return ids;
+    int32_t track = spot.targetTrack;
+    const Track *t = project.track(track);
+    if (!t || t->kind != 0) {
+        const QList<int32_t> video = project.trackIds(0);
+        track = video.isEmpty() ? 0 : video.constFirst();
+    }
+    if (const Clip *c = project.clipAt(track, spot.playhead))
+        ids.append(c->id);
+    return ids;
+}
+
+} // namespace editor
+
+namespace editor {
+
+namespace {
+constexpr qsizetype kLibraryKeyCap = 200;
+} // namespace
+
+bool isLibraryKey(const QString &key)
+{
+    if (key.size() > kLibraryKeyCap)
+        return false;
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon + 1 >= key.size())
+        return false;
+    const QString prefix = key.left(colon);
+    if (prefix != QLatin1String("preset") && prefix != QLatin1String("title") && prefix != QLatin1String("design")
+        && prefix != QLatin1String("pack"))
+        return false;
+    for (qsizetype i = colon + 1; i < key.size(); ++i) {
+        if (!key.at(i).isPrint())
+            return false;
+    }
+    return true;
+}
+
+} // namespace editor

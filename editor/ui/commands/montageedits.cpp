@@ -1,0 +1,233 @@
+#include "editor/ui/commands/montageedits.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+using Apply = std::function<EditOutcome(Project &, const EditSpot &)>;
+
+// Each clip of the list and its linked partners is handled once.
+template <typename F>
+void forEachUnlinked(Project &p, const QList<int32_t> &ids, F f)
+{
+    QSet<int32_t> done;
+    for (int32_t id : ids) {
+        if (done.contains(id) || !p.clip(id))
+            continue;
+        done.unite(p.withLinked({id}));
+        f(id);
+    }
+}
+
+QList<int32_t> selectedIds(const Project &p, const EditSpot &s)
+{
+    QList<int32_t> ids;
+    for (int32_t id : ascendingIds(s.selection)) {
+        if (p.clip(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+Apply trimOne(bool startEdge, int64_t delta, const char *key)
+{
+    return [startEdge, delta, key](Project &p, const EditSpot &s) {
+        forEachUnlinked(p, selectedOrUnderPlayhead(p, s), [&](int32_t id) {
+            if (startEdge)
+                p.trimStart(id, delta, true);
+            else
+                p.trimEnd(id, delta, true);
+        });
+        return EditOutcome{QLatin1String(key), std::nullopt};
+    };
+}
+
+Apply slipOrSlide(bool slide, int64_t delta)
+{
+    return [slide, delta](Project &p, const EditSpot &s) {
+        const QList<int32_t> ids = selectedOrUnderPlayhead(p, s);
+        forEachUnlinked(p, ids, [&](int32_t id) {
+            if (slide)
+                p.slideClip(id, delta);
+            else
+                p.slipClip(id, delta);
+        });
+        const QString prefix = slide ? QStringLiteral("slide/%1") : QStringLiteral("slip/%1");
+        return EditOutcome{ids.isEmpty() ? QString() : prefix.arg(ids.constFirst()), std::nullopt};
+    };
+}
+
+Apply nudge(int64_t delta)
+{
+    return [delta](Project &p, const EditSpot &s) {
+        const QList<int32_t> ids = selectedIds(p, s);
+        if (!ids.isEmpty())
+            p.moveClips(QSet<int32_t>(ids.cbegin(), ids.cend()), delta, ids.constFirst(), 0);
+        return EditOutcome{QStringLiteral("nudge"), std::nullopt};
+    };
+}
+
+Apply ripple(bool previous)
+{
+    return [previous](Project &p, const EditSpot &s) {
+        p.trimToPlayhead(s.playhead, previous);
+        return EditOutcome{};
+    };
+}
+
+EditOutcome extend(Project &p, const EditSpot &s)
+{
+    QList<int32_t> ids = selectedIds(p, s);
+    if (ids.isEmpty()) {
+        // Unselected: the clip nearest the playhead on the target track.
+        const int32_t track = s.targetTrack;
+        const Clip *best = nullptr;
+        qint64 distance = 0;
+        for (const Clip *c : p.clipsOnTrack(track)) {
+            const qint64 d = std::min(std::llabs(c->start - s.playhead), std::llabs(c->start + c->length - s.playhead));
+            if (!best || d < distance) {
+                best = c;
+                distance = d;
+            }
+        }
+        if (best)
+            ids.append(best->id);
+    }
+    forEachUnlinked(p, ids, [&](int32_t id) { p.extendEdit(id, s.playhead); });
+    return {};
+}
+
+EditOutcome reverse(Project &p, const EditSpot &s)
+{
+    forEachUnlinked(p, selectedIds(p, s), [&](int32_t id) {
+        const Clip *c = p.clip(id);
+        p.setClipSpeed({id}, c->speed, !c->reverse, false);
+    });
+    return {};
+}
+
+EditOutcome duplicate(Project &p, const EditSpot &s)
+{
+    const QList<int32_t> ids = selectedIds(p, s);
+    if (ids.isEmpty())
+        return {};
+    const QList<int32_t> made = p.duplicateClips(QSet<int32_t>(ids.cbegin(), ids.cend()));
+    return {QString(), QSet<int32_t>(made.cbegin(), made.cend())};
+}
+
+EditOutcome enable(Project &p, const EditSpot &s)
+{
+    const QList<int32_t> ids = selectedOrUnderPlayhead(p, s);
+    if (ids.isEmpty())
+        return {};
+    // All on becomes all off; a mixed selection is turned on.
+    const bool allOn = std::all_of(ids.cbegin(), ids.cend(), [&p](int32_t id) { return p.clip(id)->enabled; });
+    p.setClipsEnabled(p.withLinked(QSet<int32_t>(ids.cbegin(), ids.cend())), !allOn);
+    return {};
+}
+
+EditOutcome link(Project &p, const EditSpot &s)
+{
+    const QList<int32_t> ids = selectedIds(p, s);
+    if (!ids.isEmpty())
+        p.linkClips(QSet<int32_t>(ids.cbegin(), ids.cend()));
+    return {};
+}
+
+EditOutcome gaps(Project &p, const EditSpot &)
+{
+    p.closeGaps();
+    return {};
+}
+
+Apply splitEdit(bool jCut)
+{
+    return [jCut](Project &p, const EditSpot &s) {
+        p.makeSplitEdit(p.withLinked(s.selection), s.playhead, jCut);
+        return EditOutcome{};
+    };
+}
+
+EditOutcome markClip(Project &p, const EditSpot &s)
+{
+    const QList<int32_t> ids = selectedOrUnderPlayhead(p, s);
+    if (!ids.isEmpty()) {
+        const Clip *c = p.clip(ids.constFirst());
+        p.markIn = c->start;
+        p.markOut = c->start + c->length - 1;
+    }
+    return {QStringLiteral("marks"), std::nullopt};
+}
+
+EditOutcome clearMarks(Project &p, const EditSpot &)
+{
+    p.markIn = -1;
+    p.markOut = -1;
+    return {QStringLiteral("marks"), std::nullopt};
+}
+
+EditOutcome clipMarker(Project &p, const EditSpot &s)
+{
+    const QList<int32_t> ids = selectedOrUnderPlayhead(p, s);
+    for (int32_t id : ids) {
+        if (p.addClipMarker(id, s.playhead, QString()))
+            break;
+    }
+    return {};
+}
+
+QList<MontageEdit> buildEdits()
+{
+    return {
+        {QStringLiteral("rippleStart"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Ripple trim"), ripple(true)},
+        {QStringLiteral("rippleEnd"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Ripple trim"), ripple(false)},
+        {QStringLiteral("extend"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Extend edit"), extend},
+        {QStringLiteral("nudgeLeft"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Nudge"), nudge(-1)},
+        {QStringLiteral("nudgeRight"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Nudge"), nudge(1)},
+        {QStringLiteral("reverse"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Play backwards"), reverse},
+        {QStringLiteral("duplicate"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Duplicate"), duplicate},
+        {QStringLiteral("enable"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Turn clips on or off"), enable},
+        {QStringLiteral("link"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Link or unlink"), link},
+        {QStringLiteral("gaps"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Close all gaps"), gaps},
+        {QStringLiteral("jCut"), QT_TRANSLATE_NOOP("editor::MontageEdits", "J-cut"), splitEdit(true)},
+        {QStringLiteral("lCut"), QT_TRANSLATE_NOOP("editor::MontageEdits", "L-cut"), splitEdit(false)},
+        {QStringLiteral("markClip"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Mark the clip"), markClip},
+        {QStringLiteral("clearMarks"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Clear In and Out"), clearMarks},
+        {QStringLiteral("clipMarker"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Clip marker"), clipMarker},
+        {QStringLiteral("trimStartEarlier"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Trim"),
+         trimOne(true, -1, "trimStartEarlier")},
+        {QStringLiteral("trimStartLater"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Trim"),
+         trimOne(true, 1, "trimStartLater")},
+        {QStringLiteral("trimEndShorter"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Trim"),
+         trimOne(false, -1, "trimEndShorter")},
+        {QStringLiteral("trimEndLonger"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Trim"),
+         trimOne(false, 1, "trimEndLonger")},
+        {QStringLiteral("slipEarlier"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Slip"), slipOrSlide(false, -1)},
+        {QStringLiteral("slipLater"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Slip"), slipOrSlide(false, 1)},
+        {QStringLiteral("slideEarlier"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Slide"), slipOrSlide(true, -1)},
+        {QStringLiteral("slideLater"), QT_TRANSLATE_NOOP("editor::MontageEdits", "Slide"), slipOrSlide(true, 1)},
+    };
+}
+
+} // namespace
+
+const QList<MontageEdit> &montageEdits()
+{
+    static const QList<MontageEdit> edits = buildEdits();
+    return edits;
+}
+
+const MontageEdit *montageEdit(const QString &id)
+{
+    for (const MontageEdit &e : montageEdits()) {
+        if (e.id == id)
+            return &e;
+    }
+    return nullptr;
+}
+
+} // namespace editor

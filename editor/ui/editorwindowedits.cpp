@@ -1,0 +1,173 @@
+// Edits from the window: transitions onto clips, four-point edits from the
+// source monitor, multi-camera clips and erasing drawn strokes.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/effects/drawingreplay.h"
+#include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QDockWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace editor {
+
+namespace {
+
+// How much of a dropped transition's text is read; the rest is ignored.
+constexpr qsizetype kTransitionTextCap = 256;
+
+} // namespace
+
+void EditorWindow::putTransitionOnClip(const QString &id)
+{
+    const int clipId = toolTargetClip(0);
+    const Clip *clip = m_project.clip(clipId);
+    if (!clip) {
+        showStatus(tr("Select a clip on the timeline first"));
+        return;
+    }
+    if (!m_timeline->selection().contains(clipId))
+        m_timeline->setSelection({clipId});
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    // A first transition lasts half the clip, at most a second, at least a frame.
+    const qint64 frames = std::clamp<qint64>(std::min<qint64>(clip->length / 2, m_project.fps), 1, clip->length);
+    dropTransitionOnClip(clipId, id, frames);
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectsDock->show();
+    m_effectsDock->raise();
+}
+
+void EditorWindow::applyTransitionToSelection(const QString &id)
+{
+    // The library's next used() keeps its page open.
+    m_libraryUsedQuietly = true;
+    putTransitionOnClip(id);
+}
+
+void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 frames)
+{
+    const Clip *clip = m_project.clip(clipId);
+    const Track *track = clip ? m_project.track(clip->track) : nullptr;
+    const QString kind = id.left(kTransitionTextCap).trimmed();
+    if (!clip || !track || track->kind != 0 || track->locked || kind.isEmpty())
+        return;
+    // The panel shows the settings with the length the clip can take.
+    const qint64 bounded = std::clamp<qint64>(frames, 1, clip->length);
+    m_effectControls->applyTransition(kind, int(std::min<qint64>(bounded, INT32_MAX)));
+    Project next = m_project;
+    Clip *c = next.clip(clipId);
+    Transition t = c->transition;
+    t.kind = kind;
+    t.length = std::clamp<qint64>(frames, 1, c->length);
+    c->transition = t;
+    if (next == m_project)
+        return;
+    commit(next, tr("Transition"));
+}
+
+void EditorWindow::dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId)
+{
+    if (!isLibraryKey(key))
+        return;
+    const Clip *clip = m_project.clip(clipId);
+    const Track *track = m_project.track(clip ? clip->track : trackId);
+    if (!track || track->kind != 0 || track->locked)
+        return;
+    if (!clip) {
+        if (!key.startsWith(QLatin1String("title:")))
+            return;
+        m_sourceActive = false;
+        m_timeline->setPlayhead(std::max<qint64>(0, frame), false);
+        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
+        return;
+    }
+    m_timeline->setSelection({clipId});
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectControls->activateLibraryItem(key);
+}
+
+void EditorWindow::fourPointEdit(bool insert)
+{
+    if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {
+        showStatus(tr("Open a file in the source monitor first"));
+        return;
+    }
+    const qint64 sourceIn = m_sourceMonitor->markInOrStart();
+    const qint64 length = std::max<qint64>(1, m_sourceMonitor->markOutOrEnd() - sourceIn);
+    Project next = m_project;
+    const QList<int32_t> video = next.trackIds(0);
+    const QList<int32_t> audio = next.trackIds(1);
+    const int32_t v =
+        m_timeline->targetVideoTrack() ? m_timeline->targetVideoTrack() : (video.isEmpty() ? 0 : video.first());
+    const int32_t a = audio.isEmpty() ? 0 : audio.first();
+    const qint64 at = next.markIn >= 0 ? next.markIn : m_timeline->playhead();
+    const QList<int32_t> placed = next.placeMedia(m_sourceMonitor->mediaId(), sourceIn, length, at, v, a, insert);
+    if (placed.isEmpty())
+        return;
+    commit(next, insert ? tr("Insert") : tr("Overwrite"));
+    m_timeline->setSelection(QSet<int32_t>(placed.cbegin(), placed.cend()));
+}
+
+void EditorWindow::makeMulticamClip(int mode)
+{
+    QList<int32_t> cameras;
+    for (int32_t id : ascendingIds(m_timeline->selection())) {
+        const Clip *c = m_project.clip(id);
+        const Track *t = c ? m_project.track(c->track) : nullptr;
+        if (t && t->kind == 0)
+            cameras.append(id);
+    }
+    if (cameras.size() < 2) {
+        showStatus(tr("Select the clips of two or more cameras"));
+        return;
+    }
+    QList<int64_t> positions;
+    if (mode == 2) {
+        int unplaced = 0;
+        if (!m_project.alignByTimecode(cameras, positions, unplaced)) {
+            showStatus(tr("The clips have no timecode to sync by"));
+            return;
+        }
+    } else if (mode == 1) {
+        notBuiltYet(tr("Sync by sound"));
+        return;
+    } else {
+        for (int32_t id : std::as_const(cameras))
+            positions.append(m_project.clip(id)->start);
+    }
+    Project next = m_project;
+    const int32_t made =
+        next.makeMulticam(cameras, positions, tr("Multi-camera %1").arg(m_project.sequenceList().size()), {});
+    if (made == 0) {
+        showStatus(tr("The multi-camera clip could not be made"));
+        return;
+    }
+    commit(next, tr("Multi-camera clip"));
+    m_timeline->setSelection({});
+}
+
+void EditorWindow::eraseDrawing(const QPointF &at, double radius, bool first)
+{
+    const qint64 playhead = m_timeline->playhead();
+    const int clipId = drawingClipAt(playhead);
+    if (clipId == 0)
+        return;
+    Project next = m_project;
+    Clip *c = next.clip(clipId);
+    const double time = std::max(0.0, c->sourceFrameAt(double(playhead)) / double(std::max(1, next.fps)));
+    QList<int> hit = drawing::hitStrokes(c->fx.drawing.strokes, at, radius, time);
+    if (hit.isEmpty())
+        return;
+    std::sort(hit.begin(), hit.end(), std::greater<int>());
+    for (int i : std::as_const(hit))
+        c->fx.drawing.strokes.removeAt(i);
+    const QString key = QStringLiteral("erase:%1").arg(clipId);
+    commitMerged(next, tr("Erase"), first ? QString() : key);
+    m_mergeKey = key;
+}
+
+} // namespace editor

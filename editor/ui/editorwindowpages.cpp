@@ -1,0 +1,273 @@
+// Pages and notices: revealing a clip in its panel, the 3D workspace, the
+// mixer page, render notices, the update check, the marketplace and the
+// export entry points.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/app/keyboardshortcuts.h"
+#include "editor/app/updater.h"
+#include "editor/export/proxymaker.h"
+#include "editor/export/renderqueue.h"
+#include "editor/export/studiolink.h"
+#include "editor/model/document.h"
+#include "editor/render/player.h"
+#include "editor/ui/mixerpanel.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/referencepanel.h"
+#include "editor/ui/threedpanel.h"
+#include "editor/ui/timecode.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace editor {
+
+namespace {
+
+constexpr int kNoticeMs = 8000;
+// Ids below this stand for the colour page: -(clip id * 1000 + 4) and lower.
+constexpr int kColourPageIds = -3;
+
+} // namespace
+
+void EditorWindow::revealClip(int clipId, qint64 frame)
+{
+    const qint64 at = std::max<qint64>(0, frame);
+    m_sourceActive = false;
+    m_programMonitor->player()->seek(at);
+    m_timeline->setPlayhead(at, true);
+    if (clipId == -2) {
+        showDockNamed(QStringLiteral("mixer"));
+    } else if (clipId == -3) {
+        showDockNamed(QStringLiteral("multicam"));
+    } else if (clipId < kColourPageIds) {
+        const int n = (-qint64(clipId) - 4) / 1000;
+        if (n != 0 && m_project.clip(n))
+            m_timeline->setSelection({n});
+        showDockNamed(QStringLiteral("colour"));
+    } else if (clipId > 0 && m_project.clip(clipId)) {
+        m_timeline->setSelection({clipId});
+        showDockNamed(QStringLiteral("effects"));
+    }
+}
+
+void EditorWindow::showThreeDPage(bool on)
+{
+    if (on && m_threeDMode) {
+        m_threeDDock->show();
+        m_threeDDock->raise();
+        return;
+    }
+    if (on == m_threeDMode)
+        return;
+    if (on) {
+        if (m_presetsMode)
+            leavePresetsMode();
+        m_threeDState = saveState(kStateVersion);
+        m_threeDMode = true;
+        for (QDockWidget *d : std::as_const(m_dockList)) {
+            if (d != m_threeDDock && d != m_programDock && d != m_effectsDock && d != m_timelineDock)
+                d->hide();
+        }
+        addDockWidget(Qt::LeftDockWidgetArea, m_threeDDock);
+        for (QDockWidget *d : {m_threeDDock, m_programDock, m_effectsDock, m_timelineDock}) {
+            d->setFloating(false);
+            d->show();
+        }
+        m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
+        showStatus(tr("3D: steer the virtual camera on the left and press REC to record it; 3D again goes back"));
+    } else {
+        m_threeDMode = false;
+        restoreState(m_threeDState, kStateVersion);
+        m_threeDDock->hide();
+    }
+    const QSignalBlocker block(m_headerToggle);
+    m_headerToggle->setChecked(on);
+    m_headerToggleMode = on;
+}
+
+bool EditorWindow::threeDDocksShown() const
+{
+    return m_threeDDock && m_threeDDock->isVisibleTo(this) && m_programDock->isVisibleTo(this)
+        && m_effectsDock->isVisibleTo(this);
+}
+
+void EditorWindow::showMixerPage(int track, int bus)
+{
+    auto *page = qobject_cast<QWidget *>(m_mixerPage);
+    if (!page) {
+        page = new QWidget(this, Qt::Window);
+        page->setObjectName(QStringLiteral("mixerPage"));
+        page->setWindowTitle(tr("Audio mixer"));
+        auto *column = new QVBoxLayout(page);
+        auto *panel = new MixerPanel(page, 1);
+        panel->setObjectName(QStringLiteral("mixerPagePanel"));
+        panel->setPageMode(true);
+        column->addWidget(panel);
+        connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+        // The page keeps the transport keys of the main window.
+        for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
+                               "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
+            const QString command = QLatin1String(id);
+            for (const QKeySequence &key : keysFor(command)) {
+                auto *shortcut = new QShortcut(key, page);
+                connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
+            }
+        }
+        m_mixerPage = page;
+    }
+    if (auto *panel = page->findChild<MixerPanel *>(QStringLiteral("mixerPagePanel")))
+        panel->setProject(m_project);
+    Q_UNUSED(track)
+    Q_UNUSED(bus)
+    page->show();
+    page->raise();
+    page->activateWindow();
+}
+
+void EditorWindow::notifyRender(const QString &title, const QString &text, bool failure)
+{
+    if (!m_settings.value(QStringLiteral("render/notify"), true).toBool())
+        return;
+    m_lastNotice = title + QLatin1Char('\n') + text;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!m_tray) {
+            m_tray = new QSystemTrayIcon(windowIcon(), this);
+            m_tray->setToolTip(QStringLiteral("JORV Editor"));
+        }
+        m_tray->show();
+        m_tray->showMessage(title, text, failure ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information, kNoticeMs);
+    }
+    QApplication::alert(this);
+    if (failure)
+        QApplication::beep();
+}
+
+void EditorWindow::renderQueueDone(int ready, int failed)
+{
+    notifyRender(tr("Render queue finished"), tr("%1 ready, %2 failed").arg(ready).arg(failed), failed > 0);
+}
+
+void EditorWindow::checkForUpdates()
+{
+    if (StudioLink::isStudioInstalled(m_programFolder))
+        return;
+    if (!updater()->feeds().isEmpty())
+        m_updater->onTimer();
+}
+
+void EditorWindow::showMonitorTool(const QString &word)
+{
+    // The illegal-level mark with the "14:9 (shoot and protect)" guide.
+    constexpr int kIllegalGuides = 520;
+    if (word == QLatin1String("scopes") || word == QLatin1String("reference") || word == QLatin1String("quality"))
+        showDockNamed(word);
+    else if (word == QLatin1String("illegal"))
+        m_programMonitor->setGuides(kIllegalGuides);
+}
+
+void EditorWindow::makeProxies(const QList<int> &mediaIds)
+{
+    QList<Media> footage;
+    for (int id : mediaIds) {
+        const Media *m = m_project.mediaById(id);
+        if (m && m->generator.isEmpty() && m->hasVideo && !m->still)
+            footage.append(*m);
+    }
+    if (footage.isEmpty()) {
+        showStatus(tr("There is no footage to make proxies of"));
+        return;
+    }
+    m_proxyMaker->make(footage, m_project.fps, m_filePath, m_dataFolder);
+    showStatus(tr("Making %n proxy file(s) in the background", nullptr, int(footage.size())));
+}
+
+void EditorWindow::holdReference()
+{
+    m_reference->setPicture(m_programMonitor->view()->picture(),
+                            formatTimecode(m_programMonitor->player()->position(), m_project.fps));
+}
+
+void EditorWindow::openMarketplace()
+{
+    startMarketplace();
+}
+
+bool EditorWindow::reloadTeamProject(const QString &notice)
+{
+    if (m_filePath.isEmpty() || m_modified)
+        return false;
+    Project read;
+    QString why;
+    if (!readProjectFile(m_filePath, read, why))
+        return false;
+    read.openSequence(m_project.sequenceId);
+    const qint64 at = std::min<qint64>(m_timeline->playhead(), read.endFrame());
+    replaceProject(read, m_filePath);
+    m_programMonitor->player()->seek(std::max<qint64>(0, at));
+    m_timeline->setPlayhead(std::max<qint64>(0, at), false);
+    showStatus(notice);
+    return true;
+}
+
+void EditorWindow::addBroadcastGraphic(int kind, double seconds)
+{
+    Q_UNUSED(kind)
+    Q_UNUSED(seconds)
+    notBuiltYet(tr("The graphics template designer"));
+}
+
+void EditorWindow::newProgramme(int templateIndex, int guides)
+{
+    Q_UNUSED(templateIndex)
+    if (guides >= 0)
+        m_programMonitor->setGuides(guides);
+    notBuiltYet(tr("Programme templates"));
+}
+
+void EditorWindow::makeReviewCopy(const QString &versionLabel)
+{
+    Q_UNUSED(versionLabel)
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    notBuiltYet(tr("Review copies"));
+}
+
+void EditorWindow::openRenderDialog(const QString &presetId)
+{
+    Q_UNUSED(presetId)
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    m_programMonitor->player()->stop();
+    notBuiltYet(tr("The render dialog"));
+}
+
+void EditorWindow::openExportDialog()
+{
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    m_programMonitor->player()->stop();
+    notBuiltYet(tr("Sending to Tremola"));
+}
+
+void EditorWindow::makeGif()
+{
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    notBuiltYet(tr("Making a GIF"));
+}
+
+} // namespace editor

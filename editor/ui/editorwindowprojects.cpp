@@ -1,0 +1,152 @@
+// Opening files by their kind, and the sequences of the project: new,
+// rename, delete, nest and compound clips.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/model/document.h"
+#include "editor/ui/commands/commandtargets.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace editor {
+
+namespace {
+
+// The kinds whose readers come with their own designers.
+const char *const kDesignSuffixes[] = {"jvcode", "jvscene", "jvpxf", "jvbps"};
+
+} // namespace
+
+bool EditorWindow::isDesignFile(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (const char *s : kDesignSuffixes) {
+        if (suffix == QLatin1String(s))
+            return true;
+    }
+    return false;
+}
+
+bool EditorWindow::openProject(const QString &path)
+{
+    const QFileInfo info(path);
+    if (isDesignFile(path)) {
+        // Refused until their reader, with its size cap, is in the program.
+        showStatus(tr("%1 cannot be opened in this build of the editor yet").arg(info.fileName()));
+        return false;
+    }
+    Project opened;
+    QString why;
+    DocumentReport report;
+    if (!readProjectFile(path, opened, why, &report)) {
+        showStatus(tr("The project could not be read."));
+        ask(QStringLiteral("JORV Editor"), tr("The project could not be read."), QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
+    replaceProject(opened, info.absoluteFilePath());
+    rememberRecent(m_filePath);
+    m_settings.setValue(QStringLiteral("lastProjectFolder"), info.absolutePath());
+    QStringList missing;
+    for (const Media &m : std::as_const(m_project.media)) {
+        if (m.generator.isEmpty() && !m.path.isEmpty() && !QFileInfo::exists(m.path))
+            missing.append(QFileInfo(m.path).fileName());
+    }
+    if (!missing.isEmpty())
+        showStatus(tr("%n media file(s) are missing or were moved: %1", nullptr, int(missing.size()))
+                       .arg(missing.join(QStringLiteral(", "))));
+    else if (report.hasWarning())
+        showStatus(report.warning());
+    return true;
+}
+
+void EditorWindow::newSequence()
+{
+    bool ok = false;
+    const QString name =
+        askText(tr("New sequence"), tr("Name"), tr("Sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+            .trimmed();
+    if (!ok || name.isEmpty())
+        return;
+    Project next = m_project;
+    const int32_t id = next.addSequence(name, false);
+    next.openSequence(id);
+    commit(next, tr("New sequence"));
+    m_timeline->setSelection({});
+}
+
+void EditorWindow::renameSequence()
+{
+    bool ok = false;
+    const QString name = askText(tr("Rename sequence"), tr("Name"), m_project.sequenceName, &ok).trimmed();
+    if (!ok || name.isEmpty() || name == m_project.sequenceName)
+        return;
+    Project next = m_project;
+    if (next.renameSequence(next.sequenceId, name))
+        commit(next, tr("Rename sequence"));
+}
+
+void EditorWindow::deleteSequence()
+{
+    const QList<SequenceInfo> list = m_project.sequenceList();
+    if (list.size() <= 1) {
+        showStatus(tr("The only sequence cannot be deleted"));
+        return;
+    }
+    const int answer = ask(tr("Delete sequence"), tr("Delete the sequence %1?").arg(m_project.sequenceName),
+                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    Project next = m_project;
+    const int32_t doomed = next.sequenceId;
+    for (const SequenceInfo &s : list) {
+        if (s.id != doomed) {
+            next.openSequence(s.id);
+            break;
+        }
+    }
+    if (!next.removeSequence(doomed))
+        return;
+    m_timeline->setSelection({});
+    commit(next, tr("Delete sequence"));
+}
+
+void EditorWindow::nestIntoNewSequence()
+{
+    const QSet<int32_t> selection = m_timeline->selection();
+    if (selection.isEmpty()) {
+        showStatus(tr("Select the clips to nest"));
+        return;
+    }
+    bool ok = false;
+    const QString name = askText(tr("Nest into a new sequence"), tr("Name"),
+                                 tr("Nested sequence %1").arg(m_project.sequenceList().size() + 1), &ok)
+                             .trimmed();
+    if (!ok || name.isEmpty())
+        return;
+    Project next = m_project;
+    if (next.nestClips(selection, name) == 0) {
+        showStatus(tr("These clips could not be nested"));
+        return;
+    }
+    commit(next, tr("Nest"));
+    m_timeline->setSelection({});
+}
+
+void EditorWindow::makeCompoundClip()
+{
+    const QSet<int32_t> selection = m_timeline->selection();
+    if (selection.isEmpty()) {
+        showStatus(tr("Select the clips to nest"));
+        return;
+    }
+    Project next = m_project;
+    if (next.nestClips(selection, tr("Compound clip %1").arg(m_project.sequenceList().size())) == 0) {
+        showStatus(tr("These clips could not be nested"));
+        return;
+    }
+    commit(next, tr("Compound clip"));
+    m_timeline->setSelection({});
+}
+
+} // namespace editor

@@ -1,0 +1,432 @@
+// The timeline commands by id, the montage edits, the tools of the catalogue
+// and the clip tools, and the timecode dialogs.
+#include "editor/ui/editorwindow.h"
+
+#include "editor/catalog/toolcatalogue.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/render/player.h"
+#include "editor/ui/commands/montageedits.h"
+#include "editor/ui/commands/parsetimecode.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/timecode.h"
+#include "editor/ui/timelinewidget.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QImage>
+#include <QInputDialog>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+EditSpot EditorWindow::editSpot() const
+{
+    EditSpot spot;
+    spot.selection = m_timeline->selection();
+    spot.playhead = m_timeline->playhead();
+    spot.targetTrack = m_timeline->targetVideoTrack();
+    return spot;
+}
+
+void EditorWindow::runMontageEdit(const QString &id)
+{
+    const MontageEdit *edit = montageEdit(id);
+    if (!edit)
+        return;
+    Project next = m_project;
+    const EditOutcome outcome = edit->apply(next, editSpot());
+    if (next == m_project)
+        return; // nothing to do: no undo step
+    const QString what = QCoreApplication::translate("editor::MontageEdits", edit->undoText);
+    if (outcome.mergeKey.isEmpty())
+        commit(next, what);
+    else
+        commitMerged(next, what, outcome.mergeKey);
+    if (outcome.select) {
+        QSet<int32_t> kept;
+        for (int32_t clipId : *outcome.select) {
+            if (m_project.clip(clipId))
+                kept.insert(clipId);
+        }
+        m_timeline->setSelection(kept);
+    }
+}
+
+void EditorWindow::showDockNamed(const QString &name)
+{
+    if (QDockWidget *d = dock(name)) {
+        d->show();
+        showPanel(d);
+        d->raise();
+    }
+}
+
+QString EditorWindow::askText(const QString &title, const QString &label, const QString &text, bool *ok)
+{
+    if (m_context->textAsker())
+        return m_context->textAsker()(this, title, label, text, ok);
+    return QInputDialog::getText(this, title, label, QLineEdit::Normal, text, ok);
+}
+
+void EditorWindow::registerTimelineCommands()
+{
+    TimelineCommandTable &t = m_timelineCommands;
+    const auto dockCommand = [this](const char *name) { return [this, name] { showDockNamed(QLatin1String(name)); }; };
+    const auto later = [this](const char *what) {
+        return [this, what] { notBuiltYet(QCoreApplication::translate("editor::EditorWindow", what)); };
+    };
+
+    for (const MontageEdit &edit : montageEdits())
+        t.add(edit.id, [this, id = edit.id] { runMontageEdit(id); });
+
+    t.add(QStringLiteral("magnetic"), [this] {
+        m_magnetic = !m_magnetic;
+        m_settings.setValue(QStringLiteral("timeline/magnetic"), m_magnetic);
+        if (m_magnetic) {
+            Project closed = m_project;
+            if (closed.closeGaps() > 0)
+                commit(closed, tr("Close all gaps"));
+        }
+        showStatus(m_magnetic ? tr("Magnetic timeline: after every edit the clips close up, no gap is left")
+                              : tr("Magnetic timeline off: gaps stay where they are made"));
+    });
+    t.add(QStringLiteral("lockTimeline"), [this] {
+        m_timelineLock = !m_timelineLock;
+        showStatus(m_timelineLock
+                       ? tr("The timeline is locked: the cut cannot change; effects, colour and sound still can")
+                       : tr("The timeline is unlocked"));
+    });
+    t.add(QStringLiteral("videoTrack"), [this] { addTrackCommand(0); });
+    t.add(QStringLiteral("audioTrack"), [this] { addTrackCommand(1); });
+    t.add(QStringLiteral("shuttleBack"),
+          [this] { shuttle(m_shuttleRate < 0 ? std::max(m_shuttleRate * 2, -kShuttleMaxRate) : -1); });
+    t.add(QStringLiteral("shuttleForward"),
+          [this] { shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1); });
+    t.add(QStringLiteral("shuttleStop"), [this] { shuttle(0); });
+    t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
+    t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
+    t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
+    t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
+    t.add(QStringLiteral("renameSequence"), [this] { renameSequence(); });
+    t.add(QStringLiteral("deleteSequence"), [this] { deleteSequence(); });
+    t.add(QStringLiteral("multicam"), [this] { makeMulticamClip(0); });
+    t.add(QStringLiteral("multicamSound"), [this] { makeMulticamClip(1); });
+    t.add(QStringLiteral("multicamTimecode"), [this] { makeMulticamClip(2); });
+    t.add(QStringLiteral("match"), [this] { matchFrame(); });
+    t.add(QStringLiteral("speed"), [this] { changeSpeed(); });
+    t.add(QStringLiteral("freeze"), [this] { freezeFrame(); });
+    t.add(QStringLiteral("replaceEdit"), [this] { replaceFromSource(); });
+    t.add(QStringLiteral("illegalLevels"), [this] { showMonitorTool(QStringLiteral("illegal")); });
+    t.add(QStringLiteral("safeAreas"), [this] {
+        // The safe-area guide of both monitors, switched together.
+        constexpr int kSafeAreaGuide = 1;
+        const bool on = !(m_programMonitor->guides() & kSafeAreaGuide);
+        for (MonitorPanel *monitor : {m_programMonitor, m_sourceMonitor})
+            monitor->setGuides(on ? monitor->guides() | kSafeAreaGuide : monitor->guides() & ~kSafeAreaGuide);
+    });
+    t.add(QStringLiteral("holdReference"), [this] {
+        holdReference();
+        showDockNamed(QStringLiteral("reference"));
+    });
+    t.add(QStringLiteral("motionPath"),
+          [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
+    t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
+    t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
+    for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
+        t.add(QLatin1String(tool), [this, tool] {
+            if (const int clipId = toolTargetClip(0))
+                openClipTool(QLatin1String(tool), clipId);
+            else
+                showStatus(tr("Select a clip first"));
+        });
+    t.add(QStringLiteral("mixer"), dockCommand("mixer"));
+    t.add(QStringLiteral("mixerPage"), [this] { showMixerPage(-1, -1); });
+    t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
+    t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
+    t.add(QStringLiteral("comment"), dockCommand("review"));
+    t.add(QStringLiteral("transitionsPanel"), dockCommand("transitions"));
+    t.add(QStringLiteral("rundownPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("segmentsPanel"), dockCommand("rundown"));
+    t.add(QStringLiteral("graphEditor"), dockCommand("graph"));
+    t.add(QStringLiteral("scopesPanel"), dockCommand("scopes"));
+    t.add(QStringLiteral("referencePanel"), dockCommand("reference"));
+    t.add(QStringLiteral("qualityPanel"), dockCommand("quality"));
+    t.add(QStringLiteral("subtitlesPanel"), dockCommand("subtitles"));
+    const auto cameraStep = [this](int step) {
+        return [this, step] {
+            const Clip *c = m_project.clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
+            switchCamera(c ? c->angle + step : 0);
+        };
+    };
+    t.add(QStringLiteral("cameraNext"), cameraStep(1));
+    t.add(QStringLiteral("cameraPrevious"), cameraStep(-1));
+    t.add(QStringLiteral("performance"), [this] { savePerformanceSettings(); });
+    t.add(QStringLiteral("proxyToggle"),
+          [this] { setUseProxies(!m_settings.value(QStringLiteral("proxies/use"), false).toBool(), true); });
+    t.add(QStringLiteral("proxyAll"), [this] {
+        QList<int> ids;
+        for (const Media &m : std::as_const(m_project.media))
+            ids.append(m.id);
+        makeProxies(ids);
+    });
+    t.add(QStringLiteral("broadcastSafe"), [this] {
+        Project next = m_project;
+        next.broadcastSafe = !next.broadcastSafe;
+        commit(next, tr("Broadcast safe"));
+    });
+    // The windows of these arrive with their own features.
+    const std::pair<const char *, const char *> placeholders[] = {
+        {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::EditorWindow", "The graphics template designer")},
+        {"transitionEditor", QT_TRANSLATE_NOOP("editor::EditorWindow", "The transition editor")},
+        {"detectScenes", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
+        {"detectScenesMark", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
+        {"voiceOver", QT_TRANSLATE_NOOP("editor::EditorWindow", "Voice-over recording")},
+        {"syncSound", QT_TRANSLATE_NOOP("editor::EditorWindow", "Sync by sound")},
+        {"isolateDialogue", QT_TRANSLATE_NOOP("editor::EditorWindow", "Isolate dialogue")},
+        {"enhanceVoice", QT_TRANSLATE_NOOP("editor::EditorWindow", "Enhance voice")},
+        {"programmeTemplate", QT_TRANSLATE_NOOP("editor::EditorWindow", "Programme templates")},
+        {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::EditorWindow", "Broadcast graphics")},
+        {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
+        {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
+        {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
+        {"falseColour", QT_TRANSLATE_NOOP("editor::EditorWindow", "False colour")},
+        {"autoWhiteBalance", QT_TRANSLATE_NOOP("editor::EditorWindow", "Automatic white balance")},
+        {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
+        {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
+        {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},
+        {"patchVideo", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
+        {"patchAudio", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
+    };
+    for (const auto &[id, what] : placeholders)
+        t.add(QLatin1String(id), later(what));
+}
+
+void EditorWindow::timelineCommand(const QString &id)
+{
+    m_timelineCommands.run(id);
+}
+
+void EditorWindow::runTool(const QString &key)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    const QString kind = colon < 0 ? key : key.left(colon);
+    const QString argument = colon < 0 ? QString() : key.mid(colon + 1);
+    if (kind.isEmpty())
+        return;
+    if (kind == QLatin1String("cmd")) {
+        runCommand(argument);
+        return;
+    }
+    if (kind == QLatin1String("open")) {
+        QDockWidget *d = dock(argument);
+        if (!d)
+            return;
+        openDock(d);
+        if (d->widget())
+            d->widget()->setFocus();
+        return;
+    }
+    if (kind == QLatin1String("presets")) {
+        // The folder itself opens once the library lists its folders.
+        showLibraryPage(true, 0);
+        m_library->setPage(0);
+        return;
+    }
+    if (kind == QLatin1String("lib")) {
+        // Its library page opens the folder once the effect controls have one.
+        m_effectsDock->show();
+        m_effectsDock->raise();
+        return;
+    }
+    if (kind == QLatin1String("trans")) {
+        const QString resolved = resolveToolKey(*m_context, key);
+        if (!resolved.isEmpty())
+            putTransitionOnClip(resolved.mid(11));
+        return;
+    }
+    const bool sound = kind == QLatin1String("fx")
+        && (argument == QLatin1String("Sound") || argument == QLatin1String("Audio effects"));
+    const int clipId = toolTargetClip(sound ? 1 : 0);
+    if (clipId == 0) {
+        showStatus(sound ? tr("Put a sound clip on the timeline and select it (or move the playhead onto it), then "
+                              "choose the tool")
+                         : tr("Put a clip on the timeline and select it (or move the playhead onto it), then choose "
+                              "the tool"));
+        return;
+    }
+    m_timeline->setSelection({clipId});
+    m_effectControls->setProject(m_project, m_timeline->selection());
+    m_effectsDock->show();
+    m_effectsDock->raise();
+    // The panel's groups open once the effect controls list them.
+    if (kind == QLatin1String("tool"))
+        m_effectControls->activateLibraryItem(resolveToolKey(*m_context, key));
+}
+
+void EditorWindow::openClipTool(const QString &tool, int clipId)
+{
+    const Clip *clip = m_project.clip(clipId);
+    if (!clip)
+        return;
+    for (QDialog *open : findChildren<QDialog *>(tool))
+        open->close();
+    if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
+        const Media *m = m_project.mediaById(clip->media);
+        if (!m || m->still || !m->generator.isEmpty()) {
+            showStatus(tr("A still picture or a generated layer has no speed to change"));
+            return;
+        }
+    }
+    if (tool == QLatin1String("nodeGrade"))
+        m_timeline->setSelection({clipId});
+    // The tool windows come with their own subsystems; until then a notice.
+    notBuiltYet(tool);
+}
+
+void EditorWindow::goToTimecode()
+{
+    bool ok = false;
+    const qint64 at = m_timeline->playhead();
+    const QString text = askText(tr("Go to timecode"), tr("Timecode, frames (f) or seconds (s); + or - from here"),
+                                 formatTimecode(at, m_project.fps), &ok);
+    if (!ok)
+        return;
+    const qint64 frame = parseTimecode(text, m_project.fps, at);
+    if (frame < 0) {
+        showStatus(tr("That is not a timecode"));
+        return;
+    }
+    m_sourceActive = false;
+    m_programMonitor->player()->seek(frame);
+    m_timeline->setPlayhead(frame, true);
+}
+
+void EditorWindow::moveToTimecode()
+{
+    const QList<int32_t> ids = ascendingIds(m_timeline->selection());
+    if (ids.isEmpty()) {
+        showStatus(tr("Select the clips to move"));
+        return;
+    }
+    qint64 first = UnboundedFrames;
+    for (int32_t id : ids) {
+        if (const Clip *c = m_project.clip(id))
+            first = std::min<qint64>(first, c->start);
+    }
+    bool ok = false;
+    const QString text = askText(tr("Move to timecode"), tr("Where the first selected clip starts"),
+                                 formatTimecode(first, m_project.fps), &ok);
+    if (!ok)
+        return;
+    const qint64 frame = parseTimecode(text, m_project.fps, first);
+    if (frame < 0) {
+        showStatus(tr("That is not a timecode"));
+        return;
+    }
+    Project next = m_project;
+    next.moveClips(m_project.withLinked(m_timeline->selection()), frame - first, ids.constFirst(), 0);
+    if (next != m_project)
+        commit(next, tr("Move"));
+}
+
+void EditorWindow::changeSpeed()
+{
+    constexpr double kMinPercent = 1;
+    constexpr double kMaxPercent = 10000;
+    const QList<int32_t> ids = selectedOrUnderPlayhead(m_project, editSpot());
+    if (ids.isEmpty()) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    const Clip *first = m_project.clip(ids.constFirst());
+    bool ok = false;
+    const QString text = askText(tr("Speed / duration"), tr("Speed in percent (100 is normal speed)"),
+                                 QString::number(first->speed * 100, 'g', 6), &ok);
+    if (!ok)
+        return;
+    bool number = false;
+    const double percent = QLocale::c().toDouble(text.trimmed().remove(QLatin1Char('%')), &number);
+    if (!number || !(percent >= kMinPercent && percent <= kMaxPercent)) {
+        showStatus(tr("The speed is a percentage from 1 to 10000"));
+        return;
+    }
+    Project next = m_project;
+    // The cut after the clips moves with them when the magnet keeps the timeline closed.
+    next.setClipSpeed(QSet<int32_t>(ids.cbegin(), ids.cend()), percent / 100.0, first->reverse, m_magnetic);
+    if (next != m_project)
+        commit(next, tr("Speed"));
+}
+
+void EditorWindow::freezeFrame()
+{
+    constexpr int kFreezeSeconds = 2;
+    const qint64 at = m_timeline->playhead();
+    const int clipId = toolTargetClip(0);
+    if (clipId == 0) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    // The picture as the program shows it, kept beside the project.
+    const QString folder =
+        (m_filePath.isEmpty() ? m_dataFolder : QFileInfo(m_filePath).absolutePath()) + QStringLiteral("/Freeze frames");
+    const QString path = folder + QStringLiteral("/freeze-%1-%2.png").arg(clipId).arg(at);
+    const QImage picture = renderFrame(m_context, m_project, at, m_project.size);
+    if (picture.isNull() || !QDir().mkpath(folder) || !picture.save(path)) {
+        showStatus(tr("The freeze frame could not be kept in %1").arg(QDir::toNativeSeparators(folder)));
+        return;
+    }
+    Project next = m_project;
+    Media still;
+    still.path = path;
+    still.hasVideo = true;
+    still.still = true;
+    still.size = picture.size();
+    const int32_t media = next.addMedia(still);
+    const QList<int32_t> made = next.insertFreezeFrame(clipId, at, media, qint64(kFreezeSeconds) * next.fps);
+    if (made.isEmpty()) {
+        showStatus(tr("Move the playhead into the clip to freeze its frame"));
+        return;
+    }
+    commit(next, tr("Freeze frame"));
+    m_timeline->setSelection({made.constFirst()});
+}
+
+void EditorWindow::replaceFromSource()
+{
+    if (m_sourceMonitor->isEmpty() || !m_project.mediaById(m_sourceMonitor->mediaId())) {
+        showStatus(tr("Open a file in the source monitor first"));
+        return;
+    }
+    const int clipId = toolTargetClip(0) ? toolTargetClip(0) : toolTargetClip(1);
+    if (clipId == 0) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    Project next = m_project;
+    if (!next.replaceEdit(clipId, m_sourceMonitor->mediaId(), m_sourceMonitor->markInOrStart())) {
+        showStatus(tr("The source cannot take the clip's place"));
+        return;
+    }
+    commit(next, tr("Replace edit"));
+}
+
+void EditorWindow::matchFrame()
+{
+    const int clipId = toolTargetClip(0);
+    const Clip *c = m_project.clip(clipId);
+    if (!c) {
+        showStatus(tr("Select a clip first"));
+        return;
+    }
+    const double source = c->sourceFrameAt(double(m_timeline->playhead()));
+    openMediaInSource(c->media, qint64(std::max(0.0, std::floor(source + 0.000001))));
+}
+
+} // namespace editor

@@ -1,0 +1,94 @@
+// A scripted session on the offscreen window: import, place, blade, ripple
+// delete, trim, undo and redo everything, save and reopen. Each action is one
+// undo step and the reopened document has the same bytes.
+#include "tests/editor/ui/windowfixture.h"
+
+#include "editor/model/document.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace editor;
+
+class TstEditSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void session();
+};
+
+void TstEditSession::session()
+{
+    WindowFixture f;
+    const QString media = f.dir.path() + QStringLiteral("/shot.mp4");
+    testsupport::VideoSpec spec;
+    spec.frames = 100;
+    spec.withTone = true;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(media, spec, &error), qPrintable(error));
+
+    QList<Project> states{f.w().project()};
+    const auto step = [&](const char *what) {
+        QVERIFY2(f.w().history().undoCount() == states.size(), what);
+        states.append(f.w().project());
+        QString why;
+        QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+        f.now += 5000; // no two actions merge
+    };
+
+    const QList<int> imported = f.w().importFiles({media});
+    QCOMPARE(imported.size(), 1);
+    step("import");
+    const int32_t videoTrack = f.w().project().trackIds(0).constFirst();
+    f.w().placeMedia(imported.constFirst(), 0, videoTrack);
+    QCOMPARE(f.w().project().clips.size(), 2); // picture and sound
+    step("place");
+
+    f.w().timeline()->setSelection({});
+    f.w().timeline()->setPlayhead(40, false);
+    f.w().runCommand(QStringLiteral("cutAll"));
+    QCOMPARE(f.w().project().clips.size(), 4);
+    step("blade");
+
+    // The first picture piece goes and the rest closes up.
+    const Clip *head = f.w().project().clipAt(videoTrack, 10);
+    QVERIFY(head);
+    f.w().timeline()->setSelection(f.w().project().withLinked({head->id}));
+    f.w().runCommand(QStringLiteral("rippleDelete"));
+    QCOMPARE(f.w().project().clips.size(), 2);
+    QCOMPARE(f.w().project().clipAt(videoTrack, 0)->length, qint64(60));
+    step("ripple delete");
+
+    f.w().timeline()->setSelection({f.w().project().clipAt(videoTrack, 0)->id});
+    f.w().runCommand(QStringLiteral("trimEndShorter"));
+    QCOMPARE(f.w().project().clipAt(videoTrack, 0)->length, qint64(59));
+    step("trim");
+
+    for (qsizetype i = states.size() - 1; i > 0; --i) {
+        f.w().undo();
+        QVERIFY2(f.w().project() == states.at(i - 1), qPrintable(QStringLiteral("undo to %1").arg(i - 1)));
+    }
+    QCOMPARE(f.w().history().undoCount(), 0);
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        f.w().redo();
+        QVERIFY2(f.w().project() == states.at(i), qPrintable(QStringLiteral("redo to %1").arg(i)));
+    }
+
+    f.saveAnswer = f.dir.path() + QStringLiteral("/session.jorvedit");
+    QVERIFY(f.w().save());
+    QFile saved(f.saveAnswer);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    QCOMPARE(bytes, states.constLast().writeDocument());
+
+    f.open();
+    QVERIFY(f.w().openProject(f.saveAnswer));
+    QCOMPARE(f.w().project().writeDocument(), bytes);
+    QVERIFY(f.w().project() == states.constLast());
+    QVERIFY(!f.w().isModified());
+}
+
+QTEST_MAIN(TstEditSession)
+#include "tst_editsession.moc"

@@ -1,0 +1,278 @@
+// The window's commands: running by id through entry, menu and timeline
+// table; every tool kind; the magnetic and locked timeline; repeated small
+// edits as one undo step; the keyboard dialog's save round trip.
+#include "tests/editor/ui/windowfixture.h"
+
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/keyboarddialog.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+// Clips on V1 with a gap, one on V2 and one sound clip on A1.
+Project spread(int32_t *first = nullptr)
+{
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    const int32_t a = put(p, m, V1, 0, 50, 100);
+    put(p, m, V1, 80, 50, 300);
+    put(p, m, V2, 10, 30, 500);
+    put(p, m, A1, 0, 40, 700);
+    if (first)
+        *first = a;
+    return p;
+}
+
+} // namespace
+
+class TstWindowCommands : public QObject
+{
+    Q_OBJECT
+private slots:
+    void runCommandFallsThrough();
+    void timelineTableHoldsEveryMontageId();
+    void tools_data();
+    void tools();
+    void magneticAndLock();
+    void repeatsMerge_data();
+    void repeatsMerge();
+    void keyboardDialogRoundTrip();
+};
+
+void TstWindowCommands::runCommandFallsThrough()
+{
+    WindowFixture f;
+    f.w().commit(spread(), QStringLiteral("Start"));
+    // An entry with an action.
+    f.w().timeline()->setPlayhead(12, false);
+    f.w().runCommand(QStringLiteral("markIn"));
+    QCOMPARE(f.w().project().markIn, qint64(12));
+    // An entry carried by a menu action: its trigger runs.
+    const EditorCommand *save = f.w().command(QStringLiteral("save"));
+    QVERIFY(save && save->menuAction && !save->action);
+    int triggered = 0;
+    connect(save->menuAction, &QAction::triggered, this, [&triggered] { ++triggered; });
+    f.saveAnswer.clear();
+    f.w().runCommand(QStringLiteral("save"));
+    QCOMPARE(triggered, 1);
+    // No entry: the timeline table.
+    const int steps = f.w().history().undoCount();
+    QVERIFY(!f.w().command(QStringLiteral("videoTrack")));
+    f.w().runCommand(QStringLiteral("videoTrack"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    // Unknown ids change nothing.
+    const Project before = f.w().project();
+    f.w().runCommand(QStringLiteral("noSuchId"));
+    f.w().timelineCommand(QStringLiteral("noSuchId"));
+    QVERIFY(f.w().project() == before);
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+}
+
+void TstWindowCommands::timelineTableHoldsEveryMontageId()
+{
+    WindowFixture f;
+    int montage = 0;
+    for (const EditorCommand &c : f.w().commands()) {
+        if (c.group != QLatin1String("Montage"))
+            continue;
+        ++montage;
+        QVERIFY2(f.w().timelineCommands().contains(c.id), qPrintable(c.id));
+    }
+    QCOMPARE(montage, 87);
+    for (const char *id : {"videoTrack", "audioTrack", "magnetic", "lockTimeline"})
+        QVERIFY(f.w().timelineCommands().contains(QLatin1String(id)));
+    // The catalogue's ids are all known to the window.
+    for (const char *id : {"videoTrack", "audioTrack", "multicam", "nest", "toolRipple", "toolRoll", "toolSlip",
+                           "toolSlide", "toolBlade", "cutAll", "trimEditor", "shuttleForward", "shuttleBack",
+                           "proxyAll", "stepForward", "stepBack", "markIn", "markOut", "detectScenes", "syncSound",
+                           "lockTimeline", "speed", "speedRamp", "opticalFlow", "freeze", "autoWhiteBalance",
+                           "nodeGrade", "isolateDialogue", "voiceOver", "enhanceVoice", "graphicsDesigner",
+                           "motionKit", "transitionEditor"})
+        QVERIFY2(f.w().hasCommand(QLatin1String(id)), id);
+}
+
+void TstWindowCommands::tools_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("selectV2");
+    QTest::addColumn<qint64>("playhead");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("shownDock");
+    QTest::addColumn<int>("selectedTrack");
+
+    const QString needClip =
+        QStringLiteral("Put a clip on the timeline and select it (or move the playhead onto it), then choose the tool");
+    const QString needSound = QStringLiteral(
+        "Put a sound clip on the timeline and select it (or move the playhead onto it), then choose the tool");
+    QTest::newRow("cmd") << "cmd:markOut" << false << qint64(0) << "Mark Out" << "" << 0;
+    QTest::newRow("open") << "open:review" << false << qint64(0) << "" << "review" << 0;
+    QTest::newRow("open unknown") << "open:nothing" << false << qint64(0) << "" << "" << 0;
+    QTest::newRow("lib") << "lib:Blur" << false << qint64(0) << "" << "effects" << 0;
+    QTest::newRow("trans without catalogue") << "trans:dissolve" << false << qint64(0) << "" << "" << 0;
+    QTest::newRow("fx on the selected clip") << "fx:Colour" << true << qint64(900) << "" << "effects" << V2;
+    QTest::newRow("fx under the playhead") << "fx:Colour" << false << qint64(20) << "" << "effects" << V2;
+    QTest::newRow("fx without a clip") << "fx:Colour" << false << qint64(900) << needClip << "" << 0;
+    QTest::newRow("sound fx takes a sound clip") << "fx:Sound" << true << qint64(20) << "" << "effects" << A1;
+    QTest::newRow("sound fx without one") << "fx:Audio effects" << false << qint64(600) << needSound << "" << 0;
+    QTest::newRow("tool") << "tool:stabilize" << false << qint64(90) << "" << "effects" << V1;
+    QTest::newRow("tool without a clip") << "tool:stabilize" << false << qint64(900) << needClip << "" << 0;
+}
+
+void TstWindowCommands::tools()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, selectV2);
+    QFETCH(qint64, playhead);
+    QFETCH(QString, status);
+    QFETCH(QString, shownDock);
+    QFETCH(int, selectedTrack);
+    WindowFixture f;
+    f.w().commit(spread(), QStringLiteral("Start"));
+    for (QDockWidget *d : f.w().dockList())
+        d->hide();
+    f.w().showStatus(QString());
+    f.w().timeline()->setPlayhead(playhead, false);
+    if (selectV2)
+        f.w().timeline()->setSelection({f.w().project().clipsOnTrack(V2).constFirst()->id});
+    f.w().runTool(key);
+    QCOMPARE(f.w().statusText(), status);
+    for (QDockWidget *d : f.w().dockList()) {
+        if (d->objectName() == shownDock)
+            QVERIFY2(d->isVisibleTo(&f.w()), qPrintable(shownDock));
+    }
+    if (selectedTrack != 0) {
+        const QSet<int32_t> sel = f.w().timeline()->selection();
+        QCOMPARE(sel.size(), 1);
+        QCOMPARE(f.w().project().clip(*sel.cbegin())->track, selectedTrack);
+    }
+}
+
+void TstWindowCommands::magneticAndLock()
+{
+    WindowFixture f;
+    f.w().commit(spread(), QStringLiteral("Start"));
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("magnetic"));
+    QVERIFY(f.w().isMagnetic());
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().project().clipsOnTrack(V1).at(1)->start, qint64(50));
+    QVERIFY(f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
+    QCOMPARE(f.w().statusText(),
+             QStringLiteral("Magnetic timeline: after every edit the clips close up, no gap is left"));
+    // Off and on again without gaps: no further step.
+    f.w().runCommand(QStringLiteral("magnetic"));
+    QVERIFY(!f.w().settings().value(QStringLiteral("timeline/magnetic")).toBool());
+    f.w().runCommand(QStringLiteral("magnetic"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    f.open();
+    QVERIFY(f.w().isMagnetic());
+    f.w().commit(spread(), QStringLiteral("Start"));
+    QVERIFY(!f.w().project().clips.isEmpty());
+
+    f.w().runCommand(QStringLiteral("lockTimeline"));
+    QVERIFY(f.w().isTimelineLocked());
+    QCOMPARE(f.w().statusText(),
+             QStringLiteral("The timeline is locked: the cut cannot change; effects, colour and sound still can"));
+    QVERIFY(!f.w().settings().contains(QStringLiteral("timeline/lockTimeline")));
+    // Locked, the montage edits leave the cut alone.
+    const Project locked = f.w().project();
+    f.w().timeline()->setSelection({f.w().project().clips.first().id});
+    for (const char *id : {"nudgeRight", "trimEndShorter", "rippleDelete", "duplicate"})
+        f.w().runCommand(QLatin1String(id));
+    QVERIFY(f.w().project().sameCut(locked));
+    QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is locked; unlock it to change the cut"));
+    f.open();
+    QVERIFY(!f.w().isTimelineLocked());
+}
+
+void TstWindowCommands::repeatsMerge_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("select");
+    for (const char *id : {"nudgeRight", "nudgeLeft", "trimEndShorter", "trimStartLater", "trimEndLonger",
+                           "slipLater", "slipEarlier", "slideLater"})
+        QTest::newRow(id) << QString::fromLatin1(id) << true;
+    QTest::newRow("markIn") << QStringLiteral("markIn") << false;
+}
+
+void TstWindowCommands::repeatsMerge()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, select);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    put(p, m, V1, 100, 50, 100);
+    const int32_t middle = put(p, m, V1, 200, 50, 300);
+    put(p, m, V1, 300, 50, 500);
+    f.w().commit(p, QStringLiteral("Start"));
+    if (select)
+        f.w().timeline()->setSelection({middle});
+    const int steps = f.w().history().undoCount();
+    for (int i = 0; i < 3; ++i) {
+        f.w().timeline()->setPlayhead(210 + i, false);
+        f.w().runCommand(id);
+        f.now += 600;
+    }
+    QVERIFY(f.w().project() != p);
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const Project merged = f.w().project();
+    f.now += 1600;
+    f.w().timeline()->setPlayhead(230, false);
+    f.w().runCommand(id);
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    f.w().undo();
+    QVERIFY(f.w().project() == merged);
+    f.w().undo();
+    QVERIFY(f.w().project() == p);
+}
+
+void TstWindowCommands::keyboardDialogRoundTrip()
+{
+    WindowFixture f;
+    const QKeySequence chosen(QStringLiteral("Ctrl+Alt+9"));
+    const auto answer = [](std::function<void(KeyboardDialog *)> act) {
+        QTimer::singleShot(0, [act] {
+            auto *dialog = qobject_cast<KeyboardDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            act(dialog);
+        });
+    };
+    answer([&](KeyboardDialog *d) {
+        d->assignKey(QStringLiteral("toolBlade"), chosen, false);
+        d->accept();
+    });
+    f.w().saveKeyboardShortcuts();
+    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
+    QCOMPARE(f.w().settings().value(QStringLiteral("keyboard/toolBlade")).toString(), QStringLiteral("Ctrl+Alt+9"));
+    QVERIFY(f.w().commandHasKey(QStringLiteral("toolBlade"), chosen));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Keyboard shortcuts saved"));
+    // Cancel stores nothing.
+    answer([&](KeyboardDialog *d) {
+        d->assignKey(QStringLiteral("toolBlade"), QKeySequence(QStringLiteral("F9")), false);
+        d->reject();
+    });
+    f.w().saveKeyboardShortcuts();
+    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{chosen});
+    // Back to the defaults: the setting goes.
+    answer([&](KeyboardDialog *d) {
+        d->restoreAllDefaults();
+        d->accept();
+    });
+    f.w().saveKeyboardShortcuts();
+    QVERIFY(!f.w().settings().contains(QStringLiteral("keyboard/toolBlade")));
+    QCOMPARE(f.w().keysFor(QStringLiteral("toolBlade")), QList<QKeySequence>{QKeySequence(QStringLiteral("B"))});
+}
+
+QTEST_MAIN(TstWindowCommands)
+#include "tst_windowcommands.moc"

@@ -1,0 +1,554 @@
+// Edits and pages of the window: transitions on clips, bounded drops, source
+// edits, multi-camera clips, erasing strokes, revealing clips, the 3D and
+// mixer pages and render notices.
+#include "tests/editor/ui/windowfixture.h"
+
+#include "editor/app/updater.h"
+#include "editor/model/document.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/medialibrary.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/videoview.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QDialog>
+#include <QDockWidget>
+#include <QFile>
+#include <QApplication>
+#include <QDropEvent>
+#include <QJsonArray>
+#include <QMimeData>
+#include <QShortcut>
+#include <QTest>
+
+#include <functional>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Clips
+{
+    int32_t v1 = 0;
+    int32_t v2 = 0;
+    int32_t a1 = 0;
+};
+
+Project layout(Clips *ids)
+{
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    ids->v1 = put(p, m, V1, 0, 100, 100);
+    ids->v2 = put(p, m, V2, 50, 40, 300);
+    ids->a1 = put(p, m, A1, 0, 100, 500);
+    return p;
+}
+
+DrawStroke stroke(double x, double y)
+{
+    DrawStroke s;
+    s.insert(QStringLiteral("tool"), QStringLiteral("pen"));
+    s.insert(QStringLiteral("p"), QJsonArray{x, y, 0.0, x + 0.05, y, 0.1});
+    return s;
+}
+
+} // namespace
+
+class TstWindowEdits : public QObject
+{
+    Q_OBJECT
+private slots:
+    void transitionOnClip();
+    void transitionDropsAreBounded_data();
+    void transitionDropsAreBounded();
+    void sourceEditsAndMulticam();
+    void eraseIsOneStepPerGesture();
+    void revealClip_data();
+    void revealClip();
+    void threeDPage();
+    void mixerPage();
+    void renderNotices();
+    void dropsTakeLocalFilesOnly();
+    void timecodeDialogs();
+    void clipToolsAndEntryPoints();
+    void updateSignals();
+    void reloadTeamProject();
+    void monitorToolsAndMarketplace();
+    void proxiesOfFootageOnly();
+    void freezeFrame();
+    void replaceAndFourPointEdits();
+    void programPictureDrops();
+};
+
+void TstWindowEdits::transitionOnClip()
+{
+    WindowFixture f;
+    f.w().timeline()->setPlayhead(500, false);
+    f.w().putTransitionOnClip(QStringLiteral("dissolve"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+    QCOMPARE(f.w().history().undoCount(), 0);
+
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(60, false);
+    // Under the playhead the last video track wins.
+    f.w().putTransitionOnClip(QStringLiteral("wipe"));
+    QCOMPARE(f.w().project().clip(ids.v2)->transition.kind, QStringLiteral("wipe"));
+    QCOMPARE(f.w().project().clip(ids.v2)->transition.length, qint64(20)); // half of 40, under a second
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    QCOMPARE(f.w().statusText(), QStringLiteral("Transition"));
+    // A selected sound clip is passed over for the picture clip.
+    f.w().timeline()->setSelection({ids.a1, ids.v1});
+    QVERIFY(!f.w().libraryUsedQuietly());
+    f.w().applyTransitionToSelection(QStringLiteral("dissolve"));
+    QVERIFY(f.w().libraryUsedQuietly());
+    QCOMPARE(f.w().project().clip(ids.v1)->transition.kind, QStringLiteral("dissolve"));
+    QCOMPARE(f.w().project().clip(ids.v1)->transition.length, qint64(25)); // at most a second
+    QVERIFY(!f.w().project().clip(ids.a1)->transition.isSet());
+}
+
+void TstWindowEdits::transitionDropsAreBounded_data()
+{
+    QTest::addColumn<bool>("onSound");
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("zero frames") << false << qint64(0) << qint64(1);
+    QTest::newRow("negative") << false << qint64(-50) << qint64(1);
+    QTest::newRow("longer than the clip") << false << qint64(500) << qint64(100);
+    QTest::newRow("huge") << false << qint64(INT64_MAX) << qint64(100);
+    QTest::newRow("on sound") << true << qint64(10) << qint64(0);
+}
+
+void TstWindowEdits::transitionDropsAreBounded()
+{
+    QFETCH(bool, onSound);
+    QFETCH(qint64, frames);
+    QFETCH(qint64, length);
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    const int32_t target = onSound ? ids.a1 : ids.v1;
+    f.w().dropTransitionOnClip(target, QString(10000, QLatin1Char('x')), frames);
+    const Transition t = f.w().project().clip(target)->transition;
+    QCOMPARE(t.length, length);
+    QVERIFY(t.kind.size() <= 256);
+}
+
+void TstWindowEdits::sourceEditsAndMulticam()
+{
+    WindowFixture f;
+    f.w().fourPointEdit(true);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setSelection({ids.v1});
+    f.w().runCommand(QStringLiteral("multicam"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips of two or more cameras"));
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setSelection({ids.v2, ids.v1});
+    f.w().runCommand(QStringLiteral("multicam"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Multi-camera clip"));
+    QString why;
+    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+}
+
+void TstWindowEdits::eraseIsOneStepPerGesture()
+{
+    WindowFixture f;
+    Project p;
+    Media m;
+    m.hasVideo = true;
+    m.still = true;
+    m.generator = QStringLiteral("drawing");
+    const int32_t drawing = p.addMedia(m);
+    const int32_t clip = put(p, drawing, V1, 0, 100);
+    p.clip(clip)->fx.drawing.strokes = {stroke(0.1, 0.1), stroke(0.5, 0.5), stroke(0.8, 0.8)};
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(50, false);
+    const int steps = f.w().history().undoCount();
+    f.w().eraseDrawing(QPointF(0.9, 0.1), 0.01, true); // hits nothing
+    QCOMPARE(f.w().history().undoCount(), steps);
+    f.w().eraseDrawing(QPointF(0.52, 0.5), 0.01, true);
+    f.now += 200;
+    f.w().eraseStrokes(QPointF(0.82, 0.8), 0.01, false);
+    QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().mergeKey(), QStringLiteral("erase:%1").arg(clip));
+    // A new gesture is a new step; the monitor's drawing editor leads here.
+    f.now += 200;
+    emit f.w().programMonitor()->drawingEditor()->eraseRequested(QPointF(0.12, 0.1), 0.01, true);
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    QVERIFY(f.w().project().clip(clip)->fx.drawing.strokes.isEmpty());
+    // A drawn stroke goes into the drawing clip at the playhead.
+    emit f.w().programMonitor()->drawingEditor()->strokeDrawn(stroke(0.3, 0.3));
+    QCOMPARE(f.w().project().clip(clip)->fx.drawing.strokes.size(), 1);
+    QCOMPARE(f.w().history().undoCount(), steps + 3);
+}
+
+void TstWindowEdits::revealClip_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::addColumn<QString>("dock");
+    QTest::addColumn<bool>("selects");
+    QTest::newRow("clip") << 1 << "effects" << true;
+    QTest::newRow("mixer") << -2 << "mixer" << false;
+    QTest::newRow("multicam") << -3 << "multicam" << false;
+    QTest::newRow("colour page of a clip") << -4 << "colour" << true;
+    QTest::newRow("only seek") << 0 << "" << false;
+}
+
+void TstWindowEdits::revealClip()
+{
+    QFETCH(int, which);
+    QFETCH(QString, dock);
+    QFETCH(bool, selects);
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    for (QDockWidget *d : f.w().dockList())
+        d->hide();
+    f.w().timeline()->setSelection({});
+    const int id = which == 1 ? ids.v2 : which == -4 ? -(ids.v2 * 1000 + 4) : which;
+    f.w().revealClip(id, 33);
+    QCOMPARE(f.w().timeline()->playhead(), qint64(33));
+    QCOMPARE(f.w().timeline()->selection(), selects ? QSet<int32_t>{ids.v2} : QSet<int32_t>{});
+    for (QDockWidget *d : f.w().dockList())
+        QCOMPARE(d->isVisibleTo(&f.w()), d->objectName() == dock);
+}
+
+void TstWindowEdits::threeDPage()
+{
+    WindowFixture f;
+    QVERIFY(!f.w().threeDDocksShown());
+    f.w().showThreeDPage(true);
+    QVERIFY(f.w().threeDDocksShown());
+    QVERIFY(!f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+    f.w().setThreeDWorkspace(true); // again: only shown and raised
+    QVERIFY(f.w().threeDDocksShown());
+    f.w().showThreeDPage(false);
+    QVERIFY(!f.w().threeDDocksShown());
+    QVERIFY(f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+}
+
+void TstWindowEdits::mixerPage()
+{
+    WindowFixture f;
+    QVERIFY(!f.w().mixerPage());
+    f.w().runCommand(QStringLiteral("mixerPage"));
+    QWidget *page = f.w().mixerPage();
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    QStringList keys;
+    for (QShortcut *s : page->findChildren<QShortcut *>())
+        keys.append(s->key().toString());
+    QVERIFY(keys.contains(QStringLiteral("Space")));
+    QVERIFY(keys.contains(QStringLiteral("Ctrl+Z")));
+    QVERIFY(keys.contains(QStringLiteral("J")));
+    f.w().openMixerPage(0, 0);
+    QCOMPARE(f.w().mixerPage(), page);
+    page->close();
+}
+
+void TstWindowEdits::renderNotices()
+{
+    WindowFixture f;
+    f.w().renderQueueDone(3, 1);
+    QCOMPARE(f.w().lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
+    f.w().settings().setValue(QStringLiteral("render/notify"), false);
+    f.w().notify(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
+    QCOMPARE(f.w().lastNotice(), QStringLiteral("Render queue finished\n3 ready, 1 failed"));
+    f.w().settings().setValue(QStringLiteral("render/notify"), true);
+    f.w().showFinishedNotice(QStringLiteral("Ready"), QStringLiteral("film.mp4"), false);
+    QCOMPARE(f.w().lastNotice(), QStringLiteral("Ready\nfilm.mp4"));
+}
+
+void TstWindowEdits::dropsTakeLocalFilesOnly()
+{
+    WindowFixture f;
+    const QString there = f.dir.path() + QStringLiteral("/not-media.txt");
+    QFile file(there);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("text");
+    file.close();
+    f.w().placeDroppedFiles({QStringLiteral("http://example.invalid/a.mp4"), f.dir.path() + QStringLiteral("/none.mp4"),
+                             f.dir.path()},
+                            0, V1);
+    QVERIFY(f.w().project().media.isEmpty());
+    QCOMPARE(f.w().history().undoCount(), 0);
+    // A local file is read (and refused here, as it is no media).
+    f.w().placeDroppedFiles({there}, 0, V1);
+    QVERIFY(!f.w().statusText().isEmpty());
+}
+
+void TstWindowEdits::timecodeDialogs()
+{
+    WindowFixture f;
+    QStringList typed;
+    f.context->registerTextAsker([&typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = !typed.isEmpty();
+        return typed.isEmpty() ? QString() : typed.takeFirst();
+    });
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(20, false);
+    typed = {QStringLiteral("+10f")};
+    f.w().runCommand(QStringLiteral("goToTimecode"));
+    QCOMPARE(f.w().timeline()->playhead(), qint64(30));
+    typed = {QStringLiteral("00:00:02:05")};
+    f.w().goToTimecode();
+    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+    typed = {QStringLiteral("soon")};
+    f.w().goToTimecode();
+    QCOMPARE(f.w().statusText(), QStringLiteral("That is not a timecode"));
+    QCOMPARE(f.w().timeline()->playhead(), qint64(55));
+
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setSelection({ids.v2});
+    typed = {QStringLiteral("200f")};
+    f.w().runCommand(QStringLiteral("moveToTimecode"));
+    QCOMPARE(f.w().project().clip(ids.v2)->start, qint64(200));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    f.w().moveToTimecode(); // cancelled
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+
+    // Speed: half speed doubles the clip where there is room after it.
+    f.w().timeline()->setSelection({ids.v2});
+    typed = {QStringLiteral("50")};
+    f.w().runCommand(QStringLiteral("speed"));
+    QCOMPARE(f.w().project().clip(ids.v2)->speed, 0.5);
+    QCOMPARE(f.w().project().clip(ids.v2)->length, qint64(80));
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    for (const char *bad : {"0", "abc", "20000"}) {
+        typed = {QLatin1String(bad)};
+        f.w().changeSpeed();
+        QCOMPARE(f.w().statusText(), QStringLiteral("The speed is a percentage from 1 to 10000"));
+    }
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+}
+
+void TstWindowEdits::clipToolsAndEntryPoints()
+{
+    WindowFixture f;
+    const QList<std::function<void()>> entries{[&f] { f.w().openRenderDialog(QString()); },
+                                               [&f] { f.w().openExportDialog(); }, [&f] { f.w().makeGif(); },
+                                               [&f] { f.w().makeReviewCopy(QStringLiteral("v1")); }};
+    for (const auto &entry : entries) {
+        f.w().showStatus(QString());
+        entry();
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+    }
+    Project p;
+    const int32_t still = addStill(p);
+    const int32_t clip = put(p, still, V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().timeline()->setSelection({clip});
+    f.w().runCommand(QStringLiteral("speedRamp"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    f.w().openClipTool(QStringLiteral("opticalFlow"), clip);
+    QCOMPARE(f.w().statusText(), QStringLiteral("A still picture or a generated layer has no speed to change"));
+    // Match frame opens the clip's source where the playhead shows it.
+    f.w().timeline()->setPlayhead(10, false);
+    f.w().runCommand(QStringLiteral("match"));
+    QVERIFY(f.w().isSourceActive());
+}
+
+void TstWindowEdits::updateSignals()
+{
+    qputenv("JORV_EDITOR_UPDATE_FEED", QByteArray());
+    WindowFixture f;
+    f.w().setProgramFolder(f.dir.path());
+    f.w().checkForUpdates();
+    auto *updater = f.w().findChild<Updater *>();
+    QVERIFY(updater);
+    emit updater->downloadStarted(QStringLiteral("9.1"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading JORV Editor 9.1..."));
+    emit updater->downloadProgress(42);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Downloading the update: 42%"));
+    emit updater->downloadFailed(QStringLiteral("9.1"));
+    QCOMPARE(f.w().statusText(),
+             QStringLiteral("JORV Editor 9.1 could not be downloaded; it will be tried again later"));
+    emit updater->updateReady(QStringLiteral("9.1"), QString());
+    QCOMPARE(f.w().statusText(), QStringLiteral("JORV Editor 9.1 is ready to install"));
+    // Not asked for by the user: a finished check shows nothing.
+    emit updater->checkFinished(true);
+    QVERIFY(f.asked.isEmpty());
+}
+
+void TstWindowEdits::reloadTeamProject()
+{
+    WindowFixture f;
+    Clips ids;
+    const Project first = layout(&ids);
+    const QString path = f.dir.path() + QStringLiteral("/team.jorvedit");
+    QString why;
+    QVERIFY(writeProjectFile(path, first, why));
+    QVERIFY(f.w().openProject(path));
+    // Someone else saved a shorter cut.
+    Project changed = first;
+    changed.clips.removeIf([&ids](const Clip &c) { return c.id != ids.v1; });
+    changed.clip(ids.v1)->length = 10;
+    QVERIFY(writeProjectFile(path, changed, why));
+    f.w().runCommand(QStringLiteral("videoTrack"));
+    QVERIFY(!f.w().reloadTeamProject(QStringLiteral("Reloaded"))); // unsaved changes stay
+    f.w().undo();
+    f.w().updateTitle(false);
+    f.w().timeline()->setPlayhead(60, false);
+    QVERIFY(f.w().reloadTeamProject(QStringLiteral("Reloaded")));
+    QVERIFY(f.w().project() == changed);
+    QCOMPARE(f.w().history().undoCount(), 0);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Reloaded"));
+    QCOMPARE(f.w().timeline()->playhead(), changed.endFrame());
+}
+
+void TstWindowEdits::monitorToolsAndMarketplace()
+{
+    WindowFixture f;
+    for (QDockWidget *d : f.w().dockList())
+        d->hide();
+    f.w().showMonitorTool(QStringLiteral("scopes"));
+    QVERIFY(f.w().dock(QStringLiteral("scopes"))->isVisibleTo(&f.w()));
+    f.w().showMonitorTool(QStringLiteral("illegal"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().showMonitorTool(QStringLiteral("nothing"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    f.w().runCommand(QStringLiteral("safeAreas"));
+    QCOMPARE(f.w().programMonitor()->guides(), 521);
+    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 1);
+    f.w().runCommand(QStringLiteral("safeAreas"));
+    QCOMPARE(f.w().programMonitor()->guides(), 520);
+    QCOMPARE(f.w().sourceMonitor()->guides() & 1, 0);
+    f.w().runCommand(QStringLiteral("holdReference"));
+    QVERIFY(f.w().dock(QStringLiteral("reference"))->isVisibleTo(&f.w()));
+    f.w().runCommand(QStringLiteral("motionPath"));
+    QVERIFY(f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
+    f.w().runCommand(QStringLiteral("motionPath"));
+    QVERIFY(!f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
+    qputenv("JORV_MARKETPLACE_INPROCESS", "1");
+    f.w().openMarketplace();
+    auto *market = f.w().findChild<QDialog *>(QStringLiteral("marketplace"));
+    QVERIFY(market && market->isVisible());
+    f.w().openMarketplace();
+    QCOMPARE(f.w().findChildren<QDialog *>(QStringLiteral("marketplace")).size(), 1);
+    market->close();
+}
+
+void TstWindowEdits::proxiesOfFootageOnly()
+{
+    WindowFixture f;
+    Project p;
+    addStill(p);
+    addFile(p, 100, false, true); // sound only
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().runCommand(QStringLiteral("proxyAll"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+    f.w().makeProxies({9999});
+    QCOMPARE(f.w().statusText(), QStringLiteral("There is no footage to make proxies of"));
+}
+
+void TstWindowEdits::freezeFrame()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().timeline()->setPlayhead(20, false);
+    f.w().timeline()->setSelection({ids.v1});
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("freeze"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const Project &p = f.w().project();
+    const Clip *freeze = p.clipAt(V1, 20);
+    QVERIFY(freeze && freeze->id != ids.v1);
+    QCOMPARE(freeze->length, qint64(50));
+    const Media *still = p.mediaById(freeze->media);
+    QVERIFY(still && still->still && QFile::exists(still->path));
+    // The clip goes on after the still, from the frozen frame.
+    const Clip *after = p.clipAt(V1, 70);
+    QVERIFY(after);
+    QCOMPARE(after->start, qint64(70));
+    QString why;
+    QVERIFY2(p.checkConsistency(&why), qPrintable(why));
+}
+
+void TstWindowEdits::replaceAndFourPointEdits()
+{
+    WindowFixture f;
+    const QString file = f.dir.path() + QStringLiteral("/source.mp4");
+    testsupport::VideoSpec spec;
+    spec.frames = 150;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(file, spec, &error), qPrintable(error));
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().runCommand(QStringLiteral("replaceEdit"));
+    QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+    const QList<int> imported = f.w().importFiles({file});
+    QCOMPARE(imported.size(), 1);
+    f.w().openMediaInSource(imported.constFirst(), 0);
+    QVERIFY(f.w().isSourceActive());
+
+    f.w().timeline()->setSelection({ids.v1});
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("replaceEdit"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const Clip *replaced = f.w().project().clip(ids.v1);
+    QCOMPARE(replaced->media, imported.constFirst());
+    QCOMPARE(replaced->start, qint64(0));
+
+    // Overwrite puts the source's whole length at the playhead.
+    f.w().timeline()->setSelection({});
+    f.w().timeline()->setPlayhead(200, false);
+    f.w().runCommand(QStringLiteral("overwrite"));
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+    const Clip *placed = f.w().project().clipAt(V1, 200);
+    QVERIFY(placed);
+    QCOMPARE(placed->media, imported.constFirst());
+    QCOMPARE(placed->length, qint64(150));
+    QString why;
+    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+}
+
+void TstWindowEdits::programPictureDrops()
+{
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    // Straight to the window's watch over the picture: offscreen, Qt hands
+    // drops only to shown widgets under a drag.
+    QWidget *view = f.w().programMonitor()->view();
+    QObject *watcher = &f.w();
+    const auto dropOnPicture = [view, watcher](QMimeData *data) {
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        watcher->eventFilter(view, &enter);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        drop.setAccepted(false);
+        watcher->eventFilter(view, &drop);
+        return enter.isAccepted() && drop.isAccepted();
+    };
+    const int steps = f.w().history().undoCount();
+    QMimeData unknown;
+    unknown.setData(QStringLiteral("application/x-jorv-effect"), "script:anything");
+    QVERIFY(!dropOnPicture(&unknown));
+    QCOMPARE(f.w().history().undoCount(), steps);
+
+    f.w().timeline()->setPlayhead(60, false);
+    QMimeData preset;
+    preset.setData(QStringLiteral("application/x-jorv-effect"), "preset:Warm");
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+
+    f.w().timeline()->setPlayhead(300, false);
+    QMimeData media;
+    media.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().project().media.first().id));
+    QVERIFY(dropOnPicture(&media));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QVERIFY(f.w().project().clipAt(V1, 300));
+}
+
+QTEST_MAIN(TstWindowEdits)
+#include "tst_windowedits.moc"

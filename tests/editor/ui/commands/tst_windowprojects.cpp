@@ -1,0 +1,273 @@
+// Project handling of the window: files by kind, unreadable projects,
+// missing media, recent files, title marks, the save question, sequences.
+#include "tests/editor/ui/windowfixture.h"
+
+#include "editor/model/document.h"
+#include "editor/ui/timelinewidget.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QTest>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+Project oneClip()
+{
+    Project p;
+    const int32_t m = addFile(p, 300);
+    put(p, m, V1, 0, 100);
+    return p;
+}
+
+QString writeProject(const QString &path, const Project &p)
+{
+    QString why;
+    if (!writeProjectFile(path, p, why))
+        qWarning() << why;
+    return path;
+}
+
+void answerText(WindowFixture &f, QStringList *answers)
+{
+    f.context->registerTextAsker([answers](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = !answers->isEmpty();
+        return answers->isEmpty() ? QString() : answers->takeFirst();
+    });
+}
+
+} // namespace
+
+class TstWindowProjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fileKinds_data();
+    void fileKinds();
+    void missingMedia();
+    void recentFiles();
+    void titleMarks();
+    void saveQuestion_data();
+    void saveQuestion();
+    void sequences();
+    void nesting();
+};
+
+void TstWindowProjects::fileKinds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("status");
+
+    const QByteArray project = oneClip().writeDocument();
+    QTest::newRow("project") << "cut.jorvedit" << project << true << "";
+    QTest::newRow("project of another name") << "cut.backup" << project << true << "";
+    QTest::newRow("unreadable project") << "broken.jorvedit" << QByteArray("{ not a project") << false
+                                        << "The project could not be read.";
+    QTest::newRow("media file") << "clip.mp4" << QByteArray("\x00\x01\x02", 3) << false
+                                << "The project could not be read.";
+    for (const char *suffix : {"jvcode", "jvscene", "jvpxf", "jvbps"}) {
+        const QString name = QStringLiteral("design.") + QLatin1String(suffix);
+        QTest::newRow(suffix) << name << project << false
+                              << name + QStringLiteral(" cannot be opened in this build of the editor yet");
+    }
+}
+
+void TstWindowProjects::fileKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opened);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project before;
+    addFile(before, 10);
+    f.w().commit(before, QStringLiteral("Before"));
+    const QString path = f.dir.path() + QLatin1Char('/') + name;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    f.answers = {QMessageBox::Ok};
+    QCOMPARE(f.w().openProject(path), opened);
+    if (opened) {
+        QVERIFY(f.w().project() == oneClip());
+        QCOMPARE(f.w().filePath(), path);
+        QVERIFY(!f.w().isModified());
+        QCOMPARE(f.w().history().undoCount(), 0);
+        return;
+    }
+    // The window keeps what it had.
+    QVERIFY(f.w().project() == before);
+    QVERIFY(f.w().filePath().isEmpty());
+    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.asked.isEmpty(), !status.startsWith(QLatin1String("The project")));
+}
+
+void TstWindowProjects::missingMedia()
+{
+    WindowFixture f;
+    Project p = oneClip();
+    p.media.first().path = f.dir.path() + QStringLiteral("/gone/holiday.mp4");
+    const QString path = writeProject(f.dir.path() + QStringLiteral("/p.jorvedit"), p);
+    QVERIFY(f.w().openProject(path));
+    QVERIFY2(f.w().statusText().contains(QLatin1String("holiday.mp4")), qPrintable(f.w().statusText()));
+    QVERIFY(f.w().statusText().contains(QLatin1String("missing")));
+}
+
+void TstWindowProjects::recentFiles()
+{
+    WindowFixture f;
+    QStringList paths;
+    for (int i = 0; i < 12; ++i)
+        paths.append(writeProject(f.dir.path() + QStringLiteral("/p%1.jorvedit").arg(i), oneClip()));
+    for (const QString &path : std::as_const(paths))
+        QVERIFY(f.w().openProject(path));
+    QVERIFY(f.w().openProject(paths.at(5)));
+    const QStringList recent = f.w().settings().value(QStringLiteral("recent")).toStringList();
+    QCOMPARE(recent.size(), 10);
+    QCOMPARE(recent.at(0), paths.at(5));
+    QCOMPARE(recent.at(1), paths.at(11));
+    QCOMPARE(recent.count(paths.at(5)), 1);
+    QVERIFY(!recent.contains(paths.at(0)));
+    QCOMPARE(f.w().settings().value(QStringLiteral("lastProjectFolder")).toString(), f.dir.path());
+}
+
+void TstWindowProjects::titleMarks()
+{
+    WindowFixture f;
+    const QString path = writeProject(f.dir.path() + QStringLiteral("/Wedding.jorvedit"), oneClip());
+    QVERIFY(f.w().openProject(path));
+    QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding \u2014 JORV Editor"));
+    f.w().runCommand(QStringLiteral("videoTrack"));
+    QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding * \u2014 JORV Editor"));
+    QVERIFY(f.w().findChildren<QLabel *>().size() > 0);
+    bool headerMarked = false;
+    for (QLabel *l : f.w().findChildren<QLabel *>())
+        headerMarked = headerMarked || l->text() == QStringLiteral("Wedding \u2022");
+    QVERIFY(headerMarked);
+    QVERIFY(f.w().save());
+    QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding \u2014 JORV Editor"));
+    f.w().undo();
+    QCOMPARE(f.w().windowTitle(), QStringLiteral("Wedding * \u2014 JORV Editor"));
+}
+
+void TstWindowProjects::saveQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+}
+
+void TstWindowProjects::saveQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, written);
+    WindowFixture f;
+    QVERIFY(f.w().askSave()); // nothing unsaved: no question
+    QVERIFY(f.asked.isEmpty());
+    f.w().commit(oneClip(), QStringLiteral("Edit"));
+    f.answers = {answer};
+    f.saveAnswer = f.dir.path() + QStringLiteral("/asked.jorvedit");
+    QCOMPARE(f.w().askSave(), goesOn);
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.at(0).title, QStringLiteral("JORV Editor"));
+    QCOMPARE(f.asked.at(0).text, QStringLiteral("Save the changes to this project?"));
+    QCOMPARE(QFile::exists(f.saveAnswer), written);
+    QCOMPARE(f.w().isModified(), !written);
+}
+
+void TstWindowProjects::sequences()
+{
+    WindowFixture f;
+    QStringList names;
+    answerText(f, &names);
+    f.w().commit(oneClip(), QStringLiteral("Start"));
+    const int32_t first = f.w().project().sequenceId;
+    // The only sequence is the one refusal.
+    f.w().deleteSequence();
+    QCOMPARE(f.w().statusText(), QStringLiteral("The only sequence cannot be deleted"));
+    QCOMPARE(f.w().project().sequenceList().size(), 1);
+
+    const int steps = f.w().history().undoCount();
+    names = {QStringLiteral("Trailer")};
+    f.w().newSequence();
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Trailer"));
+    QVERIFY(f.w().project().clips.isEmpty());
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    // Cancelled: nothing.
+    f.w().newSequence();
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+
+    // A double-click on the sequence's tab renames it.
+    names = {QStringLiteral("Teaser")};
+    emit f.w().sequenceTabs()->tabBarDoubleClicked(f.w().sequenceTabs()->currentIndex());
+    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
+    QCOMPARE(f.w().history().undoCount(), steps + 2);
+
+    f.w().openSequence(first, 0);
+    QCOMPARE(f.w().project().sequenceId, first);
+    QCOMPARE(f.w().project().clips.size(), 1);
+    f.w().openSequenceAt(f.w().project().sequenceList().at(1).id, 5);
+    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Teaser"));
+
+    f.answers = {QMessageBox::No};
+    f.w().runCommand(QStringLiteral("deleteSequence"));
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    f.answers = {QMessageBox::Yes};
+    f.w().deleteSequence();
+    QCOMPARE(f.asked.constLast().title, QStringLiteral("Delete sequence"));
+    QCOMPARE(f.w().project().sequenceList().size(), 1);
+    QCOMPARE(f.w().project().sequenceId, first);
+    QString why;
+    QVERIFY2(f.w().project().checkConsistency(&why), qPrintable(why));
+    f.w().undo();
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+}
+
+void TstWindowProjects::nesting()
+{
+    WindowFixture f;
+    QStringList names;
+    answerText(f, &names);
+    f.w().commit(oneClip(), QStringLiteral("Start"));
+    f.w().nestIntoNewSequence();
+    QCOMPARE(f.w().statusText(), QStringLiteral("Select the clips to nest"));
+    const int32_t clip = f.w().project().clips.first().id;
+    f.w().timeline()->setSelection({clip});
+    names = {QStringLiteral("Inner")};
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("nest"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QVERIFY(!f.w().project().clip(clip));
+    QCOMPARE(f.w().project().clips.size(), 1);
+    const Media *nested = f.w().project().mediaById(f.w().project().clips.first().media);
+    QVERIFY(nested && nested->generator == QLatin1String("sequence"));
+    QCOMPARE(f.w().project().sequenceNameOf(nested->sequence), QStringLiteral("Inner"));
+    // A sequence is never placed inside itself.
+    const int32_t open = f.w().project().sequenceId;
+    const int32_t selfMedia = [&] {
+        Project copy = f.w().project();
+        const int32_t id = copy.sequenceMedia(open);
+        f.w().commit(copy, QStringLiteral("Media"));
+        return id;
+    }();
+    const int before = f.w().history().undoCount();
+    f.w().placeMedia(selfMedia, 0, V1);
+    QCOMPARE(f.w().statusText(), QStringLiteral("A sequence cannot be put inside itself"));
+    QCOMPARE(f.w().history().undoCount(), before);
+}
+
+QTEST_MAIN(TstWindowProjects)
+#include "tst_windowprojects.moc"
