@@ -9,6 +9,7 @@
 #include "editor/ui/settingswindow.h"
 #include "editor/ui/undohistory.h"
 
+#include <QPointer>
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
@@ -53,6 +54,8 @@ class RailKey;
 class ReferencePanel;
 class RenderQueue;
 class RenderQueueWindow;
+class ExportDialog;
+class GifDialog;
 class ReviewPanel;
 class RundownPanel;
 class ScopesPanel;
@@ -139,6 +142,9 @@ public:
     // The render queue window, made on first use; shown, raised and activated.
     void showRenderQueue();
     RenderQueueWindow *renderQueueWindow() const { return m_renderQueueWindow; }
+    // The "Send to Tremola" and GIF dialogs while they are open.
+    ExportDialog *exportDialog() const;
+    GifDialog *gifDialog() const;
     // Renders whole project files in the queue without opening them, in a
     // format the user picks; the queue then starts.
     void addProjectFiles();
@@ -531,6 +537,8 @@ private:
     QTimer *m_statusTimer = nullptr;
     RenderQueue *m_renderQueue = nullptr;
     RenderQueueWindow *m_renderQueueWindow = nullptr;
+    QPointer<QDialog> m_exportDialog;
+    QPointer<QDialog> m_gifDialog;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.

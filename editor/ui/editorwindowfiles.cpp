@@ -252,6 +252,7 @@ void EditorWindow::restoreRenderQueue()
         services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
         m_renderQueue->setServices(services);
         connect(m_renderQueue, &RenderQueue::jobFinished, this, &EditorWindow::renderFinished);
+        connect(m_renderQueue, &RenderQueue::allDone, this, &EditorWindow::renderQueueDone);
         connect(m_renderQueue, &RenderQueue::saveFailed, this, [this](const QString &why) {
             showStatus(tr("The render queue could not be saved; its films are lost when JORV Editor closes: %1")
                            .arg(why));

@@ -5,6 +5,8 @@
 
 #include "editor/app/keyboardshortcuts.h"
 #include "editor/app/updater.h"
+#include "editor/export/exportdialog.h"
+#include "editor/export/gifdialog.h"
 #include "editor/export/proxymaker.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
@@ -19,9 +21,12 @@
 #include "editor/ui/videoview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 
@@ -258,7 +263,26 @@ void EditorWindow::openExportDialog()
         return;
     }
     m_programMonitor->player()->stop();
-    notBuiltYet(tr("Sending to Tremola"));
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    auto *dialog = new ExportDialog(m_project, name, this);
+    ExportServices services;
+    services.context = m_context;
+    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    dialog->setServices(services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ExportDialog::finished, this, [this](bool, const QString &message) { showStatus(message); });
+    m_exportDialog = dialog;
+    dialog->open();
+}
+
+ExportDialog *EditorWindow::exportDialog() const
+{
+    return qobject_cast<ExportDialog *>(m_exportDialog.data());
+}
+
+GifDialog *EditorWindow::gifDialog() const
+{
+    return qobject_cast<GifDialog *>(m_gifDialog.data());
 }
 
 void EditorWindow::makeGif()
@@ -267,7 +291,23 @@ void EditorWindow::makeGif()
         showStatus(tr("The timeline is empty"));
         return;
     }
-    notBuiltYet(tr("Making a GIF"));
+    m_programMonitor->player()->stop();
+    const QString folder =
+        m_settings
+            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+            .toString();
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    QSet<int> selected;
+    for (int32_t id : m_timeline->selection())
+        selected.insert(id);
+    auto *dialog = new GifDialog(m_project, selected, QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".gif")), this);
+    dialog->setContext(m_context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        showStatus(tr("GIF made: %1").arg(QDir::toNativeSeparators(dialog->suggestedPath())));
+    });
+    m_gifDialog = dialog;
+    dialog->open();
 }
 
 } // namespace editor
