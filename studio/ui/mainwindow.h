@@ -39,7 +39,11 @@ class LiveEngine;
 class LiveWindow;
 class OutputWindow;
 class PreviewWidget;
+class QLabel;
 class QPushButton;
+class ResourceGauge;
+class TallyLamp;
+class WholeTextLabel;
 class QListWidget;
 class QSplitter;
 class QTimer;
@@ -113,6 +117,7 @@ public:
     void showStatus(const QString &text, int ms) override;
     // Once after the show: extra screens, section places and the workspace window.
     void restoreWorkspaceWindows() override;
+    void closeWithoutQuestions() override;
     AudioConsole *console() const { return m_console; }
     AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
     EqualizerDialog *equalizer() const { return m_equalizer; }
@@ -269,8 +274,36 @@ public:
     // they override the record for this run only and are never saved.
     void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
     void configureTestRecording(const QString &folder, const QString &format, int height, int kbps);
+    // Records "program", "preview" and "scene:<row>" of the targets; other words are ignored.
+    void configureTestRecording(const QStringList &targets, const QString &folder, const QString &format, int height,
+                                int kbps);
+    // "headphones running=%1 played=%2" and a line feed.
+    QString headphonesReportLine() const;
+    // The key goes to destination 1 through the streaming window, as if typed there.
+    void saveStreamKey(const QString &key);
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
+    // The header's keys: Record starts, or stops on the next turn; Go Live
+    // starts when off air or failed and ends the broadcast otherwise.
+    void onRecordButton();
+    void onGoLiveButton();
+    // One resource sample to the three gauges.
+    void showResources(const ResourceUsage &usage);
+    // Starts the recording of the rundown row's scene alone, or stops and
+    // saves it when it runs.
+    void startSceneRecording(int row);
+    // "hh:mm:ss" of a scene's running recording, empty when it does not
+    // record; the path its file was given.
+    QString sceneRecordingTime(qint64 sceneId) const;
+    QString sceneRecordingPath(qint64 sceneId) const;
+    static constexpr int kSceneRecordingTickMs = 500;
+
+signals:
+    // Every half second while a scene records, and once when one stops:
+    // the REC indicators refresh.
+    void sceneRecordingsTicked();
+
+public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -315,6 +348,9 @@ private:
     void setAirState(StreamEncoder::State state, const QString &detail);
     void endBroadcast();
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
+    // header (mainwindowheader.cpp)
+    void showAirLamp(StreamEncoder::State state);
+    void showRecordingState();
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -448,6 +484,28 @@ private:
     int m_failedRecordingEncoders = 0;
     QElapsedTimer m_recordingClock;
     std::optional<BroadcastSettings> m_testSettings;
+    struct SceneRecordingRun
+    {
+        QString path;
+        QElapsedTimer clock;
+        bool owned = false; // made by the window, not adopted
+    };
+    QHash<qint64, SceneRecordingRun> m_sceneRecordingRuns;
+    QTimer *m_sceneRecordingTimer = nullptr;
+    struct Header
+    {
+        QWidget *wordmark = nullptr;
+        TallyLamp *airLamp = nullptr;
+        TallyLamp *recLamp = nullptr;
+        WholeTextLabel *status = nullptr;
+        QLabel *statusDetail = nullptr;
+        ResourceGauge *cpu = nullptr;
+        ResourceGauge *gpu = nullptr;
+        ResourceGauge *ram = nullptr;
+        QPushButton *record = nullptr;
+        QPushButton *goLive = nullptr;
+        QPushButton *subscribe = nullptr;
+    } m_header;
 };
 
 // -- on air, takes and recording: the rules that need no window --

@@ -7,8 +7,12 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/ui/wholetextlabel.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -145,6 +149,28 @@ void MainWindow::configureTestBroadcast(const QStringList &addresses, int height
     test.fps = fps;
     test.kbps = kbps;
     m_testSettings = test;
+    const QSize canvas(height * 16 / 9, height);
+    m_engine->setCanvas(canvas, fps);
+    if (m_sceneSender)
+        m_sceneSender->setFormat(canvas, fps);
+}
+
+QString MainWindow::headphonesReportLine() const
+{
+    return QStringLiteral("headphones running=%1 played=%2\n")
+        .arg(m_audio->monitorRunning.load() ? 1 : 0)
+        .arg(m_audio->monitorPlayed.load());
+}
+
+void MainWindow::saveStreamKey(const QString &key)
+{
+    m_liveWindow->setSettings(m_settings);
+    m_liveWindow->selectDestination(0);
+    auto *edit = m_liveWindow->findChild<QLineEdit *>(QStringLiteral("streamKey"));
+    if (!edit)
+        return;
+    edit->setText(key);
+    emit edit->textEdited(key);
 }
 
 QString MainWindow::liveTimerText() const
@@ -280,11 +306,14 @@ void MainWindow::markStopping()
 {
     m_stopping = true;
     m_airStatusText = tr("Stopping...");
+    m_header.status->setText(m_airStatusText);
+    m_header.goLive->setEnabled(false);
     QTimer::singleShot(0, this, [this] {
         m_mainEncoder->stop();
         for (StreamEncoder *e : std::as_const(m_extraEncoders))
             if (m_encoderStates.contains(e))
                 e->stop();
+        m_header.goLive->setEnabled(true);
     });
 }
 
@@ -314,6 +343,11 @@ void MainWindow::onEncoderState(StreamEncoder *sender, StreamEncoder::State stat
 void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
 {
     const QString area = QStringLiteral("air");
+    // Whatever the state, the header shows its text and lamp on the way out.
+    const auto showInHeader = qScopeGuard([this, state] {
+        m_header.status->setText(m_airStatusText);
+        showAirLamp(state);
+    });
     if (state != m_airState) {
         switch (state) {
         case StreamEncoder::Idle:
