@@ -65,6 +65,24 @@ QString posText(double x, double y);
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
 
+// One encoding of the broadcast and the destinations it serves, in the
+// order they first appear.
+struct EncoderGroup
+{
+    StreamQuality quality;
+    int x = 50;
+    int y = 50;
+    int zoom = 100;
+    bool clean = false;
+    qint64 graphicsScene = 0;
+    bool surround = false;
+    QList<int> indexes;
+    QList<EncoderSettings::Destination> entries;
+
+    QSize frameSize() const { return pictureSize(quality); }
+    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
+};
+
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
 // parentless scene sender), keeps the scene state and the settings record,
@@ -281,6 +299,12 @@ public:
     QString headphonesReportLine() const;
     // The key goes to destination 1 through the streaming window, as if typed there.
     void saveStreamKey(const QString &key);
+    // Switches one destination on or off during a broadcast: on joins a
+    // running encoder of the same encoding or starts one; off drops it from
+    // its encoder while the others go on. Answers the air state at the call.
+    int toggleDestination(int index, bool on);
+    // The headphone monitor plays on this output device; false with why when it cannot.
+    bool setHeadphoneDevice(const QString &deviceId, QString *why = nullptr);
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
     // The header's keys: Record starts, or stops on the next turn; Go Live
@@ -348,6 +372,9 @@ private:
     void setAirState(StreamEncoder::State state, const QString &detail);
     void endBroadcast();
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
+    void scheduleRejoin(int index, const QString &detail);
+    OutputConfig groupOutput(const EncoderGroup &group, StreamEncoder *encoder) const;
+    EncoderSettings groupRun(const EncoderGroup &group, int surroundChannels) const;
     // header (mainwindowheader.cpp)
     void showAirLamp(StreamEncoder::State state);
     void showRecordingState();
@@ -491,6 +518,7 @@ private:
         bool owned = false; // made by the window, not adopted
     };
     QHash<qint64, SceneRecordingRun> m_sceneRecordingRuns;
+    QHash<StreamEncoder *, EncoderGroup> m_encoderEncodings; // the encoding each broadcast encoder sends
     QTimer *m_sceneRecordingTimer = nullptr;
     struct Header
     {
@@ -509,23 +537,6 @@ private:
 };
 
 // -- on air, takes and recording: the rules that need no window --
-// One encoding of the broadcast and the destinations it serves, in the
-// order they first appear.
-struct EncoderGroup
-{
-    StreamQuality quality;
-    int x = 50;
-    int y = 50;
-    int zoom = 100;
-    bool clean = false;
-    qint64 graphicsScene = 0;
-    bool surround = false;
-    QList<int> indexes;
-    QList<EncoderSettings::Destination> entries;
-
-    QSize frameSize() const { return pictureSize(quality); }
-    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
-};
 // A destination's own quality when it sets a height, else the broadcast's.
 StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
 QString destinationLabelText(int index, int platform);

@@ -5,6 +5,7 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/app/helpwindow.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/tallylamp.h"
 #include "studio/ui/wholetextlabel.h"
@@ -171,6 +172,14 @@ QWidget *MainWindow::buildHeader()
                                                        outputSettings, output, recordSettings, m_header.record,
                                                        liveSettings, m_header.goLive})
         row->addWidget(w, 0);
+
+    // A destination switched in the Live window joins or leaves the running broadcast.
+    if (m_liveWindow)
+        connect(m_liveWindow, &LiveWindow::destinationToggled, this, [this](int index, bool on) {
+            m_liveWindow->settings(m_settings);
+            saveSettings();
+            toggleDestination(index, on);
+        });
 
     // The Record key shows the recording's running time.
     auto *recordTick = new QTimer(this);

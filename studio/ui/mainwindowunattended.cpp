@@ -142,6 +142,12 @@ bool saveYoutubeKey(UnattendedRun &run, QString *)
     return true;
 }
 
+bool testHeadphones(UnattendedRun &run, QString *why)
+{
+    MainWindow *w = mainWindow(run);
+    return !w || w->setHeadphoneDevice(run.value(QStringLiteral("test-headphones")), why);
+}
+
 } // namespace
 
 void MainWindow::closeWithoutQuestions()
@@ -161,5 +167,6 @@ void addOnAirCommands(UnattendedCommands &commands)
                   .endStep = C::EndStep::StopJobs, .atEnd = endTestRecording, .reportLines = recordReport});
     commands.add({.option = QStringLiteral("select-scene"), .atMs = kSetterMs, .act = selectScene});
     commands.add({.option = QStringLiteral("save-youtube-key"), .atMs = kSetterMs, .act = saveYoutubeKey});
+    commands.add({.option = QStringLiteral("test-headphones"), .atMs = kSetterMs, .act = testHeadphones});
     commands.add({.option = QStringLiteral("take-after"), .atMs = kTakeAfterMs, .act = takeAfter});
 }

@@ -376,13 +376,17 @@ void TestStudioUnattended::streamsToPeers()
         QTest::qWait(500);
     }
     const QString report = home.filePath(QStringLiteral("report.txt"));
+    QStringList args{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--test-stream"),
+                     address, QStringLiteral("--height"), QStringLiteral("360"), QStringLiteral("--kbps"),
+                     QStringLiteral("1200"), QStringLiteral("--live-after"), QStringLiteral("1"),
+                     QStringLiteral("--quit-after"), QStringLiteral("7"), QStringLiteral("--report"), report};
+    // The headphones play on the test command's null sink.
+    const bool sound = !qgetenv("JORV_TEST_PULSE").isEmpty();
+    if (sound)
+        args << QStringLiteral("--test-headphones") << QStringLiteral("v");
     QProcess studio;
     studio.setProcessEnvironment(programEnv(home));
-    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--test-stream"),
-                  address, QStringLiteral("--height"), QStringLiteral("360"), QStringLiteral("--kbps"),
-                  QStringLiteral("1200"), QStringLiteral("--live-after"), QStringLiteral("1"),
-                  QStringLiteral("--quit-after"), QStringLiteral("7"), QStringLiteral("--report"), report});
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args);
     QVERIFY(studio.waitForStarted());
     QString seen;
     if (!watch.isEmpty()) {
@@ -396,7 +400,14 @@ void TestStudioUnattended::streamsToPeers()
     const QMultiMap<QString, QString> values = reportValues(report);
     QCOMPARE(values.value(QStringLiteral("air")), QStringLiteral("2")); // Live when the report was written
     QVERIFY2(values.value(QStringLiteral("live")) >= QStringLiteral("00:00:03"), qPrintable(readAll(report)));
-    QVERIFY(readAll(report).contains(QStringLiteral("headphones running=")));
+    static const QRegularExpression headphones(QStringLiteral("^headphones running=([01]) played=(\\d+)$"),
+                                               QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch heard = headphones.match(readAll(report));
+    QVERIFY2(heard.hasMatch(), qPrintable(readAll(report)));
+    if (sound) {
+        QCOMPARE(heard.captured(1), QStringLiteral("1"));
+        QVERIFY(heard.captured(2).toLongLong() > 48000); // more than a second heard
+    }
     if (watch.isEmpty()) {
         QVERIFY(listener.waitForFinished(20000));
         seen = streams(received);

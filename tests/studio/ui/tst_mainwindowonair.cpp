@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -118,6 +119,7 @@ private slots:
     void testRecordingTargets_data();
     void testRecordingTargets();
     void headerFollowsAirAndRecording();
+    void destinationsToggleAndRejoin();
 };
 
 void TestMainWindowOnAir::problems_data()
@@ -754,6 +756,60 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     QVERIFY(record->isEnabled());
     QCOMPARE(record->text(), QStringLiteral("Record"));
     QVERIFY(!rec->color().isValid());
+}
+
+void TestMainWindowOnAir::destinationsToggleAndRejoin()
+{
+    const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+    if (port.isEmpty())
+        QSKIP("no local RTMP server (run through scripts/test)");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
+    const QString key = QStringLiteral("toggle%1").arg(QCoreApplication::applicationPid());
+    BroadcastSettings s = w.settings();
+    s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
+    s.destinations[1] = destination(1, server, key + QStringLiteral("b"), 360);
+    s.destinations[2] = destination(1, server, key + QStringLiteral("c"), 240);
+    s.destinations[2].enabled = false;
+    for (size_t i = 3; i < s.destinations.size(); ++i)
+        s.destinations[i].enabled = false;
+    w.setSettings(s);
+    w.goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 15000);
+    QCOMPARE(w.destinationEncoders().size(), 1);
+
+    // Off: its sender goes, the other destination stays on air.
+    QCOMPARE(w.toggleDestination(1, false), int(StreamEncoder::Live));
+    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Idle));
+    QCOMPARE(w.airState(), StreamEncoder::Live);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) is off air. The others go on."));
+
+    // Lost while the other is on air: joined again 3 s later, to the same encoder.
+    w.onDestinationState(1, StreamEncoder::Failed, QStringLiteral("gone"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) was lost (gone). Joining again in 3 s."));
+    QTest::qWait(2000);
+    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Failed));
+    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[1], int(StreamEncoder::Live), 10000);
+    QCOMPARE(w.destinationEncoders().size(), 1);
+    QTRY_COMPARE(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"));
+    QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b")).contains(QStringLiteral("h264,640,360")),
+             "the rejoined destination is not on the server");
+
+    // Another encoding starts an encoder of its own.
+    s.destinations[2].enabled = true;
+    w.setSettings(s);
+    w.toggleDestination(2, true);
+    QCOMPARE(w.destinationEncoders().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[2], int(StreamEncoder::Live), 15000);
+    QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("c")).contains(QStringLiteral("h264,426,240")),
+             "the new encoding is not on the server");
+    w.markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 15000);
 }
 
 QTEST_MAIN(TestMainWindowOnAir)
