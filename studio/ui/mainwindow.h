@@ -45,7 +45,9 @@ class ResourceGauge;
 class TallyLamp;
 class WholeTextLabel;
 class QListWidget;
+class QSlider;
 class QSplitter;
+class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
@@ -321,8 +323,18 @@ public:
     QString sceneRecordingTime(qint64 sceneId) const;
     QString sceneRecordingPath(qint64 sceneId) const;
     static constexpr int kSceneRecordingTickMs = 500;
+    // The transitions panel: a library slot's new style and length (the
+    // transition picker's answer), the slot takes and the T-bar.
+    void setLibrarySlot(int slot, int style, int durationMs);
+    int libraryStyle(int slot) const { return m_libraryStyle[size_t(slot)]; }
+    int libraryMs(int slot) const { return m_libraryMs[size_t(slot)]; }
+    bool takeLibrary(int slot);
+    bool playStinger(int stinger);
+    void moveTbar(int value);
 
 signals:
+    // A library slot's arrow: the transition picker opens on its style and length.
+    void transitionPickRequested(int slot, int style, int durationMs);
     // Every half second while a scene records, and once when one stops:
     // the REC indicators refresh.
     void sceneRecordingsTicked();
@@ -375,6 +387,12 @@ private:
     void scheduleRejoin(int index, const QString &detail);
     OutputConfig groupOutput(const EncoderGroup &group, StreamEncoder *encoder) const;
     EncoderSettings groupRun(const EncoderGroup &group, int surroundChannels) const;
+    // transitions panel (mainwindowtransitions.cpp)
+    QWidget *buildTransitions();
+    QWidget *buildTransitionSlot(int slot);
+    QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
+    void refreshLibrarySlotButton(int slot);
+    void showPanelClocks();
     // header (mainwindowheader.cpp)
     void showAirLamp(StreamEncoder::State state);
     void showRecordingState();
@@ -520,6 +538,17 @@ private:
     QHash<qint64, SceneRecordingRun> m_sceneRecordingRuns;
     QHash<StreamEncoder *, EncoderGroup> m_encoderEncodings; // the encoding each broadcast encoder sends
     QTimer *m_sceneRecordingTimer = nullptr;
+    struct TransitionsPanel
+    {
+        QLabel *liveTimer = nullptr;
+        QLabel *clock = nullptr;
+        QList<QWidget *> takeKeys; // Cut, Fade, Move, Stinger 1, 2, library 1, 2, 3
+        std::array<QToolButton *, 3> libraryKeys{};
+        QPushButton *fadeBlack = nullptr;
+        QSlider *tbar = nullptr;
+    } m_panel;
+    bool m_manualTake = false; // the T-bar runs a transition by hand
+    int m_pickerSlot = 0;
     struct Header
     {
         QWidget *wordmark = nullptr;
@@ -549,6 +578,11 @@ StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::S
 // Seconds before the n-th (from 1) retry of the whole broadcast: 3, 6, 9
 // before it first reached the air, min(3n, 30) up to 30 after; -1: no more.
 int broadcastRetryDelayS(bool reachedAir, int attempt);
+// The style a library slot starts with: the first registry entry whose
+// family none of the earlier slots holds (never beyond the second last).
+int defaultLibraryStyle(const QList<int> &earlierStyles);
+// A stored style clamped into the registry; no stored value gives the default.
+int storedLibraryStyle(const QVariant &stored, const QList<int> &earlierStyles);
 // Even width and height of the configured height (or the broadcast's).
 QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
 // "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...

@@ -309,7 +309,8 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         t.start();
         // A blocking event loop, as the program runs it: polling would count as work.
         QEventLoop loop;
-        QTimer::singleShot(int(state.range(0) * 1000), &loop, &QEventLoop::quit);
+        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
+        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
         loop.exec();
         guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
         air = int(w.airState());
@@ -347,7 +348,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
 BENCHMARK(BM_StartToShownWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAfterBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TicksWhileMonitorsPaint)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
-// Seconds on air; the argument can be raised to 600 for the ten-minute run.
+// Seconds on air; JORV_ONAIR_SECONDS=600 gives the ten-minute run.
 BENCHMARK(BM_OnAirWhileRecording)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
