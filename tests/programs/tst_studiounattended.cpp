@@ -369,9 +369,13 @@ void TestStudioUnattended::streamsToPeers()
                                                         : QStringLiteral("udp://127.0.0.1:%1").arg(port);
         address = peer == QLatin1String("srt") ? QStringLiteral("srt://127.0.0.1:%1").arg(port)
                                                : QStringLiteral("udp://127.0.0.1:%1").arg(port);
-        listener.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
-                                                  QStringLiteral("-i"), in, QStringLiteral("-c"), QStringLiteral("copy"),
-                                                  QStringLiteral("-t"), QStringLiteral("3"), received});
+        // A UDP reader ends after 3 s of stream; the SRT listener keeps the
+        // connection until the studio has ended it, then closes its file.
+        QStringList args{QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-i"), in,
+                         QStringLiteral("-c"), QStringLiteral("copy")};
+        if (peer == QLatin1String("udp"))
+            args << QStringLiteral("-t") << QStringLiteral("3");
+        listener.start(QStringLiteral("ffmpeg"), args << received);
         QVERIFY(listener.waitForStarted());
         QTest::qWait(500);
     }
@@ -409,6 +413,8 @@ void TestStudioUnattended::streamsToPeers()
         QVERIFY(heard.captured(2).toLongLong() > 48000); // more than a second heard
     }
     if (watch.isEmpty()) {
+        if (peer == QLatin1String("srt"))
+            listener.terminate();
         QVERIFY(listener.waitForFinished(20000));
         seen = streams(received);
         QVERIFY2(seen.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(seen));
