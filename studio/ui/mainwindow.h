@@ -331,6 +331,10 @@ public:
     bool takeLibrary(int slot);
     bool playStinger(int stinger);
     void moveTbar(int value);
+    // Stores a stinger slot's value as given ("builtin:<n>").
+    void setStinger(int slot, const QString &value);
+    // The Fade to Black key pressed or released, as by a click.
+    void setFadeToBlackKey(bool on);
 
 signals:
     // A library slot's arrow: the transition picker opens on its style and length.
@@ -391,6 +395,7 @@ private:
     QWidget *buildTransitions();
     QWidget *buildTransitionSlot(int slot);
     QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
+    QToolButton *makeStingerKey(int slot);
     void refreshLibrarySlotButton(int slot);
     void showPanelClocks();
     // header (mainwindowheader.cpp)

@@ -9,6 +9,8 @@
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/studiocontext.h"
 
+#include <QActionGroup>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -121,12 +123,8 @@ QWidget *MainWindow::buildTransitions()
     cut->setFixedHeight(kCutHeight);
     connect(cut, &QPushButton::clicked, this, [this] { cutToProgram(); });
     m_panel.takeKeys = {cut, lengthKey(tr("Fade"), 0, &m_fadeMs), lengthKey(tr("Move"), 1, &m_moveMs)};
-    for (int stinger = 0; stinger < 2; ++stinger) {
-        auto *b = new QPushButton(tr("Stinger %1").arg(stinger + 1), panel);
-        b->setFixedHeight(kKeyHeight);
-        connect(b, &QPushButton::clicked, this, [this, stinger] { playStinger(stinger); });
-        m_panel.takeKeys.append(b);
-    }
+    for (int stinger = 0; stinger < 2; ++stinger)
+        m_panel.takeKeys.append(makeStingerKey(stinger));
     // Each library slot reads its style after the earlier slots', so a fresh
     // studio offers three different families.
     QList<int> earlier;
@@ -239,11 +237,51 @@ bool MainWindow::takeLibrary(int slot)
     return true;
 }
 
+QToolButton *MainWindow::makeStingerKey(int slot)
+{
+    auto *b = new QToolButton;
+    b->setText(tr("Stinger %1").arg(slot + 1));
+    b->setFixedHeight(kKeyHeight);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setPopupMode(QToolButton::MenuButtonPopup);
+    auto *menu = new QMenu(b);
+    auto *group = new QActionGroup(menu);
+    group->setExclusive(true);
+    for (int i = 0; i < stingerCount(); ++i) {
+        QAction *a = menu->addAction(QCoreApplication::translate("BuiltinStinger", stingerName(i)));
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, slot, i] {
+            m_stingers[size_t(slot)] = QStringLiteral("builtin:%1").arg(i);
+            refreshInputs();
+            saveSettings();
+        });
+    }
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, slot] {
+        const QList<QAction *> actions = menu->actions();
+        for (int i = 0; i < actions.size(); ++i)
+            actions[i]->setChecked(m_stingers[size_t(slot)] == QStringLiteral("builtin:%1").arg(i));
+    });
+    b->setMenu(menu);
+    connect(b, &QToolButton::clicked, this, [this, slot] { playStinger(slot); });
+    return b;
+}
+
 bool MainWindow::playStinger(int stinger)
 {
+    if (stinger < 0 || stinger > 1)
+        return false;
+    // A slot that holds no built-in stinger falls back to its default one.
+    if (!m_stingers[size_t(stinger)].startsWith(QLatin1String("builtin:")))
+        m_stingers[size_t(stinger)] = stinger == 0 ? QStringLiteral("builtin:0") : QStringLiteral("builtin:2");
     const QString value = m_stingers[size_t(stinger)];
-    const int index = value.startsWith(QLatin1String("builtin:")) ? value.mid(8).toInt() : 0;
+    const int index = value.mid(value.lastIndexOf(QLatin1Char(':')) + 1).toInt();
     return takeWithTransition(2, stingerDuration(std::clamp(index, 0, stingerCount() - 1)), stinger);
+}
+
+void MainWindow::setFadeToBlackKey(bool on)
+{
+    m_panel.fadeBlack->setChecked(on);
 }
 
 void MainWindow::moveTbar(int value)

@@ -148,6 +148,13 @@ bool testHeadphones(UnattendedRun &run, QString *why)
     return !w || w->setHeadphoneDevice(run.value(QStringLiteral("test-headphones")), why);
 }
 
+bool setStingerSwitch(UnattendedRun &run, QString *)
+{
+    if (MainWindow *w = mainWindow(run))
+        w->setStinger(0, run.value(QStringLiteral("stinger")));
+    return true;
+}
+
 } // namespace
 
 void MainWindow::closeWithoutQuestions()
@@ -168,5 +175,6 @@ void addOnAirCommands(UnattendedCommands &commands)
     commands.add({.option = QStringLiteral("select-scene"), .atMs = kSetterMs, .act = selectScene});
     commands.add({.option = QStringLiteral("save-youtube-key"), .atMs = kSetterMs, .act = saveYoutubeKey});
     commands.add({.option = QStringLiteral("test-headphones"), .atMs = kSetterMs, .act = testHeadphones});
+    commands.add({.option = QStringLiteral("stinger"), .atMs = kSetterMs, .act = setStingerSwitch});
     commands.add({.option = QStringLiteral("take-after"), .atMs = kTakeAfterMs, .act = takeAfter});
 }

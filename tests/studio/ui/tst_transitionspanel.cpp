@@ -50,6 +50,7 @@ private slots:
     void pickerAnswerChangesOneSlot();
     void tbarTakesByHand();
     void libraryTakeAndFadeToBlack();
+    void stingerKeysAndTakeWords();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -202,6 +203,57 @@ void TestTransitionsPanel::libraryTakeAndFadeToBlack()
     QVERIFY(w.fadeToBlack());
     black->click();
     QVERIFY(!w.fadeToBlack());
+}
+
+void TestTransitionsPanel::stingerKeysAndTakeWords()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    const qint64 red = w.scenes()[0].id, blue = w.scenes()[1].id;
+    QToolButton *second = nullptr;
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Stinger 2"))
+            second = b;
+    QVERIFY(second && second->menu());
+    QMenu *menu = second->menu();
+    menu->actions()[4]->trigger();
+    QCOMPARE(w.stinger(1), QStringLiteral("builtin:4"));
+    QCOMPARE(db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:4"));
+    emit menu->aboutToShow();
+    for (int i = 0; i < menu->actions().size(); ++i)
+        QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
+    w.setStinger(0, QStringLiteral("builtin:1"));
+    QCOMPARE(w.stinger(0), QStringLiteral("builtin:1"));
+
+    // "tbar": half way at once, the rest after the length.
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(QStringLiteral("tbar"), 600));
+    QVERIFY(w.takeRunning());
+    QTest::qWait(300);
+    QCOMPARE(w.programSceneId(), red);
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+
+    // "style:N": library slot 1 takes the style and the length.
+    w.selectRow(0);
+    QVERIFY(w.takeByWord(QStringLiteral("style:3"), 400));
+    QCOMPARE(w.libraryStyle(0), 3);
+    QCOMPARE(w.libraryMs(0), 400);
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), red, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+
+    // "stinger" plays slot 1's stinger; "ftb" presses Fade to Black.
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(QStringLiteral("stinger"), 0));
+    QVERIFY(w.takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 10000);
+    QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
+    QVERIFY(w.fadeToBlack());
+    QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
 }
 
 QTEST_MAIN(TestTransitionsPanel)
