@@ -313,6 +313,12 @@ public:
     // starts when off air or failed and ends the broadcast otherwise.
     void onRecordButton();
     void onGoLiveButton();
+    // Nothing is live, recording or on an output; canChangeStudio says why
+    // not in a box and answers false.
+    bool studioIdle() const;
+    bool canChangeStudio();
+    // Asks whether the operator subscribed; yes hides the Subscribe key for good.
+    void confirmSubscribed();
     // One resource sample to the three gauges.
     void showResources(const ResourceUsage &usage);
     // Starts the recording of the rundown row's scene alone, or stops and

@@ -2,6 +2,7 @@
 // broadcast and the recordings.
 #include "studio/ui/mainwindow.h"
 
+#include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/app/helpwindow.h"
@@ -10,12 +11,14 @@
 #include "studio/ui/tallylamp.h"
 #include "studio/ui/wholetextlabel.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
 #include <QThread>
@@ -30,6 +33,7 @@ constexpr int kButtonHeight = 30;
 constexpr int kAirLampWidth = 104;
 constexpr int kRecLampWidth = 52;
 constexpr int kRecordTickMs = 1000;
+constexpr int kAskSubscribedMs = 600;
 const QColor kRed(232, 32, 46);
 const QColor kBrass(245, 166, 35);
 
@@ -163,8 +167,18 @@ QWidget *MainWindow::buildHeader()
         "border-radius: 3px; }QPushButton#subscribe:hover { background: #e01e1e; }QPushButton#subscribe:pressed { "
         "background: #a00000; }"));
     m_header.subscribe = subscribe;
-    connect(subscribe, &QPushButton::clicked, this, [] {
+    // The question comes when the operator returns from the browser, and
+    // only while nothing is on air, recording or on an output.
+    auto asked = std::make_shared<bool>(false);
+    connect(subscribe, &QPushButton::clicked, this, [asked] {
+        *asked = true;
         QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.youtube.com/@JORVTremola?sub_confirmation=1")));
+    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this, asked](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive || !*asked || !studioIdle())
+            return;
+        *asked = false;
+        QTimer::singleShot(kAskSubscribedMs, this, &MainWindow::confirmSubscribed);
     });
     if (m_database->setting(QStringLiteral("ui/subscribed"), false).toBool())
         subscribe->hide();
@@ -269,4 +283,36 @@ void MainWindow::onRecordButton()
         stopRecording();
         m_header.record->setEnabled(true);
     });
+}
+
+bool MainWindow::studioIdle() const
+{
+    const int encoder = m_mainEncoder->state();
+    return !recording() && m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
+        && m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
+        && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
+}
+
+bool MainWindow::canChangeStudio()
+{
+    if (studioIdle())
+        return true;
+    QMessageBox::information(
+        this, tr("Studio"),
+        tr("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+    return false;
+}
+
+void MainWindow::confirmSubscribed()
+{
+    if (!studioIdle())
+        return;
+    const auto answer =
+        QMessageBox::question(this, tr("Subscribe"), tr("Did you subscribe to the channel? Then the Subscribe key is hidden."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    m_database->setSetting(QStringLiteral("ui/subscribed"), true);
+    m_header.subscribe->hide();
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Subscribe key hidden"));
 }

@@ -6,7 +6,10 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QFileInfo>
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QListWidget>
 #include <QProcess>
@@ -120,6 +123,7 @@ private slots:
     void testRecordingTargets();
     void headerFollowsAirAndRecording();
     void destinationsToggleAndRejoin();
+    void studioChangesOnlyWhenIdle();
 };
 
 void TestMainWindowOnAir::problems_data()
@@ -810,6 +814,47 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
              "the new encoding is not on the server");
     w.markStopping();
     QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 15000);
+}
+
+void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    {
+        MainWindow w(&db);
+        w.selectRow(0);
+        QVERIFY(w.canChangeStudio());
+        auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
+        QVERIFY(subscribe && !subscribe->isHidden());
+        w.configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"),
+                                 240, 800);
+        QVERIFY(w.startRecording());
+        QVERIFY(!w.studioIdle());
+        QString told;
+        QTimer::singleShot(200, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!w.canChangeStudio());
+        QCOMPARE(told,
+                 QStringLiteral("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+        w.confirmSubscribed(); // busy: no question, nothing stored
+        QVERIFY(!db.setting(QStringLiteral("ui/subscribed"), false).toBool());
+        w.stopRecording();
+        QTimer::singleShot(200, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        w.confirmSubscribed();
+        QVERIFY(db.setting(QStringLiteral("ui/subscribed"), false).toBool());
+        QVERIFY(subscribe->isHidden());
+    }
+    MainWindow again(&db);
+    QVERIFY(again.findChild<QPushButton *>(QStringLiteral("subscribe"))->isHidden());
 }
 
 QTEST_MAIN(TestMainWindowOnAir)
