@@ -559,6 +559,7 @@ private:
         QSlider *tbar = nullptr;
     } m_panel;
     bool m_manualTake = false; // the T-bar runs a transition by hand
+    bool m_recordingStartedTracks = false; // this recording started the channel WAV files
     int m_pickerSlot = 0;
     struct Header
     {

@@ -2,7 +2,9 @@
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
+#include "studio/ui/audioconsole.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,6 +145,19 @@ bool MainWindow::startRecording(QString *why)
     for (const auto &[encoder, run] : std::as_const(runs))
         encoder->start(run);
     m_recordingFiles = files;
+    // Every mixer channel beside the files, unless the sound desk already records them.
+    m_recordingStartedTracks = false;
+    if (settings.recordMultitrack && !m_audio->recordingTracks()) {
+        QString error;
+        const QString sound = QDir(folder).filePath(
+            QStringLiteral("%1 Sound").arg(stamp.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss"))));
+        if (m_audio->startTrackRecording(sound, &error))
+            m_recordingStartedTracks = true;
+        else
+            showStatus(tr("Separate audio tracks could not start: %1").arg(error), 15000);
+        if (m_console)
+            m_console->showMultitrack(m_audio->recordingTracks());
+    }
     m_recordingClock.start();
     adoptJob(OutputJob::Recording, outputs);
     showRecordingState();
@@ -166,6 +181,11 @@ void MainWindow::stopRecording()
     }
     const qint64 closedMs = timer.restart();
     note(QStringLiteral("recording stopped"));
+    if (std::exchange(m_recordingStartedTracks, false)) {
+        m_audio->stopTrackRecording();
+        if (m_console)
+            m_console->showMultitrack(false);
+    }
     if (m_closing)
         return;
     refreshInputs();

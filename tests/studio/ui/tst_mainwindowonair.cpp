@@ -1,5 +1,6 @@
 // Going live, the air state, takes and the programme recording of the main window.
 #include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/tallylamp.h"
 #include "studio/app/eventlog.h"
@@ -124,6 +125,7 @@ private slots:
     void headerFollowsAirAndRecording();
     void destinationsToggleAndRejoin();
     void studioChangesOnlyWhenIdle();
+    void everyChannelBesideTheFiles();
 };
 
 void TestMainWindowOnAir::problems_data()
@@ -855,6 +857,39 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
     }
     MainWindow again(&db);
     QVERIFY(again.findChild<QPushButton *>(QStringLiteral("subscribe"))->isHidden());
+}
+
+void TestMainWindowOnAir::everyChannelBesideTheFiles()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordMultitrack = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("ts");
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QVERIFY(w.audio()->recordingTracks());
+    const QString stamp = QFileInfo(w.recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
+    QVERIFY(QFileInfo(QDir(s.recordFolder).filePath(stamp + QStringLiteral(" Sound"))).isDir());
+    w.stopRecording();
+    QVERIFY(!w.audio()->recordingTracks());
+
+    // The sound desk already records: no second start, and it goes on after the stop.
+    QString why;
+    QVERIFY(w.audio()->startTrackRecording(dir.subdir(QStringLiteral("desk")), &why));
+    const QString desk = w.audio()->trackFolder();
+    QVERIFY(w.startRecording());
+    QCOMPARE(w.audio()->trackFolder(), desk);
+    w.stopRecording();
+    QVERIFY(w.audio()->recordingTracks());
+    w.audio()->stopTrackRecording();
 }
 
 QTEST_MAIN(TestMainWindowOnAir)
