@@ -44,7 +44,10 @@ class QPushButton;
 class ResourceGauge;
 class TallyLamp;
 class WholeTextLabel;
+class QDragEnterEvent;
+class QDropEvent;
 class QListWidget;
+class QUrl;
 class QSlider;
 class QSplitter;
 class QToolButton;
@@ -63,6 +66,12 @@ QSet<QString> sceneCaptureIds(const Scene *scene);
 QString safeFileName(const QString &text);
 // "x;y", each in the general format with 6 significant digits.
 QString posText(double x, double y);
+// Real drag-enter and drop events of one local file at the widget's centre;
+// the drop only when the enter was accepted.
+void simulateFileDrop(QWidget *widget, const QString &path);
+// A left-button drag across the monitor's picture, in fractions of it: a
+// press, eight moves and a release, with Shift held when asked.
+void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPointF &to, bool shift);
 // Sets the nice value of the calling thread alone (Linux: its own tid);
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
@@ -351,8 +360,18 @@ signals:
 
 public:
 
+    // Dropped files become sources of the Preview scene: pictures, videos
+    // and sounds; anything else is named in the status bar.
+    void addDroppedFiles(const QList<QUrl> &urls);
+    // "program", "sources" or (any other name) the preview monitor.
+    PreviewWidget *monitorNamed(const QString &name) const;
+    // Drags four section dividers by fixed amounts, as a person would.
+    void dragDividers();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Takes a job's outputs out of the engine, then stops their encoders;

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr int kSetterMs = 500;
+constexpr int kDropMs = 800;
+constexpr int kDividersMs = 1000;
+constexpr int kMonitorDragMs = 1500;
 constexpr int kTakeAfterMs = 3000;
 
 MainWindow *mainWindow(UnattendedRun &run)
@@ -155,6 +158,43 @@ bool setStingerSwitch(UnattendedRun &run, QString *)
     return true;
 }
 
+bool dropFile(UnattendedRun &run, QString *)
+{
+    if (MainWindow *w = mainWindow(run))
+        simulateFileDrop(w, run.value(QStringLiteral("drop-file")));
+    return true;
+}
+
+// "name:fromX,fromY,toX,toY[,shift]" items separated by ";".
+bool monitorDrags(UnattendedRun &run, QString *why)
+{
+    MainWindow *w = mainWindow(run);
+    if (!w)
+        return true;
+    bool allRead = true;
+    for (const QString &item : run.value(QStringLiteral("monitor-drag")).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = item.section(QLatin1Char(':'), 0, 0).trimmed();
+        const QStringList n = item.section(QLatin1Char(':'), 1).split(QLatin1Char(','));
+        if (n.size() < 4) {
+            allRead = false;
+            continue;
+        }
+        const bool shift = n.size() > 4 && n[4].trimmed() == QLatin1String("shift");
+        simulateMonitorDrag(w->monitorNamed(name), QPointF(n[0].toDouble(), n[1].toDouble()),
+                            QPointF(n[2].toDouble(), n[3].toDouble()), shift);
+    }
+    if (!allRead && why)
+        *why = QStringLiteral("A monitor drag is written as name:fromX,fromY,toX,toY[,shift].");
+    return allRead;
+}
+
+bool dragDividers(UnattendedRun &run, QString *)
+{
+    if (MainWindow *w = mainWindow(run))
+        w->dragDividers();
+    return true;
+}
+
 } // namespace
 
 void MainWindow::closeWithoutQuestions()
@@ -176,5 +216,8 @@ void addOnAirCommands(UnattendedCommands &commands)
     commands.add({.option = QStringLiteral("save-youtube-key"), .atMs = kSetterMs, .act = saveYoutubeKey});
     commands.add({.option = QStringLiteral("test-headphones"), .atMs = kSetterMs, .act = testHeadphones});
     commands.add({.option = QStringLiteral("stinger"), .atMs = kSetterMs, .act = setStingerSwitch});
+    commands.add({.option = QStringLiteral("drop-file"), .atMs = kDropMs, .act = dropFile});
+    commands.add({.option = QStringLiteral("drag-dividers"), .atMs = kDividersMs, .act = dragDividers});
+    commands.add({.option = QStringLiteral("monitor-drag"), .atMs = kMonitorDragMs, .act = monitorDrags});
     commands.add({.option = QStringLiteral("take-after"), .atMs = kTakeAfterMs, .act = takeAfter});
 }

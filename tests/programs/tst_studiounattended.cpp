@@ -186,6 +186,7 @@ private slots:
     void streamsToPeers();
     void noServerRetries();
     void savedKeyIsProtected();
+    void droppedFileJoinsTheSelectedScene();
     void sigtermWhileRecording();
 };
 
@@ -477,6 +478,25 @@ void TestStudioUnattended::savedKeyIsProtected()
     QCOMPARE(list.size(), 8);
     QVERIFY(!list[0].toObject().value(QStringLiteral("key")).toString().isEmpty());
     QVERIFY(list[1].toObject().value(QStringLiteral("key")).toString().isEmpty());
+}
+
+void TestStudioUnattended::droppedFileJoinsTheSelectedScene()
+{
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("Red"), Qt::red}, {QStringLiteral("Blue"), Qt::blue}});
+    const QString picture = home.filePath(QStringLiteral("Badge.png"));
+    QImage(32, 32, QImage::Format_RGB32).save(picture, "PNG");
+    // The scene is selected at 500 ms, the file dropped at 800 ms.
+    const auto r = runStudio(home, {QStringLiteral("--select-scene"), QStringLiteral("Blue"), QStringLiteral("--drop-file"),
+                                    picture, QStringLiteral("--quit-after"), QStringLiteral("2")});
+    QCOMPARE(r.code, 0);
+    Database db;
+    QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes[0].sources.size(), 1);
+    QCOMPARE(scenes[1].sources.size(), 2);
+    QCOMPARE(scenes[1].sources.last().name, QStringLiteral("Badge"));
+    QCOMPARE(scenes[1].sources.last().kind, int(SourceKind::Image));
 }
 
 void TestStudioUnattended::sigtermWhileRecording()

@@ -1,9 +1,9 @@
 // Going live, the air state, takes and the programme recording of the main window.
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/tallylamp.h"
-#include "studio/app/eventlog.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFileInfo>
