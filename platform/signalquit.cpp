@@ -23,16 +23,21 @@ void onSignal(int)
 
 void quitOnTerminationSignals()
 {
+    onTerminationSignals([] { QCoreApplication::quit(); });
+}
+
+void onTerminationSignals(std::function<void()> handler)
+{
     if (g_pipe[0] >= 0 || !QCoreApplication::instance())
         return;
     if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [handler = std::move(handler)] {
         char buf[16];
         while (::read(g_pipe[0], buf, sizeof buf) > 0) {
         }
-        QCoreApplication::quit();
+        handler();
     });
     struct sigaction sa = {};
     sa.sa_handler = onSignal;

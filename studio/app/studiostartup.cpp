@@ -9,6 +9,7 @@
 #include "studio/app/pendingstudio.h"
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiooptions.h"
+#include "studio/app/unattendedrun.h"
 #include "studio/app/updater.h"
 
 #include "common/languageinstaller.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -46,13 +49,12 @@ QWidget *makePlainWindow()
 
 } // namespace
 
-int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
+int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const UnattendedCommands *commands)
 {
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
     QCoreApplication::setApplicationName(QStringLiteral("JORV Tremola"));
     QCoreApplication::setApplicationVersion(studioVersion());
-    platform::quitOnTerminationSignals();
 
     setLookVariant(LookVariant::Studio);
     applyLook(&app, false, false);
@@ -63,6 +65,16 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     parser.addVersionOption();
     addStudioOptions(parser);
     parser.process(app);
+
+    UnattendedCommands table = commands ? *commands : UnattendedCommands();
+    addStartupCommands(table);
+    StudioContext context;
+    UnattendedRun run(table, parser, context.clock());
+    // Signals end the run as an unattended one ends, so files close properly.
+    platform::onTerminationSignals([&run] { run.finish(); });
+    QObject::connect(&run, &UnattendedRun::finished, &app, [](int code) { QCoreApplication::exit(code); });
+    if (int code = 0; run.runBeforeData(&code))
+        return code;
 
     const QString dataFolder =
         DataFolderResolver(studioDataFolderPolicy()).resolve(parser.value(QStringLiteral("data-dir")));
@@ -106,7 +118,6 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
                                                                       : Updater::defaultFeeds();
     Updater updater(feeds, QDir(dataFolder).filePath(QStringLiteral("updates")));
 
-    StudioContext context;
     context.setDataFolder(dataFolder);
     context.setBackgroundsFolder(QDir(dataFolder).filePath(QStringLiteral("backgrounds")));
     context.setEffectPacksFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
@@ -121,6 +132,7 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
     made.editorLink = &editorLink;
     made.instance = &instance;
     made.swap = swap;
+    made.run = &run;
 
     QWidget *window = makeWindow ? makeWindow(made) : nullptr;
     if (!window) {
@@ -132,7 +144,14 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
             window->activateWindow();
         });
     }
+    QObject::connect(&run, &UnattendedRun::finished, window, [window] {
+        if (auto *studio = dynamic_cast<StudioWindow *>(window))
+            studio->closeWithoutQuestions();
+    });
+    run.attach(window);
+    run.beforeShow();
     window->show();
+    run.shown();
     if (auto *studio = dynamic_cast<StudioWindow *>(window)) {
         studio->restoreWorkspaceWindows();
         if (swap.happened)
@@ -158,8 +177,8 @@ int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow)
                      });
     editorLink.attach(EditorLink::defaultInbox());
 
-    const int code = app.exec();
-    delete window;
+    const int code = std::max(app.exec(), run.exitCode());
+    delete window; // no closing questions: the run has already ended the jobs
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("%1 stops").arg(studioVersionText()));
     return code;
 }

@@ -12,6 +12,8 @@ class QCommandLineParser;
 class QWidget;
 class SingleInstance;
 class StudioContext;
+class UnattendedCommands;
+class UnattendedRun;
 class Updater;
 
 // What the start-up has made by the time the main window is built. The
@@ -26,6 +28,7 @@ struct StartupObjects
     EditorLink *editorLink = nullptr;   // attached to the inbox after the window is shown
     SingleInstance *instance = nullptr; // activationRequested: bring the window forward
     PendingStudio::Outcome swap;        // a swapped-in studio, to report after kSwapReportMs
+    UnattendedRun *run = nullptr;       // the command line's switches
 };
 
 constexpr int kSwapReportMs = 1200;
@@ -40,6 +43,8 @@ public:
     // Reopens the extra screens, section places and workspace window; called
     // once, right after the window is first shown.
     virtual void restoreWorkspaceWindows() = 0;
+    // The end of a run: stores what closing the window would store and asks nothing.
+    virtual void closeWithoutQuestions() = 0;
 };
 
 // Builds the studio's main window; the start-up shows it and deletes it
@@ -48,4 +53,7 @@ public:
 using MainWindowFactory = std::function<QWidget *(StartupObjects &)>;
 
 // The studio program's whole start-up and event loop; returns the exit code.
-int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow = MainWindowFactory());
+// The commands serve the switches of an unattended run; the start-up's own
+// (addStartupCommands) are always there.
+int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow = MainWindowFactory(),
+              const UnattendedCommands *commands = nullptr);

@@ -66,6 +66,8 @@ ResourceUsage ResourceSampler::sample()
         }
         if (totalKb > 0 && availableKb >= 0)
             u.systemMemoryPct = 100.0 * (totalKb - availableKb) / totalKb;
+        if (totalKb > 0)
+            u.systemMemoryTotalMb = totalKb / 1024.0;
     }
     m_lastWallMs = now;
     return u;

@@ -7,6 +7,7 @@ struct ResourceUsage
     double systemCpu = -1;  // percent of all cores
     double processMemoryMb = -1;
     double systemMemoryPct = -1;
+    double systemMemoryTotalMb = -1;
 };
 
 // Samples the process and the system from the kernel's counters. Each

@@ -142,7 +142,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                                                       {"gpuGauge", kGaugesWidth},
                                                       {"ramGauge", kGaugesWidth}};
         for (const auto &[name, from] : items)
-            if (auto *item = findChild<QWidget *>(QString::fromLatin1(name)))
+            for (QWidget *item : findChildren<QWidget *>(QString::fromLatin1(name)))
                 item->setVisible(w >= from);
     });
 
@@ -410,11 +410,6 @@ QWidget *MainWindow::buildMixerPanel()
 {
     m_mixerPanel = new AudioMixerPanel;
     return m_mixerPanel;
-}
-
-QWidget *MainWindow::buildHeader()
-{
-    return emptySection("header");
 }
 
 QWidget *MainWindow::buildUpdateBanner()

@@ -39,9 +39,18 @@ class LiveEngine;
 class LiveWindow;
 class OutputWindow;
 class PreviewWidget;
+class QLabel;
 class QPushButton;
+class ResourceGauge;
+class TallyLamp;
+class WholeTextLabel;
+class QDragEnterEvent;
+class QDropEvent;
 class QListWidget;
+class QUrl;
+class QSlider;
 class QSplitter;
+class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
@@ -57,9 +66,33 @@ QSet<QString> sceneCaptureIds(const Scene *scene);
 QString safeFileName(const QString &text);
 // "x;y", each in the general format with 6 significant digits.
 QString posText(double x, double y);
+// Real drag-enter and drop events of one local file at the widget's centre;
+// the drop only when the enter was accepted.
+void simulateFileDrop(QWidget *widget, const QString &path);
+// A left-button drag across the monitor's picture, in fractions of it: a
+// press, eight moves and a release, with Shift held when asked.
+void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPointF &to, bool shift);
 // Sets the nice value of the calling thread alone (Linux: its own tid);
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
+
+// One encoding of the broadcast and the destinations it serves, in the
+// order they first appear.
+struct EncoderGroup
+{
+    StreamQuality quality;
+    int x = 50;
+    int y = 50;
+    int zoom = 100;
+    bool clean = false;
+    qint64 graphicsScene = 0;
+    bool surround = false;
+    QList<int> indexes;
+    QList<EncoderSettings::Destination> entries;
+
+    QSize frameSize() const { return pictureSize(quality); }
+    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
+};
 
 // The studio's one main window. It owns the engines (audio, capture hub,
 // main encoder, frame engine as Qt children in that order, and the
@@ -113,6 +146,7 @@ public:
     void showStatus(const QString &text, int ms) override;
     // Once after the show: extra screens, section places and the workspace window.
     void restoreWorkspaceWindows() override;
+    void closeWithoutQuestions() override;
     AudioConsole *console() const { return m_console; }
     AudioMixerPanel *mixerPanel() const { return m_mixerPanel; }
     EqualizerDialog *equalizer() const { return m_equalizer; }
@@ -269,11 +303,75 @@ public:
     // they override the record for this run only and are never saved.
     void configureTestBroadcast(const QStringList &addresses, int height, int fps, int kbps);
     void configureTestRecording(const QString &folder, const QString &format, int height, int kbps);
+    // Records "program", "preview" and "scene:<row>" of the targets; other words are ignored.
+    void configureTestRecording(const QStringList &targets, const QString &folder, const QString &format, int height,
+                                int kbps);
+    // "headphones running=%1 played=%2" and a line feed.
+    QString headphonesReportLine() const;
+    // The key goes to destination 1 through the streaming window, as if typed there.
+    void saveStreamKey(const QString &key);
+    // Switches one destination on or off during a broadcast: on joins a
+    // running encoder of the same encoding or starts one; off drops it from
+    // its encoder while the others go on. Answers the air state at the call.
+    int toggleDestination(int index, bool on);
+    // The headphone monitor plays on this output device; false with why when it cannot.
+    bool setHeadphoneDevice(const QString &deviceId, QString *why = nullptr);
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
+    // The header's keys: Record starts, or stops on the next turn; Go Live
+    // starts when off air or failed and ends the broadcast otherwise.
+    void onRecordButton();
+    void onGoLiveButton();
+    // Nothing is live, recording or on an output; canChangeStudio says why
+    // not in a box and answers false.
+    bool studioIdle() const;
+    bool canChangeStudio();
+    // Asks whether the operator subscribed; yes hides the Subscribe key for good.
+    void confirmSubscribed();
+    // One resource sample to the three gauges.
+    void showResources(const ResourceUsage &usage);
+    // Starts the recording of the rundown row's scene alone, or stops and
+    // saves it when it runs.
+    void startSceneRecording(int row);
+    // "hh:mm:ss" of a scene's running recording, empty when it does not
+    // record; the path its file was given.
+    QString sceneRecordingTime(qint64 sceneId) const;
+    QString sceneRecordingPath(qint64 sceneId) const;
+    static constexpr int kSceneRecordingTickMs = 500;
+    // The transitions panel: a library slot's new style and length (the
+    // transition picker's answer), the slot takes and the T-bar.
+    void setLibrarySlot(int slot, int style, int durationMs);
+    int libraryStyle(int slot) const { return m_libraryStyle[size_t(slot)]; }
+    int libraryMs(int slot) const { return m_libraryMs[size_t(slot)]; }
+    bool takeLibrary(int slot);
+    bool playStinger(int stinger);
+    void moveTbar(int value);
+    // Stores a stinger slot's value as given ("builtin:<n>").
+    void setStinger(int slot, const QString &value);
+    // The Fade to Black key pressed or released, as by a click.
+    void setFadeToBlackKey(bool on);
+
+signals:
+    // A library slot's arrow: the transition picker opens on its style and length.
+    void transitionPickRequested(int slot, int style, int durationMs);
+    // Every half second while a scene records, and once when one stops:
+    // the REC indicators refresh.
+    void sceneRecordingsTicked();
+
+public:
+
+    // Dropped files become sources of the Preview scene: pictures, videos
+    // and sounds; anything else is named in the status bar.
+    void addDroppedFiles(const QList<QUrl> &urls);
+    // "program", "sources" or (any other name) the preview monitor.
+    PreviewWidget *monitorNamed(const QString &name) const;
+    // Drags four section dividers by fixed amounts, as a person would.
+    void dragDividers();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // Takes a job's outputs out of the engine, then stops their encoders;
@@ -315,6 +413,19 @@ private:
     void setAirState(StreamEncoder::State state, const QString &detail);
     void endBroadcast();
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
+    void scheduleRejoin(int index, const QString &detail);
+    OutputConfig groupOutput(const EncoderGroup &group, StreamEncoder *encoder) const;
+    EncoderSettings groupRun(const EncoderGroup &group, int surroundChannels) const;
+    // transitions panel (mainwindowtransitions.cpp)
+    QWidget *buildTransitions();
+    QWidget *buildTransitionSlot(int slot);
+    QToolButton *lengthKey(const QString &text, int kind, int *lengthMs);
+    QToolButton *makeStingerKey(int slot);
+    void refreshLibrarySlotButton(int slot);
+    void showPanelClocks();
+    // header (mainwindowheader.cpp)
+    void showAirLamp(StreamEncoder::State state);
+    void showRecordingState();
 
     // -- construction --
     bool m_playFromStartOnAir = true;
@@ -448,26 +559,44 @@ private:
     int m_failedRecordingEncoders = 0;
     QElapsedTimer m_recordingClock;
     std::optional<BroadcastSettings> m_testSettings;
+    struct SceneRecordingRun
+    {
+        QString path;
+        QElapsedTimer clock;
+        bool owned = false; // made by the window, not adopted
+    };
+    QHash<qint64, SceneRecordingRun> m_sceneRecordingRuns;
+    QHash<StreamEncoder *, EncoderGroup> m_encoderEncodings; // the encoding each broadcast encoder sends
+    QTimer *m_sceneRecordingTimer = nullptr;
+    struct TransitionsPanel
+    {
+        QLabel *liveTimer = nullptr;
+        QLabel *clock = nullptr;
+        QList<QWidget *> takeKeys; // Cut, Fade, Move, Stinger 1, 2, library 1, 2, 3
+        std::array<QToolButton *, 3> libraryKeys{};
+        QPushButton *fadeBlack = nullptr;
+        QSlider *tbar = nullptr;
+    } m_panel;
+    bool m_manualTake = false; // the T-bar runs a transition by hand
+    bool m_recordingStartedTracks = false; // this recording started the channel WAV files
+    int m_pickerSlot = 0;
+    struct Header
+    {
+        QWidget *wordmark = nullptr;
+        TallyLamp *airLamp = nullptr;
+        TallyLamp *recLamp = nullptr;
+        WholeTextLabel *status = nullptr;
+        QLabel *statusDetail = nullptr;
+        ResourceGauge *cpu = nullptr;
+        ResourceGauge *gpu = nullptr;
+        ResourceGauge *ram = nullptr;
+        QPushButton *record = nullptr;
+        QPushButton *goLive = nullptr;
+        QPushButton *subscribe = nullptr;
+    } m_header;
 };
 
 // -- on air, takes and recording: the rules that need no window --
-// One encoding of the broadcast and the destinations it serves, in the
-// order they first appear.
-struct EncoderGroup
-{
-    StreamQuality quality;
-    int x = 50;
-    int y = 50;
-    int zoom = 100;
-    bool clean = false;
-    qint64 graphicsScene = 0;
-    bool surround = false;
-    QList<int> indexes;
-    QList<EncoderSettings::Destination> entries;
-
-    QSize frameSize() const { return pictureSize(quality); }
-    bool hasDefaultFraming() const { return x == 50 && y == 50 && zoom == 100 && !clean && graphicsScene == 0; }
-};
 // A destination's own quality when it sets a height, else the broadcast's.
 StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
 QString destinationLabelText(int index, int platform);
@@ -480,6 +609,11 @@ StreamEncoder::State combinedAirState(const QList<int> &states, StreamEncoder::S
 // Seconds before the n-th (from 1) retry of the whole broadcast: 3, 6, 9
 // before it first reached the air, min(3n, 30) up to 30 after; -1: no more.
 int broadcastRetryDelayS(bool reachedAir, int attempt);
+// The style a library slot starts with: the first registry entry whose
+// family none of the earlier slots holds (never beyond the second last).
+int defaultLibraryStyle(const QList<int> &earlierStyles);
+// A stored style clamped into the registry; no stored value gives the default.
+int storedLibraryStyle(const QVariant &stored, const QList<int> &earlierStyles);
 // Even width and height of the configured height (or the broadcast's).
 QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
 // "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...

@@ -7,10 +7,16 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/ui/wholetextlabel.h"
 
+#include <QLineEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <algorithm>
 
 using mainwindow::findScene;
 
@@ -145,6 +151,38 @@ void MainWindow::configureTestBroadcast(const QStringList &addresses, int height
     test.fps = fps;
     test.kbps = kbps;
     m_testSettings = test;
+    const QSize canvas(height * 16 / 9, height);
+    m_engine->setCanvas(canvas, fps);
+    if (m_sceneSender)
+        m_sceneSender->setFormat(canvas, fps);
+}
+
+QString MainWindow::headphonesReportLine() const
+{
+    return QStringLiteral("headphones running=%1 played=%2\n")
+        .arg(m_audio->monitorRunning.load() ? 1 : 0)
+        .arg(m_audio->monitorPlayed.load());
+}
+
+bool MainWindow::setHeadphoneDevice(const QString &deviceId, QString *why)
+{
+    QString error;
+    if (m_audio->startMonitor(deviceId, &error))
+        return true;
+    if (why)
+        *why = tr("The headphones could not start: %1").arg(error);
+    return false;
+}
+
+void MainWindow::saveStreamKey(const QString &key)
+{
+    m_liveWindow->setSettings(m_settings);
+    m_liveWindow->selectDestination(0);
+    auto *edit = m_liveWindow->findChild<QLineEdit *>(QStringLiteral("streamKey"));
+    if (!edit)
+        return;
+    edit->setText(key);
+    emit edit->textEdited(key);
 }
 
 QString MainWindow::liveTimerText() const
@@ -169,6 +207,35 @@ void MainWindow::watchEncoder(StreamEncoder *encoder)
                 const QList<int> list = m_encoderDestinations.value(encoder);
                 onDestinationState(index >= 0 && index < list.size() ? list[index] : -1, state, detail);
             });
+}
+
+OutputConfig MainWindow::groupOutput(const EncoderGroup &g, StreamEncoder *encoder) const
+{
+    OutputConfig c;
+    c.kind = OutputConfig::Program;
+    if (const Scene *graphics = g.graphicsScene > 0 ? findScene(m_scenes, g.graphicsScene) : nullptr)
+        c.scene = *graphics;
+    c.encoder = encoder;
+    c.size = g.frameSize();
+    c.lookX = g.x;
+    c.lookY = g.y;
+    c.lookZoom = g.zoom;
+    c.lookClean = g.clean;
+    return c;
+}
+
+EncoderSettings MainWindow::groupRun(const EncoderGroup &g, int surroundChannels) const
+{
+    EncoderSettings run;
+    run.destinations = g.entries;
+    run.size = g.frameSize();
+    run.fps = g.quality.fps;
+    run.videoKbps = g.quality.kbps;
+    run.audioKbps = g.quality.audioKbps;
+    run.audioChannels = g.surround ? surroundChannels : 2;
+    run.adaptive = activeSettings().adaptive;
+    run.encoder = activeSettings().encoder;
+    return run;
 }
 
 void MainWindow::goLive()
@@ -223,6 +290,7 @@ void MainWindow::goLive()
 
     m_encoderStates.clear();
     m_encoderDestinations.clear();
+    m_encoderEncodings.clear();
     m_groupEncoders.clear();
     QList<OutputConfig> &outputs = m_jobOutputs[size_t(OutputJob::Destinations)];
     outputs.clear();
@@ -240,32 +308,12 @@ void MainWindow::goLive()
         m_groupEncoders.append(encoder);
         m_encoderStates.insert(encoder, StreamEncoder::Connecting);
         m_encoderDestinations.insert(encoder, g.indexes);
-        const QSize size = g.frameSize();
+        m_encoderEncodings.insert(encoder, g);
         // The main encoder takes the programme picture itself when nothing
         // about its group differs from the canvas.
-        if (j > 0 || size != canvas || !g.hasDefaultFraming()) {
-            OutputConfig c;
-            c.kind = OutputConfig::Program;
-            if (const Scene *graphics = g.graphicsScene > 0 ? findScene(m_scenes, g.graphicsScene) : nullptr)
-                c.scene = *graphics;
-            c.encoder = encoder;
-            c.size = size;
-            c.lookX = g.x;
-            c.lookY = g.y;
-            c.lookZoom = g.zoom;
-            c.lookClean = g.clean;
-            outputs.append(c);
-        }
-        EncoderSettings run;
-        run.destinations = g.entries;
-        run.size = size;
-        run.fps = g.quality.fps;
-        run.videoKbps = g.quality.kbps;
-        run.audioKbps = g.quality.audioKbps;
-        run.audioChannels = g.surround ? surround : 2;
-        run.adaptive = activeSettings().adaptive;
-        run.encoder = activeSettings().encoder;
-        runs.append(run);
+        if (j > 0 || g.frameSize() != canvas || !g.hasDefaultFraming())
+            outputs.append(groupOutput(g, encoder));
+        runs.append(groupRun(g, surround));
     }
     updateEngineOutputs();
     m_startKbps = groups.isEmpty() ? 0 : groups.first().quality.kbps;
@@ -280,11 +328,14 @@ void MainWindow::markStopping()
 {
     m_stopping = true;
     m_airStatusText = tr("Stopping...");
+    m_header.status->setText(m_airStatusText);
+    m_header.goLive->setEnabled(false);
     QTimer::singleShot(0, this, [this] {
         m_mainEncoder->stop();
         for (StreamEncoder *e : std::as_const(m_extraEncoders))
             if (m_encoderStates.contains(e))
                 e->stop();
+        m_header.goLive->setEnabled(true);
     });
 }
 
@@ -314,6 +365,11 @@ void MainWindow::onEncoderState(StreamEncoder *sender, StreamEncoder::State stat
 void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
 {
     const QString area = QStringLiteral("air");
+    // Whatever the state, the header shows its text and lamp on the way out.
+    const auto showInHeader = qScopeGuard([this, state] {
+        m_header.status->setText(m_airStatusText);
+        showAirLamp(state);
+    });
     if (state != m_airState) {
         switch (state) {
         case StreamEncoder::Idle:
@@ -403,11 +459,126 @@ void MainWindow::onDestinationState(int index, StreamEncoder::State state, const
     m_destinationStates[index] = state;
     if (state == StreamEncoder::Live)
         m_destinationRetries[size_t(index)] = 0;
-    if (state == StreamEncoder::Failed)
+    if (state == StreamEncoder::Failed) {
         showStatus(tr("Destination %1: %2").arg(m_destinationLabels.value(index, destinationLabel(index)), detail),
                    15000);
+        // With no destination left on air the whole broadcast is tried again instead.
+        if (activeSettings().reconnect && !m_stopping && m_reachedAir && m_airState == StreamEncoder::Live
+            && activeSettings().destinations[size_t(index)].enabled
+            && m_destinationStates.contains(int(StreamEncoder::Live)))
+            scheduleRejoin(index, detail);
+    }
+    if (m_liveWindow)
+        m_liveWindow->setDestinationState(index, state, detail);
     if (m_airState == StreamEncoder::Live)
         setAirState(StreamEncoder::Live, detail);
+}
+
+void MainWindow::scheduleRejoin(int index, const QString &detail)
+{
+    const QString label = m_destinationLabels.value(index, destinationLabel(index));
+    int &retries = m_destinationRetries[size_t(index)];
+    if (retries >= kLostRetries) {
+        showStatus(tr("Destination %1 could not be joined again: %2").arg(label, detail), 30000);
+        return;
+    }
+    ++retries;
+    ++m_reconnectCount;
+    if (retries >= 2 && !activeSettings().destinations[size_t(index)].backup.trimmed().isEmpty())
+        m_onBackupServer[size_t(index)] = !m_onBackupServer[size_t(index)];
+    const int delayS = std::min(3 * retries, kLongestRetryS);
+    showStatus(tr("Destination %1 was lost (%2). Joining again in %3 s%4.")
+                   .arg(label, detail)
+                   .arg(delayS)
+                   .arg(m_onBackupServer[size_t(index)] ? tr(", on the backup server") : QString()),
+               delayS * 1000 + 5000);
+    // Later reports of the lost sender no longer touch the destination.
+    for (QList<int> &list : m_encoderDestinations)
+        std::replace(list.begin(), list.end(), index, -1);
+    QTimer::singleShot(delayS * 1000, this, [this, index] {
+        const int state = m_destinationStates.value(index, 0);
+        if (m_stopping || m_airState != StreamEncoder::Live || !activeSettings().destinations[size_t(index)].enabled
+            || state == StreamEncoder::Connecting || state == StreamEncoder::Live)
+            return;
+        toggleDestination(index, true);
+    });
+}
+
+int MainWindow::toggleDestination(int index, bool on)
+{
+    const StreamEncoder::State atCall = m_airState;
+    if ((m_airState != StreamEncoder::Live && m_airState != StreamEncoder::Connecting) || index < 0
+        || index >= BroadcastSettings::kDestinations)
+        return int(atCall);
+    if (!on) {
+        for (auto it = m_encoderDestinations.begin(); it != m_encoderDestinations.end(); ++it) {
+            const qsizetype p = it->indexOf(index);
+            if (p < 0)
+                continue;
+            it.key()->dropDestination(int(p));
+            (*it)[p] = -1;
+        }
+        onDestinationState(index, StreamEncoder::Idle, QString());
+        showStatus(tr("Destination %1 is off air. The others go on.").arg(destinationLabel(index)), 6000);
+        return int(atCall);
+    }
+    const QString problem = checkDestination(index);
+    if (!problem.isEmpty()) {
+        BroadcastSettings &target = m_testSettings ? *m_testSettings : m_settings;
+        target.destinations[size_t(index)].enabled = false;
+        saveSettings();
+        if (m_liveWindow) {
+            m_liveWindow->setDestinationEnabled(index, false);
+            m_liveWindow->selectDestination(index);
+        }
+        showStatus(problem, 10000);
+        return int(atCall);
+    }
+    m_destinationLabels[index] = destinationLabel(index);
+    // The destination's own encoding, as going live would group it.
+    BroadcastSettings alone = activeSettings();
+    for (int i = 0; i < BroadcastSettings::kDestinations; ++i)
+        alone.destinations[size_t(i)].enabled = i == index;
+    const int surround = m_audio ? m_audio->surroundChannels.load() : 0;
+    const QList<EncoderGroup> groups = encoderGroups(alone, surround > 0, m_onBackupServer);
+    if (groups.isEmpty())
+        return int(atCall);
+    const EncoderGroup &g = groups.first();
+    for (auto it = m_encoderEncodings.cbegin(); it != m_encoderEncodings.cend(); ++it) {
+        const EncoderGroup &e = *it;
+        if (!(e.quality == g.quality) || e.x != g.x || e.y != g.y || e.zoom != g.zoom || e.clean != g.clean
+            || e.graphicsScene != g.graphicsScene || e.surround != g.surround
+            || m_encoderStates.value(it.key()) != StreamEncoder::Live)
+            continue;
+        const int position = it.key()->addDestination(g.entries.first());
+        if (position < 0)
+            continue;
+        QList<int> &list = m_encoderDestinations[it.key()];
+        while (list.size() <= position)
+            list.append(-1);
+        list[position] = index;
+        onDestinationState(index, StreamEncoder::Connecting, QString());
+        return int(atCall);
+    }
+    // No running encoder of that encoding: one of its own.
+    auto *encoder = new StreamEncoder(m_audio, this);
+    encoder->setObjectName(QStringLiteral("destinationEncoder%1").arg(m_groupEncoders.size()));
+    encoder->setContext(m_context);
+    m_extraEncoders.append(encoder);
+    watchEncoder(encoder);
+    m_groupEncoders.append(encoder);
+    m_encoderStates.insert(encoder, StreamEncoder::Connecting);
+    m_encoderDestinations.insert(encoder, {index});
+    m_encoderEncodings.insert(encoder, g);
+    m_jobOutputs[size_t(OutputJob::Destinations)].append(groupOutput(g, encoder));
+    int fps = activeSettings().fps;
+    for (const EncoderGroup &e : std::as_const(m_encoderEncodings))
+        fps = std::max(fps, e.quality.fps);
+    m_engine->setCanvas(QSize(activeSettings().height * 16 / 9, activeSettings().height), fps);
+    updateEngineOutputs();
+    onDestinationState(index, StreamEncoder::Connecting, QString());
+    encoder->start(groupRun(g, surround));
+    return int(atCall);
 }
 
 void MainWindow::endBroadcast()
@@ -426,6 +597,7 @@ void MainWindow::endBroadcast()
     m_groupEncoders.clear();
     m_encoderStates.clear();
     m_encoderDestinations.clear();
+    m_encoderEncodings.clear();
     const QSize canvas(activeSettings().height * 16 / 9, activeSettings().height);
     m_engine->setCanvas(canvas, activeSettings().fps);
     if (m_sceneSender)

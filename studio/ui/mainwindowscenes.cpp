@@ -182,7 +182,7 @@ void MainWindow::updateEngineOutputs()
             stopSceneRecording(id);
     QList<OutputConfig> &sceneOutputs = m_jobOutputs[size_t(OutputJob::SceneRecording)];
     sceneOutputs.clear();
-    const int h = m_settings.sceneRecHeight > 0 ? m_settings.sceneRecHeight : m_settings.height;
+    const QSize sceneRecordingSize = recordingPictureSize(activeSettings().sceneRecHeight, activeSettings().height);
     for (const Scene &scene : std::as_const(m_scenes)) {
         const auto it = m_sceneRecordings.constFind(scene.id);
         if (it == m_sceneRecordings.constEnd())
@@ -191,7 +191,7 @@ void MainWindow::updateEngineOutputs()
         c.kind = OutputConfig::OwnScene;
         c.scene = scene;
         c.encoder = *it;
-        c.size = QSize(h * 16 / 9, h);
+        c.size = sceneRecordingSize;
         sceneOutputs.append(c);
     }
     QList<OutputConfig> all;

@@ -161,10 +161,14 @@ void MainWindow::loadSettings()
 
     m_fadeMs = db.setting(QStringLiteral("transition/fadeMs"), 1000).toInt();
     m_moveMs = db.setting(QStringLiteral("transition/moveMs"), 1000).toInt();
+    QList<int> earlierStyles;
     for (int slot = 0; slot < 3; ++slot) {
         const QString suffix = slot == 0 ? QString() : QString::number(slot + 1);
         m_libraryMs[size_t(slot)] = db.setting(QStringLiteral("transition/libraryMs") + suffix, 1000).toInt();
-        m_libraryStyle[size_t(slot)] = db.setting(QStringLiteral("transition/style") + suffix, 0).toInt();
+        m_libraryStyle[size_t(slot)] =
+            storedLibraryStyle(db.setting(QStringLiteral("transition/style") + suffix), earlierStyles);
+        earlierStyles.append(m_libraryStyle[size_t(slot)]);
+        refreshLibrarySlotButton(slot);
     }
     m_playFromStartOnAir = db.setting(QStringLiteral("video/fromStartOnAir"), true).toBool();
     const QString stingerDefaults[2] = {QStringLiteral("builtin:0"), QStringLiteral("builtin:2")};

@@ -104,26 +104,6 @@ bool MainWindow::stopJobOutputs(OutputJob job)
     return true;
 }
 
-void MainWindow::stopRecording()
-{
-    if (!stopJobOutputs(OutputJob::Recording))
-        return;
-    note(QStringLiteral("recording stopped"));
-    if (!m_closing)
-        updateBusyState();
-}
-
-void MainWindow::stopSceneRecording(qint64 sceneId)
-{
-    StreamEncoder *encoder = m_sceneRecordings.take(sceneId);
-    if (!encoder)
-        return;
-    updateEngineOutputs();
-    note(QStringLiteral("stop encoder %1").arg(encoder->objectName()));
-    encoder->stop();
-    note(QStringLiteral("scene recording %1 stopped").arg(sceneId));
-}
-
 void MainWindow::stopMontageRecording(bool openEditor)
 {
     if (!stopJobOutputs(OutputJob::Montage))

@@ -5,6 +5,9 @@
 #include "studio/engine/liveengine.h"
 
 #include <QListWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +47,33 @@ bool MainWindow::takeWithTransition(int kind, int durationMs, int stingerSlot)
 
 bool MainWindow::takeByWord(const QString &word, int durationMs)
 {
+    if (word.startsWith(QLatin1String("style:"))) {
+        bool ok = false;
+        const int style = word.mid(6).toInt(&ok);
+        if (!ok)
+            return false;
+        setLibrarySlot(0, style, durationMs);
+        return takeLibrary(0);
+    }
+    if (word == QLatin1String("stinger"))
+        return playStinger(0);
+    if (word == QLatin1String("ftb")) {
+        setFadeToBlackKey(true);
+        return true;
+    }
+    if (word == QLatin1String("tbar")) {
+        moveTbar(500);
+        if (!m_manualTake)
+            return false;
+        // Half way at once, the rest after the length.
+        QTimer::singleShot(std::max(0, durationMs), this, [this] {
+            if (!m_manualTake)
+                moveTbar(1);
+            if (m_manualTake)
+                m_engine->setTransitionPosition(1.0);
+        });
+        return true;
+    }
     for (const TakeWord &w : kTakeWords)
         if (word.compare(QLatin1String(w.word), Qt::CaseInsensitive) == 0)
             return w.kind < 0 ? cutToProgram() : takeWithTransition(w.kind, durationMs, w.stingerSlot);
@@ -66,4 +96,12 @@ void MainWindow::setFadeToBlack(bool on)
 {
     m_fadeToBlack = on;
     m_engine->setFadeToBlack(on);
+}
+
+void MainWindow::setStinger(int slot, const QString &value)
+{
+    if (slot < 0 || slot > 1)
+        return;
+    m_stingers[size_t(slot)] = value;
+    refreshInputs();
 }

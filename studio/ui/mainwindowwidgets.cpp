@@ -305,7 +305,12 @@ QWidget *MainWindow::buildMonitors()
     m_programMonitor = new PreviewWidget;
     m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
     monitors->addWidget(m_previewMonitor);
+    monitors->addWidget(buildTransitions());
     monitors->addWidget(m_programMonitor);
+    monitors->setStretchFactor(0, 1);
+    monitors->setStretchFactor(1, 0);
+    monitors->setStretchFactor(2, 1);
+    monitors->setSizes({717, 189, 745});
     return monitors;
 }
 

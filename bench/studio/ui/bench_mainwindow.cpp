@@ -1,10 +1,12 @@
 // The studio's main window: building and showing it on a fresh data
-// folder, one save after a burst of changes in a studio of 40 scenes, and
-// the frame engine's tick while both monitors paint a 1080p30 scene.
+// folder, one save after a burst of changes in a studio of 40 scenes, the
+// frame engine's tick while both monitors paint a 1080p30 scene, and a
+// 1080p30 scene streaming and recording with the GUI thread's own load.
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/previewwidget.h"
+#include "bench/support/benchmedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +14,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QTcpServer>
 #include <QWindow>
 
 #include <benchmark/benchmark.h>
@@ -19,6 +23,8 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
+
+#include <ctime>
 
 namespace {
 
@@ -206,11 +212,144 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
     state.counters["preview_paints"] = previewPaints;
 }
 
+struct TickFigures
+{
+    QList<double> compose;
+    QList<double> whole;
+    int resyncs = 0;
+};
+
+// The engine's timing lines: compose and whole tick in ms; a gap of more
+// than the engine's resync periods between two ticks is a resync.
+TickFigures readTicks(const QString &path, int fps)
+{
+    TickFigures out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    qint64 last = -1;
+    const double resyncMs = 1000.0 / fps * (LiveEngine::kResyncPeriods + 1);
+    while (!f.atEnd()) {
+        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
+        if (p.size() != 7)
+            continue;
+        const qint64 at = p[0].toLongLong();
+        if (last >= 0 && double(at - last) > resyncMs)
+            ++out.resyncs;
+        last = at;
+        out.compose.append(p[2].toDouble() / 1000);
+        double sum = 0;
+        for (int i = 2; i < 7; ++i)
+            sum += p[i].toDouble();
+        out.whole.append(sum / 1000);
+    }
+    return out;
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// On air and recording at once: a 1080p30 scene of a video file as the
+// camera, a logo, the clock and a ticker, sent to a UDP address and
+// recorded to a ts file, with the window and both monitors shown. The
+// figures: the engine's compose and tick, its resyncs, and the share of
+// one core that the GUI thread itself spends (monitors, header, meters).
+void BM_OnAirWhileRecording(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    const QString clip = benchsupport::makeBusyClip(workDir().path());
+    if (clip.isEmpty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const QString logo = workDir().filePath(QStringLiteral("logo.png"));
+    QImage logoPicture(400, 200, QImage::Format_ARGB32_Premultiplied);
+    logoPicture.fill(QColor(255, 255, 255, 160));
+    logoPicture.save(logo);
+    double guiShare = 0;
+    int air = 0;
+    int files = 0;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("onair")), nullptr);
+        const qint64 id = db.addScene(QStringLiteral("Studio"));
+        Source camera = layer(int(SourceKind::VideoFile), QRectF(0, 0, 1, 1), clip);
+        camera.visible = true;
+        db.addSource(id, camera);
+        db.addSource(id, layer(int(SourceKind::Image), QRectF(0.8, 0.03, 0.17, 0.12), logo));
+        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+        Source ticker = layer(int(SourceKind::Ticker), QRectF(0, 0.9, 1, 0.07), QString(),
+                              QStringLiteral("Markets close higher as the storm moves east; roads reopen in the valley"));
+        ticker.fontPct = 4;
+        db.addSource(id, ticker);
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(0);
+        QTcpServer port; // a free port number for the UDP stream
+        port.listen(QHostAddress::LocalHost);
+        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
+                                 QStringLiteral("ts"), 1080, 15000);
+        w.goLive();
+        w.startRecording();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QFile::remove(timing); // the start-up is not what is measured
+        const double cpu0 = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        // A blocking event loop, as the program runs it: polling would count as work.
+        QEventLoop loop;
+        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
+        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        air = int(w.airState());
+        files = int(w.recordingFiles().size());
+        w.stopRecording();
+        w.markStopping();
+        QElapsedTimer stop;
+        stop.start();
+        while (w.airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    const TickFigures ticks = readTicks(timing, 30);
+    auto mean = [](const QList<double> &v) {
+        return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
+    auto p99 = [](QList<double> v) {
+        if (v.isEmpty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[qsizetype(double(v.size()) * 0.99)];
+    };
+    state.counters["ticks"] = double(ticks.compose.size());
+    state.counters["compose_ms"] = mean(ticks.compose);
+    state.counters["compose_p99_ms"] = p99(ticks.compose);
+    state.counters["tick_ms"] = mean(ticks.whole);
+    state.counters["tick_p99_ms"] = p99(ticks.whole);
+    state.counters["resyncs"] = ticks.resyncs;
+    state.counters["gui_thread_pct"] = guiShare;
+    state.counters["air_state"] = air; // 2: live when measured
+    state.counters["files"] = files;
+}
+
 } // namespace
 
 BENCHMARK(BM_StartToShownWindow)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveAfterBurst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TicksWhileMonitorsPaint)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+// Seconds on air; JORV_ONAIR_SECONDS=600 gives the ten-minute run.
+BENCHMARK(BM_OnAirWhileRecording)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -1,11 +1,21 @@
 // Going live, the air state, takes and the programme recording of the main window.
 #include "studio/app/database.h"
+#include "studio/app/eventlog.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/tallylamp.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFileInfo>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QStatusBar>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
 #include <QTest>
 
 #include <memory>
@@ -109,6 +119,13 @@ private slots:
     void testSetUpsAreNeverSaved();
     void takeReachesTheFile();
     void streamsToLocalServerWhileRecording();
+    void sceneRecordingsRunApart();
+    void testRecordingTargets_data();
+    void testRecordingTargets();
+    void headerFollowsAirAndRecording();
+    void destinationsToggleAndRejoin();
+    void studioChangesOnlyWhenIdle();
+    void everyChannelBesideTheFiles();
 };
 
 void TestMainWindowOnAir::problems_data()
@@ -612,6 +629,267 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
     const QString recorded = probeStreams(w.recordingFiles().first());
     QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
+}
+
+void TestMainWindowOnAir::sceneRecordingsRunApart()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("News: 18/30")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("News: 18/30")), colour(Qt::green)); // the same label
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.height = 360;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.sceneRecFolder.clear(); // empty: the recording folder
+    s.sceneRecHeight = 480;
+    s.sceneRecFormat = QStringLiteral("mkv");
+    s.sceneRecKbps = 1500;
+    w.setSettings(s);
+    const QList<Scene> scenes = w.scenes();
+    w.startSceneRecording(1);
+    w.startSceneRecording(2);
+    w.startSceneRecording(7); // not a row: nothing
+    const QString blue = w.sceneRecordingPath(scenes[1].id);
+    const QString green = w.sceneRecordingPath(scenes[2].id);
+    QCOMPARE(QFileInfo(blue).absolutePath(), QDir(s.recordFolder).absolutePath());
+    QVERIFY2(blue.endsWith(QStringLiteral(" News_ 18_30.mkv")), qPrintable(blue));
+    QVERIFY2(green != blue && green.endsWith(QStringLiteral(" (2).mkv")), qPrintable(green));
+    QCOMPARE(w.sceneRecordingTime(scenes[1].id), QStringLiteral("00:00:00"));
+    QVERIFY(w.sceneRecordingTime(scenes[0].id).isEmpty());
+    QTest::qWait(1500);
+    w.startSceneRecording(1); // the second press stops and saves it
+    QVERIFY(w.sceneRecordingTime(scenes[1].id).isEmpty());
+    QVERIFY(!w.sceneRecordingTime(scenes[2].id).isEmpty()); // the other goes on
+    QTest::qWait(500);
+    w.stopSceneRecording(scenes[2].id);
+    w.stopSceneRecording(scenes[2].id); // twice: nothing more
+    // Off air, each file holds its own scene at the even recording size.
+    const QString streams = probeStreams(blue);
+    QVERIFY2(streams.contains(QStringLiteral("h264,852,480,30/1")), qPrintable(streams));
+    QVERIFY(near(fileColour(blue, false), Qt::blue));
+    QVERIFY(near(fileColour(green, false), Qt::green));
+    QStringList lines;
+    for (const EventLog::Entry &e : EventLog::instance()->eventEntries())
+        lines.append(e.text);
+    QCOMPARE(lines.filter(QStringLiteral("Scene recording started: ")).size(), 2);
+    QCOMPARE(lines.filter(QRegularExpression(QStringLiteral("Scene recording stopped after 1 s: .*News_ 18_30.mkv$"))).size(), 1);
+}
+
+void TestMainWindowOnAir::testRecordingTargets_data()
+{
+    QTest::addColumn<QStringList>("targets");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("program and the first scene") << QStringList{QStringLiteral("program"), QStringLiteral("scene:0")}
+                                                 << QStringList{QStringLiteral("Program"), QStringLiteral("Red")};
+    QTest::newRow("a row that is not there") << QStringList{QStringLiteral("scene:99"), QStringLiteral("program")}
+                                             << QStringList{QStringLiteral("Program")};
+    QTest::newRow("preview, words ignored") << QStringList{QStringLiteral("preview"), QStringLiteral("Program"),
+                                                           QStringLiteral("scene:x")}
+                                            << QStringList{QStringLiteral("Preview")};
+}
+
+void TestMainWindowOnAir::testRecordingTargets()
+{
+    QFETCH(QStringList, targets);
+    QFETCH(QStringList, labels);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(1);
+    w.configureTestRecording(targets, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
+    QVERIFY(w.startRecording());
+    QStringList got;
+    for (const QString &f : w.recordingFiles())
+        got.append(QFileInfo(f).completeBaseName().section(QLatin1Char(' '), 1));
+    w.stopRecording();
+    QCOMPARE(got, labels);
+}
+
+void TestMainWindowOnAir::headerFollowsAirAndRecording()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    auto *goLive = w.findChild<QPushButton *>(QStringLiteral("goLive"));
+    auto *record = w.findChild<QPushButton *>(QStringLiteral("record"));
+    QVERIFY(goLive && record);
+    const QList<TallyLamp *> lamps = w.findChildren<TallyLamp *>();
+    QCOMPARE(lamps.size(), 2);
+    TallyLamp *air = lamps[0]->text() == QStringLiteral("OFF AIR") ? lamps[0] : lamps[1];
+    TallyLamp *rec = air == lamps[0] ? lamps[1] : lamps[0];
+    QCOMPARE(rec->text(), QStringLiteral("REC"));
+    QVERIFY(!air->color().isValid());
+
+    // Go Live to a server that never answers: connecting in brass until the
+    // second click cancels.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    const QString address = QStringLiteral("rtmp://127.0.0.1:%1/live/k").arg(silent.serverPort());
+    w.configureTestBroadcast({address}, 240, 30, 800);
+    goLive->click();
+    QTRY_COMPARE(w.airState(), StreamEncoder::Connecting);
+    QCOMPARE(air->text(), QStringLiteral("CONNECTING"));
+    QCOMPARE(air->color(), QColor(245, 166, 35));
+    goLive->click(); // a click while connecting cancels
+    QVERIFY(!goLive->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(w.airState() == StreamEncoder::Idle, 15000);
+    QTRY_VERIFY(goLive->isEnabled());
+    QCOMPARE(air->text(), QStringLiteral("OFF AIR"));
+    QVERIFY(!air->color().isValid());
+
+    // Record starts at once; the second press saves on the next turn.
+    w.configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240,
+                             800);
+    record->click();
+    QVERIFY(w.recording());
+    QCOMPARE(record->text(), QStringLiteral("Stop 00:00:00"));
+    QCOMPARE(rec->color(), QColor(232, 32, 46));
+    record->click();
+    QCOMPARE(record->text(), QStringLiteral("Saving..."));
+    QVERIFY(!record->isEnabled());
+    QVERIFY(w.recording());
+    QTRY_VERIFY(!w.recording());
+    QVERIFY(record->isEnabled());
+    QCOMPARE(record->text(), QStringLiteral("Record"));
+    QVERIFY(!rec->color().isValid());
+}
+
+void TestMainWindowOnAir::destinationsToggleAndRejoin()
+{
+    const QByteArray port = qgetenv("JORV_TEST_RTMP_PORT");
+    if (port.isEmpty())
+        QSKIP("no local RTMP server (run through scripts/test)");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
+    const QString key = QStringLiteral("toggle%1").arg(QCoreApplication::applicationPid());
+    BroadcastSettings s = w.settings();
+    s.destinations[0] = destination(1, server, key + QStringLiteral("a"), 360);
+    s.destinations[1] = destination(1, server, key + QStringLiteral("b"), 360);
+    s.destinations[2] = destination(1, server, key + QStringLiteral("c"), 240);
+    s.destinations[2].enabled = false;
+    for (size_t i = 3; i < s.destinations.size(); ++i)
+        s.destinations[i].enabled = false;
+    w.setSettings(s);
+    w.goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 15000);
+    QCOMPARE(w.destinationEncoders().size(), 1);
+
+    // Off: its sender goes, the other destination stays on air.
+    QCOMPARE(w.toggleDestination(1, false), int(StreamEncoder::Live));
+    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Idle));
+    QCOMPARE(w.airState(), StreamEncoder::Live);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) is off air. The others go on."));
+
+    // Lost while the other is on air: joined again 3 s later, to the same encoder.
+    w.onDestinationState(1, StreamEncoder::Failed, QStringLiteral("gone"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Destination 2 (Custom server) was lost (gone). Joining again in 3 s."));
+    QTest::qWait(2000);
+    QCOMPARE(w.destinationStates()[1], int(StreamEncoder::Failed));
+    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[1], int(StreamEncoder::Live), 10000);
+    QCOMPARE(w.destinationEncoders().size(), 1);
+    QTRY_COMPARE(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"));
+    QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b")).contains(QStringLiteral("h264,640,360")),
+             "the rejoined destination is not on the server");
+
+    // Another encoding starts an encoder of its own.
+    s.destinations[2].enabled = true;
+    w.setSettings(s);
+    w.toggleDestination(2, true);
+    QCOMPARE(w.destinationEncoders().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(w.destinationStates()[2], int(StreamEncoder::Live), 15000);
+    QVERIFY2(probeStreams(server + QLatin1Char('/') + key + QStringLiteral("c")).contains(QStringLiteral("h264,426,240")),
+             "the new encoding is not on the server");
+    w.markStopping();
+    QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 15000);
+}
+
+void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    {
+        MainWindow w(&db);
+        w.selectRow(0);
+        QVERIFY(w.canChangeStudio());
+        auto *subscribe = w.findChild<QPushButton *>(QStringLiteral("subscribe"));
+        QVERIFY(subscribe && !subscribe->isHidden());
+        w.configureTestRecording({QStringLiteral("program")}, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"),
+                                 240, 800);
+        QVERIFY(w.startRecording());
+        QVERIFY(!w.studioIdle());
+        QString told;
+        QTimer::singleShot(200, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        QVERIFY(!w.canChangeStudio());
+        QCOMPARE(told,
+                 QStringLiteral("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+        w.confirmSubscribed(); // busy: no question, nothing stored
+        QVERIFY(!db.setting(QStringLiteral("ui/subscribed"), false).toBool());
+        w.stopRecording();
+        QTimer::singleShot(200, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        w.confirmSubscribed();
+        QVERIFY(db.setting(QStringLiteral("ui/subscribed"), false).toBool());
+        QVERIFY(subscribe->isHidden());
+    }
+    MainWindow again(&db);
+    QVERIFY(again.findChild<QPushButton *>(QStringLiteral("subscribe"))->isHidden());
+}
+
+void TestMainWindowOnAir::everyChannelBesideTheFiles()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    MainWindow w(&db);
+    w.selectRow(0);
+    BroadcastSettings s = w.settings();
+    s.recordProgram = true;
+    s.recordMultitrack = true;
+    s.recordFolder = dir.subdir(QStringLiteral("rec"));
+    s.recordHeight = 240;
+    s.recordFormat = QStringLiteral("ts");
+    w.setSettings(s);
+    QVERIFY(w.startRecording());
+    QVERIFY(w.audio()->recordingTracks());
+    const QString stamp = QFileInfo(w.recordingFiles().first()).fileName().section(QLatin1Char(' '), 0, 0);
+    QVERIFY(QFileInfo(QDir(s.recordFolder).filePath(stamp + QStringLiteral(" Sound"))).isDir());
+    w.stopRecording();
+    QVERIFY(!w.audio()->recordingTracks());
+
+    // The sound desk already records: no second start, and it goes on after the stop.
+    QString why;
+    QVERIFY(w.audio()->startTrackRecording(dir.subdir(QStringLiteral("desk")), &why));
+    const QString desk = w.audio()->trackFolder();
+    QVERIFY(w.startRecording());
+    QCOMPARE(w.audio()->trackFolder(), desk);
+    w.stopRecording();
+    QVERIFY(w.audio()->recordingTracks());
+    w.audio()->stopTrackRecording();
 }
 
 QTEST_MAIN(TestMainWindowOnAir)

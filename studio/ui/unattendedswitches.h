@@ -1,0 +1,7 @@
+#pragma once
+
+class UnattendedCommands;
+
+// The main window's switches of an unattended run: list-screens, the test
+// broadcast and recording, and the take.
+void addOnAirCommands(UnattendedCommands &commands);

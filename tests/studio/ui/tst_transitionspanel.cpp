@@ -1,0 +1,260 @@
+// The transitions panel between the monitors: the library slots' styles and
+// lengths, the length menus, the takes, the T-bar and the clocks.
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/transitionlibrary.h"
+#include "studio/ui/mainwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+Source colour(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+QList<QToolButton *> slotKeys(MainWindow &w)
+{
+    QList<QToolButton *> keys;
+    for (QToolButton *pick : w.findChildren<QToolButton *>(QStringLiteral("transitionPick"))) {
+        const QList<QToolButton *> row = pick->parentWidget()->findChildren<QToolButton *>();
+        for (QToolButton *b : row)
+            if (b != pick)
+                keys.append(b);
+    }
+    return keys;
+}
+
+} // namespace
+
+class TestTransitionsPanel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshStudioSlots();
+    void storedStyleBeyondTheRegistry();
+    void lengthMenuStoresWithoutTaking();
+    void pickerAnswerChangesOneSlot();
+    void tbarTakesByHand();
+    void libraryTakeAndFadeToBlack();
+    void stingerKeysAndTakeWords();
+};
+
+void TestTransitionsPanel::freshStudioSlots()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    const QList<TransitionStyle> &registry = transitionRegistry();
+    QSet<QString> families;
+    for (int slot = 0; slot < 3; ++slot) {
+        QCOMPARE(w.libraryMs(slot), 1000);
+        const TransitionStyle &style = registry[w.libraryStyle(slot)];
+        families.insert(QString::fromLatin1(style.family));
+        // The first style of its family.
+        QVERIFY(w.libraryStyle(slot) == 0 || QString::fromLatin1(registry[w.libraryStyle(slot) - 1].family)
+                                                 != QString::fromLatin1(style.family));
+    }
+    QCOMPARE(families.size(), 3);
+    QCOMPARE(w.libraryStyle(0), 0);
+    const QList<QToolButton *> keys = slotKeys(w);
+    QCOMPARE(keys.size(), 3);
+    const QString whole = QStringLiteral("%1 %2").arg(QString::fromLatin1(registry[w.libraryStyle(1)].family),
+                                                      QString::fromLatin1(registry[w.libraryStyle(1)].name));
+    QCOMPARE(keys[1]->toolTip(), QStringLiteral("%1. Click to run it, or choose another from the arrow.").arg(whole));
+    QVERIFY(QFontMetrics(keys[1]->font()).horizontalAdvance(keys[1]->text()) <= 92);
+    auto *timer = w.findChild<QLabel *>(QStringLiteral("liveTimer"));
+    QVERIFY(timer);
+    QCOMPARE(timer->text(), QStringLiteral("00:00:00"));
+    auto *clock = w.findChild<QLabel *>(QStringLiteral("clock"));
+    QTRY_VERIFY(!clock->text().isEmpty());
+    QCOMPARE(clock->text().size(), 8);
+}
+
+void TestTransitionsPanel::storedStyleBeyondTheRegistry()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.setSetting(QStringLiteral("transition/style3"), 100000);
+    db.setSetting(QStringLiteral("transition/style"), -4);
+    MainWindow w(&db);
+    QCOMPARE(w.libraryStyle(2), int(transitionRegistry().size()) - 1);
+    QCOMPARE(w.libraryStyle(0), 0);
+    QCOMPARE(defaultLibraryStyle({}), 0);
+    QCOMPARE(storedLibraryStyle(QVariant(QStringLiteral("not a number")), {}), 0);
+}
+
+void TestTransitionsPanel::lengthMenuStoresWithoutTaking()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(1);
+    QToolButton *fade = nullptr;
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Fade"))
+            fade = b;
+    QVERIFY(fade && fade->menu());
+    QStringList items;
+    for (QAction *a : fade->menu()->actions())
+        items.append(a->text());
+    QCOMPARE(items, (QStringList{QStringLiteral("0.25 s"), QStringLiteral("0.5 s"), QStringLiteral("1 s"),
+                                 QStringLiteral("2 s"), QStringLiteral("3 s")}));
+    fade->menu()->actions()[1]->trigger();
+    QCOMPARE(db.setting(QStringLiteral("transition/fadeMs")).toInt(), 500);
+    QVERIFY(!w.takeRunning());
+    emit fade->menu()->aboutToShow();
+    QVERIFY(fade->menu()->actions()[1]->isChecked());
+    QVERIFY(!fade->menu()->actions()[2]->isChecked());
+}
+
+void TestTransitionsPanel::pickerAnswerChangesOneSlot()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    MainWindow w(&db);
+    QList<QVariantList> asked;
+    connect(&w, &MainWindow::transitionPickRequested, this,
+            [&asked](int slot, int style, int ms) { asked.append({slot, style, ms}); });
+    w.findChildren<QToolButton *>(QStringLiteral("transitionPick"))[2]->click();
+    QCOMPARE(asked, (QList<QVariantList>{{2, w.libraryStyle(2), 1000}}));
+    const int before0 = w.libraryStyle(0), before1 = w.libraryStyle(1);
+    w.setLibrarySlot(2, 5, 2000);
+    QCOMPARE(db.setting(QStringLiteral("transition/style3")).toInt(), 5);
+    QCOMPARE(db.setting(QStringLiteral("transition/libraryMs3")).toInt(), 2000);
+    QCOMPARE(db.setting(QStringLiteral("transition/style")).toInt(), before0);
+    QCOMPARE(db.setting(QStringLiteral("transition/style2")).toInt(), before1);
+    QCOMPARE(db.setting(QStringLiteral("transition/libraryMs2")).toInt(), 1000);
+}
+
+void TestTransitionsPanel::tbarTakesByHand()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    const qint64 red = w.scenes()[0].id;
+    const qint64 blue = w.scenes()[1].id;
+    QCOMPARE(w.programSceneId(), red);
+    w.selectRow(0);
+    w.moveTbar(300); // Preview and Program are one scene: nothing
+    QVERIFY(!w.takeRunning());
+    w.selectRow(1);
+    w.moveTbar(300);
+    QVERIFY(w.takeRunning());
+    QTRY_VERIFY(w.engine()->transitionRunning());
+    w.moveTbar(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+    auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
+    QCOMPARE(tbar->value(), 0);
+
+    // Back to 0 during a take by hand cancels it.
+    w.selectRow(0);
+    w.moveTbar(400);
+    QVERIFY(w.takeRunning());
+    w.moveTbar(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), blue);
+}
+
+void TestTransitionsPanel::libraryTakeAndFadeToBlack()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    w.selectRow(1);
+    w.setLibrarySlot(0, 0, 1500);
+    auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
+    slotKeys(w)[0]->click();
+    QVERIFY(w.takeRunning());
+    QVERIFY(!w.takeLibrary(0)); // one take at a time
+    QTRY_VERIFY_WITH_TIMEOUT(tbar->value() > 0, 3000); // the T-bar follows the transition
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), w.scenes()[1].id, 5000);
+    QTRY_COMPARE(tbar->value(), 0);
+
+    auto *black = w.findChild<QPushButton *>(QStringLiteral("fadeBlack"));
+    QVERIFY(black && black->isCheckable());
+    black->click();
+    QVERIFY(w.fadeToBlack());
+    black->click();
+    QVERIFY(!w.fadeToBlack());
+}
+
+void TestTransitionsPanel::stingerKeysAndTakeWords()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    MainWindow w(&db);
+    const qint64 red = w.scenes()[0].id, blue = w.scenes()[1].id;
+    QToolButton *second = nullptr;
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Stinger 2"))
+            second = b;
+    QVERIFY(second && second->menu());
+    QMenu *menu = second->menu();
+    menu->actions()[4]->trigger();
+    QCOMPARE(w.stinger(1), QStringLiteral("builtin:4"));
+    QCOMPARE(db.setting(QStringLiteral("transition/stinger2")).toString(), QStringLiteral("builtin:4"));
+    emit menu->aboutToShow();
+    for (int i = 0; i < menu->actions().size(); ++i)
+        QCOMPARE(menu->actions()[i]->isChecked(), i == 4);
+    w.setStinger(0, QStringLiteral("builtin:1"));
+    QCOMPARE(w.stinger(0), QStringLiteral("builtin:1"));
+
+    // "tbar": half way at once, the rest after the length.
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(QStringLiteral("tbar"), 600));
+    QVERIFY(w.takeRunning());
+    QTest::qWait(300);
+    QCOMPARE(w.programSceneId(), red);
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+
+    // "style:N": library slot 1 takes the style and the length.
+    w.selectRow(0);
+    QVERIFY(w.takeByWord(QStringLiteral("style:3"), 400));
+    QCOMPARE(w.libraryStyle(0), 3);
+    QCOMPARE(w.libraryMs(0), 400);
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), red, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+
+    // "stinger" plays slot 1's stinger; "ftb" presses Fade to Black.
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(QStringLiteral("stinger"), 0));
+    QVERIFY(w.takeRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), blue, 10000);
+    QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
+    QVERIFY(w.fadeToBlack());
+    QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
+}
+
+QTEST_MAIN(TestTransitionsPanel)
+#include "tst_transitionspanel.moc"
