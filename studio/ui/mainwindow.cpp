@@ -159,6 +159,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     auto *topBar = new QHBoxLayout(m_mixerTopBar);
     topBar->setContentsMargins(0, 0, 0, 0);
     topBar->setSpacing(0);
+    topBar->addWidget(buildQuickKeyGrid(), 1);
     m_mixerTopBar->hide();
     mixerLayout->addWidget(m_mixerTopBar, 0);
     mixerLayout->addWidget(mixer, 1);
@@ -379,37 +380,6 @@ QSplitter *MainWindow::splitter(const QString &name) const
         if (s->objectName() == name)
             return s;
     return nullptr;
-}
-
-QWidget *MainWindow::buildSceneBank()
-{
-    return emptySection("bank");
-}
-
-QWidget *MainWindow::buildSceneKeysRow()
-{
-    return emptySection("keys");
-}
-
-QWidget *MainWindow::buildScenesPanel()
-{
-    QWidget *panel = emptySection("scenes");
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_rundown = new QListWidget(panel);
-    m_rundown->setObjectName(QStringLiteral("rundown"));
-    layout->addWidget(m_rundown);
-    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
-        refreshScenePanels(-1);
-        syncEngineScenes();
-    });
-    return panel;
-}
-
-QWidget *MainWindow::buildMixerPanel()
-{
-    m_mixerPanel = new AudioMixerPanel;
-    return m_mixerPanel;
 }
 
 QWidget *MainWindow::buildHeader()

@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QJsonArray>
+#include <QPixmap>
 #include <QList>
 #include <QMainWindow>
 #include <QSet>
@@ -41,6 +43,17 @@ class OutputWindow;
 class PreviewWidget;
 class QPushButton;
 class QListWidget;
+class QHBoxLayout;
+class QGridLayout;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class RundownDelegate;
+class SceneButtonsPanel;
+class SceneThumbnail;
+class ThumbnailStrip;
+class VideoLayoutPanel;
 class QSplitter;
 class QTimer;
 class SceneSender;
@@ -272,6 +285,48 @@ public:
     // The record going live and recording read: the test set-up when there is one.
     const BroadcastSettings &activeSettings() const { return m_testSettings ? *m_testSettings : m_settings; }
 
+    // -- scene bank, rundown, layouts, overlays and extra screens --
+    ThumbnailStrip *bankStrip() const { return m_bank; }
+    QList<SceneThumbnail *> sceneThumbnails() const { return m_sceneThumbnails; }
+    SceneButtonsPanel *sceneKeysPanel() const { return m_sceneKeysPanel; }
+    VideoLayoutPanel *layoutKeysPanel() const { return m_layoutKeysPanel; }
+    RundownDelegate *rundownDelegate() const { return m_rundownDelegate; }
+    // The thumbnails, the scene keys and the rundown pictures follow the
+    // scene list and the tallies.
+    void refreshSceneViews();
+    // Keeps at most one picture a second per scene as its rundown tile.
+    void updateSceneTile(qint64 sceneId, const QImage &picture);
+    QPixmap sceneTile(qint64 sceneId) const;
+    // The recording marks of the thumbnails from the running scene recordings.
+    void refreshRecordingClocks();
+    // Rows on: the Program and Preview keys are shown; off: the rundown rises.
+    void setSceneRows(bool on);
+    void showSceneRows(bool rise);
+    bool rundownRisen() const { return m_rundownRisen; }
+    void setRundownGrid(bool tiles);
+    void setSectionHidden(QWidget *section, bool hidden);
+    // Shows the lower splitter only while the rundown or the mixer stands in it visible.
+    void updateLowerSplitter();
+    // The context menu of a rundown row (-1: no scene) at a screen position.
+    void showSceneMenu(int row, const QPoint &globalPosition);
+    // Deletes the selected scenes, keeping the one on air and at least one.
+    void deleteScenes(bool ask);
+    void renameScene();
+    // The dialogs of deleting and renaming; tests answer them.
+    // Quick keys: ten stored actions, lit while what they control is on.
+    QJsonArray quickKeys() const { return m_quickKeys; }
+    QWidget *quickKeysWidget() const { return m_quickKeysWidget; }
+    void assignQuickKey(int slot, const QString &action, const QString &label);
+    bool isActionLit(const QString &action) const;
+    void runQuickAction(const QString &action);
+    void refreshQuickKeyLights();
+    // The menus of a key, made but not shown; the window shows them at the key.
+    QMenu *quickKeyMenu(int slot, QWidget *key);
+    QMenu *quickKeyChooser(int slot);
+    void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
+                         std::function<void(const QString &title, const QString &text)> inform,
+                         std::function<bool(const QString &title, QString *text)> name);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -315,6 +370,48 @@ private:
     void setAirState(StreamEncoder::State state, const QString &detail);
     void endBroadcast();
     void onRecordingEncoderState(StreamEncoder *sender, StreamEncoder::State state, const QString &detail);
+
+    // -- scene bank, rundown, layouts, overlays and extra screens --
+    bool askSceneQuestion(const QString &title, const QString &question);
+    void informScene(const QString &title, const QString &text);
+    bool askSceneName(const QString &title, QString *text);
+    QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
+    void forgetStudio3DLinks(qint64 id);
+    bool sectionAtHome(const QWidget *section) const;
+    QWidget *buildQuickKeyGrid();
+    void buildQuickKeys();
+    void storeQuickKeys();
+    void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);
+    void showQuickKeyChooser(int slot, QWidget *key);
+    // What the chooser's "Commands" lists: (action, label).
+    QList<QPair<QString, QString>> quickKeyCommands() const;
+    QWidget *m_quickKeysWidget = nullptr;
+    QGridLayout *m_quickKeysLayout = nullptr;
+    QJsonArray m_quickKeys;
+    ThumbnailStrip *m_bank = nullptr;
+    QList<SceneThumbnail *> m_sceneThumbnails;
+    SceneButtonsPanel *m_sceneKeysPanel = nullptr;
+    VideoLayoutPanel *m_layoutKeysPanel = nullptr;
+    QStackedWidget *m_sceneRowsStack = nullptr;
+    QSplitter *m_keysRowDivider = nullptr;
+    QPushButton *m_rowsKeyButton = nullptr;
+    QWidget *m_keysSideColumn = nullptr;
+    QHBoxLayout *m_keysRowLayout = nullptr;
+    bool m_rundownRisen = false;
+    QList<int> m_keysRowSizes;
+    RundownDelegate *m_rundownDelegate = nullptr;
+    QToolButton *m_rundownViewButton = nullptr;
+    QTabBar *m_rundownPages = nullptr;
+    struct SceneTile
+    {
+        QPixmap picture;
+        qint64 atMs = 0;
+    };
+    QHash<qint64, SceneTile> m_sceneTiles;
+    QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
+    std::function<bool(const QString &, const QString &)> m_askScene;
+    std::function<void(const QString &, const QString &)> m_informScene;
+    std::function<bool(const QString &, QString *)> m_askSceneName;
 
     // -- construction --
     bool m_playFromStartOnAir = true;

@@ -166,6 +166,7 @@ void MainWindow::refreshRundownRows()
         item->setText(m_scenes[i].name);
         item->setData(kOnAirRole, m_scenes[i].id == m_programSceneId);
     }
+    refreshSceneViews();
 }
 
 void MainWindow::setEngineOutputs(const QList<OutputConfig> &outputs)
