@@ -264,6 +264,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sections->setStretchFactor(1, 1);
     m_sections->setSizes({127, 811});
     m_sections->installEventFilter(this);
+    registerSections();
 
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);

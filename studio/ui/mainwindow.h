@@ -46,6 +46,7 @@ class QListWidget;
 class QHBoxLayout;
 class QGridLayout;
 class QMenu;
+class ExtraScreenWindow;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
@@ -54,6 +55,8 @@ class SceneButtonsPanel;
 class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
+class SceneGrid;
+class MasterControlWindow;
 class QSplitter;
 class QTimer;
 class SceneSender;
@@ -323,6 +326,39 @@ public:
     // The menus of a key, made but not shown; the window shows them at the key.
     QMenu *quickKeyMenu(int slot, QWidget *key);
     QMenu *quickKeyChooser(int slot);
+    // Window layouts: an arrangement as JSON, the Standard, Audio focus and named layouts.
+    QJsonObject workspaceJson() const;
+    void restoreWorkspace(const QJsonObject &layout);
+    void applyStandardLayout();
+    void applyBuiltinStandard();
+    void applyAudioFocus();
+    void saveStandardLayout();
+    void saveStandardFromButton(QToolButton *button);
+    QJsonObject loadWorkspaces() const;
+    void saveWorkspace(const QString &name);
+    void deleteWorkspace(const QString &name);
+    // Refills the Workspace button's menu; fillLayoutMenu fills any menu the same way.
+    void showLayoutMenu();
+    void fillLayoutMenu(QMenu *menu);
+    // "The air (Program)" (data 0) and one entry per scene (data: its id).
+    QMenu *montageMenu();
+    // Section placement: at home, in a frame window of its own or on Screen 3.
+    enum class SectionPlace { Home, Frame, Screen3, Workspace };
+    void placeSection(const QString &name, SectionPlace place, bool save);
+    SectionPlace sectionPlace(const QString &name) const;
+    QWidget *sectionFrame(const QString &name) const;
+    void saveSectionPlaces();
+    void restoreSectionPlaces();
+    void addSectionPlacementMenu(QMenu *menu, const QString &name);
+    QMenu *placementMenu(const QString &name);
+    void showPlacementMenu(const QString &name, const QPoint &globalPosition);
+    void showScreen3();
+    // Screen 2's scene grid; a click on a tile's PVW or PGM from outside (false: no such tile).
+    SceneGrid *sceneGrid() const { return m_sceneGrid; }
+    bool gridClick(int index, bool program);
+    // The sections not on Screen 3 yet, made but not shown.
+    QMenu *screen3Menu();
+    MasterControlWindow *masterControl() const { return m_masterControl; }
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -354,8 +390,6 @@ private:
     void restoreLayout();
     QList<QPair<QString, QVariant>> settingsValues() const;
     QList<QPair<QString, QVariant>> stateValues() const;
-    QJsonObject workspaceJson() const;
-    void applyStandardLayout();
     // audio handlers (mainwindowaudio.cpp)
     void wireAudio();
     void onChannelChanged(const QString &key, double db, bool muted);
@@ -379,6 +413,31 @@ private:
     void forgetStudio3DLinks(qint64 id);
     bool sectionAtHome(const QWidget *section) const;
     QWidget *buildQuickKeyGrid();
+    struct MainWindowSection
+    {
+        QString name;
+        QString title;
+        QWidget *widget = nullptr;
+        QSplitter *home = nullptr;
+        QWidget *frame = nullptr;
+        SectionPlace place = SectionPlace::Home;
+    };
+    void registerSections();
+    MainWindowSection *findSection(const QString &name);
+    const MainWindowSection *findSectionByWidget(const QWidget *widget) const;
+    SectionPlace sectionPlace(const QWidget *widget) const;
+    void bringSectionHome(QWidget *widget);
+    ExtraScreenWindow *screen3() const;
+    QList<QWidget *> layoutSections() const;
+    QList<MainWindowSection> m_sectionList;
+    QHash<QSplitter *, QList<QWidget *>> m_homeOrder;
+    bool m_quietPlacement = true;
+    QMenu *m_layoutMenu = nullptr;
+    QWidget *buildSceneGrid();
+    void wireScreen3(ExtraScreenWindow *screen);
+    SceneGrid *m_sceneGrid = nullptr;
+    void wireMasterControl(MasterControlWindow *window);
+    MasterControlWindow *m_masterControl = nullptr;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

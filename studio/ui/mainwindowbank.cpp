@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
@@ -140,8 +141,8 @@ QWidget *MainWindow::buildSceneKeysRow()
     column->addWidget(shapes, 1);
     sideBox->addLayout(column);
 
+    // The row has no object name: layouts list it as "" among hidden sections.
     auto *row = new QWidget;
-    row->setObjectName(QStringLiteral("keys"));
     m_keysRowLayout = new QHBoxLayout(row);
     m_keysRowLayout->setContentsMargins(0, 0, 0, 0);
     m_keysRowLayout->setSpacing(0);
@@ -170,6 +171,8 @@ void MainWindow::refreshSceneViews()
     }
     refreshRecordingClocks();
     m_sceneKeysPanel->setScenes(names, programRow, previewRow);
+    if (m_sceneGrid)
+        m_sceneGrid->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
 }
@@ -222,11 +225,6 @@ void MainWindow::setSceneRows(bool on)
     m_rowsKeyButton->setChecked(on);
     m_database->setSetting(QStringLiteral("layout/sceneRows"), on);
     showSceneRows(!on);
-}
-
-bool MainWindow::sectionAtHome(const QWidget *) const
-{
-    return true;
 }
 
 void MainWindow::showSceneRows(bool rise)

@@ -35,6 +35,8 @@ struct Studio
         QVERIFY(db.open(dir.path(), nullptr));
         for (int i = 1; i <= scenes; ++i)
             ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+        // A divider state stored: no first-start Standard arrives 300 ms later.
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         context.setClock(clock);
     }
     std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db, &context); }
@@ -389,8 +391,8 @@ void TestMainWindowBank::rowsOffLetTheRundownRise()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     w->setSceneRows(true);
-    QTRY_VERIFY(w->findChild<QWidget *>(QStringLiteral("keys"))->height() >= 20);
-    QWidget *keys = w->findChild<QWidget *>(QStringLiteral("keys"));
+    QWidget *keys = w->splitter(QStringLiteral("inner1"))->widget(1);
+    QTRY_VERIFY(keys->height() >= 20);
     QWidget *mixer = w->findChild<QWidget *>(QStringLiteral("mixer"));
     QSplitter *inner = w->splitter(QStringLiteral("inner1"));
     QSplitter *keysRow = w->splitter(QStringLiteral("keysRow"));

@@ -25,6 +25,8 @@ struct Studio
         QVERIFY(db.open(dir.path(), nullptr));
         for (int i = 1; i <= scenes; ++i)
             db.addScene(QStringLiteral("S%1").arg(i));
+        // A divider state stored: no first-start Standard arrives 300 ms later.
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         if (!keys.isEmpty())
             db.setSetting(QStringLiteral("quick/keys"), keys);
     }
