@@ -122,7 +122,7 @@ EffectsDialog::EffectsDialog(QWidget *parent)
     m_preset = new QComboBox(this);
     m_preset->setObjectName(QStringLiteral("preset"));
     for (const EffectPreset &p : effectPresets())
-        m_preset->addItem(tr(p.name));
+        m_preset->addItem(tr(p.name), QString::fromLatin1(p.name));
     connect(m_preset, &QComboBox::activated, this, &EffectsDialog::choosePreset);
 
     auto *left = new QVBoxLayout;
@@ -141,8 +141,12 @@ EffectsDialog::EffectsDialog(QWidget *parent)
     left->addLayout(wheels);
     auto *row = new QHBoxLayout;
     row->setSpacing(18);
-    row->addWidget(makeNeutralSlider(tr("Hue"), -180, 180, &m_hue), 1);
-    row->addWidget(makeNeutralSlider(tr("Saturation"), -100, 100, &m_sliders[Saturation]), 1);
+    QWidget *hueRow = makeNeutralSlider(tr("Hue"), -180, 180, &m_hue);
+    hueRow->setObjectName(QStringLiteral("hueRow"));
+    row->addWidget(hueRow, 1);
+    QWidget *saturationRow = makeNeutralSlider(tr("Saturation"), -100, 100, &m_sliders[Saturation]);
+    saturationRow->setObjectName(QStringLiteral("saturationRow"));
+    row->addWidget(saturationRow, 1);
     auto *autoButton = new QPushButton(tr("Basic auto correct"), this);
     autoButton->setObjectName(QStringLiteral("autoCorrect"));
     autoButton->setToolTip(tr("Sets black, white and the colour balance from the picture in Preview"));

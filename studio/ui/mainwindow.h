@@ -307,6 +307,8 @@ public:
     void showSceneRows(bool rise);
     bool rundownRisen() const { return m_rundownRisen; }
     void setRundownGrid(bool tiles);
+    // Chooses an effects look by its stored name for the selected scene, as the preset box would.
+    void chooseEffectsPreset(const QString &preset);
     void setSectionHidden(QWidget *section, bool hidden);
     // Shows the lower splitter only while the rundown or the mixer stands in it visible.
     void updateLowerSplitter();

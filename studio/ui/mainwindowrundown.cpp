@@ -6,10 +6,12 @@
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/ui/cornerkeeper.h"
+#include "studio/ui/effectsdialog.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QFrame>
 #include <QInputDialog>
 #include <QListWidget>
@@ -190,4 +192,14 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         reloadScenes(m_database->addScene(name));
     });
     menu->popup(globalPosition);
+}
+
+void MainWindow::chooseEffectsPreset(const QString &preset)
+{
+    auto *box = m_effectsDialog->findChild<QComboBox *>(QStringLiteral("preset"));
+    if (!box)
+        return;
+    const int index = box->findData(preset);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
 }
