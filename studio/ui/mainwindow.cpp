@@ -291,6 +291,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_previewMonitor->setLabel(tr("PREVIEW"), QColor(20, 200, 90));
     wireEngine();
     connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    connect(m_programMonitor, &PreviewWidget::itemMoved, this, &MainWindow::moveOverlaySource);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
     connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
@@ -317,6 +318,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     loadSettings();
     restoreLayout();
+    showOverlayList(-1);
+    rebuildOverlay();
 
     reloadScenes();
     m_writer.learn(*m_database, stateValues());
@@ -393,13 +396,6 @@ QWidget *MainWindow::buildUpdateBanner()
     QWidget *banner = emptySection("updateBanner");
     banner->hide();
     return banner;
-}
-
-void MainWindow::buildOverlays()
-{
-    m_overlaysDialog = new QWidget(this, Qt::Window);
-    m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
-    m_overlaysDialog->setWindowTitle(tr("Logo and overlays"));
 }
 
 void MainWindow::showStatus(const QString &text, int ms)

@@ -8,6 +8,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
+#include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
 
 #include <QDateTime>
@@ -361,6 +362,16 @@ public:
     // The sections not on Screen 3 yet, made but not shown.
     QMenu *screen3Menu();
     MasterControlWindow *masterControl() const { return m_masterControl; }
+    // The programme overlay: overlay sources, bands that stack upward and the on-air clock.
+    void rebuildOverlay();
+    Scene overlayScene() const { return m_lastOverlay; }
+    double overlayLowerLine() const { return m_overlayLowerLine; }
+    // The overlay sources: listed topmost first, stored in "overlay/sources".
+    QListWidget *overlayList() const { return m_overlayList; }
+    void showOverlayList(int row);
+    void applyOverlaySources();
+    void moveOverlaySource(int index, const QRectF &rect, bool finished);
+    void setOverlaySources(const QList<Source> &sources);
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -440,6 +451,11 @@ private:
     SceneGrid *m_sceneGrid = nullptr;
     void wireMasterControl(MasterControlWindow *window);
     MasterControlWindow *m_masterControl = nullptr;
+    OverlayBuilder m_overlayBuilder;
+    Scene m_lastOverlay;
+    double m_overlayLowerLine = 1.0;
+    QListWidget *m_overlayList = nullptr;
+    QTimer *m_overlayRebuild = nullptr;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

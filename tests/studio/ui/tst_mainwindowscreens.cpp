@@ -9,6 +9,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
@@ -45,6 +46,8 @@ private slots:
     void gridFollowsScenesAndTakes();
     void effectsPresetReachesTheSceneAndProgram();
     void masterControlLogsTheAir();
+    void overlaySourcesListedMovedStored();
+    void clockJoinsTheOverlay();
 };
 
 void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
@@ -119,6 +122,61 @@ void TestMainWindowScreens::masterControlLogsTheAir()
     QCOMPARE(w->rundown()->currentRow(), 1);
     mc->programButtons()[0]->click();
     QCOMPARE(w->programSceneId(), s.ids[0]);
+}
+
+void TestMainWindowScreens::overlaySourcesListedMovedStored()
+{
+    Studio s(1);
+    auto w = s.window();
+    QList<Source> sources;
+    for (const char *name : {"A", "B", "C"}) {
+        Source src;
+        src.id = sources.size() + 1;
+        src.kind = int(SourceKind::Image);
+        src.name = QString::fromLatin1(name);
+        src.rect = QRectF(0.1, 0.1, 0.2, 0.2);
+        sources.append(src);
+    }
+    w->setOverlaySources(sources);
+    QListWidget *list = w->overlayList();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("C"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("A"));
+    list->item(1)->setCheckState(Qt::Unchecked);
+    QVERIFY(!w->overlaySources()[1].visible);
+    const Scene overlay = w->overlayScene();
+    QCOMPARE(overlay.sources.size(), 3);
+    QVERIFY(!overlay.sources[1].visible);
+    auto stored = [&] {
+        return QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
+    };
+    QCOMPARE(stored()[1].toObject().value("visible").toBool(true), false);
+
+    const QString before = s.db.setting(QStringLiteral("overlay/sources")).toString();
+    w->moveOverlaySource(3, QRectF(0, 0, 0.5, 0.5), true);
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
+    // While dragging the air follows; the setting is written on release.
+    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.2, 0.2), false);
+    QCOMPARE(w->overlayScene().sources[2].rect, QRectF(0.6, 0.6, 0.2, 0.2));
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
+    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.3, 0.2), true);
+    w.reset();
+    auto again = s.window();
+    QCOMPARE(again->overlaySources()[2].rect, QRectF(0.6, 0.6, 0.3, 0.2));
+    QCOMPARE(again->overlayList()->item(1)->checkState(), Qt::Unchecked);
+}
+
+void TestMainWindowScreens::clockJoinsTheOverlay()
+{
+    Studio s(1);
+    s.db.setSetting(QStringLiteral("clock/onAir"), true);
+    s.db.setSetting(QStringLiteral("clock/seconds"), true);
+    auto w = s.window();
+    const Scene overlay = w->overlayScene();
+    QCOMPARE(overlay.sources.size(), 1);
+    QCOMPARE(overlay.sources[0].kind, int(SourceKind::Clock));
+    QCOMPARE(overlay.sources[0].text, QStringLiteral("HH:mm:ss"));
+    QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), 1);
 }
 
 QTEST_MAIN(TestMainWindowScreens)
