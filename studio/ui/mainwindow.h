@@ -345,6 +345,13 @@ public:
     void fillLayoutMenu(QMenu *menu);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
+    // Video layouts: the layout on air (0 to 13), the places of its pictures, its background.
+    void setVideoLayout(int layout, bool animate);
+    void setLayoutPlaces(int layout, const VideoLayout::Places &places);
+    void setLayoutAnimation(int ms);
+    void chooseBlackBackground();
+    void applyLayoutBackground();
+    QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
     enum class SectionPlace { Home, Frame, Screen3, Workspace };
     void placeSection(const QString &name, SectionPlace place, bool save);

@@ -93,6 +93,10 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_sceneKeysPanel, &SceneButtonsPanel::menuRequested, this, &MainWindow::showSceneMenu);
 
     m_layoutKeysPanel = new VideoLayoutPanel;
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::layoutChosen, this, [this](int layout) { setVideoLayout(layout, true); });
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
 

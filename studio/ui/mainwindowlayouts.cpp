@@ -4,7 +4,11 @@
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
+#include "studio/app/backgrounds.h"
 #include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/windowlayout.h"
 
@@ -243,4 +247,58 @@ QMenu *MainWindow::montageMenu()
     menu->addSeparator();
     menu->addAction(tr("Open JORV Editor"));
     return menu;
+}
+
+void MainWindow::setVideoLayout(int layout, bool animate)
+{
+    m_videoLayout = std::clamp(layout, 0, kLayouts - 1);
+    if (m_layoutKeysPanel)
+        m_layoutKeysPanel->setCurrentLayout(m_videoLayout);
+    m_engine->setVideoLayout(m_videoLayout, animate ? m_layoutAnimationMs : 0, m_layoutPlaces[size_t(m_videoLayout)]);
+    m_database->setSetting(QStringLiteral("layout/video"), m_videoLayout);
+    refreshInputs();
+}
+
+void MainWindow::setLayoutPlaces(int layout, const VideoLayout::Places &places)
+{
+    if (layout < 0 || layout >= kLayouts)
+        return;
+    m_layoutPlaces[size_t(layout)] = places;
+    QStringList texts;
+    for (int p : places)
+        texts.append(QString::number(p));
+    m_database->setSetting(QStringLiteral("layout/places%1").arg(layout), texts.join(QLatin1Char(',')));
+    if (layout == m_videoLayout)
+        m_engine->setVideoLayout(m_videoLayout, m_layoutAnimationMs, places);
+}
+
+void MainWindow::setLayoutAnimation(int ms)
+{
+    m_layoutAnimationMs = ms;
+    m_database->setSetting(QStringLiteral("layout/animationMs"), ms);
+}
+
+void MainWindow::chooseBlackBackground()
+{
+    m_layoutBackground = Qt::black;
+    m_layoutBackgroundFile.clear();
+    m_layoutBackgroundVideo.clear();
+    applyLayoutBackground();
+}
+
+void MainWindow::applyLayoutBackground()
+{
+    const QImage picture = m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile);
+    const QString video =
+        m_layoutBackgroundVideo.isEmpty() ? QString() : backgroundVideoPath(*m_context, m_layoutBackgroundVideo);
+    if (video.isEmpty())
+        m_layoutBackgroundVideo.clear();
+    m_engine->setLayoutBackground(m_layoutBackground, picture,
+                                  video.isEmpty() ? QString() : QStringLiteral("video:") + video,
+                                  m_layoutBackgroundVideoColor);
+    m_database->setSetting(QStringLiteral("layout/backgroundVideoColor"), m_layoutBackgroundVideoColor.name());
+    m_database->setSetting(QStringLiteral("layout/backgroundVideo"), m_layoutBackgroundVideo);
+    refreshInputs();
+    m_database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());
+    m_database->setSetting(QStringLiteral("layout/backgroundFile"), m_layoutBackgroundFile);
 }

@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/videolayoutpanel.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QJsonDocument>
@@ -76,6 +77,8 @@ private slots:
     void lowerSplitterFollowsItsSections();
     void screen3AndBack();
     void placesRoundTrip();
+    void videoLayoutsAndPlaces();
+    void blackBackgroundClearsPictureAndVideo();
 };
 
 void TestMainWindowLayouts::layoutJsonRoundTrip()
@@ -316,6 +319,46 @@ void TestMainWindowLayouts::placesRoundTrip()
     // Restored quietly: Screen 3 is not brought forward.
     QVERIFY(!w->extraScreens()[1]->isVisible());
     QVERIFY(w->sectionFrame(QStringLiteral("system"))->isVisible());
+}
+
+void TestMainWindowLayouts::videoLayoutsAndPlaces()
+{
+    Studio s;
+    auto w = s.window();
+    w->setVideoLayout(20, true);
+    QCOMPARE(w->videoLayout(), 13);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/video")).toInt(), 13);
+    w->setVideoLayout(-1, false);
+    QCOMPARE(w->videoLayout(), 0);
+    const VideoLayout::Places swapped{1, 0, 3, 2};
+    w->setLayoutPlaces(14, swapped);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/places14")), QVariant());
+    w->setLayoutPlaces(4, swapped);
+    QCOMPARE(w->layoutPlaces(4), swapped);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/places4")).toString(), QStringLiteral("1,0,3,2"));
+    w->setLayoutAnimation(250);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 250);
+    // The layout keys choose through the same path.
+    emit w->layoutKeysPanel()->layoutChosen(4);
+    QCOMPARE(w->videoLayout(), 4);
+    w.reset();
+    auto again = s.window();
+    QCOMPARE(again->videoLayout(), 4);
+    QCOMPARE(again->layoutPlaces(4), swapped);
+}
+
+void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
+{
+    Studio s;
+    s.db.setSetting(QStringLiteral("layout/backgroundFile"), QStringLiteral("/tmp/none.png"));
+    s.db.setSetting(QStringLiteral("layout/backgroundVideo"), QStringLiteral("waves"));
+    s.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#336699"));
+    auto w = s.window();
+    emit w->layoutKeysPanel()->blackBackgroundChosen();
+    QCOMPARE(w->layoutBackgroundColor(), QColor(Qt::black));
+    QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundFile")).toString(), QString());
+    QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), QString());
+    QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), QStringLiteral("#000000"));
 }
 
 QTEST_MAIN(TestMainWindowLayouts)
