@@ -318,6 +318,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     loadSettings();
     restoreLayout();
+    loadTicker();
     showOverlayList(-1);
     rebuildOverlay();
 

@@ -56,6 +56,7 @@ class SceneButtonsPanel;
 class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
+class LayoutEditor;
 class SceneGrid;
 class MasterControlWindow;
 class QSplitter;
@@ -350,6 +351,9 @@ public:
     void setLayoutPlaces(int layout, const VideoLayout::Places &places);
     void setLayoutAnimation(int ms);
     void chooseBlackBackground();
+    // The shape editor on a layout (1 to 13).
+    void openLayoutEditor(int layout);
+    LayoutEditor *layoutEditor() const { return m_layoutEditor; }
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
@@ -363,9 +367,9 @@ public:
     QMenu *placementMenu(const QString &name);
     void showPlacementMenu(const QString &name, const QPoint &globalPosition);
     void showScreen3();
-    // Screen 2's scene grid; a click on a tile's PVW or PGM from outside (false: no such tile).
+    // Screen 2's scene grid; a press on a tile's PGM button or on the tile itself (false: no such tile).
     SceneGrid *sceneGrid() const { return m_sceneGrid; }
-    bool gridClick(int index, bool program);
+    bool pressGridTile(int row, bool program);
     // The sections not on Screen 3 yet, made but not shown.
     QMenu *screen3Menu();
     MasterControlWindow *masterControl() const { return m_masterControl; }
@@ -379,6 +383,9 @@ public:
     void applyOverlaySources();
     void moveOverlaySource(int index, const QRectF &rect, bool finished);
     void setOverlaySources(const QList<Source> &sources);
+    // The main ticker (id -1), stored in "ticker/main"; a change goes on air at once.
+    Source ticker() const { return m_ticker; }
+    void setTicker(const Source &ticker);
     void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
@@ -463,6 +470,9 @@ private:
     double m_overlayLowerLine = 1.0;
     QListWidget *m_overlayList = nullptr;
     QTimer *m_overlayRebuild = nullptr;
+    void loadTicker();
+    Source m_ticker;
+    LayoutEditor *m_layoutEditor = nullptr;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

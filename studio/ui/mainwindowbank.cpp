@@ -97,6 +97,7 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
 

@@ -4,9 +4,11 @@
 #include "studio/engine/liveengine.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
 
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 
 QWidget *MainWindow::buildSceneGrid()
@@ -42,13 +44,15 @@ QMenu *MainWindow::screen3Menu()
     return menu;
 }
 
-bool MainWindow::gridClick(int index, bool program)
+bool MainWindow::pressGridTile(int row, bool program)
 {
-    if (!m_sceneGrid || index < 0 || index >= m_sceneGrid->tiles().size())
+    if (!m_sceneGrid || row < 0 || row >= m_sceneGrid->tiles().size())
         return false;
-    if (program)
-        emit m_sceneGrid->programRequested(index);
-    else
-        emit m_sceneGrid->previewRequested(index);
+    // One left-button press, as a person's, at the PGM button or the middle of the tile.
+    SceneThumbnail *tile = m_sceneGrid->tiles()[row];
+    const QPoint at = program ? tile->programButtonRect().center() : tile->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), tile->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tile, &press);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/layouteditor.h"
 #include "studio/ui/windowlayout.h"
 
 #include <QInputDialog>
@@ -301,4 +302,12 @@ void MainWindow::applyLayoutBackground()
     refreshInputs();
     m_database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());
     m_database->setSetting(QStringLiteral("layout/backgroundFile"), m_layoutBackgroundFile);
+}
+
+void MainWindow::openLayoutEditor(int layout)
+{
+    if (!m_layoutEditor)
+        m_layoutEditor = new LayoutEditor(this);
+    m_layoutEditor->setLayout(std::clamp(layout, 1, kLayouts - 1));
+    openToolWindow(m_layoutEditor);
 }

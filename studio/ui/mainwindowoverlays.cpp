@@ -9,10 +9,13 @@
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/sourcejson.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QHBoxLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -53,9 +56,14 @@ void MainWindow::buildOverlays()
 
     m_overlaysDialog = new QWidget(this, Qt::Window);
     m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
-    m_overlaysDialog->setWindowTitle(tr("Logo and overlays"));
+    m_overlaysDialog->setWindowTitle(tr("Logo / Overlays"));
+    m_overlaysDialog->resize(440, 340);
     auto *layout = new QVBoxLayout(m_overlaysDialog);
-    layout->addWidget(new QLabel(tr("What stays on top of the broadcast, topmost first"), m_overlaysDialog));
+    auto *hint = new QLabel(tr("These stay on top of Program in every scene and through every transition. Untick one "
+                               "to take it off air."),
+                            m_overlaysDialog);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
     m_overlayList = new QListWidget(m_overlaysDialog);
     m_overlayList->setObjectName(QStringLiteral("overlayList"));
     layout->addWidget(m_overlayList, 1);
@@ -66,6 +74,41 @@ void MainWindow::buildOverlays()
         m_overlays[index].visible = item->checkState() == Qt::Checked;
         applyOverlaySources();
     });
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    // The overlay of the current row, or -1.
+    auto current = [this] {
+        const int r = m_overlayList->currentRow();
+        return r < 0 ? -1 : int(m_overlays.size()) - 1 - r;
+    };
+    auto symbolKey = [&](const QString &symbol, const char *name, const QString &tip, std::function<void()> click) {
+        auto *b = new QPushButton(symbol, m_overlaysDialog);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedWidth(34);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, std::move(click));
+        row->addWidget(b);
+    };
+    symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
+        const int i = current();
+        if (i < 0 || i >= m_overlays.size())
+            return;
+        m_overlays.removeAt(i);
+        showOverlayList(-1);
+        applyOverlaySources();
+    });
+    auto move = [this, current](int step) {
+        const int i = current();
+        const int j = i + step;
+        if (i < 0 || j < 0 || j >= m_overlays.size())
+            return;
+        m_overlays.swapItemsAt(i, j);
+        showOverlayList(int(m_overlays.size()) - 1 - j);
+        applyOverlaySources();
+    };
+    symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
+    symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
+    layout->addLayout(row);
 }
 
 void MainWindow::showOverlayList(int row)
@@ -118,6 +161,7 @@ void MainWindow::rebuildOverlay()
     in.base.id = -1;
     in.base.name = QStringLiteral("overlay");
     in.base.sources = m_overlays;
+    in.ticker = m_ticker;
     const Database &db = *m_database;
     in.clock.onAir = db.setting(QStringLiteral("clock/onAir"), false).toBool();
     in.clock.corner = db.setting(QStringLiteral("clock/corner"), 1).toInt();
@@ -131,4 +175,70 @@ void MainWindow::rebuildOverlay()
     m_engine->overlayCompositor.setScene(result.scene);
     if (result.rebuildLater)
         m_overlayRebuild->start();
+}
+
+namespace {
+
+Source defaultTicker()
+{
+    Source t;
+    t.kind = int(SourceKind::Ticker);
+    t.name = QCoreApplication::translate("MainWindow", "Ticker");
+    t.text = QCoreApplication::translate("MainWindow", "Write the text of the ticker here");
+    t.rect = QRectF(0, 0.88, 1, 0.09);
+    t.fontPct = 4.5;
+    t.color = Qt::white;
+    t.visible = false;
+    const QJsonObject look{{"label", QCoreApplication::translate("MainWindow", "NEWS")},
+                           {"background", QColor(183, 28, 28).name()},
+                           {"background2", QColor(110, 12, 12).name()},
+                           {"labelColor", QColor(242, 183, 5).name()},
+                           {"speed", 180},
+                           {"entrance", 0},
+                           {"entranceMs", 700},
+                           {"shine", true},
+                           {"design", 0}};
+    t.path = QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact));
+    return t;
+}
+
+} // namespace
+
+void MainWindow::loadTicker()
+{
+    const QJsonObject stored =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("ticker/main"), QString()).toString().toUtf8())
+            .object();
+    const bool fresh = stored.isEmpty();
+    m_ticker = fresh ? defaultTicker() : sourceFromJson(stored);
+    // Older studios kept tickers inside scenes: the first becomes the main
+    // ticker, and none stays in a scene.
+    bool taken = false;
+    for (const Scene &scene : m_database->loadScenes())
+        for (const Source &s : scene.sources) {
+            if (s.kind != int(SourceKind::Ticker))
+                continue;
+            if (fresh && !taken) {
+                m_ticker.text = s.text;
+                m_ticker.path = s.path;
+                m_ticker.color = s.color;
+                m_ticker.fontPct = s.fontPct;
+                m_ticker.rect = s.rect;
+                taken = true;
+                m_database->setSetting(QStringLiteral("ticker/main"),
+                                       QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+            }
+            m_database->deleteSource(s.id);
+        }
+    m_ticker.id = -1;
+}
+
+void MainWindow::setTicker(const Source &ticker)
+{
+    m_ticker = ticker;
+    m_ticker.id = -1;
+    m_ticker.kind = int(SourceKind::Ticker);
+    m_database->setSetting(QStringLiteral("ticker/main"),
+                           QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+    rebuildOverlay();
 }

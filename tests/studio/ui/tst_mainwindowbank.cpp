@@ -2,6 +2,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
@@ -12,6 +13,7 @@
 
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -78,6 +80,7 @@ private slots:
     void rowsOffLetTheRundownRise();
     void rowsOffWaitsForTheWindow();
     void rowsStayWhileTheMixerIsHidden();
+    void shapesKeyOpensTheEditor();
 };
 
 void TestMainWindowBank::bankAndKeysFollowTally()
@@ -446,6 +449,20 @@ void TestMainWindowBank::rowsStayWhileTheMixerIsHidden()
     w->setSceneRows(false);
     QTest::qWait(250);
     QVERIFY(!w->rundownRisen());
+}
+
+void TestMainWindowBank::shapesKeyOpensTheEditor()
+{
+    Studio s(1);
+    auto w = s.window();
+    const QList<QPushButton *> keys = w->findChildren<QPushButton *>(QStringLiteral("rowsKey"));
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(keys[0]->isCheckable() && !keys[0]->isChecked()); // rows off by default
+    QCOMPARE(keys[1]->text(), QString(QChar(0x2699)));
+    keys[1]->click();
+    QVERIFY(w->layoutEditor());
+    QCOMPARE(w->layoutEditor()->layout(), 1); // layout 0 opens the editor on layout 1
+    QVERIFY(w->layoutEditor()->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowBank)

@@ -48,6 +48,8 @@ private slots:
     void masterControlLogsTheAir();
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
+    void overlayDialogMovesAndDeletes();
+    void sceneTickerBecomesTheMainTicker();
 };
 
 void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
@@ -69,9 +71,9 @@ void TestMainWindowScreens::gridFollowsScenesAndTakes()
     QVERIFY(grid);
     QCOMPARE(grid->tiles().size(), 4);
     QVERIFY(grid->tiles()[0]->onProgram());
-    QVERIFY(!w->gridClick(4, true));
+    QVERIFY(!w->pressGridTile(4, true));
     if (how == QLatin1String("click")) {
-        QVERIFY(w->gridClick(2, program));
+        QVERIFY(w->pressGridTile(2, program));
     } else {
         SceneThumbnail *tile = grid->tiles()[2];
         tile->resize(320, 180);
@@ -145,8 +147,10 @@ void TestMainWindowScreens::overlaySourcesListedMovedStored()
     list->item(1)->setCheckState(Qt::Unchecked);
     QVERIFY(!w->overlaySources()[1].visible);
     const Scene overlay = w->overlayScene();
-    QCOMPARE(overlay.sources.size(), 3);
+    // The overlay sources first, then the main ticker.
+    QCOMPARE(overlay.sources.size(), 4);
     QVERIFY(!overlay.sources[1].visible);
+    QCOMPARE(overlay.sources[3].kind, int(SourceKind::Ticker));
     auto stored = [&] {
         return QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
     };
@@ -173,10 +177,71 @@ void TestMainWindowScreens::clockJoinsTheOverlay()
     s.db.setSetting(QStringLiteral("clock/seconds"), true);
     auto w = s.window();
     const Scene overlay = w->overlayScene();
-    QCOMPARE(overlay.sources.size(), 1);
-    QCOMPARE(overlay.sources[0].kind, int(SourceKind::Clock));
-    QCOMPARE(overlay.sources[0].text, QStringLiteral("HH:mm:ss"));
-    QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), 1);
+    QCOMPARE(overlay.sources.size(), 2); // the ticker, then the clock
+    QCOMPARE(overlay.sources[1].kind, int(SourceKind::Clock));
+    QCOMPARE(overlay.sources[1].text, QStringLiteral("HH:mm:ss"));
+    QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), 2);
+}
+
+void TestMainWindowScreens::overlayDialogMovesAndDeletes()
+{
+    Studio s(1);
+    auto w = s.window();
+    QList<Source> sources;
+    for (const char *name : {"A", "B", "C"}) {
+        Source src;
+        src.kind = int(SourceKind::Image);
+        src.name = QString::fromLatin1(name);
+        sources.append(src);
+    }
+    w->setOverlaySources(sources);
+    auto *dialog = w->findChild<QWidget *>(QStringLiteral("overlaysDialog"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Logo / Overlays"));
+    auto click = [&](const char *name) { dialog->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    QListWidget *list = w->overlayList();
+    list->setCurrentRow(2); // A
+    click("overlayDown");
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("A"));
+    click("overlayUp");
+    click("overlayUp");
+    QCOMPARE(w->overlaySources()[2].name, QStringLiteral("A"));
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i) {
+        list->setCurrentRow(0);
+        click("overlayDelete");
+    }
+    QVERIFY(w->overlaySources().isEmpty());
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), QStringLiteral("[]"));
+}
+
+void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
+{
+    Studio s(2);
+    for (int i = 0; i < 2; ++i) {
+        Source t;
+        t.kind = int(SourceKind::Ticker);
+        t.text = QStringLiteral("Headline %1").arg(i + 1);
+        t.rect = QRectF(0, 0.9, 1, 0.08);
+        s.db.addSource(s.ids[i], t);
+    }
+    {
+        auto w = s.window();
+        QCOMPARE(w->ticker().text, QStringLiteral("Headline 1"));
+        QCOMPARE(w->ticker().id, qint64(-1));
+        QVERIFY(!w->ticker().visible);
+        for (const Scene &scene : s.db.loadScenes())
+            QVERIFY(scene.sources.isEmpty());
+        // The ticker is the overlay's first band.
+        QCOMPARE(w->overlayScene().sources.first().kind, int(SourceKind::Ticker));
+        Source on = w->ticker();
+        on.visible = true;
+        w->setTicker(on);
+        QVERIFY(w->overlayScene().sources.first().visible);
+    }
+    auto again = s.window();
+    QVERIFY(again->ticker().visible);
+    QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
 }
 
 QTEST_MAIN(TestMainWindowScreens)

@@ -44,6 +44,8 @@ private slots:
     void clockBox_data();
     void clockBox();
     void clockPushesTheRightColumn();
+    void tickerAndSocialBands_data();
+    void tickerAndSocialBands();
 };
 
 void TestOverlayBuilder::nothingLowStaysAtTheBottom()
@@ -172,6 +174,44 @@ void TestOverlayBuilder::clockPushesTheRightColumn()
     // The timer takes its band; the text section starts below it.
     QCOMPARE(byId(scene, 26)->text, QStringLiteral("%1;0.93").arg(0.115 + 0.125 + 0.015, 0, 'g'));
     QCOMPARE(byId(scene, 24)->text, QStringLiteral("0.05;1"));
+}
+
+void TestOverlayBuilder::tickerAndSocialBands_data()
+{
+    QTest::addColumn<QRectF>("ticker");
+    QTest::addColumn<bool>("tickerSection");
+    QTest::addColumn<QRectF>("logo");
+    QTest::addColumn<QString>("tickers");
+    QTest::addColumn<QString>("social");
+    const QRectF none;
+    QTest::newRow("nothing low") << none << false << none << "" << "0.05;0.93";
+    QTest::newRow("only the tickers band") << none << true << none << "0.05;0.975" << "0.05;0.885";
+    QTest::newRow("ticker 0.85 to 0.95") << QRectF(0, 0.85, 1, 0.1) << true << none << "0.05;0.835"
+                                         << QStringLiteral("0.05;%1").arg(0.835 - 0.075 - 0.015, 0, 'g');
+    QTest::newRow("centre exactly at half") << QRectF(0, 0.4, 1, 0.2) << false << none << "" << "0.05;0.93";
+    QTest::newRow("an operator's logo low") << none << false << QRectF(0, 0.85, 0.2, 0.1) << "" << "0.05;0.93";
+}
+
+void TestOverlayBuilder::tickerAndSocialBands()
+{
+    QFETCH(QRectF, ticker);
+    QFETCH(bool, tickerSection);
+    QFETCH(QRectF, logo);
+    QFETCH(QString, tickers);
+    QFETCH(QString, social);
+    OverlayInputs in;
+    if (!ticker.isNull())
+        in.ticker = layer(1, SourceKind::Ticker, ticker);
+    if (!logo.isNull())
+        in.base.sources = {layer(50, SourceKind::Image, logo)};
+    if (tickerSection)
+        in.gfx[3] = layer(30, SourceKind::Gfx, QRectF(0, 0, 1, 1));
+    in.gfx[5] = layer(50 + 5, SourceKind::Gfx, QRectF(0, 0, 1, 1));
+    OverlayBuilder b;
+    const Scene scene = b.build(in, 0).scene;
+    if (tickerSection)
+        QCOMPARE(byId(scene, 30)->text, tickers);
+    QCOMPARE(byId(scene, 55)->text, social);
 }
 
 QTEST_MAIN(TestOverlayBuilder)
