@@ -258,15 +258,18 @@ void MasterControlWindow::refresh()
         setScenes(scenes);
     const qint64 program = p.programSceneId();
     const qint64 preview = p.previewSceneId();
+    // A style sheet is set only when it changes: each setting re-polishes the button.
+    auto style = [](QPushButton *b, const QString &sheet) {
+        if (b->styleSheet() != sheet)
+            b->setStyleSheet(sheet);
+    };
     for (int i = 0; i < m_scenes.size(); ++i) {
-        m_programButtons[i]->setStyleSheet(
-            m_scenes[i].id == program
-                ? QStringLiteral("background: %1; color: white; font-weight: bold;").arg(kRed.name())
-                : QString());
-        m_previewButtons[i]->setStyleSheet(
-            m_scenes[i].id == preview
-                ? QStringLiteral("background: %1; color: black; font-weight: bold;").arg(kGreen.name())
-                : QString());
+        style(m_programButtons[i], m_scenes[i].id == program
+                                       ? QStringLiteral("background: %1; color: white; font-weight: bold;").arg(kRed.name())
+                                       : QString());
+        style(m_previewButtons[i], m_scenes[i].id == preview
+                                       ? QStringLiteral("background: %1; color: black; font-weight: bold;").arg(kGreen.name())
+                                       : QString());
     }
     const bool recording = p.isRecording && p.isRecording();
     if (!m_started) {

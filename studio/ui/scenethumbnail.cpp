@@ -2,6 +2,7 @@
 
 #include "studio/ui/tallycolors.h"
 
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,6 +20,17 @@ constexpr int kRecordWidth = 38;
 constexpr int kRecordingWidth = 66;
 constexpr float kFallPerCall = 0.05f;
 const QColor kCutFace(232, 230, 224);
+
+// The fonts are made once: a thumbnail paints many times a second.
+const QFont &fontOf(int pixelSize, int weight, double spacing)
+{
+    static QHash<quint64, QFont> fonts;
+    const quint64 key = (quint64(pixelSize) << 40) | (quint64(weight) << 20) | quint64(spacing * 100);
+    auto it = fonts.find(key);
+    if (it == fonts.end())
+        it = fonts.insert(key, uiFont(pixelSize, weight, spacing));
+    return *it;
+}
 
 void roundedButton(QPainter &p, const QRectF &r, const QColor &fill, const QPen &pen)
 {
@@ -144,7 +156,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(QRectF(all).adjusted(0.5, 0.5, -0.5, -0.5), 2, 2);
         p.setPen(tally::muted());
-        p.setFont(uiFont(18, 400));
+        p.setFont(fontOf(18, 400, 0));
         p.drawText(all, Qt::AlignCenter, QString::number(m_number));
         p.end();
         emit painted();
@@ -166,7 +178,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
 
     const QRect caption(0, h - kCaptionHeight, w - kMeterWidth, kCaptionHeight);
     p.fillRect(caption, tally::panel());
-    const QFont captionFont = uiFont(13, 600);
+    const QFont &captionFont = fontOf(13, 600, 0);
     p.setFont(captionFont);
     p.setPen(tally::kBrass);
     p.drawText(caption.adjusted(9, 0, -8, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_number));
@@ -180,7 +192,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
                QFontMetrics(captionFont).elidedText(m_name, Qt::ElideRight, std::max(0, nameWidth)));
 
     p.setRenderHint(QPainter::Antialiasing);
-    const QFont buttonFont = uiFont(10, 700, 0.4);
+    const QFont &buttonFont = fontOf(10, 700, 0.4);
     roundedButton(p, QRectF(cut).adjusted(0.5, 0.5, -0.5, -0.5), m_onProgram ? tally::kRed : kCutFace, Qt::NoPen);
     p.setFont(buttonFont);
     p.setPen(m_onProgram ? Qt::white : tally::kInk);
@@ -202,7 +214,7 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
         const QRect pvw = previewButtonRect();
         roundedButton(p, pvw, tally::kGreen, Qt::NoPen);
         roundedButton(p, pgm, tally::kRed, Qt::NoPen);
-        p.setFont(uiFont(11, 700, 0.6));
+        p.setFont(fontOf(11, 700, 0.6));
         p.setPen(tally::kInk);
         p.drawText(pvw, Qt::AlignCenter, QStringLiteral("PVW"));
         p.setPen(Qt::white);

@@ -5,8 +5,10 @@
 #include "studio/engine/liveengine.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
+#include "studio/ui/thumbnailstrip.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -88,24 +90,31 @@ void addScenes(Database &db, int count)
     }
 }
 
-// Argument 0: the bank only (the views of the window as it starts);
-// argument 1: the bank, Screen 2's grid and the master control view.
+// Argument 0: the monitors alone (the bank hidden); 1: the bank as the
+// window starts; 2: the bank, Screen 2's grid and the master control view.
 void BM_ViewsOpen(benchmark::State &state)
 {
-    const bool allViews = state.range(0) == 1;
+    const bool noBank = state.range(0) == 0;
+    const bool allViews = state.range(0) == 2;
     const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
-    int thumbnailPaints = 0, tilePaints = 0;
+    int thumbnailPaints = 0, tilePaints = 0, monitorPaints = 0;
     double guiShare = 0;
     for (auto _ : state) {
         QFile::remove(timing);
         Database db;
-        db.open(workDir().filePath(allViews ? QStringLiteral("all") : QStringLiteral("bank")), nullptr);
+        db.open(workDir().filePath(QStringLiteral("views%1").arg(state.range(0))), nullptr);
         addScenes(db, 8);
+        // A stored divider state: no first-start Standard re-shows the sections.
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         MainWindow w(&db);
         w.resize(1920, 1080);
         w.show();
         waitExposed(&w);
         w.selectRow(1);
+        if (noBank)
+            w.setSectionHidden(w.bankStrip(), true);
+        for (PreviewWidget *m : {w.programMonitor(), w.previewMonitor()})
+            QObject::connect(m, &PreviewWidget::painted, [&monitorPaints] { ++monitorPaints; });
         for (SceneThumbnail *t : w.sceneThumbnails())
             QObject::connect(t, &SceneThumbnail::painted, [&thumbnailPaints] { ++thumbnailPaints; });
         if (allViews) {
@@ -158,11 +167,12 @@ void BM_ViewsOpen(benchmark::State &state)
     state.counters["gui_core_pct"] = guiShare;
     state.counters["thumbnail_paints"] = thumbnailPaints;
     state.counters["tile_paints"] = tilePaints;
+    state.counters["monitor_paints"] = monitorPaints;
 }
 
 } // namespace
 
-BENCHMARK(BM_ViewsOpen)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_ViewsOpen)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

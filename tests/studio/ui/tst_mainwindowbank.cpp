@@ -11,7 +11,10 @@
 #include "studio/ui/videolayoutpanel.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QListWidget>
+#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -73,6 +76,7 @@ private slots:
     void deleting_data();
     void deleting();
     void deletingDuringATakeDoesNothing();
+    void deleteQuestionCancelled();
     void renaming_data();
     void renaming();
     void sceneMenu();
@@ -268,6 +272,26 @@ void TestMainWindowBank::deletingDuringATakeDoesNothing()
     QCOMPARE(dialogs, 0);
     QCOMPARE(w->scenes().size(), 3);
     w->endTake(false);
+}
+
+void TestMainWindowBank::deleteQuestionCancelled()
+{
+    Studio s(2);
+    auto w = s.window();
+    w->selectRow(1);
+    QString shown;
+    // The window's own question: answered by pressing its Cancel key.
+    QTimer::singleShot(0, this, [&shown] {
+        QWidget *question = QApplication::activeModalWidget();
+        QVERIFY(question && question->objectName() == QStringLiteral("deleteQuestion"));
+        const auto labels = question->findChildren<QLabel *>(QStringLiteral("deleteText"));
+        shown = labels.isEmpty() ? QString() : labels.first()->text();
+        question->findChild<QPushButton *>(QStringLiteral("deleteNo"))->click();
+    });
+    w->deleteScenes(true);
+    QCOMPARE(shown, QStringLiteral("Delete \"S2\" and its sources?"));
+    QCOMPARE(w->scenes().size(), 2);
+    QCOMPARE(s.db.loadScenes().size(), 2);
 }
 
 void TestMainWindowBank::renaming_data()

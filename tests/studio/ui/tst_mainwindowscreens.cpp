@@ -50,6 +50,7 @@ private slots:
     void clockJoinsTheOverlay();
     void overlayDialogMovesAndDeletes();
     void sceneTickerBecomesTheMainTicker();
+    void autoCorrectionReachesProgram();
 };
 
 void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
@@ -242,6 +243,24 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
     auto again = s.window();
     QVERIFY(again->ticker().visible);
     QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
+}
+
+void TestMainWindowScreens::autoCorrectionReachesProgram()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *dialog = w->findChild<EffectsDialog *>();
+    QImage white(320, 180, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    dialog->autoCorrect(white);
+    const SceneEffects expected = autoCorrectEffects(white, SceneEffects());
+    QCOMPARE(w->selectedScene()->effects, expected);
+    QCOMPARE(w->engine()->programCompositor.scene().effects, expected);
+    QCOMPARE(expected.lift[0], -0.5);
+    w->saveDelayed();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
+    QCOMPARE(SceneEffects::fromJson(stored), expected);
 }
 
 QTEST_MAIN(TestMainWindowScreens)
