@@ -31,6 +31,7 @@ constexpr QSize kTileSize{192, 108};
 constexpr int kRiseRetryMs = 100;
 constexpr int kRiseMinimum = 20;
 constexpr int kLowerMinimum = 40;
+constexpr int kRecordingClockMs = 1000;
 
 QString elapsedText(qint64 ms)
 {
@@ -66,6 +67,14 @@ QWidget *MainWindow::buildSceneBank()
                 [this, i] { m_engine->thumbnailBusy[size_t(i)].exchange(false); });
     }
     m_bank->setVisibleCount(kThumbnailScenes);
+    // The REC buttons' elapsed times move on while a scene records by itself.
+    auto *clocks = new QTimer(m_bank);
+    clocks->setInterval(kRecordingClockMs);
+    connect(clocks, &QTimer::timeout, this, [this] {
+        if (!m_sceneRecordings.isEmpty() || !m_sceneRecordingStart.isEmpty())
+            refreshRecordingClocks();
+    });
+    clocks->start();
     connect(m_engine, &LiveEngine::thumbnailReady, this, [this](int index, const QImage &frame) {
         if (index < 0 || index >= m_sceneThumbnails.size())
             return;

@@ -1,6 +1,7 @@
 // The main window's scene bank, scene keys, rundown views and scene edits.
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
@@ -85,6 +86,7 @@ private slots:
     void rowsOffWaitsForTheWindow();
     void rowsStayWhileTheMixerIsHidden();
     void shapesKeyOpensTheEditor();
+    void recordingClockOnTheThumbnail();
 };
 
 void TestMainWindowBank::bankAndKeysFollowTally()
@@ -487,6 +489,29 @@ void TestMainWindowBank::shapesKeyOpensTheEditor()
     QVERIFY(w->layoutEditor());
     QCOMPARE(w->layoutEditor()->layout(), 1); // layout 0 opens the editor on layout 1
     QVERIFY(w->layoutEditor()->isVisible());
+}
+
+void TestMainWindowBank::recordingClockOnTheThumbnail()
+{
+    Studio s(3);
+    auto w = s.window();
+    // A scene's own recording adopted as its job; its encoder never starts here.
+    auto *encoder = new StreamEncoder(w->audio(), w.get());
+    OutputConfig output;
+    output.kind = OutputConfig::OwnScene;
+    output.encoder = encoder;
+    w->adoptJob(MainWindow::OutputJob::SceneRecording, {output}, s.ids[2]);
+    w->refreshRecordingClocks();
+    SceneThumbnail *t = w->sceneThumbnails()[2];
+    QVERIFY(t->recording());
+    QCOMPARE(t->recordingText(), QStringLiteral("00:00:00"));
+    QVERIFY(!w->sceneThumbnails()[1]->recording());
+    s.clock->advance((3600 + 2 * 60 + 5) * 1000);
+    QTRY_COMPARE(t->recordingText(), QStringLiteral("01:02:05"));
+    w->stopSceneRecording(s.ids[2]);
+    w->refreshRecordingClocks();
+    QVERIFY(!t->recording());
+    QCOMPARE(t->recordingText(), QString());
 }
 
 QTEST_MAIN(TestMainWindowBank)
