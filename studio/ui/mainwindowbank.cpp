@@ -177,6 +177,7 @@ void MainWindow::refreshSceneViews()
         if (m_scenes[i].id == m_programSceneId)
             programRow = i;
     }
+    m_bank->setVisibleCount(int(m_scenes.size()));
     for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
         if (i < m_scenes.size())
             m_sceneThumbnails[i]->setScene(m_scenes[i].name, i == programRow, i == previewRow);

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -105,8 +107,10 @@ QWidget *MainWindow::buildScenesPanel()
     }
     m_rundownPages->setCurrentIndex(
         std::clamp(m_database->setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 0, kRundownPages - 1));
-    connect(m_rundownPages, &QTabBar::currentChanged, this,
-            [this](int index) { m_database->setSetting(QStringLiteral("layout/rundownPage"), index); });
+    connect(m_rundownPages, &QTabBar::currentChanged, this, [this](int index) {
+        m_database->setSetting(QStringLiteral("layout/rundownPage"), index);
+        filterRundown();
+    });
 
     layout->addWidget(m_rundownPages, 0);
     layout->addWidget(m_rundown, 1);
@@ -202,4 +206,50 @@ void MainWindow::chooseEffectsPreset(const QString &preset)
     const int index = box->findData(preset);
     box->setCurrentIndex(index);
     emit box->activated(index);
+}
+
+int MainWindow::sceneCategory(const Scene &scene) const
+{
+    auto first = [&scene](SourceKind kind) -> const Source * {
+        for (const Source &s : scene.sources)
+            if (s.kind == int(kind))
+                return &s;
+        return nullptr;
+    };
+    if (const Source *weather = first(SourceKind::Weather); weather && weather->id != 0)
+        return kCategoryWeather;
+    if (const Source *studio = first(SourceKind::VirtualStudio)) {
+        const QJsonObject set = QJsonDocument::fromJson(studio->path.toUtf8()).object();
+        if (!set.value(QLatin1String("studio")).toString().isEmpty())
+            return kCategoryVirtualStudio;
+    }
+    if (first(SourceKind::Studio3D)
+        && m_database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
+        return kCategory3D;
+    for (const Source &s : scene.sources) {
+        if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
+            return kCategoryVideoCall;
+        if (s.kind == int(SourceKind::Network) && s.path.endsWith(QLatin1String("/live/zoom")))
+            return kCategoryVideoCall;
+    }
+    return kCategoryScenes;
+}
+
+void MainWindow::filterRundown()
+{
+    if (!m_rundownPages)
+        return;
+    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
+    QList<int> counts(kRundownPages, 0);
+    QList<int> categories;
+    counts[0] = int(m_scenes.size());
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        categories.append(sceneCategory(scene));
+        ++counts[categories.last()];
+    }
+    for (int i = 0; i < kRundownPages; ++i)
+        m_rundownPages->setTabText(i, counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i]);
+    const int page = m_rundownPages->currentIndex();
+    for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
+        m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
 }

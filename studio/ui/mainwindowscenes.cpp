@@ -129,6 +129,7 @@ void MainWindow::reloadScenes(qint64 keepId)
     refreshScenePanels(-1);
     syncEngineScenes();
     updateEngineOutputs();
+    filterRundown();
 }
 
 void MainWindow::syncEngineScenes()

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
+#include <QTabBar>
 #include <QToolButton>
 
 #include <memory>
@@ -87,6 +88,9 @@ private slots:
     void rowsStayWhileTheMixerIsHidden();
     void shapesKeyOpensTheEditor();
     void recordingClockOnTheThumbnail();
+    void filterTabsCountAndHide();
+    void storedPageIsClamped_data();
+    void storedPageIsClamped();
 };
 
 void TestMainWindowBank::bankAndKeysFollowTally()
@@ -512,6 +516,58 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     w->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
+}
+
+void TestMainWindowBank::filterTabsCountAndHide()
+{
+    Studio s(4);
+    auto add = [&](int scene, SourceKind kind, const QString &path) {
+        Source src;
+        src.kind = int(kind);
+        src.path = path;
+        s.db.addSource(s.ids[scene], src);
+    };
+    add(1, SourceKind::Weather, QStringLiteral("board.json"));
+    add(1, SourceKind::ProgramWindow, QStringLiteral("Zoom Meeting"));
+    add(2, SourceKind::ProgramWindow, QStringLiteral("ZOOM meeting"));
+    add(3, SourceKind::Network, QStringLiteral("rtmp://127.0.0.1/live/zoom"));
+    auto w = s.window();
+    QCOMPARE(w->sceneCategory(w->scenes()[0]), MainWindow::kCategoryScenes);
+    QCOMPARE(w->sceneCategory(w->scenes()[1]), MainWindow::kCategoryWeather); // weather wins over the call
+    QCOMPARE(w->sceneCategory(w->scenes()[2]), MainWindow::kCategoryVideoCall);
+    QCOMPARE(w->sceneCategory(w->scenes()[3]), MainWindow::kCategoryVideoCall);
+    QTabBar *tabs = w->rundownPages();
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts.append(tabs->tabText(i));
+    QCOMPARE(texts, (QStringList{"All 4", "Scenes 1", "Weather 1", "Studio", "Zoom 2", "3D"}));
+    tabs->setCurrentIndex(4);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/rundownPage")).toInt(), 4);
+    QList<bool> hidden;
+    for (int row = 0; row < 4; ++row)
+        hidden.append(w->rundown()->isRowHidden(row));
+    QCOMPARE(hidden, (QList<bool>{true, true, false, false}));
+    tabs->setCurrentIndex(0);
+    QVERIFY(!w->rundown()->isRowHidden(0));
+}
+
+void TestMainWindowBank::storedPageIsClamped_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("page");
+    QTest::newRow("9") << 9 << 5;
+    QTest::newRow("-2") << -2 << 0;
+    QTest::newRow("3") << 3 << 3;
+}
+
+void TestMainWindowBank::storedPageIsClamped()
+{
+    QFETCH(int, stored);
+    QFETCH(int, page);
+    Studio s(1);
+    s.db.setSetting(QStringLiteral("layout/rundownPage"), stored);
+    auto w = s.window();
+    QCOMPARE(w->rundownPages()->currentIndex(), page);
 }
 
 QTEST_MAIN(TestMainWindowBank)
