@@ -380,6 +380,8 @@ public:
     // Screen 2's scene grid; a press on a tile's PGM button or on the tile itself (false: no such tile).
     SceneGrid *sceneGrid() const { return m_sceneGrid; }
     bool pressGridTile(int row, bool program);
+    // Opens or closes both extra screens as their keys do.
+    void setExtraScreens(bool open);
     // The sections not on Screen 3 yet, made but not shown.
     QMenu *screen3Menu();
     MasterControlWindow *masterControl() const { return m_masterControl; }

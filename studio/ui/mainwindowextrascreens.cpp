@@ -56,3 +56,11 @@ bool MainWindow::pressGridTile(int row, bool program)
     QCoreApplication::sendEvent(tile, &press);
     return true;
 }
+
+void MainWindow::setExtraScreens(bool open)
+{
+    // Clicked as from their keys, so each window opens or closes the usual way.
+    for (QPushButton *key : std::as_const(m_extraScreenButtons))
+        if (key->isChecked() != open)
+            key->click();
+}

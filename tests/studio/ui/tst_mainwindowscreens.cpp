@@ -51,6 +51,7 @@ private slots:
     void overlayDialogMovesAndDeletes();
     void sceneTickerBecomesTheMainTicker();
     void autoCorrectionReachesProgram();
+    void extraScreensOpenAndClose();
 };
 
 void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
@@ -261,6 +262,25 @@ void TestMainWindowScreens::autoCorrectionReachesProgram()
     const QJsonObject stored =
         QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
     QCOMPARE(SceneEffects::fromJson(stored), expected);
+}
+
+void TestMainWindowScreens::extraScreensOpenAndClose()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->show();
+    const QList<QWidget *> screens = w->extraScreens();
+    screens[0]->show();
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Screen 2"))
+            b->setChecked(true);
+    w->setExtraScreens(true);
+    QVERIFY(screens[0]->isVisible() && screens[1]->isVisible());
+    QCOMPARE(screens[0]->windowTitle(), QStringLiteral("JORV Tremola - Screen 2"));
+    // Screen 2 open: the engine draws every scene for the grid.
+    QCOMPARE(w->sceneGrid()->tiles().size(), 3);
+    w->setExtraScreens(false);
+    QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowScreens)
