@@ -329,6 +329,8 @@ public:
     // Deletes the selected scenes, keeping the one on air and at least one.
     void deleteScenes(bool ask);
     void renameScene();
+    // Asks for a name and adds an empty scene, selected.
+    void newScene();
     // The dialogs of deleting and renaming; tests answer them.
     // Quick keys: ten stored actions, lit while what they control is on.
     QJsonArray quickKeys() const { return m_quickKeys; }

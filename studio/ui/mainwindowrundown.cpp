@@ -81,7 +81,7 @@ QWidget *MainWindow::buildScenesPanel()
         connect(b, &QPushButton::clicked, this, click);
         buttons->addWidget(b);
     };
-    button(tr("New"), tr("Add scene"), "newScene", [this] { showSceneMenu(-1, QCursor::pos()); });
+    button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
     button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
     button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
@@ -186,15 +186,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         });
         menu->addSeparator();
     }
-    menu->addAction(tr("New scene"), this, [this] {
-        QString name;
-        if (!askSceneName(tr("New scene"), &name))
-            return;
-        name = name.trimmed();
-        if (name.isEmpty())
-            return;
-        reloadScenes(m_database->addScene(name));
-    });
+    menu->addAction(tr("New scene"), this, &MainWindow::newScene);
     menu->popup(globalPosition);
 }
 
@@ -252,4 +244,15 @@ void MainWindow::filterRundown()
     const int page = m_rundownPages->currentIndex();
     for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
         m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
+}
+
+void MainWindow::newScene()
+{
+    QString name;
+    if (!askSceneName(tr("New scene"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    reloadScenes(m_database->addScene(name));
 }

@@ -374,6 +374,12 @@ void TestMainWindowBank::sceneMenu()
     delete again;
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
     QCOMPARE(w->selectedScene()->name, QStringLiteral("Extra"));
+    // The panel's "New" key asks the same way; blanks make no scene.
+    w->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
+        return *text = title == QStringLiteral("New scene") ? QStringLiteral("   ") : QString(), true;
+    });
+    w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
+    QCOMPARE(w->scenes().size(), 3);
 }
 
 void TestMainWindowBank::rundownListAndTiles()
