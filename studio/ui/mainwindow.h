@@ -384,6 +384,11 @@ public:
     bool pressGridTile(int row, bool program);
     // Opens or closes both extra screens as their keys do.
     void setExtraScreens(bool open);
+    // The reports of the unattended runs: the screens and the scenes on air;
+    // the sections, monitors, saved workspaces and the Go Live key's edge.
+    QString writeLayoutReport() const;
+    QString writeScreensReport() const;
+    QPixmap firstScreenPicture() const;
     // The sections not on Screen 3 yet, made but not shown.
     QMenu *screen3Menu();
     MasterControlWindow *masterControl() const { return m_masterControl; }

@@ -3,6 +3,8 @@
 
 #include "studio/engine/liveengine.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 
@@ -63,4 +65,46 @@ void MainWindow::setExtraScreens(bool open)
     for (QPushButton *key : std::as_const(m_extraScreenButtons))
         if (key->isChecked() != open)
             key->click();
+}
+
+QString MainWindow::writeLayoutReport() const
+{
+    QString report;
+    for (const QWidget *screen : m_extraScreens)
+        report += QStringLiteral("%1 visible=%2\n").arg(screen->windowTitle()).arg(screen->isVisible() ? 1 : 0);
+    const Scene *program = programScene();
+    const Scene *preview = selectedScene();
+    report += QStringLiteral("program=%1 preview=%2\n")
+                  .arg(program ? program->name : QString(), preview ? preview->name : QString());
+    return report;
+}
+
+QString MainWindow::writeScreensReport() const
+{
+    QString report;
+    const std::pair<QString, const QWidget *> sections[] = {{m_bankStrip->objectName(), m_bankStrip},
+                                                           {m_sceneKeysPanel->objectName(), m_keysRows},
+                                                           {m_scenesPanel->objectName(), m_scenesPanel},
+                                                           {m_mixerContainer->objectName(), m_mixerContainer}};
+    for (const auto &[name, w] : sections)
+        report += QStringLiteral("%1 visible=%2 %3x%4\n")
+                      .arg(name)
+                      .arg(w->isVisible() ? 1 : 0)
+                      .arg(w->width())
+                      .arg(w->height());
+    report += QStringLiteral("program %1x%2 preview %3x%4\n")
+                  .arg(m_programMonitor->width())
+                  .arg(m_programMonitor->height())
+                  .arg(m_previewMonitor->width())
+                  .arg(m_previewMonitor->height());
+    // The "Go Live" key belongs to the header; without one its edge reads as 0.
+    const auto *live = findChild<QWidget *>(QStringLiteral("goLive"));
+    const int edge = live ? live->mapTo(this, QPoint(live->width(), 0)).x() : 0;
+    report += QStringLiteral("saved=%1 live=%2,%3\n").arg(loadWorkspaces().keys().join(QLatin1Char(','))).arg(edge).arg(width());
+    return report;
+}
+
+QPixmap MainWindow::firstScreenPicture() const
+{
+    return m_extraScreens.isEmpty() ? QPixmap() : m_extraScreens.first()->grab();
 }

@@ -52,6 +52,7 @@ private slots:
     void sceneTickerBecomesTheMainTicker();
     void autoCorrectionReachesProgram();
     void extraScreensOpenAndClose();
+    void layoutAndScreensReports();
 };
 
 void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
@@ -281,6 +282,37 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     QCOMPARE(w->sceneGrid()->tiles().size(), 3);
     w->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
+}
+
+void TestMainWindowScreens::layoutAndScreensReports()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->resize(1400, 900);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->selectRow(2);
+    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=0\n"
+                                                    "JORV Tremola - Screen 3 visible=0\n"
+                                                    "program=S1 preview=S3\n"));
+    w->setExtraScreens(true);
+    w->cutToRow(1);
+    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=1\n"
+                                                    "JORV Tremola - Screen 3 visible=1\n"
+                                                    "program=S2 preview=S3\n"));
+    QVERIFY(!w->firstScreenPicture().isNull());
+    w->setExtraScreens(false);
+    w->saveWorkspace(QStringLiteral("Talk"));
+    w->saveWorkspace(QStringLiteral("Music"));
+    const QStringList lines = w->writeScreensReport().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[0].startsWith(QStringLiteral("bank visible=1 ")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("keys ")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("scenes visible=1 ")));
+    QVERIFY(lines[3].startsWith(QStringLiteral("mixer visible=1 ")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("program ")));
+    QVERIFY(lines[5].startsWith(QStringLiteral("saved=Music,Talk live=")));
+    QVERIFY(lines[5].endsWith(QStringLiteral(",1400")));
 }
 
 QTEST_MAIN(TestMainWindowScreens)
