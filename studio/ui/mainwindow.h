@@ -356,6 +356,9 @@ public:
     // Refills the Workspace button's menu; fillLayoutMenu fills any menu the same way.
     void showLayoutMenu();
     void fillLayoutMenu(QMenu *menu);
+    // Drags four dividers as a person would (sections5 +70, inner1 -60, monitors5 +240, bottom4 +200).
+    void dragDividers();
+    void dragSplitterHandle(QSplitter *splitter, int handle, int offset);
     // "The air (Program)" (data 0) and one entry per scene (data: its id).
     QMenu *montageMenu();
     // Video layouts: the layout on air (0 to 13), the places of its pictures, its background.

@@ -16,7 +16,9 @@
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -310,4 +312,31 @@ void MainWindow::openLayoutEditor(int layout)
         m_layoutEditor = new LayoutEditor(this);
     m_layoutEditor->setLayout(std::clamp(layout, 1, kLayouts - 1));
     openToolWindow(m_layoutEditor);
+}
+
+void MainWindow::dragSplitterHandle(QSplitter *splitter, int handle, int offset)
+{
+    if (!splitter || handle < 1 || handle >= splitter->count())
+        return;
+    QSplitterHandle *h = splitter->handle(handle);
+    const QPoint c(h->width() / 2, h->height() / 2);
+    const QPoint g = h->mapToGlobal(c);
+    const QPoint by = splitter->orientation() == Qt::Vertical ? QPoint(0, offset) : QPoint(offset, 0);
+    // Sent as a person's drag: press, move with the button held, release.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(c), QPointF(g), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(c), QPointF(g + by), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(c), QPointF(g + by), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(h, &release);
+}
+
+void MainWindow::dragDividers()
+{
+    dragSplitterHandle(splitter(QStringLiteral("sections5")), 1, 70);
+    dragSplitterHandle(splitter(QStringLiteral("inner1")), 2, -60);
+    dragSplitterHandle(splitter(QStringLiteral("monitors5")), 1, 240);
+    dragSplitterHandle(splitter(QStringLiteral("bottom4")), 1, 200);
 }

@@ -79,6 +79,7 @@ private slots:
     void placesRoundTrip();
     void videoLayoutsAndPlaces();
     void blackBackgroundClearsPictureAndVideo();
+    void draggedDividersMakeTheBankTaller();
 };
 
 void TestMainWindowLayouts::layoutJsonRoundTrip()
@@ -359,6 +360,22 @@ void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundFile")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), QStringLiteral("#000000"));
+}
+
+void TestMainWindowLayouts::draggedDividersMakeTheBankTaller()
+{
+    Studio s;
+    auto w = s.window();
+    w->resize(1600, 1000);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    QWidget *bank = section(*w, "bank");
+    const int before = bank->height();
+    const int rundown = section(*w, "scenes")->width();
+    w->dragDividers();
+    QTRY_VERIFY(bank->height() > before + 60);
+    QVERIFY(section(*w, "scenes")->width() > rundown + 150);
+    QVERIFY(w->writeScreensReport().startsWith(QStringLiteral("bank visible=1 %1x%2").arg(bank->width()).arg(bank->height())));
 }
 
 QTEST_MAIN(TestMainWindowLayouts)
