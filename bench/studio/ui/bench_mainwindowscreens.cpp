@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
@@ -128,11 +130,14 @@ void BM_ViewsOpen(benchmark::State &state)
             waitExposed(w.masterControl());
             QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         }
+        // A real event loop: it sleeps until there is work, so the GUI
+        // thread's time is its own work and not a polling loop's.
         const qint64 cpuStart = threadCpuNs();
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QEventLoop loop;
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
         guiShare = double(threadCpuNs() - cpuStart) / double(t.nsecsElapsed()) * 100.0;
     }
     QFile f(timing);
