@@ -8,6 +8,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -237,11 +238,23 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
     }
 
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outside;
-    outside.addRect(all);
-    QPainterPath inside;
-    inside.addRoundedRect(all, 2, 2);
-    p.fillPath(outside.subtracted(inside), tally::kInk);
+    // The corners outside the rounded outline, filled piece by piece: the
+    // whole-widget path difference costs a tile painted many times a second.
+    static const QPainterPath corner = [] {
+        QPainterPath square;
+        square.addRect(0, 0, 2, 2);
+        QPainterPath round;
+        round.addEllipse(QPointF(2, 2), 2, 2);
+        return square.subtracted(round);
+    }();
+    const qreal right = all.width();
+    const qreal bottom = all.height();
+    const std::array<QTransform, 4> corners{QTransform(),
+                                            QTransform(-1, 0, 0, 1, right, 0),
+                                            QTransform(1, 0, 0, -1, 0, bottom),
+                                            QTransform(-1, 0, 0, -1, right, bottom)};
+    for (const QTransform &t : corners)
+        p.fillPath(t.map(corner), tally::kInk);
 
     const int penWidth = (m_onProgram || m_onPreview) ? 2 : 1;
     const QColor border = m_onProgram ? tally::kRed : m_onPreview ? tally::kGreen : tally::line();

@@ -82,6 +82,9 @@ void TestSceneThumbnail::tally()
     QVERIFY2(near(image.pixelColor(0, 60), border), qPrintable(image.pixelColor(0, 60).name()));
     if (program || preview)
         QVERIFY(near(image.pixelColor(1, 60), border));
+    // The corners outside the rounded outline are ink.
+    for (const QPoint corner : {QPoint(0, 0), QPoint(199, 0), QPoint(0, 119), QPoint(199, 119)})
+        QVERIFY2(near(image.pixelColor(corner), kInk, 40), qPrintable(image.pixelColor(corner).name()));
     const QRect c = t.cutButtonRect();
     QVERIFY2(near(image.pixelColor(c.left() + 2, c.top() + 2), cut),
              qPrintable(image.pixelColor(c.left() + 2, c.top() + 2).name()));
