@@ -159,6 +159,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     auto *topBar = new QHBoxLayout(m_mixerTopBar);
     topBar->setContentsMargins(0, 0, 0, 0);
     topBar->setSpacing(0);
+    topBar->addWidget(buildQuickKeyGrid(), 1);
     m_mixerTopBar->hide();
     mixerLayout->addWidget(m_mixerTopBar, 0);
     mixerLayout->addWidget(mixer, 1);
@@ -263,6 +264,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_sections->setStretchFactor(1, 1);
     m_sections->setSizes({127, 811});
     m_sections->installEventFilter(this);
+    registerSections();
 
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);
@@ -289,6 +291,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_previewMonitor->setLabel(tr("PREVIEW"), QColor(20, 200, 90));
     wireEngine();
     connect(m_previewMonitor, &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
+    connect(m_programMonitor, &PreviewWidget::itemMoved, this, &MainWindow::moveOverlaySource);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemMoved, this, &MainWindow::onPreviewItemMoved);
     connect(m_previewMonitor, &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
     connect(m_sourcesWindow->monitor(), &PreviewWidget::itemSelected, this, &MainWindow::onMonitorItemSelected);
@@ -315,6 +318,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     loadSettings();
     restoreLayout();
+    loadTicker();
+    showOverlayList(-1);
+    rebuildOverlay();
 
     reloadScenes();
     m_writer.learn(*m_database, stateValues());
@@ -381,49 +387,11 @@ QSplitter *MainWindow::splitter(const QString &name) const
     return nullptr;
 }
 
-QWidget *MainWindow::buildSceneBank()
-{
-    return emptySection("bank");
-}
-
-QWidget *MainWindow::buildSceneKeysRow()
-{
-    return emptySection("keys");
-}
-
-QWidget *MainWindow::buildScenesPanel()
-{
-    QWidget *panel = emptySection("scenes");
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_rundown = new QListWidget(panel);
-    m_rundown->setObjectName(QStringLiteral("rundown"));
-    layout->addWidget(m_rundown);
-    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
-        refreshScenePanels(-1);
-        syncEngineScenes();
-    });
-    return panel;
-}
-
-QWidget *MainWindow::buildMixerPanel()
-{
-    m_mixerPanel = new AudioMixerPanel;
-    return m_mixerPanel;
-}
-
 QWidget *MainWindow::buildUpdateBanner()
 {
     QWidget *banner = emptySection("updateBanner");
     banner->hide();
     return banner;
-}
-
-void MainWindow::buildOverlays()
-{
-    m_overlaysDialog = new QWidget(this, Qt::Window);
-    m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
-    m_overlaysDialog->setWindowTitle(tr("Logo and overlays"));
 }
 
 void MainWindow::showStatus(const QString &text, int ms)

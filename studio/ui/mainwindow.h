@@ -8,12 +8,15 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
+#include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QHash>
+#include <QJsonArray>
+#include <QPixmap>
 #include <QList>
 #include <QMainWindow>
 #include <QSet>
@@ -49,6 +52,21 @@ class QDropEvent;
 class QListWidget;
 class QUrl;
 class QSlider;
+class QHBoxLayout;
+class QGridLayout;
+class QMenu;
+class ExtraScreenWindow;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class RundownDelegate;
+class SceneButtonsPanel;
+class SceneThumbnail;
+class ThumbnailStrip;
+class VideoLayoutPanel;
+class LayoutEditor;
+class SceneGrid;
+class MasterControlWindow;
 class QSplitter;
 class QToolButton;
 class QTimer;
@@ -365,8 +383,128 @@ public:
     void addDroppedFiles(const QList<QUrl> &urls);
     // "program", "sources" or (any other name) the preview monitor.
     PreviewWidget *monitorNamed(const QString &name) const;
-    // Drags four section dividers by fixed amounts, as a person would.
+
+    // -- scene bank, rundown, layouts, overlays and extra screens --
+    ThumbnailStrip *bankStrip() const { return m_bank; }
+    QList<SceneThumbnail *> sceneThumbnails() const { return m_sceneThumbnails; }
+    SceneButtonsPanel *sceneKeysPanel() const { return m_sceneKeysPanel; }
+    VideoLayoutPanel *layoutKeysPanel() const { return m_layoutKeysPanel; }
+    RundownDelegate *rundownDelegate() const { return m_rundownDelegate; }
+    // The thumbnails, the scene keys and the rundown pictures follow the
+    // scene list and the tallies.
+    void refreshSceneViews();
+    // Keeps at most one picture a second per scene as its rundown tile.
+    void updateSceneTile(qint64 sceneId, const QImage &picture);
+    QPixmap sceneTile(qint64 sceneId) const;
+    // The recording marks of the thumbnails from the running scene recordings.
+    void refreshRecordingClocks();
+    // Rows on: the Program and Preview keys are shown; off: the rundown rises.
+    void setSceneRows(bool on);
+    void showSceneRows(bool rise);
+    bool rundownRisen() const { return m_rundownRisen; }
+    void setRundownGrid(bool tiles);
+    // The rundown's filter tabs: 1 scenes, 2 weather, 3 virtual studio, 4 video call, 5 3D studio.
+    static constexpr int kCategoryScenes = 1;
+    static constexpr int kCategoryWeather = 2;
+    static constexpr int kCategoryVirtualStudio = 3;
+    static constexpr int kCategoryVideoCall = 4;
+    static constexpr int kCategory3D = 5;
+    int sceneCategory(const Scene &scene) const;
+    // Names the tabs with their counts and shows only the current tab's scenes.
+    void filterRundown();
+    QTabBar *rundownPages() const { return m_rundownPages; }
+    // Chooses an effects look by its stored name for the selected scene, as the preset box would.
+    void chooseEffectsPreset(const QString &preset);
+    void setSectionHidden(QWidget *section, bool hidden);
+    // Shows the lower splitter only while the rundown or the mixer stands in it visible.
+    void updateLowerSplitter();
+    // The context menu of a rundown row (-1: no scene) at a screen position.
+    void showSceneMenu(int row, const QPoint &globalPosition);
+    // Deletes the selected scenes, keeping the one on air and at least one.
+    void deleteScenes(bool ask);
+    void renameScene();
+    // Asks for a name and adds an empty scene, selected.
+    void newScene();
+    // The dialogs of deleting and renaming; tests answer them.
+    // Quick keys: ten stored actions, lit while what they control is on.
+    QJsonArray quickKeys() const { return m_quickKeys; }
+    QWidget *quickKeysWidget() const { return m_quickKeysWidget; }
+    void assignQuickKey(int slot, const QString &action, const QString &label);
+    bool isActionLit(const QString &action) const;
+    void runQuickAction(const QString &action);
+    void refreshQuickKeyLights();
+    // The menus of a key, made but not shown; the window shows them at the key.
+    QMenu *quickKeyMenu(int slot, QWidget *key);
+    QMenu *quickKeyChooser(int slot);
+    // Window layouts: an arrangement as JSON, the Standard, Audio focus and named layouts.
+    QJsonObject workspaceJson() const;
+    void restoreWorkspace(const QJsonObject &layout);
+    void applyStandardLayout();
+    void applyBuiltinStandard();
+    void applyAudioFocus();
+    void saveStandardLayout();
+    void saveStandardFromButton(QToolButton *button);
+    QJsonObject loadWorkspaces() const;
+    void saveWorkspace(const QString &name);
+    void deleteWorkspace(const QString &name);
+    // Refills the Workspace button's menu; fillLayoutMenu fills any menu the same way.
+    void showLayoutMenu();
+    void fillLayoutMenu(QMenu *menu);
+    // Drags four dividers as a person would (sections5 +70, inner1 -60, monitors5 +240, bottom4 +200).
     void dragDividers();
+    void dragSplitterHandle(QSplitter *splitter, int handle, int offset);
+    // "The air (Program)" (data 0) and one entry per scene (data: its id).
+    QMenu *montageMenu();
+    // Video layouts: the layout on air (0 to 13), the places of its pictures, its background.
+    void setVideoLayout(int layout, bool animate);
+    void setLayoutPlaces(int layout, const VideoLayout::Places &places);
+    void setLayoutAnimation(int ms);
+    void chooseBlackBackground();
+    // The shape editor on a layout (1 to 13).
+    void openLayoutEditor(int layout);
+    LayoutEditor *layoutEditor() const { return m_layoutEditor; }
+    void applyLayoutBackground();
+    QColor layoutBackgroundColor() const { return m_layoutBackground; }
+    // Section placement: at home, in a frame window of its own or on Screen 3.
+    enum class SectionPlace { Home, Frame, Screen3, Workspace };
+    void placeSection(const QString &name, SectionPlace place, bool save);
+    SectionPlace sectionPlace(const QString &name) const;
+    QWidget *sectionFrame(const QString &name) const;
+    void saveSectionPlaces();
+    void restoreSectionPlaces();
+    void addSectionPlacementMenu(QMenu *menu, const QString &name);
+    QMenu *placementMenu(const QString &name);
+    void showPlacementMenu(const QString &name, const QPoint &globalPosition);
+    void showScreen3();
+    // Screen 2's scene grid; a press on a tile's PGM button or on the tile itself (false: no such tile).
+    SceneGrid *sceneGrid() const { return m_sceneGrid; }
+    bool pressGridTile(int row, bool program);
+    // Opens or closes both extra screens as their keys do.
+    void setExtraScreens(bool open);
+    // The reports of the unattended runs: the screens and the scenes on air;
+    // the sections, monitors, saved workspaces and the Go Live key's edge.
+    QString writeLayoutReport() const;
+    QString writeScreensReport() const;
+    QPixmap firstScreenPicture() const;
+    // The sections not on Screen 3 yet, made but not shown.
+    QMenu *screen3Menu();
+    MasterControlWindow *masterControl() const { return m_masterControl; }
+    // The programme overlay: overlay sources, bands that stack upward and the on-air clock.
+    void rebuildOverlay();
+    Scene overlayScene() const { return m_lastOverlay; }
+    double overlayLowerLine() const { return m_overlayLowerLine; }
+    // The overlay sources: listed topmost first, stored in "overlay/sources".
+    QListWidget *overlayList() const { return m_overlayList; }
+    void showOverlayList(int row);
+    void applyOverlaySources();
+    void moveOverlaySource(int index, const QRectF &rect, bool finished);
+    void setOverlaySources(const QList<Source> &sources);
+    // The main ticker (id -1), stored in "ticker/main"; a change goes on air at once.
+    Source ticker() const { return m_ticker; }
+    void setTicker(const Source &ticker);
+    void setSceneDialogs(std::function<bool(const QString &title, const QString &question)> ask,
+                         std::function<void(const QString &title, const QString &text)> inform,
+                         std::function<bool(const QString &title, QString *text)> name);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -397,8 +535,6 @@ private:
     void restoreLayout();
     QList<QPair<QString, QVariant>> settingsValues() const;
     QList<QPair<QString, QVariant>> stateValues() const;
-    QJsonObject workspaceJson() const;
-    void applyStandardLayout();
     // audio handlers (mainwindowaudio.cpp)
     void wireAudio();
     void onChannelChanged(const QString &key, double db, bool muted);
@@ -426,6 +562,81 @@ private:
     // header (mainwindowheader.cpp)
     void showAirLamp(StreamEncoder::State state);
     void showRecordingState();
+
+    // -- scene bank, rundown, layouts, overlays and extra screens --
+    bool askSceneQuestion(const QString &title, const QString &question);
+    void informScene(const QString &title, const QString &text);
+    bool askSceneName(const QString &title, QString *text);
+    QList<qint64> studio3DFamily(QList<qint64> ids, qint64 excluded) const;
+    void forgetStudio3DLinks(qint64 id);
+    bool sectionAtHome(const QWidget *section) const;
+    QWidget *buildQuickKeyGrid();
+    struct MainWindowSection
+    {
+        QString name;
+        QString title;
+        QWidget *widget = nullptr;
+        QSplitter *home = nullptr;
+        QWidget *frame = nullptr;
+        SectionPlace place = SectionPlace::Home;
+    };
+    void registerSections();
+    MainWindowSection *findSection(const QString &name);
+    const MainWindowSection *findSectionByWidget(const QWidget *widget) const;
+    SectionPlace sectionPlace(const QWidget *widget) const;
+    void bringSectionHome(QWidget *widget);
+    ExtraScreenWindow *screen3() const;
+    QList<QWidget *> layoutSections() const;
+    QList<MainWindowSection> m_sectionList;
+    QHash<QSplitter *, QList<QWidget *>> m_homeOrder;
+    bool m_quietPlacement = true;
+    QMenu *m_layoutMenu = nullptr;
+    QWidget *buildSceneGrid();
+    void wireScreen3(ExtraScreenWindow *screen);
+    SceneGrid *m_sceneGrid = nullptr;
+    void wireMasterControl(MasterControlWindow *window);
+    MasterControlWindow *m_masterControl = nullptr;
+    OverlayBuilder m_overlayBuilder;
+    Scene m_lastOverlay;
+    double m_overlayLowerLine = 1.0;
+    QListWidget *m_overlayList = nullptr;
+    QTimer *m_overlayRebuild = nullptr;
+    void loadTicker();
+    Source m_ticker;
+    LayoutEditor *m_layoutEditor = nullptr;
+    void buildQuickKeys();
+    void storeQuickKeys();
+    void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);
+    void showQuickKeyChooser(int slot, QWidget *key);
+    // What the chooser's "Commands" lists: (action, label).
+    QList<QPair<QString, QString>> quickKeyCommands() const;
+    QWidget *m_quickKeysWidget = nullptr;
+    QGridLayout *m_quickKeysLayout = nullptr;
+    QJsonArray m_quickKeys;
+    ThumbnailStrip *m_bank = nullptr;
+    QList<SceneThumbnail *> m_sceneThumbnails;
+    SceneButtonsPanel *m_sceneKeysPanel = nullptr;
+    VideoLayoutPanel *m_layoutKeysPanel = nullptr;
+    QStackedWidget *m_sceneRowsStack = nullptr;
+    QSplitter *m_keysRowDivider = nullptr;
+    QPushButton *m_rowsKeyButton = nullptr;
+    QWidget *m_keysSideColumn = nullptr;
+    QHBoxLayout *m_keysRowLayout = nullptr;
+    bool m_rundownRisen = false;
+    QList<int> m_keysRowSizes;
+    RundownDelegate *m_rundownDelegate = nullptr;
+    QToolButton *m_rundownViewButton = nullptr;
+    QTabBar *m_rundownPages = nullptr;
+    struct SceneTile
+    {
+        QPixmap picture;
+        qint64 atMs = 0;
+    };
+    QHash<qint64, SceneTile> m_sceneTiles;
+    QHash<qint64, qint64> m_sceneRecordingStart; // steady ms a scene recording was first shown
+    std::function<bool(const QString &, const QString &)> m_askScene;
+    std::function<void(const QString &, const QString &)> m_informScene;
+    std::function<bool(const QString &, QString *)> m_askSceneName;
 
     // -- construction --
     bool m_playFromStartOnAir = true;

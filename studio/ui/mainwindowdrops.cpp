@@ -142,27 +142,3 @@ PreviewWidget *MainWindow::monitorNamed(const QString &name) const
     return m_previewMonitor;
 }
 
-void MainWindow::dragDividers()
-{
-    struct Drag
-    {
-        const char *splitter;
-        int handle;
-        int distance;
-    };
-    static const Drag drags[] = {{"sections5", 1, 70}, {"inner1", 2, -60}, {"monitors5", 1, 240}, {"bottom4", 1, 200}};
-    for (const Drag &d : drags) {
-        QSplitter *s = splitter(QString::fromLatin1(d.splitter));
-        QSplitterHandle *handle = s ? s->handle(d.handle) : nullptr;
-        if (!handle)
-            continue;
-        const QPointF centre = QRectF(handle->rect()).center();
-        const QPointF global = handle->mapToGlobal(centre);
-        const QPointF moved = s->orientation() == Qt::Vertical ? global + QPointF(0, d.distance)
-                                                               : global + QPointF(d.distance, 0);
-        sendMouse(handle, QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        sendMouse(handle, QEvent::MouseMove, centre, moved, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        sendMouse(handle, QEvent::MouseButtonRelease, handle->mapFromGlobal(moved), moved, Qt::LeftButton,
-                  Qt::NoButton, Qt::NoModifier);
-    }
-}

@@ -14,8 +14,10 @@
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourceswindow.h"
 
+#include <QInputDialog>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -223,4 +225,174 @@ void MainWindow::restartSceneMedia(qint64 sceneId, bool withTransition)
         m_engine->startTransition(0, 1000, m_scenes[row], QString(), 0);
     else if (!withTransition)
         cutToRow(row);
+}
+
+namespace {
+
+QString childrenKey(qint64 id)
+{
+    return QStringLiteral("studio3d/children/%1").arg(id);
+}
+
+QList<qint64> idsOf(const QString &text)
+{
+    QList<qint64> ids;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (const qint64 id = part.trimmed().toLongLong(); id > 0)
+            ids.append(id);
+    return ids;
+}
+
+} // namespace
+
+void MainWindow::setSceneDialogs(std::function<bool(const QString &, const QString &)> ask,
+                                 std::function<void(const QString &, const QString &)> inform,
+                                 std::function<bool(const QString &, QString *)> name)
+{
+    m_askScene = std::move(ask);
+    m_informScene = std::move(inform);
+    m_askSceneName = std::move(name);
+}
+
+bool MainWindow::askSceneQuestion(const QString &title, const QString &question)
+{
+    return m_askScene ? m_askScene(title, question) : confirmDelete(this, title, question);
+}
+
+void MainWindow::informScene(const QString &title, const QString &text)
+{
+    if (m_informScene)
+        m_informScene(title, text);
+    else
+        QMessageBox::information(this, title, text);
+}
+
+bool MainWindow::askSceneName(const QString &title, QString *text)
+{
+    if (m_askSceneName)
+        return m_askSceneName(title, text);
+    bool ok = false;
+    *text = QInputDialog::getText(this, title, tr("Name"), QLineEdit::Normal, *text, &ok);
+    return ok;
+}
+
+QList<qint64> MainWindow::studio3DFamily(QList<qint64> ids, qint64 excluded) const
+{
+    // Walks the list while it grows, so grandchildren join too.
+    for (int i = 0; i < ids.size(); ++i)
+        for (qint64 child : idsOf(m_database->setting(childrenKey(ids[i]), QString()).toString()))
+            if (child != excluded && !ids.contains(child) && findScene(m_scenes, child))
+                ids.append(child);
+    return ids;
+}
+
+void MainWindow::forgetStudio3DLinks(qint64 id)
+{
+    m_database->setSetting(childrenKey(id), QString());
+    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), QString());
+    for (const Scene &other : std::as_const(m_scenes)) {
+        if (other.id == id)
+            continue;
+        const QString key = childrenKey(other.id);
+        QList<qint64> children = idsOf(m_database->setting(key, QString()).toString());
+        if (!children.removeAll(id))
+            continue;
+        QStringList texts;
+        for (qint64 child : std::as_const(children))
+            texts.append(QString::number(child));
+        m_database->setSetting(key, texts.join(QLatin1Char(',')));
+    }
+}
+
+void MainWindow::deleteScenes(bool ask)
+{
+    const Scene *selected = selectedScene();
+    if (!selected || m_transitionRunning)
+        return;
+    const QString title = tr("Delete scene");
+    const QString onAir = tr("This scene is on air. Take another scene first.");
+    QList<int> rows;
+    for (const QModelIndex &index : m_rundown->selectionModel()->selectedIndexes())
+        if (index.row() >= 0 && index.row() < m_scenes.size() && !m_rundown->isRowHidden(index.row())
+            && !rows.contains(index.row()))
+            rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+
+    QList<qint64> ids;
+    QString question;
+    bool single = false;
+    if (rows.size() >= 2) {
+        bool programAmong = false;
+        for (int row : std::as_const(rows)) {
+            if (m_scenes[row].id == m_programSceneId)
+                programAmong = true;
+            else
+                ids.append(m_scenes[row].id);
+        }
+        ids = studio3DFamily(ids, m_programSceneId);
+        if (ids.size() >= m_scenes.size())
+            ids.removeLast();
+        if (ids.isEmpty()) {
+            informScene(title, onAir);
+            return;
+        }
+        question = tr("Delete %1 scenes and their sources?").arg(ids.size());
+        if (programAmong)
+            question += QLatin1Char('\n') + tr("The scene on air stays.");
+    } else {
+        single = true;
+        if (m_scenes.size() == 1) {
+            informScene(title, tr("At least one scene is required."));
+            return;
+        }
+        if (selected->id == m_programSceneId) {
+            informScene(title, onAir);
+            return;
+        }
+        ids = studio3DFamily({selected->id}, m_programSceneId);
+        if (ids.size() >= m_scenes.size())
+            ids.removeLast();
+        question = ids.size() < 2 ? tr("Delete \"%1\" and its sources?").arg(selected->name)
+                                  : tr("Delete \"%1\" and the %2 scenes made from it in the 3D studio?")
+                                        .arg(selected->name)
+                                        .arg(ids.size() - 1);
+    }
+    if (ask && !askSceneQuestion(title, question))
+        return;
+
+    if (m_saveTimer->isActive()) {
+        m_saveTimer->stop();
+        saveState();
+    }
+    for (qint64 id : std::as_const(ids)) {
+        m_database->setSetting(QStringLiteral("effects/%1").arg(id), QStringLiteral("{}"));
+        forgetStudio3DLinks(id);
+        m_database->deleteScene(id);
+    }
+    if (!single)
+        logEvent(LogLevel::Info, QStringLiteral("rundown"), QStringLiteral("%1 scenes deleted together").arg(ids.size()));
+    else if (ids.size() > 1)
+        logEvent(LogLevel::Info, QStringLiteral("rundown"),
+                 QStringLiteral("A 3D studio scene deleted with %1 scenes made from it").arg(ids.size() - 1));
+    {
+        const QSignalBlocker block(m_rundown);
+        m_rundown->setCurrentRow(-1);
+    }
+    reloadScenes(0);
+}
+
+void MainWindow::renameScene()
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return;
+    const qint64 id = scene->id;
+    QString name = scene->name;
+    if (!askSceneName(tr("Rename scene"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    m_database->renameScene(id, name);
+    reloadScenes(id);
 }

@@ -129,6 +129,7 @@ void MainWindow::reloadScenes(qint64 keepId)
     refreshScenePanels(-1);
     syncEngineScenes();
     updateEngineOutputs();
+    filterRundown();
 }
 
 void MainWindow::syncEngineScenes()
@@ -166,6 +167,7 @@ void MainWindow::refreshRundownRows()
         item->setText(m_scenes[i].name);
         item->setData(kOnAirRole, m_scenes[i].id == m_programSceneId);
     }
+    refreshSceneViews();
 }
 
 void MainWindow::setEngineOutputs(const QList<OutputConfig> &outputs)

@@ -251,23 +251,6 @@ QList<QPair<QString, QVariant>> MainWindow::stateValues() const
     return values;
 }
 
-QJsonObject MainWindow::workspaceJson() const
-{
-    QJsonArray hidden;
-    for (const QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
-        if (section->isHidden())
-            hidden.append(section->objectName());
-    return QJsonObject{{"hidden", hidden}};
-}
-
-void MainWindow::applyStandardLayout()
-{
-    m_bottom->setSizes({835, 819});
-    m_inner->setSizes({350, 76, 367});
-    m_work->setSizes({1661, 240});
-    m_sections->setSizes({127, 811});
-}
-
 void MainWindow::requestSave()
 {
     m_saveTimer->start();
@@ -331,4 +314,5 @@ void MainWindow::restoreWorkspaceWindows()
     }
     if (m_workspaceWindow && m_database->setting(QStringLiteral("workspace/open"), false).toBool())
         m_workspaceWindow->show();
+    restoreSectionPlaces();
 }

@@ -108,7 +108,9 @@ QWidget *MainWindow::buildControlPanel()
     workspace->setText(tr("Workspace"));
     workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
     workspace->setPopupMode(QToolButton::InstantPopup);
-    workspace->setMenu(new QMenu(workspace));
+    m_layoutMenu = new QMenu(workspace);
+    connect(m_layoutMenu, &QMenu::aboutToShow, this, &MainWindow::showLayoutMenu);
+    workspace->setMenu(m_layoutMenu);
     workspace->setFixedHeight(34);
     workspace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid->addWidget(workspace, 0, 1);
@@ -120,6 +122,7 @@ QWidget *MainWindow::buildControlPanel()
         save->setIconSize(QSize(14, 14));
         save->setStyleSheet(QStringLiteral("padding: 0px;"));
         save->setToolTip(tr("Save this window as Standard"));
+        connect(save, &QToolButton::clicked, this, [this, save] { saveStandardFromButton(save); });
         auto *row = new QHBoxLayout(title);
         row->setContentsMargins(0, 0, 0, 0);
         row->addStretch(1);
@@ -135,7 +138,9 @@ QWidget *MainWindow::buildControlPanel()
     for (int number : {2, 3}) {
         auto *screen = new ExtraScreenWindow(number);
         if (number == 2)
-            screen->pages()->addTab(new SceneGrid, tr("Scenes"));
+            screen->setContent(buildSceneGrid());
+        else
+            wireScreen3(screen);
         m_extraScreens.append(screen);
         QPushButton *b =
             inOrder(tr("Screen %1").arg(number), tr("Open a separate window that can be moved to another monitor"), {});
@@ -193,6 +198,7 @@ QWidget *MainWindow::buildControlPanel()
         opens(gfx));
 
     auto *master = new MasterControlWindow(this);
+    wireMasterControl(master);
     new MixerToolsWindow(m_database, this);
     key(tr("Master control"), "masterControlKey",
         tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "

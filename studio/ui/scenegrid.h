@@ -1,11 +1,36 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
-// The grid of every scene's picture on Screen 2.
+class SceneThumbnail;
+
+// Every scene as a live tile with PVW and PGM buttons: the multiviewer of
+// Screen 2 that also switches.
 class SceneGrid : public QWidget
 {
     Q_OBJECT
 public:
-    SceneGrid();
+    explicit SceneGrid(QWidget *parent = nullptr);
+    ~SceneGrid() override;
+    void setScenes(const QStringList &names, int programRow, int previewRow);
+    // An index outside the tiles is ignored.
+    void setTilePicture(int index, const QImage &picture);
+    void setLevel(int index, float peak);
+    QList<SceneThumbnail *> tiles() const { return m_tiles; }
+
+signals:
+    void previewRequested(int index);
+    void programRequested(int index);
+    void tilePainted(int index);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void layoutTiles();
+
+    QList<SceneThumbnail *> m_tiles;
 };

@@ -1,0 +1,316 @@
+// The scene bank (eight live thumbnails), the Program and Preview rows of
+// scene keys, and the scene rows giving their room to the rundown.
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/videolayoutpanel.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int kTileIntervalMs = 1000;
+constexpr QSize kTileSize{192, 108};
+constexpr int kRiseRetryMs = 100;
+constexpr int kRiseMinimum = 20;
+constexpr int kLowerMinimum = 40;
+constexpr int kRecordingClockMs = 1000;
+
+QString elapsedText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QStringLiteral("%1:%2:%3")
+        .arg(s / 3600, 2, 10, QLatin1Char('0'))
+        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
+        .arg(s % 60, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QWidget *MainWindow::buildSceneBank()
+{
+    m_bank = new ThumbnailStrip;
+    m_bank->setObjectName(QStringLiteral("bank"));
+    for (int i = 0; i < kThumbnailScenes; ++i) {
+        auto *thumbnail = new SceneThumbnail(i + 1);
+        thumbnail->setToolTip(tr("Click: into Preview. CUT: straight on air. REC: this scene alone into a file of its own"));
+        m_sceneThumbnails.append(thumbnail);
+        m_bank->addThumbnail(thumbnail);
+        connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_rundown->setCurrentRow(i); });
+        connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { cutToRow(i); });
+        connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
+            // Starting a scene's own recording belongs to the recording
+            // commands; a running one is stopped here.
+            if (i < m_scenes.size() && m_sceneRecordings.contains(m_scenes[i].id)) {
+                stopSceneRecording(m_scenes[i].id);
+                refreshRecordingClocks();
+            }
+        });
+        connect(thumbnail, &SceneThumbnail::painted, this,
+                [this, i] { m_engine->thumbnailBusy[size_t(i)].exchange(false); });
+    }
+    m_bank->setVisibleCount(kThumbnailScenes);
+    // The REC buttons' elapsed times move on while a scene records by itself.
+    auto *clocks = new QTimer(m_bank);
+    clocks->setInterval(kRecordingClockMs);
+    connect(clocks, &QTimer::timeout, this, [this] {
+        if (!m_sceneRecordings.isEmpty() || !m_sceneRecordingStart.isEmpty())
+            refreshRecordingClocks();
+    });
+    clocks->start();
+    connect(m_engine, &LiveEngine::thumbnailReady, this, [this](int index, const QImage &frame) {
+        if (index < 0 || index >= m_sceneThumbnails.size())
+            return;
+        m_sceneThumbnails[index]->setPicture(frame);
+        if (index < m_scenes.size())
+            updateSceneTile(m_scenes[index].id, frame);
+    });
+    connect(m_engine, &LiveEngine::programFrameReady, this,
+            [this](const QImage &frame) { updateSceneTile(m_programSceneId, frame); });
+    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
+        if (const Scene *preview = selectedScene())
+            updateSceneTile(preview->id, frame);
+    });
+    return m_bank;
+}
+
+QWidget *MainWindow::buildSceneKeysRow()
+{
+    m_sceneKeysPanel = new SceneButtonsPanel;
+    m_sceneKeysPanel->setObjectName(QStringLiteral("keys"));
+    m_sceneKeysPanel->setMinimumHeight(76);
+    connect(m_sceneKeysPanel, &SceneButtonsPanel::previewClicked, this,
+            [this](int index) { m_rundown->setCurrentRow(index); });
+    connect(m_sceneKeysPanel, &SceneButtonsPanel::programClicked, this, &MainWindow::cutToRow);
+    connect(m_sceneKeysPanel, &SceneButtonsPanel::menuRequested, this, &MainWindow::showSceneMenu);
+
+    m_layoutKeysPanel = new VideoLayoutPanel;
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::layoutChosen, this, [this](int layout) { setVideoLayout(layout, true); });
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
+
+    m_keysRowDivider = makeSplitter(Qt::Horizontal, QStringLiteral("keysRow"));
+    m_sceneRowsStack = new QStackedWidget;
+    m_sceneRowsStack->addWidget(m_sceneKeysPanel);
+    m_sceneRowsStack->addWidget(new QWidget);
+    const bool rows = m_database->setting(QStringLiteral("layout/sceneRows"), false).toBool();
+    m_sceneRowsStack->setCurrentIndex(rows ? 0 : 1);
+    m_keysRowDivider->addWidget(m_sceneRowsStack);
+    m_keysRowDivider->addWidget(m_layoutKeysPanel);
+    m_keysRowDivider->setStretchFactor(0, 1);
+    m_keysRowDivider->setStretchFactor(1, 0);
+    m_keysRowDivider->setSizes({1254, 374});
+
+    auto sideKey = [](const QString &text, const QString &tip) {
+        auto *b = new QPushButton(text);
+        b->setObjectName(QStringLiteral("rowsKey"));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setFixedWidth(24);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setToolTip(tip);
+        return b;
+    };
+    m_rowsKeyButton = sideKey(QString(QChar(0x2630)),
+                              tr("Program and Preview rows: off, the rows go away and the rundown rises into their "
+                                 "place; the layout keys stay"));
+    m_rowsKeyButton->setCheckable(true);
+    m_rowsKeyButton->setChecked(rows);
+    connect(m_rowsKeyButton, &QPushButton::clicked, this, &MainWindow::setSceneRows);
+    QPushButton *shapes = sideKey(QString(QChar(0x2699)), tr("Shapes of the layout keys: how many scenes each key "
+                                                            "shows, where they stand, how they come in"));
+    connect(shapes, &QPushButton::clicked, this, [this] {
+        emit m_layoutKeysPanel->shapeEditWanted(m_videoLayout == 0 ? 1 : m_videoLayout);
+    });
+
+    m_keysSideColumn = new QWidget;
+    m_keysSideColumn->setObjectName(QStringLiteral("keysSide"));
+    m_keysSideColumn->setFixedWidth(28);
+    auto *sideBox = new QHBoxLayout(m_keysSideColumn);
+    sideBox->setContentsMargins(0, 0, 4, 0);
+    sideBox->setSpacing(4);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(4);
+    column->addWidget(m_rowsKeyButton, 1);
+    column->addWidget(shapes, 1);
+    sideBox->addLayout(column);
+
+    // The row has no object name: layouts list it as "" among hidden sections.
+    auto *row = new QWidget;
+    m_keysRowLayout = new QHBoxLayout(row);
+    m_keysRowLayout->setContentsMargins(0, 0, 0, 0);
+    m_keysRowLayout->setSpacing(0);
+    m_keysRowLayout->addWidget(m_keysRowDivider, 1);
+    m_keysRowLayout->addWidget(m_keysSideColumn, 0);
+    return row;
+}
+
+void MainWindow::refreshSceneViews()
+{
+    if (!m_bank || !m_sceneKeysPanel)
+        return;
+    const int previewRow = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
+    int programRow = -1;
+    QStringList names;
+    for (int i = 0; i < m_scenes.size(); ++i) {
+        names.append(m_scenes[i].name);
+        if (m_scenes[i].id == m_programSceneId)
+            programRow = i;
+    }
+    m_bank->setVisibleCount(int(m_scenes.size()));
+    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
+        if (i < m_scenes.size())
+            m_sceneThumbnails[i]->setScene(m_scenes[i].name, i == programRow, i == previewRow);
+        else
+            m_sceneThumbnails[i]->clear();
+    }
+    refreshRecordingClocks();
+    m_sceneKeysPanel->setScenes(names, programRow, previewRow);
+    if (m_sceneGrid)
+        m_sceneGrid->setScenes(names, programRow, previewRow);
+    for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
+        m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
+}
+
+void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)
+{
+    if (sceneId == 0 || picture.isNull())
+        return;
+    const qint64 now = m_context->clock().steadyMillis();
+    const auto it = m_sceneTiles.constFind(sceneId);
+    if (it != m_sceneTiles.constEnd() && now - it->atMs < kTileIntervalMs)
+        return;
+    SceneTile tile;
+    tile.atMs = now;
+    tile.picture = QPixmap::fromImage(picture.scaled(kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    m_sceneTiles.insert(sceneId, tile);
+    for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
+        if (m_scenes[i].id == sceneId)
+            m_rundown->item(i)->setData(RundownDelegate::kPictureRole, tile.picture);
+}
+
+QPixmap MainWindow::sceneTile(qint64 sceneId) const
+{
+    return m_sceneTiles.value(sceneId).picture;
+}
+
+void MainWindow::refreshRecordingClocks()
+{
+    const qint64 now = m_context->clock().steadyMillis();
+    for (auto it = m_sceneRecordingStart.begin(); it != m_sceneRecordingStart.end();)
+        it = m_sceneRecordings.contains(it.key()) ? std::next(it) : m_sceneRecordingStart.erase(it);
+    for (int i = 0; i < m_sceneThumbnails.size(); ++i) {
+        const qint64 id = i < m_scenes.size() ? m_scenes[i].id : 0;
+        if (id && m_sceneRecordings.contains(id)) {
+            if (!m_sceneRecordingStart.contains(id))
+                m_sceneRecordingStart.insert(id, now);
+            const qint64 start = m_sceneRecordingStart.value(id);
+            m_sceneThumbnails[i]->setRecording(true, elapsedText(now - start));
+        } else {
+            m_sceneThumbnails[i]->setRecording(false, QString());
+        }
+    }
+}
+
+void MainWindow::setSceneRows(bool on)
+{
+    if (!m_sceneRowsStack)
+        return;
+    m_sceneRowsStack->setCurrentIndex(on ? 0 : 1);
+    m_rowsKeyButton->setChecked(on);
+    m_database->setSetting(QStringLiteral("layout/sceneRows"), on);
+    showSceneRows(!on);
+}
+
+void MainWindow::showSceneRows(bool rise)
+{
+    if (!m_keysRowDivider || !m_keysSideColumn || !m_mixerTopBar)
+        return;
+    if (rise && !m_rundownRisen
+        && (!sectionAtHome(m_keysRows) || !sectionAtHome(m_mixerContainer) || m_keysRows->isHidden()
+            || m_mixerContainer->isHidden()))
+        rise = false;
+    if (rise == m_rundownRisen)
+        return;
+    auto *riseBox = qobject_cast<QHBoxLayout *>(m_mixerTopBar->layout());
+    if (rise) {
+        if (!isVisible() || m_keysRows->height() < kRiseMinimum || m_layoutKeysPanel->width() < kRiseMinimum) {
+            QTimer::singleShot(kRiseRetryMs, this, [this] { showSceneRows(m_sceneRowsStack->currentIndex() == 1); });
+            return;
+        }
+        const int h = m_keysRows->height();
+        m_keysRowSizes = m_keysRowDivider->sizes();
+        m_layoutKeysPanel->setFixedWidth(m_layoutKeysPanel->width());
+        riseBox->addWidget(m_layoutKeysPanel);
+        riseBox->addWidget(m_keysSideColumn);
+        m_mixerTopBar->setFixedHeight(h);
+        m_mixerTopBar->show();
+        m_rundownRisen = true;
+        m_keysRows->hide();
+        const QList<int> s = m_inner->sizes();
+        if (s.size() == 3)
+            m_inner->setSizes({s[0], 0, s[1] + m_inner->handleWidth() + s[2]});
+    } else {
+        const int h = m_mixerTopBar->height();
+        m_rundownRisen = false;
+        m_layoutKeysPanel->setMinimumWidth(0);
+        m_layoutKeysPanel->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_keysRowDivider->insertWidget(1, m_layoutKeysPanel);
+        m_keysRowLayout->addWidget(m_keysSideColumn, 0);
+        m_mixerTopBar->hide();
+        m_keysRows->show();
+        const QList<int> s = m_inner->sizes();
+        if (s.size() == 3)
+            m_inner->setSizes({s[0], h, std::max(s[2] - h - m_inner->handleWidth(), kLowerMinimum)});
+        if (m_keysRowSizes.size() == 2)
+            m_keysRowDivider->setSizes(m_keysRowSizes);
+    }
+    m_layoutKeysPanel->show();
+    m_keysSideColumn->show();
+    updateLowerSplitter();
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             rise ? QStringLiteral("Scene rows off: the rundown rises") : QStringLiteral("Scene rows on"));
+}
+
+void MainWindow::updateLowerSplitter()
+{
+    auto standsVisible = [this](const QWidget *w) { return w && w->parentWidget() == m_bottom && !w->isHidden(); };
+    m_bottom->setVisible(standsVisible(m_scenesPanel) || standsVisible(m_mixerContainer));
+}
+
+void MainWindow::setSectionHidden(QWidget *section, bool hidden)
+{
+    if (!section || !sectionAtHome(section))
+        return;
+    const bool rowsSection = section == m_keysRows || section == m_mixerContainer;
+    if (m_rundownRisen && rowsSection) {
+        showSceneRows(false);
+        section->setHidden(hidden);
+    } else {
+        section->setHidden(hidden);
+    }
+    if (m_rundownRisen || (m_sceneRowsStack && m_sceneRowsStack->currentIndex() != 0))
+        showSceneRows(m_sceneRowsStack->currentIndex() == 1);
+    updateLowerSplitter();
+    requestSave();
+}

@@ -1,0 +1,244 @@
+// The master control view's providers, the overlay sources and the
+// programme overlay.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/overlaybuilder.h"
+#include "studio/ui/sourcejson.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QHBoxLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void MainWindow::wireMasterControl(MasterControlWindow *window)
+{
+    m_masterControl = window;
+    MasterControlWindow::Providers p;
+    p.sceneList = [this] {
+        QList<MasterControlWindow::SceneItem> items;
+        for (const Scene &s : std::as_const(m_scenes))
+            items.append({s.id, s.name});
+        return items;
+    };
+    p.programSceneId = [this] {
+        const Scene *s = programScene();
+        return s ? s->id : qint64(0);
+    };
+    p.previewSceneId = [this] {
+        const Scene *s = selectedScene();
+        return s ? s->id : qint64(0);
+    };
+    p.isLive = [this] { return m_airState == StreamEncoder::Live; };
+    p.isRecording = [this] { return recording(); };
+    p.airTime = [this] { return m_airState == StreamEncoder::Live ? liveTimerText() : QString(); };
+    p.putInPreview = [this](int row) { m_rundown->setCurrentRow(row); };
+    p.putOnAir = [this](int row) { cutToRow(row); };
+    window->setProviders(std::move(p));
+    window->setClock(m_context->sharedClock());
+    window->setStatusSink([this](const QString &text) { showStatus(text, 8000); });
+}
+
+void MainWindow::buildOverlays()
+{
+    m_overlayRebuild = new QTimer(this);
+    m_overlayRebuild->setSingleShot(true);
+    m_overlayRebuild->setInterval(int(OverlayBuilder::kRebuildMs));
+    connect(m_overlayRebuild, &QTimer::timeout, this, &MainWindow::rebuildOverlay);
+
+    m_overlaysDialog = new QWidget(this, Qt::Window);
+    m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
+    m_overlaysDialog->setWindowTitle(tr("Logo / Overlays"));
+    m_overlaysDialog->resize(440, 340);
+    auto *layout = new QVBoxLayout(m_overlaysDialog);
+    auto *hint = new QLabel(tr("These stay on top of Program in every scene and through every transition. Untick one "
+                               "to take it off air."),
+                            m_overlaysDialog);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    m_overlayList = new QListWidget(m_overlaysDialog);
+    m_overlayList->setObjectName(QStringLiteral("overlayList"));
+    layout->addWidget(m_overlayList, 1);
+    connect(m_overlayList, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        const int index = int(m_overlays.size()) - 1 - m_overlayList->row(item);
+        if (index < 0 || index >= m_overlays.size())
+            return;
+        m_overlays[index].visible = item->checkState() == Qt::Checked;
+        applyOverlaySources();
+    });
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    // The overlay of the current row, or -1.
+    auto current = [this] {
+        const int r = m_overlayList->currentRow();
+        return r < 0 ? -1 : int(m_overlays.size()) - 1 - r;
+    };
+    auto symbolKey = [&](const QString &symbol, const char *name, const QString &tip, std::function<void()> click) {
+        auto *b = new QPushButton(symbol, m_overlaysDialog);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setFixedWidth(34);
+        b->setToolTip(tip);
+        connect(b, &QPushButton::clicked, this, std::move(click));
+        row->addWidget(b);
+    };
+    symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
+        const int i = current();
+        if (i < 0 || i >= m_overlays.size())
+            return;
+        m_overlays.removeAt(i);
+        showOverlayList(-1);
+        applyOverlaySources();
+    });
+    auto move = [this, current](int step) {
+        const int i = current();
+        const int j = i + step;
+        if (i < 0 || j < 0 || j >= m_overlays.size())
+            return;
+        m_overlays.swapItemsAt(i, j);
+        showOverlayList(int(m_overlays.size()) - 1 - j);
+        applyOverlaySources();
+    };
+    symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
+    symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
+    layout->addLayout(row);
+}
+
+void MainWindow::showOverlayList(int row)
+{
+    const QSignalBlocker block(m_overlayList);
+    m_overlayList->clear();
+    for (qsizetype i = m_overlays.size() - 1; i >= 0; --i) {
+        auto *item = new QListWidgetItem(m_overlays[i].name, m_overlayList);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_overlays[i].visible ? Qt::Checked : Qt::Unchecked);
+    }
+    if (row >= 0)
+        m_overlayList->setCurrentRow(row);
+}
+
+void MainWindow::setOverlaySources(const QList<Source> &sources)
+{
+    m_overlays = sources;
+    showOverlayList(-1);
+    applyOverlaySources();
+}
+
+void MainWindow::applyOverlaySources()
+{
+    rebuildOverlay();
+    refreshMonitorItems();
+    QJsonArray stored;
+    for (const Source &s : std::as_const(m_overlays))
+        stored.append(sourceToJson(s));
+    m_database->setSetting(QStringLiteral("overlay/sources"),
+                           QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    refreshInputs();
+}
+
+void MainWindow::moveOverlaySource(int index, const QRectF &rect, bool finished)
+{
+    if (index < 0 || index >= m_overlays.size())
+        return;
+    m_overlays[index].rect = rect;
+    rebuildOverlay();
+    if (finished)
+        applyOverlaySources();
+}
+
+void MainWindow::rebuildOverlay()
+{
+    if (!m_overlayRebuild)
+        return;
+    OverlayInputs in;
+    in.base.id = -1;
+    in.base.name = QStringLiteral("overlay");
+    in.base.sources = m_overlays;
+    in.ticker = m_ticker;
+    const Database &db = *m_database;
+    in.clock.onAir = db.setting(QStringLiteral("clock/onAir"), false).toBool();
+    in.clock.corner = db.setting(QStringLiteral("clock/corner"), 1).toInt();
+    in.clock.seconds = db.setting(QStringLiteral("clock/seconds"), false).toBool();
+    in.clock.date = db.setting(QStringLiteral("clock/date"), false).toBool();
+    in.clock.size = db.setting(QStringLiteral("clock/size"), 6).toInt();
+    in.now = m_context->clock().localNow();
+    const OverlayBuilder::Result result = m_overlayBuilder.build(in, m_context->clock().steadyMillis());
+    m_lastOverlay = result.scene;
+    m_overlayLowerLine = result.lowerLine;
+    m_engine->overlayCompositor.setScene(result.scene);
+    if (result.rebuildLater)
+        m_overlayRebuild->start();
+}
+
+namespace {
+
+Source defaultTicker()
+{
+    Source t;
+    t.kind = int(SourceKind::Ticker);
+    t.name = QCoreApplication::translate("MainWindow", "Ticker");
+    t.text = QCoreApplication::translate("MainWindow", "Write the text of the ticker here");
+    t.rect = QRectF(0, 0.88, 1, 0.09);
+    t.fontPct = 4.5;
+    t.color = Qt::white;
+    t.visible = false;
+    const QJsonObject look{{"label", QCoreApplication::translate("MainWindow", "NEWS")},
+                           {"background", QColor(183, 28, 28).name()},
+                           {"background2", QColor(110, 12, 12).name()},
+                           {"labelColor", QColor(242, 183, 5).name()},
+                           {"speed", 180},
+                           {"entrance", 0},
+                           {"entranceMs", 700},
+                           {"shine", true},
+                           {"design", 0}};
+    t.path = QString::fromUtf8(QJsonDocument(look).toJson(QJsonDocument::Compact));
+    return t;
+}
+
+} // namespace
+
+void MainWindow::loadTicker()
+{
+    const QJsonObject stored =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("ticker/main"), QString()).toString().toUtf8())
+            .object();
+    const bool fresh = stored.isEmpty();
+    m_ticker = fresh ? defaultTicker() : sourceFromJson(stored);
+    // Older studios kept tickers inside scenes: the first becomes the main
+    // ticker, and none stays in a scene.
+    bool taken = false;
+    for (const Scene &scene : m_database->loadScenes())
+        for (const Source &s : scene.sources) {
+            if (s.kind != int(SourceKind::Ticker))
+                continue;
+            if (fresh && !taken) {
+                m_ticker.text = s.text;
+                m_ticker.path = s.path;
+                m_ticker.color = s.color;
+                m_ticker.fontPct = s.fontPct;
+                m_ticker.rect = s.rect;
+                taken = true;
+                m_database->setSetting(QStringLiteral("ticker/main"),
+                                       QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+            }
+            m_database->deleteSource(s.id);
+        }
+    m_ticker.id = -1;
+}
+
+void MainWindow::setTicker(const Source &ticker)
+{
+    m_ticker = ticker;
+    m_ticker.id = -1;
+    m_ticker.kind = int(SourceKind::Ticker);
+    m_database->setSetting(QStringLiteral("ticker/main"),
+                           QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+    rebuildOverlay();
+}

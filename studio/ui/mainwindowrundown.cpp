@@ -1,0 +1,258 @@
+// The rundown panel: the scene list as rows or tiles, its buttons and the
+// context menu of a scene.
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/look.h"
+#include "studio/app/database.h"
+#include "studio/ui/cornerkeeper.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/sourceswindow.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFrame>
+#include <QInputDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int kRundownPages = 6;
+
+} // namespace
+
+QWidget *MainWindow::buildScenesPanel()
+{
+    QBoxLayout *layout = nullptr;
+    QFrame *card = makeCard(tr("Rundown"), &layout);
+    card->setObjectName(QStringLiteral("scenes"));
+
+    m_rundown = new QListWidget(card);
+    m_rundown->setObjectName(QStringLiteral("rundown"));
+    m_rundownDelegate = new RundownDelegate(m_rundown);
+    m_rundown->setItemDelegate(m_rundownDelegate);
+    m_rundown->setMouseTracking(true);
+    m_rundown->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_rundown->setDragEnabled(true);
+    m_rundown->setDragDropMode(QAbstractItemView::InternalMove);
+    m_rundown->setDefaultDropAction(Qt::MoveAction);
+    m_rundown->setDropIndicatorShown(true);
+    m_rundown->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Looked at once the drop has finished.
+    connect(m_rundown->model(), &QAbstractItemModel::rowsMoved, this,
+            [this] { QTimer::singleShot(0, this, &MainWindow::onRundownReordered); });
+
+    auto *ask = new QShortcut(QKeySequence::Delete, m_rundown);
+    ask->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(ask, &QShortcut::activated, this, [this] { deleteScenes(true); });
+    auto *direct = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), m_rundown);
+    direct->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(direct, &QShortcut::activated, this, [this] { deleteScenes(false); });
+
+    connect(m_rundown, &QListWidget::currentRowChanged, this, [this] {
+        refreshScenePanels(-1);
+        syncEngineScenes();
+    });
+    connect(m_rundown, &QListWidget::itemDoubleClicked, this, [this] { m_sourcesWindow->showPage(0); });
+    connect(m_rundown, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QListWidgetItem *item = m_rundown->itemAt(at);
+        showSceneMenu(item ? m_rundown->row(item) : -1, m_rundown->viewport()->mapToGlobal(at));
+    });
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    auto button = [&](const QString &text, const QString &tip, const char *name, const std::function<void()> &click) {
+        auto *b = new QPushButton(text, card);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolTip(tip);
+        b->setFixedHeight(26);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        connect(b, &QPushButton::clicked, this, click);
+        buttons->addWidget(b);
+    };
+    button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
+    button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
+    button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
+           [this] { m_sourcesWindow->showPage(0); });
+    button(tr("Effects"), tr("Picture effects of the selected scene"), "sceneEffects",
+           [this] { m_sourcesWindow->showPage(3); });
+
+    m_rundownPages = new QTabBar(card);
+    m_rundownPages->setObjectName(QStringLiteral("rundownPages"));
+    m_rundownPages->setDrawBase(false);
+    m_rundownPages->setExpanding(true);
+    m_rundownPages->setUsesScrollButtons(false);
+    m_rundownPages->setElideMode(Qt::ElideRight);
+    const QStringList tips{tr("Every scene of the rundown"),
+                           tr("Scenes made with New"),
+                           tr("Weather forecast scenes"),
+                           tr("Virtual studio scenes"),
+                           tr("Zoom meeting scenes"),
+                           tr("Only the scenes of the 3D studio: the studio and its cameras")};
+    for (int i = 0; i < kRundownPages; ++i) {
+        m_rundownPages->addTab(QString());
+        m_rundownPages->setTabToolTip(i, tips[i]);
+    }
+    m_rundownPages->setCurrentIndex(
+        std::clamp(m_database->setting(QStringLiteral("layout/rundownPage"), 0).toInt(), 0, kRundownPages - 1));
+    connect(m_rundownPages, &QTabBar::currentChanged, this, [this](int index) {
+        m_database->setSetting(QStringLiteral("layout/rundownPage"), index);
+        filterRundown();
+    });
+
+    layout->addWidget(m_rundownPages, 0);
+    layout->addWidget(m_rundown, 1);
+    layout->addLayout(buttons, 0);
+
+    m_rundownViewButton = new QToolButton(card);
+    m_rundownViewButton->setObjectName(QStringLiteral("rundownView"));
+    m_rundownViewButton->setCheckable(true);
+    m_rundownViewButton->setAutoRaise(true);
+    m_rundownViewButton->setFixedHeight(16);
+    m_rundownViewButton->setStyleSheet(QStringLiteral("QToolButton { padding: 0 6px; font-size: 11px; }"));
+    m_rundownViewButton->setToolTip(tr("Show the scenes as tiles like small screens, or as a list"));
+    connect(m_rundownViewButton, &QToolButton::toggled, this, &MainWindow::setRundownGrid);
+    auto place = [this, card] {
+        m_rundownViewButton->adjustSize();
+        m_rundownViewButton->move(card->width() - m_rundownViewButton->width() - 6, 1);
+        m_rundownViewButton->raise();
+    };
+    card->installEventFilter(new CornerKeeper(card, place));
+    const bool tiles = m_database->setting(QStringLiteral("layout/rundownGrid"), true).toBool();
+    {
+        const QSignalBlocker block(m_rundownViewButton);
+        m_rundownViewButton->setChecked(tiles);
+    }
+    setRundownGrid(tiles);
+    place();
+    return card;
+}
+
+void MainWindow::setRundownGrid(bool tiles)
+{
+    m_rundownDelegate->tiles = tiles;
+    m_rundown->setFlow(tiles ? QListView::LeftToRight : QListView::TopToBottom);
+    m_rundown->setWrapping(tiles);
+    m_rundown->setResizeMode(QListView::Adjust);
+    m_rundown->setUniformItemSizes(true);
+    m_database->setSetting(QStringLiteral("layout/rundownGrid"), tiles);
+    {
+        const QSignalBlocker block(m_rundownViewButton);
+        m_rundownViewButton->setChecked(tiles);
+    }
+    m_rundownViewButton->setText(tiles ? tr("List") : tr("Tiles"));
+    m_rundownViewButton->adjustSize();
+    if (QWidget *parent = m_rundownViewButton->parentWidget())
+        m_rundownViewButton->move(parent->width() - m_rundownViewButton->width() - 6, 1);
+    m_rundown->doItemsLayout();
+    if (QListWidgetItem *current = m_rundown->currentItem())
+        m_rundown->scrollToItem(current);
+}
+
+void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("sceneMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (row >= 0 && row < m_scenes.size()) {
+        QAction *title = menu->addAction(m_scenes[row].name);
+        title->setEnabled(false);
+        menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
+        menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
+        menu->addSeparator();
+        menu->addAction(tr("Sources..."), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            m_sourcesWindow->showPage(0);
+        });
+        menu->addAction(tr("Rename..."), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            renameScene();
+        });
+        menu->addAction(tr("Delete"), this, [this, row] {
+            m_rundown->setCurrentRow(row);
+            deleteScenes(true);
+        });
+        menu->addSeparator();
+    }
+    menu->addAction(tr("New scene"), this, &MainWindow::newScene);
+    menu->popup(globalPosition);
+}
+
+void MainWindow::chooseEffectsPreset(const QString &preset)
+{
+    auto *box = m_effectsDialog->findChild<QComboBox *>(QStringLiteral("preset"));
+    if (!box)
+        return;
+    const int index = box->findData(preset);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+int MainWindow::sceneCategory(const Scene &scene) const
+{
+    auto first = [&scene](SourceKind kind) -> const Source * {
+        for (const Source &s : scene.sources)
+            if (s.kind == int(kind))
+                return &s;
+        return nullptr;
+    };
+    if (const Source *weather = first(SourceKind::Weather); weather && weather->id != 0)
+        return kCategoryWeather;
+    if (const Source *studio = first(SourceKind::VirtualStudio)) {
+        const QJsonObject set = QJsonDocument::fromJson(studio->path.toUtf8()).object();
+        if (!set.value(QLatin1String("studio")).toString().isEmpty())
+            return kCategoryVirtualStudio;
+    }
+    if (first(SourceKind::Studio3D)
+        && m_database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
+        return kCategory3D;
+    for (const Source &s : scene.sources) {
+        if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
+            return kCategoryVideoCall;
+        if (s.kind == int(SourceKind::Network) && s.path.endsWith(QLatin1String("/live/zoom")))
+            return kCategoryVideoCall;
+    }
+    return kCategoryScenes;
+}
+
+void MainWindow::filterRundown()
+{
+    if (!m_rundownPages)
+        return;
+    const QStringList names{tr("All"), tr("Scenes"), tr("Weather"), tr("Studio"), tr("Zoom"), tr("3D")};
+    QList<int> counts(kRundownPages, 0);
+    QList<int> categories;
+    counts[0] = int(m_scenes.size());
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        categories.append(sceneCategory(scene));
+        ++counts[categories.last()];
+    }
+    for (int i = 0; i < kRundownPages; ++i)
+        m_rundownPages->setTabText(i, counts[i] ? QStringLiteral("%1 %2").arg(names[i]).arg(counts[i]) : names[i]);
+    const int page = m_rundownPages->currentIndex();
+    for (int row = 0; row < m_rundown->count() && row < categories.size(); ++row)
+        m_rundown->setRowHidden(row, page != 0 && categories[row] != page);
+}
+
+void MainWindow::newScene()
+{
+    QString name;
+    if (!askSceneName(tr("New scene"), &name))
+        return;
+    name = name.trimmed();
+    if (name.isEmpty())
+        return;
+    reloadScenes(m_database->addScene(name));
+}

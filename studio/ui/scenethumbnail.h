@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QWidget>
+
+// A small live picture of one scene with its number, name, CUT and REC (or
+// PVW/PGM) buttons and a sound meter; its border is the scene's tally.
+// It emits painted() after every paint so its owner can release the
+// engine's busy flag for it.
+class SceneThumbnail : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SceneThumbnail(int number, QWidget *parent = nullptr);
+    ~SceneThumbnail() override;
+
+    // Set once by the owner right after construction.
+    void setShowProgramButtons(bool on) { m_showProgramButtons = on; }
+    void setShowRecordButton(bool on) { m_showRecordButton = on; }
+
+    void setScene(const QString &name, bool onProgram, bool onPreview);
+    void clear();
+    void setPicture(const QImage &picture);
+    // A linear peak; the meter rises at once and falls 0.05 per call.
+    void setLevel(float peak);
+    void setRecording(bool recording, const QString &text);
+
+    QRect cutButtonRect() const;
+    QRect recordButtonRect() const;  // empty without the REC button
+    QRect programButtonRect() const; // PVW is this moved 46 px left
+    QRect previewButtonRect() const;
+
+    int number() const { return m_number; }
+    bool hasScene() const { return m_hasScene; }
+    QString name() const { return m_name; }
+    bool onProgram() const { return m_onProgram; }
+    bool onPreview() const { return m_onPreview; }
+    float level() const { return m_level; }
+    bool recording() const { return m_recording; }
+    QString recordingText() const { return m_recordingText; }
+    QImage picture() const { return m_picture; }
+
+signals:
+    void cutClicked();
+    void clicked();
+    void programClicked();
+    void recordClicked();
+    void painted();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    float m_level = 0;
+    bool m_showProgramButtons = false;
+    bool m_showRecordButton = true;
+    bool m_recording = false;
+    QString m_recordingText;
+    int m_number = 0;
+    QImage m_picture;
+    QString m_name;
+    bool m_hasScene = false;
+    bool m_onProgram = false;
+    bool m_onPreview = false;
+};

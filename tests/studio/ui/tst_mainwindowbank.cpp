@@ -1,0 +1,580 @@
+// The main window's scene bank, scene keys, rundown views and scene edits.
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/layouteditor.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/rundowndelegate.h"
+#include "studio/ui/scenebuttonspanel.h"
+#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/thumbnailstrip.h"
+#include "studio/ui/videolayoutpanel.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QColor kRed(232, 32, 46);
+const QColor kGreen(20, 200, 90);
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QList<qint64> ids;
+    StudioContext context;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(10'000);
+    explicit Studio(int scenes)
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        for (int i = 1; i <= scenes; ++i)
+            ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+        // A divider state stored: no first-start Standard arrives 300 ms later.
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+        context.setClock(clock);
+    }
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db, &context); }
+};
+
+QStringList names(const MainWindow &w)
+{
+    QStringList out;
+    for (const Scene &s : w.scenes())
+        out.append(s.name);
+    return out;
+}
+
+void selectRows(MainWindow &w, const QList<int> &rows)
+{
+    QListWidget *list = w.rundown();
+    list->setCurrentRow(rows.first());
+    for (int row : rows)
+        list->item(row)->setSelected(true);
+}
+
+} // namespace
+
+class TestMainWindowBank : public QObject
+{
+    Q_OBJECT
+private slots:
+    void bankAndKeysFollowTally();
+    void bankButtonsActOnTheirRow();
+    void paintingReleasesTheEngine();
+    void tilesKeepOnePictureASecond();
+    void deleting_data();
+    void deleting();
+    void deletingDuringATakeDoesNothing();
+    void deleteQuestionCancelled();
+    void renaming_data();
+    void renaming();
+    void sceneMenu();
+    void rundownListAndTiles();
+    void rowsOffLetTheRundownRise();
+    void rowsOffWaitsForTheWindow();
+    void rowsStayWhileTheMixerIsHidden();
+    void shapesKeyOpensTheEditor();
+    void recordingClockOnTheThumbnail();
+    void filterTabsCountAndHide();
+    void storedPageIsClamped_data();
+    void storedPageIsClamped();
+};
+
+void TestMainWindowBank::bankAndKeysFollowTally()
+{
+    Studio s(3);
+    auto w = s.window();
+    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    QCOMPARE(thumbs.size(), 8);
+    QCOMPARE(w->bankStrip()->objectName(), QStringLiteral("bank"));
+    QVERIFY(thumbs[0]->onProgram() && thumbs[0]->onPreview());
+    for (int i = 3; i < 8; ++i)
+        QVERIFY(!thumbs[i]->hasScene());
+    w->selectRow(1);
+    QVERIFY(thumbs[0]->onProgram() && !thumbs[0]->onPreview());
+    QVERIFY(thumbs[1]->onPreview() && !thumbs[1]->onProgram());
+    QCOMPARE(thumbs[2]->name(), QStringLiteral("S3"));
+    SceneButtonsPanel *keys = w->sceneKeysPanel();
+    QCOMPARE(keys->objectName(), QStringLiteral("keys"));
+    QCOMPARE(keys->programKeys().size(), 3);
+    QCOMPARE(keys->programKeys()[0]->tally(), kRed);
+    QCOMPARE(keys->previewKeys()[1]->tally(), kGreen);
+    QCOMPARE(keys->previewKeys()[0]->tally(), QColor());
+    // The rundown row on Program is marked for its delegate.
+    QVERIFY(w->rundown()->item(0)->data(RundownDelegate::kOnAirRole).toBool());
+    QVERIFY(!w->rundown()->item(1)->data(RundownDelegate::kOnAirRole).toBool());
+}
+
+void TestMainWindowBank::bankButtonsActOnTheirRow()
+{
+    Studio s(3);
+    auto w = s.window();
+    const QList<SceneThumbnail *> thumbs = w->sceneThumbnails();
+    emit thumbs[2]->clicked();
+    QCOMPARE(w->rundown()->currentRow(), 2);
+    thumbs[5]->resize(160, 100);
+    QTest::mousePress(thumbs[5], Qt::LeftButton, {}, QPoint(20, 20)); // no sixth scene: Preview stays
+    QCOMPARE(w->rundown()->currentRow(), 2);
+    emit thumbs[1]->cutClicked();
+    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QVERIFY(thumbs[1]->onProgram());
+    emit w->sceneKeysPanel()->programClicked(2);
+    QCOMPARE(w->programSceneId(), s.ids[2]);
+    emit w->sceneKeysPanel()->previewClicked(0);
+    QCOMPARE(w->rundown()->currentRow(), 0);
+}
+
+void TestMainWindowBank::paintingReleasesTheEngine()
+{
+    Studio s(2);
+    auto w = s.window();
+    SceneThumbnail *t = w->sceneThumbnails()[1];
+    t->resize(160, 100);
+    w->engine()->thumbnailBusy[1] = true;
+    w->engine()->thumbnailBusy[2] = true;
+    QImage image(t->size(), QImage::Format_ARGB32);
+    t->render(&image);
+    QVERIFY(!w->engine()->thumbnailBusy[1]);
+    QVERIFY(w->engine()->thumbnailBusy[2]);
+    w->engine()->thumbnailBusy[2] = false;
+}
+
+void TestMainWindowBank::tilesKeepOnePictureASecond()
+{
+    Studio s(1);
+    auto w = s.window();
+    QImage red(320, 180, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    // Thumbnail 2 has no scene: its picture reaches the thumbnail only.
+    emit w->engine()->thumbnailReady(1, red);
+    QCOMPARE(w->sceneThumbnails()[1]->picture().pixelColor(0, 0), QColor(Qt::red));
+    QVERIFY(w->sceneTile(s.ids[0]).isNull());
+    emit w->engine()->thumbnailReady(0, red);
+    const QPixmap tile = w->sceneTile(s.ids[0]);
+    QCOMPARE(tile.size(), QSize(192, 108));
+    QCOMPARE(w->rundown()->item(0)->data(RundownDelegate::kPictureRole).value<QPixmap>().toImage().pixelColor(5, 5),
+             QColor(Qt::red));
+    s.clock->advance(999);
+    emit w->engine()->thumbnailReady(0, blue);
+    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::red));
+    s.clock->advance(1);
+    emit w->engine()->programFrameReady(blue);
+    QCOMPARE(w->sceneTile(s.ids[0]).toImage().pixelColor(5, 5), QColor(Qt::blue));
+}
+
+void TestMainWindowBank::deleting_data()
+{
+    QTest::addColumn<int>("scenes");
+    QTest::addColumn<int>("programRow");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("children"); // "parent:child" rows
+    QTest::addColumn<bool>("ask");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QStringList>("remaining");
+    const QString onAir = QStringLiteral("This scene is on air. Take another scene first.");
+    QTest::newRow("one scene") << 2 << 0 << QList<int>{1} << QString() << true << true
+                               << QStringLiteral("Delete \"S2\" and its sources?") << QString()
+                               << QStringList{"S1"};
+    QTest::newRow("cancelled") << 2 << 0 << QList<int>{1} << QString() << true << false
+                               << QStringLiteral("Delete \"S2\" and its sources?") << QString()
+                               << QStringList{"S1", "S2"};
+    QTest::newRow("without asking") << 3 << 0 << QList<int>{2} << QString() << false << false << QString()
+                                    << QString() << QStringList{"S1", "S2"};
+    QTest::newRow("the only scene") << 1 << 0 << QList<int>{0} << QString() << false << true << QString()
+                                    << QStringLiteral("At least one scene is required.") << QStringList{"S1"};
+    QTest::newRow("on air") << 2 << 1 << QList<int>{1} << QString() << true << true << QString() << onAir
+                            << QStringList{"S1", "S2"};
+    QTest::newRow("two with the one on air")
+        << 3 << 0 << QList<int>{0, 1} << QString() << true << true
+        << QStringLiteral("Delete 1 scenes and their sources?\nThe scene on air stays.") << QString()
+        << QStringList{"S1", "S3"};
+    QTest::newRow("every scene keeps Program")
+        << 3 << 1 << QList<int>{0, 1, 2} << QString() << true << true
+        << QStringLiteral("Delete 2 scenes and their sources?\nThe scene on air stays.") << QString()
+        << QStringList{"S2"};
+    QTest::newRow("3D children go along")
+        << 4 << 1 << QList<int>{0} << QStringLiteral("0:2,2:3") << true << true
+        << QStringLiteral("Delete \"S1\" and the 2 scenes made from it in the 3D studio?") << QString()
+        << QStringList{"S2"};
+    QTest::newRow("a child on air stays")
+        << 3 << 2 << QList<int>{0} << QStringLiteral("0:2") << true << true
+        << QStringLiteral("Delete \"S1\" and its sources?") << QString() << QStringList{"S2", "S3"};
+}
+
+void TestMainWindowBank::deleting()
+{
+    QFETCH(int, scenes);
+    QFETCH(int, programRow);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, children);
+    QFETCH(bool, ask);
+    QFETCH(bool, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, remaining);
+    Studio s(scenes);
+    for (const QString &pair : children.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList rows = pair.split(QLatin1Char(':'));
+        s.db.setSetting(QStringLiteral("studio3d/children/%1").arg(s.ids[rows[0].toInt()]),
+                        QString::number(s.ids[rows[1].toInt()]));
+    }
+    s.db.setSetting(QStringLiteral("effects/%1").arg(s.ids.last()), QStringLiteral("{\"brightness\":20}"));
+    auto w = s.window();
+    w->cutToRow(programRow);
+    QStringList asked;
+    QStringList told;
+    w->setSceneDialogs(
+        [&](const QString &title, const QString &text) {
+            asked.append(title + QLatin1Char('|') + text);
+            return answer;
+        },
+        [&](const QString &title, const QString &text) { told.append(title + QLatin1Char('|') + text); },
+        [](const QString &, QString *) { return false; });
+    selectRows(*w, selected);
+    w->deleteScenes(ask);
+    QCOMPARE(asked, question.isEmpty() ? QStringList() : QStringList{QStringLiteral("Delete scene|") + question});
+    QCOMPARE(told, refusal.isEmpty() ? QStringList() : QStringList{QStringLiteral("Delete scene|") + refusal});
+    QCOMPARE(names(*w), remaining);
+    QCOMPARE(s.db.loadScenes().size(), remaining.size());
+    QCOMPARE(w->programSceneId(), s.ids[programRow]);
+    if (remaining.size() < scenes)
+        QCOMPARE(w->rundown()->currentRow(), 0);
+    // A deleted scene's effects and 3D marks are cleared.
+    if (!remaining.contains(QStringLiteral("S%1").arg(scenes)))
+        QCOMPARE(s.db.setting(QStringLiteral("effects/%1").arg(s.ids.last())).toString(), QStringLiteral("{}"));
+    if (!children.isEmpty() && !remaining.contains(QStringLiteral("S1")))
+        QCOMPARE(s.db.setting(QStringLiteral("studio3d/children/%1").arg(s.ids[0])).toString(), QString());
+}
+
+void TestMainWindowBank::deletingDuringATakeDoesNothing()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->selectRow(1);
+    QVERIFY(w->canTake(QStringLiteral("fade")));
+    int dialogs = 0;
+    w->setSceneDialogs([&](const QString &, const QString &) { return ++dialogs, true; },
+                       [&](const QString &, const QString &) { ++dialogs; },
+                       [&](const QString &, QString *) { return ++dialogs, true; });
+    w->deleteScenes(false);
+    w->deleteScenes(true);
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(w->scenes().size(), 3);
+    w->endTake(false);
+}
+
+void TestMainWindowBank::deleteQuestionCancelled()
+{
+    Studio s(2);
+    auto w = s.window();
+    w->selectRow(1);
+    QString shown;
+    // The window's own question: answered by pressing its Cancel key.
+    QTimer::singleShot(0, this, [&shown] {
+        QWidget *question = QApplication::activeModalWidget();
+        QVERIFY(question && question->objectName() == QStringLiteral("deleteQuestion"));
+        const auto labels = question->findChildren<QLabel *>(QStringLiteral("deleteText"));
+        shown = labels.isEmpty() ? QString() : labels.first()->text();
+        question->findChild<QPushButton *>(QStringLiteral("deleteNo"))->click();
+    });
+    w->deleteScenes(true);
+    QCOMPARE(shown, QStringLiteral("Delete \"S2\" and its sources?"));
+    QCOMPARE(w->scenes().size(), 2);
+    QCOMPARE(s.db.loadScenes().size(), 2);
+}
+
+void TestMainWindowBank::renaming_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("trimmed") << true << "  Interview  " << "Interview";
+    QTest::newRow("blanks only") << true << "   " << "S2";
+    QTest::newRow("cancelled") << false << "Other" << "S2";
+}
+
+void TestMainWindowBank::renaming()
+{
+    QFETCH(bool, accepted);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    Studio s(3);
+    auto w = s.window();
+    w->selectRow(1);
+    QString offered;
+    w->setSceneDialogs({}, {}, [&](const QString &title, QString *text) {
+        offered = title + QLatin1Char('|') + *text;
+        *text = typed;
+        return accepted;
+    });
+    w->renameScene();
+    QCOMPARE(offered, QStringLiteral("Rename scene|S2"));
+    QCOMPARE(s.db.loadScenes()[1].name, stored);
+    QCOMPARE(w->scenes()[1].name, stored);
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    QCOMPARE(w->sceneKeysPanel()->programKeys()[1]->name(), stored);
+}
+
+void TestMainWindowBank::sceneMenu()
+{
+    Studio s(3);
+    auto w = s.window();
+    auto menuTexts = [&] {
+        QMenu *menu = w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
+        QStringList texts;
+        if (menu)
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    texts.append(a->text());
+        return std::make_pair(menu, texts);
+    };
+    w->showSceneMenu(-1, QPoint(10, 10));
+    auto [empty, emptyTexts] = menuTexts();
+    QVERIFY(empty);
+    QCOMPARE(emptyTexts, QStringList{QStringLiteral("New scene")});
+    QVERIFY(empty->testAttribute(Qt::WA_DeleteOnClose));
+    delete empty;
+
+    w->setSceneDialogs([](const QString &, const QString &) { return true; }, {},
+                       [](const QString &, QString *text) { return *text = QStringLiteral(" Extra "), true; });
+    w->showSceneMenu(2, QPoint(10, 10));
+    auto [menu, texts] = menuTexts();
+    QCOMPARE(texts.first(), QStringLiteral("S3"));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    QVERIFY(texts.contains(QStringLiteral("Cut to Program")));
+    QVERIFY(texts.contains(QStringLiteral("Rename...")));
+    QCOMPARE(texts.last(), QStringLiteral("New scene"));
+    // "Delete" acts on the clicked row though row 0 is current.
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Delete"))
+            a->trigger();
+    delete menu;
+    QCOMPARE(names(*w), (QStringList{"S1", "S2"}));
+
+    w->showSceneMenu(-1, QPoint(10, 10));
+    auto [again, againTexts] = menuTexts();
+    again->actions().last()->trigger();
+    delete again;
+    QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
+    QCOMPARE(w->selectedScene()->name, QStringLiteral("Extra"));
+    // The panel's "New" key asks the same way; blanks make no scene.
+    w->setSceneDialogs({}, {}, [](const QString &title, QString *text) {
+        return *text = title == QStringLiteral("New scene") ? QStringLiteral("   ") : QString(), true;
+    });
+    w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
+    QCOMPARE(w->scenes().size(), 3);
+}
+
+void TestMainWindowBank::rundownListAndTiles()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *toggle = w->findChild<QToolButton *>(QStringLiteral("rundownView"));
+    QVERIFY(toggle);
+    // Tiles by default.
+    QVERIFY(w->rundownDelegate()->tiles);
+    QCOMPARE(toggle->text(), QStringLiteral("List"));
+    QCOMPARE(w->rundown()->flow(), QListView::LeftToRight);
+    toggle->click();
+    QVERIFY(!w->rundownDelegate()->tiles);
+    QCOMPARE(toggle->text(), QStringLiteral("Tiles"));
+    QCOMPARE(w->rundown()->flow(), QListView::TopToBottom);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/rundownGrid")).toBool(), false);
+    w.reset();
+    auto again = s.window();
+    QVERIFY(!again->rundownDelegate()->tiles);
+
+    // Both views drawn through the real list: the Program row's red mark.
+    again->show();
+    QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+    again->selectRow(1);
+    auto probe = [&] {
+        QListWidget *list = again->rundown();
+        const QRect r = list->visualItemRect(list->item(0));
+        const QImage image = list->viewport()->grab().toImage();
+        return std::make_pair(r, image);
+    };
+    {
+        auto [r, image] = probe();
+        QCOMPARE(image.pixelColor(r.left() + 1, r.center().y()), kRed); // accent bar
+    }
+    again->setRundownGrid(true);
+    {
+        auto [r, image] = probe();
+        QCOMPARE(image.pixelColor(r.left() + 4, r.center().y()), kRed); // 3 px border
+    }
+}
+
+void TestMainWindowBank::rowsOffLetTheRundownRise()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->resize(1600, 1000);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->setSceneRows(true);
+    QWidget *keys = w->splitter(QStringLiteral("inner1"))->widget(1);
+    QTRY_VERIFY(keys->height() >= 20);
+    QWidget *mixer = w->findChild<QWidget *>(QStringLiteral("mixer"));
+    QSplitter *inner = w->splitter(QStringLiteral("inner1"));
+    QSplitter *keysRow = w->splitter(QStringLiteral("keysRow"));
+    keysRow->setSizes({1000, 300});
+    const QList<int> rowSizes = keysRow->sizes();
+    const QList<int> before = inner->sizes();
+    const int keysHeight = keys->height();
+
+    w->setSceneRows(false);
+    QVERIFY(w->rundownRisen());
+    QCOMPARE(s.db.setting(QStringLiteral("layout/sceneRows")).toBool(), false);
+    QVERIFY(keys->isHidden());
+    QVERIFY(mixer->isAncestorOf(w->layoutKeysPanel()));
+    QCOMPARE(w->layoutKeysPanel()->parentWidget()->height(), keysHeight);
+    QCOMPARE(inner->sizes()[1], 0);
+
+    w->setSceneRows(true);
+    QVERIFY(!w->rundownRisen());
+    QVERIFY(!keys->isHidden());
+    QVERIFY(keys->isAncestorOf(w->layoutKeysPanel()));
+    QCOMPARE(keysRow->sizes(), rowSizes);
+    QCOMPARE(inner->sizes()[1], keysHeight);
+    QCOMPARE(inner->sizes()[0], before[0]);
+}
+
+void TestMainWindowBank::rowsOffWaitsForTheWindow()
+{
+    Studio s(2);
+    auto w = s.window();
+    w->setSceneRows(false);
+    QVERIFY(!w->rundownRisen());
+    w->resize(1600, 1000);
+    w->show();
+    QTRY_VERIFY(w->rundownRisen());
+}
+
+void TestMainWindowBank::rowsStayWhileTheMixerIsHidden()
+{
+    Studio s(2);
+    auto w = s.window();
+    w->resize(1600, 1000);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->setSceneRows(false);
+    QTRY_VERIFY(w->rundownRisen());
+    QWidget *mixer = w->findChild<QWidget *>(QStringLiteral("mixer"));
+    // Hiding the mixer brings the rows back first; with it hidden they stay.
+    w->setSectionHidden(mixer, true);
+    QVERIFY(!w->rundownRisen());
+    QVERIFY(mixer->isHidden());
+    w->setSceneRows(false);
+    QTest::qWait(250);
+    QVERIFY(!w->rundownRisen());
+}
+
+void TestMainWindowBank::shapesKeyOpensTheEditor()
+{
+    Studio s(1);
+    auto w = s.window();
+    const QList<QPushButton *> keys = w->findChildren<QPushButton *>(QStringLiteral("rowsKey"));
+    QCOMPARE(keys.size(), 2);
+    QVERIFY(keys[0]->isCheckable() && !keys[0]->isChecked()); // rows off by default
+    QCOMPARE(keys[1]->text(), QString(QChar(0x2699)));
+    keys[1]->click();
+    QVERIFY(w->layoutEditor());
+    QCOMPARE(w->layoutEditor()->layout(), 1); // layout 0 opens the editor on layout 1
+    QVERIFY(w->layoutEditor()->isVisible());
+}
+
+void TestMainWindowBank::recordingClockOnTheThumbnail()
+{
+    Studio s(3);
+    auto w = s.window();
+    // A scene's own recording adopted as its job; its encoder never starts here.
+    auto *encoder = new StreamEncoder(w->audio(), w.get());
+    OutputConfig output;
+    output.kind = OutputConfig::OwnScene;
+    output.encoder = encoder;
+    w->adoptJob(MainWindow::OutputJob::SceneRecording, {output}, s.ids[2]);
+    w->refreshRecordingClocks();
+    SceneThumbnail *t = w->sceneThumbnails()[2];
+    QVERIFY(t->recording());
+    QCOMPARE(t->recordingText(), QStringLiteral("00:00:00"));
+    QVERIFY(!w->sceneThumbnails()[1]->recording());
+    s.clock->advance((3600 + 2 * 60 + 5) * 1000);
+    QTRY_COMPARE(t->recordingText(), QStringLiteral("01:02:05"));
+    w->stopSceneRecording(s.ids[2]);
+    w->refreshRecordingClocks();
+    QVERIFY(!t->recording());
+    QCOMPARE(t->recordingText(), QString());
+}
+
+void TestMainWindowBank::filterTabsCountAndHide()
+{
+    Studio s(4);
+    auto add = [&](int scene, SourceKind kind, const QString &path) {
+        Source src;
+        src.kind = int(kind);
+        src.path = path;
+        s.db.addSource(s.ids[scene], src);
+    };
+    add(1, SourceKind::Weather, QStringLiteral("board.json"));
+    add(1, SourceKind::ProgramWindow, QStringLiteral("Zoom Meeting"));
+    add(2, SourceKind::ProgramWindow, QStringLiteral("ZOOM meeting"));
+    add(3, SourceKind::Network, QStringLiteral("rtmp://127.0.0.1/live/zoom"));
+    auto w = s.window();
+    QCOMPARE(w->sceneCategory(w->scenes()[0]), MainWindow::kCategoryScenes);
+    QCOMPARE(w->sceneCategory(w->scenes()[1]), MainWindow::kCategoryWeather); // weather wins over the call
+    QCOMPARE(w->sceneCategory(w->scenes()[2]), MainWindow::kCategoryVideoCall);
+    QCOMPARE(w->sceneCategory(w->scenes()[3]), MainWindow::kCategoryVideoCall);
+    QTabBar *tabs = w->rundownPages();
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i)
+        texts.append(tabs->tabText(i));
+    QCOMPARE(texts, (QStringList{"All 4", "Scenes 1", "Weather 1", "Studio", "Zoom 2", "3D"}));
+    tabs->setCurrentIndex(4);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/rundownPage")).toInt(), 4);
+    QList<bool> hidden;
+    for (int row = 0; row < 4; ++row)
+        hidden.append(w->rundown()->isRowHidden(row));
+    QCOMPARE(hidden, (QList<bool>{true, true, false, false}));
+    tabs->setCurrentIndex(0);
+    QVERIFY(!w->rundown()->isRowHidden(0));
+}
+
+void TestMainWindowBank::storedPageIsClamped_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("page");
+    QTest::newRow("9") << 9 << 5;
+    QTest::newRow("-2") << -2 << 0;
+    QTest::newRow("3") << 3 << 3;
+}
+
+void TestMainWindowBank::storedPageIsClamped()
+{
+    QFETCH(int, stored);
+    QFETCH(int, page);
+    Studio s(1);
+    s.db.setSetting(QStringLiteral("layout/rundownPage"), stored);
+    auto w = s.window();
+    QCOMPARE(w->rundownPages()->currentIndex(), page);
+}
+
+QTEST_MAIN(TestMainWindowBank)
+#include "tst_mainwindowbank.moc"

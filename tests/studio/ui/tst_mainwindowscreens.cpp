@@ -1,0 +1,319 @@
+// The main window's Screen 2 grid, effects looks and master control view.
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QList<qint64> ids;
+    explicit Studio(int scenes)
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+        for (int i = 1; i <= scenes; ++i)
+            ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+    }
+    std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db); }
+};
+
+} // namespace
+
+class TestMainWindowScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gridFollowsScenesAndTakes_data();
+    void gridFollowsScenesAndTakes();
+    void effectsPresetReachesTheSceneAndProgram();
+    void masterControlLogsTheAir();
+    void overlaySourcesListedMovedStored();
+    void clockJoinsTheOverlay();
+    void overlayDialogMovesAndDeletes();
+    void sceneTickerBecomesTheMainTicker();
+    void autoCorrectionReachesProgram();
+    void extraScreensOpenAndClose();
+    void layoutAndScreensReports();
+};
+
+void TestMainWindowScreens::gridFollowsScenesAndTakes_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("program");
+    QTest::newRow("grid-click pgm") << "click" << true;
+    QTest::newRow("grid-click pvw") << "click" << false;
+    QTest::newRow("tile cut") << "cut" << true;
+}
+
+void TestMainWindowScreens::gridFollowsScenesAndTakes()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, program);
+    Studio s(4);
+    auto w = s.window();
+    SceneGrid *grid = w->sceneGrid();
+    QVERIFY(grid);
+    QCOMPARE(grid->tiles().size(), 4);
+    QVERIFY(grid->tiles()[0]->onProgram());
+    QVERIFY(!w->pressGridTile(4, true));
+    if (how == QLatin1String("click")) {
+        QVERIFY(w->pressGridTile(2, program));
+    } else {
+        SceneThumbnail *tile = grid->tiles()[2];
+        tile->resize(320, 180);
+        QTest::mousePress(tile, Qt::LeftButton, {}, tile->cutButtonRect().center());
+    }
+    if (program) {
+        QCOMPARE(w->programSceneId(), s.ids[2]);
+        QCOMPARE(w->rundown()->currentRow(), 0);
+        QVERIFY(grid->tiles()[2]->onProgram());
+    } else {
+        QCOMPARE(w->programSceneId(), s.ids[0]);
+        QCOMPARE(w->rundown()->currentRow(), 2);
+        QVERIFY(grid->tiles()[2]->onPreview());
+    }
+}
+
+void TestMainWindowScreens::effectsPresetReachesTheSceneAndProgram()
+{
+    Studio s(2);
+    auto w = s.window();
+    const SceneEffects sepia = effectPresets()[2].effects;
+    w->chooseEffectsPreset(QStringLiteral("Sepia"));
+    QCOMPARE(w->selectedScene()->effects, sepia);
+    // Scene 1 is in Preview and on Program: the engine's Program scene has the look.
+    QCOMPARE(w->engine()->programCompositor.scene().effects, sepia);
+    w->saveDelayed();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
+    QCOMPARE(SceneEffects::fromJson(stored), sepia);
+    // A reopened studio shows the look in the preset box.
+    w.reset();
+    auto again = s.window();
+    QCOMPARE(again->findChild<QComboBox *>(QStringLiteral("preset"))->currentText(), QStringLiteral("Sepia"));
+}
+
+void TestMainWindowScreens::masterControlLogsTheAir()
+{
+    Studio s(3);
+    auto w = s.window();
+    MasterControlWindow *mc = w->masterControl();
+    QVERIFY(mc);
+    mc->refresh();
+    QCOMPARE(mc->programButtons().size(), 3);
+    w->cutToRow(2);
+    QTRY_COMPARE_WITH_TIMEOUT(mc->log()->item(mc->log()->rowCount() - 1, 1)->text(), QStringLiteral("On air: S3"),
+                              1000);
+    mc->previewButtons()[1]->click();
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    mc->programButtons()[0]->click();
+    QCOMPARE(w->programSceneId(), s.ids[0]);
+}
+
+void TestMainWindowScreens::overlaySourcesListedMovedStored()
+{
+    Studio s(1);
+    auto w = s.window();
+    QList<Source> sources;
+    for (const char *name : {"A", "B", "C"}) {
+        Source src;
+        src.id = sources.size() + 1;
+        src.kind = int(SourceKind::Image);
+        src.name = QString::fromLatin1(name);
+        src.rect = QRectF(0.1, 0.1, 0.2, 0.2);
+        sources.append(src);
+    }
+    w->setOverlaySources(sources);
+    QListWidget *list = w->overlayList();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("C"));
+    QCOMPARE(list->item(2)->text(), QStringLiteral("A"));
+    list->item(1)->setCheckState(Qt::Unchecked);
+    QVERIFY(!w->overlaySources()[1].visible);
+    const Scene overlay = w->overlayScene();
+    // The overlay sources first, then the main ticker.
+    QCOMPARE(overlay.sources.size(), 4);
+    QVERIFY(!overlay.sources[1].visible);
+    QCOMPARE(overlay.sources[3].kind, int(SourceKind::Ticker));
+    auto stored = [&] {
+        return QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
+    };
+    QCOMPARE(stored()[1].toObject().value("visible").toBool(true), false);
+
+    const QString before = s.db.setting(QStringLiteral("overlay/sources")).toString();
+    w->moveOverlaySource(3, QRectF(0, 0, 0.5, 0.5), true);
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
+    // While dragging the air follows; the setting is written on release.
+    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.2, 0.2), false);
+    QCOMPARE(w->overlayScene().sources[2].rect, QRectF(0.6, 0.6, 0.2, 0.2));
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), before);
+    w->moveOverlaySource(2, QRectF(0.6, 0.6, 0.3, 0.2), true);
+    w.reset();
+    auto again = s.window();
+    QCOMPARE(again->overlaySources()[2].rect, QRectF(0.6, 0.6, 0.3, 0.2));
+    QCOMPARE(again->overlayList()->item(1)->checkState(), Qt::Unchecked);
+}
+
+void TestMainWindowScreens::clockJoinsTheOverlay()
+{
+    Studio s(1);
+    s.db.setSetting(QStringLiteral("clock/onAir"), true);
+    s.db.setSetting(QStringLiteral("clock/seconds"), true);
+    auto w = s.window();
+    const Scene overlay = w->overlayScene();
+    QCOMPARE(overlay.sources.size(), 2); // the ticker, then the clock
+    QCOMPARE(overlay.sources[1].kind, int(SourceKind::Clock));
+    QCOMPARE(overlay.sources[1].text, QStringLiteral("HH:mm:ss"));
+    QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), 2);
+}
+
+void TestMainWindowScreens::overlayDialogMovesAndDeletes()
+{
+    Studio s(1);
+    auto w = s.window();
+    QList<Source> sources;
+    for (const char *name : {"A", "B", "C"}) {
+        Source src;
+        src.kind = int(SourceKind::Image);
+        src.name = QString::fromLatin1(name);
+        sources.append(src);
+    }
+    w->setOverlaySources(sources);
+    auto *dialog = w->findChild<QWidget *>(QStringLiteral("overlaysDialog"));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Logo / Overlays"));
+    auto click = [&](const char *name) { dialog->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    QListWidget *list = w->overlayList();
+    list->setCurrentRow(2); // A
+    click("overlayDown");
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("A"));
+    click("overlayUp");
+    click("overlayUp");
+    QCOMPARE(w->overlaySources()[2].name, QStringLiteral("A"));
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("A"));
+    for (int i = 0; i < 3; ++i) {
+        list->setCurrentRow(0);
+        click("overlayDelete");
+    }
+    QVERIFY(w->overlaySources().isEmpty());
+    QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), QStringLiteral("[]"));
+}
+
+void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
+{
+    Studio s(2);
+    for (int i = 0; i < 2; ++i) {
+        Source t;
+        t.kind = int(SourceKind::Ticker);
+        t.text = QStringLiteral("Headline %1").arg(i + 1);
+        t.rect = QRectF(0, 0.9, 1, 0.08);
+        s.db.addSource(s.ids[i], t);
+    }
+    {
+        auto w = s.window();
+        QCOMPARE(w->ticker().text, QStringLiteral("Headline 1"));
+        QCOMPARE(w->ticker().id, qint64(-1));
+        QVERIFY(!w->ticker().visible);
+        for (const Scene &scene : s.db.loadScenes())
+            QVERIFY(scene.sources.isEmpty());
+        // The ticker is the overlay's first band.
+        QCOMPARE(w->overlayScene().sources.first().kind, int(SourceKind::Ticker));
+        Source on = w->ticker();
+        on.visible = true;
+        w->setTicker(on);
+        QVERIFY(w->overlayScene().sources.first().visible);
+    }
+    auto again = s.window();
+    QVERIFY(again->ticker().visible);
+    QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
+}
+
+void TestMainWindowScreens::autoCorrectionReachesProgram()
+{
+    Studio s(2);
+    auto w = s.window();
+    auto *dialog = w->findChild<EffectsDialog *>();
+    QImage white(320, 180, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    dialog->autoCorrect(white);
+    const SceneEffects expected = autoCorrectEffects(white, SceneEffects());
+    QCOMPARE(w->selectedScene()->effects, expected);
+    QCOMPARE(w->engine()->programCompositor.scene().effects, expected);
+    QCOMPARE(expected.lift[0], -0.5);
+    w->saveDelayed();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("effects/%1").arg(s.ids[0])).toByteArray()).object();
+    QCOMPARE(SceneEffects::fromJson(stored), expected);
+}
+
+void TestMainWindowScreens::extraScreensOpenAndClose()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->show();
+    const QList<QWidget *> screens = w->extraScreens();
+    screens[0]->show();
+    for (QPushButton *b : w->findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Screen 2"))
+            b->setChecked(true);
+    w->setExtraScreens(true);
+    QVERIFY(screens[0]->isVisible() && screens[1]->isVisible());
+    QCOMPARE(screens[0]->windowTitle(), QStringLiteral("JORV Tremola - Screen 2"));
+    // Screen 2 open: the engine draws every scene for the grid.
+    QCOMPARE(w->sceneGrid()->tiles().size(), 3);
+    w->setExtraScreens(false);
+    QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
+}
+
+void TestMainWindowScreens::layoutAndScreensReports()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->resize(1400, 900);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    w->selectRow(2);
+    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=0\n"
+                                                    "JORV Tremola - Screen 3 visible=0\n"
+                                                    "program=S1 preview=S3\n"));
+    w->setExtraScreens(true);
+    w->cutToRow(1);
+    QCOMPARE(w->writeLayoutReport(), QStringLiteral("JORV Tremola - Screen 2 visible=1\n"
+                                                    "JORV Tremola - Screen 3 visible=1\n"
+                                                    "program=S2 preview=S3\n"));
+    QVERIFY(!w->firstScreenPicture().isNull());
+    w->setExtraScreens(false);
+    w->saveWorkspace(QStringLiteral("Talk"));
+    w->saveWorkspace(QStringLiteral("Music"));
+    const QStringList lines = w->writeScreensReport().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QVERIFY(lines[0].startsWith(QStringLiteral("bank visible=1 ")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("keys ")));
+    QVERIFY(lines[2].startsWith(QStringLiteral("scenes visible=1 ")));
+    QVERIFY(lines[3].startsWith(QStringLiteral("mixer visible=1 ")));
+    QVERIFY(lines[4].startsWith(QStringLiteral("program ")));
+    QVERIFY(lines[5].startsWith(QStringLiteral("saved=Music,Talk live=")));
+    QVERIFY(lines[5].endsWith(QStringLiteral(",1400")));
+}
+
+QTEST_MAIN(TestMainWindowScreens)
+#include "tst_mainwindowscreens.moc"
