@@ -91,6 +91,27 @@ int catalogueEntryPrograms(const CatalogueEntry &entry)
     return 1;
 }
 
+bool isLibraryKey(const QString &key)
+{
+    static const char *const kKinds[] = {"preset:", "transition:", "effect:", "vtool:",  "track:",  "threed:",
+                                         "pack:",   "title:",      "design:", "jvscene:", "jvcode:", "tool:"};
+    constexpr qsizetype kCap = 200;
+    if (key.size() > kCap)
+        return false;
+    bool kindKnown = false;
+    for (const char *kind : kKinds) {
+        const qsizetype n = qsizetype(qstrlen(kind));
+        if (key.startsWith(QLatin1String(kind)) && key.size() > n)
+            kindKnown = true;
+    }
+    if (!kindKnown)
+        return false;
+    for (const QChar ch : key)
+        if (!ch.isPrint())
+            return false;
+    return true;
+}
+
 bool libraryKeyNeedsClip(const QString &key)
 {
     if (key.startsWith(QLatin1String("pack:"))) {

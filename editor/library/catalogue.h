@@ -42,6 +42,10 @@ QList<CatalogueEntry> builtInTestCatalogue();
 // The programs an entry serves: 1 editing, 2 live, 3 both.
 int catalogueEntryPrograms(const CatalogueEntry &entry);
 
+// Whether a text dropped or passed around is a library key: a known kind
+// ("preset:", "effect:", "pack:", ...) and a name of printable characters, at
+// most 200 in all. Anything else is refused before it reaches an operation.
+bool isLibraryKey(const QString &key);
 // Whether a library key names an item that lands on an existing clip.
 bool libraryKeyNeedsClip(const QString &key);
 

@@ -2,6 +2,8 @@
 // source monitor, multi-camera clips and erasing drawn strokes.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/library/catalogue.h"
+
 #include "editor/effects/drawingreplay.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/effectcontrols.h"

@@ -1,6 +1,8 @@
 // Media into the project and the monitors, the sequence format and playback.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/library/catalogue.h"
+
 #include "editor/render/backgroundrender.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"

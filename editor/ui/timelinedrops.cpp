@@ -1,6 +1,8 @@
 // Drops onto the timeline and the track menu.
 #include "editor/ui/timelinewidget.h"
 
+#include "editor/library/catalogue.h"
+
 #include "editor/model/editsupport.h"
 #include "editor/ui/medialibrary.h"
 
@@ -85,7 +87,7 @@ void TimelineWidget::dragMoveEvent(QDragMoveEvent *event)
             if (hit.clip != 0 && hit.kind != HitKind::Empty) {
                 clip = hit.clip;
                 accept = true;
-            } else if (hit.kind == HitKind::Empty && !keyNeedsClip(key)) {
+            } else if (hit.kind == HitKind::Empty && !libraryKeyNeedsClip(key)) {
                 track = hit.track;
                 accept = true;
             }
@@ -136,7 +138,7 @@ void TimelineWidget::dropEvent(QDropEvent *event)
         if (key.isEmpty() || !t || t->kind != 0 || t->locked)
             return;
         const bool onClip = hit.clip != 0 && hit.kind != HitKind::Empty;
-        if (!onClip && (hit.kind != HitKind::Empty || keyNeedsClip(key)))
+        if (!onClip && (hit.kind != HitKind::Empty || libraryKeyNeedsClip(key)))
             return;
         event->acceptProposedAction();
         emit dropEffect(onClip ? hit.clip : 0, key, frame, t->id);

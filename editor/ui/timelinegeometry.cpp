@@ -336,38 +336,6 @@ Hit hitTest(const Project &project, const View &view, QPoint point)
     return hit;
 }
 
-bool isLibraryKey(const QString &key)
-{
-    static const QStringList kinds{
-        QStringLiteral("preset:"), QStringLiteral("transition:"), QStringLiteral("effect:"), QStringLiteral("vtool:"),
-        QStringLiteral("track:"),  QStringLiteral("threed:"),     QStringLiteral("pack:"),   QStringLiteral("title:"),
-        QStringLiteral("design:"), QStringLiteral("jvscene:"),    QStringLiteral("jvcode:"), QStringLiteral("tool:"),
-    };
-    if (key.size() > kMaxDropText)
-        return false;
-    for (const QChar ch : key)
-        if (ch.category() == QChar::Other_Control)
-            return false;
-    for (const QString &k : kinds)
-        if (key.startsWith(k) && key.size() > k.size())
-            return true;
-    return false;
-}
-
-bool keyNeedsClip(const QString &key)
-{
-    // A pack cannot be looked up here, so it counts as a look pack, which needs a clip.
-    static const QStringList needing{QStringLiteral("preset:"), QStringLiteral("transition:"),
-                                     QStringLiteral("effect:"), QStringLiteral("vtool:"),
-                                     QStringLiteral("track:"),  QStringLiteral("pack:")};
-    if (key == QLatin1String("threed:layer"))
-        return true;
-    for (const QString &k : needing)
-        if (key.startsWith(k))
-            return true;
-    return false;
-}
-
 bool parseTransitionDrop(const QByteArray &data, QString *id, int64_t *frames)
 {
     const QByteArray capped = data.left(kMaxDropText);

@@ -138,12 +138,9 @@ struct Hit
 
 Hit hitTest(const Project &project, const View &view, QPoint point);
 
-// Library keys the timeline takes in a drag: known kinds only, of bounded size.
+// The transition drag's text: the id on the first line, frames on the second;
+// at most kMaxDropText bytes of it are read.
 constexpr int kMaxDropText = 1024;
-bool isLibraryKey(const QString &key);
-// A key that makes its own clip can go onto an empty picture row.
-bool keyNeedsClip(const QString &key);
-// The transition drag's text: the id on the first line, frames on the second.
 bool parseTransitionDrop(const QByteArray &data, QString *id, int64_t *frames);
 
 } // namespace editor::timeline

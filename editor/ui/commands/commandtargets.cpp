@@ -70,29 +70,3 @@ QList<int32_t> selectedOrUnderPlayhead(const Project &project, const EditSpot &s
 }
 
 } // namespace editor
-
-namespace editor {
-
-namespace {
-constexpr qsizetype kLibraryKeyCap = 200;
-} // namespace
-
-bool isLibraryKey(const QString &key)
-{
-    if (key.size() > kLibraryKeyCap)
-        return false;
-    const qsizetype colon = key.indexOf(QLatin1Char(':'));
-    if (colon <= 0 || colon + 1 >= key.size())
-        return false;
-    const QString prefix = key.left(colon);
-    if (prefix != QLatin1String("preset") && prefix != QLatin1String("title") && prefix != QLatin1String("design")
-        && prefix != QLatin1String("pack"))
-        return false;
-    for (qsizetype i = colon + 1; i < key.size(); ++i) {
-        if (!key.at(i).isPrint())
-            return false;
-    }
-    return true;
-}
-
-} // namespace editor

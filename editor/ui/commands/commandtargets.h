@@ -35,12 +35,3 @@ int32_t drawingClipAt(const Project &project, const QSet<int32_t> &selection, qi
 QList<int32_t> selectedOrUnderPlayhead(const Project &project, const EditSpot &spot);
 
 } // namespace editor
-
-namespace editor {
-
-// True for a key the effects library hands out: a known prefix ("preset:",
-// "title:", "design:", "pack:") and a short printable name after it. Drops
-// carry any text, so anything else is ignored.
-bool isLibraryKey(const QString &key);
-
-} // namespace editor

@@ -1,5 +1,6 @@
 // The timeline's geometry against its given numbers: frame x, zoom and fit,
 // clip and row points, the header buttons, the lanes and transition targets.
+#include "editor/library/catalogue.h"
 #include "editor/ui/timelinegeometry.h"
 #include "tests/support/projectbuilder.h"
 
@@ -290,8 +291,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, known);
         QFETCH(bool, needsClip);
-        QCOMPARE(isLibraryKey(key), known);
-        QCOMPARE(keyNeedsClip(key), needsClip);
+        QCOMPARE(editor::isLibraryKey(key), known);
+        QCOMPARE(editor::libraryKeyNeedsClip(key), needsClip);
     }
 };
 

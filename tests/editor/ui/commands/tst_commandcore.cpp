@@ -1,5 +1,6 @@
 // The pure core of the commands: targets, cut points, montage edits and the
 // id table, each on projects made in code.
+#include "editor/library/catalogue.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/commands/montageedits.h"
@@ -195,6 +196,9 @@ void TstCommandCore::libraryKeys_data()
     QTest::newRow("title") << "title:3" << true;
     QTest::newRow("design") << "design:lower third" << true;
     QTest::newRow("pack") << "pack:neon" << true;
+    // What the timeline hands on for a drop on a clip.
+    QTest::newRow("effect") << "effect:blur" << true;
+    QTest::newRow("transition") << "transition:dip-black" << true;
     QTest::newRow("no name") << "preset:" << false;
     QTest::newRow("unknown prefix") << "script:rm" << false;
     QTest::newRow("no prefix") << "Warm look" << false;
