@@ -208,19 +208,9 @@ int64_t keySequenceFrame(const Clip &clip, int64_t sourceFrame)
 {
     if (!clip.isRetimed())
         return edit::addFrames(clip.start, edit::subFrames(sourceFrame, clip.in));
-    // The shown source frame rises (or, reversed, falls) across the clip.
-    int64_t lo = clip.start;
-    int64_t hi = edit::clipEnd(clip) - 1;
-    const bool falling = clip.reverse;
-    while (lo < hi) {
-        const int64_t mid = lo + (hi - lo) / 2;
-        const int64_t shown = keySourceFrame(clip, mid);
-        if (falling ? shown > sourceFrame : shown < sourceFrame)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    // Drawn keys stay on the clip even where its timing never shows the frame.
+    return std::clamp<int64_t>(clip.sequenceFrameAt(double(sourceFrame)), clip.start,
+                               std::max<int64_t>(clip.start, edit::clipEnd(clip) - 1));
 }
 
 namespace {

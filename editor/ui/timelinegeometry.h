@@ -100,8 +100,8 @@ QPoint lanePoint(const Project &project, const View &view, int32_t track, int la
 // The clip whose opening cut takes a transition dropped at the point; 0 for none.
 int32_t transitionTargetAt(const Project &project, const View &view, QPoint point);
 
-// The sequence frame at which a clip shows a source frame, for drawing keys
-// (found by halving, as the clip's timing is monotonic).
+// The sequence frame at which a clip shows a source frame, for drawing keys,
+// kept on the clip.
 int64_t keySequenceFrame(const Clip &clip, int64_t sourceFrame);
 // The source frame a key at this sequence frame takes.
 int64_t keySourceFrame(const Clip &clip, int64_t frame);
