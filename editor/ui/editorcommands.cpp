@@ -2,6 +2,8 @@
 // switching cameras, removing, joining and cutting the selection, marks.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/library/marketplacewindow.h"
+
 #include "editor/render/player.h"
 #include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/monitorpanel.h"
@@ -140,17 +142,15 @@ void EditorWindow::startMarketplace()
     if (qEnvironmentVariableIsEmpty("JORV_MARKETPLACE_INPROCESS") && QFileInfo(program).isExecutable()
         && QProcess::startDetached(program, arguments))
         return;
-    // The window inside the editor; its catalogue arrives with the marketplace itself.
-    auto *window = findChild<QDialog *>(QStringLiteral("marketplace"));
+    // The marketplace inside the editor when its program is missing or does not start.
+    MarketplaceWindow *window = findChild<MarketplaceWindow *>(QStringLiteral("marketplace"));
     if (!window) {
-        window = new QDialog(this);
-        window->setObjectName(QStringLiteral("marketplace"));
-        window->setWindowTitle(tr("JORV Marketplace"));
-        auto *column = new QVBoxLayout(window);
-        column->addWidget(new QLabel(tr("Effect packs by Quennic and other editors will be listed here.")));
+        window = new MarketplaceWindow(m_dataFolder, this);
+        window->setWindowFlag(Qt::Window);
     }
     window->show();
     window->raise();
+    window->activateWindow();
 }
 
 void EditorWindow::notBuiltYet(const QString &what)

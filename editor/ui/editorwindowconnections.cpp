@@ -1,6 +1,8 @@
 // The wiring of every panel to the window, in the order the constructor makes it.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/library/effectpackwatcher.h"
+
 #include "editor/export/proxymaker.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
@@ -55,6 +57,8 @@ void EditorWindow::connectPanels()
         leavePresetsMode();
     });
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
+    // Packs bought or written by another program reach the library while it is open.
+    connect(new EffectPackWatcher(this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
     connect(m_threeD, &ThreeDPanel::edit, this, &EditorWindow::commitMerged);
     connect(m_threeD, &ThreeDPanel::message, this, &EditorWindow::showStatus);
     connect(m_threeD, &ThreeDPanel::playRequested, this, [this](bool play) {

@@ -1,6 +1,7 @@
 // Edits and pages of the window: transitions on clips, bounded drops, source
 // edits, multi-camera clips, erasing strokes, revealing clips, the 3D and
 // mixer pages and render notices.
+#include "editor/library/marketplacewindow.h"
 #include "tests/editor/ui/windowfixture.h"
 
 #include "editor/app/updater.h"
@@ -430,10 +431,10 @@ void TstWindowEdits::monitorToolsAndMarketplace()
     QVERIFY(!f.w().settings().value(QStringLiteral("monitor/motionPath")).toBool());
     qputenv("JORV_MARKETPLACE_INPROCESS", "1");
     f.w().openMarketplace();
-    auto *market = f.w().findChild<QDialog *>(QStringLiteral("marketplace"));
-    QVERIFY(market && market->isVisible());
+    auto *market = f.w().findChild<MarketplaceWindow *>(QStringLiteral("marketplace"));
+    QVERIFY(market && market->isVisible() && market->isWindow());
     f.w().openMarketplace();
-    QCOMPARE(f.w().findChildren<QDialog *>(QStringLiteral("marketplace")).size(), 1);
+    QCOMPARE(f.w().findChildren<MarketplaceWindow *>(QStringLiteral("marketplace")).size(), 1);
     market->close();
 }
 
