@@ -193,6 +193,12 @@ void LayoutStage::setLayout(int layout, int animationMs, const VideoLayout::Plac
     m_places = places;
 }
 
+void LayoutStage::setCompositorTables(const std::shared_ptr<const CompositorTables> &tables)
+{
+    for (auto &lane : m_lanes)
+        lane->setTables(tables);
+}
+
 void LayoutStage::setLaneScene(int lane, const Scene &scene)
 {
     if (lane >= 1 && lane <= kLanes)

@@ -15,6 +15,7 @@
 
 class CaptureHub;
 class Compositor;
+struct CompositorTables;
 
 // What is drawn behind the lanes of a video layout.
 struct LayoutBackground
@@ -44,6 +45,7 @@ public:
     // lane 1..3; lane 0 is Program.
     void setLaneScene(int lane, const Scene &scene);
     Compositor &laneCompositor(int lane) { return *m_lanes[size_t(lane - 1)]; }
+    void setCompositorTables(const std::shared_ptr<const CompositorTables> &tables);
     // The picture is filled ahead to canvas and to monitorSize.
     void setBackground(const QColor &color, const QImage &picture, const QString &video, const QColor &videoColor,
                        const QSize &canvas, const QSize &monitorSize);

@@ -388,3 +388,12 @@ void LiveEngine::stepIntro(qint64 nowMs)
     if (step.ended)
         emit introStateChanged(false);
 }
+
+void LiveEngine::setCompositorTables(const std::shared_ptr<const CompositorTables> &tables)
+{
+    for (Compositor *c : {&programCompositor, &overlayCompositor, &incomingCompositor, &previewCompositor})
+        c->setTables(tables);
+    m_layout.setCompositorTables(tables);
+    m_outputs.setCompositorTables(tables);
+    m_windows.setCompositorTables(tables);
+}

@@ -162,6 +162,10 @@ public:
     Compositor incomingCompositor;
     Compositor previewCompositor;
     Compositor &laneCompositor(int lane) { return m_layout.laneCompositor(lane); }
+    // What every compositor of the engine draws from besides its scene (the
+    // rundown's scenes, published values, the modules' hooks), now and for
+    // those its stages make later. A whole new snapshot each time.
+    void setCompositorTables(const std::shared_ptr<const CompositorTables> &tables);
 
     // Window hand-off flags; the window clears them once it took the picture.
     std::atomic<bool> programBusy{false};

@@ -60,6 +60,14 @@ void OutputStage::waitForJobs()
                     tr("The output pictures were not finished within %1 s; still waiting."));
 }
 
+void OutputStage::setCompositorTables(std::shared_ptr<const CompositorTables> tables)
+{
+    std::lock_guard lock(m_mutex);
+    m_tables = std::move(tables);
+    for (Entry &e : m_outputs)
+        e.compositor->setTables(m_tables);
+}
+
 void OutputStage::setOutputs(const QList<OutputConfig> &outputs)
 {
     QList<Entry> released;
@@ -77,6 +85,7 @@ void OutputStage::setOutputs(const QList<OutputConfig> &outputs)
             Entry e;
             e.config = config;
             e.compositor = std::make_shared<Compositor>(m_hub);
+            e.compositor->setTables(m_tables);
             e.compositor->setScene(config.scene);
             e.busy = std::make_shared<std::atomic<bool>>(false);
             encoderSerial(config.encoder, true);

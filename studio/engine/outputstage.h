@@ -14,6 +14,7 @@
 
 class CaptureHub;
 class Compositor;
+struct CompositorTables;
 class StreamEncoder;
 
 // The output stage: the main encoder and the outputs the GUI thread sets.
@@ -40,6 +41,8 @@ public:
     OutputStage &operator=(const OutputStage &) = delete;
 
     void setOutputs(const QList<OutputConfig> &outputs);
+    // What every output's own compositor draws from, now and when made later.
+    void setCompositorTables(std::shared_ptr<const CompositorTables> tables);
     void setPreviewScene(const Scene &scene);
     void refreshScenes(const QList<Scene> &scenes);
 
@@ -66,5 +69,6 @@ private:
     StreamEncoder *m_mainEncoder = nullptr;
     std::mutex m_mutex;
     QList<Entry> m_outputs;
+    std::shared_ptr<const CompositorTables> m_tables;
     QThreadPool m_pool;
 };

@@ -42,6 +42,16 @@ void WindowStage::setThumbnailScenes(const QList<Scene> &scenes)
     m_thumbnailCount = n;
 }
 
+void WindowStage::setCompositorTables(std::shared_ptr<const CompositorTables> tables)
+{
+    std::lock_guard lock(m_gridMutex);
+    m_tables = std::move(tables);
+    for (auto &c : m_thumbnails)
+        c->setTables(m_tables);
+    for (auto &tile : m_gridTiles)
+        tile->compositor->setTables(m_tables);
+}
+
 void WindowStage::setGridScenes(const QList<Scene> &scenes)
 {
     std::lock_guard lock(m_gridMutex);
@@ -50,6 +60,7 @@ void WindowStage::setGridScenes(const QList<Scene> &scenes)
     while (int(m_gridTiles.size()) < scenes.size()) {
         auto tile = std::make_unique<GridTile>();
         tile->compositor = std::make_unique<Compositor>(m_hub);
+        tile->compositor->setTables(m_tables);
         m_gridTiles.push_back(std::move(tile));
     }
     for (int i = 0; i < scenes.size(); ++i)

@@ -16,6 +16,7 @@
 
 class CaptureHub;
 class Compositor;
+struct CompositorTables;
 
 // The window pictures: Preview, the scene thumbnails and the multiview
 // grid, drawn on window ticks by one low-priority job at a time. Each
@@ -47,6 +48,8 @@ public:
 
     void setThumbnailScenes(const QList<Scene> &scenes);
     void setGridScenes(const QList<Scene> &scenes);
+    // What the thumbnails and grid tiles draw from, now and when made later.
+    void setCompositorTables(std::shared_ptr<const CompositorTables> tables);
     void releaseGridTile(int index);
 
     // Engine thread, on window ticks: starts a job unless the last one still runs.
@@ -73,6 +76,7 @@ private:
     std::atomic<int> m_thumbnailCount{0};
     int m_thumbnailCursor = 0;
     std::mutex m_gridMutex;
+    std::shared_ptr<const CompositorTables> m_tables; // under m_gridMutex
     std::vector<std::unique_ptr<GridTile>> m_gridTiles;
     quint64 m_gridCursor = 0;
     std::atomic<bool> m_jobBusy{false};

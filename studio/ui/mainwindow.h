@@ -207,6 +207,9 @@ public:
     void selectRow(int row);
     void reloadScenes(qint64 keepId = 0);
     void syncEngineScenes();
+    // Hands the engine's compositors the rundown's scenes and the graphics'
+    // painters (name titles, news strap, GFX) as one new snapshot.
+    void publishCompositorTables();
     void updateEngineOutputs();
     void refreshInputs();
     // Every scene to the engine's grid while Screen 2 is open, none otherwise.

@@ -7,6 +7,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/graphics/titles/graphicshooks.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectsdialog.h"
@@ -154,10 +155,19 @@ void MainWindow::syncEngineScenes()
     m_engine->refreshOutputScenes(m_scenes);
     if (m_sceneSender && m_sceneSender->isEnabled())
         m_sceneSender->setScenes(m_scenes.mid(0, kSenderScenes));
+    publishCompositorTables();
     updateGridScenes();
     refreshInputs();
     refreshRundownRows();
     refreshMonitorItems();
+}
+
+void MainWindow::publishCompositorTables()
+{
+    auto tables = std::make_shared<CompositorTables>();
+    tables->setScenes(m_scenes);
+    installGraphicsHooks(tables->hooks);
+    m_engine->setCompositorTables(tables);
 }
 
 void MainWindow::refreshRundownRows()

@@ -2,6 +2,7 @@
 // the stored settings it reads and writes, and the delayed save.
 #include "studio/app/database.h"
 #include "studio/app/eventlog.h"
+#include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/engine/ui/livewindow.h"
@@ -11,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/engine/compositor.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/tempdatadir.h"
@@ -84,6 +86,7 @@ class TestMainWindow : public QObject
 private slots:
     void freshFolder();
     void engineThreadNice();
+    void compositorsDrawFromTheRundownAndTheGraphics();
     void headerItemsFollowWidth_data();
     void headerItemsFollowWidth();
     void mixerAndConsoleMirror();
@@ -142,6 +145,19 @@ void TestMainWindow::freshFolder()
     const qsizetype encoder = kids.indexOf(reinterpret_cast<QObject *>(w->mainEncoder()));
     const qsizetype engine = kids.indexOf(w->engine());
     QVERIFY(audio >= 0 && audio < hub && hub < encoder && encoder < engine);
+}
+
+void TestMainWindow::compositorsDrawFromTheRundownAndTheGraphics()
+{
+    Studio s;
+    auto w = s.window();
+    LiveEngine *engine = w->engine();
+    for (Compositor *c : {&engine->programCompositor, &engine->previewCompositor, &engine->laneCompositor(2)}) {
+        const auto tables = c->tables();
+        QVERIFY(tables != CompositorTables::none());
+        QCOMPARE(tables->scenes.size(), qsizetype(w->scenes().size()));
+        QVERIFY(tables->hooks.makeNameTitle && tables->hooks.paintNewsStrap && tables->hooks.renderGfx);
+    }
 }
 
 void TestMainWindow::engineThreadNice()
