@@ -108,9 +108,13 @@ QString formatMinutesSeconds(double seconds)
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
-RenderDialog::RenderDialog(const Project &project, const QString &filmName, const QString &outputPath,
-                           QSettings *store, RenderQueue *queue, QWidget *parent)
-    : QDialog(parent), m_project(project), m_filmName(filmName), m_store(store), m_queue(queue),
+RenderDialog::RenderDialog(const Project &project, const QString &filmName, const QString &outputPath, QSettings *store,
+                           RenderQueue *queue, QWidget *parent)
+    : QDialog(parent),
+      m_project(project),
+      m_filmName(filmName),
+      m_store(store),
+      m_queue(queue),
       m_context(EditorContext::empty())
 {
     setWindowTitle(tr("Export"));
@@ -162,10 +166,10 @@ RenderDialog::RenderDialog(const Project &project, const QString &filmName, cons
     m_progress->setRange(0, 1000);
     m_progress->setTextVisible(false);
     m_progress->setFixedHeight(8);
-    m_progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; border-radius: "
-                                             "2px; }QProgressBar::chunk { background: %3; }")
-                                  .arg(lookTokenValue(QStringLiteral("@deep")),
-                                       lookTokenValue(QStringLiteral("@line")), kAccent.name()));
+    m_progress->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: 1px solid %2; border-radius: "
+                       "2px; }QProgressBar::chunk { background: %3; }")
+            .arg(lookTokenValue(QStringLiteral("@deep")), lookTokenValue(QStringLiteral("@line")), kAccent.name()));
     layout->addWidget(m_progress);
     m_status = statusLabel();
     m_status->setWordWrap(true);
@@ -190,9 +194,9 @@ RenderDialog::RenderDialog(const Project &project, const QString &filmName, cons
     m_file->setText(outputPath);
     connectControls();
 
-    const QString lastPreset =
-        m_store ? m_store->value(QStringLiteral("export/lastPreset"), QStringLiteral("yt-1080")).toString()
-                : QStringLiteral("yt-1080");
+    const QString lastPreset = m_store
+        ? m_store->value(QStringLiteral("export/lastPreset"), QStringLiteral("yt-1080")).toString()
+        : QStringLiteral("yt-1080");
     if (!selectPreset(lastPreset)) {
         const QString path = QDir::fromNativeSeparators(outputPath.trimmed());
         applySettings(containerForPath(path), settingsForFormat(path, m_project));
@@ -329,9 +333,9 @@ QWidget *RenderDialog::buildVideoTab()
     m_size = new QComboBox;
     m_size->addItem(tr("As the project (%1 × %2)").arg(m_project.size.width()).arg(m_project.size.height()),
                     kAsProject);
-    for (const QSize s : {QSize(7680, 4320), QSize(6144, 3456), QSize(4096, 2160), QSize(3840, 2160),
-                          QSize(2560, 1440), QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920),
-                          QSize(1080, 1350), QSize(1080, 1080), QSize(1000, 1500), QSize(720, 1280)})
+    for (const QSize s : {QSize(7680, 4320), QSize(6144, 3456), QSize(4096, 2160), QSize(3840, 2160), QSize(2560, 1440),
+                          QSize(1920, 1080), QSize(1280, 720), QSize(1080, 1920), QSize(1080, 1350), QSize(1080, 1080),
+                          QSize(1000, 1500), QSize(720, 1280)})
         m_size->addItem(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()), s);
     m_size->addItem(tr("Own size"), kOwnSize);
     m_width = spinBox(16, 8192, 2, QString());
@@ -358,8 +362,8 @@ QWidget *RenderDialog::buildVideoTab()
     {
         const char *label;
         int data;
-    } rates[] = {{"23.976", 241}, {"24", 240},  {"25", 250},  {"29.97", 301},  {"30", 300},
-                 {"50", 500},     {"59.94", 601}, {"60", 600}, {"120", 1200}, {"240", 2400}};
+    } rates[] = {{"23.976", 241}, {"24", 240},    {"25", 250}, {"29.97", 301}, {"30", 300},
+                 {"50", 500},     {"59.94", 601}, {"60", 600}, {"120", 1200},  {"240", 2400}};
     for (const auto &r : rates)
         m_rate->addItem(QLatin1String(r.label), r.data);
     form->addRow(tr("Frame rate"), m_rate);
@@ -557,8 +561,8 @@ void RenderDialog::applySettings(const QString &container, const EncodeSettings 
     updateCodecControls();
     int nearest = 0;
     for (int i = 1; i < m_audioKbps->count(); ++i)
-        if (std::abs(m_audioKbps->itemData(i).toInt() - s.audioKbps) <
-            std::abs(m_audioKbps->itemData(nearest).toInt() - s.audioKbps))
+        if (std::abs(m_audioKbps->itemData(i).toInt() - s.audioKbps)
+            < std::abs(m_audioKbps->itemData(nearest).toInt() - s.audioKbps))
             nearest = i;
     m_audioKbps->setCurrentIndex(nearest);
     choose(m_channels, s.channels);
@@ -924,8 +928,9 @@ void RenderDialog::updateSummary()
 void RenderDialog::chooseOutputFile()
 {
     const QString suffix = outputSuffix(valueOf(m_format), valueOf(m_videoCodec));
-    const QString chosen = QFileDialog::getSaveFileName(this, tr("Export"), fileName(),
-                                                        QStringLiteral("%1 (*.%2)").arg(m_format->currentText(), suffix));
+    const QString chosen =
+        QFileDialog::getSaveFileName(this, tr("Export"), fileName(),
+                                     QStringLiteral("%1 (*.%2)").arg(m_format->currentText(), suffix));
     if (!chosen.isEmpty())
         m_file->setText(QDir::toNativeSeparators(chosen));
 }

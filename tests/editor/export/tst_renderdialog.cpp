@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,8 @@
 #include <memory>
 
 using namespace editor;
+
+Q_DECLARE_METATYPE(editor::EncodeSettings)
 
 namespace {
 
@@ -47,6 +50,8 @@ class TestRenderDialog : public QObject
 private slots:
     void init();
     void followsSuffixAndRemembers();
+    void roundTrip_data();
+    void roundTrip();
     void rate_data();
     void rate();
     void size_data();
@@ -102,6 +107,74 @@ void TestRenderDialog::followsSuffixAndRemembers()
     QCOMPARE(j.background, false);
     QCOMPARE(j.watermarkOpacity, 40);
     QVERIFY(j.watermarkText.isEmpty() && j.watermarkImage.isEmpty());
+}
+
+void TestRenderDialog::roundTrip_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<EncodeSettings>("settings");
+    const auto base = [] {
+        EncodeSettings s;
+        s.background = true;
+        s.metadata = {{QStringLiteral("title"), QStringLiteral("Holiday")},
+                      {QStringLiteral("date"), QString::number(QDate::currentDate().year())}};
+        return s;
+    };
+    EncodeSettings hdr = base();
+    hdr.codec = QStringLiteral("hevc");
+    hdr.hdr = QStringLiteral("pq");
+    hdr.hdrPeak = 2003;
+    hdr.rateMode = QStringLiteral("cbr");
+    hdr.videoKbps = 40000;
+    hdr.encoder = QStringLiteral("software");
+    hdr.fps = 60;
+    hdr.ntsc = true;
+    hdr.size = QSize(3840, 2160);
+    hdr.channels = 6;
+    hdr.audioKbps = 384;
+    hdr.webPage = QStringLiteral("player");
+    QTest::newRow("hdr film") << "mp4" << hdr;
+
+    EncodeSettings web = base();
+    web.codec = QStringLiteral("vp9");
+    web.audioCodec = QStringLiteral("opus");
+    web.audioKbps = 128;
+    web.rateMode = QStringLiteral("quality");
+    web.quality = 55;
+    web.webPage = QStringLiteral("loop");
+    web.size = QSize(1000, 1500);
+    web.reframe = QStringLiteral("blur");
+    web.watermarkImage = QStringLiteral("/pictures/logo.png");
+    web.watermarkPosition = 2;
+    web.watermarkOpacity = 50;
+    web.watermarkSize = 20;
+    web.metadata.insert(QStringLiteral("genre"), QStringLiteral("Travel"));
+    QTest::newRow("web loop") << "webm" << web;
+
+    EncodeSettings master = base();
+    master.codec = QStringLiteral("prores");
+    master.profile = QStringLiteral("4444xq");
+    master.alpha = true;
+    master.audioCodec = QStringLiteral("pcm24");
+    master.sampleRate = 96000;
+    master.channels = 8;
+    master.watermarkText = QStringLiteral("Draft");
+    master.size = QSize(1234, 700);
+    master.reframe = QStringLiteral("fill");
+    QTest::newRow("alpha master") << "mov" << master;
+}
+
+void TestRenderDialog::roundTrip()
+{
+    QFETCH(QString, container);
+    QFETCH(EncodeSettings, settings);
+    auto d = make(m_dir->filePath(QStringLiteral("start.mkv")));
+    d->applySettings(container, settings);
+    QCOMPARE(d->formatBox()->currentData().toString(), container);
+    // The file keeps the field's name and takes the container's suffix.
+    settings.path = m_dir->filePath(QStringLiteral("start.") + container);
+    const EncodeSettings j = d->makeJob();
+    QCOMPARE(j.toJson(), settings.toJson());
 }
 
 void TestRenderDialog::rate_data()
@@ -265,10 +338,22 @@ void TestRenderDialog::pathGetsSuffix_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("codec");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no suffix") << "folder/My film" << "mov" << "prores" << "folder/My film.mov";
-    QTest::newRow("suffix replaced") << "folder/clip.mp4" << "webm" << "" << "folder/clip.webm";
-    QTest::newRow("picture format") << "folder/shot" << "sequence" << "tiff" << "folder/shot.tif";
-    QTest::newRow("empty field") << "" << "mov" << "prores" << "<home>/Holiday.mov";
+    QTest::newRow("no suffix") << "folder/My film"
+                               << "mov"
+                               << "prores"
+                               << "folder/My film.mov";
+    QTest::newRow("suffix replaced") << "folder/clip.mp4"
+                                     << "webm"
+                                     << ""
+                                     << "folder/clip.webm";
+    QTest::newRow("picture format") << "folder/shot"
+                                    << "sequence"
+                                    << "tiff"
+                                    << "folder/shot.tif";
+    QTest::newRow("empty field") << ""
+                                 << "mov"
+                                 << "prores"
+                                 << "<home>/Holiday.mov";
 }
 
 void TestRenderDialog::pathGetsSuffix()
@@ -299,12 +384,30 @@ void TestRenderDialog::sizeEstimate_data()
     QTest::addColumn<QString>("rateMode");
     QTest::addColumn<int>("channels");
     QTest::addColumn<QString>("estimate");
-    QTest::newRow("24-bit sound only") << "wav" << "none" << "pcm24" << "vbr" << 2 << "About 17 MB.";
-    QTest::newRow("float sound only") << "wav" << "none" << "pcm32f" << "vbr" << 2 << "About 23 MB.";
-    QTest::newRow("film at a bit rate") << "mp4" << "h264" << "aac" << "vbr" << 2 << "About 91 MB.";
-    QTest::newRow("surround counted") << "mp4" << "h264" << "aac" << "cbr" << 6 << "About 93 MB.";
-    QTest::newRow("constant quality") << "mp4" << "h264" << "aac" << "quality" << 2 << "";
-    QTest::newRow("ProRes has no estimate") << "mov" << "prores" << "pcm24" << "vbr" << 2 << "";
+    QTest::newRow("24-bit sound only") << "wav"
+                                       << "none"
+                                       << "pcm24"
+                                       << "vbr" << 2 << "About 17 MB.";
+    QTest::newRow("float sound only") << "wav"
+                                      << "none"
+                                      << "pcm32f"
+                                      << "vbr" << 2 << "About 23 MB.";
+    QTest::newRow("film at a bit rate") << "mp4"
+                                        << "h264"
+                                        << "aac"
+                                        << "vbr" << 2 << "About 91 MB.";
+    QTest::newRow("surround counted") << "mp4"
+                                      << "h264"
+                                      << "aac"
+                                      << "cbr" << 6 << "About 93 MB.";
+    QTest::newRow("constant quality") << "mp4"
+                                      << "h264"
+                                      << "aac"
+                                      << "quality" << 2 << "";
+    QTest::newRow("ProRes has no estimate") << "mov"
+                                            << "prores"
+                                            << "pcm24"
+                                            << "vbr" << 2 << "";
 }
 
 void TestRenderDialog::sizeEstimate()
