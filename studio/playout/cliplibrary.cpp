@@ -2,6 +2,7 @@
 
 #include "studio/model/settingsstore.h"
 #include "studio/model/studiocontext.h"
+#include "studio/playout/rundown.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -21,6 +22,8 @@
 const QString MediaInfo::kUnderWay = QStringLiteral("…");
 const QString ClipLibrary::kFoldersKey = QStringLiteral("playout/folders");
 const QString ClipLibrary::kMediaKey = QStringLiteral("playout/media");
+const QString ClipLibrary::kEmptyHint = QStringLiteral(
+    "Add a folder of clips to fill the library.\nFiles can also be dragged here from Explorer, onto the rundown.");
 
 namespace {
 
@@ -45,11 +48,11 @@ qint64 readLength(const QJsonValue &v)
 
 const QStringList &videoPatterns()
 {
-    static const QStringList patterns = {
-        QStringLiteral("*.mp4"), QStringLiteral("*.mov"), QStringLiteral("*.mkv"),  QStringLiteral("*.avi"),
-        QStringLiteral("*.mxf"), QStringLiteral("*.ts"),  QStringLiteral("*.m2ts"), QStringLiteral("*.webm"),
-        QStringLiteral("*.m4v"), QStringLiteral("*.wmv"), QStringLiteral("*.mpg"),  QStringLiteral("*.mpeg"),
-        QStringLiteral("*.flv")};
+    static const QStringList patterns = {QStringLiteral("*.mp4"),  QStringLiteral("*.mov"),  QStringLiteral("*.mkv"),
+                                         QStringLiteral("*.avi"),  QStringLiteral("*.mxf"),  QStringLiteral("*.ts"),
+                                         QStringLiteral("*.m2ts"), QStringLiteral("*.webm"), QStringLiteral("*.m4v"),
+                                         QStringLiteral("*.wmv"),  QStringLiteral("*.mpg"),  QStringLiteral("*.mpeg"),
+                                         QStringLiteral("*.flv")};
     return patterns;
 }
 
@@ -75,7 +78,8 @@ QStringList videoPathsFromMime(const QMimeData *data)
 }
 
 ClipLibrary::ClipLibrary(const StudioContext &context, SettingsStore &settings, QObject *parent)
-    : QObject(parent), m_settings(settings)
+    : QObject(parent),
+      m_settings(settings)
 {
     m_limits.clock = context.sharedClock();
     m_picturesFolder = QDir(context.dataFolder()).filePath(QStringLiteral("playout-pictures"));
@@ -103,8 +107,8 @@ QString ClipLibrary::pictureFileFor(const QString &path) const
 bool ClipLibrary::addFolder(const QString &folder)
 {
     const QString key = withSeparator(folder);
-    if (folder.isEmpty() ||
-        std::any_of(m_folders.begin(), m_folders.end(), [&](const QString &f) { return withSeparator(f) == key; }))
+    if (folder.isEmpty()
+        || std::any_of(m_folders.begin(), m_folders.end(), [&](const QString &f) { return withSeparator(f) == key; }))
         return false;
     m_folders << QDir::cleanPath(folder);
     m_settings.setSetting(kFoldersKey, m_folders);
@@ -137,8 +141,10 @@ void ClipLibrary::rescan()
             break;
     }
     std::stable_sort(m_files.begin(), m_files.end(), [](const QString &a, const QString &b) {
-        return QStringView(a).mid(a.lastIndexOf(QLatin1Char('/')) + 1)
-                   .compare(QStringView(b).mid(b.lastIndexOf(QLatin1Char('/')) + 1), Qt::CaseInsensitive) < 0;
+        return QStringView(a)
+                   .mid(a.lastIndexOf(QLatin1Char('/')) + 1)
+                   .compare(QStringView(b).mid(b.lastIndexOf(QLatin1Char('/')) + 1), Qt::CaseInsensitive)
+            < 0;
     });
     for (const QString &path : std::as_const(m_files))
         requestProbe(path);
@@ -157,6 +163,26 @@ QStringList ClipLibrary::filtered(const QString &search, const QString &folder) 
         out << path;
     }
     return out;
+}
+
+QString ClipLibrary::itemText(const QString &path) const
+{
+    const QFileInfo file(path);
+    const qint64 ms = info(path).ms;
+    return QStringLiteral("%1\n%2  ·  %3")
+        .arg(file.completeBaseName(), ms >= 0 ? Rundown::formatLength(ms) : QStringLiteral("reading..."),
+             file.dir().dirName());
+}
+
+QImage ClipLibrary::thumbnail(const QString &path) const
+{
+    const QString pic = info(path).pic;
+    QImage image;
+    if (!pic.isEmpty() && pic != MediaInfo::kUnderWay && image.load(pic))
+        return image;
+    image = QImage(96, 54, QImage::Format_RGB32);
+    image.fill(QColor(30, 30, 34));
+    return image;
 }
 
 qint64 ClipLibrary::lengthOf(const QString &path) const

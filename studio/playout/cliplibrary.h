@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -23,8 +24,8 @@ QStringList videoPathsFromMime(const QMimeData *data);
 struct MediaInfo
 {
     static const QString kUnderWay; // "…": a measurement is running
-    qint64 ms = -1; // -1: not measured; 0: measuring found no length
-    QString pic;    // the picture file; empty: none taken
+    qint64 ms = -1;                 // -1: not measured; 0: measuring found no length
+    QString pic;                    // the picture file; empty: none taken
 };
 
 // The playout's folders of clips, the files found in them and the measured
@@ -59,6 +60,14 @@ public:
     // The files whose base name holds search (ignoring case) and which lie
     // inside folder (empty: any).
     QStringList filtered(const QString &search, const QString &folder) const;
+
+    // Shown in place of the list when no folder is listed.
+    static const QString kEmptyHint;
+    // The list's text of a file: its base name, then its length ("reading..."
+    // until measured) and the name of its folder.
+    QString itemText(const QString &path) const;
+    // The clip's picture, or a dark grey 96 x 54 plate when it has none.
+    QImage thumbnail(const QString &path) const;
 
     MediaInfo info(const QString &path) const { return m_media.value(path); }
     // The measured length when above 0, else 0.

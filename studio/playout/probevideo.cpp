@@ -107,8 +107,7 @@ VideoProbe probeVideo(const QString &path, const ProbeLimits &limits)
     if (!packet || !frame)
         return result;
     int darkFrames = 0;
-    for (int packets = 0; packets < limits.maxPackets && result.picture.isNull() && !watch.expired();
-         ++packets) {
+    for (int packets = 0; packets < limits.maxPackets && result.picture.isNull() && !watch.expired(); ++packets) {
         if (av_read_frame(raw, packet.get()) < 0)
             break;
         const bool video = packet->stream_index == index;
@@ -119,8 +118,8 @@ VideoProbe probeVideo(const QString &path, const ProbeLimits &limits)
         while (result.picture.isNull() && avcodec_receive_frame(codec.get(), frame.get()) >= 0) {
             const int height = probePictureHeight(frame->width, frame->height);
             scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                              AVPixelFormat(frame->format), kProbePictureWidth, height,
-                                              AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                              AVPixelFormat(frame->format), kProbePictureWidth, height, AV_PIX_FMT_BGRA,
+                                              SWS_BILINEAR, nullptr, nullptr, nullptr));
             if (!scaler) {
                 av_frame_unref(frame.get());
                 continue;

@@ -119,12 +119,16 @@ QTime Rundown::parseBlockTime(const QString &text)
     return QTime::fromString(t, t.count(QLatin1Char(':')) == 2 ? kTimeFormat : QStringLiteral("HH:mm"));
 }
 
+QString Rundown::presetBlockText(const QDateTime &now)
+{
+    return now.addSecs(3600).toString(QStringLiteral("HH:00"));
+}
+
 QString Rundown::formatLength(qint64 ms)
 {
     ms = std::max<qint64>(ms, 0);
     const auto two = [](qint64 n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
-    return two(ms / 3600000) + QLatin1Char(':') + two((ms / 60000) % 60) + QLatin1Char(':') +
-           two((ms / 1000) % 60);
+    return two(ms / 3600000) + QLatin1Char(':') + two((ms / 60000) % 60) + QLatin1Char(':') + two((ms / 1000) % 60);
 }
 
 QByteArray Rundown::toJson() const
@@ -188,8 +192,7 @@ QDateTime Rundown::nearestOccurrence(const QDateTime &clock, const QTime &at)
     return when;
 }
 
-QList<Rundown::RowView> Rundown::project(const StudioClock &clock, qint64 startedSteady,
-                                          const LengthOf &lengthOf)
+QList<Rundown::RowView> Rundown::project(const StudioClock &clock, qint64 startedSteady, const LengthOf &lengthOf)
 {
     QDateTime proj = clock.localNow();
     if (m_current >= 0 && startedSteady > 0)

@@ -42,7 +42,7 @@ public:
     };
 
     static constexpr qint64 kOnTimeBandMs = 1000; // closer than this: no remark
-    static const QString kSettingKey;              // "playout/rundown"
+    static const QString kSettingKey;             // "playout/rundown"
 
     const QList<Item> &items() const { return m_items; }
     int size() const { return int(m_items.size()); }
@@ -67,6 +67,8 @@ public:
 
     // "HH:mm:ss" or "HH:mm"; anything else (also empty) is invalid.
     static QTime parseBlockTime(const QString &text);
+    // The text a new block is offered with: the next full hour, "HH:00".
+    static QString presetBlockText(const QDateTime &now);
     // Hours, minutes and seconds of two digits at least; hours do not wrap.
     static QString formatLength(qint64 ms);
 

@@ -43,7 +43,8 @@ bool lavfiClip(const QString &path, const QString &graph, const QStringList &ext
         return false;
     QProcess p;
     QStringList args{"-v", "error", "-y", "-f", "lavfi", "-i", graph};
-    args << extra << "-pix_fmt" << "yuv420p" << path;
+    args << extra << "-pix_fmt"
+         << "yuv420p" << path;
     p.start(ffmpeg, args);
     return p.waitForFinished(60000) && p.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
@@ -181,8 +182,9 @@ void TestClipLibrary::foldersAndFilter()
     QVERIFY(lib.addFolder(root + "/clips/inner")); // nested: its files still listed once
     QCOMPARE(settings.values.value(ClipLibrary::kFoldersKey).toStringList(), lib.folders());
     lib.rescan();
-    QCOMPARE(lib.files(), QStringList({root + "/clips/inner/deep.mov", root + "/clips/Evening NEWS 2.mp4",
-                                       root + "/clips2/other.mp4", root + "/clips/sport.mkv"}));
+    QCOMPARE(lib.files(),
+             QStringList({root + "/clips/inner/deep.mov", root + "/clips/Evening NEWS 2.mp4",
+                          root + "/clips2/other.mp4", root + "/clips/sport.mkv"}));
     QCOMPARE(lib.filtered("news", {}), QStringList({root + "/clips/Evening NEWS 2.mp4"}));
     QCOMPARE(lib.filtered("clips", {}), QStringList());
     QCOMPARE(lib.filtered({}, root + "/clips").size(), 3); // not the files of clips2
@@ -223,12 +225,15 @@ void TestClipLibrary::durationsEqualFfprobe_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("graph");
     QTest::addColumn<QStringList>("extra");
-    QTest::newRow("mp4 2 s") << "two.mp4" << "testsrc2=s=320x180:r=25:d=2" << QStringList{"-c:v", "libx264"};
-    QTest::newRow("mkv 6.4 s") << "six.mkv" << "testsrc2=s=320x240:r=30:d=6.4" << QStringList{"-c:v", "libx264"};
-    QTest::newRow("ts 3 s") << "three.ts" << "testsrc2=s=160x120:r=25:d=3" << QStringList{"-c:v", "mpeg2video"};
-    QTest::newRow("mov with sound")
-        << "tone.mov" << "testsrc2=s=320x240:r=25:d=2.5"
-        << QStringList{"-f", "lavfi", "-i", "sine=f=440:d=2.7", "-c:v", "mpeg4"};
+    QTest::newRow("mp4 2 s") << "two.mp4"
+                             << "testsrc2=s=320x180:r=25:d=2" << QStringList{"-c:v", "libx264"};
+    QTest::newRow("mkv 6.4 s") << "six.mkv"
+                               << "testsrc2=s=320x240:r=30:d=6.4" << QStringList{"-c:v", "libx264"};
+    QTest::newRow("ts 3 s") << "three.ts"
+                            << "testsrc2=s=160x120:r=25:d=3" << QStringList{"-c:v", "mpeg2video"};
+    QTest::newRow("mov with sound") << "tone.mov"
+                                    << "testsrc2=s=320x240:r=25:d=2.5"
+                                    << QStringList{"-f", "lavfi", "-i", "sine=f=440:d=2.7", "-c:v", "mpeg4"};
 }
 
 void TestClipLibrary::durationsEqualFfprobe()
@@ -259,7 +264,8 @@ void TestClipLibrary::pictureLooksAQuarterIn()
     QVERIFY2(frame >= 44 && frame <= 51, qPrintable(QString::number(frame)));
 
     const QString shortPath = m_dir.filePath("ramp-short.mp4");
-    QVERIFY(lavfiClip(shortPath, "nullsrc=s=320x240:r=25:d=2,geq=lum='16+2*N':cb=128:cr=128", {"-c:v", "libx264", "-g", "5"}));
+    QVERIFY(lavfiClip(shortPath, "nullsrc=s=320x240:r=25:d=2,geq=lum='16+2*N':cb=128:cr=128",
+                      {"-c:v", "libx264", "-g", "5"}));
     // From the start: frames under a mean of 14 are passed over, about frame 6 is taken.
     const int early = qRound(probeBrightness(probeVideo(shortPath).picture) * 48.0 / 49.0 / (2 * 255.0 / 219.0));
     QVERIFY2(early >= 5 && early <= 8, qPrintable(QString::number(early)));
@@ -331,6 +337,8 @@ void TestClipLibrary::measuresOnceStoresPerBatchAndReadsBack()
         lib.rescan();
         QCOMPARE(lib.pendingProbes(), 3);
         QCOMPARE(lib.info(a).pic, MediaInfo::kUnderWay);
+        QCOMPARE(lib.itemText(b), QStringLiteral("b\nreading...  ·  batch"));
+        QCOMPARE(lib.thumbnail(a).size(), QSize(96, 54));
         lib.requestProbe(a); // under way: not again
         QCOMPARE(lib.pendingProbes(), 3);
         QVERIFY(lib.waitForProbes(30000));
@@ -348,19 +356,24 @@ void TestClipLibrary::measuresOnceStoresPerBatchAndReadsBack()
         QCOMPARE(lib.info(a).pic, QDir(lib.picturesFolder()).filePath(digest + ".jpg"));
         QImage pic(lib.info(a).pic);
         QCOMPARE(pic.size(), QSize(192, 144));
+        QCOMPARE(lib.thumbnail(a).size(), QSize(192, 144));
+        QCOMPARE(lib.thumbnail(broken).pixel(10, 10), qRgb(30, 30, 34));
+        QCOMPARE(lib.itemText(b), QStringLiteral("b\n00:00:05  ·  batch"));
 
         lib.requestProbe(a); // measured: not again
         QCOMPARE(lib.pendingProbes(), 0);
     }
-    const QJsonObject stored = QJsonDocument::fromJson(settings.values.value(ClipLibrary::kMediaKey).toByteArray()).object();
+    const QJsonObject stored =
+        QJsonDocument::fromJson(settings.values.value(ClipLibrary::kMediaKey).toByteArray()).object();
     QCOMPARE(stored.size(), 3);
     QCOMPARE(stored.value(b).toObject().value("ms").toString(), QString::number(ffprobeMs(b)));
 
     // A later run finds the lengths and measures nothing, even with a picture gone.
     QFile::remove(ClipLibrary(context, settings).info(a).pic);
     settings.values.insert(ClipLibrary::kMediaKey,
-                           settings.values.value(ClipLibrary::kMediaKey).toByteArray().replace(
-                               QByteArray("\"ms\":\"5000\""), QByteArray("\"ms\":5000")));
+                           settings.values.value(ClipLibrary::kMediaKey)
+                               .toByteArray()
+                               .replace(QByteArray("\"ms\":\"5000\""), QByteArray("\"ms\":5000")));
     ClipLibrary again(context, settings);
     QCOMPARE(again.info(b).ms, 5000);
     QCOMPARE(again.lengthOf(a), ffprobeMs(a));
@@ -384,7 +397,8 @@ void TestClipLibrary::hostileFiles()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QString path = m_dir.filePath(name.isEmpty() ? QStringLiteral("nowhere/none.mp4") : QStringLiteral("hostile/") + name);
+    QString path =
+        m_dir.filePath(name.isEmpty() ? QStringLiteral("nowhere/none.mp4") : QStringLiteral("hostile/") + name);
     if (name == "cut.mp4") {
         const QString whole = m_dir.filePath("whole.mp4");
         QVERIFY(lavfiClip(whole, "testsrc2=s=640x360:r=25:d=4", {"-c:v", "libx264"}));

@@ -103,6 +103,8 @@ void TestRundown::blockTime()
 {
     QFETCH(QString, text);
     QFETCH(QTime, at);
+    QCOMPARE(Rundown::presetBlockText(QDateTime(QDate(2026, 5, 4), QTime(14, 23, 59))), QStringLiteral("15:00"));
+    QCOMPARE(Rundown::presetBlockText(QDateTime(QDate(2026, 5, 4), QTime(23, 30))), QStringLiteral("00:00"));
     Rundown r;
     r.addBlock(text, -1);
     QCOMPARE(r.items().at(0).at, at);
@@ -113,9 +115,10 @@ void TestRundown::blockTime()
 void TestRundown::addingSkipsOtherFilesAndTakesKnownLengths()
 {
     Rundown r;
-    const QStringList added = r.addClips({QStringLiteral("/a/News.Late.MOV"), QStringLiteral("/a/notes.txt"),
-                                          QStringLiteral("/a/x.mp4.part"), QStringLiteral("/a/y.mkv")},
-                                         -1, [](const QString &p) { return p.endsWith(QLatin1String("MOV")) ? 95040 : -1; });
+    const QStringList added =
+        r.addClips({QStringLiteral("/a/News.Late.MOV"), QStringLiteral("/a/notes.txt"), QStringLiteral("/a/x.mp4.part"),
+                    QStringLiteral("/a/y.mkv")},
+                   -1, [](const QString &p) { return p.endsWith(QLatin1String("MOV")) ? 95040 : -1; });
     QCOMPARE(added, QStringList({QStringLiteral("/a/News.Late.MOV"), QStringLiteral("/a/y.mkv")}));
     QCOMPARE(names(r), QStringList({QStringLiteral("News.Late"), QStringLiteral("y")}));
     QCOMPARE(r.items().at(0).ms, 95040);
@@ -212,7 +215,8 @@ void TestRundown::storageRoundTrip()
 
     MemorySettings settings;
     r.save(settings);
-    const QJsonArray stored = QJsonDocument::fromJson(settings.values.value(Rundown::kSettingKey).toByteArray()).array();
+    const QJsonArray stored =
+        QJsonDocument::fromJson(settings.values.value(Rundown::kSettingKey).toByteArray()).array();
     QCOMPARE(stored.size(), 4);
     QCOMPARE(stored.at(0).toObject().value("ms").toString(), QStringLiteral("9007199254740993"));
     QCOMPARE(stored.at(1).toObject().value("at").toString(), QStringLiteral("07:30:15"));
@@ -240,7 +244,8 @@ void TestRundown::storageRoundTrip()
 void TestRundown::storageReadsEveryShape()
 {
     Rundown r;
-    r.fromJson(R"([{"path":"/a.mp4","name":"a","ms":1500},{"path":"/b.mp4","ms":"x"},{"block":true,"blockName":"Sport","at":"7:3"},{"block":true,"at":"21:00:00"},{},5])");
+    r.fromJson(
+        R"([{"path":"/a.mp4","name":"a","ms":1500},{"path":"/b.mp4","ms":"x"},{"block":true,"blockName":"Sport","at":"7:3"},{"block":true,"at":"21:00:00"},{},5])");
     QCOMPARE(r.size(), 6);
     QCOMPARE(r.items().at(0).ms, 1500);
     QCOMPARE(r.items().at(1).ms, 0);
@@ -266,15 +271,24 @@ void TestRundown::blockRemarks_data()
     QTest::addColumn<QString>("at");
     QTest::addColumn<QString>("remark");
     // One 10 min clip, then the block.
-    QTest::newRow("waits") << QTime(14, 0) << qint64(600000) << "14:40" << "   waits 00:30:00";
-    QTest::newRow("late") << QTime(14, 0) << qint64(600000) << "14:05" << "   late by 00:05:00";
-    QTest::newRow("half a second early") << QTime(14, 0) << qint64(600500) << "14:10" << "";
-    QTest::newRow("half a second late") << QTime(14, 0) << qint64(599500) << "14:10" << "";
-    QTest::newRow("one second late") << QTime(14, 0) << qint64(598999) << "14:10" << "   waits 00:00:01";
-    QTest::newRow("just past the band") << QTime(14, 0) << qint64(601001) << "14:10" << "   late by 00:00:01";
-    QTest::newRow("after midnight") << QTime(23, 50) << qint64(0) << "00:10" << "   waits 00:20:00";
-    QTest::newRow("before midnight") << QTime(0, 5) << qint64(0) << "23:40" << "   late by 00:25:00";
-    QTest::newRow("clips across midnight") << QTime(23, 30) << qint64(3600000) << "00:10" << "   late by 00:20:00";
+    QTest::newRow("waits") << QTime(14, 0) << qint64(600000) << "14:40"
+                           << "   waits 00:30:00";
+    QTest::newRow("late") << QTime(14, 0) << qint64(600000) << "14:05"
+                          << "   late by 00:05:00";
+    QTest::newRow("half a second early") << QTime(14, 0) << qint64(600500) << "14:10"
+                                         << "";
+    QTest::newRow("half a second late") << QTime(14, 0) << qint64(599500) << "14:10"
+                                        << "";
+    QTest::newRow("one second late") << QTime(14, 0) << qint64(598999) << "14:10"
+                                     << "   waits 00:00:01";
+    QTest::newRow("just past the band") << QTime(14, 0) << qint64(601001) << "14:10"
+                                        << "   late by 00:00:01";
+    QTest::newRow("after midnight") << QTime(23, 50) << qint64(0) << "00:10"
+                                    << "   waits 00:20:00";
+    QTest::newRow("before midnight") << QTime(0, 5) << qint64(0) << "23:40"
+                                     << "   late by 00:25:00";
+    QTest::newRow("clips across midnight") << QTime(23, 30) << qint64(3600000) << "00:10"
+                                           << "   late by 00:20:00";
 }
 
 void TestRundown::blockRemarks()
