@@ -1,5 +1,7 @@
 #include "common/effectpackcontainer.h"
 
+#include "common/bands.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <mbedtls/sha256.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -24,31 +27,40 @@ const QByteArray &packKey()
 }
 
 // One SHA-256 per 32 bytes of body, each from a copy of a context that has
-// already taken the key and the nonce.
+// already taken the key and the nonce. The blocks are independent (a counter
+// each), so a large body is masked in bands on several cores.
 QByteArray mask(const QByteArray &data, const QByteArray &nonce)
 {
     QByteArray out = data;
     mbedtls_sha256_context base;
-    mbedtls_sha256_context ctx;
     mbedtls_sha256_init(&base);
-    mbedtls_sha256_init(&ctx);
     mbedtls_sha256_starts_ret(&base, 0);
     mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(packKey().constData()),
                               size_t(packKey().size()));
     mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(nonce.constData()), size_t(nonce.size()));
     char *at = out.data();
-    unsigned char stream[32];
-    for (qsizetype block = 0; block * 32 < out.size(); ++block) {
-        const quint32 counter = quint32(block);
-        const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8), uchar(counter)};
-        mbedtls_sha256_clone(&ctx, &base);
-        mbedtls_sha256_update_ret(&ctx, c, 4);
-        mbedtls_sha256_finish_ret(&ctx, stream);
-        const qsizetype n = qMin<qsizetype>(32, out.size() - block * 32);
-        for (qsizetype i = 0; i < n; ++i)
-            at[block * 32 + i] = char(at[block * 32 + i] ^ char(stream[i]));
-    }
-    mbedtls_sha256_free(&ctx);
+    const qsizetype size = out.size();
+    const int blocks = int((size + 31) / 32);
+    constexpr int kBlocksPerBand = 2048; // 64 KiB: smaller bodies stay on this thread
+    const int count = std::max(1, std::min(bands::idealBandCount(), blocks / kBlocksPerBand));
+    bands::run(blocks, count, [&](int first, int end) {
+        mbedtls_sha256_context ctx;
+        mbedtls_sha256_init(&ctx);
+        unsigned char stream[32];
+        for (int block = first; block < end; ++block) {
+            const quint32 counter = quint32(block);
+            const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8),
+                                        uchar(counter)};
+            mbedtls_sha256_clone(&ctx, &base);
+            mbedtls_sha256_update_ret(&ctx, c, 4);
+            mbedtls_sha256_finish_ret(&ctx, stream);
+            const qsizetype offset = qsizetype(block) * 32;
+            const qsizetype n = qMin<qsizetype>(32, size - offset);
+            for (qsizetype i = 0; i < n; ++i)
+                at[offset + i] = char(at[offset + i] ^ char(stream[i]));
+        }
+        mbedtls_sha256_free(&ctx);
+    });
     mbedtls_sha256_free(&base);
     return out;
 }
