@@ -147,7 +147,6 @@ public:
     Walker(const GltfSource &source, Model &model)
         : m_source(source)
         , m_model(model)
-        , m_nodes(source.json.value(QLatin1StringView("nodes")).toArray())
         , m_meshes(source.json.value(QLatin1StringView("meshes")).toArray())
         , m_cameras(source.json.value(QLatin1StringView("cameras")).toArray())
         , m_lights(source.json.value(QLatin1StringView("extensions"))
@@ -158,6 +157,10 @@ public:
                 .toArray())
         , m_shadeDirection(QVector3D(0.35f, 1.0f, 0.45f).normalized())
     {
+        const QJsonArray nodes = source.json.value(QLatin1StringView("nodes")).toArray();
+        m_nodes.reserve(size_t(nodes.size()));
+        for (const QJsonValue &node : nodes)
+            m_nodes.push_back(node.toObject());
     }
 
     bool walk(qint64 index, const QMatrix4x4 &parentWorld, bool insideDesk, int depth, QString *why);
@@ -169,7 +172,7 @@ private:
 
     const GltfSource &m_source;
     Model &m_model;
-    QJsonArray m_nodes;
+    std::vector<QJsonObject> m_nodes; // parsed once: shared nodes are visited many times
     QJsonArray m_meshes;
     QJsonArray m_cameras;
     QJsonArray m_lights;
@@ -278,7 +281,8 @@ bool Walker::walk(qint64 index, const QMatrix4x4 &parentWorld, bool insideDesk, 
             *why = QStringLiteral("The file is too large to show.");
         return false;
     }
-    const QJsonObject node = entry(m_nodes, index);
+    static const QJsonObject kMissing;
+    const QJsonObject &node = index >= 0 && index < qint64(m_nodes.size()) ? m_nodes[size_t(index)] : kMissing;
     const QMatrix4x4 world = parentWorld * nodeMatrix(node);
     const QString name = node.value(QLatin1StringView("name")).toString();
     const NodeRoles roles = nodeRoles(name);

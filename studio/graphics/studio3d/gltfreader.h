@@ -25,7 +25,7 @@ inline constexpr qint64 kMaxImageFileBytes = 64ll * 1024 * 1024;
 inline constexpr qint64 kMaxAccessorValues = 32ll * 1024 * 1024;
 inline constexpr int kMaxTextureSide = 4096;
 inline constexpr int kMaxNodeDepth = 64;
-inline constexpr qint64 kMaxNodeVisits = 1000000;
+inline constexpr qint64 kMaxNodeVisits = 200000;
 inline constexpr qint64 kMaxTriangles = 4000000;
 
 struct GltfSource

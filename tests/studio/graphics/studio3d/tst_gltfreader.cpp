@@ -59,6 +59,7 @@ private slots:
     void texturesAreBoundedAndSafe();
     void filesAreReadOrRefused_data();
     void filesAreReadOrRefused();
+    void damagedFilesEndCleanly();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -369,6 +370,40 @@ void TestGltfReader::filesAreReadOrRefused()
         QVERIFY(!model);
         QCOMPARE(why, message);
     }
+}
+
+void TestGltfReader::damagedFilesEndCleanly()
+{
+    GltfFixture f = GltfFixture::cube();
+    f.append("images", QJsonObject{{"bufferView", f.view(pngBytes(QSize(3, 3), Qt::red))}});
+    f.append("textures", QJsonObject{{"source", 0}});
+    const QByteArray whole = f.glb();
+    const QString path = m_model + "/damaged.glb";
+    // Every cut and a fixed series of byte changes: each read gives a model or
+    // a message, never a crash or a read past the data.
+    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+        QString why;
+        const auto model = read(write("damaged.glb", whole.left(cut)), &why);
+        QVERIFY(model || !why.isEmpty());
+    }
+    quint32 seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const qsizetype binStart = whole.size() - f.bin.size();
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = whole;
+        for (int k = 0; k < 4; ++k) {
+            // Mostly the binary part and the chunk heads, where counts live.
+            const qsizetype at = k == 0 ? qsizetype(next() % 24) : binStart + qsizetype(next() % f.bin.size());
+            bytes[at] = char(next());
+        }
+        QString why;
+        const auto model = read(write("damaged.glb", bytes), &why);
+        QVERIFY(model || !why.isEmpty());
+    }
+    QFile::remove(path);
 }
 
 QTEST_GUILESS_MAIN(TestGltfReader)
