@@ -109,8 +109,9 @@ QByteArray readCapped(const QString &fileName, qint64 maxBytes)
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxBytes)
         return {};
-    // Read one byte past the cap so a file that grew meanwhile is refused too.
-    QByteArray bytes = file.read(maxBytes + 1);
+    // One byte past the size asked for, so a file that grew meanwhile is
+    // refused too; asking for the cap itself would allocate all of it.
+    QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > maxBytes)
         return {};
     return bytes;
@@ -180,6 +181,7 @@ private:
     QSet<qint64> m_ancestors;
     qint64 m_visits = 0;
     qint64 m_triangles = 0;
+    qint64 m_primitives = 0;
     // A mesh met under several parents decodes its accessors once.
     std::unordered_map<qint64, std::pair<std::vector<float>, int>> m_accessors;
 };
@@ -200,6 +202,11 @@ const std::vector<float> &Walker::values(qint64 accessor, int *components)
 bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world, bool desk, qint32 part,
     std::vector<Triangle> &target, QString *why)
 {
+    if (++m_primitives > kMaxPrimitives) {
+        if (why)
+            *why = QStringLiteral("The file is too large to show.");
+        return false;
+    }
     const QJsonObject attributes = primitive.value(QLatin1StringView("attributes")).toObject();
     if (intOf(primitive.value(QLatin1StringView("mode")), 4) != 4
         || !attributes.contains(QLatin1StringView("POSITION")))
@@ -224,6 +231,13 @@ bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world,
     const QMatrix3x3 normalMatrix = world.normalMatrix();
 
     for (qint64 g = 0; g + 3 <= indexCount; g += 3) {
+        // Groups are counted whether or not they make a triangle, so a file of
+        // dropped triangles cannot buy unbounded work either.
+        if (++m_triangles > kMaxTriangles) {
+            if (why)
+                *why = QStringLiteral("The file is too large to show.");
+            return false;
+        }
         std::array<qint64, 3> idx;
         bool inside = true;
         for (int k = 0; k < 3; ++k) {
@@ -238,11 +252,6 @@ bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world,
         }
         if (!inside)
             continue;
-        if (++m_triangles > kMaxTriangles) {
-            if (why)
-                *why = QStringLiteral("The file is too large to show.");
-            return false;
-        }
         Triangle t;
         for (int k = 0; k < 3; ++k) {
             const size_t i = size_t(idx[k]);
@@ -580,7 +589,7 @@ std::shared_ptr<Model> read(const QString &path, QString *why)
         return fail(QStringLiteral("The file cannot be opened."));
     if (file.size() > kMaxModelFileBytes)
         return fail(QStringLiteral("The file is too large to show."));
-    const QByteArray bytes = file.read(kMaxModelFileBytes + 1);
+    const QByteArray bytes = file.read(file.size() + 1);
     if (bytes.size() > kMaxModelFileBytes)
         return fail(QStringLiteral("The file is too large to show."));
 

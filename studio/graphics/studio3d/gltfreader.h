@@ -26,7 +26,9 @@ inline constexpr qint64 kMaxAccessorValues = 32ll * 1024 * 1024;
 inline constexpr int kMaxTextureSide = 4096;
 inline constexpr int kMaxNodeDepth = 64;
 inline constexpr qint64 kMaxNodeVisits = 200000;
+// Index groups looked at, kept or dropped.
 inline constexpr qint64 kMaxTriangles = 4000000;
+inline constexpr qint64 kMaxPrimitives = 1000000;
 
 struct GltfSource
 {
