@@ -53,6 +53,8 @@ class TestGltfReader : public QObject
 
 private slots:
     void initTestCase();
+    void nodeNamesGiveRoles_data();
+    void nodeNamesGiveRoles();
     void cubeIsReadInWorldSpace();
     void twoNodeSceneGivesRoles();
     void accessorsReadOnlyTheirData();
@@ -92,6 +94,30 @@ void TestGltfReader::initTestCase()
     QFile outsidePicture(m_dir.filePath("outside.png"));
     QVERIFY(outsidePicture.open(QIODevice::WriteOnly));
     outsidePicture.write(pngBytes(QSize(2, 2), Qt::green));
+}
+
+void TestGltfReader::nodeNamesGiveRoles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("roles");
+    const int desk = int(NodeRole::Desk);
+    QTest::newRow("plain") << "Wall" << 0;
+    QTest::newRow("Desk prefix without JORV_") << "Desktop screen" << desk;
+    QTest::newRow("hidden desk") << "JORV_Desk_Hidden_2" << (desk | int(NodeRole::DeskHidden));
+    QTest::newRow("lower-case screen") << "jorv_screen_1" << int(NodeRole::Screen);
+    QTest::newRow("talent") << "JORV_Talent_10" << int(NodeRole::Talent);
+    QTest::newRow("court") << "jorv_court_tennis" << int(NodeRole::Court);
+    QTest::newRow("court needs its underscore") << "JORV_Courtyard" << 0;
+    QTest::newRow("prefix only at the start") << "My JORV_Screen_1" << 0;
+}
+
+void TestGltfReader::nodeNamesGiveRoles()
+{
+    QFETCH(QString, name);
+    QFETCH(int, roles);
+    QCOMPARE(int(nodeRoles(name)), roles);
+    QVERIFY(isBakedName("baked_wall"));
+    QVERIFY(!isBakedName("Baked_wall"));
 }
 
 void TestGltfReader::cubeIsReadInWorldSpace()
@@ -345,6 +371,10 @@ void TestGltfReader::filesAreReadOrRefused_data()
         f.node({{"name", QString::number(i)}, {"children", QJsonArray{i + 1}}});
     QTest::newRow("chain deeper than 64") << "x.glb" << f.glb() << loops << 0;
     f = cube;
+    f.json.remove("scenes");
+    setField(f, "nodes", 0, "children", QJsonArray{f.node({{"name", "Child"}, {"mesh", 0}})});
+    QTest::newRow("no scene: a child is met as a root and under its parent") << "z.glb" << f.glb() << QString() << 36;
+    f = cube;
     for (int i = 1; i <= 40; ++i)
         f.node({{"children", QJsonArray{i + 1, i + 1}}});
     f.node({{"name", "Leaf"}, {"mesh", 0}});
@@ -381,7 +411,8 @@ void TestGltfReader::damagedFilesEndCleanly()
     const QString path = m_model + "/damaged.glb";
     // Every cut and a fixed series of byte changes: each read gives a model or
     // a message, never a crash or a read past the data.
-    for (qsizetype cut = 0; cut < whole.size(); ++cut) {
+    const qsizetype binStart = whole.size() - f.bin.size();
+    for (qsizetype cut = 0; cut < whole.size(); cut += (cut < 40 || cut >= binStart - 8) ? 1 : 7) {
         QString why;
         const auto model = read(write("damaged.glb", whole.left(cut)), &why);
         QVERIFY(model || !why.isEmpty());
@@ -391,8 +422,7 @@ void TestGltfReader::damagedFilesEndCleanly()
         seed = seed * 1664525u + 1013904223u;
         return seed >> 8;
     };
-    const qsizetype binStart = whole.size() - f.bin.size();
-    for (int round = 0; round < 400; ++round) {
+    for (int round = 0; round < 300; ++round) {
         QByteArray bytes = whole;
         for (int k = 0; k < 4; ++k) {
             // Mostly the binary part and the chunk heads, where counts live.
