@@ -139,24 +139,25 @@ QImage readPicture(QImageReader &reader)
 QVector3D mapNormal(const QMatrix3x3 &m, const QVector3D &n)
 {
     return QVector3D(m(0, 0) * n.x() + m(0, 1) * n.y() + m(0, 2) * n.z(),
-        m(1, 0) * n.x() + m(1, 1) * n.y() + m(1, 2) * n.z(), m(2, 0) * n.x() + m(2, 1) * n.y() + m(2, 2) * n.z());
+                     m(1, 0) * n.x() + m(1, 1) * n.y() + m(1, 2) * n.z(),
+                     m(2, 0) * n.x() + m(2, 1) * n.y() + m(2, 2) * n.z());
 }
 
 class Walker
 {
 public:
     Walker(const GltfSource &source, Model &model)
-        : m_source(source)
-        , m_model(model)
-        , m_meshes(source.json.value(QLatin1StringView("meshes")).toArray())
-        , m_cameras(source.json.value(QLatin1StringView("cameras")).toArray())
-        , m_lights(source.json.value(QLatin1StringView("extensions"))
-                .toObject()
-                .value(QLatin1StringView("KHR_lights_punctual"))
-                .toObject()
-                .value(QLatin1StringView("lights"))
-                .toArray())
-        , m_shadeDirection(QVector3D(0.35f, 1.0f, 0.45f).normalized())
+        : m_source(source),
+          m_model(model),
+          m_meshes(source.json.value(QLatin1StringView("meshes")).toArray()),
+          m_cameras(source.json.value(QLatin1StringView("cameras")).toArray()),
+          m_lights(source.json.value(QLatin1StringView("extensions"))
+                       .toObject()
+                       .value(QLatin1StringView("KHR_lights_punctual"))
+                       .toObject()
+                       .value(QLatin1StringView("lights"))
+                       .toArray()),
+          m_shadeDirection(QVector3D(0.35f, 1.0f, 0.45f).normalized())
     {
         const QJsonArray nodes = source.json.value(QLatin1StringView("nodes")).toArray();
         m_nodes.reserve(size_t(nodes.size()));
@@ -169,7 +170,7 @@ public:
 private:
     const std::vector<float> &values(qint64 accessor, int *components);
     bool addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world, bool desk, qint32 part,
-        std::vector<Triangle> &target, QString *why);
+                      std::vector<Triangle> &target, QString *why);
 
     const GltfSource &m_source;
     Model &m_model;
@@ -200,7 +201,7 @@ const std::vector<float> &Walker::values(qint64 accessor, int *components)
 }
 
 bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world, bool desk, qint32 part,
-    std::vector<Triangle> &target, QString *why)
+                          std::vector<Triangle> &target, QString *why)
 {
     if (++m_primitives > kMaxPrimitives) {
         if (why)
@@ -225,9 +226,9 @@ bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world,
     const std::vector<float> &indexValues =
         indexed ? values(intOf(primitive.value(QLatin1StringView("indices")), -1), nullptr) : kNone;
     const qint64 indexCount = indexed ? qint64(indexValues.size()) : n;
-    const qint32 material = qint32(std::clamp<qint64>(
-        intOf(primitive.value(QLatin1StringView("material")), -1), std::numeric_limits<qint32>::min(),
-        std::numeric_limits<qint32>::max()));
+    const qint32 material =
+        qint32(std::clamp<qint64>(intOf(primitive.value(QLatin1StringView("material")), -1),
+                                  std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
     const QMatrix3x3 normalMatrix = world.normalMatrix();
 
     for (qint64 g = 0; g + 3 <= indexCount; g += 3) {
@@ -259,9 +260,8 @@ bool Walker::addPrimitive(const QJsonObject &primitive, const QMatrix4x4 &world,
             if (uvs.size() >= 2 * i + 2)
                 t.uv[k] = QVector2D(uvs[2 * i], uvs[2 * i + 1]);
             if (normals.size() >= 3 * i + 3)
-                t.normal[k] =
-                    mapNormal(normalMatrix, QVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]))
-                        .normalized();
+                t.normal[k] = mapNormal(normalMatrix, QVector3D(normals[3 * i], normals[3 * i + 1], normals[3 * i + 2]))
+                                  .normalized();
         }
         t.material = material;
         t.desk = desk;
@@ -329,7 +329,7 @@ bool Walker::walk(qint64 index, const QMatrix4x4 &parentWorld, bool insideDesk, 
         const QJsonObject l = entry(m_lights, intOf(punctual.value(QLatin1StringView("light")), 0));
         const QString type = l.value(QLatin1StringView("type")).toString();
         Light light;
-        light.type = type == QLatin1StringView("spot")    ? LightType::Spot
+        light.type = type == QLatin1StringView("spot") ? LightType::Spot
             : type == QLatin1StringView("directional") ? LightType::Directional
                                                        : LightType::Point;
         light.position = world.map(QVector3D());
@@ -399,8 +399,8 @@ QList<QImage> readImages(const GltfSource &source)
             images.append(readPicture(reader));
             continue;
         }
-        const QString file = fileInFolder(source.folder, image.value(QLatin1StringView("uri")).toString(),
-            kMaxImageFileBytes);
+        const QString file =
+            fileInFolder(source.folder, image.value(QLatin1StringView("uri")).toString(), kMaxImageFileBytes);
         if (file.isEmpty()) {
             images.append(QImage());
             continue;
@@ -414,7 +414,7 @@ QList<QImage> readImages(const GltfSource &source)
 qint32 textureIndex(const QJsonObject &holder, QLatin1StringView key)
 {
     return qint32(std::clamp<qint64>(intOf(holder.value(key).toObject().value(QLatin1StringView("index")), -1),
-        std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+                                     std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
 }
 
 Material readMaterial(const QJsonObject &m)
@@ -440,8 +440,8 @@ Material readMaterial(const QJsonObject &m)
     material.roughness = float(pbr.value(QLatin1StringView("roughnessFactor")).toDouble(1.0));
     material.metallicRoughnessTexture = textureIndex(pbr, QLatin1StringView("metallicRoughnessTexture"));
     material.normalTexture = textureIndex(m, QLatin1StringView("normalTexture"));
-    material.normalScale = float(
-        m.value(QLatin1StringView("normalTexture")).toObject().value(QLatin1StringView("scale")).toDouble(1.0));
+    material.normalScale =
+        float(m.value(QLatin1StringView("normalTexture")).toObject().value(QLatin1StringView("scale")).toDouble(1.0));
     material.baked = isBakedName(m.value(QLatin1StringView("name")).toString());
     if (extensions.contains(QLatin1StringView("KHR_materials_unlit"))) {
         material.emissive = {material.baseColor[0], material.baseColor[1], material.baseColor[2]};
@@ -494,8 +494,9 @@ QByteArray bufferViewData(const GltfSource &source, qint64 index)
             return {};
         auto it = source.buffers.find(int(b));
         if (it == source.buffers.end()) {
-            const QString file = fileInFolder(source.folder,
-                buffers.at(b).toObject().value(QLatin1StringView("uri")).toString(), kMaxBufferFileBytes);
+            const QString file =
+                fileInFolder(source.folder, buffers.at(b).toObject().value(QLatin1StringView("uri")).toString(),
+                             kMaxBufferFileBytes);
             it = source.buffers.insert(int(b), file.isEmpty() ? QByteArray() : readCapped(file, kMaxBufferFileBytes));
         }
         data = *it;
@@ -562,7 +563,7 @@ QMatrix4x4 nodeMatrix(const QJsonObject &node)
     const QJsonArray r = node.value(QLatin1StringView("rotation")).toArray();
     if (r.size() == 4)
         m.rotate(QQuaternion(float(r.at(3).toDouble()), float(r.at(0).toDouble()), float(r.at(1).toDouble()),
-            float(r.at(2).toDouble())));
+                             float(r.at(2).toDouble())));
     const QJsonArray s = node.value(QLatin1StringView("scale")).toArray();
     if (s.size() == 3)
         m.scale(float(s.at(0).toDouble()), float(s.at(1).toDouble()), float(s.at(2).toDouble()));
@@ -574,7 +575,7 @@ QVector3D vec3FromJson(const QJsonArray &array, const QVector3D &fallback)
     if (array.size() < 3)
         return fallback;
     return QVector3D(float(array.at(0).toDouble(0.0)), float(array.at(1).toDouble(0.0)),
-        float(array.at(2).toDouble(0.0)));
+                     float(array.at(2).toDouble(0.0)));
 }
 
 std::shared_ptr<Model> read(const QString &path, QString *why)
@@ -630,7 +631,7 @@ std::shared_ptr<Model> read(const QString &path, QString *why)
 
     const QJsonArray nodes = source.json.value(QLatin1StringView("nodes")).toArray();
     const QJsonObject scene = entry(source.json.value(QLatin1StringView("scenes")).toArray(),
-        intOf(source.json.value(QLatin1StringView("scene")), 0));
+                                    intOf(source.json.value(QLatin1StringView("scene")), 0));
     const QJsonArray sceneRoots = scene.value(QLatin1StringView("nodes")).toArray();
     Walker walker(source, *model);
     QString message;

@@ -56,7 +56,7 @@ void addDeskScreens(Model &model)
         const std::vector<Triangle> &list = it.value();
         const bool inside = !list.empty() && std::all_of(list.begin(), list.end(), [&desk](const Triangle &t) {
             return std::all_of(t.position.begin(), t.position.end(),
-                [&desk](const QVector3D &p) { return desk.holds(p, kDeskBoxMargin); });
+                               [&desk](const QVector3D &p) { return desk.holds(p, kDeskBoxMargin); });
         });
         if (inside)
             model.deskScreens.insert(it.key());
@@ -112,7 +112,8 @@ void findBoundsAndFloor(Model &model)
     if (!model.talents.isEmpty()) {
         const float ty = model.talents.first().position.y();
         for (const auto &[key, area] : levels) {
-            if (area >= kTalentFloorShare * maxArea && std::abs(float(key) / kFloorKeysPerMetre - ty) < kTalentFloorReach)
+            if (area >= kTalentFloorShare * maxArea
+                && std::abs(float(key) / kFloorKeysPerMetre - ty) < kTalentFloorReach)
                 floorKey = key;
         }
     }
@@ -130,7 +131,8 @@ void addMadeUpCamera(Model &model)
             box.add(p);
     }
     const QVector3D c = (box.min + box.max) * 0.5f;
-    const QVector3D eye(c.x(), c.y() + 0.3f * (box.max.y() - box.min.y()), c.z() + 0.9f * (box.max.z() - box.min.z()) + 2.0f);
+    const QVector3D eye(c.x(), c.y() + 0.3f * (box.max.y() - box.min.y()),
+                        c.z() + 0.9f * (box.max.z() - box.min.z()) + 2.0f);
     QMatrix4x4 view;
     view.lookAt(eye, c, QVector3D(0.0f, 1.0f, 0.0f));
     Camera camera;
@@ -145,7 +147,7 @@ bool finishModel(Model &model, QString *why)
 {
     addDeskScreens(model);
     std::stable_sort(model.talents.begin(), model.talents.end(),
-        [](const Talent &a, const Talent &b) { return a.name < b.name; });
+                     [](const Talent &a, const Talent &b) { return a.name < b.name; });
     convertLightUnits(model);
     findBoundsAndFloor(model);
     if (model.triangles.empty() && model.screens.isEmpty()) {

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QtEndian>
 
+#include <cstring>
+
 #include <vector>
 
 class GltfFixture
@@ -117,15 +119,16 @@ public:
     {
         GltfFixture f;
         const int pos = f.floats({-0.5f, -0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, -0.5f, 0.5f, -0.5f,
-                                     -0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f, 0.5f, 0.5f, -0.5f, 0.5f, 0.5f},
-            "VEC3", 3);
-        const int idx = f.indices({0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4, 3, 7, 6, 3, 6, 2, 0, 4, 7,
-            0, 7, 3, 1, 2, 6, 1, 6, 5});
+                                  -0.5f, -0.5f, 0.5f,  0.5f, -0.5f, 0.5f,  0.5f, 0.5f, 0.5f,  -0.5f, 0.5f, 0.5f},
+                                 "VEC3", 3);
+        const int idx = f.indices({0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
+                                   3, 7, 6, 3, 6, 2, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5});
         const int material = f.append("materials",
-            QJsonObject{{"name", "Red"},
-                {"pbrMetallicRoughness", QJsonObject{{"baseColorFactor", QJsonArray{1.0, 0.0, 0.0, 0.5}}}},
-                {"emissiveFactor", QJsonArray{0.0, 0.0, 1.0}},
-                {"extensions", QJsonObject{{"KHR_materials_unlit", QJsonObject()}}}});
+                                      QJsonObject{{"name", "Red"},
+                                                  {"pbrMetallicRoughness",
+                                                   QJsonObject{{"baseColorFactor", QJsonArray{1.0, 0.0, 0.0, 0.5}}}},
+                                                  {"emissiveFactor", QJsonArray{0.0, 0.0, 1.0}},
+                                                  {"extensions", QJsonObject{{"KHR_materials_unlit", QJsonObject()}}}});
         const int mesh = f.mesh(QJsonObject{{"POSITION", pos}}, idx, material);
         f.roots(QJsonArray{f.node(QJsonObject{{"name", name}, {"mesh", mesh}})});
         return f;

@@ -36,13 +36,13 @@ QByteArray pngBytes(const QSize &size, const QColor &color)
 void fuzzyVec(const QVector3D &a, const QVector3D &b)
 {
     QVERIFY2((a - b).length() < 1e-4f,
-        qPrintable(QStringLiteral("(%1,%2,%3) != (%4,%5,%6)")
-                .arg(a.x())
-                .arg(a.y())
-                .arg(a.z())
-                .arg(b.x())
-                .arg(b.y())
-                .arg(b.z())));
+             qPrintable(QStringLiteral("(%1,%2,%3) != (%4,%5,%6)")
+                            .arg(a.x())
+                            .arg(a.y())
+                            .arg(a.z())
+                            .arg(b.x())
+                            .arg(b.y())
+                            .arg(b.z())));
 }
 
 } // namespace
@@ -169,24 +169,36 @@ void TestGltfReader::twoNodeSceneGivesRoles()
     const QJsonArray turnY{0.0, h, 0.0, h}; // 90 degrees about +Y
     f.append("cameras", QJsonObject{{"type", "perspective"}, {"perspective", QJsonObject{{"yfov", 0.5}}}});
     f.json.insert("extensions",
-        QJsonObject{{"KHR_lights_punctual",
-            QJsonObject{{"lights",
-                QJsonArray{QJsonObject{{"type", "spot"}, {"color", QJsonArray{1.0, 0.5, 0.0}}, {"intensity", 2.0}},
-                    QJsonObject{{"type", "Spot"}}}}}}});
-    const int screen = f.node({{"name", "JORV_Screen_3"}, {"mesh", quad}, {"rotation", turnY},
-        {"scale", QJsonArray{2.0, 2.0, 2.0}}, {"translation", QJsonArray{9.0, 9.0}}});
+                  QJsonObject{{"KHR_lights_punctual",
+                               QJsonObject{{"lights",
+                                            QJsonArray{QJsonObject{{"type", "spot"},
+                                                                   {"color", QJsonArray{1.0, 0.5, 0.0}},
+                                                                   {"intensity", 2.0}},
+                                                       QJsonObject{{"type", "Spot"}}}}}}});
+    const int screen = f.node({{"name", "JORV_Screen_3"},
+                               {"mesh", quad},
+                               {"rotation", turnY},
+                               {"scale", QJsonArray{2.0, 2.0, 2.0}},
+                               {"translation", QJsonArray{9.0, 9.0}}});
     const int talent10 = f.node({{"name", "JORV_Talent_10"}, {"translation", QJsonArray{0.0, 0.0, 3.0}}});
-    const int desk = f.node({{"name", "JORV_Desk"}, {"translation", QJsonArray{1.0, 0.0, 0.0}},
-        {"children", QJsonArray{screen, talent10}}});
-    const QJsonArray roots{desk, f.node({{"name", "Wall"}, {"mesh", 0}}), f.node({{"name", "Wall"}, {"mesh", 0}}),
-        f.node({{"name", "JORV_Talent_2"}, {"mesh", 0}, {"rotation", turnY}}), f.node({{"camera", 0}}),
-        f.node({{"name", "Wide"}, {"camera", 5}}), f.node({{"camera", 0}}),
-        f.node({{"name", "Key"}, {"extensions", QJsonObject{{"KHR_lights_punctual", QJsonObject{{"light", 0}}}}}}),
-        f.node({{"extensions", QJsonObject{{"KHR_lights_punctual", QJsonObject{{"light", 1}}}}}}),
-        f.node({{"name", "jorv_court_tennis"}, {"mesh", 0}, {"matrix",
-                                                               QJsonArray{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1}},
-            {"translation", QJsonArray{7.0, 7.0, 7.0}}}),
-        f.node({{"name", "JORV_Desk_Hidden_2"}})};
+    const int desk = f.node({{"name", "JORV_Desk"},
+                             {"translation", QJsonArray{1.0, 0.0, 0.0}},
+                             {"children", QJsonArray{screen, talent10}}});
+    const QJsonArray roots{desk,
+                           f.node({{"name", "Wall"}, {"mesh", 0}}),
+                           f.node({{"name", "Wall"}, {"mesh", 0}}),
+                           f.node({{"name", "JORV_Talent_2"}, {"mesh", 0}, {"rotation", turnY}}),
+                           f.node({{"camera", 0}}),
+                           f.node({{"name", "Wide"}, {"camera", 5}}),
+                           f.node({{"camera", 0}}),
+                           f.node({{"name", "Key"},
+                                   {"extensions", QJsonObject{{"KHR_lights_punctual", QJsonObject{{"light", 0}}}}}}),
+                           f.node({{"extensions", QJsonObject{{"KHR_lights_punctual", QJsonObject{{"light", 1}}}}}}),
+                           f.node({{"name", "jorv_court_tennis"},
+                                   {"mesh", 0},
+                                   {"matrix", QJsonArray{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 5, 0, 1}},
+                                   {"translation", QJsonArray{7.0, 7.0, 7.0}}}),
+                           f.node({{"name", "JORV_Desk_Hidden_2"}})};
     f.roots(roots);
     const auto model = read(write("scene.glb", f.glb()), nullptr);
     QVERIFY(model);
@@ -349,7 +361,7 @@ void TestGltfReader::filesAreReadOrRefused_data()
     f.mesh(QJsonObject{{"POSITION", 99}});
     f.mesh(QJsonObject{{"POSITION", 0}}, 1);
     f.roots(QJsonArray{f.node({{"name", "A"}, {"mesh", 1}}), f.node({{"name", "B"}, {"mesh", 42}}),
-        f.node({{"name", "C"}, {"mesh", 2}}), 77});
+                       f.node({{"name", "C"}, {"mesh", 2}}), 77});
     QTest::newRow("bad indices drop only their users") << "t.glb" << f.glb() << QString() << 12;
     f = cube;
     f.mesh(QJsonObject{{"POSITION", 0}}, f.indices({0, 1, 2, 0, 100, 2, 3, 4, 5, 6, 7}));
