@@ -332,6 +332,13 @@ void TestGltfReader::filesAreReadOrRefused_data()
     QByteArray huge = cube.glb();
     huge.append(QByteArray("\xf8\xff\xff\xffXXXX12345678", 16));
     QTest::newRow("chunk length 0xFFFFFFF8") << "c.glb" << huge << QString() << 12;
+    QJsonObject named = cube.json;
+    named.insert("buffers", QJsonArray{QJsonObject{{"uri", "missing.bin"}, {"byteLength", cube.bin.size()}}});
+    QTest::newRow("GLB buffer with uri reads the BIN chunk")
+        << "c2.glb"
+        << GltfFixture::container(
+               GltfFixture::chunk(GltfFixture::kJson, QJsonDocument(named).toJson(), ' ') + cube.binChunk())
+        << QString() << 12;
     QTest::newRow("glTF under 20 bytes") << "d.glb" << QByteArray("glTF\2\0\0\0\20\0\0\0", 12) << notGltf << 0;
     QTest::newRow("GLB without JSON") << "e.glb" << GltfFixture::container(cube.binChunk()) << notGltf << 0;
     QTest::newRow("broken JSON") << "f.gltf" << QByteArray("{\"asset\": {") << notGltf << 0;
