@@ -336,8 +336,8 @@ void TestGltfReader::filesAreReadOrRefused_data()
     named.insert("buffers", QJsonArray{QJsonObject{{"uri", "missing.bin"}, {"byteLength", cube.bin.size()}}});
     QTest::newRow("GLB buffer with uri reads the BIN chunk")
         << "c2.glb"
-        << GltfFixture::container(
-               GltfFixture::chunk(GltfFixture::kJson, QJsonDocument(named).toJson(), ' ') + cube.binChunk())
+        << GltfFixture::container(GltfFixture::chunk(GltfFixture::kJson, QJsonDocument(named).toJson(), ' ')
+                                  + cube.binChunk())
         << QString() << 12;
     QTest::newRow("glTF under 20 bytes") << "d.glb" << QByteArray("glTF\2\0\0\0\20\0\0\0", 12) << notGltf << 0;
     QTest::newRow("GLB without JSON") << "e.glb" << GltfFixture::container(cube.binChunk()) << notGltf << 0;
