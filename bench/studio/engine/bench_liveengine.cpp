@@ -1,6 +1,7 @@
 // The live engine at 1080p30 with a typical scene: composing Program, a mix
 // in progress, and whole ticks of the running loop read from its timing lines.
 #include "bench/studio/engine/benchscenes.h"
+#include "bench/support/ticktimings.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
 
@@ -117,48 +118,27 @@ void BM_RunningTicks(benchmark::State &state)
         engine.shutdown();
         encoder.stop();
     }
-    QFile f(timing);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    if (!ticks.found) {
         state.SkipWithError("no timing lines");
         return;
     }
-    QList<double> now, compose, whole;
-    while (!f.atEnd()) {
-        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
-        if (p.size() != 7)
-            continue;
-        now.append(p[0].toDouble());
-        compose.append(p[2].toDouble() / 1000);
-        double sum = 0;
-        for (int i = 2; i < 7; ++i)
-            sum += p[i].toDouble();
-        whole.append(sum / 1000);
-    }
+    const QList<double> &now = ticks.atMs;
     const double period = 1000.0 / 30;
     double jitterSq = 0, jitterMax = 0;
-    int resyncs = 0;
     for (int i = 1; i < now.size(); ++i) {
         const double d = (now[i] - now[i - 1]) - period;
         jitterSq += d * d;
         jitterMax = std::max(jitterMax, std::abs(d));
-        if (now[i] - now[i - 1] > 5 * period)
-            ++resyncs;
     }
-    auto mean = [](const QList<double> &v) { return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / v.size(); };
-    auto p99 = [](QList<double> v) {
-        if (v.isEmpty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[int(v.size() * 0.99)];
-    };
     state.counters["ticks"] = now.size();
-    state.counters["compose_ms"] = mean(compose);
-    state.counters["compose_p99_ms"] = p99(compose);
-    state.counters["tick_ms"] = mean(whole);
-    state.counters["tick_p99_ms"] = p99(whole);
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["jitter_rms_ms"] = now.size() > 1 ? std::sqrt(jitterSq / (now.size() - 1)) : 0;
     state.counters["jitter_max_ms"] = jitterMax;
-    state.counters["resyncs"] = resyncs;
+    state.counters["resyncs"] = benchsupport::gapsLongerThan(now, 5 * period);
 }
 
 } // namespace

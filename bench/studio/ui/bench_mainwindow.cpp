@@ -7,6 +7,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "bench/support/benchmedia.h"
+#include "bench/support/ticktimings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -178,72 +179,18 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
         while (t.elapsed() < state.range(0) * 1000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    QFile f(timing);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    if (!ticks.found) {
         state.SkipWithError("no timing lines");
         return;
     }
-    QList<double> compose, whole;
-    while (!f.atEnd()) {
-        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
-        if (p.size() != 7)
-            continue;
-        compose.append(p[2].toDouble() / 1000);
-        double sum = 0;
-        for (int i = 2; i < 7; ++i)
-            sum += p[i].toDouble();
-        whole.append(sum / 1000);
-    }
-    auto mean = [](const QList<double> &v) {
-        return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-    };
-    auto p99 = [](QList<double> v) {
-        if (v.isEmpty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[qsizetype(double(v.size()) * 0.99)];
-    };
-    state.counters["ticks"] = double(compose.size());
-    state.counters["compose_ms"] = mean(compose);
-    state.counters["compose_p99_ms"] = p99(compose);
-    state.counters["tick_ms"] = mean(whole);
-    state.counters["tick_p99_ms"] = p99(whole);
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["program_paints"] = programPaints;
     state.counters["preview_paints"] = previewPaints;
-}
-
-struct TickFigures
-{
-    QList<double> compose;
-    QList<double> whole;
-    int resyncs = 0;
-};
-
-// The engine's timing lines: compose and whole tick in ms; a gap of more
-// than the engine's resync periods between two ticks is a resync.
-TickFigures readTicks(const QString &path, int fps)
-{
-    TickFigures out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return out;
-    qint64 last = -1;
-    const double resyncMs = 1000.0 / fps * (LiveEngine::kResyncPeriods + 1);
-    while (!f.atEnd()) {
-        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
-        if (p.size() != 7)
-            continue;
-        const qint64 at = p[0].toLongLong();
-        if (last >= 0 && double(at - last) > resyncMs)
-            ++out.resyncs;
-        last = at;
-        out.compose.append(p[2].toDouble() / 1000);
-        double sum = 0;
-        for (int i = 2; i < 7; ++i)
-            sum += p[i].toDouble();
-        out.whole.append(sum / 1000);
-    }
-    return out;
 }
 
 double threadCpuMs()
@@ -322,22 +269,15 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         while (w.airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
-    const TickFigures ticks = readTicks(timing, 30);
-    auto mean = [](const QList<double> &v) {
-        return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-    };
-    auto p99 = [](QList<double> v) {
-        if (v.isEmpty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[qsizetype(double(v.size()) * 0.99)];
-    };
-    state.counters["ticks"] = double(ticks.compose.size());
-    state.counters["compose_ms"] = mean(ticks.compose);
-    state.counters["compose_p99_ms"] = p99(ticks.compose);
-    state.counters["tick_ms"] = mean(ticks.whole);
-    state.counters["tick_p99_ms"] = p99(ticks.whole);
-    state.counters["resyncs"] = ticks.resyncs;
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    // A gap longer than the engine's resync periods between two ticks is a resync.
+    state.counters["resyncs"] =
+        benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));
     state.counters["gui_thread_pct"] = guiShare;
     state.counters["air_state"] = air; // 2: live when measured
     state.counters["files"] = files;

@@ -1,6 +1,7 @@
 // The main window with its scene bank of eight live thumbnails, Screen 2's
 // grid of every scene and the master control view open: the frame engine's
 // tick, and the GUI thread's own CPU time as a share of one core.
+#include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/mainwindow.h"
@@ -140,35 +141,15 @@ void BM_ViewsOpen(benchmark::State &state)
         loop.exec();
         guiShare = double(threadCpuNs() - cpuStart) / double(t.nsecsElapsed()) * 100.0;
     }
-    QFile f(timing);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    if (!ticks.found) {
         state.SkipWithError("no timing lines");
         return;
     }
-    QList<double> compose, whole;
-    while (!f.atEnd()) {
-        const QList<QByteArray> p = f.readLine().trimmed().split(' ');
-        if (p.size() != 7)
-            continue;
-        compose.append(p[2].toDouble() / 1000);
-        double sum = 0;
-        for (int i = 2; i < 7; ++i)
-            sum += p[i].toDouble();
-        whole.append(sum / 1000);
-    }
-    auto mean = [](const QList<double> &v) {
-        return v.isEmpty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-    };
-    auto p99 = [](QList<double> v) {
-        if (v.isEmpty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[qsizetype(double(v.size()) * 0.99)];
-    };
-    state.counters["ticks"] = double(compose.size());
-    state.counters["compose_ms"] = mean(compose);
-    state.counters["tick_ms"] = mean(whole);
-    state.counters["tick_p99_ms"] = p99(whole);
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["gui_core_pct"] = guiShare;
     state.counters["thumbnail_paints"] = thumbnailPaints;
     state.counters["tile_paints"] = tilePaints;
