@@ -2,6 +2,7 @@
 // emboss, mosaic, posterize, threshold, strobe.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <algorithm>
 #include <array>
@@ -507,54 +508,46 @@ void mosaic(EffectCtx &c)
     });
 }
 
+// Each output byte depends only on the alpha and the channel byte, so the
+// levels are a table of alpha rows, filled as eachPixel's steps compute them
+// (straight colour, the level, packed back with the alpha) and kept per level count.
+const uint8_t *posterizeTable(int levels)
+{
+    thread_local int t_levels = 0;
+    thread_local std::vector<uint8_t> t_table;
+    if (t_levels == levels)
+        return t_table.data();
+    const float n = float(levels - 1);
+    t_table.assign(256 * 256, 0);
+    for (uint32_t a = 1; a < 256; ++a) {
+        const float inv = a < 255 ? 1.f / float(a) : 0.003921569f, fa = float(a);
+        for (uint32_t ch = 0; ch < 256; ++ch) {
+            const float v = std::round(float(ch) * inv * n) / n;
+            t_table[a * 256 + ch] = uint8_t(std::min(uint32_t(fa * clamp01(v) + 0.5f), a));
+        }
+    }
+    t_levels = levels;
+    return t_table.data();
+}
+
 void posterize(EffectCtx &c)
 {
-    const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
-    auto level = [n](float &r, float &g, float &b) {
-        r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
-    };
+    const uint8_t *table = posterizeTable(std::max(clampedRound(c.v[0], 2, 1000), 2));
     const int W = c.img->width();
-    c.img->bits();
-    // eachPixel's steps, four pixels at a time: straight colour, the level, packed back with the alpha.
+    // A shared picture is read in place into a new buffer instead of copied first.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
     afx::inBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(*c.img, y);
-            int x = 0;
-#if defined(__SSE2__)
-            const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
-            const __m128 opaqueInverse = _mm_set1_ps(0.003921569f), vn = _mm_set1_ps(n);
-            const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
-            for (; x + 4 <= W; x += 4) {
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-                const Lanes p = lanes(w);
-                const __m128 fa = _mm_cvtepi32_ps(p.a);
-                const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(p.a, full));
-                const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
-                // roundf of a non-negative value below 2^23: its whole part, one more from a half up.
-                auto posterized = [&](__m128i ch) {
-                    const __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(ch), inv), vn);
-                    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
-                    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v, whole), half), one);
-                    const __m128 q = _mm_div_ps(_mm_add_ps(whole, up), vn);
-                    const __m128 cl = _mm_min_ps(_mm_max_ps(q, zero), one);
-                    return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), p.a);
-                };
-                const __m128i out = word(p.a, posterized(p.r), posterized(p.g), posterized(p.b));
-                const __m128i clear = _mm_cmpeq_epi32(p.a, none);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
-                                 _mm_or_si128(_mm_and_si128(clear, w), _mm_andnot_si128(clear, out)));
-            }
-#endif
-            for (; x < W; ++x) {
-                const uint32_t p = row[x], a = p >> 24;
-                if (a == 0)
-                    continue;
-                float r, g, b;
-                afx::unpremultiply(p, r, g, b);
-                level(r, g, b);
-                const float fa = float(a);
-                auto back = [a, fa](float v) { return std::min(uint32_t(fa * clamp01(v) + 0.5f), a); };
-                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            const uint32_t *in = passage.from(y);
+            uint32_t *out = passage.to(y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = in[x], a = p >> 24;
+                const uint8_t *t = table + a * 256;
+                out[x] = a == 0 ? p
+                                : (a << 24) | uint32_t(t[(p >> 16) & 255]) << 16 | uint32_t(t[(p >> 8) & 255]) << 8
+                                      | t[p & 255];
             }
         }
     });
