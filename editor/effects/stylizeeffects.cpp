@@ -338,9 +338,39 @@ inline float sampleLuma(const uint32_t *r0, const uint32_t *r1, const Tap &tx, c
     return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
 }
 
+typedef double D4 __attribute__((vector_size(32)));
+
+// One channel of four bilinear samples as mixBilinear makes it: the same
+// double products and sums in the same order, rounded and held to a byte.
+inline fast::F4 mixChannel(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11, int sh, D4 w00, D4 w10, D4 w01,
+                           D4 w11)
+{
+    auto ch = [sh](fast::U4 p) { return __builtin_convertvector(fast::I4((p >> sh) & 255u), D4); };
+    const D4 m = ch(p10) * w10 + ch(p00) * w00 + ch(p01) * w01 + ch(p11) * w11;
+    fast::I4 v = __builtin_convertvector(m + 0.5, fast::I4);
+    v = v < 0 ? 0 : v;
+    v = v > 255 ? 255 : v;
+    return fast::toFloat(v);
+}
+
+// Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1.
+inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
+{
+    fast::U4 p00, p10, p01, p11;
+    D4 fx;
+    for (int k = 0; k < 4; ++k) {
+        p00[k] = r0[tx[k].i0], p10[k] = r0[tx[k].i1], p01[k] = r1[tx[k].i0], p11[k] = r1[tx[k].i1];
+        fx[k] = tx[k].f;
+    }
+    const D4 one = D4{1, 1, 1, 1}, fy = D4{ty.f, ty.f, ty.f, ty.f};
+    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+}
+
 void emboss(EffectCtx &c)
 {
-    const QImage &copy = copyInBands(*c.img);
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
     const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
     const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
@@ -354,28 +384,62 @@ void emboss(EffectCtx &c)
     };
     if (!std::isfinite(dx) || !std::isfinite(dy)) {
         // Such offsets sample nothing.
+        const QImage &copy = copyInBands(*c.img);
         combine(*c.img, copy, [&](uint32_t own, uint32_t, int, int) { return shade(own, clamp01((0.f - 0.f) / 255.f * C + 0.5f)); });
         return;
     }
-    const int W = copy.width(), H = copy.height();
+    const int W = c.img->width(), H = c.img->height();
+    // A shared picture is read where it is and written into a new buffer;
+    // only a picture of its own is copied first.
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    auto source = [&](int y) { return copy ? rowOf(*copy, y) : passage.from(y); };
     // The sample positions along each axis are the same for every row or column.
     std::vector<Tap> cols(size_t(W) * 2), rows(size_t(H) * 2);
     taps(W, dx, cols.data());
     taps(W, -dx, cols.data() + W);
     taps(H, dy, rows.data());
     taps(H, -dy, rows.data() + H);
-    c.img->bits();
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
-            uint32_t *out = rowOf(*c.img, j);
+            const uint32_t *own = source(j);
+            uint32_t *out = passage.to(j);
             const Tap &t1 = rows[size_t(j)], &t2 = rows[size_t(H + j)];
             // Row pointers once a row: QImage's accessors are calls.
-            const uint32_t *a0 = rowOf(copy, t1.i0), *a1 = rowOf(copy, t1.i1);
-            const uint32_t *b0 = rowOf(copy, t2.i0), *b1 = rowOf(copy, t2.i1);
-            for (int i = 0; i < W; ++i) {
-                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
-                out[i] = shade(out[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
-            }
+            const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
+            const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
+            auto row = [&] {
+                int i = 0;
+                // Four pixels at a time in the steps of the loop below.
+                const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
+                const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
+                for (; i + 4 <= W; i += 4) {
+                    const fast::F4 Y1 = lumaOfFour(a0, a1, cols.data() + i, t1);
+                    const fast::F4 Y2 = lumaOfFour(b0, b1, cols.data() + W + i, t2);
+                    const fast::F4 e = fast::clamp01((Y1 - Y2) / k255 * vC + half);
+                    fast::U4 p;
+                    __builtin_memcpy(&p, own + i, sizeof p);
+                    const fast::U4 A = p >> 24;
+                    const fast::F4 grey = fast::toFloat(fast::I4(A)) * e * keep;
+                    fast::U4 o = A << 24;
+                    for (int sh = 0; sh <= 16; sh += 8) {
+                        const fast::U4 v = fast::U4(fast::toInt(fast::toFloat(fast::I4((p >> sh) & 255u)) * vB + grey + half));
+                        o |= (v > A ? A : v) << sh;
+                    }
+                    __builtin_memcpy(out + i, &o, sizeof o);
+                }
+                for (; i < W; ++i) {
+                    const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                    out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
+                }
+            };
+            if (wide)
+                fast::detail::wideCall(row);
+            else
+                fast::detail::plainCall(row);
         }
     });
 }
