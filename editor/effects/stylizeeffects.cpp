@@ -526,10 +526,13 @@ void mosaicByRows(QImage &img, int nx, int ny, bool sharp)
             }
         }
     });
-    img.bits();
+    // Every pixel is written, so a shared picture's new buffer needs no copy.
+    const fast::Passage passage(img);
+    if (!passage.ok())
+        return;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(img, y);
+            uint32_t *row = passage.to(y);
             const uint32_t *tile = colors.data() + size_t(tileRow[size_t(y)]) * size_t(nx);
             for (int col = 0; col < nx; ++col)
                 std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], tile[col]);

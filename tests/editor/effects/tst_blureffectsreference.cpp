@@ -781,6 +781,10 @@ void TestEffectReferenceH10::effectsMatch()
     const QImage fast = byEngine(id, values, in, scale);
     QVERIFY(!fast.isNull());
     QCOMPARE(firstDifference(fast, byReference(id, values, in, scale)), qsizetype(-1));
+    // The engine read the shared pixels without writing them, and a picture of
+    // its own gets the same bytes in place.
+    QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
+    QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::warpMatches_data()
