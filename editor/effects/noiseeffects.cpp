@@ -36,14 +36,79 @@ inline F4 hashUnit4(U4 u)
     return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
 }
 
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+// addNoise's pixel step on eight opaque words with AVX2: lane by lane the
+// float steps of unpackOpaque, the noise and packOpaque.
+__attribute__((target("avx2"))) inline U8 noiseOpaque8(U8 p, U8 n, float amount, bool color)
+{
+    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f, k = F8{} + 255.f, zero = F8{}, one = F8{} + 1.f;
+    const F8 am = F8{} + amount;
+    auto hash = [&](U8 u) {
+        u ^= u >> 16;
+        u *= 0x7feb352du;
+        u ^= u >> 15;
+        u *= 0x846ca68bu;
+        u ^= u >> 16;
+        return __builtin_convertvector(I8(u & 0xFFFFFFu), F8) * (1.f / 16777216.f);
+    };
+    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
+    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
+    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
+    const F8 nr = hash(n) - half;
+    if (color) {
+        const F8 ng = hash(n + 1u) - half, nb = hash(n + 2u) - half;
+        r += nr * am, g += ng * am, b += nb * am;
+    } else {
+        r += nr * am, g += nr * am, b += nr * am;
+    }
+    // unitForByte: maxps gives its second operand for NaN.
+    auto ch = [&](F8 c) {
+        const F8 u = __builtin_ia32_minps256(__builtin_ia32_maxps256(c, zero), one);
+        return U8(__builtin_convertvector(k * u + half, I8));
+    };
+    return (U8{} + 0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+}
+
+// One row of addNoise with AVX2: eight opaque words at a time, other groups
+// and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                             uint32_t base, float amount, bool color, Four &four)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (__builtin_ia32_pmovmskb256(__builtin_bit_cast(__attribute__((vector_size(32))) char, I8((p >> 24) == 255u)))
+            == -1) {
+            const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
+            const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
 void addNoise(EffectCtx &c)
 {
-    const F4 amount = splat(float(c.v[0] / 100)), half = splat(0.5f);
+    const float am = float(c.v[0] / 100);
+    const F4 amount = splat(am), half = splat(0.5f);
     const bool color = choice(c.v[1]) == 1;
     const uint32_t step = choice(c.v[2]) == 1 ? uint32_t(clampedRound(c.t * 30, 0, 2000000000)) : 0u;
     const uint32_t s = uint32_t(c.seed) * 7919u + step * 104729u;
     const uint32_t W = uint32_t(c.img->width());
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+    auto pixel = [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
         const U4 n = U4(at.x) * 3u + fast::splatU(uint32_t(at.y) * W * 3u + s);
         const F4 nr = hashUnit4(n) - half;
         if (color) {
@@ -52,6 +117,20 @@ void addNoise(EffectCtx &c)
         } else {
             r += nr * amount, g += nr * amount, b += nr * amount;
         }
+    };
+    if (!fast::detail::wideRows()) {
+        fast::eachPixel(*c.img, pixel);
+        return;
+    }
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    auto four = [&](U4 p, const fast::Spot &at) {
+        return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
+    };
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
     });
 }
 
