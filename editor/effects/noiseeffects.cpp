@@ -40,36 +40,48 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 
+__attribute__((target("avx2"))) inline bool allOpaque8(U8 p)
+{
+    return __builtin_ia32_pmovmskb256(__builtin_bit_cast(__attribute__((vector_size(32))) char, I8((p >> 24) == 255u)))
+           == -1;
+}
+
+// hashUnit of each of eight lanes.
+__attribute__((target("avx2"))) inline F8 hashUnit8(U8 u)
+{
+    u ^= u >> 16;
+    u *= 0x7feb352du;
+    u ^= u >> 15;
+    u *= 0x846ca68bu;
+    u ^= u >> 16;
+    return __builtin_convertvector(I8(u & 0xFFFFFFu), F8) * (1.f / 16777216.f);
+}
+
+// packOpaque's byte of each of eight lanes: unitForByte (maxps gives its
+// second operand for NaN), scaled and rounded.
+__attribute__((target("avx2"))) inline U8 opaqueByte8(F8 c)
+{
+    const F8 u = __builtin_ia32_minps256(__builtin_ia32_maxps256(c, F8{}), F8{} + 1.f);
+    return U8(__builtin_convertvector((F8{} + 255.f) * u + 0.5f, I8));
+}
+
 // addNoise's pixel step on eight opaque words with AVX2: lane by lane the
 // float steps of unpackOpaque, the noise and packOpaque.
 __attribute__((target("avx2"))) inline U8 noiseOpaque8(U8 p, U8 n, float amount, bool color)
 {
-    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f, k = F8{} + 255.f, zero = F8{}, one = F8{} + 1.f;
+    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f;
     const F8 am = F8{} + amount;
-    auto hash = [&](U8 u) {
-        u ^= u >> 16;
-        u *= 0x7feb352du;
-        u ^= u >> 15;
-        u *= 0x846ca68bu;
-        u ^= u >> 16;
-        return __builtin_convertvector(I8(u & 0xFFFFFFu), F8) * (1.f / 16777216.f);
-    };
     F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
     F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
     F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
-    const F8 nr = hash(n) - half;
+    const F8 nr = hashUnit8(n) - half;
     if (color) {
-        const F8 ng = hash(n + 1u) - half, nb = hash(n + 2u) - half;
+        const F8 ng = hashUnit8(n + 1u) - half, nb = hashUnit8(n + 2u) - half;
         r += nr * am, g += ng * am, b += nb * am;
     } else {
         r += nr * am, g += nr * am, b += nr * am;
     }
-    // unitForByte: maxps gives its second operand for NaN.
-    auto ch = [&](F8 c) {
-        const F8 u = __builtin_ia32_minps256(__builtin_ia32_maxps256(c, zero), one);
-        return U8(__builtin_convertvector(k * u + half, I8));
-    };
-    return (U8{} + 0xFF000000u) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
 }
 
 // One row of addNoise with AVX2: eight opaque words at a time, other groups
@@ -82,8 +94,7 @@ __attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in
     for (; x + 8 <= w; x += 8) {
         U8 p;
         __builtin_memcpy(&p, in + x, sizeof p);
-        if (__builtin_ia32_pmovmskb256(__builtin_bit_cast(__attribute__((vector_size(32))) char, I8((p >> 24) == 255u)))
-            == -1) {
+        if (allOpaque8(p)) {
             const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
             const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
             __builtin_memcpy(out + x, &o, sizeof o);
@@ -150,6 +161,50 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
 }
 
+// filmGrain's pixel step on eight opaque words with AVX2, lane by lane the
+// float steps of unpackOpaque, the grain and packOpaque.
+__attribute__((target("avx2"))) inline U8 grainOpaque8(U8 p, F8 noise, float strength)
+{
+    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f, one = F8{} + 1.f;
+    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
+    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
+    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
+    const F8 Y = (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * g + (F8{} + 0.0722f) * b;
+    const F8 d = ((F8{} + 4.f) * Y * (one - Y) + (F8{} + 0.35f)) * (noise - half) * (F8{} + strength);
+    r += d, g += d, b += d;
+    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
+}
+
+// One row of film grain with AVX2: eight opaque words at a time from the
+// row's two noise lerps, other groups and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                          const float *top, const float *bottom, float ys,
+                                                          float strength, Four &four)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque8(p)) {
+            F8 t, b8;
+            __builtin_memcpy(&t, top + x, sizeof t);
+            __builtin_memcpy(&b8, bottom + x, sizeof b8);
+            const U8 o = grainOpaque8(p, t + (b8 - t) * (F8{} + ys), strength);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -211,7 +266,11 @@ void filmGrain(EffectCtx &c)
                         r += d, g += d, b += d;
                     });
                 };
-                fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
+                if (wide)
+                    grainRowWide(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth, strength,
+                                 grain);
+                else
+                    fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
             if (wide)
                 fast::detail::wideCall(rowWork);
