@@ -131,7 +131,7 @@ typedef double D4 __attribute__((vector_size(32)));
 // The taps of sampleUnclamped at (x, y) for lane k: words outside the picture
 // (and all four for a point far outside or not finite) are 0.
 inline void tapsAt(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y, int k, fast::U4 &p00,
-                   fast::U4 &p10, fast::U4 &p01, fast::U4 &p11, D4 &fx, D4 &fy)
+                   fast::U4 &p10, fast::U4 &p01, fast::U4 &p11, double *fx, double *fy)
 {
     p00[k] = p10[k] = p01[k] = p11[k] = 0;
     fx[k] = fy[k] = 0;
@@ -149,14 +149,21 @@ inline void tapsAt(const uint32_t *bits, qsizetype stride, int W, int H, double 
 
 // mixBilinear of four pixels: per channel the same double products and sums
 // in the same order, rounded and held to a byte.
-inline fast::U4 mixFour(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11, D4 fx, D4 fy)
+__attribute__((target("avx2"))) inline fast::U4 mixFour(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                        const double *fxs, const double *fys)
 {
+    D4 fx, fy;
+    __builtin_memcpy(&fx, fxs, sizeof fx);
+    __builtin_memcpy(&fy, fys, sizeof fy);
     const D4 one = D4{1, 1, 1, 1};
     const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
     fast::U4 out = fast::splatU(0);
     for (int sh = 0; sh <= 24; sh += 8) {
-        auto ch = [sh](fast::U4 p) { return __builtin_convertvector(fast::I4((p >> sh) & 255u), D4); };
-        const D4 m = ch(p10) * w10 + ch(p00) * w00 + ch(p01) * w01 + ch(p11) * w11;
+        const D4 c00 = __builtin_convertvector(fast::I4((p00 >> sh) & 255u), D4);
+        const D4 c10 = __builtin_convertvector(fast::I4((p10 >> sh) & 255u), D4);
+        const D4 c01 = __builtin_convertvector(fast::I4((p01 >> sh) & 255u), D4);
+        const D4 c11 = __builtin_convertvector(fast::I4((p11 >> sh) & 255u), D4);
+        const D4 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
         fast::I4 v = __builtin_convertvector(m + 0.5, fast::I4);
         v = v < 0 ? 0 : v;
         v = v > 255 ? 255 : v;
@@ -198,7 +205,7 @@ void lensDistortion(EffectCtx &c)
                 int i = 0;
                 for (; i + 4 <= W; i += 4) {
                     fast::U4 p00, p10, p01, p11;
-                    D4 fx, fy;
+                    double fx[4], fy[4];
                     for (int l = 0; l < 4; ++l) {
                         double x, y;
                         point(i + l, x, y);
@@ -213,10 +220,15 @@ void lensDistortion(EffectCtx &c)
                     row[i] = std::isfinite(x) && std::isfinite(y) ? sampleUnclamped(bits, stride, W, H, x, y) : 0;
                 }
             };
-            if (wide)
+            if (wide) {
                 fast::detail::wideCall(work);
-            else
-                fast::detail::plainCall(work);
+                continue;
+            }
+            for (int i = 0; i < W; ++i) {
+                double x, y;
+                point(i, x, y);
+                row[i] = std::isfinite(x) && std::isfinite(y) ? sampleUnclamped(bits, stride, W, H, x, y) : 0;
+            }
         }
     });
 }

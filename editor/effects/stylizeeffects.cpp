@@ -342,19 +342,22 @@ typedef double D4 __attribute__((vector_size(32)));
 
 // One channel of four bilinear samples as mixBilinear makes it: the same
 // double products and sums in the same order, rounded and held to a byte.
-inline fast::F4 mixChannel(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11, int sh, D4 w00, D4 w10, D4 w01,
-                           D4 w11)
+__attribute__((target("avx2"))) inline fast::F4 mixChannel(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                            int sh, D4 w00, D4 w10, D4 w01, D4 w11)
 {
-    auto ch = [sh](fast::U4 p) { return __builtin_convertvector(fast::I4((p >> sh) & 255u), D4); };
-    const D4 m = ch(p10) * w10 + ch(p00) * w00 + ch(p01) * w01 + ch(p11) * w11;
+    const D4 c00 = __builtin_convertvector(fast::I4((p00 >> sh) & 255u), D4);
+    const D4 c10 = __builtin_convertvector(fast::I4((p10 >> sh) & 255u), D4);
+    const D4 c01 = __builtin_convertvector(fast::I4((p01 >> sh) & 255u), D4);
+    const D4 c11 = __builtin_convertvector(fast::I4((p11 >> sh) & 255u), D4);
+    const D4 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
     fast::I4 v = __builtin_convertvector(m + 0.5, fast::I4);
     v = v < 0 ? 0 : v;
     v = v > 255 ? 255 : v;
     return fast::toFloat(v);
 }
 
-// Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1.
-inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
+// Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1 (AVX2).
+__attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
 {
     fast::U4 p00, p10, p01, p11;
     D4 fx;
@@ -413,7 +416,7 @@ void emboss(EffectCtx &c)
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
             auto row = [&] {
                 int i = 0;
-                // Four pixels at a time in the steps of the loop below.
+                // Four pixels at a time in the steps of the plain loop.
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
                 for (; i + 4 <= W; i += 4) {
@@ -436,10 +439,14 @@ void emboss(EffectCtx &c)
                     out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
                 }
             };
-            if (wide)
+            if (wide) {
                 fast::detail::wideCall(row);
-            else
-                fast::detail::plainCall(row);
+                continue;
+            }
+            for (int i = 0; i < W; ++i) {
+                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
+            }
         }
     });
 }
