@@ -205,6 +205,38 @@ __attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, u
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
+// filmGrain's two lerps along a row of noise cells (row cell hash terms B
+// and Bq), eight columns at a time with AVX2, the same steps lane by lane as
+// the four-column loop; padded is a multiple of four.
+__attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const float *smooth, size_t padded,
+                                                    uint32_t B, uint32_t Bq, uint32_t P, float *top, float *bottom)
+{
+    size_t x = 0;
+    for (; x + 8 <= padded; x += 8) {
+        U8 A;
+        F8 xs;
+        __builtin_memcpy(&A, cells + x, sizeof A);
+        __builtin_memcpy(&xs, smooth + x, sizeof xs);
+        const F8 c00 = hashUnit8(A ^ B), c10 = hashUnit8((A + P) ^ B);
+        const F8 c01 = hashUnit8(A ^ Bq), c11 = hashUnit8((A + P) ^ Bq);
+        const F8 t = c00 + (c10 - c00) * xs, b8 = c01 + (c11 - c01) * xs;
+        __builtin_memcpy(top + x, &t, sizeof t);
+        __builtin_memcpy(bottom + x, &b8, sizeof b8);
+    }
+    for (; x < padded; x += 4) {
+        U4 A;
+        F4 xs;
+        __builtin_memcpy(&A, cells + x, sizeof A);
+        __builtin_memcpy(&xs, smooth + x, sizeof xs);
+        const U4 vB = fast::splatU(B), vBq = fast::splatU(Bq);
+        const F4 c00 = hashUnit4(A ^ vB), c10 = hashUnit4((A + P) ^ vB);
+        const F4 c01 = hashUnit4(A ^ vBq), c11 = hashUnit4((A + P) ^ vBq);
+        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+        __builtin_memcpy(top + x, &t, sizeof t);
+        __builtin_memcpy(bottom + x, &b4, sizeof b4);
+    }
+}
+
 void filmGrain(EffectCtx &c)
 {
     const float strength = float(c.v[0] / 100) * 0.35f;
@@ -241,17 +273,22 @@ void filmGrain(EffectCtx &c)
                 if (!have || ry.cell != rowCell) {
                     have = true;
                     rowCell = ry.cell;
-                    const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
-                    for (size_t x = 0; x < padded; x += 4) {
-                        U4 A;
-                        F4 xs;
-                        __builtin_memcpy(&A, colCells.data() + x, sizeof A);
-                        __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
-                        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
-                        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
-                        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-                        __builtin_memcpy(top.data() + x, &t, sizeof t);
-                        __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                    if (wide) {
+                        grainLerpsWide(colCells.data(), colSmooth.data(), padded, ry.cell, ry.cell + Q, P, top.data(),
+                                       bottom.data());
+                    } else {
+                        const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                        for (size_t x = 0; x < padded; x += 4) {
+                            U4 A;
+                            F4 xs;
+                            __builtin_memcpy(&A, colCells.data() + x, sizeof A);
+                            __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
+                            const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+                            const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
+                            const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+                            __builtin_memcpy(top.data() + x, &t, sizeof t);
+                            __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                        }
                     }
                 }
                 const F4 ys = splat(ry.smooth);
