@@ -172,6 +172,19 @@ __attribute__((target("avx2"))) inline fast::U4 mixFour(fast::U4 p00, fast::U4 p
     return out;
 }
 
+// The source points of four columns of lensDistortion's row, the steps of its
+// per-pixel mapping lane by lane (AVX2).
+__attribute__((target("avx2"))) inline void lensPoints(const double *es, double f, double k, double s, double R,
+                                                      double cx, double cy, double *xs, double *ys)
+{
+    D4 e;
+    __builtin_memcpy(&e, es, sizeof e);
+    const D4 g = (1 + k * (e * e + f * f)) / s;
+    const D4 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
+    __builtin_memcpy(xs, &x, sizeof x);
+    __builtin_memcpy(ys, &y, sizeof y);
+}
+
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -205,12 +218,10 @@ void lensDistortion(EffectCtx &c)
                 int i = 0;
                 for (; i + 4 <= W; i += 4) {
                     fast::U4 p00, p10, p01, p11;
-                    double fx[4], fy[4];
-                    for (int l = 0; l < 4; ++l) {
-                        double x, y;
-                        point(i + l, x, y);
-                        tapsAt(bits, stride, W, H, x, y, l, p00, p10, p01, p11, fx, fy);
-                    }
+                    double fx[4], fy[4], xs[4], ys[4];
+                    lensPoints(es.data() + i, f, k, s, R, cx, cy, xs, ys);
+                    for (int l = 0; l < 4; ++l)
+                        tapsAt(bits, stride, W, H, xs[l], ys[l], l, p00, p10, p01, p11, fx, fy);
                     const fast::U4 o = mixFour(p00, p10, p01, p11, fx, fy);
                     __builtin_memcpy(row + i, &o, sizeof o);
                 }
