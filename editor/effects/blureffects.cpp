@@ -1,6 +1,7 @@
 // Blur and sharpen: radial, box, lens and channel blur, sharpen, unsharp mask.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <algorithm>
 #include <array>
@@ -270,43 +271,116 @@ void lensBlur(EffectCtx &c)
     });
 }
 
+// Where one channel's blur takes its rows: the channel of four strips of the
+// picture side by side in the four bytes of a quarter-height picture. Every
+// pass of the blur is a row pass or a column pass reaching ry rows, so a
+// strip carries 3 ry rows beyond the rows it gives (or the picture's own
+// edge) and those rows come out as the whole picture's blur would give them.
+struct Strips {
+    int height = 0;             // rows each strip gives
+    int rows = 0;               // rows of the packed picture
+    std::array<int, 4> start {}; // first picture row of each strip
+};
+
+bool stripsFor(int H, int ry, Strips &st)
+{
+    const int margin = 3 * ry;
+    st.height = (H + 3) / 4;
+    st.rows = st.height + 2 * margin;
+    if (H < 8 || st.rows >= H)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const int first = k * st.height, last = std::min(H, first + st.height); // the rows given
+        const int start = std::clamp(first - margin, 0, H - st.rows);
+        if ((start != 0 && first - start < margin) || (start + st.rows != H && start + st.rows - last < margin))
+            return false;
+        st.start[size_t(k)] = start;
+    }
+    return true;
+}
+
 void channelBlur(EffectCtx &c)
 {
     constexpr int kShift[4] = {16, 8, 0, 24};
-    // Channels of equal strength share one blur of the unchanged picture; the
-    // bytes are then taken from the blurs and limited to alpha in one pass.
-    thread_local std::array<QImage, 4> t_blurs;
-    std::array<QImage, 4> &blurs = t_blurs; // the caller's, also inside the bands
+    // Channels of equal strength share one blur of the unchanged picture, a
+    // channel alone in its strength is blurred as four strips in one picture
+    // of a quarter the size; the bytes are then taken from the blurs and
+    // limited to alpha in one pass.
+    thread_local std::array<QImage, 4> t_blurs, t_packed;
+    std::array<QImage, 4> &blurs = t_blurs, &packed = t_packed; // the caller's, also inside the bands
     std::array<const QImage *, 4> from {};
+    std::array<bool, 4> alone {};
+    std::array<Strips, 4> strips {};
+    std::array<double, 4> strength {};
+    const int W = c.img->width(), H = c.img->height();
+    for (int i = 0; i < 4; ++i)
+        strength[size_t(i)] = c.scale * c.v[size_t(i)] * 0.5;
     for (int i = 0; i < 4; ++i) {
-        const double s = c.scale * c.v[size_t(i)] * 0.5;
+        const double s = strength[size_t(i)];
         if (!(s >= 0.3))
             continue;
         for (int j = 0; j < i && !from[size_t(i)]; ++j)
-            if (from[size_t(j)] && c.scale * c.v[size_t(j)] * 0.5 == s)
+            if (from[size_t(j)] && strength[size_t(j)] == s)
                 from[size_t(i)] = from[size_t(j)];
-        if (!from[size_t(i)]) {
+        if (from[size_t(i)])
+            continue;
+        bool shared = false;
+        for (int j = i + 1; j < 4; ++j)
+            shared = shared || strength[size_t(j)] == s;
+        Strips &st = strips[size_t(i)];
+        if (!shared && c.img->format() == QImage::Format_ARGB32_Premultiplied
+            && stripsFor(H, std::clamp(gaussRadius(s), 0, H), st)) {
+            QImage &pk = packed[size_t(i)];
+            if (pk.width() != W || pk.height() != st.rows || pk.format() != QImage::Format_ARGB32_Premultiplied)
+                pk = QImage(W, st.rows, QImage::Format_ARGB32_Premultiplied);
+            const QImage &own = *c.img;
+            const int sh = kShift[i];
+            afx::inBands(st.rows, [&](int r0, int r1) {
+                for (int r = r0; r < r1; ++r) {
+                    const uint32_t *s0 = rowOf(own, st.start[0] + r), *s1 = rowOf(own, st.start[1] + r);
+                    const uint32_t *s2 = rowOf(own, st.start[2] + r), *s3 = rowOf(own, st.start[3] + r);
+                    uint32_t *out = rowOf(pk, r);
+                    for (int x = 0; x < W; ++x)
+                        out[x] = (s0[x] >> sh & 255) | (s1[x] >> sh & 255) << 8 | (s2[x] >> sh & 255) << 16
+                                 | (s3[x] >> sh & 255) << 24;
+                }
+            });
+            gaussBlurInto(pk, blurs[size_t(i)], s, s);
+            alone[size_t(i)] = true;
+        } else {
             gaussBlurInto(*c.img, blurs[size_t(i)], s, s);
-            from[size_t(i)] = &blurs[size_t(i)];
         }
+        from[size_t(i)] = &blurs[size_t(i)];
     }
-    const int W = c.img->width();
-    c.img->bits();
-    afx::inBands(c.img->height(), [&](int y0, int y1) {
+    // A shared picture is read in place into a new buffer instead of copied first.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(*c.img, y);
+            const uint32_t *own = passage.from(y);
+            uint32_t *row = passage.to(y);
             std::array<const uint32_t *, 4> in {};
+            std::array<int, 4> shift {};
             uint32_t keep = 0xFFFFFFFFu;
             for (int i = 0; i < 4; ++i)
                 if (from[size_t(i)]) {
-                    in[size_t(i)] = rowOf(*from[size_t(i)], y);
+                    if (alone[size_t(i)]) {
+                        const Strips &st = strips[size_t(i)];
+                        const int k = std::min(3, y / st.height);
+                        in[size_t(i)] = rowOf(*from[size_t(i)], y - st.start[size_t(k)]);
+                        shift[size_t(i)] = 8 * k;
+                    } else {
+                        in[size_t(i)] = rowOf(*from[size_t(i)], y);
+                        shift[size_t(i)] = kShift[i];
+                    }
                     keep &= ~(255u << kShift[i]);
                 }
             for (int x = 0; x < W; ++x) {
-                uint32_t p = row[x] & keep;
+                uint32_t p = own[x] & keep;
                 for (int i = 0; i < 4; ++i)
                     if (in[size_t(i)])
-                        p |= in[size_t(i)][x] & (255u << kShift[i]);
+                        p |= (in[size_t(i)][x] >> shift[size_t(i)] & 255u) << kShift[i];
                 const uint32_t a = p >> 24;
                 row[x] = (a << 24) | (std::min(a, (p >> 16) & 255) << 16) | (std::min(a, (p >> 8) & 255) << 8)
                          | std::min(a, p & 255);

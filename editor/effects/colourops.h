@@ -177,9 +177,9 @@ namespace detail {
 bool wideRows();
 
 template <typename F>
-__attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f)
+__attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f, int from = 0)
 {
-    int x = 0;
+    int x = from;
     // Whole groups load and store as one vector each.
     for (; x + 4 <= w; x += 4) {
         U4 p;

@@ -1,6 +1,7 @@
 // Distort: point mappings resampled through warp, and the wrap-around offset.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/pixelops.h"
 
 #include <vector>
@@ -125,6 +126,65 @@ void offset(EffectCtx &c)
     });
 }
 
+typedef double D4 __attribute__((vector_size(32)));
+
+// The taps of sampleUnclamped at (x, y) for lane k: words outside the picture
+// (and all four for a point far outside or not finite) are 0.
+inline void tapsAt(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y, int k, fast::U4 &p00,
+                   fast::U4 &p10, fast::U4 &p01, fast::U4 &p11, double *fx, double *fy)
+{
+    p00[k] = p10[k] = p01[k] = p11[k] = 0;
+    fx[k] = fy[k] = 0;
+    if (!std::isfinite(x) || !std::isfinite(y) || x < -1 || y < -1 || x > W || y > H)
+        return;
+    const double fi = std::floor(x), fj = std::floor(y);
+    const int i0 = int(fi), j0 = int(fj);
+    fx[k] = x - fi, fy[k] = y - fj;
+    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
+    const uint32_t *r0 = j0 >= 0 && j0 < H ? bits + stride * j0 : nullptr;
+    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? bits + stride * (j0 + 1) : nullptr;
+    p00[k] = r0 && in0 ? r0[i0] : 0, p10[k] = r0 && in1 ? r0[i0 + 1] : 0;
+    p01[k] = r1 && in0 ? r1[i0] : 0, p11[k] = r1 && in1 ? r1[i0 + 1] : 0;
+}
+
+// mixBilinear of four pixels: per channel the same double products and sums
+// in the same order, rounded and held to a byte.
+__attribute__((target("avx2"))) inline fast::U4 mixFour(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                        const double *fxs, const double *fys)
+{
+    D4 fx, fy;
+    __builtin_memcpy(&fx, fxs, sizeof fx);
+    __builtin_memcpy(&fy, fys, sizeof fy);
+    const D4 one = D4{1, 1, 1, 1};
+    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    fast::U4 out = fast::splatU(0);
+    for (int sh = 0; sh <= 24; sh += 8) {
+        const D4 c00 = __builtin_convertvector(fast::I4((p00 >> sh) & 255u), D4);
+        const D4 c10 = __builtin_convertvector(fast::I4((p10 >> sh) & 255u), D4);
+        const D4 c01 = __builtin_convertvector(fast::I4((p01 >> sh) & 255u), D4);
+        const D4 c11 = __builtin_convertvector(fast::I4((p11 >> sh) & 255u), D4);
+        const D4 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+        fast::I4 v = __builtin_convertvector(m + 0.5, fast::I4);
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        out |= fast::U4(v) << sh;
+    }
+    return out;
+}
+
+// The source points of four columns of lensDistortion's row, the steps of its
+// per-pixel mapping lane by lane (AVX2).
+__attribute__((target("avx2"))) inline void lensPoints(const double *es, double f, double k, double s, double R,
+                                                      double cx, double cy, double *xs, double *ys)
+{
+    D4 e;
+    __builtin_memcpy(&e, es, sizeof e);
+    const D4 g = (1 + k * (e * e + f * f)) / s;
+    const D4 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
+    __builtin_memcpy(xs, &x, sizeof x);
+    __builtin_memcpy(ys, &y, sizeof y);
+}
+
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -132,24 +192,53 @@ void lensDistortion(EffectCtx &c)
     const double k = c.v[0] / 100 * 0.5, s = std::max(c.v[1] / 100, 0.5);
     if (k == 0 && s == 1)
         return;
-    const QImage &copy = copyInBands(*c.img);
-    const int W = copy.width(), H = copy.height();
-    const auto *bits = reinterpret_cast<const uint32_t *>(copy.constBits());
-    const qsizetype stride = copy.bytesPerLine() / 4;
+    const int W = c.img->width(), H = c.img->height();
+    // A shared picture is read where it is and written into a new buffer;
+    // only a picture of its own is copied first.
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
     // The mapping is warp's, with the per-column term computed once.
     std::vector<double> es(static_cast<size_t>(W));
     for (int i = 0; i < W; ++i)
         es[size_t(i)] = ((i + 0.5) - cx) / R;
-    c.img->bits();
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
-            uint32_t *row = rowOf(*c.img, j);
+            uint32_t *row = passage.to(j);
             const double f = ((j + 0.5) - cy) / R;
-            for (int i = 0; i < W; ++i) {
+            auto point = [&](int i, double &x, double &y) {
                 const double e = es[size_t(i)], g = (1 + k * (e * e + f * f)) / s;
-                const double sx = g * e * R + cx, sy = g * f * R + cy;
-                row[i] = std::isfinite(sx) && std::isfinite(sy) ? sampleUnclamped(bits, stride, W, H, sx - 0.5, sy - 0.5)
-                                                                : 0;
+                x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
+            };
+            auto work = [&] {
+                int i = 0;
+                for (; i + 4 <= W; i += 4) {
+                    fast::U4 p00, p10, p01, p11;
+                    double fx[4], fy[4], xs[4], ys[4];
+                    lensPoints(es.data() + i, f, k, s, R, cx, cy, xs, ys);
+                    for (int l = 0; l < 4; ++l)
+                        tapsAt(bits, stride, W, H, xs[l], ys[l], l, p00, p10, p01, p11, fx, fy);
+                    const fast::U4 o = mixFour(p00, p10, p01, p11, fx, fy);
+                    __builtin_memcpy(row + i, &o, sizeof o);
+                }
+                for (; i < W; ++i) {
+                    double x, y;
+                    point(i, x, y);
+                    row[i] = std::isfinite(x) && std::isfinite(y) ? sampleUnclamped(bits, stride, W, H, x, y) : 0;
+                }
+            };
+            if (wide) {
+                fast::detail::wideCall(work);
+                continue;
+            }
+            for (int i = 0; i < W; ++i) {
+                double x, y;
+                point(i, x, y);
+                row[i] = std::isfinite(x) && std::isfinite(y) ? sampleUnclamped(bits, stride, W, H, x, y) : 0;
             }
         }
     });

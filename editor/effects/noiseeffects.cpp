@@ -36,14 +36,90 @@ inline F4 hashUnit4(U4 u)
     return fast::toFloat(I4(u & 0xFFFFFFu)) * splat(1.f / 16777216.f);
 }
 
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+__attribute__((target("avx2"))) inline bool allOpaque8(U8 p)
+{
+    return __builtin_ia32_pmovmskb256(__builtin_bit_cast(__attribute__((vector_size(32))) char, I8((p >> 24) == 255u)))
+           == -1;
+}
+
+// hashUnit of each of eight lanes.
+__attribute__((target("avx2"))) inline F8 hashUnit8(U8 u)
+{
+    u ^= u >> 16;
+    u *= 0x7feb352du;
+    u ^= u >> 15;
+    u *= 0x846ca68bu;
+    u ^= u >> 16;
+    return __builtin_convertvector(I8(u & 0xFFFFFFu), F8) * (1.f / 16777216.f);
+}
+
+// packOpaque's byte of each of eight lanes: unitForByte (maxps gives its
+// second operand for NaN), scaled and rounded.
+__attribute__((target("avx2"))) inline U8 opaqueByte8(F8 c)
+{
+    const F8 u = __builtin_ia32_minps256(__builtin_ia32_maxps256(c, F8{}), F8{} + 1.f);
+    return U8(__builtin_convertvector((F8{} + 255.f) * u + 0.5f, I8));
+}
+
+// addNoise's pixel step on eight opaque words with AVX2: lane by lane the
+// float steps of unpackOpaque, the noise and packOpaque.
+__attribute__((target("avx2"))) inline U8 noiseOpaque8(U8 p, U8 n, float amount, bool color)
+{
+    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f;
+    const F8 am = F8{} + amount;
+    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
+    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
+    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
+    const F8 nr = hashUnit8(n) - half;
+    if (color) {
+        const F8 ng = hashUnit8(n + 1u) - half, nb = hashUnit8(n + 2u) - half;
+        r += nr * am, g += ng * am, b += nb * am;
+    } else {
+        r += nr * am, g += nr * am, b += nr * am;
+    }
+    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
+}
+
+// One row of addNoise with AVX2: eight opaque words at a time, other groups
+// and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                             uint32_t base, float amount, bool color, Four &four)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque8(p)) {
+            const U8 xs = U8{0, 1, 2, 3, 4, 5, 6, 7} + uint32_t(x);
+            const U8 o = noiseOpaque8(p, xs * 3u + base, amount, color);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
 void addNoise(EffectCtx &c)
 {
-    const F4 amount = splat(float(c.v[0] / 100)), half = splat(0.5f);
+    const float am = float(c.v[0] / 100);
+    const F4 amount = splat(am), half = splat(0.5f);
     const bool color = choice(c.v[1]) == 1;
     const uint32_t step = choice(c.v[2]) == 1 ? uint32_t(clampedRound(c.t * 30, 0, 2000000000)) : 0u;
     const uint32_t s = uint32_t(c.seed) * 7919u + step * 104729u;
     const uint32_t W = uint32_t(c.img->width());
-    fast::eachPixel(*c.img, [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
+    auto pixel = [&](F4 &r, F4 &g, F4 &b, const fast::Spot &at) {
         const U4 n = U4(at.x) * 3u + fast::splatU(uint32_t(at.y) * W * 3u + s);
         const F4 nr = hashUnit4(n) - half;
         if (color) {
@@ -52,6 +128,20 @@ void addNoise(EffectCtx &c)
         } else {
             r += nr * amount, g += nr * amount, b += nr * amount;
         }
+    };
+    if (!fast::detail::wideRows()) {
+        fast::eachPixel(*c.img, pixel);
+        return;
+    }
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    auto four = [&](U4 p, const fast::Spot &at) {
+        return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
+    };
+    afx::inBands(c.img->height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
     });
 }
 
@@ -69,6 +159,82 @@ NoiseAxis noiseAxis(float v, uint32_t prime)
     const int i = std::isfinite(fl) && std::fabs(fl) < 2e9f ? int(fl) : 0;
     const float f = std::isfinite(v) ? v - fl : 0.f;
     return {uint32_t(i) * prime, f * f * (3.f - 2.f * f)};
+}
+
+// filmGrain's pixel step on eight opaque words with AVX2, lane by lane the
+// float steps of unpackOpaque, the grain and packOpaque.
+__attribute__((target("avx2"))) inline U8 grainOpaque8(U8 p, F8 noise, float strength)
+{
+    const F8 inv = F8{} + 0.003921569f, half = F8{} + 0.5f, one = F8{} + 1.f;
+    F8 r = __builtin_convertvector(I8((p >> 16) & 255u), F8) * inv;
+    F8 g = __builtin_convertvector(I8((p >> 8) & 255u), F8) * inv;
+    F8 b = __builtin_convertvector(I8(p & 255u), F8) * inv;
+    const F8 Y = (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * g + (F8{} + 0.0722f) * b;
+    const F8 d = ((F8{} + 4.f) * Y * (one - Y) + (F8{} + 0.35f)) * (noise - half) * (F8{} + strength);
+    r += d, g += d, b += d;
+    return (U8{} + 0xFF000000u) | (opaqueByte8(r) << 16) | (opaqueByte8(g) << 8) | opaqueByte8(b);
+}
+
+// One row of film grain with AVX2: eight opaque words at a time from the
+// row's two noise lerps, other groups and the tail through the four-word step.
+template <typename Four>
+__attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, uint32_t *out, int w, int y,
+                                                          const float *top, const float *bottom, float ys,
+                                                          float strength, Four &four)
+{
+    int x = 0;
+    for (; x + 8 <= w; x += 8) {
+        U8 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque8(p)) {
+            F8 t, b8;
+            __builtin_memcpy(&t, top + x, sizeof t);
+            __builtin_memcpy(&b8, bottom + x, sizeof b8);
+            const U8 o = grainOpaque8(p, t + (b8 - t) * (F8{} + ys), strength);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        for (int h = 0; h < 8; h += 4) {
+            U4 q;
+            __builtin_memcpy(&q, in + x + h, sizeof q);
+            const int xh = x + h;
+            const U4 o = four(q, fast::Spot{I4{xh, xh + 1, xh + 2, xh + 3}, y});
+            __builtin_memcpy(out + xh, &o, sizeof o);
+        }
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
+// filmGrain's two lerps along a row of noise cells (row cell hash terms B
+// and Bq), eight columns at a time with AVX2, the same steps lane by lane as
+// the four-column loop; padded is a multiple of four.
+__attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const float *smooth, size_t padded,
+                                                    uint32_t B, uint32_t Bq, uint32_t P, float *top, float *bottom)
+{
+    size_t x = 0;
+    for (; x + 8 <= padded; x += 8) {
+        U8 A;
+        F8 xs;
+        __builtin_memcpy(&A, cells + x, sizeof A);
+        __builtin_memcpy(&xs, smooth + x, sizeof xs);
+        const F8 c00 = hashUnit8(A ^ B), c10 = hashUnit8((A + P) ^ B);
+        const F8 c01 = hashUnit8(A ^ Bq), c11 = hashUnit8((A + P) ^ Bq);
+        const F8 t = c00 + (c10 - c00) * xs, b8 = c01 + (c11 - c01) * xs;
+        __builtin_memcpy(top + x, &t, sizeof t);
+        __builtin_memcpy(bottom + x, &b8, sizeof b8);
+    }
+    for (; x < padded; x += 4) {
+        U4 A;
+        F4 xs;
+        __builtin_memcpy(&A, cells + x, sizeof A);
+        __builtin_memcpy(&xs, smooth + x, sizeof xs);
+        const U4 vB = fast::splatU(B), vBq = fast::splatU(Bq);
+        const F4 c00 = hashUnit4(A ^ vB), c10 = hashUnit4((A + P) ^ vB);
+        const F4 c01 = hashUnit4(A ^ vBq), c11 = hashUnit4((A + P) ^ vBq);
+        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+        __builtin_memcpy(top + x, &t, sizeof t);
+        __builtin_memcpy(bottom + x, &b4, sizeof b4);
+    }
 }
 
 void filmGrain(EffectCtx &c)
@@ -107,17 +273,22 @@ void filmGrain(EffectCtx &c)
                 if (!have || ry.cell != rowCell) {
                     have = true;
                     rowCell = ry.cell;
-                    const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
-                    for (size_t x = 0; x < padded; x += 4) {
-                        U4 A;
-                        F4 xs;
-                        __builtin_memcpy(&A, colCells.data() + x, sizeof A);
-                        __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
-                        const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
-                        const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
-                        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-                        __builtin_memcpy(top.data() + x, &t, sizeof t);
-                        __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                    if (wide) {
+                        grainLerpsWide(colCells.data(), colSmooth.data(), padded, ry.cell, ry.cell + Q, P, top.data(),
+                                       bottom.data());
+                    } else {
+                        const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                        for (size_t x = 0; x < padded; x += 4) {
+                            U4 A;
+                            F4 xs;
+                            __builtin_memcpy(&A, colCells.data() + x, sizeof A);
+                            __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
+                            const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
+                            const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
+                            const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
+                            __builtin_memcpy(top.data() + x, &t, sizeof t);
+                            __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                        }
                     }
                 }
                 const F4 ys = splat(ry.smooth);
@@ -132,7 +303,11 @@ void filmGrain(EffectCtx &c)
                         r += d, g += d, b += d;
                     });
                 };
-                fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
+                if (wide)
+                    grainRowWide(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth, strength,
+                                 grain);
+                else
+                    fast::detail::wordRow(passage.from(y), passage.to(y), W, y, grain);
             };
             if (wide)
                 fast::detail::wideCall(rowWork);

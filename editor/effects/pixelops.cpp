@@ -715,6 +715,8 @@ void boxPasses(const uint32_t *src, qsizetype srcStride, uint32_t *dst, qsizetyp
     }
 }
 
+} // namespace
+
 int gaussRadius(double s)
 {
     if (!(s >= 0.3))
@@ -722,8 +724,6 @@ int gaussRadius(double s)
     const double r = (std::sqrt(4 * s * s + 1) - 1) * 0.5;
     return r > 1e6 ? 1000000 : std::max(1, int(std::lround(r)));
 }
-
-} // namespace
 
 QImage boxBlur(const QImage &source, int rx, int ry, int passes)
 {

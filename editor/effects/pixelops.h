@@ -364,6 +364,8 @@ void gaussBlurInPlace(QImage &picture, double sx, double sy);
 // gaussBlur written into target, which is made anew only when its size or
 // format differs (scratch pictures kept between calls).
 void gaussBlurInto(const QImage &source, QImage &target, double sx, double sy);
+// The box radius each of the Gaussian blur's three passes uses for a strength s.
+int gaussRadius(double s);
 // passes rounds of the 3 x 3 per-channel median.
 void median(QImage &picture, int passes);
 

@@ -2,6 +2,7 @@
 // emboss, mosaic, posterize, threshold, strobe.
 
 #include "editor/effects/builtinrows.h"
+#include "editor/effects/colourops.h"
 
 #include <algorithm>
 #include <array>
@@ -337,9 +338,42 @@ inline float sampleLuma(const uint32_t *r0, const uint32_t *r1, const Tap &tx, c
     return 0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255);
 }
 
+typedef double D4 __attribute__((vector_size(32)));
+
+// One channel of four bilinear samples as mixBilinear makes it: the same
+// double products and sums in the same order, rounded and held to a byte.
+__attribute__((target("avx2"))) inline fast::F4 mixChannel(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                            int sh, D4 w00, D4 w10, D4 w01, D4 w11)
+{
+    const D4 c00 = __builtin_convertvector(fast::I4((p00 >> sh) & 255u), D4);
+    const D4 c10 = __builtin_convertvector(fast::I4((p10 >> sh) & 255u), D4);
+    const D4 c01 = __builtin_convertvector(fast::I4((p01 >> sh) & 255u), D4);
+    const D4 c11 = __builtin_convertvector(fast::I4((p11 >> sh) & 255u), D4);
+    const D4 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+    fast::I4 v = __builtin_convertvector(m + 0.5, fast::I4);
+    v = v < 0 ? 0 : v;
+    v = v > 255 ? 255 : v;
+    return fast::toFloat(v);
+}
+
+// Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1 (AVX2).
+__attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
+{
+    fast::U4 p00, p10, p01, p11;
+    D4 fx;
+    for (int k = 0; k < 4; ++k) {
+        p00[k] = r0[tx[k].i0], p10[k] = r0[tx[k].i1], p01[k] = r1[tx[k].i0], p11[k] = r1[tx[k].i1];
+        fx[k] = tx[k].f;
+    }
+    const D4 one = D4{1, 1, 1, 1}, fy = D4{ty.f, ty.f, ty.f, ty.f};
+    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+}
+
 void emboss(EffectCtx &c)
 {
-    const QImage &copy = copyInBands(*c.img);
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
     const double dx = std::cos(th) * d, dy = -std::sin(th) * d;
     const float C = float(c.v[2] / 100), B = float(c.v[3] / 100);
@@ -353,27 +387,65 @@ void emboss(EffectCtx &c)
     };
     if (!std::isfinite(dx) || !std::isfinite(dy)) {
         // Such offsets sample nothing.
+        const QImage &copy = copyInBands(*c.img);
         combine(*c.img, copy, [&](uint32_t own, uint32_t, int, int) { return shade(own, clamp01((0.f - 0.f) / 255.f * C + 0.5f)); });
         return;
     }
-    const int W = copy.width(), H = copy.height();
+    const int W = c.img->width(), H = c.img->height();
+    // A shared picture is read where it is and written into a new buffer;
+    // only a picture of its own is copied first.
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    auto source = [&](int y) { return copy ? rowOf(*copy, y) : passage.from(y); };
     // The sample positions along each axis are the same for every row or column.
     std::vector<Tap> cols(size_t(W) * 2), rows(size_t(H) * 2);
     taps(W, dx, cols.data());
     taps(W, -dx, cols.data() + W);
     taps(H, dy, rows.data());
     taps(H, -dy, rows.data() + H);
-    c.img->bits();
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
-            uint32_t *out = rowOf(*c.img, j);
+            const uint32_t *own = source(j);
+            uint32_t *out = passage.to(j);
             const Tap &t1 = rows[size_t(j)], &t2 = rows[size_t(H + j)];
             // Row pointers once a row: QImage's accessors are calls.
-            const uint32_t *a0 = rowOf(copy, t1.i0), *a1 = rowOf(copy, t1.i1);
-            const uint32_t *b0 = rowOf(copy, t2.i0), *b1 = rowOf(copy, t2.i1);
+            const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
+            const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
+            auto row = [&] {
+                int i = 0;
+                // Four pixels at a time in the steps of the plain loop.
+                const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
+                const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
+                for (; i + 4 <= W; i += 4) {
+                    const fast::F4 Y1 = lumaOfFour(a0, a1, cols.data() + i, t1);
+                    const fast::F4 Y2 = lumaOfFour(b0, b1, cols.data() + W + i, t2);
+                    const fast::F4 e = fast::clamp01((Y1 - Y2) / k255 * vC + half);
+                    fast::U4 p;
+                    __builtin_memcpy(&p, own + i, sizeof p);
+                    const fast::U4 A = p >> 24;
+                    const fast::F4 grey = fast::toFloat(fast::I4(A)) * e * keep;
+                    fast::U4 o = A << 24;
+                    for (int sh = 0; sh <= 16; sh += 8) {
+                        const fast::U4 v = fast::U4(fast::toInt(fast::toFloat(fast::I4((p >> sh) & 255u)) * vB + grey + half));
+                        o |= (v > A ? A : v) << sh;
+                    }
+                    __builtin_memcpy(out + i, &o, sizeof o);
+                }
+                for (; i < W; ++i) {
+                    const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                    out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
+                }
+            };
+            if (wide) {
+                fast::detail::wideCall(row);
+                continue;
+            }
             for (int i = 0; i < W; ++i) {
                 const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
-                out[i] = shade(out[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
+                out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
         }
     });
@@ -461,10 +533,13 @@ void mosaicByRows(QImage &img, int nx, int ny, bool sharp)
             }
         }
     });
-    img.bits();
+    // Every pixel is written, so a shared picture's new buffer needs no copy.
+    const fast::Passage passage(img);
+    if (!passage.ok())
+        return;
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(img, y);
+            uint32_t *row = passage.to(y);
             const uint32_t *tile = colors.data() + size_t(tileRow[size_t(y)]) * size_t(nx);
             for (int col = 0; col < nx; ++col)
                 std::fill(row + columns[size_t(col)], row + columns[size_t(col) + 1], tile[col]);
@@ -507,54 +582,46 @@ void mosaic(EffectCtx &c)
     });
 }
 
+// Each output byte depends only on the alpha and the channel byte, so the
+// levels are a table of alpha rows, filled as eachPixel's steps compute them
+// (straight colour, the level, packed back with the alpha) and kept per level count.
+const uint8_t *posterizeTable(int levels)
+{
+    thread_local int t_levels = 0;
+    thread_local std::vector<uint8_t> t_table;
+    if (t_levels == levels)
+        return t_table.data();
+    const float n = float(levels - 1);
+    t_table.assign(256 * 256, 0);
+    for (uint32_t a = 1; a < 256; ++a) {
+        const float inv = a < 255 ? 1.f / float(a) : 0.003921569f, fa = float(a);
+        for (uint32_t ch = 0; ch < 256; ++ch) {
+            const float v = std::round(float(ch) * inv * n) / n;
+            t_table[a * 256 + ch] = uint8_t(std::min(uint32_t(fa * clamp01(v) + 0.5f), a));
+        }
+    }
+    t_levels = levels;
+    return t_table.data();
+}
+
 void posterize(EffectCtx &c)
 {
-    const float n = float(std::max(clampedRound(c.v[0], 2, 1000), 2) - 1);
-    auto level = [n](float &r, float &g, float &b) {
-        r = std::round(r * n) / n, g = std::round(g * n) / n, b = std::round(b * n) / n;
-    };
+    const uint8_t *table = posterizeTable(std::max(clampedRound(c.v[0], 2, 1000), 2));
     const int W = c.img->width();
-    c.img->bits();
-    // eachPixel's steps, four pixels at a time: straight colour, the level, packed back with the alpha.
+    // A shared picture is read in place into a new buffer instead of copied first.
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
     afx::inBands(c.img->height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            uint32_t *row = rowOf(*c.img, y);
-            int x = 0;
-#if defined(__SSE2__)
-            const __m128 one = _mm_set1_ps(1.f), zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f);
-            const __m128 opaqueInverse = _mm_set1_ps(0.003921569f), vn = _mm_set1_ps(n);
-            const __m128i full = _mm_set1_epi32(255), none = _mm_setzero_si128();
-            for (; x + 4 <= W; x += 4) {
-                const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-                const Lanes p = lanes(w);
-                const __m128 fa = _mm_cvtepi32_ps(p.a);
-                const __m128 below = _mm_castsi128_ps(_mm_cmplt_epi32(p.a, full));
-                const __m128 inv = _mm_or_ps(_mm_and_ps(below, _mm_div_ps(one, fa)), _mm_andnot_ps(below, opaqueInverse));
-                // roundf of a non-negative value below 2^23: its whole part, one more from a half up.
-                auto posterized = [&](__m128i ch) {
-                    const __m128 v = _mm_mul_ps(_mm_mul_ps(_mm_cvtepi32_ps(ch), inv), vn);
-                    const __m128 whole = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
-                    const __m128 up = _mm_and_ps(_mm_cmpge_ps(_mm_sub_ps(v, whole), half), one);
-                    const __m128 q = _mm_div_ps(_mm_add_ps(whole, up), vn);
-                    const __m128 cl = _mm_min_ps(_mm_max_ps(q, zero), one);
-                    return smallMin(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(fa, cl), half)), p.a);
-                };
-                const __m128i out = word(p.a, posterized(p.r), posterized(p.g), posterized(p.b));
-                const __m128i clear = _mm_cmpeq_epi32(p.a, none);
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(row + x),
-                                 _mm_or_si128(_mm_and_si128(clear, w), _mm_andnot_si128(clear, out)));
-            }
-#endif
-            for (; x < W; ++x) {
-                const uint32_t p = row[x], a = p >> 24;
-                if (a == 0)
-                    continue;
-                float r, g, b;
-                afx::unpremultiply(p, r, g, b);
-                level(r, g, b);
-                const float fa = float(a);
-                auto back = [a, fa](float v) { return std::min(uint32_t(fa * clamp01(v) + 0.5f), a); };
-                row[x] = (a << 24) | (back(r) << 16) | (back(g) << 8) | back(b);
+            const uint32_t *in = passage.from(y);
+            uint32_t *out = passage.to(y);
+            for (int x = 0; x < W; ++x) {
+                const uint32_t p = in[x], a = p >> 24;
+                const uint8_t *t = table + a * 256;
+                out[x] = a == 0 ? p
+                                : (a << 24) | uint32_t(t[(p >> 16) & 255]) << 16 | uint32_t(t[(p >> 8) & 255]) << 8
+                                      | t[p & 255];
             }
         }
     });

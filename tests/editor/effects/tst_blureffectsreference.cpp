@@ -739,7 +739,8 @@ void TestEffectReferenceH10::effectsMatch_data()
     const QList<Case> cases = {
         {"lensBlur", {12, 40}, 1},      {"lensBlur", {0.7, 100}, 1},    {"lensBlur", {100, 100}, 1},
         {"lensBlur", {5, 0}, 0.5},      {"lensBlur", {30, 70}, 3},      {"channelBlur", {0, 0, 10, 0}, 1},
-        {"channelBlur", {4, 9, 200, 3}, 1}, {"channelBlur", {0.5, 0, 0, 200}, 2}, {"sharpen", {40}, 1},
+        {"channelBlur", {4, 9, 200, 3}, 1}, {"channelBlur", {0.5, 0, 0, 200}, 2}, {"channelBlur", {0, 19, 0, 0}, 1},
+        {"channelBlur", {0, 0, 0, 7}, 1},   {"channelBlur", {6, 6, 0, 2}, 1},   {"sharpen", {40}, 1},
         {"sharpen", {500}, 1},          {"sharpen", {0.1}, 1},          {"gaussianBlur", {12, 0}, 1},
         {"gaussianBlur", {500, 1}, 1},  {"gaussianBlur", {3, 2}, 0.5},  {"boxBlur", {8, 3}, 1},
         {"boxBlur", {200, 5}, 1},       {"boxBlur", {1, 1}, 0.75},      {"median", {1}, 1},
@@ -780,6 +781,10 @@ void TestEffectReferenceH10::effectsMatch()
     const QImage fast = byEngine(id, values, in, scale);
     QVERIFY(!fast.isNull());
     QCOMPARE(firstDifference(fast, byReference(id, values, in, scale)), qsizetype(-1));
+    // The engine read the shared pixels without writing them, and a picture of
+    // its own gets the same bytes in place.
+    QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
+    QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::warpMatches_data()
