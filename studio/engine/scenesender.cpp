@@ -45,6 +45,7 @@ void SceneSender::setEnabled(bool on)
     for (int number = 1; number <= kSlots; ++number) {
         auto compositor = std::make_shared<Compositor>(m_hub);
         compositor->useVirtualCamera = false;
+        compositor->setTables(m_tables);
         m_slots[number - 1] = std::make_unique<Slot>(number, std::move(compositor));
     }
     for (auto &slot : m_slots) {
@@ -55,6 +56,14 @@ void SceneSender::setEnabled(bool on)
             setError(tr("The sender of %1 could not be started.").arg(sceneSenderName(slot->m_number)));
         }
     }
+}
+
+void SceneSender::setCompositorTables(std::shared_ptr<const CompositorTables> tables)
+{
+    m_tables = std::move(tables);
+    for (auto &slot : m_slots)
+        if (slot)
+            slot->m_compositor->setTables(m_tables);
 }
 
 void SceneSender::setScenes(const QList<Scene> &scenes)

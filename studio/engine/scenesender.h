@@ -14,6 +14,7 @@
 
 class CaptureHub;
 class Compositor;
+struct CompositorTables;
 
 // "JORV Tremola Scene %1", the name of slot number's senders.
 QString sceneSenderName(int number);
@@ -59,6 +60,9 @@ public:
     void setFormat(const QSize &size, int rate);
     void setEnabled(bool on);
     void setScenes(const QList<Scene> &scenes);
+    // What the slots' compositors draw from besides their scene, now and
+    // when the sender is switched on again.
+    void setCompositorTables(std::shared_ptr<const CompositorTables> tables);
     QString lastError() const;
     void stopAll();
 
@@ -82,4 +86,5 @@ private:
     std::atomic<int> m_frameRate{30};
     mutable std::mutex m_mutex;
     QString m_lastError;
+    std::shared_ptr<const CompositorTables> m_tables; // set and read on the owner's thread
 };

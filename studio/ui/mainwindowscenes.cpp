@@ -168,6 +168,8 @@ void MainWindow::publishCompositorTables()
     tables->setScenes(m_scenes);
     installGraphicsHooks(tables->hooks);
     m_engine->setCompositorTables(tables);
+    if (m_sceneSender)
+        m_sceneSender->setCompositorTables(tables);
 }
 
 void MainWindow::refreshRundownRows()

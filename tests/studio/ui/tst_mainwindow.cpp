@@ -158,6 +158,13 @@ void TestMainWindow::compositorsDrawFromTheRundownAndTheGraphics()
         QCOMPARE(tables->scenes.size(), qsizetype(w->scenes().size()));
         QVERIFY(tables->hooks.makeNameTitle && tables->hooks.paintNewsStrap && tables->hooks.renderGfx);
     }
+    // The scene sender's slots too, also when it is switched on later.
+    w->sceneSender()->setEnabled(true);
+    w->syncEngineScenes();
+    const SceneSender::Slot *slot = w->sceneSender()->slotAt(0);
+    QVERIFY(slot);
+    QVERIFY(slot->compositor()->tables()->hooks.makeNameTitle);
+    w->sceneSender()->setEnabled(false);
 }
 
 void TestMainWindow::engineThreadNice()
