@@ -8,6 +8,7 @@
 #include "studio/ui/previewwidget.h"
 #include "bench/support/benchmedia.h"
 #include "bench/support/ticktimings.h"
+#include "bench/studio/ui/studiowindowbench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -29,19 +30,7 @@
 
 namespace {
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void waitExposed(QWidget *w)
-{
-    QElapsedTimer t;
-    t.start();
-    while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using namespace studiobench;
 
 // Database open, window built, shown and exposed, as the start-up does it.
 void BM_StartToShownWindow(benchmark::State &state)
@@ -60,47 +49,6 @@ void BM_StartToShownWindow(benchmark::State &state)
         state.PauseTiming();
         w.reset();
         state.ResumeTiming();
-    }
-}
-
-Source layer(int kind, const QRectF &rect, const QString &path = QString(), const QString &text = QString())
-{
-    Source s;
-    s.kind = kind;
-    s.rect = rect;
-    s.path = path;
-    s.text = text;
-    s.name = text.isEmpty() ? path : text;
-    return s;
-}
-
-// A 1080p studio picture for the scenes' background layer.
-QString backgroundPicture()
-{
-    const QString path = workDir().filePath(QStringLiteral("studio.png"));
-    if (QFile::exists(path))
-        return path;
-    QImage picture(1920, 1080, QImage::Format_RGB32);
-    picture.fill(QColor(30, 50, 80));
-    {
-        QPainter p(&picture);
-        p.setBrush(QColor(200, 150, 120));
-        p.drawEllipse(QRect(700, 200, 520, 800));
-    }
-    picture.save(path);
-    return path;
-}
-
-void addScenes(Database &db, int count)
-{
-    const QString background = backgroundPicture();
-    for (int i = 0; i < count; ++i) {
-        const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
-        db.addSource(id, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), background));
-        db.addSource(id,
-                     layer(int(SourceKind::Text), QRectF(0.05, 0.8, 0.6, 0.08), QString(),
-                           QStringLiteral("Guest %1, the evening programme").arg(i + 1)));
-        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
     }
 }
 
@@ -191,13 +139,6 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
     state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["program_paints"] = programPaints;
     state.counters["preview_paints"] = previewPaints;
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // On air and recording at once: a 1080p30 scene of a video file as the

@@ -1,6 +1,7 @@
 // The main window with its scene bank of eight live thumbnails, Screen 2's
 // grid of every scene and the master control view open: the frame engine's
 // tick, and the GUI thread's own CPU time as a share of one core.
+#include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
@@ -23,75 +24,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <numeric>
 
 namespace {
 
-QTemporaryDir &workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-void waitExposed(QWidget *w)
-{
-    QElapsedTimer t;
-    t.start();
-    while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && t.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-// CPU time of the calling thread, user and system, in nanoseconds.
-qint64 threadCpuNs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return (qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000
-            + usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)
-           * 1000;
-}
-
-QString backgroundPicture()
-{
-    const QString path = workDir().filePath(QStringLiteral("studio.png"));
-    if (QFile::exists(path))
-        return path;
-    QImage picture(1920, 1080, QImage::Format_RGB32);
-    picture.fill(QColor(30, 50, 80));
-    {
-        QPainter p(&picture);
-        p.setBrush(QColor(200, 150, 120));
-        p.drawEllipse(QRect(700, 200, 520, 800));
-    }
-    picture.save(path);
-    return path;
-}
-
-void addScenes(Database &db, int count)
-{
-    const QString background = backgroundPicture();
-    for (int i = 0; i < count; ++i) {
-        const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
-        Source picture;
-        picture.kind = int(SourceKind::Image);
-        picture.path = background;
-        picture.name = background;
-        db.addSource(id, picture);
-        Source text;
-        text.kind = int(SourceKind::Text);
-        text.rect = QRectF(0.05, 0.8, 0.6, 0.08);
-        text.text = QStringLiteral("Guest %1, the evening programme").arg(i + 1);
-        text.name = text.text;
-        db.addSource(id, text);
-        Source clock;
-        clock.kind = int(SourceKind::Clock);
-        clock.rect = QRectF(0.03, 0.03, 0.1, 0.06);
-        db.addSource(id, clock);
-    }
-}
+using namespace studiobench;
 
 // Argument 0: the monitors alone (the bank hidden); 1: the bank as the
 // window starts; 2: the bank, Screen 2's grid and the master control view.
@@ -133,13 +71,13 @@ void BM_ViewsOpen(benchmark::State &state)
         }
         // A real event loop: it sleeps until there is work, so the GUI
         // thread's time is its own work and not a polling loop's.
-        const qint64 cpuStart = threadCpuNs();
+        const double cpuStart = threadCpuMs();
         QElapsedTimer t;
         t.start();
         QEventLoop loop;
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
         loop.exec();
-        guiShare = double(threadCpuNs() - cpuStart) / double(t.nsecsElapsed()) * 100.0;
+        guiShare = (threadCpuMs() - cpuStart) / (double(t.nsecsElapsed()) / 1e6) * 100.0;
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
     if (!ticks.found) {

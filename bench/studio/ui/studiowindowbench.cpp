@@ -1,0 +1,80 @@
+#include "bench/studio/ui/studiowindowbench.h"
+
+#include "studio/app/database.h"
+#include "studio/model/sourcekind.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <ctime>
+
+namespace studiobench {
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+void waitExposed(QWidget *w)
+{
+    QElapsedTimer t;
+    t.start();
+    while ((!w->windowHandle() || !w->windowHandle()->isExposed()) && t.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+Source layer(int kind, const QRectF &rect, const QString &path, const QString &text)
+{
+    Source s;
+    s.kind = kind;
+    s.rect = rect;
+    s.path = path;
+    s.text = text;
+    s.name = text.isEmpty() ? path : text;
+    return s;
+}
+
+QString backgroundPicture()
+{
+    const QString path = workDir().filePath(QStringLiteral("studio.png"));
+    if (QFile::exists(path))
+        return path;
+    QImage picture(1920, 1080, QImage::Format_RGB32);
+    picture.fill(QColor(30, 50, 80));
+    {
+        QPainter p(&picture);
+        p.setBrush(QColor(200, 150, 120));
+        p.drawEllipse(QRect(700, 200, 520, 800));
+    }
+    picture.save(path);
+    return path;
+}
+
+void addScenes(Database &db, int count)
+{
+    const QString background = backgroundPicture();
+    for (int i = 0; i < count; ++i) {
+        const qint64 id = db.addScene(QStringLiteral("Scene %1").arg(i + 1));
+        db.addSource(id, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), background));
+        db.addSource(id,
+                     layer(int(SourceKind::Text), QRectF(0.05, 0.8, 0.6, 0.08), QString(),
+                           QStringLiteral("Guest %1, the evening programme").arg(i + 1)));
+        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+    }
+}
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+} // namespace studiobench

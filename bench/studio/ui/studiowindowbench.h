@@ -1,0 +1,28 @@
+#pragma once
+
+// What the studio window's benchmarks share: a work folder, waiting for a
+// shown window, layers and eight-scene studios made in the database, and
+// the GUI thread's own processor time.
+#include "studio/model/scene.h"
+
+#include <QRectF>
+#include <QString>
+
+class Database;
+class QTemporaryDir;
+class QWidget;
+
+namespace studiobench {
+
+QTemporaryDir &workDir();
+// Turns the event loop until the window is exposed (at most 10 s).
+void waitExposed(QWidget *w);
+Source layer(int kind, const QRectF &rect, const QString &path = QString(), const QString &text = QString());
+// A 1080p studio picture for the scenes' background layer, made once.
+QString backgroundPicture();
+// Scenes of a background picture, a caption and a clock.
+void addScenes(Database &db, int count);
+// Processor time of the calling thread, in ms.
+double threadCpuMs();
+
+} // namespace studiobench
