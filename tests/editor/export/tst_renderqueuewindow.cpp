@@ -3,6 +3,9 @@
 #include "editor/export/renderqueuewindow.h"
 
 #include "editor/model/project.h"
+#include "tests/support/projectbuilder.h"
+#include "tests/support/mediafixtures.h"
+#include "editor/export/containerformat.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -182,16 +185,37 @@ void TestRenderQueueWindow::pausedFilmStillCountsAsWaiting()
 
 void TestRenderQueueWindow::progressChangesOnlyTheStateColumn()
 {
-    const QString d = m_dir->path();
-    makeQueue({storedJob("a", 0, d)});
+    // A real film, so the exporter reports real progress while it renders.
+    testsupport::VideoSpec spec;
+    spec.width = 160;
+    spec.height = 90;
+    spec.frames = 50;
+    QVERIFY(testsupport::makeVideo(m_dir->filePath("clip.mkv"), spec));
+    const Project project = testsupport::filmProject(m_dir->filePath("clip.mkv"), QSize(160, 90), 50, false);
+    makeQueue({});
+    RenderJob job;
+    job.name = QStringLiteral("film");
+    job.project = project.writeDocument();
+    job.settings = settingsForFormat(m_dir->filePath("film.mp4"), project);
+    const QString id = m_queue->addJob(job);
     RenderQueueWindow w(m_queue.get(), *m_settings);
     m_queue->start();
     const QString summary = w.statusLabel()->text();
-    auto *queue = m_queue.get();
-    // The queue hands the numbers on and the row reads them back from the job.
-    QMetaObject::invokeMethod(queue, "progress", Q_ARG(QString, "a"), Q_ARG(qint64, 0), Q_ARG(qint64, 0));
-    QCOMPARE(w.list()->topLevelItem(0)->text(3), QStringLiteral("Rendering 0 %"));
-    QCOMPARE(w.statusLabel()->text(), summary);
+    QStringList shown;
+    bool summaryKept = true;
+    // Connected after the window, so it sees the row as the window left it.
+    connect(m_queue.get(), &RenderQueue::progress, this, [&](const QString &, qint64 done, qint64 total) {
+        if (done <= 0 || total <= 0)
+            return;
+        const QString expected = RenderQueue::stateText(*m_queue->job(id));
+        shown << (w.list()->topLevelItem(0)->text(3) == expected ? expected : QStringLiteral("stale"));
+        summaryKept = summaryKept && w.statusLabel()->text() == summary;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!m_queue->isRunning(), 60000);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(!shown.contains(QStringLiteral("stale")), qPrintable(shown.join(", ")));
+    QVERIFY2(shown.last() != QStringLiteral("Rendering 0 %"), qPrintable(shown.join(", ")));
+    QVERIFY(summaryKept);
 }
 
 void TestRenderQueueWindow::notifySwitchIsStored()
