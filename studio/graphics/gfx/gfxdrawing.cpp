@@ -239,3 +239,56 @@ void GfxPaintContext::drawTag(double x, double y, const QString &text, double pr
     drawTextIn(*painter, QRectF(x, box.top(), f, d), Qt::AlignCenter, upper, font, gfxTextOn(item->accent));
     painter->restore();
 }
+
+double gfxRandom(std::int32_t index, std::int32_t channel)
+{
+    std::uint32_t x = std::uint32_t(index) * 747796405u + std::uint32_t(channel) * 2891336453u + 1u;
+    x ^= x >> 16;
+    x *= 2146121005u;
+    x ^= x >> 15;
+    x *= 2221713035u;
+    x ^= x >> 16;
+    return double(x & 0xFFFFFFu) / 16777216.0;
+}
+
+const std::array<QColor, 6> &confettiPalette()
+{
+    static const std::array<QColor, 6> palette = {QColor(229, 57, 53),  QColor(30, 136, 229), QColor(67, 160, 71),
+                                                  QColor(171, 71, 188), QColor(255, 255, 255), QColor(0, 188, 212)};
+    return palette;
+}
+
+QFont painterFont(const QPainter &painter, double pixelSize, bool bold)
+{
+    QFont font = painter.font();
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    font.setPixelSize(std::max(int(kMinFontPx), roundedPx(pixelSize)));
+    return font;
+}
+
+void drawTextWithShadow(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QColor &color,
+                        double offset)
+{
+    painter.setPen(QColor(0, 0, 0, 120));
+    painter.drawText(rect.translated(offset, offset), flags, text);
+    painter.setPen(color);
+    painter.drawText(rect, flags, text);
+}
+
+void drawOutlinedText(QPainter &painter, const QFont &font, const QString &text, const QPointF &centre,
+                      const QBrush &fill, const QColor &outline, double outlineWidth)
+{
+    const QFontMetricsF metrics(font);
+    QPainterPath path;
+    path.addText(QPointF(centre.x() - metrics.horizontalAdvance(text) / 2,
+                         centre.y() + (metrics.ascent() - metrics.descent()) / 2),
+                 font, text);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 110));
+    painter.drawPath(path.translated(0.8 * outlineWidth, 1.2 * outlineWidth));
+    painter.setPen(QPen(outline, outlineWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(fill);
+    painter.drawPath(path);
+    painter.restore();
+}

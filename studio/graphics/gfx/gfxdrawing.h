@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <cstdint>
+
+class QBrush;
 class QPainter;
+class QPointF;
 
 // Shared drawing helpers of the GFX painters; pure functions that may run on
 // any thread drawing on a picture.
@@ -29,3 +34,18 @@ QColor mixColor(const QColor &from, const QColor &to, double t);
 void drawGfxIcon(QPainter &painter, int index, const QRectF &rect, const QColor &color);
 // White on fills whose lightness is at most 150, else near-black.
 QColor gfxTextOn(const QColor &fill);
+
+// Deterministic noise in [0, 1) of an index and a channel: every particle's
+// property follows from these two alone, so the frame thread, the preview and
+// every output draw the same picture for the same item, size and time.
+double gfxRandom(std::int32_t index, std::int32_t channel);
+// Confetti colours 0-5; the designs that use it add the item's accent as a seventh.
+const std::array<QColor, 6> &confettiPalette();
+// The painter's current font, bold or normal, at the size rounded (never below 6 px).
+QFont painterFont(const QPainter &painter, double pixelSize, bool bold);
+// A black shadow (alpha 120) moved by offset on both axes, then the text; leaves the pen at color.
+void drawTextWithShadow(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QColor &color,
+                        double offset);
+// The text centred on centre both ways as an outlined path over a soft shadow; painter state kept.
+void drawOutlinedText(QPainter &painter, const QFont &font, const QString &text, const QPointF &centre,
+                      const QBrush &fill, const QColor &outline, double outlineWidth);

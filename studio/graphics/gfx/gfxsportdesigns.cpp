@@ -1,0 +1,4 @@
+#include "studio/graphics/gfx/gfxrenderer.h"
+
+// Drawn by its design package; until then it draws nothing.
+void GfxPaintContext::paintSport() const {}
