@@ -20,16 +20,6 @@ void tellStderr(const QString &text)
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-bool writeText(const QString &path, const QString &text, QString *why)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0 && f.flush())
-        return true;
-    if (why)
-        *why = QStringLiteral("Could not write %1: %2").arg(path, f.errorString());
-    return false;
-}
-
 bool applyWindowSize(UnattendedRun &run, QString *why)
 {
     static const QRegularExpression form(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)\\s*$"));
@@ -65,6 +55,16 @@ void addStartupCommands(UnattendedCommands &commands)
     commands.add({.option = QStringLiteral("screenshot"), .endsRun = true, .endStep = C::EndStep::Pictures,
                   .atEnd = saveWindowPicture});
     commands.add({.option = QStringLiteral("report"), .endsRun = true});
+}
+
+bool writeUnattendedText(const QString &path, const QString &text, QString *why)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text.toUtf8()) >= 0 && f.flush())
+        return true;
+    if (why)
+        *why = QStringLiteral("Could not write %1: %2").arg(path, f.errorString());
+    return false;
 }
 
 QString unattendedReportText(const QStringList &lines)
@@ -207,7 +207,7 @@ void UnattendedRun::runEndSteps()
             if (c->reportLines)
                 lines += c->reportLines(*this);
         QString why;
-        if (!writeText(m_options.value(QStringLiteral("report")), unattendedReportText(lines), &why)) {
+        if (!writeUnattendedText(m_options.value(QStringLiteral("report")), unattendedReportText(lines), &why)) {
             tellStderr(why);
             m_exitCode = 1;
         }

@@ -109,3 +109,5 @@ private:
 
 // The report file's text: the lines, each ending in a line feed.
 QString unattendedReportText(const QStringList &lines);
+// Writes a requested file of the run; false with why when it cannot.
+bool writeUnattendedText(const QString &path, const QString &text, QString *why);

@@ -188,6 +188,7 @@ private slots:
     void savedKeyIsProtected();
     void droppedFileJoinsTheSelectedScene();
     void sigtermWhileRecording();
+    void screenSwitches();
 };
 
 void TestStudioUnattended::freshStartWithScreenshot()
@@ -524,6 +525,30 @@ void TestStudioUnattended::sigtermWhileRecording()
     QCOMPARE(decodeErrors(file), QString());
     QVERIFY(duration(file) > 1.5);
     QVERIFY(eventLog(home).contains(QStringLiteral("Recording stopped after ")));
+}
+
+
+void TestStudioUnattended::screenSwitches()
+{
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("red"), Qt::red}, {QStringLiteral("blue"), Qt::blue}});
+    const QString shot = home.filePath(QStringLiteral("window.png"));
+    const QString layout = home.filePath(QStringLiteral("layout.txt"));
+    const QString screens = home.filePath(QStringLiteral("screens.txt"));
+    const auto r = runStudio(home, {QStringLiteral("--set-extra-screens"), QStringLiteral("1"),
+                                    QStringLiteral("--grid-click"), QStringLiteral("1:p"), QStringLiteral("--screenshot"),
+                                    shot, QStringLiteral("--layout-report"), layout,
+                                    QStringLiteral("--extra-screens-report"), screens, QStringLiteral("--quit-after"),
+                                    QStringLiteral("3")});
+    QCOMPARE(r.code, 0);
+    // Both extra screens opened; the press on tile 1's PGM key put blue on air.
+    const QString report = readAll(layout);
+    QCOMPARE(report.count(QStringLiteral(" visible=1\n")), 2);
+    QVERIFY2(report.contains(QStringLiteral("\nprogram=blue ")), qPrintable(report));
+    QVERIFY(!QImage(layout + QStringLiteral(".png")).isNull());
+    const QStringList lines = readAll(screens).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    QVERIFY2(lines.last().startsWith(QStringLiteral("saved=")), qPrintable(lines.last()));
 }
 
 QTEST_MAIN(TestStudioUnattended)
