@@ -1,9 +1,9 @@
 #include "studio/playout/cliplibrary.h"
 
-#include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/memorysettings.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -19,21 +19,7 @@
 
 namespace {
 
-class MemorySettings : public SettingsStore
-{
-public:
-    QVariant setting(const QString &key, const QVariant &defaultValue) const override
-    {
-        return values.value(key, defaultValue);
-    }
-    void setSetting(const QString &key, const QVariant &value) override
-    {
-        values.insert(key, value);
-        ++writes[key];
-    }
-    QHash<QString, QVariant> values;
-    QHash<QString, int> writes;
-};
+using testsupport::MemorySettings;
 
 // A clip made by ffmpeg from a lavfi graph.
 bool lavfiClip(const QString &path, const QString &graph, const QStringList &extra = {})

@@ -1,6 +1,6 @@
 #include "studio/playout/rundown.h"
 
-#include "studio/model/settingsstore.h"
+#include "tests/support/memorysettings.h"
 #include "studio/model/studioclock.h"
 
 #include <QJsonArray>
@@ -11,16 +11,7 @@
 
 namespace {
 
-class MemorySettings : public SettingsStore
-{
-public:
-    QVariant setting(const QString &key, const QVariant &defaultValue) const override
-    {
-        return values.value(key, defaultValue);
-    }
-    void setSetting(const QString &key, const QVariant &value) override { values.insert(key, value); }
-    QHash<QString, QVariant> values;
-};
+using testsupport::MemorySettings;
 
 QStringList clips(int n, const QString &stem = QStringLiteral("/clips/c"))
 {
