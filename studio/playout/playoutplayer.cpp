@@ -43,7 +43,9 @@ PlayoutPlayer::PlayoutPlayer(const StudioClock &clock, SettingsStore &settings, 
 
 QString PlayoutPlayer::captureId(const QString &path)
 {
-    return path.isEmpty() ? QString() : QStringLiteral("video:") + path;
+    // The id a video-file layer of that path has, so a clip that is also in a
+    // scene is one source of the hub, and the overlay's clip layer draws it.
+    return path;
 }
 
 void PlayoutPlayer::setAutomatic(bool on)

@@ -17,7 +17,7 @@ class StudioClock;
 // Puts the playout's clips on air over the programme: rundown clips by the
 // clock and instant clips from the keys. It never decodes video itself; it
 // drives the capture hub's video-file sources through the hooks the main
-// window installs, addressing a clip by its capture id "video:<path>".
+// window installs, addressing a clip by its video-file layer's capture id.
 // Everything runs on the GUI thread.
 class PlayoutPlayer : public QObject
 {
@@ -99,6 +99,8 @@ public:
     bool paused() const { return m_paused; }
     QString currentPath() const { return m_currentPath; }
     int current() const { return m_rundown.current(); }
+    // Steady time the clip on air was started at; 0 when nothing is on air.
+    qint64 startedSteady() const { return m_startedSteady; }
 
     // The keys: 10 banks of 12 paths, stored under "playout/pads".
     const QStringList &pads() const { return m_pads; }

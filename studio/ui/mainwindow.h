@@ -33,6 +33,7 @@ class AudioConsole;
 class AudioMixerPanel;
 class CaptureHub;
 class ControlWindow;
+class PlayoutWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
@@ -159,6 +160,7 @@ public:
     PreviewWidget *programMonitor() const { return m_programMonitor; }
     SourcesWindow *sourcesWindow() const { return m_sourcesWindow; }
     ControlWindow *controlWindow() const { return m_controlWindow; }
+    PlayoutWindow *playoutWindow() const { return m_playoutWindow; }
     QSplitter *splitter(const QString &name) const;
     QList<QSplitter *> splitters() const { return m_splitters; }
     void showStatus(const QString &text, int ms) override;
@@ -598,6 +600,7 @@ private:
     void wireScreen3(ExtraScreenWindow *screen);
     SceneGrid *m_sceneGrid = nullptr;
     void wireMasterControl(MasterControlWindow *window);
+    void wirePlayout(PlayoutWindow *window);
     MasterControlWindow *m_masterControl = nullptr;
     OverlayBuilder m_overlayBuilder;
     Scene m_lastOverlay;
@@ -669,6 +672,7 @@ private:
     PreviewWidget *m_previewMonitor = nullptr;
     PreviewWidget *m_programMonitor = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
+    PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
     AudioConsole *m_console = nullptr;
     AudioMixerPanel *m_mixerPanel = nullptr;

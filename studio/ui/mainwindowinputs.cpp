@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/playoutwindow.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -54,6 +55,10 @@ void MainWindow::refreshInputs()
     const Scene *preview = selectedScene();
     QSet<QString> onAir = sceneCaptureIds(program);
     onAir += layoutCaptureIds();
+    // The playout's clip is on air over Program; the next rundown clip opens ahead of time.
+    if (m_playoutWindow)
+        if (const QString clip = m_playoutWindow->currentSource(); !clip.isEmpty())
+            onAir.insert(clip);
     if (m_transitionRunning) {
         onAir += sceneCaptureIds(findScene(m_scenes, m_incomingSceneId));
         if (!m_transitionName.isEmpty() && m_transitionName.contains(QLatin1Char(':')))
@@ -69,6 +74,9 @@ void MainWindow::refreshInputs()
     m_audio->setSceneMicrophones(microphones, microphones & onAir);
 
     QSet<QString> wanted = onAir;
+    if (m_playoutWindow)
+        if (const QString next = m_playoutWindow->nextClip(); !next.isEmpty())
+            wanted.insert(next);
     wanted += sceneCaptureIds(preview);
     for (const Source &s : std::as_const(m_overlays))
         if (s.visible)

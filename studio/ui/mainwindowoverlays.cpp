@@ -1,6 +1,7 @@
 // The master control view's providers, the overlay sources and the
 // programme overlay.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/playoutwindow.h"
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
@@ -169,6 +170,8 @@ void MainWindow::rebuildOverlay()
     in.clock.date = db.setting(QStringLiteral("clock/date"), false).toBool();
     in.clock.size = db.setting(QStringLiteral("clock/size"), 6).toInt();
     in.now = m_context->clock().localNow();
+    if (m_playoutWindow)
+        in.playout = m_playoutWindow->overlaySource();
     const OverlayBuilder::Result result = m_overlayBuilder.build(in, m_context->clock().steadyMillis());
     m_lastOverlay = result.scene;
     m_overlayLowerLine = result.lowerLine;

@@ -209,7 +209,8 @@ QWidget *MainWindow::buildControlPanel()
         tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
            "over Program"),
         9, 0, 1, opens(cg));
-    auto *playout = new PlayoutWindow(m_database, m_database->folder(), this);
+    auto *playout = new PlayoutWindow(*m_context, m_database, m_database->folder(), this);
+    wirePlayout(playout);
     key(tr("Playout"), "playoutKey", tr("Clips on air by the clock: a library, a rundown in blocks and instant clips"),
         9, 1, 1, opens(playout));
     auto *stats = new StatsWindow(this);
