@@ -936,6 +936,12 @@ void AudioCapture::setKeyValue(const QString &captureId, float level)
     m_state->keyValues.insert(captureId, std::clamp(level, 0.f, 1.f));
 }
 
+float AudioCapture::keyValue(const QString &captureId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_state->keyValues.value(captureId, 1.f);
+}
+
 void AudioCapture::clearKeyValues()
 {
     QMutexLocker lock(&m_mutex);

@@ -68,6 +68,8 @@ public:
     int route(const QString &key) const;
     void setCue(const QString &key, bool on);
     void setKeyValue(const QString &captureId, float level);
+    // The input's level from the table; 1 when it has none.
+    float keyValue(const QString &captureId) const;
     void clearKeyValues();
     void setSceneMicrophones(const QSet<QString> &all, const QSet<QString> &onAir);
     void setVoiceSettings(const QString &key, const AudioFxSettings &fx);

@@ -2,6 +2,8 @@
 // to Program, fade to black, the T-bar and the clocks.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/audio/audiocapture.h"
+
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/engine/builtinstingers.h"
@@ -160,7 +162,12 @@ QWidget *MainWindow::buildTransitions()
     row->addWidget(m_panel.tbar);
 
     // The T-bar follows automatic transitions and returns to 0 at their end.
-    connect(m_engine, &LiveEngine::transitionProgress, this, [this](double position, double) {
+    // The sound of a source that enters or leaves with the take fades with it.
+    connect(m_engine, &LiveEngine::transitionProgress, this, [this](double position, double audioMix) {
+        for (const QString &id : std::as_const(m_incomingOnly))
+            m_audio->setKeyValue(id, float(audioMix));
+        for (const QString &id : std::as_const(m_outgoingOnly))
+            m_audio->setKeyValue(id, float(1 - audioMix));
         if (m_panel.tbar->isSliderDown() || m_manualTake)
             return;
         const QSignalBlocker block(m_panel.tbar);

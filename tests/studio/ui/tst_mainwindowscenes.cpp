@@ -1,6 +1,8 @@
 // The main window's scene state: which scene is where, and which inputs
 // the capture hub keeps open for them.
 #include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -71,6 +73,7 @@ private slots:
     void inputs_data();
     void inputs();
     void takeKeepsIncomingOnAir();
+    void soundFadesWithTheTake();
     void reorderKeepsCurrentScene();
     void dragWritesOnlyWhenFinished();
     void placeDragNeedsASourceWithArea();
@@ -276,6 +279,21 @@ void TestMainWindowScenes::takeKeepsIncomingOnAir()
     QCOMPARE(w->programSceneId(), s.ids[9]);
     QCOMPARE(w->onAirInputs(), QSet<QString>{cameraId(10)});
     QVERIFY(!w->canTake(QString())); // Preview is Program now
+}
+
+void TestMainWindowScenes::soundFadesWithTheTake()
+{
+    Studio s(2);
+    auto w = s.window();
+    w->selectRow(1);
+    QVERIFY(w->canTake(QStringLiteral("fade")));
+    QCOMPARE(w->audio()->keyValue(cameraId(2)), 0.f); // comes in silent
+    emit w->engine()->transitionProgress(0.5, 0.25);
+    QCOMPARE(w->audio()->keyValue(cameraId(2)), 0.25f);
+    QCOMPARE(w->audio()->keyValue(cameraId(1)), 0.75f);
+    w->endTake();
+    QCOMPARE(w->audio()->keyValue(cameraId(2)), 1.f);
+    QCOMPARE(w->audio()->keyValue(cameraId(1)), 1.f);
 }
 
 void TestMainWindowScenes::reorderKeepsCurrentScene()
