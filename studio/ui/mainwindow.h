@@ -307,6 +307,10 @@ public:
     void onDestinationState(int index, StreamEncoder::State state, const QString &detail);
     // "hh:mm:ss" of the air clock; "00:00:00" before the first broadcast.
     QString liveTimerText() const;
+    // Once a second while live: the sent rate, frames and drops, the slow-connection notice.
+    void refreshAirStatistics();
+    QString broadcastStatisticsText() const;
+    QString airStatisticsLine() const;
     // Takes Preview to Program with a transition of the engine's kind
     // (0 mix, 1 push, 2 stinger, 3 style); false when no take is allowed.
     bool takeWithTransition(int kind, int durationMs, int stingerSlot = 0);
@@ -768,6 +772,18 @@ private:
     QHash<StreamEncoder *, QList<int>> m_encoderDestinations;
     QSet<StreamEncoder *> m_watchedEncoders;
     int m_startKbps = 0;
+    struct AirCounters
+    {
+        qint64 frames = 0;
+        qint64 dropped = 0;
+        qint64 bytes = 0;
+    } m_previousStats;
+    qint64 m_sentKbps = 0;
+    qint64 m_sentFps = 0;
+    qint64 m_droppedFrames = 0;
+    int m_currentKbps = 0;
+    int m_lowestKbps = 0;
+    bool m_slowNoticeShown = false;
     QElapsedTimer m_airClock;
     bool m_airClockRunning = false;
     qint64 m_airClockStoppedMs = 0;
@@ -815,6 +831,28 @@ private:
 };
 
 // -- on air, takes and recording: the rules that need no window --
+// What the Live window's statistics panel is made from.
+struct BroadcastStatistics
+{
+    struct Destination
+    {
+        int index = 0;
+        int state = 0; // StreamEncoder::State
+        bool backup = false;
+    };
+    QStringList encoders; // the main encoder's name first
+    qint64 frames = 0;
+    qint64 dropped = 0;
+    qint64 bytes = 0;
+    int currentKbps = 0;
+    int startKbps = 0;
+    qint64 sentKbps = 0;
+    qint64 fps = 0;
+    qint64 onAirMs = 0;
+    int reconnects = 0;
+    QList<Destination> destinations; // switched on, in index order
+};
+QString broadcastStatisticsText(const BroadcastStatistics &stats);
 // A destination's own quality when it sets a height, else the broadcast's.
 StreamQuality effectiveQuality(const BroadcastSettings &settings, int index);
 QString destinationLabelText(int index, int platform);

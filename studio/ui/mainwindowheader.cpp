@@ -200,6 +200,7 @@ QWidget *MainWindow::buildHeader()
     connect(recordTick, &QTimer::timeout, this, [this] {
         if (recording() && m_header.record->isEnabled())
             showRecordingState();
+        refreshAirStatistics();
     });
     recordTick->start(kRecordTickMs);
 

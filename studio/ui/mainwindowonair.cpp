@@ -317,6 +317,8 @@ void MainWindow::goLive()
     }
     updateEngineOutputs();
     m_startKbps = groups.isEmpty() ? 0 : groups.first().quality.kbps;
+    m_lowestKbps = m_startKbps;
+    m_slowNoticeShown = false;
     m_airClock.restart();
     m_airClockRunning = true;
     m_airClockStoppedMs = 0;
@@ -398,6 +400,9 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
         if (m_airClockRunning)
             m_airClockStoppedMs = m_airClock.elapsed();
         m_airClockRunning = false;
+        m_header.statusDetail->clear();
+        if (m_liveWindow)
+            m_liveWindow->refreshStatus(QString());
         break;
     case StreamEncoder::Connecting:
         m_airStatusText = tr("Connecting...");
@@ -409,6 +414,7 @@ void MainWindow::setAirState(StreamEncoder::State state, const QString &detail)
             enabled += d.enabled ? 1 : 0;
         m_airStatusText = tr("ON AIR %1 of %2").arg(live).arg(std::max(live, enabled));
         m_reachedAir = true;
+        m_previousStats = {};
         break;
     }
     case StreamEncoder::Stopping:

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QStatusBar>
 #include <QListWidget>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -97,6 +98,8 @@ class TestMainWindowOnAir : public QObject
 private slots:
     void problems_data();
     void problems();
+    void statisticsText_data();
+    void statisticsText();
     void groupsByTheElevenValues();
     void backupAddressWhenSwitched();
     void combinedState_data();
@@ -618,6 +621,11 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     QTRY_COMPARE_WITH_TIMEOUT(w.airStatusText(), QStringLiteral("ON AIR 2 of 2"), 10000);
     QTest::qWait(1100);
     QVERIFY(w.liveTimerText() >= QStringLiteral("00:00:01"));
+    // Once a second the header shows what was sent in the last second.
+    const auto *statistics = w.findChild<QLabel *>(QStringLiteral("statusDetail"));
+    static const QRegularExpression sent(QStringLiteral("^\\d+ fps \\| [1-9]\\d* kbps \\| dropped: \\d+$"));
+    QTRY_VERIFY2_WITH_TIMEOUT(sent.match(statistics->text()).hasMatch(), qPrintable(statistics->text()), 5000);
+    QVERIFY(w.broadcastStatisticsText().endsWith(QStringLiteral("Destinations: 1 on air   2 on air")));
 
     const QString streams = probeStreams(server + QLatin1Char('/') + key + QStringLiteral("b"));
     QVERIFY2(streams.contains(QStringLiteral("h264,640,360,30/1")), qPrintable(streams));
@@ -627,6 +635,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     w.markStopping();
     QTRY_COMPARE_WITH_TIMEOUT(w.airState(), StreamEncoder::Idle, 10000);
     QCOMPARE(w.liveTimerText() >= QStringLiteral("00:00:01"), true); // the clock keeps its last time
+    QCOMPARE(statistics->text(), QString());
     const QString recorded = probeStreams(w.recordingFiles().first());
     QVERIFY2(recorded.contains(QStringLiteral("h264,426,240,30/1")), qPrintable(recorded));
 }
@@ -890,6 +899,53 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     w.stopRecording();
     QVERIFY(w.audio()->recordingTracks());
     w.audio()->stopTrackRecording();
+}
+
+void TestMainWindowOnAir::statisticsText_data()
+{
+    QTest::addColumn<qint64>("frames");
+    QTest::addColumn<qint64>("dropped");
+    QTest::addColumn<int>("kbps");
+    QTest::addColumn<QString>("first");
+    QTest::newRow("good") << qint64(1000) << qint64(9) << 4500
+                          << "Health: Good    On air: 01:01:05    Encoder: libx264, h264_nvenc";
+    QTest::newRow("lowered rate") << qint64(1000) << qint64(0) << 3000
+                                  << "Health: Unsteady    On air: 01:01:05    Encoder: libx264, h264_nvenc";
+    QTest::newRow("many drops") << qint64(900) << qint64(100) << 4500
+                                << "Health: Poor    On air: 01:01:05    Encoder: libx264, h264_nvenc";
+    QTest::newRow("nothing yet") << qint64(0) << qint64(0) << 4500
+                                 << "Health: Good    On air: 01:01:05    Encoder: libx264, h264_nvenc";
+}
+
+void TestMainWindowOnAir::statisticsText()
+{
+    QFETCH(qint64, frames);
+    QFETCH(qint64, dropped);
+    QFETCH(int, kbps);
+    QFETCH(QString, first);
+    BroadcastStatistics s;
+    s.encoders = {QStringLiteral("libx264"), QString(), QStringLiteral("h264_nvenc"), QStringLiteral("libx264")};
+    s.frames = frames;
+    s.dropped = dropped;
+    s.bytes = 5 * 1048576 + 1;
+    s.currentKbps = kbps;
+    s.startKbps = 4500;
+    s.sentKbps = 4480;
+    s.fps = 30;
+    s.onAirMs = 3665999;
+    s.reconnects = 2;
+    s.destinations = {{0, int(StreamEncoder::Live), false}, {2, int(StreamEncoder::Failed), true},
+                      {5, int(StreamEncoder::Idle), false}};
+    const QStringList lines = broadcastStatisticsText(s).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], first);
+    const QString share = QString::number(frames + dropped ? double(dropped) * 100 / double(frames + dropped) : 0, 'f', 1);
+    QCOMPARE(lines[1], QStringLiteral("Sent: 4480 kbps (target %1)    30 fps    Dropped: %2 (%3%)    Total: 5 MB    "
+                                      "Reconnected: 2")
+                           .arg(kbps)
+                           .arg(dropped)
+                           .arg(share));
+    QCOMPARE(lines[2], QStringLiteral("Destinations: 1 on air   3 lost (backup)   6 waiting"));
 }
 
 QTEST_MAIN(TestMainWindowOnAir)
