@@ -1,5 +1,6 @@
 // The broadcast's statistics, gathered once a second while live.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/clocktext.h"
 
 #include "studio/engine/ui/livewindow.h"
 
@@ -7,15 +8,6 @@
 #include <QLabel>
 
 namespace {
-
-QString clockText(qint64 ms)
-{
-    const qint64 s = std::max<qint64>(ms, 0) / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 QString tr(const char *text)
 {
@@ -50,7 +42,7 @@ QString broadcastStatisticsText(const BroadcastStatistics &stats)
     }
     return tr("Health: %1    On air: %2    Encoder: %3\nSent: %4 kbps (target %5)    %6 fps    Dropped: %7 (%8%)    "
               "Total: %9 MB    Reconnected: %10\nDestinations: %11")
-        .arg(health, clockText(stats.onAirMs), encoders.join(QStringLiteral(", ")))
+        .arg(health, elapsedClockText(stats.onAirMs), encoders.join(QStringLiteral(", ")))
         .arg(stats.sentKbps)
         .arg(stats.currentKbps)
         .arg(stats.fps)

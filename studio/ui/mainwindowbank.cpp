@@ -1,6 +1,7 @@
 // The scene bank (eight live thumbnails), the Program and Preview rows of
 // scene keys, and the scene rows giving their room to the rundown.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/clocktext.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -32,15 +33,6 @@ constexpr int kRiseRetryMs = 100;
 constexpr int kRiseMinimum = 20;
 constexpr int kLowerMinimum = 40;
 constexpr int kRecordingClockMs = 1000;
-
-QString elapsedText(qint64 ms)
-{
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
-}
 
 } // namespace
 
@@ -225,7 +217,7 @@ void MainWindow::refreshRecordingClocks()
             if (!m_sceneRecordingStart.contains(id))
                 m_sceneRecordingStart.insert(id, now);
             const qint64 start = m_sceneRecordingStart.value(id);
-            m_sceneThumbnails[i]->setRecording(true, elapsedText(now - start));
+            m_sceneThumbnails[i]->setRecording(true, elapsedClockText(now - start));
         } else {
             m_sceneThumbnails[i]->setRecording(false, QString());
         }

@@ -1,6 +1,7 @@
 // The header: brand, version, lamps, status, gauges and the keys of the
 // broadcast and the recordings.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/clocktext.h"
 
 #include "common/logevent.h"
 #include "common/look.h"
@@ -261,12 +262,7 @@ void MainWindow::showRecordingState()
         m_header.recLamp->setText(tr("REC"));
         return;
     }
-    const qint64 s = m_recordingClock.elapsed() / 1000;
-    m_header.record->setText(tr("Stop %1")
-                                 .arg(QStringLiteral("%1:%2:%3")
-                                          .arg(s / 3600, 2, 10, QLatin1Char('0'))
-                                          .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-                                          .arg(s % 60, 2, 10, QLatin1Char('0'))));
+    m_header.record->setText(tr("Stop %1").arg(elapsedClockText(m_recordingClock.elapsed())));
     setLit(m_header.record, true);
     m_header.recLamp->setText(tr("REC"), kRed);
 }

@@ -1,6 +1,7 @@
 // Going live: destination checks, encoder groups, the air state and the
 // retries of a broadcast that could not connect or was lost.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/clocktext.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -187,12 +188,7 @@ void MainWindow::saveStreamKey(const QString &key)
 
 QString MainWindow::liveTimerText() const
 {
-    const qint64 ms = m_airClockRunning ? m_airClock.elapsed() : m_airClockStoppedMs;
-    const qint64 s = ms / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return elapsedClockText(m_airClockRunning ? m_airClock.elapsed() : m_airClockStoppedMs);
 }
 
 void MainWindow::watchEncoder(StreamEncoder *encoder)

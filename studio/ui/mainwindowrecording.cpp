@@ -1,5 +1,6 @@
 // The programme recording: Program, Preview and ticked scenes to files.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/clocktext.h"
 
 #include "common/logevent.h"
 #include "studio/audio/audiocapture.h"
@@ -309,11 +310,7 @@ QString MainWindow::sceneRecordingTime(qint64 sceneId) const
     const auto it = m_sceneRecordingRuns.constFind(sceneId);
     if (it == m_sceneRecordingRuns.constEnd() || !m_sceneRecordings.contains(sceneId))
         return {};
-    const qint64 s = it->clock.elapsed() / 1000;
-    return QStringLiteral("%1:%2:%3")
-        .arg(s / 3600, 2, 10, QLatin1Char('0'))
-        .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
-        .arg(s % 60, 2, 10, QLatin1Char('0'));
+    return elapsedClockText(it->clock.elapsed());
 }
 
 QString MainWindow::sceneRecordingPath(qint64 sceneId) const

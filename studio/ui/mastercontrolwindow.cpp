@@ -1,4 +1,5 @@
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/clocktext.h"
 
 #include "common/look.h"
 #include "studio/model/studioclock.h"
@@ -242,11 +243,7 @@ void MasterControlWindow::refresh()
     QDateTime when;
     QString what;
     if (p.nextEvent && p.nextEvent(&when, &what) && when.isValid()) {
-        const qint64 s = std::max<qint64>(0, at.secsTo(when));
-        m_clocks[2]->setText(QStringLiteral("%1:%2:%3")
-                                 .arg(s / 3600, 2, 10, QLatin1Char('0'))
-                                 .arg((s / 60) % 60, 2, 10, QLatin1Char('0'))
-                                 .arg(s % 60, 2, 10, QLatin1Char('0')));
+        m_clocks[2]->setText(elapsedClockText(at.secsTo(when) * 1000));
         m_nextEvent->setText(tr("Next: %1 — %2").arg(when.toString(QStringLiteral("dd.MM HH:mm")), what));
     } else {
         m_clocks[2]->setText(QStringLiteral("--:--:--"));
