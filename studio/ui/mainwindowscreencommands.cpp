@@ -10,7 +10,6 @@
 namespace {
 
 constexpr int kSetterMs = 500;
-constexpr int kPresetMs = 700; // after select-scene, so the preset meets the chosen scene
 constexpr int kGridClickMs = 1800;
 
 MainWindow *mainWindow(UnattendedRun &run)
@@ -82,7 +81,8 @@ void addScreenCommands(UnattendedCommands &commands)
 {
     using C = UnattendedCommand;
     commands.add({.option = QStringLiteral("set-extra-screens"), .atMs = kSetterMs, .act = setExtraScreensSwitch});
-    commands.add({.option = QStringLiteral("effects-preset"), .atMs = kPresetMs, .act = effectsPreset});
+    // Registered after select-scene, so at the same time the preset meets the chosen scene.
+    commands.add({.option = QStringLiteral("effects-preset"), .atMs = kSetterMs, .act = effectsPreset});
     commands.add({.option = QStringLiteral("grid-click"), .atMs = kGridClickMs, .act = gridClick});
     // The layout report goes with a screenshot, whose run ends by itself.
     commands.add({.option = QStringLiteral("layout-report"), .endStep = C::EndStep::Reports,
