@@ -204,8 +204,7 @@ int runEditor(int argc, char **argv)
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
     EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
-    MemoryFrameCache::instance().setContext(context);
-    DiskFrameCache::instance().setContext(context);
+    installFrameCaches(*context);
 
     const QString later = cl.laterMode();
     if (later == QLatin1String("keytest"))

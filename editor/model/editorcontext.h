@@ -16,6 +16,7 @@ class QWidget;
 
 namespace editor {
 
+struct FrameCaches;
 struct FxEffect;
 
 // Runs one built-in video effect on a picture in place:
@@ -101,6 +102,10 @@ public:
             m_frameDependencyFolders.append(folder);
     }
     const QStringList &frameDependencyFolders() const { return m_frameDependencyFolders; }
+    // The rendered frames the players and the background render share;
+    // none set, every frame is drawn.
+    void setFrameCaches(std::shared_ptr<FrameCaches> caches) { m_frameCaches = std::move(caches); }
+    FrameCaches *frameCaches() const { return m_frameCaches.get(); }
 
     // -- ui --
 
@@ -168,6 +173,7 @@ private:
     ScriptEffectRunner m_scriptEffectRunner;
     QString m_scriptEffectsFolder;
     QStringList m_frameDependencyFolders;
+    std::shared_ptr<FrameCaches> m_frameCaches;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;

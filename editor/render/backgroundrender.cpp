@@ -111,7 +111,9 @@ void BackgroundRenderer::workerLoop()
             return;
         const PerformanceSettings settings = m_context->performance().settings();
         const bool quiet = std::chrono::steady_clock::now() - m_lastChange >= std::chrono::milliseconds(kQuietMs);
-        if (!m_project || m_playing || !settings.backgroundRender || !quiet || m_done == m_generation) {
+        // Without caches nothing drawn ahead would be kept.
+        FrameCaches *caches = m_context->frameCaches();
+        if (!caches || !m_project || m_playing || !settings.backgroundRender || !quiet || m_done == m_generation) {
             if (m_working.exchange(false))
                 report(m_readyAhead, false);
             continue;
@@ -155,7 +157,7 @@ void BackgroundRenderer::workerLoop()
                 }
             }
             const QByteArray key = frameKey(signature, f, size, proxies);
-            if (!MemoryFrameCache::instance().contains(key)) {
+            if (!caches->memory.contains(key)) {
                 cachedFrame(*renderer, signature, f, proxies, fps, settings.diskCache, true);
                 ++m_rendered;
             }

@@ -253,12 +253,15 @@ QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 f
 {
     if (renderer.hasCameraOverride() || cameraOverrideActive())
         return renderer.renderFrame(frame);
+    FrameCaches *caches = renderer.context()->frameCaches();
+    if (!caches)
+        return renderer.renderFrame(frame);
     const QByteArray key = frameKey(signature, frame, renderer.size, proxies);
-    MemoryFrameCache &memory = MemoryFrameCache::instance();
+    MemoryFrameCache &memory = caches->memory;
     QImage picture;
     if (ensureOnly ? memory.contains(key) : memory.get(key, &picture))
         return picture;
-    if (diskCache && DiskFrameCache::instance().get(key, &picture)) {
+    if (diskCache && caches->disk.get(key, &picture)) {
         memory.put(key, picture);
         return picture;
     }
@@ -267,23 +270,38 @@ QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 f
     picture = renderer.renderFrame(frame);
     const qint64 slowMs = 1000 / std::max(fps, 1);
     if (diskCache && timer.elapsed() > slowMs)
-        DiskFrameCache::instance().put(key, picture, false);
+        caches->disk.put(key, picture, false);
     memory.put(key, picture);
     return picture;
 }
 
+void installFrameCaches(EditorContext &context)
+{
+    auto caches = std::make_shared<FrameCaches>(context);
+    FrameCaches *c = caches.get();
+    FrameCacheAccess access;
+    access.memory = [c] {
+        FrameCacheFigures f;
+        f.count = c->memory.count();
+        f.bytes = c->memory.bytes();
+        f.hits = c->memory.hits;
+        f.misses = c->memory.misses;
+        return f;
+    };
+    access.disk = [c] {
+        FrameCacheFigures f;
+        f.count = c->disk.count();
+        f.bytes = c->disk.bytes();
+        f.readBack = c->disk.hits;
+        return f;
+    };
+    access.clearMemory = [c] { c->memory.clear(); };
+    access.clearDisk = [c] { c->disk.clear(); };
+    context.setFrameCaches(std::move(caches));
+    context.registerFrameCacheAccess(access);
+}
+
 // ---- Memory cache ----
-
-MemoryFrameCache &MemoryFrameCache::instance()
-{
-    static MemoryFrameCache cache;
-    return cache;
-}
-
-void MemoryFrameCache::setContext(std::shared_ptr<const EditorContext> context)
-{
-    m_context.store(context ? std::move(context) : EditorContext::empty());
-}
 
 bool MemoryFrameCache::get(const QByteArray &key, QImage *out)
 {
@@ -304,7 +322,7 @@ void MemoryFrameCache::put(const QByteArray &key, const QImage &image)
 {
     if (image.isNull())
         return;
-    const qint64 limit = m_context.load()->performance().memoryCacheLimitMb();
+    const qint64 limit = m_owner.performance().memoryCacheLimitMb();
     std::lock_guard lock(m_lock);
     const auto old = m_entries.constFind(key);
     if (old != m_entries.cend()) {
@@ -356,20 +374,9 @@ int MemoryFrameCache::count()
 
 // ---- Disk cache ----
 
-DiskFrameCache &DiskFrameCache::instance()
-{
-    static DiskFrameCache cache;
-    return cache;
-}
-
-void DiskFrameCache::setContext(std::shared_ptr<const EditorContext> context)
-{
-    m_context.store(context ? std::move(context) : EditorContext::empty());
-}
-
 void DiskFrameCache::measure()
 {
-    const QString folder = m_context.load()->performance().cacheFolder() + QStringLiteral("/frames");
+    const QString folder = m_owner.performance().cacheFolder() + QStringLiteral("/frames");
     if (m_scanned && folder == m_folder)
         return;
     m_folder = folder;
@@ -452,7 +459,7 @@ void DiskFrameCache::put(const QByteArray &key, const QImage &image, bool png)
         else
             ++m_count;
         m_bytes += QFileInfo(path).size();
-        limit = qint64(m_context.load()->performance().settings().diskCacheGb) << 30;
+        limit = qint64(m_owner.performance().settings().diskCacheGb) << 30;
         total = m_bytes;
     }
     if (total > limit)

@@ -56,11 +56,11 @@ void bumpUserTransitionsRevision();
 class MemoryFrameCache
 {
 public:
-    static MemoryFrameCache &instance();
-
-    // Where the limit comes from (the context's performance settings); until
-    // set, the empty context's.
-    void setContext(std::shared_ptr<const EditorContext> context);
+    // The limit comes from the owner's performance settings; the owner outlives the cache.
+    explicit MemoryFrameCache(const EditorContext &owner)
+        : m_owner(owner)
+    {
+    }
 
     bool get(const QByteArray &key, QImage *out);
     void put(const QByteArray &key, const QImage &image);
@@ -78,7 +78,7 @@ private:
         QImage image;
         qint64 lastUse = 0;
     };
-    std::atomic<std::shared_ptr<const EditorContext>> m_context {EditorContext::empty()};
+    const EditorContext &m_owner;
     std::mutex m_lock;
     QHash<QByteArray, Entry> m_entries;
     qint64 m_bytes = 0;
@@ -90,10 +90,11 @@ private:
 class DiskFrameCache
 {
 public:
-    static DiskFrameCache &instance();
-
-    // Where the folder and the limit come from; until set, the empty context's.
-    void setContext(std::shared_ptr<const EditorContext> context);
+    // The folder and the limit come from the owner's performance settings.
+    explicit DiskFrameCache(const EditorContext &owner)
+        : m_owner(owner)
+    {
+    }
 
     bool get(const QByteArray &key, QImage *out);
     void put(const QByteArray &key, const QImage &image, bool png);
@@ -108,7 +109,7 @@ private:
     QString pathFor(const QByteArray &key, bool png) const;
     void trim(qint64 limitBytes);
 
-    std::atomic<std::shared_ptr<const EditorContext>> m_context {EditorContext::empty()};
+    const EditorContext &m_owner;
     std::mutex m_lock;
     bool m_scanned = false;
     qint64 m_bytes = 0;
@@ -116,13 +117,29 @@ private:
     QString m_folder;
 };
 
+// The caches the players and the background render of one context share.
+struct FrameCaches
+{
+    explicit FrameCaches(const EditorContext &owner)
+        : memory(owner)
+        , disk(owner)
+    {
+    }
+    MemoryFrameCache memory;
+    DiskFrameCache disk;
+};
+
+// Gives the context its frame caches and lets the performance dialog read
+// and empty them.
+void installFrameCaches(EditorContext &context);
+
 class Renderer;
 
 // Frame f at the renderer's size through the caches: the memory cache, then
 // (with diskCache) the disk cache, else drawn and kept; frames slower than
 // one frame period also go to disk as JPEG. With ensureOnly a frame already
 // in memory is neither copied nor counted, and the result may be null.
-// Camera overrides bypass the caches.
+// Camera overrides bypass the caches, and a context without caches draws every frame.
 QImage cachedFrame(Renderer &renderer, const FrameSignature &signature, qint64 frame, bool proxies, int fps,
                    bool diskCache, bool ensureOnly = false);
 

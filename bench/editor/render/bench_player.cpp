@@ -61,8 +61,7 @@ struct Media
         s.ramCacheMb = 2048;
         s.diskCache = false;
         context->setPerformance(std::make_shared<editor::FixedPerformance>(s));
-        editor::MemoryFrameCache::instance().setContext(context);
-        editor::DiskFrameCache::instance().setContext(context);
+        editor::installFrameCaches(*context);
     }
     std::shared_ptr<editor::EditorContext> context = std::make_shared<editor::EditorContext>();
 };
@@ -78,7 +77,7 @@ Media &media()
 void BM_WorkerFrame720(benchmark::State &state)
 {
     const editor::Project &project = media().project;
-    editor::MemoryFrameCache::instance().clear();
+    media().context->frameCaches()->memory.clear();
     editor::Renderer renderer(k720, media().context);
     renderer.setProject(project);
     editor::FrameSignature signature;
@@ -107,7 +106,7 @@ void BM_SecondPlayHits(benchmark::State &state)
     renderer.setProject(project);
     editor::FrameSignature signature;
     editor::frameSignature(signature, project, {}, *media().context);
-    editor::MemoryFrameCache &cache = editor::MemoryFrameCache::instance();
+    editor::MemoryFrameCache &cache = media().context->frameCaches()->memory;
     double ratio = 0;
     for (auto _ : state) {
         cache.clear();
@@ -129,7 +128,7 @@ void BM_PlayTenSeconds(benchmark::State &state)
     const editor::Project &project = media().project;
     qint64 shown = 0, dropped = 0;
     for (auto _ : state) {
-        editor::MemoryFrameCache::instance().clear();
+        media().context->frameCaches()->memory.clear();
         editor::Player player(k720, media().context);
         QEventLoop loop;
         QObject::connect(&player, &editor::Player::playbackReport, &loop, [&](qint64 s, qint64 d) {

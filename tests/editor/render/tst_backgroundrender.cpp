@@ -32,7 +32,7 @@ private:
     {
         FrameSignature s;
         frameSignature(s, m_project, {}, *m_context);
-        return MemoryFrameCache::instance().contains(
+        return m_context->frameCaches()->memory.contains(
             frameKey(s, frame, renderSize(target, m_project.size, scale), proxies));
     }
     void setBackground(bool on, int scale = 1)
@@ -55,8 +55,7 @@ private:
 void TstBackgroundRender::initTestCase()
 {
     m_context->setPerformance(m_performance);
-    MemoryFrameCache::instance().setContext(m_context);
-    DiskFrameCache::instance().setContext(m_context);
+    installFrameCaches(*m_context);
     const QString video = m_home.filePath(QStringLiteral("v.mp4"));
     testsupport::VideoSpec spec;
     spec.width = 160;
@@ -81,7 +80,7 @@ void TstBackgroundRender::initTestCase()
 void TstBackgroundRender::init()
 {
     setBackground(true);
-    MemoryFrameCache::instance().clear();
+    m_context->frameCaches()->memory.clear();
 }
 
 void TstBackgroundRender::rendersAfterQuietTime()

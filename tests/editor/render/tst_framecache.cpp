@@ -1,5 +1,6 @@
 #include "editor/model/editorcontext.h"
 #include "editor/render/framecache.h"
+#include "editor/render/renderer.h"
 #include "editor/render/scripttools.h"
 #include "tests/support/mediafixtures.h"
 
@@ -30,6 +31,7 @@ const std::shared_ptr<EditorContext> &context()
     static const std::shared_ptr<EditorContext> c = [] {
         auto made = std::make_shared<EditorContext>();
         made->setPerformance(performance());
+        installFrameCaches(*made);
         return made;
     }();
     return c;
@@ -155,6 +157,7 @@ private slots:
     void fileChangesChangeKeys();
     void trackMuteAndAudioClips();
     void memoryTrimsToNinetyPercent();
+    void cachesBelongToTheirContext();
     void diskAlphaAsPng();
     void diskKeepsOthersFiles();
     void diskBadFileAndFolderChange();
@@ -170,9 +173,7 @@ void TstFrameCache::init()
     s.cacheDir = m_cache.path();
     s.ramCacheMb = 100;
     performance()->setSettings(s);
-    MemoryFrameCache::instance().setContext(context());
-    DiskFrameCache::instance().setContext(context());
-    MemoryFrameCache::instance().clear();
+    context()->frameCaches()->memory.clear();
 }
 
 void TstFrameCache::keysTellSizesAndProxies()
@@ -285,9 +286,39 @@ void TstFrameCache::trackMuteAndAudioClips()
     QCOMPARE(changedFrames(before, keys(p, 120)).size(), 120);
 }
 
+void TstFrameCache::cachesBelongToTheirContext()
+{
+    auto own = std::make_shared<EditorContext>();
+    own->setPerformance(performance());
+    installFrameCaches(*own);
+    Project project;
+    project.size = QSize(64, 36);
+    FrameSignature signature;
+    frameSignature(signature, project, {}, *own);
+    Renderer renderer(QSize(64, 36), own);
+    renderer.setProject(project);
+    QVERIFY(!cachedFrame(renderer, signature, 0, false, 25, false).isNull());
+    QVERIFY(!cachedFrame(renderer, signature, 0, false, 25, false).isNull());
+    // The performance dialog reads this context's cache; the other context's stays apart.
+    const FrameCacheFigures figures = own->frameCacheAccess().memory();
+    QCOMPARE(figures.count, 1);
+    QCOMPARE(figures.hits, 1);
+    QCOMPARE(figures.misses, 1);
+    QCOMPARE(context()->frameCaches()->memory.count(), 0);
+    own->frameCacheAccess().clearMemory();
+    QCOMPARE(own->frameCaches()->memory.count(), 0);
+
+    // Without caches every frame is drawn and nothing is kept.
+    auto bare = std::make_shared<EditorContext>();
+    Renderer plain(QSize(64, 36), bare);
+    plain.setProject(project);
+    QVERIFY(!cachedFrame(plain, signature, 0, false, 25, true).isNull());
+    QVERIFY(!bare->frameCaches());
+}
+
 void TstFrameCache::memoryTrimsToNinetyPercent()
 {
-    MemoryFrameCache &cache = MemoryFrameCache::instance();
+    MemoryFrameCache &cache = context()->frameCaches()->memory;
     const QImage frame = picture(1280, 720); // 3.5 MiB
     const qint64 each = frame.sizeInBytes();
     cache.put(keyOf(0), frame);
@@ -318,7 +349,7 @@ void TstFrameCache::memoryTrimsToNinetyPercent()
 
 void TstFrameCache::diskAlphaAsPng()
 {
-    DiskFrameCache &disk = DiskFrameCache::instance();
+    DiskFrameCache &disk = context()->frameCaches()->disk;
     disk.clear();
     disk.put(keyOf(1), picture(64, 36, true), false);
     disk.put(keyOf(2), picture(64, 36), false);
@@ -344,7 +375,7 @@ void TstFrameCache::diskAlphaAsPng()
 void TstFrameCache::diskKeepsOthersFiles()
 {
     // A cache folder that also holds someone's pictures: clear takes only the cache's own files.
-    DiskFrameCache &disk = DiskFrameCache::instance();
+    DiskFrameCache &disk = context()->frameCaches()->disk;
     disk.clear();
     const QString frames = m_cache.path() + QStringLiteral("/frames");
     QDir().mkpath(frames + QStringLiteral("/ab"));
@@ -367,7 +398,7 @@ void TstFrameCache::diskKeepsOthersFiles()
 
 void TstFrameCache::diskBadFileAndFolderChange()
 {
-    DiskFrameCache &disk = DiskFrameCache::instance();
+    DiskFrameCache &disk = context()->frameCaches()->disk;
     disk.clear();
     const QString hex = QString::fromLatin1(keyOf(9).toHex());
     const QString path = m_cache.path() + QStringLiteral("/frames/") + hex.left(2) + QLatin1Char('/') + hex + QStringLiteral(".jpg");
@@ -396,7 +427,7 @@ void TstFrameCache::diskTrimsOldestToNinetyPercent()
     s.cacheDir = folder.path();
     s.diskCacheGb = 1;
     performance()->setSettings(s);
-    DiskFrameCache &disk = DiskFrameCache::instance();
+    DiskFrameCache &disk = context()->frameCaches()->disk;
     QStringList paths;
     for (int i = 0; i < 4; ++i) {
         const QString hex = QString::fromLatin1(keyOf(20 + i).toHex());
