@@ -194,6 +194,7 @@ QWidget *MainWindow::buildControlPanel()
         0, 1, opens(schedule));
     auto *gfx = new GfxWindow(m_database, this);
     m_gfxWindow = gfx;
+    wireGfx();
     key(tr("GFX"), nullptr, tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
         opens(gfx));
 
