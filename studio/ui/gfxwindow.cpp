@@ -441,18 +441,20 @@ void GfxWindow::refreshOnAirDisplay()
 
 void GfxWindow::saveItems()
 {
+    m_unsaved = true;
     m_saveTimer->start();
 }
 
 bool GfxWindow::savePending() const
 {
-    return m_saveTimer->isActive();
+    return m_unsaved;
 }
 
 void GfxWindow::flushItems()
 {
-    if (!m_saveTimer || !m_saveTimer->isActive())
+    if (!m_unsaved)
         return;
+    m_unsaved = false;
     m_saveTimer->stop();
     if (!m_database)
         return;

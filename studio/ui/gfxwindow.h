@@ -122,6 +122,7 @@ private:
     int m_sportFamily = 0;
     bool m_loading = false;
     bool m_committing = false;
+    bool m_unsaved = false;
     std::array<bool, kGfxSectionCount> m_iconsDone{};
 
     QTabWidget *m_tabs = nullptr;

@@ -261,7 +261,7 @@ void GfxWindow::loadEditor()
     if (m_fieldEdits[2]->text() != texts[2])
         m_fieldEdits[2]->setText(texts[2]);
     for (int f = 0; f < 3; ++f) {
-        const QString label = gfxFieldLabel(type, f + 1);
+        const QString label = gfxFieldLabel(type, f);
         const GfxFieldEditor kind = label.isEmpty() ? GfxFieldEditor{} : fieldEditorOf(f);
         m_fieldEditors[size_t(f)] = kind;
         QString shown = label;
