@@ -59,6 +59,7 @@ public:
     void allOff();
     bool anyOnAir() const { return m_air.anyOnAir(); }
     bool isOnAir(int section) const { return m_air.isOnAir(section); }
+    bool wasTaken(int section) const { return m_air.wasTaken(section); }
     const GfxItem &onAirItem(int section) const { return m_air.item(section); }
     // Takes the shown type, or takes its section off when it is the one on air.
     void toggleChosen();

@@ -28,8 +28,10 @@ void MainWindow::fillGfxOverlays(OverlayInputs &inputs) const
 {
     if (!m_gfxWindow)
         return;
+    // A section never taken has nothing to show or to play out.
     for (int s = 0; s < kGfxSectionCount; ++s)
-        inputs.gfx[size_t(s)] = m_gfxWindow->overlaySource(s);
+        if (m_gfxWindow->wasTaken(s))
+            inputs.gfx[size_t(s)] = m_gfxWindow->overlaySource(s);
 }
 
 bool MainWindow::runGfxCommand(const QString &id)

@@ -121,6 +121,7 @@ bool GfxOnAir::take(const GfxItem &item, qint64 nowMs)
         return false;
     m_items[size_t(s)] = item;
     m_onAir[size_t(s)] = true;
+    m_taken[size_t(s)] = true;
     // A new take restarts the stay, so the newest take decides when it leaves.
     m_due[size_t(s)] = leavesByItself(s) ? nowMs + std::max(0, item.durationMs) : -1;
     return true;

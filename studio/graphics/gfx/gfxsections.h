@@ -72,6 +72,8 @@ public:
     bool allOff();
     bool anyOnAir() const;
     bool isOnAir(int section) const;
+    // The section has been taken since the start (its source may still be leaving).
+    bool wasTaken(int section) const { return gfxIsSection(section) && m_taken[size_t(section)]; }
     // The section of the type has exactly this type on air.
     bool isOnAirType(int type) const;
     // The copy last taken in a section (kept off air); a default item outside 0-10.
@@ -90,6 +92,7 @@ public:
 private:
     static bool leavesByItself(int section) { return section == 1 || section == 10; }
     std::array<bool, kGfxSectionCount> m_onAir{};
+    std::array<bool, kGfxSectionCount> m_taken{};
     std::array<GfxItem, kGfxSectionCount> m_items{};
     std::array<qint64, kGfxSectionCount> m_due{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
