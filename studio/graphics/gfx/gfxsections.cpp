@@ -88,15 +88,26 @@ GfxItemStore GfxItemStore::fromDocument(const QByteArray &json)
 
 QByteArray GfxItemStore::toDocument() const
 {
-    QJsonObject root;
-    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
-        root.insert(QString::number(it.key()), it.value().toJsonObject());
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    // The same compact object QJsonDocument writes, put together from the
+    // kept member texts (member order carries no meaning).
+    QByteArray doc("{");
+    doc.reserve(m_items.size() * 400);
+    for (int type : types()) {
+        auto kept = m_written.find(type);
+        if (kept == m_written.end())
+            kept = m_written.insert(type, QJsonDocument(m_items.value(type).toJsonObject()).toJson(QJsonDocument::Compact));
+        if (doc.size() > 1)
+            doc += ',';
+        doc += '"' + QByteArray::number(type) + "\":" + kept.value();
+    }
+    doc += '}';
+    return doc;
 }
 
 GfxItem &GfxItemStore::item(int type)
 {
     const int t = gfxSelectableType(type);
+    m_written.remove(t);
     auto it = m_items.find(t);
     if (it == m_items.end())
         it = m_items.insert(t, GfxItem::defaults(t));
@@ -464,11 +475,19 @@ void paintGfxPreviewBackground(QPainter &painter, const QRectF &rect)
 
 QImage gfxItemPicture(const GfxItem &item)
 {
-    QImage picture(256, 144, QImage::Format_ARGB32_Premultiplied);
+    const QRectF all(0, 0, 256, 144);
+    // The backdrop is the same under every thumbnail: painted once per
+    // thread (its gradients cost most of a thumbnail) and copied.
+    thread_local const QImage backdrop = [&all] {
+        QImage b(256, 144, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&b);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintGfxPreviewBackground(p, all);
+        return b;
+    }();
+    QImage picture = backdrop.copy();
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, 256, 144);
-    paintGfxPreviewBackground(p, all);
     renderGfx(item, p, all, gfxIconTimeMs(item), -1, 0.05, 0.93);
     p.end();
     return picture;

@@ -56,6 +56,9 @@ public:
 
 private:
     QHash<int, GfxItem> m_items;
+    // Each item's JSON as last written; dropped whenever the item is handed
+    // out for editing, so a save re-serialises only what may have changed.
+    mutable QHash<int, QByteArray> m_written;
 };
 
 // One item per section on air; intros and donations go off by themselves
