@@ -8,8 +8,8 @@
 #include <QTimer>
 
 GfxPreview::GfxPreview(QWidget *parent)
-    : QWidget(parent)
-    , m_clock(StudioClock::system())
+    : QWidget(parent),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("gfxPreview"));
     setMinimumSize(384, 216);

@@ -56,9 +56,9 @@ QIcon gfxItemIcon(const GfxItem &item)
 }
 
 GfxWindow::GfxWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("gfxwindow"));
     setWindowTitle(tr("GFX"));
@@ -173,8 +173,8 @@ void GfxWindow::buildLayout()
                 b->setAutoDefault(false);
                 b->setFixedHeight(32);
                 b->setProperty("family", f.family);
-                b->setStyleSheet(QStringLiteral(
-                    "QPushButton { font-weight: bold; } QPushButton:checked { background-color: #c62828; color: white; }"));
+                b->setStyleSheet(QStringLiteral("QPushButton { font-weight: bold; } QPushButton:checked { "
+                                                "background-color: #c62828; color: white; }"));
                 group->addButton(b);
                 m_familyButtons.append(b);
                 grid->addWidget(b, j / 5, j % 5);

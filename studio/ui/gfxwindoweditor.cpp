@@ -269,9 +269,9 @@ void GfxWindow::loadEditor()
             shown = kind.separator.isNull() ? tr("Lines") : tr("Table");
         } else if (kind.mode == GfxFieldMode::Parts) {
             const QString head = label.section(QLatin1Char('('), 0, 0);
-            shown = kind.labels.size() == 3    ? tr("Period and clock")
-                    : head.contains(QLatin1Char('|')) ? tr("Heading and line under it")
-                                                      : head.trimmed();
+            shown = kind.labels.size() == 3       ? tr("Period and clock")
+                : head.contains(QLatin1Char('|')) ? tr("Heading and line under it")
+                                                  : head.trimmed();
         }
         m_fieldLabels[size_t(f)]->setText(shown);
         m_fieldLabels[size_t(f)]->setVisible(!label.isEmpty());

@@ -534,6 +534,11 @@ protected:
 private:
     void wireGfx();
     void fillGfxOverlays(OverlayInputs &inputs) const;
+    // The quick keys' "gfx:<type>" actions: the chooser's GFX submenu, the
+    // run (false for another action) and the light (none for another action).
+    void fillGfxQuickKeyMenu(QMenu *menu, int slot);
+    bool runGfxQuickAction(const QString &action);
+    std::optional<bool> gfxActionLit(const QString &action) const;
     // Takes a job's outputs out of the engine, then stops their encoders;
     // false when the job was not running (mainwindowshutdown.cpp).
     bool stopJobOutputs(OutputJob job);

@@ -6,7 +6,12 @@
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/overlaybuilder.h"
 
+#include <QMenu>
+#include <QPushButton>
+
 namespace {
+
+const QString kGfxAction = QStringLiteral("gfx:");
 
 // A whole decimal number, or nothing: "11", never "1x" or "".
 std::optional<int> wholeNumber(const QString &text)
@@ -21,7 +26,47 @@ std::optional<int> wholeNumber(const QString &text)
 void MainWindow::wireGfx()
 {
     m_gfxWindow->setContext(m_context);
-    connect(m_gfxWindow, &GfxWindow::changed, this, &MainWindow::rebuildOverlay);
+    connect(m_gfxWindow, &GfxWindow::changed, this, [this] {
+        rebuildOverlay();
+        refreshQuickKeyLights();
+        if (auto *key = findChild<QPushButton *>(QStringLiteral("gfxKey")))
+            key->setStyleSheet(m_gfxWindow->anyOnAir()
+                                   ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
+                                   : QString());
+    });
+}
+
+void MainWindow::fillGfxQuickKeyMenu(QMenu *menu, int slot)
+{
+    for (int section : kGfxSectionTabOrder) {
+        QMenu *sub = menu->addMenu(gfxCategoryName(section));
+        for (int type : gfxTypesOfSection(section)) {
+            const QString name = gfxTemplateName(type);
+            sub->addAction(name, this, [this, slot, type, name] {
+                assignQuickKey(slot, kGfxAction + QString::number(type), name);
+            });
+        }
+    }
+}
+
+bool MainWindow::runGfxQuickAction(const QString &action)
+{
+    if (!action.startsWith(kGfxAction))
+        return false;
+    if (const std::optional<int> type = wholeNumber(action.mid(kGfxAction.size())))
+        toggleGfxType(*type); // an invalid type changes nothing
+    return true;
+}
+
+std::optional<bool> MainWindow::gfxActionLit(const QString &action) const
+{
+    if (!action.startsWith(kGfxAction))
+        return std::nullopt;
+    const std::optional<int> type = wholeNumber(action.mid(kGfxAction.size()));
+    if (!m_gfxWindow || !type || !gfxIsValidType(*type))
+        return false;
+    const int section = gfxSectionOf(*type);
+    return m_gfxWindow->isOnAir(section) && m_gfxWindow->onAirItem(section).type == *type;
 }
 
 void MainWindow::fillGfxOverlays(OverlayInputs &inputs) const

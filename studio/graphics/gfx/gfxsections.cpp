@@ -95,7 +95,8 @@ QByteArray GfxItemStore::toDocument() const
     for (int type : types()) {
         auto kept = m_written.find(type);
         if (kept == m_written.end())
-            kept = m_written.insert(type, QJsonDocument(m_items.value(type).toJsonObject()).toJson(QJsonDocument::Compact));
+            kept = m_written.insert(type,
+                                    QJsonDocument(m_items.value(type).toJsonObject()).toJson(QJsonDocument::Compact));
         if (doc.size() > 1)
             doc += ',';
         doc += '"' + QByteArray::number(type) + "\":" + kept.value();
@@ -367,7 +368,9 @@ int gfxClockTextSeconds(const QString &text)
 QString gfxClockText(int seconds)
 {
     seconds = std::max(0, seconds);
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString gfxClockResetValue(int type)

@@ -33,7 +33,10 @@ int gfxSelectableType(int type);
 // The types of a section: its basic types in order, then its extended ones.
 QList<int> gfxTypesOfSection(int section);
 // The fixed id of a section's overlay source.
-constexpr int gfxOverlaySourceId(int section) { return -6 - section; }
+constexpr int gfxOverlaySourceId(int section)
+{
+    return -6 - section;
+}
 // A text handed from outside cut to what the item keeps for that field (0-2).
 QString gfxCapText(int type, int field, const QString &text);
 

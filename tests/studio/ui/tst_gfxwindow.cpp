@@ -399,9 +399,12 @@ private slots:
         QTest::addColumn<int>("seconds");
         QTest::addColumn<QString>("stopped");
         QTest::addColumn<QString>("reset");
-        QTest::newRow("basketball") << 1805 << "Q1 | 10:00" << 75 << "Q1 | 08:45" << "Q1 | 10:00";
-        QTest::newRow("football") << 1800 << "1st | 00:00" << 3725 << "1st | 62:05" << "1st | 00:00";
-        QTest::newRow("ice hockey") << 1820 << "P1 | 20:00" << 1300 << "P1 | 00:00" << "P1 | 20:00";
+        QTest::newRow("basketball") << 1805 << "Q1 | 10:00" << 75 << "Q1 | 08:45"
+                                    << "Q1 | 10:00";
+        QTest::newRow("football") << 1800 << "1st | 00:00" << 3725 << "1st | 62:05"
+                                  << "1st | 00:00";
+        QTest::newRow("ice hockey") << 1820 << "P1 | 20:00" << 1300 << "P1 | 00:00"
+                                    << "P1 | 20:00";
     }
     void clockButtons()
     {

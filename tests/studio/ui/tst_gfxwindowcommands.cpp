@@ -1,11 +1,17 @@
 // The main window driving the GFX window: interface test commands, the web
 // remote and the command keys, against a real studio database and a restart.
 #include "studio/app/database.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QJsonObject>
+#include <QMenu>
+#include <QPushButton>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -120,6 +126,41 @@ private slots:
         QVERIFY(gfx.isOnAir(4));
         w.toggleGfxType(1412);
         QVERIFY(!gfx.isOnAir(4));
+    }
+
+    void quickKeysToggleGfx()
+    {
+        testsupport::TempDataDir dir;
+        Database db;
+        QString why;
+        QVERIFY2(db.open(dir.path(), &why), qPrintable(why));
+        MainWindow w(&db);
+        GfxWindow &gfx = *w.gfxWindow();
+        std::unique_ptr<QMenu> chooser(w.quickKeyChooser(2));
+        QMenu *menu = chooser->actions().first()->menu();
+        QVERIFY(menu && menu->isEnabled());
+        QStringList sections;
+        for (QAction *a : menu->actions())
+            sections.append(a->text());
+        QStringList expected;
+        for (int s : kGfxSectionTabOrder)
+            expected.append(gfxCategoryName(s));
+        QCOMPARE(sections, expected);
+        QMenu *intros = menu->actions()[5]->menu();
+        QCOMPARE(intros->actions().size(), int(gfxTypesOfSection(1).size()));
+        intros->actions()[3]->trigger();
+        QCOMPARE(w.quickKeys()[2].toObject().value("id").toString(), QStringLiteral("gfx:13"));
+
+        w.runQuickAction(QStringLiteral("gfx:13"));
+        QVERIFY(gfx.isOnAir(1));
+        QVERIFY(w.isActionLit(QStringLiteral("gfx:13")));
+        QVERIFY(!w.isActionLit(QStringLiteral("gfx:12")));
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("gfxKey"))->styleSheet().isEmpty());
+        w.runQuickAction(QStringLiteral("gfx:13"));
+        QVERIFY(!gfx.isOnAir(1));
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("gfxKey"))->styleSheet().isEmpty());
+        w.runQuickAction(QStringLiteral("gfx:99"));
+        QVERIFY(!gfx.anyOnAir());
     }
 };
 
