@@ -258,6 +258,43 @@ private slots:
         QCOMPARE(item.clockBaseSec, 77);
     }
 
+    // Style 0 of every family: a point for home, and 75 s of its clock.
+    void everySport_data()
+    {
+        QTest::addColumn<int>("family");
+        QTest::addColumn<QString>("after75s");
+        QTest::addColumn<QString>("reset");
+        QTest::addColumn<bool>("clockButtons");
+        QTest::newRow("football") << 0 << "P | 11:15" << "P | 00:00" << true;
+        QTest::newRow("basketball") << 1 << "P | 08:45" << "P | 10:00" << true;
+        QTest::newRow("tennis") << 2 << "P | 11:15" << "P | 00:00" << false;
+        QTest::newRow("volleyball") << 3 << "P | 11:15" << "P | 00:00" << false;
+        QTest::newRow("ice hockey") << 4 << "P | 08:45" << "P | 20:00" << true;
+        QTest::newRow("fights") << 5 << "P | 08:45" << "P | 03:00" << true;
+        QTest::newRow("more sports") << 6 << "P | 11:15" << "P | 00:00" << false;
+        QTest::newRow("handball") << 7 << "P | 11:15" << "P | 00:00" << true;
+        QTest::newRow("esports") << 8 << "P | 11:15" << "P | 00:00" << false;
+        QTest::newRow("table tennis") << 9 << "P | 11:15" << "P | 00:00" << false;
+    }
+    void everySport()
+    {
+        QFETCH(int, family);
+        const int type = 1800 + 5 * family;
+        QCOMPARE(gfxSportFamilyOf(type), family);
+        QCOMPARE(gfxAddScore(type, QStringLiteral("2 | 1"), 0, 1), QStringLiteral("3 | 1"));
+        QCOMPARE(gfxAddScore(type, QStringLiteral("2 | 1"), 1, -1), QStringLiteral("2 | 0"));
+        GfxItem item = GfxItem::defaults(type);
+        item.text3 = QStringLiteral("P | 10:00");
+        gfxSportClock(item, SportClockAction::Start, 5'000'000);
+        gfxSportClock(item, SportClockAction::Stop, 5'075'999);
+        QTEST(item.text3, "after75s");
+        gfxSportClock(item, SportClockAction::Reset, 0);
+        QTEST(item.text3, "reset");
+        const GfxSportControls c = gfxSportControls(type);
+        QCOMPARE(c.score, family != 6);
+        QTEST(c.clock && c.score, "clockButtons");
+    }
+
     void controls_data()
     {
         QTest::addColumn<int>("type");
