@@ -48,6 +48,7 @@ public:
     void selectType(int type);
     // The stored item of a type (its defaults inserted first).
     GfxItem &storedItem(int type);
+    const GfxItemStore &items() const { return m_items; }
     void ensureIcons(int section);
     bool iconsDone(int section) const { return gfxIsSection(section) && m_iconsDone[size_t(section)]; }
 

@@ -87,6 +87,24 @@ private slots:
         QCOMPARE(child<QLabel>(*w, QStringLiteral("gfxTitle"))->text(), gfxTemplateName(17));
         QCOMPARE(child<QPushButton>(*w, QStringLiteral("gfxOnAir"))->text(), QStringLiteral("On air"));
         QVERIFY(!w->anyOnAir());
+        // The thumbnails put the defaults of every Titles design in the table.
+        for (int t : gfxTypesOfSection(2))
+            QVERIFY(w->items().contains(t));
+        QVERIFY(!w->items().contains(1300));
+    }
+
+    void doubleClickShowsThenTakes()
+    {
+        Studio studio;
+        auto w = studio.window();
+        auto *list = child<QListWidget>(*w, QStringLiteral("gfxList2"));
+        QListWidgetItem *entry = list->item(12);
+        list->setCurrentItem(entry);
+        emit list->itemDoubleClicked(entry);
+        QCOMPARE(w->currentType(), entry->data(Qt::UserRole).toInt());
+        QVERIFY(w->isOnAir(2));
+        QCOMPARE(w->onAirItem(2).type, w->currentType());
+        QCOMPARE(child<QPushButton>(*w, QStringLiteral("gfxOnAir"))->text(), QStringLiteral("Take off air"));
     }
 
     void sectionArrowsWrap()
