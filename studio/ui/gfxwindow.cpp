@@ -260,6 +260,8 @@ void GfxWindow::tabChanged(int index)
         return;
     const int s = kGfxSectionTabOrder[size_t(index)];
     ensureIcons(s);
+    if (m_loading)
+        return; // showType chooses the design in the new tab itself
     QListWidget *list = m_designLists[size_t(s)];
     if (list->currentItem())
         showType(list->currentItem()->data(Qt::UserRole).toInt());

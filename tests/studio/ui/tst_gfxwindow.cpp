@@ -153,6 +153,19 @@ private slots:
         QCOMPARE(selectedType(*w, section), shown);
     }
 
+    // A tab whose list already has a choice still shows the type asked for.
+    void selectTypeOverAnEarlierChoice()
+    {
+        Studio studio;
+        auto w = studio.window();
+        w->selectType(1400);
+        w->selectType(17);
+        w->selectType(1412);
+        QCOMPARE(w->currentType(), 1412);
+        QCOMPARE(selectedType(*w, 4), 1412);
+        QCOMPARE(child<QLabel>(*w, QStringLiteral("gfxTitle"))->text(), gfxTemplateName(1412));
+    }
+
     // Steady time from the context's clock: 4000 ms intro.
     void introTimings()
     {
