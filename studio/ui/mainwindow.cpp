@@ -13,6 +13,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/browserinput.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/effectsdialog.h"

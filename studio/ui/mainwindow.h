@@ -37,6 +37,8 @@ class PlayoutWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
+class GfxWindow;
+struct OverlayInputs;
 class EffectsDialog;
 class EqualizerDialog;
 class LiveEngine;
@@ -515,12 +517,34 @@ public:
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
 
+    // -- GFX (mainwindowgfx.cpp) --
+    GfxWindow *gfxWindow() const { return m_gfxWindow; }
+    // The command keys: "gfxTake" (the shown design on air or off),
+    // "gfxEffectOff", "gfxTitleOff", "gfxAllOff"; false for another id.
+    bool runGfxCommand(const QString &id);
+    // The quick key "gfx:<type>": off when exactly that type is on air, else on.
+    void toggleGfxType(int type);
+    // The interface test commands of the GFX window ("gfxtake=" ...); false
+    // for a command that is not one of them.
+    bool runGfxTestCommand(const QString &command);
+    // The web remote's "gfx" part: "take" with a type and texts, "off<n>",
+    // "alloff"; false for another action.
+    bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
+                      const QString &text3);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void wireGfx();
+    void fillGfxOverlays(OverlayInputs &inputs) const;
+    // The quick keys' "gfx:<type>" actions: the chooser's GFX submenu, the
+    // run (false for another action) and the light (none for another action).
+    void fillGfxQuickKeyMenu(QMenu *menu, int slot);
+    bool runGfxQuickAction(const QString &action);
+    std::optional<bool> gfxActionLit(const QString &action) const;
     // Takes a job's outputs out of the engine, then stops their encoders;
     // false when the job was not running (mainwindowshutdown.cpp).
     bool stopJobOutputs(OutputJob job);
@@ -685,7 +709,7 @@ private:
     ControlWindow *m_controlWindow = nullptr;
     WorkspaceWindow *m_workspaceWindow = nullptr;
     AudienceHub *m_audienceHub = nullptr;
-    QWidget *m_gfxWindow = nullptr;
+    GfxWindow *m_gfxWindow = nullptr;
     CustomPanels *m_customPanels = nullptr;
     QWidget *m_overlaysDialog = nullptr;
     LiveWindow *m_liveWindow = nullptr;

@@ -156,7 +156,7 @@ QMenu *MainWindow::quickKeyChooser(int slot)
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("quickKeyChooser"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addMenu(tr("GFX"))->setEnabled(false);
+    fillGfxQuickKeyMenu(menu->addMenu(tr("GFX")), slot);
     QMenu *titles = menu->addMenu(tr("Titles"));
     titles->addAction(tr("Nobody in Titles yet"))->setEnabled(false);
     QMenu *commands = menu->addMenu(tr("Commands"));
@@ -174,6 +174,8 @@ void MainWindow::showQuickKeyChooser(int slot, QWidget *key)
 
 bool MainWindow::isActionLit(const QString &action) const
 {
+    if (const std::optional<bool> gfx = gfxActionLit(action))
+        return *gfx;
     if (action.startsWith(kAirPrefix)) {
         const int row = rowAfter(action, kAirPrefix);
         return row >= 0 && row < m_scenes.size() && m_scenes[row].id == m_programSceneId;
@@ -190,6 +192,8 @@ bool MainWindow::isActionLit(const QString &action) const
 
 void MainWindow::runQuickAction(const QString &action)
 {
+    if (runGfxQuickAction(action))
+        return;
     if (action.startsWith(kPreviewPrefix)) {
         const int row = rowAfter(action, kPreviewPrefix);
         if (row >= 0 && row < m_scenes.size())

@@ -194,8 +194,9 @@ QWidget *MainWindow::buildControlPanel()
         0, 1, opens(schedule));
     auto *gfx = new GfxWindow(m_database, this);
     m_gfxWindow = gfx;
-    key(tr("GFX"), nullptr, tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
+    key(tr("GFX"), "gfxKey", tr("Ready-made graphics over the broadcast: video effects, intros and titles"), 7, 1, 1,
         opens(gfx));
+    wireGfx();
 
     auto *master = new MasterControlWindow(this);
     wireMasterControl(master);
