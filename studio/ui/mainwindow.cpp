@@ -318,6 +318,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     statusTick->start(kStatusTickMs);
 
     loadSettings();
+    buildShortcuts(); // after the settings: the user's keys
     restoreLayout();
     loadTicker();
     showOverlayList(-1);

@@ -46,6 +46,8 @@ class LiveWindow;
 class OutputWindow;
 class PreviewWidget;
 class QLabel;
+class QAbstractButton;
+class QShortcut;
 class QPushButton;
 class ResourceGauge;
 class TallyLamp;
@@ -522,6 +524,17 @@ public:
     // The command keys: "gfxTake" (the shown design on air or off),
     // "gfxEffectOff", "gfxTitleOff", "gfxAllOff"; false for another id.
     bool runGfxCommand(const QString &id);
+    // -- commands and shortcuts --
+    // One shortcut per command of the table, the scene keys 1-9 and Ctrl+1-9.
+    void buildShortcuts();
+    // Every command's shortcut takes the user's key, or the table's default.
+    void applyShortcuts();
+    // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
+    bool runCommand(const QString &id);
+    QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
+    const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
+    // The rundown row that becomes Preview when stepping by step from the Preview scene.
+    int steppedPreviewRow(int step) const;
     // The quick key "gfx:<type>": off when exactly that type is on air, else on.
     void toggleGfxType(int type);
     // The interface test commands of the GFX window ("gfxtake=" ...); false
@@ -719,6 +732,9 @@ private:
     bool m_guestActive = false;
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
+
+    QHash<QString, QShortcut *> m_commandShortcuts;
+    QHash<QString, QAbstractButton *> m_commandButtons;
 
     // -- settings --
     BroadcastSettings m_settings;

@@ -1,0 +1,196 @@
+// The studio's commands as window-wide shortcuts: each command owns one
+// shortcut, and every other part of the studio runs a command by firing it.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/audience/donationswindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/model/studiocommands.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/outputswindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+
+namespace {
+
+// A key press on an enabled button clicks it (a checkable one toggles); a disabled one ignores it.
+void clickIfEnabled(QAbstractButton *button)
+{
+    if (button && button->isEnabled())
+        button->click();
+}
+
+// The control panel's and the header's keys are found by their text.
+QAbstractButton *buttonNamed(const QWidget *within, const QString &text)
+{
+    if (!within)
+        return nullptr;
+    for (QAbstractButton *b : within->findChildren<QAbstractButton *>())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+int MainWindow::steppedPreviewRow(int step) const
+{
+    const int count = int(m_scenes.size());
+    if (count == 0)
+        return -1;
+    const int preview = std::max(m_rundown->currentRow(), 0);
+    return ((preview + step) % count + count) % count;
+}
+
+void MainWindow::buildShortcuts()
+{
+    for (const StudioCommand &c : studioCommands()) {
+        auto *shortcut = new QShortcut(this);
+        shortcut->setContext(Qt::WindowShortcut);
+        m_commandShortcuts.insert(QLatin1String(c.id), shortcut);
+    }
+
+    const auto key = [this](int i) { return qobject_cast<QAbstractButton *>(m_panel.takeKeys.value(i)); };
+    const std::pair<const char *, QAbstractButton *> buttons[] = {
+        {"cut", key(0)},
+        {"fade", key(1)},
+        {"move", key(2)},
+        {"stinger1", key(3)},
+        {"stinger2", key(4)},
+        {"transition", m_panel.libraryKeys[0]},
+        {"transition2", m_panel.libraryKeys[1]},
+        {"transition3", m_panel.libraryKeys[2]},
+        {"ftb", m_panel.fadeBlack},
+        {"live", m_header.goLive},
+        {"record", m_header.record},
+    };
+    for (const auto &[id, button] : buttons) {
+        if (!button)
+            continue;
+        m_commandButtons.insert(QLatin1String(id), button);
+        if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
+            connect(shortcut, &QShortcut::activated, button, [button] { clickIfEnabled(button); });
+    }
+
+    // The commands that do more than click a key. A command whose window is
+    // not built does nothing.
+    const auto on = [this](const char *id, auto action) {
+        connect(m_commandShortcuts.value(QLatin1String(id)), &QShortcut::activated, this, action);
+    };
+    on("previewNext", [this] {
+        if (const int row = steppedPreviewRow(1); row >= 0)
+            selectRow(row);
+    });
+    on("previewPrev", [this] {
+        if (const int row = steppedPreviewRow(-1); row >= 0)
+            selectRow(row);
+    });
+    on("tickerOnAir", [this] {
+        if (auto *ticker = findChild<TickerWindow *>())
+            ticker->setOnAir(!ticker->source().visible);
+    });
+    on("titleOnAir", [this] {
+        if (auto *titles = findChild<TitlesWindow *>())
+            titles->setTitleOnAir(!titles->titleSource().visible);
+    });
+    on("strapOnAir", [this] {
+        if (auto *titles = findChild<TitlesWindow *>())
+            titles->setStrapOnAir(!titles->strapSource().visible);
+    });
+    on("qrOnAir", [this] {
+        if (auto *titles = findChild<TitlesWindow *>())
+            titles->setQrOnAir(!titles->qrSource().visible);
+    });
+    on("clockOnAir", [this] {
+        m_settings.clockOnAir = !m_settings.clockOnAir;
+        saveSettings();
+        rebuildOverlay();
+        if (m_liveWindow)
+            m_liveWindow->setSettings(m_settings);
+    });
+    for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
+        on(gfx, [this, gfx] { runGfxCommand(QLatin1String(gfx)); });
+    on("introStop", [this] { m_engine->stopIntro(); });
+    on("liveSettings", [this] { clickIfEnabled(buttonNamed(m_header.goLive->parentWidget(), tr("Live settings"))); });
+    on("recordSettings",
+       [this] { clickIfEnabled(buttonNamed(m_header.goLive->parentWidget(), tr("Record settings"))); });
+    on("outputSettings", [this] { openToolWindow(m_outputWindow); });
+    on("sourcesWindow", [this] { openToolWindow(m_sourcesWindow); });
+    const QList<QPair<const char *, QString>> panelKeys{{"titlesWindow", tr("Titles")},
+                                                         {"introWindow", tr("Intro / Outro")},
+                                                         {"calendarWindow", tr("Calendar")},
+                                                         {"gfxWindow", tr("GFX")},
+                                                         {"playlistWindow", tr("Playlist")},
+                                                         {"tickerWindow", tr("Ticker")},
+                                                         {"replayWindow", tr("Replay")}};
+    for (const auto &[id, text] : panelKeys)
+        on(id, [this, text] { clickIfEnabled(buttonNamed(m_controlPanel, text)); });
+    on("workspaceWindow", [this] {
+        if (m_workspaceWindow)
+            openToolWindow(m_workspaceWindow);
+    });
+    on("logoWindow", [this] {
+        if (m_overlaysDialog)
+            openToolWindow(m_overlaysDialog);
+    });
+    on("consoleWindow", [this] { openToolWindow(m_console); });
+    on("donationsWindow", [this] { openToolWindow(m_donations); });
+
+    // The scene keys: 1-9 into Preview, Ctrl+1-9 on air at once.
+    for (int n = 1; n <= 9; ++n) {
+        auto *preview = new QShortcut(QKeySequence(QString::number(n), QKeySequence::NativeText), this);
+        connect(preview, &QShortcut::activated, this, [this, n] {
+            if (m_rundown->count() >= n)
+                selectRow(n - 1);
+        });
+        auto *air = new QShortcut(QKeySequence(QStringLiteral("Ctrl+%1").arg(n), QKeySequence::NativeText), this);
+        connect(air, &QShortcut::activated, this, [this, n] { cutToRow(n - 1); });
+    }
+    applyShortcuts();
+}
+
+void MainWindow::applyShortcuts()
+{
+    for (const StudioCommand &c : studioCommands()) {
+        const QString id = QLatin1String(c.id);
+        const auto user = m_settings.shortcuts.constFind(id);
+        // A stored empty key means the user took the key away.
+        const QString key = user != m_settings.shortcuts.constEnd() ? *user : QString::fromLatin1(c.defaultKey);
+        m_commandShortcuts.value(id)->setKey(QKeySequence(key, QKeySequence::NativeText));
+    }
+}
+
+bool MainWindow::runCommand(const QString &id)
+{
+    bool isRow = false;
+    if (id.startsWith(QLatin1String("preview:"))) {
+        const int row = id.mid(8).toInt(&isRow);
+        if (isRow && row >= 0 && row < m_rundown->count())
+            selectRow(row);
+        return isRow;
+    }
+    if (id.startsWith(QLatin1String("air:"))) {
+        const int row = id.mid(4).toInt(&isRow);
+        if (isRow)
+            cutToRow(row);
+        return isRow;
+    }
+    if (id == QLatin1String("editorRec")) {
+        clickIfEnabled(findChild<QAbstractButton *>(QStringLiteral("editorRecKey")));
+        return true;
+    }
+    QShortcut *shortcut = m_commandShortcuts.value(id);
+    if (!shortcut)
+        return false;
+    emit shortcut->activated();
+    return true;
+}
