@@ -1,0 +1,153 @@
+#include "studio/graphics/gfx/gfxtextmeasure.h"
+
+#include "studio/graphics/gfx/gfxdrawing.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+
+#include <array>
+
+namespace {
+
+enum class Measure : quint8 { Advance, Fit, Wrap };
+
+// Texts and family lists are held by reference count: a look-up copies no characters.
+struct Entry
+{
+    bool used = false;
+    Measure measure = Measure::Advance;
+    QString text;
+    QStringList families;
+    int pixelSize = 0;
+    int weight = 0;
+    int stretch = 0;
+    bool italic = false;
+    double letterSpacing = 0;
+    double width = 0;
+    size_t hash = 0;
+    double value = 0;
+    QFont fitted;
+};
+
+constexpr int kSlots = 512;
+
+struct Table
+{
+    std::array<Entry, kSlots> entries;
+    int count = 0;
+};
+
+Table &table()
+{
+    thread_local Table t;
+    return t;
+}
+
+size_t hashOf(Measure m, const QFont &font, const QString &text, double width)
+{
+    size_t h = qHash(text);
+    h = h * 31 + size_t(m);
+    h = h * 31 + size_t(font.pixelSize());
+    h = h * 31 + size_t(font.weight());
+    h = h * 31 + size_t(font.stretch());
+    h = h * 31 + size_t(font.italic());
+    h = h * 31 + qHash(qint64(width * 64));
+    if (!font.families().isEmpty())
+        h = h * 31 + qHash(font.families().first());
+    return h;
+}
+
+bool same(const Entry &e, size_t hash, Measure m, const QFont &font, const QString &text, double width)
+{
+    return e.used && e.hash == hash && e.measure == m && e.pixelSize == font.pixelSize() &&
+           e.weight == font.weight() && e.stretch == font.stretch() && e.italic == font.italic() &&
+           e.width == width && e.letterSpacing == font.letterSpacing() && e.text == text &&
+           e.families == font.families();
+}
+
+// Open addressing over a short run of slots; a full run overwrites its first slot.
+Entry &slotFor(Measure m, const QFont &font, const QString &text, double width, bool *found)
+{
+    Table &t = table();
+    const size_t hash = hashOf(m, font, text, width);
+    const int start = int(hash % kSlots);
+    for (int i = 0; i < 8; ++i) {
+        Entry &e = t.entries[size_t((start + i) % kSlots)];
+        if (same(e, hash, m, font, text, width)) {
+            *found = true;
+            return e;
+        }
+        if (!e.used) {
+            ++t.count;
+            *found = false;
+            e.used = true;
+            e.hash = hash;
+            e.measure = m;
+            e.text = text;
+            e.families = font.families();
+            e.pixelSize = font.pixelSize();
+            e.weight = font.weight();
+            e.stretch = font.stretch();
+            e.italic = font.italic();
+            e.letterSpacing = font.letterSpacing();
+            e.width = width;
+            return e;
+        }
+    }
+    Entry &e = t.entries[size_t(start)];
+    *found = false;
+    e.hash = hash;
+    e.measure = m;
+    e.text = text;
+    e.families = font.families();
+    e.pixelSize = font.pixelSize();
+    e.weight = font.weight();
+    e.stretch = font.stretch();
+    e.italic = font.italic();
+    e.letterSpacing = font.letterSpacing();
+    e.width = width;
+    return e;
+}
+
+} // namespace
+
+double gfxAdvance(const QFont &font, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    bool found = false;
+    Entry &e = slotFor(Measure::Advance, font, text, 0, &found);
+    if (!found)
+        e.value = QFontMetricsF(font).horizontalAdvance(text);
+    return e.value;
+}
+
+QFont gfxFitted(const QFont &font, const QString &text, double maxWidth)
+{
+    bool found = false;
+    Entry &e = slotFor(Measure::Fit, font, text, maxWidth, &found);
+    if (!found)
+        e.fitted = fitFontToWidth(font, text, maxWidth);
+    return e.fitted;
+}
+
+double gfxWrappedHeight(const QFont &font, const QString &text, double width)
+{
+    if (text.isEmpty())
+        return 0;
+    bool found = false;
+    Entry &e = slotFor(Measure::Wrap, font, text, width, &found);
+    if (!found)
+        e.value = wrappedTextHeight(font, text, width);
+    return e.value;
+}
+
+int gfxTextMeasureCount() { return table().count; }
+
+void gfxClearTextMeasures()
+{
+    Table &t = table();
+    for (Entry &e : t.entries)
+        e = Entry();
+    t.count = 0;
+}
