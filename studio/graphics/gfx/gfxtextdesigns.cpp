@@ -200,7 +200,12 @@ void paintBigNumber(const GfxPaintContext &ctx)
         drawTextIn(c.p, QRectF(b, b, iw, o), kLeft, c.it.text3.toUpper(), tf, c.A);
         y = b + o;
     }
-    drawTextIn(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, c.odd ? QColor(Qt::white) : c.A);
+    // The settled number is drawn from a kept picture; the counting one changes every frame.
+    const QColor numberColor = c.odd ? QColor(Qt::white) : c.A;
+    if (c.t >= 1500)
+        gfxDrawTextPicture(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, numberColor);
+    else
+        drawTextIn(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, numberColor);
     c.p.setOpacity(c.p.opacity() * c.R(500, 500));
     drawTextIn(c.p, QRectF(b, y + nh, iw, ch), kWrap, c.it.text2, cf, QColor(220, 224, 232));
 }

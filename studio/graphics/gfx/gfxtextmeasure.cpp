@@ -1,11 +1,15 @@
 #include "studio/graphics/gfx/gfxtextmeasure.h"
 
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
 
 #include <QFontMetricsF>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -150,4 +154,59 @@ void gfxClearTextMeasures()
     for (Entry &e : t.entries)
         e = Entry();
     t.count = 0;
+}
+
+namespace {
+
+struct TextPicture
+{
+    QString text;
+    QFont font;
+    QRgb color = 0;
+    int flags = 0;
+    QSizeF size;
+    double scale = 0;
+    QImage picture;
+};
+
+} // namespace
+
+void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                        const QColor &color)
+{
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    thread_local std::array<TextPicture, 4> kept;
+    thread_local int next = 0;
+    const double k = std::round(gfxDeviceScale(painter) * 64) / 64;
+    TextPicture *hit = nullptr;
+    for (TextPicture &e : kept)
+        if (e.scale == k && e.size == rect.size() && e.flags == flags && e.color == color.rgba() && e.text == text &&
+            e.font == font) {
+            hit = &e;
+            break;
+        }
+    if (!hit) {
+        hit = &kept[size_t(next)];
+        next = (next + 1) % int(kept.size());
+        hit->text = text;
+        hit->font = font;
+        hit->color = color.rgba();
+        hit->flags = flags;
+        hit->size = rect.size();
+        hit->scale = k;
+        const QSize pixels(int(std::ceil(rect.width() * k)), int(std::ceil(rect.height() * k)));
+        if (hit->picture.size() != pixels)
+            hit->picture = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        hit->picture.fill(Qt::transparent);
+        QPainter p(&hit->picture);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(k, k);
+        drawTextIn(p, QRectF(QPointF(0, 0), rect.size()), flags, text, font, color);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(rect.topLeft(), QSizeF(hit->picture.width() / k, hit->picture.height() / k)),
+                      hit->picture);
+    painter.restore();
 }

@@ -16,3 +16,12 @@ double gfxWrappedHeight(const QFont &font, const QString &text, double width);
 // Entries remembered on this thread (for tests).
 int gfxTextMeasureCount();
 void gfxClearTextMeasures();
+
+class QPainter;
+class QRectF;
+class QColor;
+// Draws a single line from a picture made once per text, font, colour, size and
+// device scale on this thread: large glyphs are not kept by the glyph cache and
+// would be filled as outlines in every frame. The text must fit its rectangle.
+void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                        const QColor &color);

@@ -53,6 +53,22 @@ const CrawlLayout &crawlLayout(const QString &text, const QFont &font, double ga
     return l;
 }
 
+// The outline of a label's letters from its baseline origin, made once per text
+// and font on each thread: building a text path is the costly part of drawing it.
+const QPainterPath &labelOutline(const QString &text, const QFont &font)
+{
+    thread_local QString keptText;
+    thread_local QFont keptFont;
+    thread_local QPainterPath kept;
+    if (kept.isEmpty() || keptText != text || keptFont != font) {
+        keptText = text;
+        keptFont = font;
+        kept = QPainterPath();
+        kept.addText(QPointF(0, 0), font, text);
+    }
+    return kept;
+}
+
 struct Ticker
 {
     const GfxPaintContext &c;
@@ -187,11 +203,13 @@ void paintBandTicker(const GfxPaintContext &ctx, Band kind)
         }
         case Band::Glass: {
             lw = m1 + adv + 0.8 * e;
-            QPainterPath path;
-            path.addText(QPointF(m1, y + e / 2 + QFontMetricsF(lf).capHeight() / 2), lf, label);
+            const QPainterPath &path = labelOutline(label, lf);
+            p.save();
+            p.translate(m1, y + e / 2 + QFontMetricsF(lf).capHeight() / 2);
             p.setPen(QPen(c.A, 0.002 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
             p.setBrush(c.odd ? QBrush(withAlpha(c.A, 70)) : QBrush(Qt::NoBrush));
             p.drawPath(path);
+            p.restore();
             p.fillRect(QRectF(lw - 0.2 * e, y + 0.22 * e, 0.002 * H, 0.56 * e), withAlpha(c.A, 160));
             break;
         }

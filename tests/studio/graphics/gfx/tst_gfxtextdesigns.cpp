@@ -109,6 +109,25 @@ private slots:
         QVERIFY(changed(frame(item, 120, -1, size)).left() > changed(frame(item, 2000, -1, size)).left());
     }
 
+    // The settled number comes from a kept picture and lands where the counting one was drawn.
+    void settledNumberFromPicture()
+    {
+        const QSize size(960, 540);
+        const GfxItem item = card(3, 0, QStringLiteral("1500"), QStringLiteral("Visitors"));
+        const QImage counting = frame(item, 1499, -1, size);
+        const QImage settled = frame(item, 1600, -1, size);
+        const QRect a = changed(counting), b = changed(settled);
+        QVERIFY(std::abs(a.left() - b.left()) <= 1 && std::abs(a.right() - b.right()) <= 1);
+        QVERIFY(std::abs(a.top() - b.top()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1);
+        qint64 diff = 0;
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            for (int x = a.left(); x <= a.right(); ++x)
+                diff += std::abs(qGreen(counting.pixel(x, y)) - qGreen(settled.pixel(x, y)));
+        QVERIFY2(diff < qint64(a.width()) * a.height() * 4, qPrintable(QString::number(diff)));
+        // Drawn a second time from the kept picture, the frame is the same.
+        QCOMPARE(frame(item, 1600, -1, size), settled);
+    }
+
     // A list of separators only has no points: the block is the header band and margins.
     void emptyList()
     {
