@@ -77,8 +77,8 @@ void paintNote(const GfxPaintContext &ctx)
         y = cm + g + 0.5 * cm;
     }
     c.p.setOpacity(c.p.opacity() * c.R(200, 450));
-    drawTextIn(c.p, QRectF(cm, y, iw, hh), kWrap, c.it.text1, hf, Qt::white);
-    drawTextIn(c.p, QRectF(cm, y + hh + 0.4 * cm, iw, th), kWrap, c.it.text2, tf, QColor(210, 214, 222));
+    gfxDrawWrapped(c.p, QRectF(cm, y, iw, hh), c.it.text1, hf, Qt::white);
+    gfxDrawWrapped(c.p, QRectF(cm, y + hh + 0.4 * cm, iw, th), c.it.text2, tf, QColor(210, 214, 222));
 }
 
 void paintQuote(const GfxPaintContext &ctx)
@@ -102,7 +102,7 @@ void paintQuote(const GfxPaintContext &ctx)
     drawTextIn(c.p, QRectF(0.7 * b, 0.2 * b, 0.105 * H, 0.091 * H), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("“"), mf, c.A);
     c.p.setOpacity(c.p.opacity() * c.R(200, 500));
-    drawTextIn(c.p, QRectF(b, y0, iw, qh), kWrap, c.it.text2, qf, Qt::white);
+    gfxDrawWrapped(c.p, QRectF(b, y0, iw, qh), c.it.text2, qf, Qt::white);
     const double y1 = y0 + qh + 0.5 * b;
     c.p.fillRect(QRectF(b, y1 + 0.48 * e, 0.022 * H, 0.003 * H), c.A);
     drawTextIn(c.p, QRectF(b + 0.032 * H, y1, iw, e), kLeft, c.it.text1, gfxFitted(af, c.it.text1, iw), c.A);
@@ -171,8 +171,8 @@ void paintList(const GfxPaintContext &ctx)
                 c.p.drawEllipse(mark);
                 drawTextIn(c.p, mark, kCentred, QString::number(i + 1), nf, c.ink());
             }
-            drawTextIn(c.p, QRectF(b + 1.5 * e, y, iw - 1.5 * e, hi), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                       points[i], pf, Qt::white);
+            const double ph = gfxWrappedHeight(pf, points[i], iw - 1.5 * e);
+            gfxDrawWrapped(c.p, QRectF(b + 1.5 * e, y + (hi - ph) / 2, iw - 1.5 * e, ph), points[i], pf, Qt::white);
             c.p.restore();
         }
         y += pg + hi;
@@ -207,7 +207,7 @@ void paintBigNumber(const GfxPaintContext &ctx)
     else
         drawTextIn(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, numberColor);
     c.p.setOpacity(c.p.opacity() * c.R(500, 500));
-    drawTextIn(c.p, QRectF(b, y + nh, iw, ch), kWrap, c.it.text2, cf, QColor(220, 224, 232));
+    gfxDrawWrapped(c.p, QRectF(b, y + nh, iw, ch), c.it.text2, cf, QColor(220, 224, 232));
 }
 
 void paintPanel(const GfxPaintContext &ctx)
@@ -236,8 +236,8 @@ void paintPanel(const GfxPaintContext &ctx)
     }
     c.p.fillRect(QRectF(w - 0.005 * H, hd, 0.005 * H, c.R(250, 600) * (g - hd)), c.A);
     c.p.setOpacity(c.p.opacity() * c.R(300, 450));
-    drawTextIn(c.p, QRectF(b, hd + b, iw, hh), kWrap, c.it.text1, hf, Qt::white);
-    drawTextIn(c.p, QRectF(b, hd + b + hh + 0.5 * b, iw, th), kWrap, c.it.text2, tf, QColor(206, 210, 220));
+    gfxDrawWrapped(c.p, QRectF(b, hd + b, iw, hh), c.it.text1, hf, Qt::white);
+    gfxDrawWrapped(c.p, QRectF(b, hd + b + hh + 0.5 * b, iw, th), c.it.text2, tf, QColor(206, 210, 220));
 }
 
 void paintCallout(const GfxPaintContext &ctx)
@@ -268,8 +268,8 @@ void paintCallout(const GfxPaintContext &ctx)
     c.p.fillRect(QRectF(cz, e - D * e, bw, D * e), withAlpha(c.odd ? QColor(250, 250, 250) : c.C2, 238));
     c.p.fillRect(QRectF(cz, e - 0.004 * H, D * bw, 0.004 * H), c.A);
     c.p.setOpacity(c.p.opacity() * c.R(750, 350));
-    drawTextIn(c.p, QRectF(cz + b, b, iw, hh), kWrap, c.it.text1, hf, c.odd ? c.C2 : QColor(Qt::white));
-    drawTextIn(c.p, QRectF(cz + b, b + hh + 0.3 * b, iw, th), kWrap, c.it.text2, tf,
+    gfxDrawWrapped(c.p, QRectF(cz + b, b, iw, hh), c.it.text1, hf, c.odd ? c.C2 : QColor(Qt::white));
+    gfxDrawWrapped(c.p, QRectF(cz + b, b + hh + 0.3 * b, iw, th), c.it.text2, tf,
                c.odd ? withAlpha(c.C2, 200) : QColor(206, 210, 220));
 }
 
@@ -283,7 +283,7 @@ void paintTypewriter(const GfxPaintContext &ctx)
     const double bh = b + hh + 0.014 * H + g + th + b;
     c.place(w, bh);
     c.p.fillRect(QRectF(0, 0, w, bh), withAlpha(c.C2, 236));
-    drawTextIn(c.p, QRectF(b, b, iw, hh), kWrap, c.it.text1, hf, Qt::white);
+    gfxDrawWrapped(c.p, QRectF(b, b, iw, hh), c.it.text1, hf, Qt::white);
     c.p.fillRect(QRectF(b, b + hh + 0.004 * H, 0.35 * iw * c.R(200, 500), 0.008 * H), c.A);
     const int n = gfxTypedCount(c.t, int(c.it.text2.size()));
     const QString typed = c.it.text2.left(n);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QStaticText>
 
 #include <array>
 #include <cmath>
@@ -209,4 +210,45 @@ void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const 
     painter.drawImage(QRectF(rect.topLeft(), QSizeF(hit->picture.width() / k, hit->picture.height() / k)),
                       hit->picture);
     painter.restore();
+}
+
+namespace {
+
+struct WrappedText
+{
+    QString text;
+    QFont font;
+    double width = -1;
+    QStaticText layout;
+};
+
+} // namespace
+
+void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+                    const QColor &color)
+{
+    if (text.isEmpty())
+        return;
+    thread_local std::array<WrappedText, 32> kept;
+    thread_local int next = 0;
+    WrappedText *hit = nullptr;
+    for (WrappedText &e : kept)
+        if (e.width == rect.width() && e.text == text && e.font == font) {
+            hit = &e;
+            break;
+        }
+    if (!hit) {
+        hit = &kept[size_t(next)];
+        next = (next + 1) % int(kept.size());
+        hit->text = text;
+        hit->font = font;
+        hit->width = rect.width();
+        hit->layout = QStaticText(text);
+        hit->layout.setTextFormat(Qt::PlainText);
+        hit->layout.setTextWidth(rect.width());
+        hit->layout.prepare(QTransform(), font);
+    }
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawStaticText(rect.topLeft(), hit->layout);
 }

@@ -25,3 +25,7 @@ class QColor;
 // would be filled as outlines in every frame. The text must fit its rectangle.
 void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
                         const QColor &color);
+// Draws a word-wrapped text from the top-left of rect, laid out once per text,
+// font and width on this thread instead of at every frame.
+void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+                    const QColor &color);
