@@ -200,12 +200,13 @@ void paintBigNumber(const GfxPaintContext &ctx)
         drawTextIn(c.p, QRectF(b, b, iw, o), kLeft, c.it.text3.toUpper(), tf, c.A);
         y = b + o;
     }
-    // The settled number is drawn from a kept picture; the counting one changes every frame.
+    // Glyphs this large are not kept by the glyph cache: the settled number is drawn
+    // from a kept picture, the counting one from kept pictures of its characters.
     const QColor numberColor = c.odd ? QColor(Qt::white) : c.A;
     if (c.t >= 1500)
         gfxDrawTextPicture(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, numberColor);
     else
-        drawTextIn(c.p, QRectF(b, y, iw, nh), kLeft, shown, nf, numberColor);
+        gfxDrawTextByCharacters(c.p, QRectF(b, y, iw, nh), shown, nf, numberColor);
     c.p.setOpacity(c.p.opacity() * c.R(500, 500));
     gfxDrawWrapped(c.p, QRectF(b, y + nh, iw, ch), c.it.text2, cf, QColor(220, 224, 232));
 }

@@ -172,12 +172,13 @@ struct TextPicture
 
 } // namespace
 
-void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
-                        const QColor &color)
+namespace {
+
+// The picture of a text drawn inset from the left of its rectangle, kept per thread.
+void drawKeptPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                     const QColor &color, double inset)
 {
-    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
-        return;
-    thread_local std::array<TextPicture, 4> kept;
+    thread_local std::array<TextPicture, 24> kept;
     thread_local int next = 0;
     const double k = std::round(gfxDeviceScale(painter) * 64) / 64;
     TextPicture *hit = nullptr;
@@ -203,13 +204,47 @@ void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const 
         QPainter p(&hit->picture);
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(k, k);
-        drawTextIn(p, QRectF(QPointF(0, 0), rect.size()), flags, text, font, color);
+        drawTextIn(p, QRectF(inset, 0, rect.width() - inset, rect.height()), flags, text, font, color);
     }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(rect.topLeft(), QSizeF(hit->picture.width() / k, hit->picture.height() / k)),
                       hit->picture);
     painter.restore();
+}
+
+} // namespace
+
+void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                        const QColor &color)
+{
+    if (text.isEmpty() || rect.width() <= 0 || rect.height() <= 0)
+        return;
+    drawKeptPicture(painter, rect, flags, text, font, color, 0);
+}
+
+void gfxDrawTextByCharacters(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+                             const QColor &color)
+{
+    constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    if (text.isEmpty() || rect.height() <= 0)
+        return;
+    for (const QChar ch : text)
+        if (ch.isSurrogate()) {
+            drawTextIn(painter, rect, flags, text, font, color);
+            return;
+        }
+    // Room for glyphs reaching past their advance.
+    const double pad = 0.25 * rect.height();
+    double x = rect.left();
+    for (const QChar ch : text) {
+        const QString one(ch);
+        const double adv = gfxAdvance(font, one);
+        if (!ch.isSpace())
+            drawKeptPicture(painter, QRectF(x - pad, rect.top(), adv + 2 * pad, rect.height()), flags, one, font, color,
+                            pad);
+        x += adv;
+    }
 }
 
 namespace {

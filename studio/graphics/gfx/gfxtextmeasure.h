@@ -25,6 +25,10 @@ class QColor;
 // would be filled as outlines in every frame. The text must fit its rectangle.
 void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
                         const QColor &color);
+// The same line left-aligned and vertically centred, a kept picture per character:
+// for a number that changes every frame while its digits stay the same.
+void gfxDrawTextByCharacters(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
+                             const QColor &color);
 // Draws a word-wrapped text from the top-left of rect, laid out once per text,
 // font and width on this thread instead of at every frame.
 void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
