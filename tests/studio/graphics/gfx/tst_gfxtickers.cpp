@@ -5,6 +5,8 @@
 #include "studio/graphics/gfx/gfxtextmeasure.h"
 
 #include <QTest>
+
+#include <thread>
 #include <QTime>
 
 using namespace gfxtest;
@@ -151,6 +153,32 @@ private slots:
             (gfxRandom(s, 77) > 0.4 ? seedUp : seedDown) = s;
         QCOMPARE(draw(3, seedUp).pixelColor(20, 22), QColor(46, 204, 113));
         QCOMPARE(draw(3, seedDown).pixelColor(20, 18), QColor(235, 77, 75));
+    }
+
+    // Threads keep their own measures and pictures: drawing on two at once gives the
+    // pictures one thread draws.
+    void sameOnParallelThreads()
+    {
+        const GfxItem crawl = ticker(1300, QStringLiteral("One story | Another story | A third"));
+        GfxItem number = GfxItem::defaults(1615);
+        number.entrance = number.exit = 0;
+        number.text1 = QStringLiteral("2,5 %");
+        const QSize size(960, 540);
+        std::vector<QImage> expected;
+        for (int i = 0; i < 6; ++i)
+            expected.push_back(frame(i % 2 ? number : crawl, 1000 + 250 * i, -1, size));
+        std::vector<QImage> got[2];
+        auto run = [&](int k) {
+            for (int round = 0; round < 3; ++round)
+                for (int i = 0; i < 6; ++i)
+                    got[k].push_back(frame(i % 2 ? number : crawl, 1000 + 250 * i, -1, size));
+        };
+        std::thread a(run, 0), b(run, 1);
+        a.join();
+        b.join();
+        for (int k = 0; k < 2; ++k)
+            for (size_t i = 0; i < got[k].size(); ++i)
+                QVERIFY2(got[k][i] == expected[i % 6], qPrintable(QStringLiteral("thread %1 frame %2").arg(k).arg(i)));
     }
 
     // A long crawl is split and measured once: later frames add nothing to the kept measures.
