@@ -206,10 +206,16 @@ void drawKeptPicture(QPainter &painter, const QRectF &rect, int flags, const QSt
         p.scale(k, k);
         drawTextIn(p, QRectF(inset, 0, rect.width() - inset, rect.height()), flags, text, font, color);
     }
+    // Whole device pixels keep the picture as sharp as text drawn directly.
+    QPointF at = rect.topLeft();
+    const QTransform device = painter.deviceTransform();
+    if (device.type() <= QTransform::TxScale) {
+        const QPointF d = device.map(at);
+        at = device.inverted().map(QPointF(std::round(d.x()), std::round(d.y())));
+    }
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(rect.topLeft(), QSizeF(hit->picture.width() / k, hit->picture.height() / k)),
-                      hit->picture);
+    painter.drawImage(QRectF(at, QSizeF(hit->picture.width() / k, hit->picture.height() / k)), hit->picture);
     painter.restore();
 }
 
