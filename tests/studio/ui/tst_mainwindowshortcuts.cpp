@@ -1,0 +1,165 @@
+// The studio's command table and its shortcuts in the main window, driven by
+// real key presses on the shown window.
+#include "studio/app/database.h"
+#include "studio/model/studiocommands.h"
+#include "studio/ui/mainwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QList<qint64> ids;
+    explicit Studio(int scenes, const QJsonObject &keys = {})
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        for (int i = 1; i <= scenes; ++i)
+            ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+        if (!keys.isEmpty())
+            db.setSetting(QStringLiteral("ui/shortcuts"),
+                          QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
+    }
+    std::unique_ptr<MainWindow> shown()
+    {
+        auto w = std::make_unique<MainWindow>(&db);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("the window did not become active");
+        return w;
+    }
+};
+
+} // namespace
+
+class TestMainWindowShortcuts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theTable();
+    void freshStudioKeys();
+    void sceneKeys();
+    void userKeys_data();
+    void userKeys();
+    void disabledButtonIgnoresItsKey();
+    void runCommandForms();
+};
+
+void TestMainWindowShortcuts::theTable()
+{
+    const QList<StudioCommand> &table = studioCommands();
+    QCOMPARE(table.size(), 69);
+    QCOMPARE(QLatin1String(table.first().id), QLatin1String("cut"));
+    QCOMPARE(QLatin1String(table[44].id), QLatin1String("vcamShot1"));
+    QCOMPARE(QLatin1String(table[49].defaultKey), QLatin1String("Alt+6"));
+    QCOMPARE(QLatin1String(table.last().id), QLatin1String("donationsWindow"));
+    QCOMPARE(QLatin1String(table.last().defaultKey), QLatin1String(""));
+    const QStringList ids = studioCommandIds();
+    QCOMPARE(ids.size(), 50);
+    QVERIFY(!ids.contains(QStringLiteral("settings")));
+    QSet<QString> unique;
+    for (const StudioCommand &c : table)
+        unique.insert(QLatin1String(c.id));
+    QCOMPARE(unique.size(), 69);
+}
+
+void TestMainWindowShortcuts::freshStudioKeys()
+{
+    Studio s(3);
+    auto w = s.shown();
+    QCOMPARE(w->commandShortcut(QStringLiteral("cut"))->key(), QKeySequence(Qt::Key_Space));
+    w->selectRow(1);
+    QTest::keyClick(w.get(), Qt::Key_Space);
+    QTRY_COMPARE(w->programSceneId(), s.ids[1]); // Space cuts
+    QTest::keyClick(w.get(), Qt::Key_B);
+    QVERIFY(w->commandButtons().value(QStringLiteral("ftb"))->isChecked()); // B toggles fade to black
+    QTest::keyClick(w.get(), Qt::Key_B);
+    QVERIFY(!w->commandButtons().value(QStringLiteral("ftb"))->isChecked());
+
+    w->selectRow(2);
+    QTest::keyClick(w.get(), Qt::Key_PageDown); // wraps from the last row to the first
+    QCOMPARE(w->rundown()->currentRow(), 0);
+    QTest::keyClick(w.get(), Qt::Key_PageUp);
+    QCOMPARE(w->rundown()->currentRow(), 2);
+}
+
+void TestMainWindowShortcuts::sceneKeys()
+{
+    Studio s(4);
+    auto w = s.shown();
+    QTest::keyClick(w.get(), Qt::Key_3);
+    QCOMPARE(w->rundown()->currentRow(), 2);
+    QTest::keyClick(w.get(), Qt::Key_5); // four scenes: nothing
+    QCOMPARE(w->rundown()->currentRow(), 2);
+    QTest::keyClick(w.get(), Qt::Key_4, Qt::ControlModifier);
+    QCOMPARE(w->programSceneId(), s.ids[3]);
+    QTest::keyClick(w.get(), Qt::Key_5, Qt::ControlModifier);
+    QCOMPARE(w->programSceneId(), s.ids[3]);
+}
+
+void TestMainWindowShortcuts::userKeys_data()
+{
+    QTest::addColumn<QJsonObject>("keys");
+    QTest::addColumn<bool>("cutRuns");
+    QTest::newRow("default Space") << QJsonObject{} << true;
+    QTest::newRow("emptied: no key") << QJsonObject{{"cut", ""}} << false;
+    QTest::newRow("moved to X") << QJsonObject{{"cut", "X"}} << false;
+    QTest::newRow("Space shared with Fade: neither") << QJsonObject{{"fade", "Space"}} << false;
+}
+
+void TestMainWindowShortcuts::userKeys()
+{
+    QFETCH(QJsonObject, keys);
+    QFETCH(bool, cutRuns);
+    Studio s(2, keys);
+    auto w = s.shown();
+    QSignalSpy cut(w->commandShortcut(QStringLiteral("cut")), &QShortcut::activated);
+    QSignalSpy fade(w->commandShortcut(QStringLiteral("fade")), &QShortcut::activated);
+    QTest::keyClick(w.get(), Qt::Key_Space);
+    QCOMPARE(cut.size(), cutRuns ? 1 : 0);
+    QCOMPARE(fade.size(), 0);
+    if (keys.value(QStringLiteral("cut")).toString() == QLatin1String("X")) {
+        QTest::keyClick(w.get(), Qt::Key_X);
+        QCOMPARE(cut.size(), 1);
+    }
+}
+
+void TestMainWindowShortcuts::disabledButtonIgnoresItsKey()
+{
+    Studio s(2);
+    auto w = s.shown();
+    QAbstractButton *cut = w->commandButtons().value(QStringLiteral("cut"));
+    QVERIFY(cut);
+    w->selectRow(1);
+    cut->setEnabled(false);
+    QTest::keyClick(w.get(), Qt::Key_Space);
+    QVERIFY(w->programSceneId() != s.ids[1]);
+}
+
+void TestMainWindowShortcuts::runCommandForms()
+{
+    Studio s(3);
+    auto w = s.shown();
+    QVERIFY(w->runCommand(QStringLiteral("preview:2")));
+    QCOMPARE(w->rundown()->currentRow(), 2);
+    QVERIFY(w->runCommand(QStringLiteral("air:1")));
+    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QVERIFY(w->runCommand(QStringLiteral("clockOnAir")));
+    QVERIFY(w->settings().clockOnAir);
+    QVERIFY(!w->runCommand(QStringLiteral("noSuchCommand")));
+}
+
+QTEST_MAIN(TestMainWindowShortcuts)
+#include "tst_mainwindowshortcuts.moc"
