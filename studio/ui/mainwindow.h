@@ -531,6 +531,7 @@ public:
     void applyShortcuts();
     // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
     bool runCommand(const QString &id);
+    void runKeyAction(const QString &action) { runCommand(action); }
     QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
     const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
     // The rundown row that becomes Preview when stepping by step from the Preview scene.
@@ -656,7 +657,15 @@ private:
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);
     void showQuickKeyChooser(int slot, QWidget *key);
     // What the chooser's "Commands" lists: (action, label).
-    QList<QPair<QString, QString>> quickKeyCommands() const;
+    // What the key panels and quick keys can run: the studio commands, each
+    // rundown row into Preview and on air, and the recording for montage.
+    struct PanelAction
+    {
+        QString id;
+        QString label;
+        QString group;
+    };
+    QList<PanelAction> panelActions() const;
     QWidget *m_quickKeysWidget = nullptr;
     QGridLayout *m_quickKeysLayout = nullptr;
     QJsonArray m_quickKeys;

@@ -1,6 +1,8 @@
 // The ten quick keys above the compact mixer, and the compact mixer card.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/model/studiocommands.h"
+
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
@@ -139,15 +141,19 @@ void MainWindow::showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPo
     quickKeyMenu(slot, key)->popup(globalPosition);
 }
 
-QList<QPair<QString, QString>> MainWindow::quickKeyCommands() const
+QList<MainWindow::PanelAction> MainWindow::panelActions() const
 {
-    QList<QPair<QString, QString>> actions;
+    QList<PanelAction> actions;
+    for (const StudioCommand &c : studioCommands())
+        actions.append({QLatin1String(c.id), QCoreApplication::translate("StudioCommand", c.label),
+                        QCoreApplication::translate("StudioCommand", c.group)});
+    const QString scenes = tr("Scenes");
     for (int row = 0; row < m_scenes.size(); ++row) {
-        actions.append({kPreviewPrefix + QString::number(row), tr("%1 into Preview").arg(m_scenes[row].name)});
-        actions.append({kAirPrefix + QString::number(row), tr("%1 on air").arg(m_scenes[row].name)});
+        actions.append({kPreviewPrefix + QString::number(row), tr("%1 into Preview").arg(m_scenes[row].name), scenes});
+        actions.append({kAirPrefix + QString::number(row), tr("%1 on air").arg(m_scenes[row].name), scenes});
     }
-    actions.append({QStringLiteral("record"), tr("Record")});
-    actions.append({QStringLiteral("editorRec"), tr("Record for montage")});
+    actions.append({QStringLiteral("editorRec"), tr("Record for montage"),
+                    QCoreApplication::translate("StudioCommand", "On air")});
     return actions;
 }
 
@@ -160,10 +166,13 @@ QMenu *MainWindow::quickKeyChooser(int slot)
     QMenu *titles = menu->addMenu(tr("Titles"));
     titles->addAction(tr("Nobody in Titles yet"))->setEnabled(false);
     QMenu *commands = menu->addMenu(tr("Commands"));
-    for (const auto &[action, label] : quickKeyCommands())
-        commands->addAction(label, this, [this, slot, action = action, label = label] {
-            assignQuickKey(slot, action, label);
-        });
+    QHash<QString, QMenu *> groups; // one submenu per group, where the group first occurs
+    for (const PanelAction &a : panelActions()) {
+        QMenu *&group = groups[a.group];
+        if (!group)
+            group = commands->addMenu(a.group);
+        group->addAction(a.label, this, [this, slot, id = a.id, label = a.label] { assignQuickKey(slot, id, label); });
+    }
     return menu;
 }
 
@@ -194,23 +203,7 @@ void MainWindow::runQuickAction(const QString &action)
 {
     if (runGfxQuickAction(action))
         return;
-    if (action.startsWith(kPreviewPrefix)) {
-        const int row = rowAfter(action, kPreviewPrefix);
-        if (row >= 0 && row < m_scenes.size())
-            m_rundown->setCurrentRow(row);
-    } else if (action.startsWith(kAirPrefix)) {
-        const int row = rowAfter(action, kAirPrefix);
-        if (row >= 0 && row < m_scenes.size())
-            cutToRow(row);
-    } else if (action == QLatin1String("editorRec")) {
-        if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
-            stopMontageRecording(true);
-    } else if (action == QLatin1String("record")) {
-        if (recording())
-            stopRecording();
-        else
-            startRecording();
-    }
+    runKeyAction(action);
 }
 
 void MainWindow::refreshQuickKeyLights()

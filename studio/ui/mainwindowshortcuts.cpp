@@ -14,6 +14,8 @@
 #include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
+#include <QCursor>
+#include <QMenu>
 #include <QKeySequence>
 #include <QListWidget>
 #include <QPushButton>
@@ -174,18 +176,21 @@ bool MainWindow::runCommand(const QString &id)
     bool isRow = false;
     if (id.startsWith(QLatin1String("preview:"))) {
         const int row = id.mid(8).toInt(&isRow);
-        if (isRow && row >= 0 && row < m_rundown->count())
+        if (isRow && row >= 0 && row < m_scenes.size())
             selectRow(row);
         return isRow;
     }
     if (id.startsWith(QLatin1String("air:"))) {
         const int row = id.mid(4).toInt(&isRow);
-        if (isRow)
+        if (isRow && row >= 0 && row < m_scenes.size())
             cutToRow(row);
         return isRow;
     }
     if (id == QLatin1String("editorRec")) {
-        clickIfEnabled(findChild<QAbstractButton *>(QStringLiteral("editorRecKey")));
+        if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
+            stopMontageRecording(true);
+        else if (QMenu *menu = montageMenu())
+            menu->popup(QCursor::pos());
         return true;
     }
     QShortcut *shortcut = m_commandShortcuts.value(id);

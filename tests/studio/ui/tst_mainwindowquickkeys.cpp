@@ -174,10 +174,18 @@ void TestMainWindowQuickKeys::chooserAssignsCommands()
         top.append(a->text());
     QCOMPARE(top, (QStringList{"GFX", "Titles", "Commands"}));
     QMenu *commands = actionOf(chooser.get(), QStringLiteral("Commands"))->menu();
-    QAction *air = actionOf(commands, QStringLiteral("S2 on air"));
+    // One submenu per group, in the order the groups first occur.
+    QStringList groups;
+    for (QAction *a : commands->actions())
+        groups.append(a->text());
+    QCOMPARE(groups, (QStringList{"Transitions", "On air", "Graphics", "GFX", "Intro / Outro", "Replay and playlist",
+                                  "Newsroom", "Virtual camera", "Windows", "Scenes"}));
+    QMenu *scenes = actionOf(commands, QStringLiteral("Scenes"))->menu();
+    QAction *air = actionOf(scenes, QStringLiteral("S2 on air"));
     QVERIFY(air);
-    QVERIFY(actionOf(commands, QStringLiteral("S1 into Preview")));
-    QVERIFY(actionOf(commands, QStringLiteral("Record for montage")));
+    QVERIFY(actionOf(scenes, QStringLiteral("S1 into Preview")));
+    QVERIFY(actionOf(actionOf(commands, QStringLiteral("On air"))->menu(), QStringLiteral("Record for montage")));
+    QVERIFY(actionOf(actionOf(commands, QStringLiteral("Transitions"))->menu(), QStringLiteral("Fade to Black")));
     air->trigger();
     QCOMPARE(w->quickKeys()[4].toObject().value("id").toString(), QStringLiteral("air:1"));
     QCOMPARE(w->quickKeys()[4].toObject().value("label").toString(), QStringLiteral("S2 on air"));
