@@ -55,6 +55,7 @@ class ReferencePanel;
 class RenderQueue;
 class RenderQueueWindow;
 class ExportDialog;
+class FeatureList;
 class GifDialog;
 class ReviewPanel;
 class RundownPanel;
@@ -133,6 +134,14 @@ public:
     void updateCheckFinished(bool reached);
     void showUpdateBanner(const QString &version, const QString &notes);
     void openBesideProgram(const QString &fileName);
+    // The user guide's HTML text in the interface language, else English; empty without a guide.
+    QString manualPath() const;
+    // The feature list, made once and kept; the notice when there is no guide.
+    void showUserGuide();
+    // The guide window, modal, scrolled to the section when one is given.
+    void openUserGuide(const QString &section);
+    void showAbout();
+    FeatureList *featureList() const { return m_featureList; }
     bool requireClip(const Clip *clip);
     // Team work from the review panel.
     void startTeamWork();
@@ -180,6 +189,7 @@ public:
 
     // -- panel operations --
     MonitorPanel *programMonitor() const { return m_programMonitor; }
+    ColorPanel *colorPanel() const { return m_colorPanel; }
     MonitorPanel *sourceMonitor() const { return m_sourceMonitor; }
     MediaLibrary *mediaLibrary() const { return m_mediaLibrary; }
     MediaCache *mediaCache() const { return m_mediaCache; }
@@ -280,6 +290,8 @@ public:
     void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
+    // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
+    void autoWhiteBalance();
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();
@@ -358,6 +370,8 @@ public:
     // A library item dropped on a clip of an unlocked picture track (a title
     // key also on an empty place); unknown keys are ignored.
     void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
+    // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
+    void dropLibraryKey(int clipId, const QString &key, qint64 frame);
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);
     void fourPointEdit(bool insert);
@@ -539,6 +553,7 @@ private:
     RenderQueueWindow *m_renderQueueWindow = nullptr;
     QPointer<QDialog> m_exportDialog;
     QPointer<QDialog> m_gifDialog;
+    FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.

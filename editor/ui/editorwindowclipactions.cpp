@@ -1,7 +1,11 @@
-// Clip actions over the selection: breaking compound clips apart.
+// Clip actions: breaking compound clips apart and balancing a clip's white.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/effects/gradeexport.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 
 #include <algorithm>
 
@@ -62,6 +66,24 @@ void EditorWindow::breakApartSelected()
     m_timeline->setSelection(pieces);
     if (effectsLost)
         showStatus(tr("The compound clip's own effects are not carried over to its pieces"));
+}
+
+void EditorWindow::autoWhiteBalance()
+{
+    Project next = m_project;
+    Clip *clip = next.clip(m_colorPanel->clipId());
+    if (!clip) {
+        showStatus(tr("Select a clip for its colour first"));
+        return;
+    }
+    const std::array<double, 3> gains = measureWhiteBalance(m_programMonitor->view()->picture());
+    const qint64 frame = m_colorPanel->clipFrame();
+    const ParamId ids[] = {GainR, GainG, GainB};
+    for (int i = 0; i < 3; ++i) {
+        Param &p = clip->fx.params[ids[i]];
+        p.setValueAt(frame, std::clamp(p.valueAt(double(frame)) * gains[size_t(i)], 0.0, 2.0));
+    }
+    commit(next, tr("Auto white balance"));
 }
 
 } // namespace editor

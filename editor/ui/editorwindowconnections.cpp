@@ -269,6 +269,7 @@ void EditorWindow::connectMediaAndDrops()
         dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
+    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
 }
 
 void EditorWindow::connectEditors()

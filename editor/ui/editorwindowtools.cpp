@@ -111,6 +111,7 @@ void EditorWindow::registerTimelineCommands()
           [this] { shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1); });
     t.add(QStringLiteral("shuttleStop"), [this] { shuttle(0); });
     t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
+    t.add(QStringLiteral("autoWhiteBalance"), [this] { autoWhiteBalance(); });
     t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
     t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
     t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
@@ -197,7 +198,6 @@ void EditorWindow::registerTimelineCommands()
         {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
         {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
         {"falseColour", QT_TRANSLATE_NOOP("editor::EditorWindow", "False colour")},
-        {"autoWhiteBalance", QT_TRANSLATE_NOOP("editor::EditorWindow", "Automatic white balance")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
         {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
         {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},

@@ -1,10 +1,13 @@
-// Breaking compound clips apart from the window: one step, the pieces
-// selected, and the reason when nothing could be broken apart.
+// Clip actions from the window: breaking compound clips apart (one step, the
+// pieces selected, the reason when nothing could be broken apart) and the
+// automatic white balance of the colour panel's clip.
 #include "windowfixture.h"
 
 #include "editor/render/player.h"
+#include "editor/ui/colorpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QTest>
@@ -39,6 +42,15 @@ QSet<int32_t> compoundClips(const Project &p)
 }
 
 using Change = std::function<void(Project &)>;
+using Keys = QList<QPair<qint64, double>>;
+
+Keys keysOf(const Param &p)
+{
+    Keys out;
+    for (const Keyframe &k : p.keys)
+        out.append({k.frame, k.value});
+    return out;
+}
 
 } // namespace
 
@@ -48,6 +60,8 @@ class TstClipActions : public QObject
 private slots:
     void breakApart_data();
     void breakApart();
+    void whiteBalance_data();
+    void whiteBalance();
 };
 
 void TstClipActions::breakApart_data()
@@ -99,6 +113,77 @@ void TstClipActions::breakApart()
         QVERIFY(compoundClips(f.w().project()).isEmpty());
         QCOMPARE(f.w().timeline()->selection().size(), 2);
         QVERIFY(f.w().project().checkConsistency());
+    }
+}
+
+void TstClipActions::whiteBalance_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QColor>("picture");
+    QTest::addColumn<Keys>("redKeys"); // empty: a base value of 1.8
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<double>("red");   // base value, or the key at the clip frame
+    QTest::addColumn<double>("green");
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<Keys>("redAfter");
+    // A warm cast (80, 120, 160) asks for 1.5, 1 and 0.75.
+    QTest::newRow("clamped at 2") << true << QColor(80, 120, 160) << Keys{}
+                                  << QStringLiteral("Auto white balance") << 2.0 << 1.0 << 0.75 << Keys{};
+    QTest::newRow("keyed: a key at the clip frame, the others kept")
+        << true << QColor(80, 120, 160) << Keys{{0, 1.0}, {40, 1.2}} << QStringLiteral("Auto white balance")
+        << 1.65 << 1.0 << 0.75 << Keys{{0, 1.0}, {20, 1.65}, {40, 1.2}};
+    QTest::newRow("black picture: committed unchanged")
+        << true << QColor(0, 0, 0) << Keys{} << QStringLiteral("Auto white balance") << 1.8 << 1.0 << 1.0
+        << Keys{};
+    QTest::newRow("no clip in the colour panel") << false << QColor(80, 120, 160) << Keys{}
+                                                 << QStringLiteral("Select a clip for its colour first") << 1.8
+                                                 << 1.0 << 1.0 << Keys{};
+}
+
+void TstClipActions::whiteBalance()
+{
+    QFETCH(bool, select);
+    QFETCH(QColor, picture);
+    QFETCH(Keys, redKeys);
+    QFETCH(QString, status);
+    QFETCH(double, red);
+    QFETCH(double, green);
+    QFETCH(double, blue);
+    QFETCH(Keys, redAfter);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 500);
+    // Clip frames run from the source in: the playhead at 30 is clip frame 20.
+    const int32_t id = put(p, m, V1, 20, 60, 10);
+    Param &gain = p.clip(id)->fx.params[GainR];
+    gain.value = 1.8;
+    for (const auto &[frame, value] : std::as_const(redKeys))
+        gain.keys.append(Keyframe{frame, value});
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().programMonitor()->player()->seek(30);
+    f.w().colorPanel()->setPlayhead(30);
+    if (select)
+        f.w().timeline()->setSelection({id});
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(picture);
+    f.w().programMonitor()->view()->setPicture(frame);
+    QCOMPARE(f.w().colorPanel()->clipId(), select ? id : 0);
+
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("autoWhiteBalance"));
+    QCOMPARE(f.w().statusText(), status);
+    const bool committed = status == QLatin1String("Auto white balance");
+    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
+    const Animation &fx = f.w().project().clip(id)->fx;
+    QVERIFY(qAbs(fx.param(GainR).valueAt(20) - red) < 1e-9);
+    QVERIFY(qAbs(fx.param(GainG).valueAt(20) - green) < 1e-9);
+    QVERIFY(qAbs(fx.param(GainB).valueAt(20) - blue) < 1e-9);
+    if (!redAfter.isEmpty()) {
+        QCOMPARE(keysOf(fx.param(GainR)).size(), redAfter.size());
+        for (int i = 0; i < redAfter.size(); ++i) {
+            QCOMPARE(fx.param(GainR).keys.at(i).frame, redAfter.at(i).first);
+            QVERIFY(qAbs(fx.param(GainR).keys.at(i).value - redAfter.at(i).second) < 1e-9);
+        }
     }
 }
 
