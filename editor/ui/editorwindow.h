@@ -356,6 +356,8 @@ public:
     void renameSequence();
     void deleteSequence();
     void nestIntoNewSequence();
+    // Copies the open sequence as "<name> copy", as one step, and opens the copy.
+    void duplicateSequence();
     void makeCompoundClip();
     void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
     // Design code, scene, effect pack and text design files.
@@ -436,6 +438,7 @@ private:
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
     Updater *updater();
     void buildProjectMenu(QMenu *menu);
+    void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
     void addMontageShortcuts();
     void shuttleTick();

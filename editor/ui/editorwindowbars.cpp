@@ -344,6 +344,23 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     menu->addAction(tr("Exit"), this, &QWidget::close);
 }
 
+void EditorWindow::buildSequenceMenu(QToolButton *button)
+{
+    auto *menu = new QMenu(button);
+    menu->addAction(tr("New sequence..."), this, [this] { newSequence(); });
+    menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
+                    [this] { nestIntoNewSequence(); });
+    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { makeMulticamClip(0); });
+    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { makeMulticamClip(1); });
+    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { makeMulticamClip(2); });
+    menu->addSeparator();
+    menu->addAction(tr("Rename..."), this, [this] { renameSequence(); });
+    menu->addAction(tr("Duplicate"), this, [this] { duplicateSequence(); });
+    menu->addAction(tr("Delete"), this, [this] { deleteSequence(); });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+}
+
 QWidget *EditorWindow::buildToolRail()
 {
     auto *rail = new QFrame;
@@ -431,6 +448,20 @@ QWidget *EditorWindow::buildTimelineBar()
         menu.addAction(tr("Delete sequence..."), this, [this] { deleteSequence(); });
         menu.exec(m_sequenceTabs->mapToGlobal(at));
     });
+    top->addSpacing(4);
+    auto *sequenceKey = new QToolButton;
+    sequenceKey->setObjectName(QStringLiteral("sequenceKey"));
+    sequenceKey->setIcon(namedIcon(QStringLiteral("sequence")));
+    sequenceKey->setIconSize(QSize(18, 18));
+    sequenceKey->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    sequenceKey->setProperty("compact", true);
+    // Named for screen readers only: the bar's compact keys carry no text.
+    sequenceKey->setAccessibleName(tr("Sequence"));
+    sequenceKey->setToolTip(tr("New, nested and multi-camera sequences"));
+    sequenceKey->setMinimumSize(30, 28);
+    sequenceKey->setFocusPolicy(Qt::NoFocus);
+    buildSequenceMenu(sequenceKey);
+    top->addWidget(sequenceKey);
     top->addSpacing(14);
     QList<QToolButton *> segment;
     addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),
