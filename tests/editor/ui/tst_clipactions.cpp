@@ -5,6 +5,7 @@
 
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/videoview.h"
@@ -62,6 +63,7 @@ private slots:
     void breakApart();
     void whiteBalance_data();
     void whiteBalance();
+    void pasteAttributes();
 };
 
 void TstClipActions::breakApart_data()
@@ -185,6 +187,54 @@ void TstClipActions::whiteBalance()
             QVERIFY(qAbs(fx.param(GainR).keys.at(i).value - redAfter.at(i).second) < 1e-9);
         }
     }
+}
+
+void TstClipActions::pasteAttributes()
+{
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    const int32_t from = put(p, m, V1, 0, 100, 100);
+    const int32_t to = put(p, m, V2, 200, 100, 300);
+    const int32_t sound = put(p, m, A1, 0, 100, 500);
+    const int32_t toSound = put(p, m, A1, 200, 100, 600);
+    const int32_t a2 = p.addTrack(1);
+    const int32_t locked = put(p, m, a2, 0, 100, 0);
+    lock(p, a2);
+    Animation &look = p.clip(from)->fx;
+    look.params[Opacity].keys = {Keyframe{110, 0.2}, Keyframe{150, 0.9}};
+    look.lut = QStringLiteral("warm.cube");
+    look.text = QStringLiteral("not carried");
+    p.clip(sound)->fx.params[Volume].value = -6;
+    p.clip(sound)->fx.pitch = 2;
+    f.w().commit(p, QStringLiteral("Place"));
+    auto *controls = f.w().findChild<EffectControls *>();
+    QVERIFY(controls);
+
+    // Nothing was copied yet: no step.
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setSelection({to});
+    f.w().runCommand(QStringLiteral("pasteAttributes"));
+    QCOMPARE(f.w().history().undoCount(), steps);
+
+    f.w().timeline()->setSelection({sound, from});
+    controls->copyAttributes();
+    QVERIFY(controls->hasCopiedAttributes());
+    f.w().timeline()->setSelection({to, toSound, locked});
+    f.w().runCommand(QStringLiteral("pasteAttributes"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Paste attributes"));
+    const Project &after = f.w().project();
+    const Animation &pasted = after.clip(to)->fx;
+    QCOMPARE(pasted.param(Opacity).keys.size(), 2);
+    QCOMPARE(pasted.param(Opacity).keys.at(0).frame, qint64(310));
+    QCOMPARE(pasted.param(Opacity).keys.at(1).frame, qint64(350));
+    QCOMPARE(pasted.lut, QStringLiteral("warm.cube"));
+    QVERIFY(pasted.text.isEmpty());
+    QCOMPARE(after.clip(toSound)->fx.param(Volume).value, -6.0);
+    QCOMPARE(after.clip(toSound)->fx.pitch, 2);
+    QCOMPARE(after.clip(toSound)->fx.lut, QString());
+    QCOMPARE(after.clip(locked)->fx, p.clip(locked)->fx);
 }
 
 QTEST_MAIN(TstClipActions)
