@@ -94,6 +94,7 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("text"), fiveSeconds, fillText},
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
         {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
+        visualEffectKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;

@@ -2,6 +2,9 @@
 // media entries, their length and their undo texts.
 #include "windowfixture.h"
 
+#include "editor/effects/toolcatalogue.h"
+#include "editor/effects/tools.h"
+
 #include "editor/render/player.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -112,6 +115,19 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(0);
         f.w().addGenerator(QStringLiteral("broadcast"), 0);
         QCOMPARE(selected(f)->fx.text, QString());
+    });
+    QTest::newRow("a visual effect, its index clamped") << Case([](WindowFixture &f) {
+        f.w().addGenerator(QStringLiteral("vfx"), 100000);
+        const Clip *c = selected(f);
+        const int last = afx::toolCount() - 1;
+        QCOMPARE(c->length, 125);
+        QCOMPARE(c->fx.tools.size(), 1);
+        QCOMPARE(c->fx.tools.first(), afx::defaultTool(last));
+        QCOMPARE(f.w().statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
+        f.w().programMonitor()->player()->seek(0);
+        f.w().addGenerator(QStringLiteral("vfx"), -3);
+        QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
+        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("vfx")), 1);
     });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
         f.w().addGenerator(QStringLiteral("foo"), 0);
