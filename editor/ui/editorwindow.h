@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/library/effectpack.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
@@ -288,6 +289,9 @@ public:
     int drawingClipAt(qint64 frame) const;
     // The template the next broadcast graphic is made from.
     void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
+    // A pack of a generator kind becomes a new clip of that kind wearing it;
+    // any other pack goes to the effect controls.
+    void applyLibraryItem(const QString &id);
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
     // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
@@ -532,6 +536,7 @@ private:
     int m_importsRunning = 0;
     std::optional<DrawStroke> m_pendingStroke;
     std::optional<BroadcastTemplate> m_pendingBroadcast;
+    std::optional<EffectPack> m_pendingPack;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;

@@ -270,6 +270,13 @@ void EditorWindow::connectMediaAndDrops()
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
+    connect(m_effectControls, &EffectControls::addGeneratorRequested, this, &EditorWindow::addGenerator);
+    connect(m_effectControls, &EffectControls::graphicPackRequested, this, &EditorWindow::applyLibraryItem);
+    connect(m_effectControls, &EffectControls::designTitleRequested, this, [this](const QJsonObject &design) {
+        m_pendingDesign = design;
+        addGenerator(QStringLiteral("text"), 0);
+        m_pendingDesign = {};
+    });
 }
 
 void EditorWindow::connectEditors()

@@ -4,6 +4,8 @@
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/library/effectpack.h"
+#include "editor/ui/effectcontrols.h"
 
 #include "editor/render/player.h"
 #include "editor/ui/monitorpanel.h"
@@ -14,6 +16,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace editor;
@@ -128,6 +131,34 @@ void TstGeneratedClips::generated_data()
         f.w().addGenerator(QStringLiteral("vfx"), -3);
         QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
         QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("vfx")), 1);
+    });
+    QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
+        const std::optional<EffectPack> pack = EffectPack::find(QStringLiteral("jorv:particles-snow"));
+        QVERIFY(pack && !pack->effectiveKind().isEmpty());
+        f.w().applyLibraryItem(pack->id);
+        const Clip *c = selected(f);
+        QVERIFY(c);
+        QCOMPARE(f.w().statusText(), pack->name);
+        QCOMPARE(c->length, std::max<int64_t>(1, std::llround(double(pack->length) * 25 / pack->fps)));
+        QCOMPARE(f.w().project().mediaById(c->media)->generator, pack->effectiveKind());
+        QCOMPARE(f.w().history().undoCount(), 1);
+        // A look pack is no clip of its own: the effect controls take it.
+        f.w().applyLibraryItem(QStringLiteral("no-such-pack"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().findChild<EffectControls *>()->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
+    });
+    QTest::newRow("the effect controls' requests") << Case([](WindowFixture &f) {
+        auto *controls = f.w().findChild<EffectControls *>();
+        emit controls->addGeneratorRequested(QStringLiteral("vfx"), 0);
+        QCOMPARE(selected(f)->fx.tools.size(), 1);
+        f.w().programMonitor()->player()->seek(0);
+        emit controls->designTitleRequested(QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}});
+        QCOMPARE(f.w().statusText(), QStringLiteral("New title: Gold"));
+        QCOMPARE(selected(f)->fx.design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
+        // The design waits for that one clip only.
+        f.w().programMonitor()->player()->seek(0);
+        f.w().addGenerator(QStringLiteral("text"), 0);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
     });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
         f.w().addGenerator(QStringLiteral("foo"), 0);
