@@ -1,6 +1,7 @@
 // New generated clips at the playhead, and strokes of the drawing tool.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/effects/drawingreplay.h"
 #include "editor/library/effectpack.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/generatedclips.h"
@@ -104,7 +105,7 @@ void EditorWindow::addDrawing(const DrawStroke &stroke)
         DrawStroke placed = stroke;
         placed.insert(QStringLiteral("time"), std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
         c->fx.drawing.strokes.append(placed);
-        commit(next, tr("Draw"));
+        commit(next, tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
         m_timeline->setSelection({id});
         return;
     }

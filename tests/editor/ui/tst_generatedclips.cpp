@@ -178,7 +178,8 @@ void TstGeneratedClips::generated_data()
         const Clip *c = f.w().project().clip(id);
         QCOMPARE(c->fx.drawing.strokes.size(), 1);
         QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("time")).toDouble(), 0.0);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Draw"));
+        // The undo text names the stroke's tool; a stroke without one is drawn with the pen.
+        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Pen"));
         int drawings = 0;
         for (const Clip &k : f.w().project().clips)
             drawings += f.w().project().mediaById(k.media)->generator == QLatin1String("drawing");
@@ -187,9 +188,11 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(400);
         f.w().commit(f.w().project(), QStringLiteral("Keep"));
         f.w().timeline()->setPlayhead(400, false);
+        stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
         f.w().addDrawing(stroke);
         QVERIFY(selected(f)->id != id);
         QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Arrow"));
     });
 }
 
