@@ -22,6 +22,8 @@ public:
     int clipId() const { return m_clip ? m_clip->id : 0; }
     // The playhead as a frame of the shown clip's own time, where its keys lie.
     qint64 clipFrame() const;
+    void setFalseColourChecked(bool on) { m_falseColour = on; }
+    bool isFalseColourChecked() const { return m_falseColour; }
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
@@ -33,6 +35,7 @@ private:
     QSet<int32_t> m_selection;
     std::optional<Clip> m_clip;
     qint64 m_playhead = 0;
+    bool m_falseColour = false;
 };
 
 } // namespace editor

@@ -296,6 +296,10 @@ public:
     void breakApartSelected();
     // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
     void autoWhiteBalance();
+    // Lift and gain of the colour panel's clip brought to the reference
+    // monitor's picture, or to the clip before it on its track.
+    void matchColour(bool toReference);
+    void setFalseColour(bool on);
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();

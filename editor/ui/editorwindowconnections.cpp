@@ -272,6 +272,8 @@ void EditorWindow::connectMediaAndDrops()
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
+    connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
+    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
     connect(m_effectControls, &EffectControls::addGeneratorRequested, this, &EditorWindow::addGenerator);
     connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,
             [this](const QString &kind) { addGenerator(kind, 0); });

@@ -5,7 +5,9 @@
 
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
+#include "editor/effects/gradeexport.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/referencepanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/videoview.h"
@@ -64,6 +66,9 @@ private slots:
     void whiteBalance_data();
     void whiteBalance();
     void pasteAttributes();
+    void matchColour_data();
+    void matchColour();
+    void falseColour();
 };
 
 void TstClipActions::breakApart_data()
@@ -235,6 +240,78 @@ void TstClipActions::pasteAttributes()
     QCOMPARE(after.clip(toSound)->fx.pitch, 2);
     QCOMPARE(after.clip(toSound)->fx.lut, QString());
     QCOMPARE(after.clip(locked)->fx, p.clip(locked)->fx);
+}
+
+void TstClipActions::matchColour_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("toReference");
+    QTest::addColumn<bool>("reference"); // a held picture, or a clip before on the track
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no clip") << false << true << true << QStringLiteral("Select a clip for its colour first");
+    QTest::newRow("no held picture") << true << true << false
+                                     << QStringLiteral("Hold a frame or open a picture in the reference monitor first");
+    QTest::newRow("to the reference") << true << true << true << QStringLiteral("Match the reference");
+    QTest::newRow("no clip before") << true << false << false
+                                    << QStringLiteral("There is no clip before this one on its track");
+    QTest::newRow("to the clip before") << true << false << true << QStringLiteral("Match the clip before");
+}
+
+void TstClipActions::matchColour()
+{
+    QFETCH(bool, select);
+    QFETCH(bool, toReference);
+    QFETCH(bool, reference);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 500);
+    if (reference && !toReference)
+        put(p, m, V1, 0, 20, 0);
+    const int32_t id = put(p, m, V1, 20, 60, 10);
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().colorPanel()->setPlayhead(30);
+    if (select)
+        f.w().timeline()->setSelection({id});
+    // A dim, blue-cast picture under a brighter, neutral reference.
+    QImage picture(64, 36, QImage::Format_RGB32);
+    QImage held(64, 36, QImage::Format_RGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            picture.setPixel(x, y, qRgb(20 + x, 20 + x, 60 + x));
+            held.setPixel(x, y, qRgb(80 + 2 * x, 80 + 2 * x, 80 + 2 * x));
+        }
+    f.w().programMonitor()->view()->setPicture(picture);
+    if (reference && toReference)
+        f.w().findChild<ReferencePanel *>()->setPicture(held, QStringLiteral("00:00:01:00"));
+
+    const int steps = f.w().history().undoCount();
+    emit f.w().colorPanel()->matchRequested(toReference);
+    QCOMPARE(f.w().statusText(), status);
+    const bool committed = status.startsWith(QLatin1String("Match"));
+    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
+    if (committed && toReference) {
+        const ColorMatch expected = matchColors(picture, held, {0, 0, 0}, {1, 1, 1});
+        const Animation &fx = f.w().project().clip(id)->fx;
+        QVERIFY(qAbs(fx.param(GainB).valueAt(20) - expected.gain[2]) < 1e-9);
+        QVERIFY(qAbs(fx.param(LiftR).valueAt(20) - expected.lift[0]) < 1e-9);
+        QVERIFY(fx.param(GainR).valueAt(20) > 1.0);
+        QVERIFY(fx.param(GainB).valueAt(20) < fx.param(GainR).valueAt(20));
+    }
+}
+
+void TstClipActions::falseColour()
+{
+    WindowFixture f;
+    const int guides = f.w().programMonitor()->guides();
+    f.w().runCommand(QStringLiteral("falseColour"));
+    QCOMPARE(f.w().programMonitor()->guides(), guides | 16);
+    QVERIFY(f.w().colorPanel()->isFalseColourChecked());
+    QVERIFY(f.w().statusText().startsWith(QLatin1String("False colour: purple")));
+    emit f.w().colorPanel()->falseColourRequested(false);
+    QCOMPARE(f.w().programMonitor()->guides(), guides & ~16);
+    QVERIFY(!f.w().colorPanel()->isFalseColourChecked());
+    QCOMPARE(f.w().statusText(), QStringLiteral("False colour off"));
 }
 
 QTEST_MAIN(TstClipActions)
