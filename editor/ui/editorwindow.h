@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/library/effectpack.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
 #include "editor/ui/commands/commandtargets.h"
@@ -55,6 +56,7 @@ class ReferencePanel;
 class RenderQueue;
 class RenderQueueWindow;
 class ExportDialog;
+class FeatureList;
 class GifDialog;
 class ReviewPanel;
 class RundownPanel;
@@ -133,6 +135,14 @@ public:
     void updateCheckFinished(bool reached);
     void showUpdateBanner(const QString &version, const QString &notes);
     void openBesideProgram(const QString &fileName);
+    // The user guide's HTML text in the interface language, else English; empty without a guide.
+    QString manualPath() const;
+    // The feature list, made once and kept; the notice when there is no guide.
+    void showUserGuide();
+    // The guide window, modal, scrolled to the section when one is given.
+    void openUserGuide(const QString &section);
+    void showAbout();
+    FeatureList *featureList() const { return m_featureList; }
     bool requireClip(const Clip *clip);
     // Team work from the review panel.
     void startTeamWork();
@@ -180,6 +190,7 @@ public:
 
     // -- panel operations --
     MonitorPanel *programMonitor() const { return m_programMonitor; }
+    ColorPanel *colorPanel() const { return m_colorPanel; }
     MonitorPanel *sourceMonitor() const { return m_sourceMonitor; }
     MediaLibrary *mediaLibrary() const { return m_mediaLibrary; }
     MediaCache *mediaCache() const { return m_mediaCache; }
@@ -278,8 +289,17 @@ public:
     int drawingClipAt(qint64 frame) const;
     // The template the next broadcast graphic is made from.
     void setPendingBroadcast(const BroadcastTemplate &graphic) { m_pendingBroadcast = graphic; }
+    // A pack of a generator kind becomes a new clip of that kind wearing it;
+    // any other pack goes to the effect controls.
+    void applyLibraryItem(const QString &id);
     // Replaces the selected compound clips by the clips they hold, as one step.
     void breakApartSelected();
+    // Multiplies the colour panel's clip's gains at its frame by what the program picture needs.
+    void autoWhiteBalance();
+    // Lift and gain of the colour panel's clip brought to the reference
+    // monitor's picture, or to the clip before it on its track.
+    void matchColour(bool toReference);
+    void setFalseColour(bool on);
 
     // -- callbacks for tool windows, the mixer and the render queue --
     std::function<Project()> currentProjectCallback();
@@ -344,6 +364,8 @@ public:
     void renameSequence();
     void deleteSequence();
     void nestIntoNewSequence();
+    // Copies the open sequence as "<name> copy", as one step, and opens the copy.
+    void duplicateSequence();
     void makeCompoundClip();
     void openSequenceAt(int sequenceId, qint64 frame) { openSequence(sequenceId, frame); }
     // Design code, scene, effect pack and text design files.
@@ -358,6 +380,8 @@ public:
     // A library item dropped on a clip of an unlocked picture track (a title
     // key also on an empty place); unknown keys are ignored.
     void dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId);
+    // A library item dropped on a clip (0 for none) or on the program picture at a sequence frame.
+    void dropLibraryKey(int clipId, const QString &key, qint64 frame);
     // 0 in sync as placed, 1 synced by sound, 2 synced by timecode.
     void makeMulticamClip(int mode);
     void fourPointEdit(bool insert);
@@ -422,6 +446,7 @@ private:
     QStringList chooseFiles(const QString &caption, const QString &folder, const QString &filter, bool several);
     Updater *updater();
     void buildProjectMenu(QMenu *menu);
+    void buildSequenceMenu(QToolButton *button);
     void buildShortcuts();
     void addMontageShortcuts();
     void shuttleTick();
@@ -515,6 +540,7 @@ private:
     int m_importsRunning = 0;
     std::optional<DrawStroke> m_pendingStroke;
     std::optional<BroadcastTemplate> m_pendingBroadcast;
+    std::optional<EffectPack> m_pendingPack;
     ThreeDPanel *m_threeD = nullptr;
     QDockWidget *m_threeDDock = nullptr;
     bool m_headerToggleMode = false;
@@ -539,6 +565,7 @@ private:
     RenderQueueWindow *m_renderQueueWindow = nullptr;
     QPointer<QDialog> m_exportDialog;
     QPointer<QDialog> m_gifDialog;
+    FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
     // Header bar pieces the window keeps up to date.

@@ -297,13 +297,13 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("saveAs", tr("Save as..."), "Ctrl+Shift+S", [this] { saveAs(); }, "");
     menu->addSeparator();
     add("import", tr("Import media..."), "Ctrl+I", [this] { importMediaDialog(); }, "import");
-    add("export", tr("Export..."), "Ctrl+E", [this] { notBuiltYet(tr("Export")); }, "export");
-    add("exportVideoTool", tr("Export as a video tool..."), "", [this] { notBuiltYet(tr("Export")); }, "export");
-    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { notBuiltYet(tr("Making a GIF")); }, "export");
+    add("export", tr("Export..."), "Ctrl+E", [this] { openRenderDialog(QString()); }, "export");
+    add("exportVideoTool", tr("Export as a video tool..."), "",
+        [this] { openRenderDialog(QStringLiteral("vtool-webm")); }, "export");
+    add("makeGif", tr("Make a GIF..."), "Ctrl+Alt+Shift+G", [this] { makeGif(); }, "export");
     add("renderQueue", tr("Render queue"), "Ctrl+Alt+R", [this] { showRenderQueue(); },
         "montage");
-    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { notBuiltYet(tr("Sending to Tremola")); },
-        "camera");
+    add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
     add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");
@@ -335,13 +335,30 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     menu->addSeparator();
     menu->addAction(namedIcon(QStringLiteral("preset")), tr("JORV Marketplace..."), this, [this] { startMarketplace(); });
     menu->addAction(namedIcon(QStringLiteral("import")), tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
-    add("guide", tr("User guide"), "F1", [this] { notBuiltYet(tr("The user guide")); }, "guide");
-    add("features", tr("All features..."), "Shift+F1", [this] { notBuiltYet(tr("The feature list")); }, "");
+    add("guide", tr("User guide"), "F1", [this] { openUserGuide(QString()); }, "guide");
+    add("features", tr("All features..."), "Shift+F1", [this] { showUserGuide(); }, "");
     add("tools", tr("Tools..."), "Shift+F2", [this] { showToolsPage(); }, "");
     add("settings", tr("Settings..."), "Ctrl+,", [this] { showSettingsWindow(*this, QString(), m_context); }, "");
     menu->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
-    menu->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
+    menu->addAction(QIcon(brandPixmap(32)), tr("About JORV Editor"), this, [this] { showAbout(); });
     menu->addAction(tr("Exit"), this, &QWidget::close);
+}
+
+void EditorWindow::buildSequenceMenu(QToolButton *button)
+{
+    auto *menu = new QMenu(button);
+    menu->addAction(tr("New sequence..."), this, [this] { newSequence(); });
+    menu->addAction(tr("Nest into a new sequence...") + QStringLiteral("\tAlt+N"), this,
+                    [this] { nestIntoNewSequence(); });
+    menu->addAction(tr("Make a multi-camera clip, in sync as placed..."), this, [this] { makeMulticamClip(0); });
+    menu->addAction(tr("Make a multi-camera clip, synced by sound..."), this, [this] { makeMulticamClip(1); });
+    menu->addAction(tr("Make a multi-camera clip, synced by timecode..."), this, [this] { makeMulticamClip(2); });
+    menu->addSeparator();
+    menu->addAction(tr("Rename..."), this, [this] { renameSequence(); });
+    menu->addAction(tr("Duplicate"), this, [this] { duplicateSequence(); });
+    menu->addAction(tr("Delete"), this, [this] { deleteSequence(); });
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
 }
 
 QWidget *EditorWindow::buildToolRail()
@@ -431,6 +448,20 @@ QWidget *EditorWindow::buildTimelineBar()
         menu.addAction(tr("Delete sequence..."), this, [this] { deleteSequence(); });
         menu.exec(m_sequenceTabs->mapToGlobal(at));
     });
+    top->addSpacing(4);
+    auto *sequenceKey = new QToolButton;
+    sequenceKey->setObjectName(QStringLiteral("sequenceKey"));
+    sequenceKey->setIcon(namedIcon(QStringLiteral("sequence")));
+    sequenceKey->setIconSize(QSize(18, 18));
+    sequenceKey->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    sequenceKey->setProperty("compact", true);
+    // Named for screen readers only: the bar's compact keys carry no text.
+    sequenceKey->setAccessibleName(tr("Sequence"));
+    sequenceKey->setToolTip(tr("New, nested and multi-camera sequences"));
+    sequenceKey->setMinimumSize(30, 28);
+    sequenceKey->setFocusPolicy(Qt::NoFocus);
+    buildSequenceMenu(sequenceKey);
+    top->addWidget(sequenceKey);
     top->addSpacing(14);
     QList<QToolButton *> segment;
     addBarButton(top, &segment, QStringLiteral("scissors"), tr("Cut"), tr("Cut every track at the playhead (Ctrl+K)"),

@@ -167,6 +167,8 @@ void EditorWindow::connectMonitors()
 
     connect(m_sourceMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = true; });
     connect(m_programMonitor, &MonitorPanel::activated, this, [this] { m_sourceActive = false; });
+    connect(m_sourceMonitor, &MonitorPanel::insertRequested, this, [this] { fourPointEdit(true); });
+    connect(m_sourceMonitor, &MonitorPanel::overwriteRequested, this, [this] { fourPointEdit(false); });
     connect(m_programMonitor, &MonitorPanel::splitRequested, this, [this] {
         Project copy = m_project;
         if (copy.cutAll(m_timeline->playhead()) > 0)
@@ -269,6 +271,19 @@ void EditorWindow::connectMediaAndDrops()
         dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
+    connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
+    connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
+    connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);
+    connect(m_effectControls, &EffectControls::addGeneratorRequested, this, &EditorWindow::addGenerator);
+    connect(m_mediaLibrary, &MediaLibrary::generatorRequested, this,
+            [this](const QString &kind) { addGenerator(kind, 0); });
+    connect(m_effectControls, &EffectControls::designerRequested, this, [this] { addBroadcastGraphic(-1, false); });
+    connect(m_effectControls, &EffectControls::graphicPackRequested, this, &EditorWindow::applyLibraryItem);
+    connect(m_effectControls, &EffectControls::designTitleRequested, this, [this](const QJsonObject &design) {
+        m_pendingDesign = design;
+        addGenerator(QStringLiteral("text"), 0);
+        m_pendingDesign = {};
+    });
 }
 
 void EditorWindow::connectEditors()

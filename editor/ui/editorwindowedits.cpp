@@ -5,6 +5,7 @@
 #include "editor/library/catalogue.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/render/player.h"
 #include "editor/ui/commands/commandtargets.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
@@ -73,23 +74,34 @@ void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 fr
 
 void EditorWindow::dropLibraryItem(int clipId, const QString &key, qint64 frame, int trackId)
 {
+    Q_UNUSED(trackId)
+    dropLibraryKey(clipId, key, frame);
+}
+
+void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
+{
     if (!isLibraryKey(key))
         return;
+    // Scene designs and design codes are placed from their stores, which come
+    // with their readers; until then no identifier is found and nothing happens.
+    if (key.startsWith(QLatin1String("jvscene:")) || key.startsWith(QLatin1String("jvcode:")))
+        return;
     const Clip *clip = m_project.clip(clipId);
-    const Track *track = m_project.track(clip ? clip->track : trackId);
-    if (!track || track->kind != 0 || track->locked)
-        return;
-    if (!clip) {
-        if (!key.startsWith(QLatin1String("title:")))
-            return;
+    if (!clip)
+        clipId = 0;
+    const qint64 at = std::max<qint64>(0, frame);
+    if (!libraryKeyNeedsClip(key)) {
+        // An item that makes a clip lands where it was dropped.
         m_sourceActive = false;
-        m_timeline->setPlayhead(std::max<qint64>(0, frame), false);
-        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
-        return;
+        m_programMonitor->player()->seek(at);
+        m_timeline->setPlayhead(at, false);
     }
-    m_timeline->setSelection({clipId});
+    m_timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_effectControls->activateLibraryItem(key);
+    // A text design on empty space becomes a text clip, as the library would place it.
+    if (clipId == 0 && key.startsWith(QLatin1String("title:")))
+        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
 }
 
 void EditorWindow::fourPointEdit(bool insert)

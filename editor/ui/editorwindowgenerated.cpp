@@ -1,12 +1,16 @@
 // New generated clips at the playhead, and strokes of the drawing tool.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/effects/drawingreplay.h"
+#include "editor/library/effectpack.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/timelinewidget.h"
 
 #include <QDockWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace editor {
 
@@ -21,6 +25,9 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         in.design = m_pendingDesign;
     if (kind == QLatin1String("drawing"))
         in.stroke = m_pendingStroke;
+    std::optional<EffectPack> pack;
+    if (m_pendingPack && m_pendingPack->effectiveKind() == kind)
+        pack = std::exchange(m_pendingPack, std::nullopt);
     const GeneratedKind &description = generatedKind(kind);
 
     Project next = m_project;
@@ -37,20 +44,49 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
         media = next.addMedia(m);
     }
     const int64_t start = m_timeline->playhead();
-    const int64_t length = generatedLength(description.seconds(in), next.fps);
+    // A pack keeps its own length, counted in the sequence's frames.
+    const int64_t length =
+        pack ? std::max<int64_t>(1, std::llround(double(pack->length) * next.fps / std::max(1, pack->fps)))
+             : generatedLength(description.seconds(in), next.fps);
     const int32_t track = generatedTrack(next, start, length);
     const QList<int32_t> placed = next.placeMedia(media, 0, length, start, track, 0, false);
     if (placed.isEmpty())
         return;
     if (kind == QLatin1String("drawing"))
         m_pendingStroke.reset();
-    const QString what = description.fill(*next.clip(placed.constFirst()), in);
+    Clip &clip = *next.clip(placed.constFirst());
+    QString what = description.fill(clip, in);
+    if (pack) {
+        if (!pack->anim.text.isEmpty())
+            clip.fx.text.clear();
+        pack->applyTo(clip, next, EffectPack::folder() + QStringLiteral("/looks"));
+        if (kind == QLatin1String("broadcast"))
+            what = tr("New broadcast graphic") + QStringLiteral(": ") + pack->name;
+        else if (kind == QLatin1String("motion"))
+            what = tr("New motion graphic") + QStringLiteral(": ") + pack->name;
+        else
+            what = pack->name;
+    }
     commit(next, what);
     if (!m_project.clip(placed.constFirst()))
         return;
     m_timeline->setSelection({placed.constFirst()});
     m_effectsDock->show();
     m_effectsDock->raise();
+}
+
+void EditorWindow::applyLibraryItem(const QString &id)
+{
+    std::optional<EffectPack> pack = EffectPack::find(id);
+    const QString kind = pack ? pack->effectiveKind() : QString();
+    if (kind.isEmpty()) {
+        // A look pack goes onto the selected clip through the effect controls.
+        m_effectControls->activateLibraryItem(QStringLiteral("pack:") + id);
+        return;
+    }
+    const int variant = std::max(0, pack->graphic);
+    m_pendingPack = std::move(pack);
+    addGenerator(kind, variant);
 }
 
 int EditorWindow::drawingClipAt(qint64 frame) const
@@ -69,7 +105,7 @@ void EditorWindow::addDrawing(const DrawStroke &stroke)
         DrawStroke placed = stroke;
         placed.insert(QStringLiteral("time"), std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
         c->fx.drawing.strokes.append(placed);
-        commit(next, tr("Draw"));
+        commit(next, tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
         m_timeline->setSelection({id});
         return;
     }

@@ -260,7 +260,7 @@ void EditorWindow::buildMenuBar(QWidget *menuWidget)
     addMenuRows(help, rows(kHelpCommands));
     help->addAction(tr("System requirements..."), this, [this] { showSystemRequirements(); });
     help->addAction(tr("Check for updates..."), this, [this] { checkForUpdatesNow(); });
-    help->addAction(tr("About JORV Editor"), this, [this] { notBuiltYet(tr("The about box")); });
+    help->addAction(tr("About JORV Editor"), this, [this] { showAbout(); });
     // Kept aside for the --grab pictures and the preview menu of the first half.
     QMenu *preview = bar->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });

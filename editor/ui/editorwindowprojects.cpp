@@ -111,6 +111,16 @@ void EditorWindow::deleteSequence()
     commit(next, tr("Delete sequence"));
 }
 
+void EditorWindow::duplicateSequence()
+{
+    Project next = m_project;
+    const int32_t id = next.duplicateSequence(next.sequenceId, tr("%1 copy").arg(next.sequenceName));
+    if (id == 0)
+        return;
+    commit(next, tr("Duplicate sequence"));
+    openSequence(id, 0);
+}
+
 void EditorWindow::nestIntoNewSequence()
 {
     const QSet<int32_t> selection = m_timeline->selection();

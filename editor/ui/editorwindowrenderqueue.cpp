@@ -78,7 +78,8 @@ void EditorWindow::addProjectFiles()
     }
     if (chosen < 0 || chosen >= presets.size())
         return;
-    const ExportPreset &preset = presets.at(chosen);
+    // The answer is a text: of two presets shown alike, the first is meant.
+    const ExportPreset &preset = presets.at(qMax(0, items.indexOf(items.at(chosen))));
 
     QSet<QString> taken;
     for (const RenderJob &j : m_renderQueue->jobs())

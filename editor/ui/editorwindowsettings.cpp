@@ -76,9 +76,4 @@ void EditorWindow::showToolsPage()
         runTool(page.chosenKey());
 }
 
-void EditorWindow::showSystemRequirements()
-{
-    notBuiltYet(tr("System requirements"));
-}
-
 } // namespace editor

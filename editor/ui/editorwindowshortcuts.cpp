@@ -6,6 +6,7 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/render/player.h"
 #include "editor/ui/assistantpanel.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/panelbar.h"
 #include "editor/ui/timelinewidget.h"
@@ -239,7 +240,7 @@ void EditorWindow::buildShortcuts()
     add("selectAll", QT_TR_NOOP("Select every clip"), editing, "Ctrl+A", [this] { selectAllClips(); });
     add("deselect", QT_TR_NOOP("Clear the selection"), editing, "Esc", [this] { deselect(); });
     add("pasteAttributes", QT_TR_NOOP("Paste attributes"), editing, "Ctrl+Alt+V",
-        [this] { notBuiltYet(tr("Paste attributes")); });
+        [this] { m_effectControls->pasteAttributes(); });
     add("assistant", QT_TR_NOOP("JORV Assistant: edit by typing a request"), editing, "Ctrl+Space", [this] {
         if (!m_assistantDock)
             return;

@@ -7,6 +7,7 @@
 #include "editor/render/player.h"
 #include "editor/ui/commands/montageedits.h"
 #include "editor/ui/commands/parsetimecode.h"
+#include "editor/ui/colorpanel.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timecode.h"
@@ -111,6 +112,8 @@ void EditorWindow::registerTimelineCommands()
           [this] { shuttle(m_shuttleRate > 0 ? std::min(m_shuttleRate * 2, kShuttleMaxRate) : 1); });
     t.add(QStringLiteral("shuttleStop"), [this] { shuttle(0); });
     t.add(QStringLiteral("breakApart"), [this] { breakApartSelected(); });
+    t.add(QStringLiteral("autoWhiteBalance"), [this] { autoWhiteBalance(); });
+    t.add(QStringLiteral("falseColour"), [this] { setFalseColour(!m_colorPanel->isFalseColourChecked()); });
     t.add(QStringLiteral("compound"), [this] { makeCompoundClip(); });
     t.add(QStringLiteral("nest"), [this] { nestIntoNewSequence(); });
     t.add(QStringLiteral("newSequence"), [this] { newSequence(); });
@@ -196,8 +199,6 @@ void EditorWindow::registerTimelineCommands()
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
         {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
         {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
-        {"falseColour", QT_TRANSLATE_NOOP("editor::EditorWindow", "False colour")},
-        {"autoWhiteBalance", QT_TRANSLATE_NOOP("editor::EditorWindow", "Automatic white balance")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
         {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
         {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},

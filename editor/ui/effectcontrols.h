@@ -21,6 +21,11 @@ public:
     void setPlayhead(qint64 frame) { m_playhead = frame; }
     void activateLibraryItem(const QString &key) { m_lastLibraryKey = key; }
     void applyTransition(const QString &id, int frames);
+    // Keeps the look of the shown picture clip and the sound of the shown sound clip.
+    void copyAttributes();
+    // Puts what was copied onto every selected clip on an unlocked track, as one step.
+    void pasteAttributes();
+    bool hasCopiedAttributes() const { return m_copied.copied; }
     void setMaskEditor(MaskEditor *editor) { m_maskEditor = editor; }
     void setFlexEditor(FlexEditor *editor) { m_flexEditor = editor; }
     // The flex warp panel it owns, docked apart by the window.
@@ -42,6 +47,20 @@ signals:
     void threeDRequested();
 
 private:
+    struct CopiedAttributes
+    {
+        Animation fx;
+        bool picture = false;
+        int64_t pictureIn = 0;
+        bool sound = false;
+        int64_t soundIn = 0;
+        bool copied = false;
+    };
+    // The selected clip of lowest id on a track of that kind, else null.
+    const Clip *shownClip(int kind) const;
+
+    Project m_project;
+    CopiedAttributes m_copied;
     qint64 m_playhead = 0;
     QString m_lastLibraryKey;
     QString m_lastTransition;

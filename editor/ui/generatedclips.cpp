@@ -1,5 +1,7 @@
 #include "editor/ui/generatedclips.h"
 
+#include "editor/effects/drawingreplay.h"
+
 #include <QCoreApplication>
 
 #include <cmath>
@@ -58,7 +60,7 @@ QString fillDrawing(Clip &clip, const GeneratedInput &in)
     DrawStroke stroke = *in.stroke;
     stroke.insert(QStringLiteral("time"), clip.sourceFrameAt(double(clip.start)) / double(std::max(1, in.fps)));
     clip.fx.drawing.strokes.append(stroke);
-    return tr("Draw");
+    return named("Draw", drawing::toolName(int(drawing::strokeOf(stroke).tool)));
 }
 
 std::optional<double> broadcastSeconds(const GeneratedInput &in)
@@ -94,6 +96,7 @@ const QList<GeneratedKind> &generatedKinds()
         {QStringLiteral("text"), fiveSeconds, fillText},
         {QStringLiteral("drawing"), fiveSeconds, fillDrawing},
         {QStringLiteral("broadcast"), broadcastSeconds, fillBroadcast},
+        visualEffectKind(),
         {QStringLiteral("camera"), fiveSeconds, fillCamera},
     };
     return kinds;

@@ -45,6 +45,9 @@ struct GeneratedKind
     std::function<QString(Clip &, const GeneratedInput &)> fill;
 };
 
+// Kinds with a file of their own.
+GeneratedKind visualEffectKind();
+
 // The registered kinds; a kind not among them is made as a 3D camera.
 const QList<GeneratedKind> &generatedKinds();
 const GeneratedKind &generatedKind(const QString &id);

@@ -1,10 +1,16 @@
-// Breaking compound clips apart from the window: one step, the pieces
-// selected, and the reason when nothing could be broken apart.
+// Clip actions from the window: breaking compound clips apart (one step, the
+// pieces selected, the reason when nothing could be broken apart) and the
+// automatic white balance of the colour panel's clip.
 #include "windowfixture.h"
 
 #include "editor/render/player.h"
+#include "editor/ui/colorpanel.h"
+#include "editor/effects/gradeexport.h"
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/referencepanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/videoview.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QTest>
@@ -39,6 +45,15 @@ QSet<int32_t> compoundClips(const Project &p)
 }
 
 using Change = std::function<void(Project &)>;
+using Keys = QList<QPair<qint64, double>>;
+
+Keys keysOf(const Param &p)
+{
+    Keys out;
+    for (const Keyframe &k : p.keys)
+        out.append({k.frame, k.value});
+    return out;
+}
 
 } // namespace
 
@@ -48,6 +63,12 @@ class TstClipActions : public QObject
 private slots:
     void breakApart_data();
     void breakApart();
+    void whiteBalance_data();
+    void whiteBalance();
+    void pasteAttributes();
+    void matchColour_data();
+    void matchColour();
+    void falseColour();
 };
 
 void TstClipActions::breakApart_data()
@@ -100,6 +121,197 @@ void TstClipActions::breakApart()
         QCOMPARE(f.w().timeline()->selection().size(), 2);
         QVERIFY(f.w().project().checkConsistency());
     }
+}
+
+void TstClipActions::whiteBalance_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<QColor>("picture");
+    QTest::addColumn<Keys>("redKeys"); // empty: a base value of 1.8
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<double>("red");   // base value, or the key at the clip frame
+    QTest::addColumn<double>("green");
+    QTest::addColumn<double>("blue");
+    QTest::addColumn<Keys>("redAfter");
+    // A warm cast (80, 120, 160) asks for 1.5, 1 and 0.75.
+    QTest::newRow("clamped at 2") << true << QColor(80, 120, 160) << Keys{}
+                                  << QStringLiteral("Auto white balance") << 2.0 << 1.0 << 0.75 << Keys{};
+    QTest::newRow("keyed: a key at the clip frame, the others kept")
+        << true << QColor(80, 120, 160) << Keys{{0, 1.0}, {40, 1.2}} << QStringLiteral("Auto white balance")
+        << 1.65 << 1.0 << 0.75 << Keys{{0, 1.0}, {20, 1.65}, {40, 1.2}};
+    QTest::newRow("black picture: committed unchanged")
+        << true << QColor(0, 0, 0) << Keys{} << QStringLiteral("Auto white balance") << 1.8 << 1.0 << 1.0
+        << Keys{};
+    QTest::newRow("no clip in the colour panel") << false << QColor(80, 120, 160) << Keys{}
+                                                 << QStringLiteral("Select a clip for its colour first") << 1.8
+                                                 << 1.0 << 1.0 << Keys{};
+}
+
+void TstClipActions::whiteBalance()
+{
+    QFETCH(bool, select);
+    QFETCH(QColor, picture);
+    QFETCH(Keys, redKeys);
+    QFETCH(QString, status);
+    QFETCH(double, red);
+    QFETCH(double, green);
+    QFETCH(double, blue);
+    QFETCH(Keys, redAfter);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 500);
+    // Clip frames run from the source in: the playhead at 30 is clip frame 20.
+    const int32_t id = put(p, m, V1, 20, 60, 10);
+    Param &gain = p.clip(id)->fx.params[GainR];
+    gain.value = 1.8;
+    for (const auto &[frame, value] : std::as_const(redKeys))
+        gain.keys.append(Keyframe{frame, value});
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().programMonitor()->player()->seek(30);
+    f.w().colorPanel()->setPlayhead(30);
+    if (select)
+        f.w().timeline()->setSelection({id});
+    QImage frame(64, 36, QImage::Format_RGB32);
+    frame.fill(picture);
+    f.w().programMonitor()->view()->setPicture(frame);
+    QCOMPARE(f.w().colorPanel()->clipId(), select ? id : 0);
+
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("autoWhiteBalance"));
+    QCOMPARE(f.w().statusText(), status);
+    const bool committed = status == QLatin1String("Auto white balance");
+    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
+    const Animation &fx = f.w().project().clip(id)->fx;
+    QVERIFY(qAbs(fx.param(GainR).valueAt(20) - red) < 1e-9);
+    QVERIFY(qAbs(fx.param(GainG).valueAt(20) - green) < 1e-9);
+    QVERIFY(qAbs(fx.param(GainB).valueAt(20) - blue) < 1e-9);
+    if (!redAfter.isEmpty()) {
+        QCOMPARE(keysOf(fx.param(GainR)).size(), redAfter.size());
+        for (int i = 0; i < redAfter.size(); ++i) {
+            QCOMPARE(fx.param(GainR).keys.at(i).frame, redAfter.at(i).first);
+            QVERIFY(qAbs(fx.param(GainR).keys.at(i).value - redAfter.at(i).second) < 1e-9);
+        }
+    }
+}
+
+void TstClipActions::pasteAttributes()
+{
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 1000);
+    const int32_t from = put(p, m, V1, 0, 100, 100);
+    const int32_t to = put(p, m, V2, 200, 100, 300);
+    const int32_t sound = put(p, m, A1, 0, 100, 500);
+    const int32_t toSound = put(p, m, A1, 200, 100, 600);
+    const int32_t a2 = p.addTrack(1);
+    const int32_t locked = put(p, m, a2, 0, 100, 0);
+    lock(p, a2);
+    Animation &look = p.clip(from)->fx;
+    look.params[Opacity].keys = {Keyframe{110, 0.2}, Keyframe{150, 0.9}};
+    look.lut = QStringLiteral("warm.cube");
+    look.text = QStringLiteral("not carried");
+    p.clip(sound)->fx.params[Volume].value = -6;
+    p.clip(sound)->fx.pitch = 2;
+    f.w().commit(p, QStringLiteral("Place"));
+    auto *controls = f.w().findChild<EffectControls *>();
+    QVERIFY(controls);
+
+    // Nothing was copied yet: no step.
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setSelection({to});
+    f.w().runCommand(QStringLiteral("pasteAttributes"));
+    QCOMPARE(f.w().history().undoCount(), steps);
+
+    f.w().timeline()->setSelection({sound, from});
+    controls->copyAttributes();
+    QVERIFY(controls->hasCopiedAttributes());
+    f.w().timeline()->setSelection({to, toSound, locked});
+    f.w().runCommand(QStringLiteral("pasteAttributes"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Paste attributes"));
+    const Project &after = f.w().project();
+    const Animation &pasted = after.clip(to)->fx;
+    QCOMPARE(pasted.param(Opacity).keys.size(), 2);
+    QCOMPARE(pasted.param(Opacity).keys.at(0).frame, qint64(310));
+    QCOMPARE(pasted.param(Opacity).keys.at(1).frame, qint64(350));
+    QCOMPARE(pasted.lut, QStringLiteral("warm.cube"));
+    QVERIFY(pasted.text.isEmpty());
+    QCOMPARE(after.clip(toSound)->fx.param(Volume).value, -6.0);
+    QCOMPARE(after.clip(toSound)->fx.pitch, 2);
+    QCOMPARE(after.clip(toSound)->fx.lut, QString());
+    QCOMPARE(after.clip(locked)->fx, p.clip(locked)->fx);
+}
+
+void TstClipActions::matchColour_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("toReference");
+    QTest::addColumn<bool>("reference"); // a held picture, or a clip before on the track
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no clip") << false << true << true << QStringLiteral("Select a clip for its colour first");
+    QTest::newRow("no held picture") << true << true << false
+                                     << QStringLiteral("Hold a frame or open a picture in the reference monitor first");
+    QTest::newRow("to the reference") << true << true << true << QStringLiteral("Match the reference");
+    QTest::newRow("no clip before") << true << false << false
+                                    << QStringLiteral("There is no clip before this one on its track");
+    QTest::newRow("to the clip before") << true << false << true << QStringLiteral("Match the clip before");
+}
+
+void TstClipActions::matchColour()
+{
+    QFETCH(bool, select);
+    QFETCH(bool, toReference);
+    QFETCH(bool, reference);
+    QFETCH(QString, status);
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 500);
+    if (reference && !toReference)
+        put(p, m, V1, 0, 20, 0);
+    const int32_t id = put(p, m, V1, 20, 60, 10);
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().colorPanel()->setPlayhead(30);
+    if (select)
+        f.w().timeline()->setSelection({id});
+    // A dim, blue-cast picture under a brighter, neutral reference.
+    QImage picture(64, 36, QImage::Format_RGB32);
+    QImage held(64, 36, QImage::Format_RGB32);
+    for (int y = 0; y < 36; ++y)
+        for (int x = 0; x < 64; ++x) {
+            picture.setPixel(x, y, qRgb(20 + x, 20 + x, 60 + x));
+            held.setPixel(x, y, qRgb(80 + 2 * x, 80 + 2 * x, 80 + 2 * x));
+        }
+    f.w().programMonitor()->view()->setPicture(picture);
+    if (reference && toReference)
+        f.w().findChild<ReferencePanel *>()->setPicture(held, QStringLiteral("00:00:01:00"));
+
+    const int steps = f.w().history().undoCount();
+    emit f.w().colorPanel()->matchRequested(toReference);
+    QCOMPARE(f.w().statusText(), status);
+    const bool committed = status.startsWith(QLatin1String("Match"));
+    QCOMPARE(f.w().history().undoCount(), steps + (committed ? 1 : 0));
+    if (committed && toReference) {
+        const ColorMatch expected = matchColors(picture, held, {0, 0, 0}, {1, 1, 1});
+        const Animation &fx = f.w().project().clip(id)->fx;
+        QVERIFY(qAbs(fx.param(GainB).valueAt(20) - expected.gain[2]) < 1e-9);
+        QVERIFY(qAbs(fx.param(LiftR).valueAt(20) - expected.lift[0]) < 1e-9);
+        QVERIFY(fx.param(GainR).valueAt(20) > 1.0);
+        QVERIFY(fx.param(GainB).valueAt(20) < fx.param(GainR).valueAt(20));
+    }
+}
+
+void TstClipActions::falseColour()
+{
+    WindowFixture f;
+    const int guides = f.w().programMonitor()->guides();
+    f.w().runCommand(QStringLiteral("falseColour"));
+    QCOMPARE(f.w().programMonitor()->guides(), guides | 16);
+    QVERIFY(f.w().colorPanel()->isFalseColourChecked());
+    QVERIFY(f.w().statusText().startsWith(QLatin1String("False colour: purple")));
+    emit f.w().colorPanel()->falseColourRequested(false);
+    QCOMPARE(f.w().programMonitor()->guides(), guides & ~16);
+    QVERIFY(!f.w().colorPanel()->isFalseColourChecked());
+    QCOMPARE(f.w().statusText(), QStringLiteral("False colour off"));
 }
 
 QTEST_MAIN(TstClipActions)

@@ -30,6 +30,7 @@ private slots:
     void proxyFollowsTheSetting();
     void barButtons();
     void sequenceTabs();
+    void sequenceMenu();
     void menuBar();
     void menuEntriesRunTheirCommands();
 };
@@ -200,6 +201,43 @@ void TstEditorBars::sequenceTabs()
     }
     QVERIFY(sawCamera);
     QCOMPARE(tabs->tabData(tabs->currentIndex()).toInt(), f.w().project().sequenceId);
+}
+
+void TstEditorBars::sequenceMenu()
+{
+    WindowFixture f;
+    Project p;
+    const int32_t m = addFile(p, 100);
+    put(p, m, V1, 0, 50);
+    p.sequenceName = QStringLiteral("Main");
+    f.w().commit(p, QStringLiteral("Place"));
+    auto *key = f.w().findChild<QToolButton *>(QStringLiteral("sequenceKey"));
+    QVERIFY(key && key->menu());
+    QCOMPARE(key->popupMode(), QToolButton::InstantPopup);
+    QCOMPARE(key->toolTip(), QStringLiteral("New, nested and multi-camera sequences"));
+    QStringList texts;
+    QAction *duplicate = nullptr;
+    for (QAction *a : key->menu()->actions()) {
+        texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        if (a->text() == QLatin1String("Duplicate"))
+            duplicate = a;
+    }
+    QCOMPARE(texts, QStringList({"New sequence...", "Nest into a new sequence...\tAlt+N",
+                                 "Make a multi-camera clip, in sync as placed...",
+                                 "Make a multi-camera clip, synced by sound...",
+                                 "Make a multi-camera clip, synced by timecode...", "-", "Rename...", "Duplicate",
+                                 "Delete"}));
+    const int32_t first = f.w().project().sequenceId;
+    const int steps = f.w().history().undoCount();
+    f.w().timeline()->setPlayhead(30, false);
+    duplicate->trigger();
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().project().sequenceList().size(), 2);
+    QVERIFY(f.w().project().sequenceId != first);
+    QCOMPARE(f.w().project().sequenceName, QStringLiteral("Main copy"));
+    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(f.w().timeline()->playhead(), qint64(0));
+    QCOMPARE(f.w().sequenceTabs()->count(), 2);
 }
 
 void TstEditorBars::menuBar()

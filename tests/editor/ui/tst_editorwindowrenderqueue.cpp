@@ -2,6 +2,7 @@
 #include "windowfixture.h"
 
 #include "editor/export/exportpreset.h"
+#include "editor/export/exportprofiles.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/renderqueuewindow.h"
 #include "tests/support/projectbuilder.h"
@@ -44,6 +45,9 @@ class TstEditorWindowRenderQueue : public QObject
     Q_OBJECT
 private slots:
     void projectFilesBecomeJobs();
+    void formatOffered_data();
+    void formatOffered();
+    void outputNamedAfterTheFile();
     void cancellingAddsNothing_data();
     void cancellingAddsNothing();
     void windowIsMadeOnce();
@@ -100,6 +104,72 @@ void TstEditorWindowRenderQueue::projectFilesBecomeJobs()
     QFile earlier(folder + "/news.mp4");
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("an earlier film"));
+}
+
+void TstEditorWindowRenderQueue::formatOffered_data()
+{
+    QTest::addColumn<QString>("lastPreset"); // empty: not set
+    QTest::addColumn<QString>("profileId");  // a user profile, empty for none
+    QTest::addColumn<QString>("offered");    // the id of the preset offered first
+    QTest::addColumn<int>("offeredIndex");   // or its index among the items
+    QTest::newRow("unset") << "" << "" << "yt-1080" << -1;
+    QTest::newRow("unknown id") << "gone" << "" << "" << 0;
+    QTest::newRow("a profile's id") << "mine" << "mine" << "" << 0;
+    // The ready-made preset comes after the profiles and the later match wins.
+    QTest::newRow("profile with a ready-made id") << "yt-720" << "yt-720" << "yt-720" << -1;
+}
+
+void TstEditorWindowRenderQueue::formatOffered()
+{
+    QFETCH(QString, lastPreset);
+    QFETCH(QString, profileId);
+    QFETCH(QString, offered);
+    QFETCH(int, offeredIndex);
+    WindowFixture f;
+    if (!lastPreset.isEmpty())
+        f.w().settings().setValue("export/lastPreset", lastPreset);
+    const int profiles = profileId.isEmpty() ? 0 : 1;
+    if (profiles) {
+        ExportPreset mine = *findExportPreset("yt-1080");
+        mine.id = profileId;
+        mine.group = "Mine";
+        mine.builtIn = false;
+        saveExportProfiles(f.w().settings(), {mine});
+    }
+    // Only unreadable files: nothing is queued, the queue still starts.
+    writeFile(f.dir.filePath("bad.jorvedit"), "no project");
+    f.context->registerOpenFilesChooser([&](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return QStringList{f.dir.filePath("bad.jorvedit")};
+    });
+    int current = -2;
+    f.context->registerItemAsker([&](QWidget *, const QString &, const QString &, const QStringList &items, int at) {
+        current = at;
+        return items.isEmpty() ? -1 : at;
+    });
+    f.w().addProjectFiles();
+    QCOMPARE(current, offered.isEmpty() ? offeredIndex : profiles + presetIndex(offered));
+    QVERIFY(f.w().renderQueue()->jobs().isEmpty());
+    QCOMPARE(f.asked.size(), 1);
+    QVERIFY(f.asked.first().text.endsWith("\nbad.jorvedit"));
+}
+
+void TstEditorWindowRenderQueue::outputNamedAfterTheFile()
+{
+    WindowFixture f;
+    const QString folder = f.dir.subdir("work");
+    writeFile(folder + "/promo.final.jorvedit", oneClipDocument());
+    f.context->registerOpenFilesChooser([&](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return QStringList{folder + "/promo.final.jorvedit"};
+    });
+    f.context->registerItemAsker([](QWidget *, const QString &, const QString &, const QStringList &, int at) {
+        return at;
+    });
+    f.w().addProjectFiles();
+    const QList<RenderJob> jobs = f.w().renderQueue()->jobs();
+    QCOMPARE(jobs.size(), 1);
+    QCOMPARE(jobs.first().name, QStringLiteral("promo.final"));
+    QCOMPARE(jobs.first().settings.path, folder + "/promo.final.mp4");
+    QCOMPARE(jobs.first().settings.metadata.value("title"), QStringLiteral("promo.final"));
 }
 
 void TstEditorWindowRenderQueue::cancellingAddsNothing_data()

@@ -2,6 +2,11 @@
 // media entries, their length and their undo texts.
 #include "windowfixture.h"
 
+#include "editor/effects/toolcatalogue.h"
+#include "editor/effects/tools.h"
+#include "editor/library/effectpack.h"
+#include "editor/ui/effectcontrols.h"
+
 #include "editor/render/player.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -11,6 +16,7 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 using namespace editor;
@@ -113,6 +119,47 @@ void TstGeneratedClips::generated_data()
         f.w().addGenerator(QStringLiteral("broadcast"), 0);
         QCOMPARE(selected(f)->fx.text, QString());
     });
+    QTest::newRow("a visual effect, its index clamped") << Case([](WindowFixture &f) {
+        f.w().addGenerator(QStringLiteral("vfx"), 100000);
+        const Clip *c = selected(f);
+        const int last = afx::toolCount() - 1;
+        QCOMPARE(c->length, 125);
+        QCOMPARE(c->fx.tools.size(), 1);
+        QCOMPARE(c->fx.tools.first(), afx::defaultTool(last));
+        QCOMPARE(f.w().statusText(), QStringLiteral("New visual effect: ") + afx::toolTitle(last));
+        f.w().programMonitor()->player()->seek(0);
+        f.w().addGenerator(QStringLiteral("vfx"), -3);
+        QCOMPARE(selected(f)->fx.tools.first().id, afx::toolId(0));
+        QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("vfx")), 1);
+    });
+    QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
+        const std::optional<EffectPack> pack = EffectPack::find(QStringLiteral("jorv:particles-snow"));
+        QVERIFY(pack && !pack->effectiveKind().isEmpty());
+        f.w().applyLibraryItem(pack->id);
+        const Clip *c = selected(f);
+        QVERIFY(c);
+        QCOMPARE(f.w().statusText(), pack->name);
+        QCOMPARE(c->length, std::max<int64_t>(1, std::llround(double(pack->length) * 25 / pack->fps)));
+        QCOMPARE(f.w().project().mediaById(c->media)->generator, pack->effectiveKind());
+        QCOMPARE(f.w().history().undoCount(), 1);
+        // A look pack is no clip of its own: the effect controls take it.
+        f.w().applyLibraryItem(QStringLiteral("no-such-pack"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().findChild<EffectControls *>()->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
+    });
+    QTest::newRow("the effect controls' requests") << Case([](WindowFixture &f) {
+        auto *controls = f.w().findChild<EffectControls *>();
+        emit controls->addGeneratorRequested(QStringLiteral("vfx"), 0);
+        QCOMPARE(selected(f)->fx.tools.size(), 1);
+        f.w().programMonitor()->player()->seek(0);
+        emit controls->designTitleRequested(QJsonObject{{QStringLiteral("name"), QStringLiteral("Gold")}});
+        QCOMPARE(f.w().statusText(), QStringLiteral("New title: Gold"));
+        QCOMPARE(selected(f)->fx.design.value(QStringLiteral("name")).toString(), QStringLiteral("Gold"));
+        // The design waits for that one clip only.
+        f.w().programMonitor()->player()->seek(0);
+        f.w().addGenerator(QStringLiteral("text"), 0);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D title"));
+    });
     QTest::newRow("an unknown kind") << Case([](WindowFixture &f) {
         f.w().addGenerator(QStringLiteral("foo"), 0);
         const Clip *c = selected(f);
@@ -131,7 +178,8 @@ void TstGeneratedClips::generated_data()
         const Clip *c = f.w().project().clip(id);
         QCOMPARE(c->fx.drawing.strokes.size(), 1);
         QCOMPARE(c->fx.drawing.strokes.first().value(QStringLiteral("time")).toDouble(), 0.0);
-        QCOMPARE(f.w().statusText(), QStringLiteral("Draw"));
+        // The undo text names the stroke's tool; a stroke without one is drawn with the pen.
+        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Pen"));
         int drawings = 0;
         for (const Clip &k : f.w().project().clips)
             drawings += f.w().project().mediaById(k.media)->generator == QLatin1String("drawing");
@@ -140,9 +188,11 @@ void TstGeneratedClips::generated_data()
         f.w().programMonitor()->player()->seek(400);
         f.w().commit(f.w().project(), QStringLiteral("Keep"));
         f.w().timeline()->setPlayhead(400, false);
+        stroke.insert(QStringLiteral("tool"), QStringLiteral("arrow"));
         f.w().addDrawing(stroke);
         QVERIFY(selected(f)->id != id);
         QCOMPARE(selected(f)->fx.drawing.strokes.size(), 1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Draw: Arrow"));
     });
 }
 

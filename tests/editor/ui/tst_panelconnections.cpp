@@ -109,6 +109,22 @@ void TstPanelConnections::rows_data()
         emit library->packChosen(QStringLiteral("film"));
         QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:film"));
     });
+    QTest::newRow("source monitor insert and overwrite") << Case([](WindowFixture &f) {
+        for (bool insert : {true, false}) {
+            f.w().showStatus(QString());
+            MonitorPanel *source = f.w().sourceMonitor();
+            if (insert)
+                emit source->insertRequested();
+            else
+                emit source->overwriteRequested();
+            QCOMPARE(f.w().statusText(), QStringLiteral("Open a file in the source monitor first"));
+        }
+    });
+    QTest::newRow("media panel's generated clips") << Case([](WindowFixture &f) {
+        emit f.w().mediaLibrary()->generatorRequested(QStringLiteral("camera"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("New 3D camera"));
+    });
     QTest::newRow("library used leaves presets mode; its page names the dock") << Case([](WindowFixture &f) {
         f.w().showLibraryPage(true, 1);
         QVERIFY(f.w().isPresetsMode());

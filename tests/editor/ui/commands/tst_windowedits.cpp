@@ -6,6 +6,7 @@
 
 #include "editor/app/updater.h"
 #include "editor/model/document.h"
+#include "editor/render/player.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/medialibrary.h"
@@ -83,6 +84,8 @@ private slots:
     void freezeFrame();
     void replaceAndFourPointEdits();
     void programPictureDrops();
+    void libraryDrops_data();
+    void libraryDrops();
 };
 
 void TstWindowEdits::transitionOnClip()
@@ -549,6 +552,58 @@ void TstWindowEdits::programPictureDrops()
     QVERIFY(dropOnPicture(&media));
     QCOMPARE(f.w().history().undoCount(), steps + 1);
     QVERIFY(f.w().project().clipAt(V1, 300));
+}
+
+void TstWindowEdits::libraryDrops_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("onClip");
+    QTest::addColumn<qint64>("playhead"); // after the drop at frame 70 with the playhead at 300
+    QTest::addColumn<bool>("handedOver");
+    QTest::addColumn<int>("newSteps");
+    // Onto a clip: selected and handed over, the playhead stays.
+    QTest::newRow("preset on a clip") << QStringLiteral("preset:Warm") << true << qint64(300) << true << 0;
+    QTest::newRow("effect on a clip") << QStringLiteral("effect:blur") << true << qint64(300) << true << 0;
+    // Items that make a clip land at the drop frame.
+    QTest::newRow("design on empty space") << QStringLiteral("design:lower") << false << qint64(70) << true << 0;
+    QTest::newRow("design onto a clip") << QStringLiteral("design:lower") << true << qint64(70) << true << 0;
+    QTest::newRow("title on empty space") << QStringLiteral("title:1") << false << qint64(70) << true << 1;
+    // Scenes and design codes the stores do not hold: nothing at all.
+    QTest::newRow("unknown scene") << QStringLiteral("jvscene:gone") << false << qint64(300) << false << 0;
+    QTest::newRow("unknown design code") << QStringLiteral("jvcode:gone") << true << qint64(300) << false << 0;
+    QTest::newRow("not a library key") << QStringLiteral("script:x") << true << qint64(300) << false << 0;
+}
+
+void TstWindowEdits::libraryDrops()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, onClip);
+    QFETCH(qint64, playhead);
+    QFETCH(bool, handedOver);
+    QFETCH(int, newSteps);
+    WindowFixture f;
+    Clips ids;
+    f.w().commit(layout(&ids), QStringLiteral("Start"));
+    f.w().programMonitor()->player()->seek(300);
+    f.w().timeline()->setPlayhead(300, false);
+    f.w().timeline()->setSelection({ids.v2});
+    const int steps = f.w().history().undoCount();
+    auto *controls = f.w().findChild<EffectControls *>();
+    QVERIFY(controls);
+
+    f.w().dropLibraryKey(onClip ? ids.v1 : 0, key, 70);
+    QCOMPARE(f.w().timeline()->playhead(), playhead);
+    QCOMPARE(controls->lastLibraryKey(), handedOver ? key : QString());
+    if (handedOver && newSteps == 0) {
+        const QSet<int32_t> selected = onClip ? QSet<int32_t>{ids.v1} : QSet<int32_t>{};
+        QCOMPARE(f.w().timeline()->selection(), selected);
+        QCOMPARE(controls->selection(), selected);
+    }
+    if (!handedOver)
+        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    QCOMPARE(f.w().history().undoCount(), steps + newSteps);
+    if (newSteps == 1)
+        QVERIFY(f.w().project().media.last().generator == QLatin1String("text"));
 }
 
 QTEST_MAIN(TstWindowEdits)
