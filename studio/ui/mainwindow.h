@@ -22,6 +22,9 @@
 #include <QSet>
 #include <QString>
 
+#include <QImage>
+#include <QJsonObject>
+
 #include <array>
 #include <functional>
 #include <memory>
@@ -532,6 +535,16 @@ public:
     // A command id, "preview:<row>", "air:<row>" or "editorRec"; false when nothing has that name.
     bool runCommand(const QString &id);
     void runKeyAction(const QString &action) { runCommand(action); }
+    // -- web remote --
+    // One action of a remote device: empty when carried out, else an error word.
+    QString runRemoteAction(const QString &action, const QJsonObject &request);
+    QJsonObject remoteState() const;
+    // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
+    QByteArray remotePicture(const QString &name);
+    // The remote server's count of connected devices; without any, no pictures are kept.
+    void setRemoteDeviceCount(int count);
+    static constexpr qint64 kRemotePictureMs = 120;
+    static constexpr int kRemotePictureWidth = 640;
     QShortcut *commandShortcut(const QString &id) const { return m_commandShortcuts.value(id); }
     const QHash<QString, QAbstractButton *> &commandButtons() const { return m_commandButtons; }
     // The rundown row that becomes Preview when stepping by step from the Preview scene.
@@ -742,6 +755,14 @@ private:
     QHash<QString, qint64> m_errorLoggedAt;
     std::function<void(const QString &)> m_shutdownObserver;
 
+    struct RemotePicture
+    {
+        QImage picture;
+        QByteArray jpeg;
+        qint64 madeMs = 0;
+    };
+    std::array<RemotePicture, 2> m_remotePictures; // Program, Preview
+    int m_remoteDevices = 0;
     QHash<QString, QShortcut *> m_commandShortcuts;
     QHash<QString, QAbstractButton *> m_commandButtons;
 
