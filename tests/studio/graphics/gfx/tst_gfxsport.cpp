@@ -7,6 +7,7 @@
 #include "studio/graphics/gfx/gfxitem.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,7 @@ private slots:
     void rankColours();
     void comparisonBars();
     void logoShowsAfterItsLoad();
+    void svgLogoAndRefusedFiles();
 };
 
 void TestGfxSport::clockText_data()
@@ -254,6 +256,30 @@ void TestGfxSport::logoShowsAfterItsLoad()
     teamLogoImage(path);
     QVERIFY(gfxLogoStore().waitForIdle(5000));
     QCOMPARE(draw(item, 3000).pixelColor(centre), QColor(255, 0, 255));
+}
+
+void TestGfxSport::svgLogoAndRefusedFiles()
+{
+    QTemporaryDir dir;
+    const QString svg = dir.filePath(QStringLiteral("away.svg"));
+    QFile file(svg);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns='http://www.w3.org/2000/svg' width='1024' height='512' viewBox='0 0 2 1'>"
+               "<rect width='2' height='1' fill='#00ff00'/></svg>");
+    file.close();
+    const QString missing = dir.filePath(QStringLiteral("missing.png"));
+    QVERIFY(teamLogoImage(svg).isNull());
+    QVERIFY(teamLogoImage(dir.path()).isNull());
+    QVERIFY(teamLogoImage(missing).isNull());
+    QVERIFY(gfxLogoStore().waitForIdle(5000));
+    // Vector logos are drawn at the cache's size, not their own.
+    const QImage logo = teamLogoImage(svg);
+    QCOMPARE(logo.size(), QSize(256, 128));
+    QCOMPARE(logo.pixelColor(128, 64), QColor(0, 255, 0));
+    // A folder and a missing file stay empty without a new read each frame.
+    QVERIFY(teamLogoImage(dir.path()).isNull());
+    QVERIFY(teamLogoImage(missing).isNull());
+    QVERIFY(gfxLogoStore().waitForIdle(0));
 }
 
 QTEST_MAIN(TestGfxSport)
