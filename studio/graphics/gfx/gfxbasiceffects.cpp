@@ -3,12 +3,15 @@
 #include "studio/graphics/gfx/gfxbasicpainters.h"
 
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
 
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -45,6 +48,61 @@ void setStops3(QGradient &g, double p0, const QColor &a, double p1, const QColor
     stops[1] = {p1, b};
     stops[2] = {p2, c};
     g.setStops(stops);
+}
+
+// A soft disc drawn once per thread and copied at each particle: a copy at
+// an opacity costs a fraction of a radial gradient fill. Discs are made at
+// the painter's device scale, so a 1080p frame copies them pixel for pixel.
+QImage softDisc(double radius, double k, const QColor &inner, double mid, const QColor &middle, const QColor &outer)
+{
+    const int side = std::max(2, int(std::ceil(2 * radius * k)));
+    QImage disc(side, side, QImage::Format_ARGB32_Premultiplied);
+    disc.fill(Qt::transparent);
+    QPainter q(&disc);
+    q.setRenderHint(QPainter::Antialiasing, true);
+    q.setPen(Qt::NoPen);
+    const QPointF c(side / 2.0, side / 2.0);
+    QRadialGradient g(c, side / 2.0);
+    g.setColorAt(0, inner);
+    if (mid > 0)
+        g.setColorAt(mid, middle);
+    g.setColorAt(1, outer);
+    q.setBrush(g);
+    q.drawEllipse(c, side / 2.0, side / 2.0);
+    q.end();
+    disc.setDevicePixelRatio(k);
+    return disc;
+}
+
+// The discs of one design for one picture height, accent and device scale.
+struct DiscSet
+{
+    double height = -1;
+    QRgb accent = 0;
+    double scale = 0;
+    std::vector<QImage> discs;
+
+    bool matches(double h, const QColor &a, double k) const
+    {
+        return height == h && accent == a.rgba() && scale == k;
+    }
+    void reset(double h, const QColor &a, double k)
+    {
+        height = h;
+        accent = a.rgba();
+        scale = k;
+        discs.clear();
+    }
+};
+
+// Drawn at its own size (no scaling pass); a sub-pixel offset does not show on a soft disc.
+void drawDisc(QPainter &p, const QImage &disc, const QPointF &centre, double opacity)
+{
+    if (opacity <= 0)
+        return;
+    const double half = disc.width() / disc.devicePixelRatio() / 2;
+    p.setOpacity(opacity);
+    p.drawImage(QPointF(centre.x() - half, centre.y() - half), disc);
 }
 
 } // namespace
@@ -241,20 +299,29 @@ void paintGfxFog(QPainter &p, const GfxBasicFrame &f)
 void paintGfxBokehLights(QPainter &p, const GfxBasicFrame &f)
 {
     const double W = f.width, H = f.height, T = f.seconds, A = f.envelope;
+    constexpr int kLights = 34;
     p.setCompositionMode(QPainter::CompositionMode_Plus);
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 34; ++i) {
+    const double k = gfxDeviceScale(p);
+    thread_local DiscSet set;
+    // Each light's size and colour depend on its index alone; its pulse is the copy's opacity.
+    if (!set.matches(H, f.item->accent, k)) {
+        set.reset(H, f.item->accent, k);
+        for (int i = 0; i < kLights; ++i) {
+            const double R = (0.08 * rnd(i, 1) + 0.03) * H;
+            const QColor c = i % 4 == 0 ? QColor(255, 238, 215) : f.item->accent.lighter(110 + int(50 * rnd(i, 6)));
+            set.discs.push_back(softDisc(R, k, gfxWithAlpha(c, 45), 0.8, gfxWithAlpha(c, 55), gfxWithAlpha(c, 0)));
+        }
+    }
+    const double base = p.opacity();
+    for (int i = 0; i < kLights; ++i) {
         const double R = (0.08 * rnd(i, 1) + 0.03) * H;
         const double span = 2 * R + W;
         const double x = std::fmod(rnd(i, 2) * span + 0.02 * H * T * (2 * rnd(i, 3) + 1), span) - R;
         const double y = rnd(i, 4) * H + 0.02 * H * std::sin(i + 0.7 * T);
         const double pulse = 0.4 * std::sin((rnd(i, 5) + 0.6) * T + i) + 0.6;
-        const QColor c = i % 4 == 0 ? QColor(255, 238, 215) : f.item->accent.lighter(110 + int(50 * rnd(i, 6)));
-        QRadialGradient &g = radial(QPointF(x, y), R);
-        setStops3(g, 0, gfxWithAlpha(c, 45 * pulse * A), 0.8, gfxWithAlpha(c, 55 * pulse * A), 1, gfxWithAlpha(c, 0));
-        p.setBrush(g);
-        p.drawEllipse(QPointF(x, y), R, R);
+        drawDisc(p, set.discs[std::size_t(i)], QPointF(x, y), base * pulse * A);
     }
+    p.setOpacity(base);
 }
 
 void paintGfxFireworks(QPainter &p, const GfxBasicFrame &f)
@@ -264,6 +331,15 @@ void paintGfxFireworks(QPainter &p, const GfxBasicFrame &f)
     p.setCompositionMode(QPainter::CompositionMode_Plus);
     p.setPen(Qt::NoPen);
     const auto &palette = confettiPalette();
+    const double k = gfxDeviceScale(p);
+    thread_local DiscSet sparks;
+    if (!sparks.matches(H, f.item->accent, k)) {
+        sparks.reset(H, f.item->accent, k);
+        for (int v = 0; v < 7; ++v) {
+            const QColor colour = v == 6 ? f.item->accent : palette[std::size_t(v)];
+            sparks.discs.push_back(softDisc(7 * u, k, colour.lighter(150), -1, QColor(), gfxWithAlpha(colour, 0)));
+        }
+    }
     for (int b = 0; b < 3; ++b) {
         const double e = T + kCycle * b / 3;
         const double fr = std::fmod(e, kCycle) / kCycle;
@@ -276,17 +352,16 @@ void paintGfxFireworks(QPainter &p, const GfxBasicFrame &f)
         const double s1 = 1 - std::min(1.4 * fr, 1.0);
         const double spread = 1 - s1 * s1 * s1;
         const double a0 = gfxRandom(g, 4);
-        const QColor bright = gfxWithAlpha(colour.lighter(150), 255 * F);
-        const QColor clear = gfxWithAlpha(colour, 0);
+        // One spark picture per colour (the six of the palette and the accent); the fade is its opacity.
+        const QImage &spark = sparks.discs[std::size_t(v == 6 ? 6 : std::clamp(v, 0, 5))];
+        const double base = p.opacity();
         for (int s = 0; s < 52; ++s) {
             const double angle = a0 + 2 * kPi * s / 52;
             const double d = spread * (0.35 * gfxRandom(s, g) + 0.65) * 0.3 * H;
             const QPointF at(C.x() + d * std::cos(angle), C.y() + d * std::sin(angle) + drop);
-            QRadialGradient &grad = radial(at, 7 * u);
-            setStops2(grad, bright, clear);
-            p.setBrush(grad);
-            p.drawEllipse(at, 7 * u, 7 * u);
+            drawDisc(p, spark, at, base * std::min(F, 1.0));
         }
+        p.setOpacity(base);
         if (fr < 0.12) {
             QRadialGradient &flash = radial(C, 0.12 * H);
             setStops2(flash, QColor(255, 250, 230, gfxAlpha(200 * A * (1 - fr / 0.12))), QColor(255, 250, 230, 0));

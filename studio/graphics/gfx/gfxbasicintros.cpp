@@ -4,6 +4,7 @@
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,6 +52,105 @@ QLinearGradient vertical(const QPointF &from, const QPointF &to, const QColor &a
     g.setColorAt(0, a);
     g.setColorAt(1, b);
     return g;
+}
+
+// The outlined title drawn once into a per-thread picture and then copied:
+// filling and stroking large glyph outlines costs far more than a copy. The
+// picture is remade when the text, font, colours or device scale change.
+void drawOutlinedTitle(QPainter &p, const QFont &font, const QString &text, const QColor &top, double mid,
+                       const QColor &middle, const QColor &bottom, double fillHalfHeight, const QColor &outline,
+                       double outlineWidth)
+{
+    struct Cached
+    {
+        QString text;
+        QFont font;
+        QColor top, middle, bottom, outline;
+        double mid = -1, half = 0, width = 0, scale = 0;
+        QImage picture;
+        QPointF origin;
+    };
+    thread_local Cached c;
+    const double k = gfxDeviceScale(p) ;
+    if (c.picture.isNull() || c.text != text || c.font != font || c.top != top || c.middle != middle
+        || c.bottom != bottom || c.outline != outline || c.mid != mid || c.half != fillHalfHeight
+        || c.width != outlineWidth || c.scale != k) {
+        const QFontMetricsF m(font);
+        const double margin = 2 * outlineWidth + 2;
+        const QRectF box(-m.horizontalAdvance(text) / 2 - margin, -m.height() / 2 - margin,
+                         m.horizontalAdvance(text) + 2 * margin + 1.2 * outlineWidth,
+                         m.height() + 2 * margin + 1.2 * outlineWidth);
+        c.picture = QImage(QSize(int(std::ceil(box.width() * k)), int(std::ceil(box.height() * k))),
+                           QImage::Format_ARGB32_Premultiplied);
+        c.picture.fill(Qt::transparent);
+        {
+            QPainter q(&c.picture);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.scale(k, k);
+            q.translate(-box.topLeft());
+            QLinearGradient fill(QPointF(0, -fillHalfHeight), QPointF(0, fillHalfHeight));
+            fill.setColorAt(0, top);
+            if (mid > 0)
+                fill.setColorAt(mid, middle);
+            fill.setColorAt(1, bottom);
+            drawOutlinedText(q, font, text, QPointF(0, 0), fill, outline, outlineWidth);
+        }
+        c.text = text;
+        c.font = font;
+        c.top = top;
+        c.middle = middle;
+        c.bottom = bottom;
+        c.outline = outline;
+        c.mid = mid;
+        c.half = fillHalfHeight;
+        c.width = outlineWidth;
+        c.scale = k;
+        c.origin = box.topLeft();
+    }
+    p.save();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRectF(c.origin, QSizeF(c.picture.width() / k, c.picture.height() / k)), c.picture);
+    p.restore();
+}
+
+// Sutherland-Hodgman clip of a convex polygon (at most 4 + n corners out).
+int clipToRect(const QPointF *in, int count, const QRectF &rect, QPointF *out)
+{
+    QPointF a[8];
+    QPointF b[8];
+    int n = count;
+    std::copy(in, in + count, a);
+    auto edge = [&](auto inside, auto cross) {
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const QPointF cur = a[i];
+            const QPointF prev = a[(i + n - 1) % n];
+            const bool ci = inside(cur);
+            if (ci != inside(prev) && m < 8)
+                b[m++] = cross(prev, cur);
+            if (ci && m < 8)
+                b[m++] = cur;
+        }
+        n = m;
+        std::copy(b, b + m, a);
+    };
+    auto atX = [](double x) {
+        return [x](const QPointF &p, const QPointF &q) {
+            return QPointF(x, p.y() + (q.y() - p.y()) * (x - p.x()) / (q.x() - p.x()));
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const QPointF &p, const QPointF &q) {
+            return QPointF(p.x() + (q.x() - p.x()) * (y - p.y()) / (q.y() - p.y()), y);
+        };
+    };
+    const double l = rect.left(), r = rect.right(), t = rect.top(), bt = rect.bottom();
+    edge([l](const QPointF &p) { return p.x() >= l; }, atX(l));
+    edge([r](const QPointF &p) { return p.x() <= r; }, atX(r));
+    edge([t](const QPointF &p) { return p.y() >= t; }, atY(t));
+    edge([bt](const QPointF &p) { return p.y() <= bt; }, atY(bt));
+    std::copy(a, a + n, out);
+    return n;
 }
 
 } // namespace
@@ -139,22 +240,26 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
     p.save();
     p.setOpacity(p.opacity() * f.envelope);
 
+    // Rays are clipped to the picture before they are filled, and filled
+    // without antialiasing: at alpha 48 their edges do not show steps, and the
+    // antialiasing rasteriser costs tens of ms for 20 picture-wide triangles.
     p.save();
-    p.translate(0.5 * W, 0.46 * H);
-    p.rotate(t / 40);
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     p.setBrush(gfxWithAlpha(accent, 48 * (1 - 0.5 * clamp01((t - 1200) / 1500))));
     const double L = std::sqrt(W * W + H * H) * (1 - cube(1 - clamp01(t / 500)));
-    QPainterPath rays;
-    rays.setFillRule(Qt::OddEvenFill);
+    const QPointF origin(0.5 * W, 0.46 * H);
+    const double turn = t / 40 * kPi / 180;
+    const QRectF frame(-1, -1, W + 2, H + 2);
     for (int k = 0; k < 20; ++k) {
-        const double a = k * kPi / 10;
-        rays.moveTo(0, 0);
-        rays.lineTo(L * std::cos(a), L * std::sin(a));
-        rays.lineTo(L * std::cos(a + kPi / 20), L * std::sin(a + kPi / 20));
-        rays.closeSubpath();
+        const double a = k * kPi / 10 + turn;
+        const QPointF corners[3] = {origin, origin + L * QPointF(std::cos(a), std::sin(a)),
+                                    origin + L * QPointF(std::cos(a + kPi / 20), std::sin(a + kPi / 20))};
+        QPointF clipped[8];
+        const int n = clipToRect(corners, 3, frame, clipped);
+        if (n >= 3)
+            p.drawConvexPolygon(clipped, n);
     }
-    p.drawPath(rays);
     p.restore();
 
     const double s = t < 420 ? 3 - 2 * (1 - cube(1 - t / 420))
@@ -167,11 +272,7 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
     p.scale(s, s);
     const QString text = textOr(f.item->text1, "GOAL!");
     const QFont F = fitFontToWidth(painterFont(p, 0.24 * H, true), text, 0.82 * W);
-    QLinearGradient fill(QPointF(0, -0.12 * H), QPointF(0, 0.12 * H));
-    fill.setColorAt(0, Qt::white);
-    fill.setColorAt(0.55, accent.lighter(130));
-    fill.setColorAt(1, accent);
-    drawOutlinedText(p, F, text, QPointF(0, 0), fill, f.item->color2, 0.012 * H);
+    drawOutlinedTitle(p, F, text, Qt::white, 0.55, accent.lighter(130), accent, 0.12 * H, f.item->color2, 0.012 * H);
     p.setTransform(base);
 
     // The second line's fade stays on its own line so that the flash still shows.
@@ -345,9 +446,8 @@ void paintGfxCelebration(QPainter &p, const GfxBasicFrame &f)
     p.scale(s, s);
     const QString text = textOr(f.item->text1, "CONGRATULATIONS!");
     const QFont F = fitFontToWidth(painterFont(p, 0.11 * H, true), text, 0.86 * W);
-    drawOutlinedText(p, F, text, QPointF(0, 0),
-                     vertical(QPointF(0, -0.06 * H), QPointF(0, 0.06 * H), QColor(255, 248, 220), f.item->accent),
-                     f.item->color2, 0.008 * H);
+    drawOutlinedTitle(p, F, text, QColor(255, 248, 220), -1, QColor(), f.item->accent, 0.06 * H, f.item->color2,
+                      0.008 * H);
     p.setTransform(base);
     if (!f.item->text2.isEmpty()) {
         p.setOpacity(p.opacity() * clamp01((t - 350) / 300));
