@@ -7,6 +7,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
@@ -204,7 +205,10 @@ void paintGfxLightLeaks(QPainter &p, const GfxBasicFrame &f)
         QRadialGradient &g = radial(c, r);
         setStops3(g, 0, gfxWithAlpha(colours[k], 120 * A), 0.5, gfxWithAlpha(colours[k], 45 * A), 1,
                   gfxWithAlpha(colours[k], 0));
-        p.fillRect(QRectF(0, 0, W, H), g);
+        // Outside its radius the gradient is clear, and Screen leaves the picture as it is there.
+        const QRectF lit = QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersected(QRectF(0, 0, W, H));
+        if (!lit.isEmpty())
+            p.fillRect(lit, g);
     }
 }
 
@@ -242,9 +246,23 @@ void paintGfxOldFilm(QPainter &p, const GfxBasicFrame &f)
         p.drawEllipse(QPointF(gfxRandom(q3, 71) * W, gfxRandom(q3, 72) * H), (6 * gfxRandom(q3, 73) + 3) * u,
                       (4 * gfxRandom(q3, 74) + 2) * u);
     }
-    QRadialGradient &g = radial(QPointF(W / 2, H / 2), 0.55 * std::sqrt(W * W + H * H));
+    const double reach = 0.55 * std::sqrt(W * W + H * H);
+    QRadialGradient &g = radial(QPointF(W / 2, H / 2), reach);
     setStops2(g, QColor(0, 0, 0, 0), QColor(0, 0, 0, gfxAlpha(190 * A)), 0.55);
-    p.fillRect(QRectF(0, 0, W, H), g);
+    // The vignette is clear inside 55 % of its radius: only the ring beyond is filled.
+    thread_local QPainterPath ring;
+    thread_local QSizeF ringSize;
+    if (ringSize != QSizeF(W, H)) {
+        ring = QPainterPath();
+        ring.setFillRule(Qt::OddEvenFill);
+        ring.addRect(QRectF(0, 0, W, H));
+        const double clear = 0.55 * reach - 1;
+        ring.addEllipse(QPointF(W / 2, H / 2), clear, clear);
+        ringSize = QSizeF(W, H);
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawPath(ring);
 }
 
 void paintGfxLensFlare(QPainter &p, const GfxBasicFrame &f)
