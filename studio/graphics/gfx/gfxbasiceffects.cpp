@@ -168,23 +168,34 @@ void paintGfxConfetti(QPainter &p, const GfxBasicFrame &f)
 void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
 {
     const double W = f.width, H = f.height, T = f.seconds, A = f.envelope, u = H / 720;
+    constexpr int kSparkles = 90;
     p.setCompositionMode(QPainter::CompositionMode_Plus);
     p.setPen(Qt::NoPen);
     const double L = H + 40 * u;
     const QColor warm = f.item->accent.lighter(140);
+    const double k = gfxDeviceScale(p);
+    thread_local DiscSet set;
+    // A sparkle's size and colour follow from its index; its twinkle is the copy's opacity.
+    if (!set.matches(H, f.item->accent, k)) {
+        set.reset(H, f.item->accent, k);
+        for (int i = 0; i < kSparkles; ++i) {
+            const double s = (7 * rnd(i, 5) + 3) * u;
+            const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
+            set.discs.push_back(softDisc(2.2 * s, k, gfxWithAlpha(c, 230), 0.25, gfxWithAlpha(c, 110), gfxWithAlpha(c, 0)));
+        }
+    }
+    const double base = p.opacity();
     QPen cross(warm, std::max(u, 1.0), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    for (int i = 0; i < 90; ++i) {
+    for (int i = 0; i < kSparkles; ++i) {
         const double o = std::fmod((60 * rnd(i, 1) + 25) * u * T + rnd(i, 2) * L, L);
         const double y = H + 20 * u - o;
         const double x = rnd(i, 3) * W + 15 * u * std::sin(i + 0.7 * T);
         const double v = 0.5 * std::sin((3 * rnd(i, 4) + 2) * T + 1.7 * i) + 0.5;
         const double s = (7 * rnd(i, 5) + 3) * u;
-        const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
-        QRadialGradient &g = radial(QPointF(x, y), 2.2 * s);
-        setStops3(g, 0, gfxWithAlpha(c, 230 * v * A), 0.25, gfxWithAlpha(c, 110 * v * A), 1, gfxWithAlpha(c, 0));
-        p.setBrush(g);
-        p.drawEllipse(QPointF(x, y), 2.2 * s, 2.2 * s);
+        drawDisc(p, set.discs[std::size_t(i)], QPointF(x, y), base * v * A);
         if (i % 5 == 0) {
+            const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
+            p.setOpacity(base);
             cross.setColor(gfxWithAlpha(c, 150 * v * A));
             p.setPen(cross);
             p.drawLine(QPointF(x - 3 * s, y), QPointF(x + 3 * s, y));
@@ -192,6 +203,7 @@ void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
             p.setPen(Qt::NoPen);
         }
     }
+    p.setOpacity(base);
 }
 
 void paintGfxLightLeaks(QPainter &p, const GfxBasicFrame &f)
