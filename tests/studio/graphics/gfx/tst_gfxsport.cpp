@@ -56,6 +56,8 @@ private slots:
     void cellsAndNumbers();
     void resultLines_data();
     void resultLines();
+    void scoreBarWidth_data();
+    void scoreBarWidth();
     void scoreRowColumns_data();
     void scoreRowColumns();
     void rankColours_data();
@@ -142,6 +144,37 @@ void TestGfxSport::resultLines()
     QFETCH(QString, line);
     QFETCH(QStringList, cells);
     QCOMPARE(splitSportResultLine(line), cells);
+}
+
+void TestGfxSport::scoreBarWidth_data()
+{
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<double>("right");
+    // Short names: cells of 0.07 W; a score takes 1.96 bar heights, a dot 0.5.
+    const double h = 0.058 * kH;
+    const double w = 0.07 * kW;
+    QTest::newRow("score") << "2 | 1" << "Q4" << 0.055 * kW + 2 * w + 1.96 * h + 2.3 * h + 0.3 * h;
+    QTest::newRow("no score") << " " << "" << 0.055 * kW + 2 * w + 0.5 * h + 2.3 * h + 0.3 * h;
+}
+
+void TestGfxSport::scoreBarWidth()
+{
+    QFETCH(QString, score);
+    QFETCH(QString, period);
+    QFETCH(double, right);
+    GfxItem item = sportItem(0);
+    item.text1 = QStringLiteral("A | B");
+    item.text2 = score;
+    item.text3 = period + QStringLiteral(" | 10:00");
+    const QImage picture = draw(item, 3000);
+    const double h = 0.058 * kH;
+    const int y = int(0.05 * kH + 0.012 * kH + 0.05 * h);
+    QVERIFY(picture.pixelColor(int(right - 3), y) != QColor(Qt::black));
+    QCOMPARE(picture.pixelColor(int(right + 3), y), QColor(Qt::black));
+    // The period's tab hangs under the clock cell, at least as wide as it.
+    const QColor tab = picture.pixelColor(int(right - 2.3 * h + 2), int(0.05 * kH + 0.012 * kH + 1.1 * h));
+    QCOMPARE(near(tab, kAccent), !period.isEmpty());
 }
 
 void TestGfxSport::scoreRowColumns_data()
