@@ -53,10 +53,13 @@ void setStops3(QGradient &g, double p0, const QColor &a, double p1, const QColor
 
 // A soft disc drawn once per thread and copied at each particle: a copy at
 // an opacity costs a fraction of a radial gradient fill. Discs are made at
-// the painter's device scale, so a 1080p frame copies them pixel for pixel.
-QImage softDisc(double radius, double k, const QColor &inner, double mid, const QColor &middle, const QColor &outer)
+// the painter's device scale, so a 1080p frame copies them pixel for pixel;
+// a disc larger than maxSide pixels (4K, zoomed previews) is kept at that
+// side and scaled as it is copied, so a thread's discs stay a few MB.
+QImage softDisc(double radius, double k, const QColor &inner, double mid, const QColor &middle, const QColor &outer,
+                int maxSide = 256)
 {
-    const int side = std::max(2, int(std::ceil(2 * radius * k)));
+    const int side = std::clamp(int(std::ceil(2 * radius * k)), 2, maxSide);
     QImage disc(side, side, QImage::Format_ARGB32_Premultiplied);
     disc.fill(Qt::transparent);
     QPainter q(&disc);
@@ -71,7 +74,7 @@ QImage softDisc(double radius, double k, const QColor &inner, double mid, const 
     q.setBrush(g);
     q.drawEllipse(c, side / 2.0, side / 2.0);
     q.end();
-    disc.setDevicePixelRatio(k);
+    disc.setDevicePixelRatio(radius > 0 ? side / (2 * radius) : k);
     return disc;
 }
 
@@ -102,6 +105,7 @@ void drawDisc(QPainter &p, const QImage &disc, const QPointF &centre, double opa
     if (opacity <= 0)
         return;
     const double half = disc.width() / disc.devicePixelRatio() / 2;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.setOpacity(opacity);
     p.drawImage(QPointF(centre.x() - half, centre.y() - half), disc);
 }
@@ -181,7 +185,8 @@ void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
         for (int i = 0; i < kSparkles; ++i) {
             const double s = (7 * rnd(i, 5) + 3) * u;
             const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
-            set.discs.push_back(softDisc(2.2 * s, k, gfxWithAlpha(c, 230), 0.25, gfxWithAlpha(c, 110), gfxWithAlpha(c, 0)));
+            set.discs.push_back(
+                softDisc(2.2 * s, k, gfxWithAlpha(c, 230), 0.25, gfxWithAlpha(c, 110), gfxWithAlpha(c, 0), 128));
         }
     }
     const double base = p.opacity();

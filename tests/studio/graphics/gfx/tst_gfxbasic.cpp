@@ -60,6 +60,8 @@ private slots:
     void painterFontSize();
     void effectsFadeInAndRepeat_data();
     void effectsFadeInAndRepeat();
+    void effectsFollowTheDeviceScale_data();
+    void effectsFollowTheDeviceScale();
     void oldFilmHoldsEachFilmFrame();
     void placementFollowsTheArea_data();
     void placementFollowsTheArea();
@@ -132,6 +134,46 @@ void TestGfxBasic::effectsFadeInAndRepeat()
     // Nothing is carried between frames: the same time draws the same picture.
     QCOMPARE(draw(item, 1700), a);
     QVERIFY(draw(item, 2300) != a);
+}
+
+void TestGfxBasic::effectsFollowTheDeviceScale_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("sparkles") << 3;
+    QTest::newRow("bokeh") << 8;
+    QTest::newRow("fireworks") << 9;
+}
+
+void TestGfxBasic::effectsFollowTheDeviceScale()
+{
+    QFETCH(int, type);
+    // The same item drawn 1:1 and at 2.5 times the device scale (where the
+    // particles' kept pictures are capped and scaled) lights the same share.
+    const GfxItem item = GfxItem::defaults(type);
+    auto meanLight = [](const QImage &picture) {
+        qint64 sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qGray(picture.pixel(x, y));
+        return double(sum) / (qint64(picture.width()) * picture.height());
+    };
+    QImage plain(960, 540, QImage::Format_ARGB32_Premultiplied);
+    plain.fill(Qt::black);
+    {
+        QPainter p(&plain);
+        renderGfx(item, p, QRectF(0, 0, 960, 540), 2500, -1, 0.05, 0.93);
+    }
+    QImage scaled(2400, 1350, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::black);
+    {
+        QPainter p(&scaled);
+        p.scale(2.5, 2.5);
+        renderGfx(item, p, QRectF(0, 0, 960, 540), 2500, -1, 0.05, 0.93);
+    }
+    const double a = meanLight(plain);
+    const double b = meanLight(scaled);
+    QVERIFY(a > 0.1);
+    QVERIFY2(std::abs(a - b) < 0.03 * a + 0.02, qPrintable(QStringLiteral("%1 against %2").arg(a).arg(b)));
 }
 
 void TestGfxBasic::oldFilmHoldsEachFilmFrame()
