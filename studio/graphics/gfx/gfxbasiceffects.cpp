@@ -78,6 +78,35 @@ QImage softDisc(double radius, double k, const QColor &inner, double mid, const 
     return disc;
 }
 
+// Wide, soft glows (a fog bank is hundreds of pixels across) drawn at a
+// quarter of the resolution into a per-thread picture and copied up without
+// filtering: their alpha changes by less than one step across four pixels,
+// and the copy costs far less than filling millions of gradient pixels.
+// Source-over and Screen give the same result drawn in one layer first.
+template<typename Paint>
+void paintSoftLayer(QPainter &p, double W, double H, QPainter::CompositionMode mode, Paint paint)
+{
+    constexpr double kShare = 0.25;
+    const double k = gfxDeviceScale(p) * kShare;
+    const QSize size(std::max(1, int(std::ceil(W * k))), std::max(1, int(std::ceil(H * k))));
+    thread_local QImage layer;
+    if (layer.size() != size)
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter q(&layer);
+        q.setRenderHint(QPainter::Antialiasing, true);
+        q.scale(k, k);
+        q.setCompositionMode(mode);
+        paint(q);
+    }
+    p.save();
+    p.setCompositionMode(mode);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRectF(0, 0, size.width() / k, size.height() / k), layer);
+    p.restore();
+}
+
 // The discs of one design for one picture height, accent and device scale.
 struct DiscSet
 {
@@ -214,19 +243,21 @@ void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
 void paintGfxLightLeaks(QPainter &p, const GfxBasicFrame &f)
 {
     const double W = f.width, H = f.height, T = f.seconds, A = f.envelope;
-    p.setCompositionMode(QPainter::CompositionMode_Screen);
     const QColor colours[3] = {f.item->accent, QColor(255, 120, 40), QColor(255, 60, 130)};
-    for (int k = 0; k < 3; ++k) {
-        const QPointF c((0.62 * std::sin(2.1 * k + 0.13 * T) + 0.5) * W, (0.55 * std::cos(1.3 * k + 0.1 * T) + 0.5) * H);
-        const double r = (0.3 * std::sin(k + 0.2 * T) + 0.6) * H;
-        QRadialGradient &g = radial(c, r);
-        setStops3(g, 0, gfxWithAlpha(colours[k], 120 * A), 0.5, gfxWithAlpha(colours[k], 45 * A), 1,
-                  gfxWithAlpha(colours[k], 0));
-        // Outside its radius the gradient is clear, and Screen leaves the picture as it is there.
-        const QRectF lit = QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersected(QRectF(0, 0, W, H));
-        if (!lit.isEmpty())
-            p.fillRect(lit, g);
-    }
+    paintSoftLayer(p, W, H, QPainter::CompositionMode_Screen, [&](QPainter &q) {
+        for (int k = 0; k < 3; ++k) {
+            const QPointF c((0.62 * std::sin(2.1 * k + 0.13 * T) + 0.5) * W,
+                            (0.55 * std::cos(1.3 * k + 0.1 * T) + 0.5) * H);
+            const double r = (0.3 * std::sin(k + 0.2 * T) + 0.6) * H;
+            QRadialGradient &g = radial(c, r);
+            setStops3(g, 0, gfxWithAlpha(colours[k], 120 * A), 0.5, gfxWithAlpha(colours[k], 45 * A), 1,
+                      gfxWithAlpha(colours[k], 0));
+            // Outside its radius the gradient is clear, and Screen leaves the picture as it is there.
+            const QRectF lit = QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).intersected(QRectF(0, 0, W, H));
+            if (!lit.isEmpty())
+                q.fillRect(lit, g);
+        }
+    });
 }
 
 void paintGfxOldFilm(QPainter &p, const GfxBasicFrame &f)
@@ -318,17 +349,19 @@ void paintGfxFog(QPainter &p, const GfxBasicFrame &f)
 {
     const double W = f.width, H = f.height, T = f.seconds, A = f.envelope;
     p.fillRect(QRectF(0, 0, W, H), QColor(220, 225, 230, gfxAlpha(22 * A)));
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 12; ++i) {
-        const double R = (0.3 * rnd(i, 1) + 0.35) * H;
-        const double span = 2 * R + W;
-        const double x = std::fmod(H * T * (0.04 * rnd(i, 3) + 0.02) + rnd(i, 2) * span, span) - R;
-        const double y = (0.6 * rnd(i, 4) + 0.4) * H;
-        QRadialGradient &g = radial(QPointF(x, y), R);
-        setStops2(g, QColor(235, 238, 242, gfxAlpha(60 * A)), QColor(235, 238, 242, 0));
-        p.setBrush(g);
-        p.drawEllipse(QPointF(x, y), R, R);
-    }
+    paintSoftLayer(p, W, H, QPainter::CompositionMode_SourceOver, [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        for (int i = 0; i < 12; ++i) {
+            const double R = (0.3 * rnd(i, 1) + 0.35) * H;
+            const double span = 2 * R + W;
+            const double x = std::fmod(H * T * (0.04 * rnd(i, 3) + 0.02) + rnd(i, 2) * span, span) - R;
+            const double y = (0.6 * rnd(i, 4) + 0.4) * H;
+            QRadialGradient &g = radial(QPointF(x, y), R);
+            setStops2(g, QColor(235, 238, 242, gfxAlpha(60 * A)), QColor(235, 238, 242, 0));
+            q.setBrush(g);
+            q.drawEllipse(QPointF(x, y), R, R);
+        }
+    });
 }
 
 void paintGfxBokehLights(QPainter &p, const GfxBasicFrame &f)
