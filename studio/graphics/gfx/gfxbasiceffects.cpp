@@ -178,6 +178,7 @@ void paintGfxConfetti(QPainter &p, const GfxBasicFrame &f)
     const auto &palette = confettiPalette();
     p.setPen(Qt::NoPen);
     const QTransform base = p.transform();
+    p.setTransform(QTransform());
     for (int i = 0; i < 140; ++i) {
         const double w = (9 * rnd(i, 1) + 11) * u;
         const double h = (5 * rnd(i, 2) + 5) * u;
@@ -191,9 +192,12 @@ void paintGfxConfetti(QPainter &p, const GfxBasicFrame &f)
         t.translate(x, y);
         t.rotate(angle);
         t.scale(std::cos((3 * rnd(i, 9) + 2) * T + i), 1);
-        p.setTransform(t);
         const QColor c = i % 7 == 6 ? f.item->accent : palette[std::size_t(i % 6)];
-        p.fillRect(QRectF(-w / 2, -h / 2, w, h), gfxWithAlpha(c, 235 * A));
+        // The turned piece as one convex polygon: cheaper than a filled rectangle under a turned transform.
+        const QPointF piece[4] = {t.map(QPointF(-w / 2, -h / 2)), t.map(QPointF(w / 2, -h / 2)),
+                                  t.map(QPointF(w / 2, h / 2)), t.map(QPointF(-w / 2, h / 2))};
+        p.setBrush(gfxWithAlpha(c, 235 * A));
+        p.drawConvexPolygon(piece, 4);
     }
     p.setTransform(base);
 }

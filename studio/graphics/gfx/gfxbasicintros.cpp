@@ -56,10 +56,11 @@ QLinearGradient vertical(const QPointF &from, const QPointF &to, const QColor &a
 
 // The outlined title drawn once into a per-thread picture and then copied:
 // filling and stroking large glyph outlines costs far more than a copy. The
-// picture is remade when the text, font, colours or device scale change.
+// picture is remade when the text, font, colours or device scale k (taken
+// before the design's own pop or wobble scale) change.
 void drawOutlinedTitle(QPainter &p, const QFont &font, const QString &text, const QColor &top, double mid,
                        const QColor &middle, const QColor &bottom, double fillHalfHeight, const QColor &outline,
-                       double outlineWidth)
+                       double outlineWidth, double k)
 {
     struct Cached
     {
@@ -71,7 +72,6 @@ void drawOutlinedTitle(QPainter &p, const QFont &font, const QString &text, cons
         QPointF origin;
     };
     thread_local Cached c;
-    const double k = gfxDeviceScale(p) ;
     if (c.picture.isNull() || c.text != text || c.font != font || c.top != top || c.middle != middle
         || c.bottom != bottom || c.outline != outline || c.mid != mid || c.half != fillHalfHeight
         || c.width != outlineWidth || c.scale != k) {
@@ -268,11 +268,13 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
     const int n = int(std::floor(t / 30));
     const QPointF shake(B * (gfxRandom(n, 1) - 0.5), B * (gfxRandom(n, 2) - 0.5));
     const QTransform base = p.transform();
+    const double k = gfxDeviceScale(p);
     p.translate(0.5 * W + shake.x(), 0.46 * H + shake.y());
     p.scale(s, s);
     const QString text = textOr(f.item->text1, "GOAL!");
     const QFont F = fitFontToWidth(painterFont(p, 0.24 * H, true), text, 0.82 * W);
-    drawOutlinedTitle(p, F, text, Qt::white, 0.55, accent.lighter(130), accent, 0.12 * H, f.item->color2, 0.012 * H);
+    drawOutlinedTitle(p, F, text, Qt::white, 0.55, accent.lighter(130), accent, 0.12 * H, f.item->color2, 0.012 * H,
+                      k);
     p.setTransform(base);
 
     // The second line's fade stays on its own line so that the flash still shows.
@@ -418,6 +420,7 @@ void paintGfxCelebration(QPainter &p, const GfxBasicFrame &f)
     p.setOpacity(p.opacity() * f.envelope);
     p.setPen(Qt::NoPen);
     const QTransform base = p.transform();
+    p.setTransform(QTransform());
     for (int c = 0; c < 2; ++c) {
         const double baseX = c == 0 ? 0 : W;
         for (int j = 0; j < 90; ++j) {
@@ -434,20 +437,24 @@ void paintGfxCelebration(QPainter &p, const GfxBasicFrame &f)
             tr.translate(x, y);
             tr.rotate(400 * tau * (gfxRandom(j, 40) - 0.5));
             tr.scale(std::cos(9 * tau + j), 1);
-            p.setTransform(tr);
             const int which = (c + j) % 7;
             const QColor colour = which == 6 ? f.item->accent : palette[std::size_t((c + j) % 6)];
-            p.fillRect(QRectF(-8 * u, -4 * u, 16 * u, 8 * u), gfxWithAlpha(colour, 240 * clamp01(3.2 - tau)));
+            // The turned piece as one convex polygon: cheaper than a filled rectangle under a turned transform.
+            const QPointF piece[4] = {tr.map(QPointF(-8 * u, -4 * u)), tr.map(QPointF(8 * u, -4 * u)),
+                                      tr.map(QPointF(8 * u, 4 * u)), tr.map(QPointF(-8 * u, 4 * u))};
+            p.setBrush(gfxWithAlpha(colour, 240 * clamp01(3.2 - tau)));
+            p.drawConvexPolygon(piece, 4);
         }
     }
     p.setTransform(base);
+    const double k = gfxDeviceScale(p);
     p.translate(0.5 * W, 0.45 * H);
     const double s = 0.5 + 0.5 * easeOutBack(f.enterProgress);
     p.scale(s, s);
     const QString text = textOr(f.item->text1, "CONGRATULATIONS!");
     const QFont F = fitFontToWidth(painterFont(p, 0.11 * H, true), text, 0.86 * W);
     drawOutlinedTitle(p, F, text, QColor(255, 248, 220), -1, QColor(), f.item->accent, 0.06 * H, f.item->color2,
-                      0.008 * H);
+                      0.008 * H, k);
     p.setTransform(base);
     if (!f.item->text2.isEmpty()) {
         p.setOpacity(p.opacity() * clamp01((t - 350) / 300));
