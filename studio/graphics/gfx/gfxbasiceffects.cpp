@@ -158,18 +158,48 @@ void paintGfxSnow(QPainter &p, const GfxBasicFrame &f)
 void paintGfxRain(QPainter &p, const GfxBasicFrame &f)
 {
     const double W = f.width, H = f.height, T = f.seconds, A = f.envelope, u = H / 720;
+    constexpr int kDrops = 200;
+    constexpr int kMaxDropSide = 128;
     p.fillRect(QRectF(0, 0, W, H), QColor(10, 18, 30, gfxAlpha(45 * A)));
     const double Wp = W + 0.3 * H;
-    QPen pen(QColor(205, 220, 240), std::max(1.0, 1.3 * u), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    for (int i = 0; i < 200; ++i) {
+    const double pw = std::max(1.0, 1.3 * u);
+    const double k = gfxDeviceScale(p);
+    // Each drop's length, slant and alpha follow from its index: its stroke is
+    // drawn once per thread and copied, the fade being the copy's opacity.
+    thread_local DiscSet set;
+    if (!set.matches(H, QColor(), k)) {
+        set.reset(H, QColor(), k);
+        for (int i = 0; i < kDrops; ++i) {
+            const double m = (22 * rnd(i, 1) + 16) * u;
+            const QSizeF size(0.22 * m + 2 * pw, m + 2 * pw);
+            const double s = std::min(k, kMaxDropSide / size.height());
+            QImage drop(std::max(1, int(std::ceil(size.width() * s))), std::max(1, int(std::ceil(size.height() * s))),
+                        QImage::Format_ARGB32_Premultiplied);
+            drop.fill(Qt::transparent);
+            QPainter q(&drop);
+            q.setRenderHint(QPainter::Antialiasing, true);
+            q.scale(s, s);
+            q.setPen(QPen(QColor(205, 220, 240, gfxAlpha(90 * rnd(i, 5) + 60)), pw, Qt::SolidLine, Qt::SquareCap,
+                          Qt::BevelJoin));
+            q.drawLine(QPointF(0.22 * m + pw, pw), QPointF(pw, m + pw));
+            q.end();
+            drop.setDevicePixelRatio(s);
+            set.discs.push_back(drop);
+        }
+    }
+    if (A <= 0)
+        return;
+    const double base = p.opacity();
+    p.setOpacity(base * A);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (int i = 0; i < kDrops; ++i) {
         const double m = (22 * rnd(i, 1) + 16) * u;
         const double span = 2 * m + H;
         const double y = std::fmod((450 * rnd(i, 2) + 650) * u * T + rnd(i, 3) * span, span) - m;
         const double x = std::fmod(rnd(i, 4) * Wp - 0.22 * y, Wp);
-        pen.setColor(QColor(205, 220, 240, gfxAlpha((90 * rnd(i, 5) + 60) * A)));
-        p.setPen(pen);
-        p.drawLine(QPointF(x, y), QPointF(x - 0.22 * m, y + m));
+        p.drawImage(QPointF(x - 0.22 * m - pw, y - pw), set.discs[std::size_t(i)]);
     }
+    p.setOpacity(base);
 }
 
 void paintGfxConfetti(QPainter &p, const GfxBasicFrame &f)

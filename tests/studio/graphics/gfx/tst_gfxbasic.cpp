@@ -139,6 +139,7 @@ void TestGfxBasic::effectsFadeInAndRepeat()
 void TestGfxBasic::effectsFollowTheDeviceScale_data()
 {
     QTest::addColumn<int>("type");
+    QTest::newRow("rain") << 1;
     QTest::newRow("sparkles") << 3;
     QTest::newRow("bokeh") << 8;
     QTest::newRow("fireworks") << 9;
