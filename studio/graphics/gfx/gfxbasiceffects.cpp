@@ -107,13 +107,13 @@ void paintSoftLayer(QPainter &p, double W, double H, QPainter::CompositionMode m
     p.restore();
 }
 
-// The discs of one design for one picture height, accent and device scale.
-struct DiscSet
+// The pictures of one design for one picture height, accent and device scale.
+struct SpriteSet
 {
     double height = -1;
     QRgb accent = 0;
     double scale = 0;
-    std::vector<QImage> discs;
+    std::vector<QImage> sprites;
 
     bool matches(double h, const QColor &a, double k) const
     {
@@ -124,7 +124,7 @@ struct DiscSet
         height = h;
         accent = a.rgba();
         scale = k;
-        discs.clear();
+        sprites.clear();
     }
 };
 
@@ -166,7 +166,7 @@ void paintGfxRain(QPainter &p, const GfxBasicFrame &f)
     const double k = gfxDeviceScale(p);
     // Each drop's length, slant and alpha follow from its index: its stroke is
     // drawn once per thread and copied, the fade being the copy's opacity.
-    thread_local DiscSet set;
+    thread_local SpriteSet set;
     if (!set.matches(H, QColor(), k)) {
         set.reset(H, QColor(), k);
         for (int i = 0; i < kDrops; ++i) {
@@ -184,7 +184,7 @@ void paintGfxRain(QPainter &p, const GfxBasicFrame &f)
             q.drawLine(QPointF(0.22 * m + pw, pw), QPointF(pw, m + pw));
             q.end();
             drop.setDevicePixelRatio(s);
-            set.discs.push_back(drop);
+            set.sprites.push_back(drop);
         }
     }
     if (A <= 0)
@@ -197,7 +197,7 @@ void paintGfxRain(QPainter &p, const GfxBasicFrame &f)
         const double span = 2 * m + H;
         const double y = std::fmod((450 * rnd(i, 2) + 650) * u * T + rnd(i, 3) * span, span) - m;
         const double x = std::fmod(rnd(i, 4) * Wp - 0.22 * y, Wp);
-        p.drawImage(QPointF(x - 0.22 * m - pw, y - pw), set.discs[std::size_t(i)]);
+        p.drawImage(QPointF(x - 0.22 * m - pw, y - pw), set.sprites[std::size_t(i)]);
     }
     p.setOpacity(base);
 }
@@ -241,14 +241,14 @@ void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
     const double L = H + 40 * u;
     const QColor warm = f.item->accent.lighter(140);
     const double k = gfxDeviceScale(p);
-    thread_local DiscSet set;
+    thread_local SpriteSet set;
     // A sparkle's size and colour follow from its index; its twinkle is the copy's opacity.
     if (!set.matches(H, f.item->accent, k)) {
         set.reset(H, f.item->accent, k);
         for (int i = 0; i < kSparkles; ++i) {
             const double s = (7 * rnd(i, 5) + 3) * u;
             const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
-            set.discs.push_back(
+            set.sprites.push_back(
                 softDisc(2.2 * s, k, gfxWithAlpha(c, 230), 0.25, gfxWithAlpha(c, 110), gfxWithAlpha(c, 0), 128));
         }
     }
@@ -260,7 +260,7 @@ void paintGfxRisingSparkles(QPainter &p, const GfxBasicFrame &f)
         const double x = rnd(i, 3) * W + 15 * u * std::sin(i + 0.7 * T);
         const double v = 0.5 * std::sin((3 * rnd(i, 4) + 2) * T + 1.7 * i) + 0.5;
         const double s = (7 * rnd(i, 5) + 3) * u;
-        drawDisc(p, set.discs[std::size_t(i)], QPointF(x, y), base * v * A);
+        drawDisc(p, set.sprites[std::size_t(i)], QPointF(x, y), base * v * A);
         if (i % 5 == 0) {
             const QColor c = i % 3 != 0 ? warm : QColor(255, 250, 235);
             p.setOpacity(base);
@@ -404,14 +404,14 @@ void paintGfxBokehLights(QPainter &p, const GfxBasicFrame &f)
     constexpr int kLights = 34;
     p.setCompositionMode(QPainter::CompositionMode_Plus);
     const double k = gfxDeviceScale(p);
-    thread_local DiscSet set;
+    thread_local SpriteSet set;
     // Each light's size and colour depend on its index alone; its pulse is the copy's opacity.
     if (!set.matches(H, f.item->accent, k)) {
         set.reset(H, f.item->accent, k);
         for (int i = 0; i < kLights; ++i) {
             const double R = (0.08 * rnd(i, 1) + 0.03) * H;
             const QColor c = i % 4 == 0 ? QColor(255, 238, 215) : f.item->accent.lighter(110 + int(50 * rnd(i, 6)));
-            set.discs.push_back(softDisc(R, k, gfxWithAlpha(c, 45), 0.8, gfxWithAlpha(c, 55), gfxWithAlpha(c, 0)));
+            set.sprites.push_back(softDisc(R, k, gfxWithAlpha(c, 45), 0.8, gfxWithAlpha(c, 55), gfxWithAlpha(c, 0)));
         }
     }
     const double base = p.opacity();
@@ -421,7 +421,7 @@ void paintGfxBokehLights(QPainter &p, const GfxBasicFrame &f)
         const double x = std::fmod(rnd(i, 2) * span + 0.02 * H * T * (2 * rnd(i, 3) + 1), span) - R;
         const double y = rnd(i, 4) * H + 0.02 * H * std::sin(i + 0.7 * T);
         const double pulse = 0.4 * std::sin((rnd(i, 5) + 0.6) * T + i) + 0.6;
-        drawDisc(p, set.discs[std::size_t(i)], QPointF(x, y), base * pulse * A);
+        drawDisc(p, set.sprites[std::size_t(i)], QPointF(x, y), base * pulse * A);
     }
     p.setOpacity(base);
 }
@@ -434,12 +434,12 @@ void paintGfxFireworks(QPainter &p, const GfxBasicFrame &f)
     p.setPen(Qt::NoPen);
     const auto &palette = confettiPalette();
     const double k = gfxDeviceScale(p);
-    thread_local DiscSet sparks;
+    thread_local SpriteSet sparks;
     if (!sparks.matches(H, f.item->accent, k)) {
         sparks.reset(H, f.item->accent, k);
         for (int v = 0; v < 7; ++v) {
             const QColor colour = v == 6 ? f.item->accent : palette[std::size_t(v)];
-            sparks.discs.push_back(softDisc(7 * u, k, colour.lighter(150), -1, QColor(), gfxWithAlpha(colour, 0)));
+            sparks.sprites.push_back(softDisc(7 * u, k, colour.lighter(150), -1, QColor(), gfxWithAlpha(colour, 0)));
         }
     }
     for (int b = 0; b < 3; ++b) {
@@ -455,7 +455,7 @@ void paintGfxFireworks(QPainter &p, const GfxBasicFrame &f)
         const double spread = 1 - s1 * s1 * s1;
         const double a0 = gfxRandom(g, 4);
         // One spark picture per colour (the six of the palette and the accent); the fade is its opacity.
-        const QImage &spark = sparks.discs[std::size_t(v == 6 ? 6 : std::clamp(v, 0, 5))];
+        const QImage &spark = sparks.sprites[std::size_t(v == 6 ? 6 : std::clamp(v, 0, 5))];
         const double base = p.opacity();
         for (int s = 0; s < 52; ++s) {
             const double angle = a0 + 2 * kPi * s / 52;
