@@ -69,7 +69,8 @@ struct PictureStore::Private
 
     void load(const QString &path, qint64 knownMtime)
     {
-        struct stat st {};
+        struct stat st
+        {};
         const QByteArray local = path.toLocal8Bit();
         const bool regular =
             ::stat(local.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= limits.maxFileBytes;
@@ -130,7 +131,10 @@ QImage PictureStore::picture(const QString &path)
     return it->image;
 }
 
-bool PictureStore::waitForIdle(int ms) { return d->pool.waitForDone(ms); }
+bool PictureStore::waitForIdle(int ms)
+{
+    return d->pool.waitForDone(ms);
+}
 
 void PictureStore::clear()
 {
@@ -145,4 +149,7 @@ int PictureStore::count() const
     return int(d->entries.size());
 }
 
-const PictureStore::Limits &PictureStore::limits() const { return d->limits; }
+const PictureStore::Limits &PictureStore::limits() const
+{
+    return d->limits;
+}

@@ -20,7 +20,7 @@ public:
         int maxEntries = 64;
         qint64 maxPixels = 96ll * 1024 * 1024;
         int recheckMs = 1000;
-        int maxSide = 0;           // > 0: pictures are scaled to fit a square of this side
+        int maxSide = 0;             // > 0: pictures are scaled to fit a square of this side
         int allocationLimitMb = 256; // QImageReader's decode limit
     };
 

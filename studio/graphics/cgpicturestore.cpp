@@ -35,10 +35,22 @@ CgPictureStore::CgPictureStore()
 
 CgPictureStore::~CgPictureStore() = default;
 
-QImage CgPictureStore::picture(const QString &path) { return d->store.picture(path); }
+QImage CgPictureStore::picture(const QString &path)
+{
+    return d->store.picture(path);
+}
 
-bool CgPictureStore::waitForIdle(int ms) { return d->store.waitForIdle(ms); }
+bool CgPictureStore::waitForIdle(int ms)
+{
+    return d->store.waitForIdle(ms);
+}
 
-void CgPictureStore::clear() { d->store.clear(); }
+void CgPictureStore::clear()
+{
+    d->store.clear();
+}
 
-int CgPictureStore::count() const { return d->store.count(); }
+int CgPictureStore::count() const
+{
+    return d->store.count();
+}

@@ -46,10 +46,22 @@ void onAir(benchmark::State &state, int type, double medianLimit, double p99Limi
     state.counters["limit_p99_ms"] = p99Limit;
 }
 
-void BM_GfxBasicEffect(benchmark::State &state) { onAir(state, int(state.range(0)), 6, 9); }
-void BM_GfxBasicIntro(benchmark::State &state) { onAir(state, int(state.range(0)), 6, 9); }
-void BM_GfxBasicTitle(benchmark::State &state) { onAir(state, int(state.range(0)), 2, 3); }
-void BM_GfxSport(benchmark::State &state) { onAir(state, int(state.range(0)), 2, 3); }
+void BM_GfxBasicEffect(benchmark::State &state)
+{
+    onAir(state, int(state.range(0)), 6, 9);
+}
+void BM_GfxBasicIntro(benchmark::State &state)
+{
+    onAir(state, int(state.range(0)), 6, 9);
+}
+void BM_GfxBasicTitle(benchmark::State &state)
+{
+    onAir(state, int(state.range(0)), 2, 3);
+}
+void BM_GfxSport(benchmark::State &state)
+{
+    onAir(state, int(state.range(0)), 2, 3);
+}
 
 } // namespace
 

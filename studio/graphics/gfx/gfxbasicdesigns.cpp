@@ -14,14 +14,14 @@ constexpr double kEnterMs = 650;
 constexpr double kExitMs = 500;
 
 // One painter per basic type, in type order.
-constexpr std::array<GfxBasicPainter, kGfxBasicCount> kBasicPainters = {
-    paintGfxSnow,           paintGfxRain,           paintGfxConfetti,   paintGfxRisingSparkles,
-    paintGfxLightLeaks,     paintGfxOldFilm,        paintGfxLensFlare,  paintGfxFog,
-    paintGfxBokehLights,    paintGfxFireworks,      paintGfxLiveBadge,  paintGfxBreakingNews,
-    paintGfxGoal,           paintGfxCountdown,      paintGfxLightReveal, paintGfxDiagonalBanner,
-    paintGfxCelebration,    paintGfxLowerBar,       paintGfxBreakingLowerThird, paintGfxGlassPanel,
-    paintGfxSlantedName,    paintGfxSocialAccount,  paintGfxLocationAndTime, paintGfxQuote,
-    paintGfxScore,          paintGfxLiveTag,        paintGfxCornerLabel};
+constexpr std::array<GfxBasicPainter, kGfxBasicCount> kBasicPainters =
+    {paintGfxSnow,        paintGfxRain,          paintGfxConfetti,           paintGfxRisingSparkles,
+     paintGfxLightLeaks,  paintGfxOldFilm,       paintGfxLensFlare,          paintGfxFog,
+     paintGfxBokehLights, paintGfxFireworks,     paintGfxLiveBadge,          paintGfxBreakingNews,
+     paintGfxGoal,        paintGfxCountdown,     paintGfxLightReveal,        paintGfxDiagonalBanner,
+     paintGfxCelebration, paintGfxLowerBar,      paintGfxBreakingLowerThird, paintGfxGlassPanel,
+     paintGfxSlantedName, paintGfxSocialAccount, paintGfxLocationAndTime,    paintGfxQuote,
+     paintGfxScore,       paintGfxLiveTag,       paintGfxCornerLabel};
 
 } // namespace
 
@@ -39,8 +39,8 @@ QColor gfxWithAlpha(const QColor &color, double alpha)
     return c;
 }
 
-void paintBasicGfx(QPainter &painter, const GfxItem &item, double width, double height, double timeMs,
-                   double exitMs, const GfxSafeArea &area)
+void paintBasicGfx(QPainter &painter, const GfxItem &item, double width, double height, double timeMs, double exitMs,
+                   const GfxSafeArea &area)
 {
     if (item.type < 0 || item.type >= kGfxBasicCount)
         return;

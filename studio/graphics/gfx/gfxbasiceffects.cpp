@@ -83,7 +83,7 @@ QImage softDisc(double radius, double k, const QColor &inner, double mid, const 
 // filtering: their alpha changes by less than one step across four pixels,
 // and the copy costs far less than filling millions of gradient pixels.
 // Source-over and Screen give the same result drawn in one layer first.
-template<typename Paint>
+template <typename Paint>
 void paintSoftLayer(QPainter &p, double W, double H, QPainter::CompositionMode mode, Paint paint)
 {
     constexpr double kShare = 0.25;
@@ -115,10 +115,7 @@ struct SpriteSet
     double scale = 0;
     std::vector<QImage> sprites;
 
-    bool matches(double h, const QColor &a, double k) const
-    {
-        return height == h && accent == a.rgba() && scale == k;
-    }
+    bool matches(double h, const QColor &a, double k) const { return height == h && accent == a.rgba() && scale == k; }
     void reset(double h, const QColor &a, double k)
     {
         height = h;

@@ -262,8 +262,8 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
     }
     p.restore();
 
-    const double s = t < 420 ? 3 - 2 * (1 - cube(1 - t / 420))
-                             : 1 + 0.035 * std::sin(t / 85) * std::exp(-(t - 420) / 450);
+    const double s =
+        t < 420 ? 3 - 2 * (1 - cube(1 - t / 420)) : 1 + 0.035 * std::sin(t / 85) * std::exp(-(t - 420) / 450);
     const double B = t < 750 ? 0.02 * H * (1 - t / 750) : 0.0;
     const int n = int(std::floor(t / 30));
     const QPointF shake(B * (gfxRandom(n, 1) - 0.5), B * (gfxRandom(n, 2) - 0.5));
@@ -273,8 +273,7 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
     p.scale(s, s);
     const QString text = textOr(f.item->text1, "GOAL!");
     const QFont F = fitFontToWidth(painterFont(p, 0.24 * H, true), text, 0.82 * W);
-    drawOutlinedTitle(p, F, text, Qt::white, 0.55, accent.lighter(130), accent, 0.12 * H, f.item->color2, 0.012 * H,
-                      k);
+    drawOutlinedTitle(p, F, text, Qt::white, 0.55, accent.lighter(130), accent, 0.12 * H, f.item->color2, 0.012 * H, k);
     p.setTransform(base);
 
     // The second line's fade stays on its own line so that the flash still shows.
@@ -282,8 +281,7 @@ void paintGfxGoal(QPainter &p, const GfxBasicFrame &f)
         p.save();
         p.setOpacity(p.opacity() * clamp01((t - 400) / 300));
         fitted(p, 0.055 * H, true, f.item->text2, 0.8 * W);
-        drawTextWithShadow(p, QRectF(0, 0.62 * H, W, 0.09 * H), Qt::AlignCenter, f.item->text2, Qt::white,
-                           0.004 * H);
+        drawTextWithShadow(p, QRectF(0, 0.62 * H, W, 0.09 * H), Qt::AlignCenter, f.item->text2, Qt::white, 0.004 * H);
         p.restore();
     }
     if (t < 160)
@@ -318,8 +316,7 @@ void paintGfxCountdown(QPainter &p, const GfxBasicFrame &f)
     p.drawText(QRectF(-r, -r, 2 * r, 2 * r), Qt::AlignCenter, QString::number(n));
     p.restore();
 
-    const QString label =
-        f.item->text1.isEmpty() ? QCoreApplication::translate("Gfx", "STARTING IN") : f.item->text1;
+    const QString label = f.item->text1.isEmpty() ? QCoreApplication::translate("Gfx", "STARTING IN") : f.item->text1;
     QFont F = fitFontToWidth(painterFont(p, 0.045 * H, true), label, 0.8 * W);
     F.setLetterSpacing(QFont::PercentageSpacing, 112);
     p.setFont(F);
@@ -374,8 +371,7 @@ void paintGfxLightReveal(QPainter &p, const GfxBasicFrame &f)
         p.fillRect(QRectF(X - 0.03 * H, band.top() - 0.02 * H, 0.04 * H, band.height() + 0.04 * H), edge);
     }
     const double U = easeInOutCubic((t - 700) / 600);
-    p.fillRect(QRectF(0.5 * W - 0.3 * a * U, band.bottom() + 0.005 * H, 0.6 * a * U, std::max(0.006 * H, 2.0)),
-               accent);
+    p.fillRect(QRectF(0.5 * W - 0.3 * a * U, band.bottom() + 0.005 * H, 0.6 * a * U, std::max(0.006 * H, 2.0)), accent);
     if (!f.item->text2.isEmpty()) {
         p.setOpacity(p.opacity() * clamp01((t - 950) / 400));
         secondLine(p, f, 0.045 * H, false, QRectF(0, band.bottom() + 0.03 * H, W, 0.07 * H), 0.003 * H);

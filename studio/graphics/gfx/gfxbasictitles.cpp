@@ -152,8 +152,7 @@ void paintGfxGlassPanel(QPainter &p, const GfxBasicFrame &f)
     p.setBrush(it.accent);
     p.drawRoundedRect(QRectF(P.left() + 0.022 * H, P.top() + 0.2 * ph, 0.007 * H, 0.6 * ph), 0.003 * H, 0.003 * H);
     const QRectF A = P.adjusted(0.05 * H, 0.012 * H, -0.02 * H, -0.012 * H);
-    textIn(p, two ? QRectF(A.left(), A.top(), A.width(), 0.58 * A.height()) : A, kLeftMiddle, it.text1, F1,
-           Qt::white);
+    textIn(p, two ? QRectF(A.left(), A.top(), A.width(), 0.58 * A.height()) : A, kLeftMiddle, it.text1, F1, Qt::white);
     if (two)
         textIn(p, QRectF(A.left(), A.top() + 0.58 * A.height(), A.width(), 0.42 * A.height()), kLeftMiddle, it.text2,
                F2, QColor(255, 255, 255, 210));
@@ -285,7 +284,8 @@ void paintGfxQuote(QPainter &p, const GfxBasicFrame &f)
     textIn(p, QRectF(Q0.left() + 0.02 * H, Q0.top() - 0.12 * ph, 0.6 * ph, 0.8 * ph), kLeftTop,
            QStringLiteral("\u201C"), painterFont(p, 0.7 * ph, true), it.accent);
     const bool attributed = !it.text2.isEmpty();
-    const QRectF A(Q0.left() + 0.6 * ph, Q0.top() + 0.1 * ph, Q0.width() - 0.75 * ph, attributed ? 0.58 * ph : 0.8 * ph);
+    const QRectF A(Q0.left() + 0.6 * ph, Q0.top() + 0.1 * ph, Q0.width() - 0.75 * ph,
+                   attributed ? 0.58 * ph : 0.8 * ph);
     QFont QF = painterFont(p, 0.22 * ph, false);
     QF.setItalic(true);
     constexpr int kWrap = Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter;

@@ -32,17 +32,50 @@ double advanceOf(const QFont &font, const QString &text)
 // One layout of the family-by-style table; the clock is read once per frame.
 using SportLayout = void (*)(const GfxPaintContext &, qint64 nowEpochMs);
 
-void scoreAndTime(const GfxPaintContext &c, qint64 now) { paintSportScoreAndTime(c, now); }
-void scoreRows(const GfxPaintContext &c, qint64 now) { paintSportScoreRows(c, now); }
-void finalScore(const GfxPaintContext &c, qint64) { paintSportFinalScore(c); }
-void playerCard(const GfxPaintContext &c, qint64) { paintSportPlayerCard(c); }
-void winner(const GfxPaintContext &c, qint64) { paintSportWinner(c); }
-void results(const GfxPaintContext &c, qint64) { paintSportResults(c); }
-void rankTable(const GfxPaintContext &c, qint64) { paintSportTable(c, true, false); }
-void plainTable(const GfxPaintContext &c, qint64) { paintSportTable(c, false, false); }
-void medalTable(const GfxPaintContext &c, qint64) { paintSportTable(c, true, true); }
-void barComparison(const GfxPaintContext &c, qint64) { paintSportComparison(c, true); }
-void plainComparison(const GfxPaintContext &c, qint64) { paintSportComparison(c, false); }
+void scoreAndTime(const GfxPaintContext &c, qint64 now)
+{
+    paintSportScoreAndTime(c, now);
+}
+void scoreRows(const GfxPaintContext &c, qint64 now)
+{
+    paintSportScoreRows(c, now);
+}
+void finalScore(const GfxPaintContext &c, qint64)
+{
+    paintSportFinalScore(c);
+}
+void playerCard(const GfxPaintContext &c, qint64)
+{
+    paintSportPlayerCard(c);
+}
+void winner(const GfxPaintContext &c, qint64)
+{
+    paintSportWinner(c);
+}
+void results(const GfxPaintContext &c, qint64)
+{
+    paintSportResults(c);
+}
+void rankTable(const GfxPaintContext &c, qint64)
+{
+    paintSportTable(c, true, false);
+}
+void plainTable(const GfxPaintContext &c, qint64)
+{
+    paintSportTable(c, false, false);
+}
+void medalTable(const GfxPaintContext &c, qint64)
+{
+    paintSportTable(c, true, true);
+}
+void barComparison(const GfxPaintContext &c, qint64)
+{
+    paintSportComparison(c, true);
+}
+void plainComparison(const GfxPaintContext &c, qint64)
+{
+    paintSportComparison(c, false);
+}
 
 using SportRow = std::array<SportLayout, 5>;
 constexpr SportRow kTeamSport = {scoreAndTime, finalScore, playerCard, rankTable, barComparison};
@@ -97,8 +130,8 @@ QString sportClockText(const GfxItem &item, qint64 nowEpochMs, const QString &fa
     if (item.clockStartMs <= 0)
         return fallback;
     const qint64 elapsed = (nowEpochMs - item.clockStartMs) / 1000;
-    qint64 shown = gfxSportCountsDown(item.type) ? std::max<qint64>(item.clockBaseSec - elapsed, 0)
-                                                 : item.clockBaseSec + elapsed;
+    qint64 shown =
+        gfxSportCountsDown(item.type) ? std::max<qint64>(item.clockBaseSec - elapsed, 0) : item.clockBaseSec + elapsed;
     shown = std::max<qint64>(shown, 0);
     return QStringLiteral("%1:%2").arg(shown / 60, 2, 10, QLatin1Char('0')).arg(shown % 60, 2, 10, QLatin1Char('0'));
 }
@@ -295,7 +328,8 @@ void paintSportScoreRows(const GfxPaintContext &c, qint64 nowEpochMs)
         }
         names[k] = names[k].toUpper();
     }
-    const double l = std::max(std::max(advanceOf(nameFont, names[0]), advanceOf(nameFont, names[1])) + rowH, 0.11 * W) + L;
+    const double l =
+        std::max(std::max(advanceOf(nameFont, names[0]), advanceOf(nameFont, names[1])) + rowH, 0.11 * W) + L;
     const QStringList numbers[2] = {splitSportNumbers(score[0]), splitSportNumbers(score[1])};
     const int r = std::max<int>({int(numbers[0].size()), int(numbers[1].size()), 1});
     const double u = 1.05 * rowH;

@@ -25,8 +25,7 @@ double rowOpacity(const GfxPaintContext &c, int i, double start, double step, do
 // "Home 2:1 Away", "Home 2 - 1 Away" or a kick-off "Home 19:00 Away".
 const QRegularExpression &resultLine()
 {
-    static const QRegularExpression line(
-        QStringLiteral("^(.*?)\\s+(\\d+\\s*[:\\-]\\s*\\d+|\\d{1,2}:\\d{2})\\s+(.*)$"));
+    static const QRegularExpression line(QStringLiteral("^(.*?)\\s+(\\d+\\s*[:\\-]\\s*\\d+|\\d{1,2}:\\d{2})\\s+(.*)$"));
     return line;
 }
 
@@ -239,8 +238,8 @@ void paintSportComparison(const GfxPaintContext &c, bool withBars)
     }
     const QRectF gap(home.right(), panel.top(), away.left() - home.right(), o);
     const QString middle = it.text3.toUpper();
-    drawTextIn(p, gap, Qt::AlignCenter, middle, fitFontToWidth(gfxFont(0.3 * o, 1, true), middle, gap.width() - 0.2 * h),
-               QColor(220, 224, 230));
+    drawTextIn(p, gap, Qt::AlignCenter, middle,
+               fitFontToWidth(gfxFont(0.3 * o, 1, true), middle, gap.width() - 0.2 * h), QColor(220, 224, 230));
 
     const QFont valueFont = gfxFont(0.5 * h, 4, true);
     const QFont labelFont = gfxFont(0.4 * h, 1, true);
@@ -276,8 +275,7 @@ void paintSportComparison(const GfxPaintContext &c, bool withBars)
             drawTextIn(p, QRectF(cx - 0.25 * g, y, 0.5 * g, 0.6 * h), Qt::AlignCenter, label, labelFont, labelColor);
         } else {
             p.fillRect(QRectF(panel.left() + 0.2 * g, y + h - 1, 0.6 * g, 1), QColor(255, 255, 255, 30));
-            drawTextIn(p, QRectF(panel.left() + 0.2 * g, y, 0.6 * g, h), Qt::AlignCenter, label, labelFont,
-                       labelColor);
+            drawTextIn(p, QRectF(panel.left() + 0.2 * g, y, 0.6 * g, h), Qt::AlignCenter, label, labelFont, labelColor);
         }
     }
     p.restore();

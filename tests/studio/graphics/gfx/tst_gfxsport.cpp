@@ -154,8 +154,10 @@ void TestGfxSport::scoreBarWidth_data()
     // Short names: cells of 0.07 W; a score takes 1.96 bar heights, a dot 0.5.
     const double h = 0.058 * kH;
     const double w = 0.07 * kW;
-    QTest::newRow("score") << "2 | 1" << "Q4" << 0.055 * kW + 2 * w + 1.96 * h + 2.3 * h + 0.3 * h;
-    QTest::newRow("no score") << " " << "" << 0.055 * kW + 2 * w + 0.5 * h + 2.3 * h + 0.3 * h;
+    QTest::newRow("score") << "2 | 1"
+                           << "Q4" << 0.055 * kW + 2 * w + 1.96 * h + 2.3 * h + 0.3 * h;
+    QTest::newRow("no score") << " "
+                              << "" << 0.055 * kW + 2 * w + 0.5 * h + 2.3 * h + 0.3 * h;
 }
 
 void TestGfxSport::scoreBarWidth()
