@@ -65,14 +65,14 @@ void drawOutlinedTitle(QPainter &p, const QFont &font, const QString &text, cons
     struct Cached
     {
         QString text;
-        QFont font;
+        QString font; // the font's key: no font object outlives the application in thread storage
         QColor top, middle, bottom, outline;
         double mid = -1, half = 0, width = 0, scale = 0;
         QImage picture;
         QPointF origin;
     };
     thread_local Cached c;
-    if (c.picture.isNull() || c.text != text || c.font != font || c.top != top || c.middle != middle
+    if (c.picture.isNull() || c.text != text || c.font != font.key() || c.top != top || c.middle != middle
         || c.bottom != bottom || c.outline != outline || c.mid != mid || c.half != fillHalfHeight
         || c.width != outlineWidth || c.scale != k) {
         const QFontMetricsF m(font);
@@ -96,7 +96,7 @@ void drawOutlinedTitle(QPainter &p, const QFont &font, const QString &text, cons
             drawOutlinedText(q, font, text, QPointF(0, 0), fill, outline, outlineWidth);
         }
         c.text = text;
-        c.font = font;
+        c.font = font.key();
         c.top = top;
         c.middle = middle;
         c.bottom = bottom;
