@@ -79,8 +79,10 @@ void TestGfxSheet::everyType()
     const double late = changedShare(item, 6000, -1);
     if (early == 0 && onAir == 0 && late == 0)
         QSKIP("this type's painter draws nothing yet");
-    // The corner tags are smaller than 1 % of the picture by their layout.
-    const double least = gfxIsCornerType(type) ? 0.005 : 0.01;
+    // The corner tags and the social Ring badge (1515-1519) are smaller than 1 % of
+    // the picture by their layout.
+    const bool small = gfxIsCornerType(type) || (type >= 1515 && type <= 1519);
+    const double least = small ? 0.005 : 0.01;
     QVERIFY2(onAir >= least, qPrintable(QStringLiteral("%1 % at 2 s").arg(100 * onAir)));
     QVERIFY2(late >= least, qPrintable(QStringLiteral("%1 % at 6 s").arg(100 * late)));
     QCOMPARE(changedShare(item, 6000, 500), 0.0);
