@@ -131,6 +131,8 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
+    if (action == QLatin1String("snapshot"))
+        return QStringLiteral("unknown-snapshot"); // the mixer tools hold no snapshots yet
     return QStringLiteral("unknown-action");
 }
 

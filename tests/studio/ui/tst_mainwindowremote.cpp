@@ -60,7 +60,7 @@ void TestMainWindowRemote::refusals_data()
     QTest::newRow("CG page 99") << "cg.take" << QJsonObject{{"index", 99}} << "bad-page";
     QTest::newRow("playout pad 12") << "po.pad" << QJsonObject{{"index", 12}} << "bad-pad";
     QTest::newRow("case differs") << "Preview" << QJsonObject{{"index", 0}} << "unknown-action";
-    QTest::newRow("snapshot without the tools") << "snapshot" << QJsonObject{{"name", "a"}} << "unknown-action";
+    QTest::newRow("no such snapshot") << "snapshot" << QJsonObject{{"name", "a"}} << "unknown-snapshot";
 }
 
 void TestMainWindowRemote::refusals()
