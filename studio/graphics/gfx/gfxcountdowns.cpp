@@ -65,10 +65,12 @@ void paintBackdrop(const GfxPaintContext &c, double opacity)
     for (int i = 0; i < 3; ++i) {
         const QPointF centre((0.5 + 0.42 * std::sin((0.05 + 0.02 * i) * s + 2.2 * i)) * W,
                              (0.5 + 0.38 * std::cos((0.04 + 0.015 * i) * s + i)) * H);
-        QRadialGradient glow(centre, (0.6 + 0.15 * i) * H);
+        const double radius = (0.6 + 0.15 * i) * H;
+        QRadialGradient glow(centre, radius);
         glow.setColorAt(0, withAlpha(A, 46));
         glow.setColorAt(1, withAlpha(A, 0));
-        p.fillRect(all, glow);
+        // Past its radius the glow is transparent: fill only its square.
+        p.fillRect(all.intersected(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)), glow);
     }
 }
 

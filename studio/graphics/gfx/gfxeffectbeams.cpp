@@ -368,6 +368,8 @@ void paintEffectBeams(const GfxPaintContext &c, double E)
     const int count = kBeamSets[pick(kBeamSets, c.style)](c, beams);
     const double L = 1.1 * std::hypot(c.width, H);
     p.setPen(Qt::NoPen);
+    // The beams reach far past the picture; their edges are faint, and antialiasing them costs ten times the fill.
+    p.setRenderHint(QPainter::Antialiasing, false);
     for (int b = 0; b < count; ++b) {
         const EffectBeam &beam = beams[std::size_t(b)];
         const double a = (std::sin(beam.speed * T + 1.3 * b) * beam.swing + beam.baseAngle) * kPi / 180;

@@ -275,12 +275,14 @@ void underwater(const GfxPaintContext &c, double E)
     shaft.setColorAt(0, QColor(220, 255, 250, alphaInt(70 * E)));
     shaft.setColorAt(1, QColor(220, 255, 250, 0));
     p.setBrush(shaft);
+    p.setRenderHint(QPainter::Antialiasing, false); // soft shafts; see the beams
     for (int k = 0; k < 9; ++k) {
         const double cx = 0.04 * W * std::sin(1.7 * k + 0.5 * T) + (k + 0.5) * W / 9;
         const double w = ((0.5 * std::sin(k + 0.9 * T) + 0.5) * 0.03 + 0.02) * W;
         p.drawPolygon(QPolygonF({QPointF(cx - w / 2, 0), QPointF(cx + w / 2, 0),
                                  QPointF(cx + 2 * w + 0.05 * W, 0.9 * H), QPointF(cx - 2 * w + 0.05 * W, 0.9 * H)}));
     }
+    p.setRenderHint(QPainter::Antialiasing, true);
     p.setBrush(QColor(230, 255, 255, alphaInt(110 * E)));
     for (int j = 0; j < 50; ++j) {
         const double x = wrap(r(j, 1) * W + 0.01 * W * T * (r(j, 2) - 0.3), W);

@@ -82,6 +82,8 @@ void burst(const GfxPaintContext &c)
     p.translate(W / 2, H / 2);
     p.rotate((c.style % 2 ? -0.018 : 0.018) * c.timeMs);
     p.setPen(Qt::NoPen);
+    // Antialiasing long soft-edged rays costs ten times their plain fill and shows nothing at alpha 200 fading out.
+    p.setRenderHint(QPainter::Antialiasing, false);
     if (L > 0) {
         const QColor light = towardWhite(A, 0.4);
         for (int i = 0; i < n; ++i) {
