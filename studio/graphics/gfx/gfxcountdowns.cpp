@@ -2,6 +2,7 @@
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/gfx/gfxtimerclock.h"
 
@@ -274,19 +275,30 @@ void paintNeon(const GfxPaintContext &c, const GfxTimerState &s)
         }
         p.drawEllipse(at, m, m);
     }
+    // The glowing digits change once a second: drawn into a per-thread layer and reused in between.
+    thread_local GfxLayer glow;
     const QFont digits = gfxFont(0.2 * H, 3, true);
-    QPainterPath path;
-    path.addText(QPointF(cx - QFontMetricsF(digits).horizontalAdvance(s.text) / 2, cy + 0.07 * H), digits, s.text);
+    const QFontMetricsF metrics(digits);
+    const QPointF baseline(cx - metrics.horizontalAdvance(s.text) / 2, cy + 0.07 * H);
+    const double reach = 0.024 * H; // half the widest glow stroke
+    const QRectF area = QRectF(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(s.text),
+                               metrics.height())
+                            .adjusted(-reach - 2, -reach - 2, reach + 2, reach + 2);
+    updateGfxLayer(glow, qHashMulti(0, s.text, H, N.rgba()), area, gfxDeviceScale(p), [&](QPainter &q) {
+        QPainterPath path;
+        path.addText(baseline, digits, s.text);
+        q.setBrush(Qt::NoBrush);
+        for (int w = 4; w >= 1; --w) {
+            q.setPen(QPen(withAlpha(N, 34), 0.012 * H * w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            q.drawPath(path);
+        }
+        q.setPen(Qt::NoPen);
+        q.setBrush(towardWhite(N, 0.7));
+        q.drawPath(path);
+    });
     p.save();
     p.setOpacity(p.opacity() * gfxBlinkFactor(s, c.timeMs));
-    p.setBrush(Qt::NoBrush);
-    for (int w = 4; w >= 1; --w) {
-        p.setPen(QPen(withAlpha(N, 34), 0.012 * H * w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawPath(path);
-    }
-    p.setPen(Qt::NoPen);
-    p.setBrush(towardWhite(N, 0.7));
-    p.drawPath(path);
+    drawGfxLayer(p, glow);
     p.restore();
     p.setOpacity(o0 * k);
     if (!c.item->text1.isEmpty()) {

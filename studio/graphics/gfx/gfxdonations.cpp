@@ -1,6 +1,7 @@
 #include "studio/graphics/gfx/gfxdonations.h"
 
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/gfx/gfxtimerclock.h"
 
@@ -230,14 +231,24 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(6, 8, 14, 215));
     p.drawRoundedRect(panel, 0.01 * H, 0.01 * H);
+    // The glow strokes stay put while the pulse and the flicker only change their strength: they are
+    // drawn once per thread at full strength and laid over with that strength as opacity.
     const double pulse = 0.75 + 0.25 * std::sin(T / 300);
-    p.setBrush(Qt::NoBrush);
-    for (int n = 4; n >= 0; --n) {
-        const double a = n == 0 ? 255 : 40;
-        p.setPen(QPen(withAlpha(A, int(std::lround(a * pulse * f))), (0.004 * n + 0.003) * H, Qt::SolidLine,
-                      Qt::SquareCap, Qt::BevelJoin));
-        p.drawRoundedRect(panel, 0.01 * H, 0.01 * H);
-    }
+    const double reach = 0.0095 * H + 2;
+    thread_local GfxLayer glow;
+    updateGfxLayer(glow, qHashMulti(1, H, A.rgba()), panel.adjusted(-reach, -reach, reach, reach),
+                   gfxDeviceScale(p), [&](QPainter &q) {
+                       q.setBrush(Qt::NoBrush);
+                       for (int n = 4; n >= 0; --n) {
+                           q.setPen(QPen(withAlpha(A, n == 0 ? 255 : 40), (0.004 * n + 0.003) * H, Qt::SolidLine,
+                                         Qt::SquareCap, Qt::BevelJoin));
+                           q.drawRoundedRect(panel, 0.01 * H, 0.01 * H);
+                       }
+                   });
+    p.save();
+    p.setOpacity(p.opacity() * std::clamp(pulse * f, 0.0, 1.0));
+    drawGfxLayer(p, glow);
+    p.restore();
     p.setPen(Qt::NoPen);
     const QColor spark = lighter(A, 0.4);
     for (int i = 0; i < 18; ++i) {
@@ -254,13 +265,19 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
     double y = panel.top() + 0.052 * H;
     if (hasAmount) {
         const QRectF row(panel.left(), y, h, 0.09 * H);
-        p.setFont(amount);
-        p.setPen(withAlpha(A, 45));
-        for (int j = 1; j <= 3; ++j) {
-            const double o = 0.002 * H * j;
-            for (const QPointF &shift : {QPointF(o, 0), QPointF(-o, 0), QPointF(0, o), QPointF(0, -o)})
-                p.drawText(row.translated(shift), kCentre, d.amount);
-        }
+        const double spread = 0.006 * H + 1;
+        thread_local GfxLayer halo;
+        updateGfxLayer(halo, qHashMulti(2, d.amount, H, A.rgba()), row.adjusted(-spread, -spread, spread, spread),
+                       gfxDeviceScale(p), [&](QPainter &q) {
+                           q.setFont(amount);
+                           q.setPen(withAlpha(A, 45));
+                           for (int j = 1; j <= 3; ++j) {
+                               const double o = 0.002 * H * j;
+                               for (const QPointF &shift : {QPointF(o, 0), QPointF(-o, 0), QPointF(0, o), QPointF(0, -o)})
+                                   q.drawText(row.translated(shift), kCentre, d.amount);
+                           }
+                       });
+        drawGfxLayer(p, halo);
         drawTextIn(p, row, kCentre, d.amount, amount, lighter(A, 0.35));
         y += 0.09 * H;
     }

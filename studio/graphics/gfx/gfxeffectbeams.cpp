@@ -210,8 +210,11 @@ void laserShow(const GfxPaintContext &c, double E)
         for (int j = 0; j < 6; ++j) {
             const double a = (25 * std::sin(0.4 * j + psi) + 12 * (j - 2.5) - 90) * kPi / 180;
             const QPointF to = from + L * QPointF(std::cos(a), std::sin(a));
+            // The wide faint glow needs no antialiasing; the thin core keeps it.
+            p.setRenderHint(QPainter::Antialiasing, false);
             p.setPen(glow);
             p.drawLine(from, to);
+            p.setRenderHint(QPainter::Antialiasing, true);
             p.setPen(core);
             p.drawLine(from, to);
         }
@@ -320,7 +323,9 @@ void radar(const GfxPaintContext &c, double E)
     sweep.setColorAt(0.15, withAlpha(color, 0));
     sweep.setColorAt(1, withAlpha(color, 0));
     p.setBrush(sweep);
+    p.setRenderHint(QPainter::Antialiasing, false); // the sweep fades to nothing before the rim; see the beams
     p.drawEllipse(C, R, R);
+    p.setRenderHint(QPainter::Antialiasing, true);
     const QColor blip = towardWhite(color, 0.5);
     for (int j = 0; j < 7; ++j) {
         const double s = 360 * r(j, 1);

@@ -81,6 +81,7 @@ private slots:
     void flipCardsRiseInTurn();
     void everyDesignDrawsInside_data();
     void everyDesignDrawsInside();
+    void keptGlowFollowsSizeAndText();
 };
 
 void TestGfxTimers::readsDurations_data()
@@ -321,6 +322,43 @@ void TestGfxTimers::everyDesignDrawsInside()
     renderGfx(item, painter, QRectF(0, 0, kW, kH), 5000, 500, 0.05, 0.93);
     painter.end();
     QVERIFY(opaqueBounds(picture).isEmpty());
+}
+
+void TestGfxTimers::keptGlowFollowsSizeAndText()
+{
+    // The Neon screen keeps its glowing digits per thread: a preview drawn in between, or a new
+    // second, must not leave the programme with the wrong picture.
+    const GfxItem item = GfxItem::defaults(1739);
+    const QImage first = draw(item, 5000);
+    QImage preview(640, 360, QImage::Format_ARGB32_Premultiplied);
+    preview.fill(Qt::black);
+    {
+        QPainter painter(&preview);
+        renderGfx(item, painter, QRectF(0, 0, 640, 360), 5000, -1, 0.05, 0.93);
+    }
+    QImage scaled(kW, kH, QImage::Format_ARGB32_Premultiplied);
+    scaled.fill(Qt::black);
+    {
+        QPainter painter(&scaled);
+        painter.scale(0.5, 0.5);
+        renderGfx(item, painter, QRectF(0, 0, kW, kH), 5000, -1, 0.05, 0.93);
+    }
+    const QImage otherSecond = draw(item, 6000);
+    QVERIFY(otherSecond != first);
+    QCOMPARE(draw(item, 5000), first);
+    // The same second drawn at half scale matches the half-size picture drawn directly.
+    QImage half(960, 540, QImage::Format_ARGB32_Premultiplied);
+    half.fill(Qt::black);
+    {
+        QPainter painter(&half);
+        renderGfx(item, painter, QRectF(0, 0, 960, 540), 5000, -1, 0.05, 0.93);
+    }
+    const QRect digits(int(0.3 * 960), int(0.4 * 540), int(0.4 * 960), int(0.2 * 540));
+    int differing = 0;
+    for (int y = digits.top(); y <= digits.bottom(); ++y)
+        for (int x = digits.left(); x <= digits.right(); ++x)
+            differing += std::abs(qGray(half.pixel(x, y)) - qGray(scaled.pixel(x, y))) > 40;
+    QVERIFY2(differing < digits.width() * digits.height() / 50, qPrintable(QString::number(differing)));
 }
 
 QTEST_MAIN(TestGfxTimers)
