@@ -56,23 +56,27 @@ void paintBackdrop(const GfxPaintContext &c, double opacity)
     const QColor &C2 = c.item->color2;
     p.setOpacity(opacity);
     p.setPen(Qt::NoPen);
-    const QRectF all(0, 0, W, H);
-    QLinearGradient base(0, 0, W, H);
-    base.setColorAt(0, towardBlack(C2, 0.35));
-    base.setColorAt(0.55, C2);
-    base.setColorAt(1, mixColor(C2, A, 0.28));
-    p.fillRect(all, base);
     const double s = c.timeMs / 1000;
-    for (int i = 0; i < 3; ++i) {
-        const QPointF centre((0.5 + 0.42 * std::sin((0.05 + 0.02 * i) * s + 2.2 * i)) * W,
-                             (0.5 + 0.38 * std::cos((0.04 + 0.015 * i) * s + i)) * H);
-        const double radius = (0.6 + 0.15 * i) * H;
-        QRadialGradient glow(centre, radius);
-        glow.setColorAt(0, withAlpha(A, 46));
-        glow.setColorAt(1, withAlpha(A, 0));
-        // Past its radius the glow is transparent: fill only its square.
-        p.fillRect(all.intersected(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)), glow);
-    }
+    drawSoftLayer(p, W, H, [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        const QRectF all(0, 0, W, H);
+        QLinearGradient base(0, 0, W, H);
+        base.setColorAt(0, towardBlack(C2, 0.35));
+        base.setColorAt(0.55, C2);
+        base.setColorAt(1, mixColor(C2, A, 0.28));
+        q.fillRect(all, base);
+        for (int i = 0; i < 3; ++i) {
+            const QPointF centre((0.5 + 0.42 * std::sin((0.05 + 0.02 * i) * s + 2.2 * i)) * W,
+                                 (0.5 + 0.38 * std::cos((0.04 + 0.015 * i) * s + i)) * H);
+            const double radius = (0.6 + 0.15 * i) * H;
+            QRadialGradient glow(centre, radius);
+            glow.setColorAt(0, withAlpha(A, 46));
+            glow.setColorAt(1, withAlpha(A, 0));
+            // Past its radius the glow is transparent: fill only its square.
+            q.fillRect(all.intersected(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)),
+                       glow);
+        }
+    });
 }
 
 void paintTexts(const GfxPaintContext &c, double headingY, double noteY, double opacity)

@@ -1,6 +1,7 @@
 #include "studio/graphics/gfx/gfxrenderer.h"
 
 #include "studio/graphics/gfx/gfxeffects.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 #include "studio/graphics/gfx/gfxtimerclock.h"
 
 #include <QLinearGradient>
@@ -293,26 +294,28 @@ void underwater(const GfxPaintContext &c, double E)
 
 void cloudShadows(const GfxPaintContext &c, double E)
 {
-    QPainter &p = *c.painter;
     const double W = c.width;
     const double H = c.height;
     const double T = c.timeMs / 1000;
-    p.setPen(Qt::NoPen);
-    for (int i = 0; i < 6; ++i) {
-        const double cx = std::fmod(0.025 * W * T * (r(i, 3) + 0.7) + 1.8 * W * r(i, 2), 1.8 * W) - 0.4 * W;
-        const double cy = (0.8 * r(i, 4) + 0.1) * H;
-        const double ry = (0.3 * r(i, 1) + 0.35) * H;
-        const double rx = 1.6 * ry;
-        QRadialGradient g(QPointF(cx, cy), rx);
-        g.setColorAt(0, QColor(0, 0, 0, alphaInt(70 * E)));
-        g.setColorAt(1, QColor(0, 0, 0, 0));
-        p.setBrush(g);
-        p.drawEllipse(QPointF(cx, cy), rx, ry);
-    }
-    QRadialGradient sun(QPointF(0.92 * W, 0.05 * H), 0.7 * H);
-    sun.setColorAt(0, QColor(255, 235, 180, alphaInt(60 * E)));
-    sun.setColorAt(1, QColor(255, 235, 180, 0));
-    p.fillRect(QRectF(0, 0, W, H), sun);
+    // Soft shadows and sun only: drawn at a quarter of the resolution (see drawSoftLayer).
+    drawSoftLayer(*c.painter, W, H, [&](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < 6; ++i) {
+            const double cx = std::fmod(0.025 * W * T * (r(i, 3) + 0.7) + 1.8 * W * r(i, 2), 1.8 * W) - 0.4 * W;
+            const double cy = (0.8 * r(i, 4) + 0.1) * H;
+            const double ry = (0.3 * r(i, 1) + 0.35) * H;
+            const double rx = 1.6 * ry;
+            QRadialGradient g(QPointF(cx, cy), rx);
+            g.setColorAt(0, QColor(0, 0, 0, alphaInt(70 * E)));
+            g.setColorAt(1, QColor(0, 0, 0, 0));
+            p.setBrush(g);
+            p.drawEllipse(QPointF(cx, cy), rx, ry);
+        }
+        QRadialGradient sun(QPointF(0.92 * W, 0.05 * H), 0.7 * H);
+        sun.setColorAt(0, QColor(255, 235, 180, alphaInt(60 * E)));
+        sun.setColorAt(1, QColor(255, 235, 180, 0));
+        p.fillRect(QRectF(0, 0, W, H), sun);
+    });
 }
 
 constexpr std::array<EffectFamily, 5> kNature = {thunderstorm, bubbles, fireflies, underwater, cloudShadows};

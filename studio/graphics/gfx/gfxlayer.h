@@ -1,10 +1,13 @@
 #pragma once
 
+#include "studio/graphics/gfx/gfxrenderer.h"
+
 #include <QHashFunctions>
 #include <QImage>
 #include <QPainter>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 // A picture a painter keeps per thread and redraws only when what it shows
@@ -45,4 +48,30 @@ const GfxLayer &updateGfxLayer(GfxLayer &layer, size_t key, const QRectF &rect, 
 inline void drawGfxLayer(QPainter &painter, const GfxLayer &layer)
 {
     painter.drawImage(layer.rect, layer.image);
+}
+
+// Smooth full-picture content (wide gradients, soft glows) drawn every frame
+// at a quarter of the device resolution into a per-thread picture, then
+// stretched over (0, 0, width, height): a sixteenth of the pixels to shade,
+// and gradients this wide change by less than a level across the stretch.
+template<typename Paint>
+void drawSoftLayer(QPainter &painter, double width, double height, Paint paint)
+{
+    constexpr double kShrink = 0.25;
+    thread_local QImage layer;
+    const double k = gfxDeviceScale(painter) * kShrink;
+    const QSize size(std::max(1, int(std::ceil(width * k))), std::max(1, int(std::ceil(height * k))));
+    if (layer.size() != size)
+        layer = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter q(&layer);
+        q.setRenderHint(QPainter::Antialiasing, true);
+        q.scale(size.width() / width, size.height() / height);
+        paint(q);
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRectF(0, 0, width, height), layer);
+    painter.restore();
 }
