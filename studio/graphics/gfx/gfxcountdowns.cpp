@@ -131,12 +131,20 @@ void paintRingScreen(const GfxPaintContext &c, const GfxTimerState &s)
     const QRectF R(0.5 * W - 0.25 * H, 0.48 * H - 0.25 * H, 0.5 * H, 0.5 * H);
     paintBackdrop(c, o0 * gfxPresence(c));
     p.setOpacity(o0 * k);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(255, 255, 255, 36), 0.016 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.drawEllipse(R);
-    p.setPen(QPen(A, 0.016 * H, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
     const double grow = easeOutCubic((c.timeMs - 150) / 900);
-    p.drawArc(R, 1440, int(-5760 * s.fraction * grow));
+    const int span = int(-5760 * s.fraction * grow);
+    // The wide strokes move only when the span's sixteenth of a degree does: kept per thread in between.
+    thread_local GfxLayer ring;
+    const double pen = 0.016 * H;
+    updateGfxLayer(ring, qHashMulti(0, span, H, A.rgba()), R.adjusted(-pen, -pen, pen, pen), gfxDeviceScale(p),
+                   [&](QPainter &q) {
+                       q.setBrush(Qt::NoBrush);
+                       q.setPen(QPen(QColor(255, 255, 255, 36), pen, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                       q.drawEllipse(R);
+                       q.setPen(QPen(A, pen, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin));
+                       q.drawArc(R, 1440, span);
+                   });
+    drawGfxLayer(p, ring);
     p.setOpacity(o0 * gfxBlinkFactor(s, c.timeMs) * k);
     drawTextIn(p, QRectF(R.left(), 0.4 * H, 0.5 * H, 0.16 * H), kCentre, s.text, gfxFont(0.13 * H, 3, true),
                Qt::white);
@@ -171,38 +179,47 @@ void paintFlipCards(const GfxPaintContext &c, const GfxTimerState &s)
     double tw = 0;
     for (const QChar ch2 : s.text)
         tw += ch2 == QLatin1Char(':') ? cc : cw + g;
-    double x = (W - tw + g) / 2;
-    const QFont digit = gfxFont(0.72 * ch, 4, true);
     const double blink = gfxBlinkFactor(s, c.timeMs);
-    for (int i = 0; i < int(s.text.size()); ++i) {
-        const QChar ch2 = s.text.at(i);
-        if (ch2 == QLatin1Char(':')) {
-            p.setBrush(A);
-            p.drawEllipse(QPointF(x + 0.5 * cc - 0.5 * g, y0 + 0.36 * ch), 0.012 * H, 0.012 * H);
-            p.drawEllipse(QPointF(x + 0.5 * cc - 0.5 * g, y0 + 0.64 * ch), 0.012 * H, 0.012 * H);
-            x += cc;
-            continue;
+    // The row changes once a second once every card has settled: kept per thread until then.
+    const int n = int(s.text.size());
+    const bool settled = c.timeMs >= 150 + 60.0 * std::max(n - 1, 0) + 500;
+    thread_local GfxLayer row;
+    const size_t key = qHashMulti(0, s.text, W, H, A.rgba(), C2.rgba(), blink, settled ? -1.0 : c.timeMs);
+    updateGfxLayer(row, key, QRectF(0, y0 - 0.02 * H, W, ch + 0.12 * H), gfxDeviceScale(p), [&](QPainter &q) {
+        q.setPen(Qt::NoPen);
+        double x = (W - tw + g) / 2;
+        const QFont digit = gfxFont(0.72 * ch, 4, true);
+        for (int i = 0; i < n; ++i) {
+            const QChar ch2 = s.text.at(i);
+            if (ch2 == QLatin1Char(':')) {
+                q.setBrush(A);
+                q.drawEllipse(QPointF(x + 0.5 * cc - 0.5 * g, y0 + 0.36 * ch), 0.012 * H, 0.012 * H);
+                q.drawEllipse(QPointF(x + 0.5 * cc - 0.5 * g, y0 + 0.64 * ch), 0.012 * H, 0.012 * H);
+                x += cc;
+                continue;
+            }
+            const double di = 150 + 60 * i;
+            const double y = y0 + (1 - easeOutBack((c.timeMs - di) / 500)) * 0.06 * H;
+            const QRectF card(x, y, cw, ch);
+            q.setBrush(QColor(0, 0, 0, 90));
+            q.drawRoundedRect(card.translated(0, 0.012 * H), 0.02 * H, 0.02 * H);
+            QLinearGradient face(0, y, 0, y + ch);
+            face.setColorAt(0, towardWhite(C2, 0.16));
+            face.setColorAt(0.5, towardWhite(C2, 0.06));
+            face.setColorAt(0.5001, towardBlack(C2, 0.12));
+            face.setColorAt(1, towardBlack(C2, 0.3));
+            q.setBrush(face);
+            q.drawRoundedRect(card, 0.02 * H, 0.02 * H);
+            q.save();
+            q.setOpacity(blink);
+            drawTextIn(q, card, kCentre, QString(ch2), digit, Qt::white);
+            q.restore();
+            q.setPen(Qt::NoPen);
+            q.fillRect(QRectF(x, card.center().y() - 1.5, cw, 3), QColor(0, 0, 0, 150));
+            x += cw + g;
         }
-        const double di = 150 + 60 * i;
-        const double y = y0 + (1 - easeOutBack((c.timeMs - di) / 500)) * 0.06 * H;
-        const QRectF card(x, y, cw, ch);
-        p.setBrush(QColor(0, 0, 0, 90));
-        p.drawRoundedRect(card.translated(0, 0.012 * H), 0.02 * H, 0.02 * H);
-        QLinearGradient face(0, y, 0, y + ch);
-        face.setColorAt(0, towardWhite(C2, 0.16));
-        face.setColorAt(0.5, towardWhite(C2, 0.06));
-        face.setColorAt(0.5001, towardBlack(C2, 0.12));
-        face.setColorAt(1, towardBlack(C2, 0.3));
-        p.setBrush(face);
-        p.drawRoundedRect(card, 0.02 * H, 0.02 * H);
-        p.save();
-        p.setOpacity(p.opacity() * blink);
-        drawTextIn(p, card, kCentre, QString(ch2), digit, Qt::white);
-        p.restore();
-        p.setPen(Qt::NoPen);
-        p.fillRect(QRectF(x, card.center().y() - 1.5, cw, 3), QColor(0, 0, 0, 150));
-        x += cw + g;
-    }
+    });
+    drawGfxLayer(p, row);
     paintTexts(c, 0.25 * H, 0.76 * H, o0 * k);
 }
 

@@ -326,16 +326,21 @@ void TestGfxTimers::everyDesignDrawsInside()
 
 void TestGfxTimers::keptGlowFollowsSizeAndText()
 {
-    // The Neon screen keeps its glowing digits per thread: a preview drawn in between, or a new
-    // second, must not leave the programme with the wrong picture.
-    const GfxItem item = GfxItem::defaults(1739);
-    const QImage first = draw(item, 5000);
-    QImage preview(640, 360, QImage::Format_ARGB32_Premultiplied);
-    preview.fill(Qt::black);
-    {
-        QPainter painter(&preview);
-        renderGfx(item, painter, QRectF(0, 0, 640, 360), 5000, -1, 0.05, 0.93);
+    // The Ring, Flip cards and Neon screens keep their strokes per thread: a preview drawn in between,
+    // or a new second, must not leave the programme with the wrong picture.
+    for (const int type : {1736, 1737, 1739}) {
+        const GfxItem other = GfxItem::defaults(type);
+        const QImage first = draw(other, 5000);
+        QImage preview(640, 360, QImage::Format_ARGB32_Premultiplied);
+        preview.fill(Qt::black);
+        {
+            QPainter painter(&preview);
+            renderGfx(other, painter, QRectF(0, 0, 640, 360), 5000, -1, 0.05, 0.93);
+        }
+        QVERIFY(draw(other, 6000) != first);
+        QCOMPARE(draw(other, 5000), first);
     }
+    const GfxItem item = GfxItem::defaults(1739);
     QImage scaled(kW, kH, QImage::Format_ARGB32_Premultiplied);
     scaled.fill(Qt::black);
     {
@@ -343,9 +348,6 @@ void TestGfxTimers::keptGlowFollowsSizeAndText()
         painter.scale(0.5, 0.5);
         renderGfx(item, painter, QRectF(0, 0, kW, kH), 5000, -1, 0.05, 0.93);
     }
-    const QImage otherSecond = draw(item, 6000);
-    QVERIFY(otherSecond != first);
-    QCOMPARE(draw(item, 5000), first);
     // The same second drawn at half scale matches the half-size picture drawn directly.
     QImage half(960, 540, QImage::Format_ARGB32_Premultiplied);
     half.fill(Qt::black);
