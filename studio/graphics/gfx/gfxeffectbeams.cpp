@@ -1,4 +1,5 @@
 #include "studio/graphics/gfx/gfxeffects.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 
 #include "studio/graphics/gfx/gfxrenderer.h"
 
@@ -310,12 +311,21 @@ void radar(const GfxPaintContext &c, double E)
     const QPointF C(c.width / 2, H / 2);
     const QColor color = mixColor(QColor(60, 255, 140), c.item->accent, 0.2);
     const double R = 0.46 * H;
-    p.setBrush(Qt::NoBrush);
-    p.setPen(hairline(withAlpha(color, alphaRound(90 * E)), std::max(0.0018 * H, 1.0)));
-    for (const double f : {0.25, 0.5, 0.75, 1.0})
-        p.drawEllipse(C, f * R, f * R);
-    p.drawLine(QPointF(C.x() - R, C.y()), QPointF(C.x() + R, C.y()));
-    p.drawLine(QPointF(C.x(), C.y() - R), QPointF(C.x(), C.y() + R));
+    // The rings and the cross stand still: kept per thread, redrawn only while the envelope moves.
+    thread_local GfxLayer grid;
+    const double pen = std::max(0.0018 * H, 1.0);
+    const int alpha = alphaRound(90 * E);
+    updateGfxLayer(grid, qHashMulti(0, H, color.rgba(), alpha), QRectF(C.x() - R - pen, C.y() - R - pen,
+                                                                       2 * (R + pen), 2 * (R + pen)),
+                   gfxDeviceScale(p), [&](QPainter &q) {
+                       q.setBrush(Qt::NoBrush);
+                       q.setPen(hairline(withAlpha(color, alpha), pen));
+                       for (const double f : {0.25, 0.5, 0.75, 1.0})
+                           q.drawEllipse(C, f * R, f * R);
+                       q.drawLine(QPointF(C.x() - R, C.y()), QPointF(C.x() + R, C.y()));
+                       q.drawLine(QPointF(C.x(), C.y() - R), QPointF(C.x(), C.y() + R));
+                   });
+    drawGfxLayer(p, grid);
     const double q = std::fmod(90 * T, 360.0);
     p.setPen(Qt::NoPen);
     QConicalGradient sweep(C, -q);
@@ -324,7 +334,8 @@ void radar(const GfxPaintContext &c, double E)
     sweep.setColorAt(1, withAlpha(color, 0));
     p.setBrush(sweep);
     p.setRenderHint(QPainter::Antialiasing, false); // the sweep fades to nothing before the rim; see the beams
-    p.drawEllipse(C, R, R);
+    // Past 0.15 of the turn the gradient is transparent: fill only that slice (with a degree to spare).
+    p.drawPie(QRectF(C.x() - R, C.y() - R, 2 * R, 2 * R), int((-q - 1) * 16), int((0.15 * 360 + 2) * 16));
     p.setRenderHint(QPainter::Antialiasing, true);
     const QColor blip = towardWhite(color, 0.5);
     for (int j = 0; j < 7; ++j) {
