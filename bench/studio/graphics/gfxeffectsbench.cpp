@@ -32,8 +32,8 @@ struct Family
 
 // Corner clocks and donations are small; the others cover the picture.
 const Family kFamilies[] = {
-    {"timer", 1700, 35, 2, 3},       {"countdown", 1735, 5, 6, 9}, {"effect", 1000, 55, 6, 9},
-    {"intro", 1100, 35, 6, 9},       {"nextvideo", 1900, 20, 6, 9}, {"donation", 2000, 20, 2, 3},
+    {"timer", 1700, 35, 2, 3}, {"countdown", 1735, 5, 6, 9},  {"effect", 1000, 55, 6, 9},
+    {"intro", 1100, 35, 6, 9}, {"nextvideo", 1900, 20, 6, 9}, {"donation", 2000, 20, 2, 3},
 };
 
 void drawType(benchmark::State &state, int type, double medianLimit, double p99Limit)
@@ -67,8 +67,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     for (const Family &f : kFamilies)
         for (int type = f.first; type < f.first + f.count; ++type) {
-            const std::string name = std::string(f.name) + "/" + std::to_string(type) + "/"
-                + gfxExtendedName(type).toStdString();
+            const std::string name =
+                std::string(f.name) + "/" + std::to_string(type) + "/" + gfxExtendedName(type).toStdString();
             benchmark::RegisterBenchmark(name.c_str(), drawType, type, f.medianLimit, f.p99Limit)
                 ->Iterations(kFrames)
                 ->Unit(benchmark::kMillisecond);

@@ -73,8 +73,7 @@ void paintBackdrop(const GfxPaintContext &c, double opacity)
             glow.setColorAt(0, withAlpha(A, 46));
             glow.setColorAt(1, withAlpha(A, 0));
             // Past its radius the glow is transparent: fill only its square.
-            q.fillRect(all.intersected(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)),
-                       glow);
+            q.fillRect(all.intersected(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius)), glow);
         }
     });
 }
@@ -146,8 +145,7 @@ void paintRingScreen(const GfxPaintContext &c, const GfxTimerState &s)
                    });
     drawGfxLayer(p, ring);
     p.setOpacity(o0 * gfxBlinkFactor(s, c.timeMs) * k);
-    drawTextIn(p, QRectF(R.left(), 0.4 * H, 0.5 * H, 0.16 * H), kCentre, s.text, gfxFont(0.13 * H, 3, true),
-               Qt::white);
+    drawTextIn(p, QRectF(R.left(), 0.4 * H, 0.5 * H, 0.16 * H), kCentre, s.text, gfxFont(0.13 * H, 3, true), Qt::white);
     p.setOpacity(o0 * k);
     if (!c.item->text1.isEmpty()) {
         const QString title = c.item->text1.toUpper();
@@ -243,8 +241,8 @@ void paintGlassCard(const GfxPaintContext &c, const GfxTimerState &s)
     p.drawRoundedRect(G, 0.03 * H, 0.03 * H);
     p.setPen(Qt::NoPen);
     p.setBrush(A);
-    p.drawRoundedRect(QRectF(G.left() + 0.35 * G.width(), G.top() - 0.004 * H, 0.3 * G.width(), 0.008 * H),
-                      0.004 * H, 0.004 * H);
+    p.drawRoundedRect(QRectF(G.left() + 0.35 * G.width(), G.top() - 0.004 * H, 0.3 * G.width(), 0.008 * H), 0.004 * H,
+                      0.004 * H);
     if (!c.item->text1.isEmpty()) {
         const QString title = c.item->text1.toUpper();
         const QFont font = spaced(fitFontToWidth(gfxFont(0.032 * H, 1, true), title, 0.85 * G.width()), 120);
@@ -260,8 +258,7 @@ void paintGlassCard(const GfxPaintContext &c, const GfxTimerState &s)
                    s.fraction, A);
     if (!c.item->text3.isEmpty())
         drawTextIn(p, QRectF(G.left(), G.top() + 0.4 * H, G.width(), 0.06 * H), kCentre, c.item->text3,
-                   fitFontToWidth(gfxFont(0.03 * H, 0, false), c.item->text3, 0.85 * G.width()),
-                   QColor(230, 233, 240));
+                   fitFontToWidth(gfxFont(0.03 * H, 0, false), c.item->text3, 0.85 * G.width()), QColor(230, 233, 240));
 }
 
 void paintNeon(const GfxPaintContext &c, const GfxTimerState &s)
@@ -302,9 +299,9 @@ void paintNeon(const GfxPaintContext &c, const GfxTimerState &s)
     const QFontMetricsF metrics(digits);
     const QPointF baseline(cx - metrics.horizontalAdvance(s.text) / 2, cy + 0.07 * H);
     const double reach = 0.024 * H; // half the widest glow stroke
-    const QRectF area = QRectF(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(s.text),
-                               metrics.height())
-                            .adjusted(-reach - 2, -reach - 2, reach + 2, reach + 2);
+    const QRectF area =
+        QRectF(baseline.x(), baseline.y() - metrics.ascent(), metrics.horizontalAdvance(s.text), metrics.height())
+            .adjusted(-reach - 2, -reach - 2, reach + 2, reach + 2);
     updateGfxLayer(glow, qHashMulti(0, s.text, H, N.rgba()), area, gfxDeviceScale(p), [&](QPainter &q) {
         QPainterPath path;
         path.addText(baseline, digits, s.text);
@@ -341,7 +338,7 @@ constexpr std::array<StartScreen, 5> kStartScreens = {paintBigDigits, paintRingS
 
 void paintStartScreen(const GfxPaintContext &c, const GfxTimerState &state)
 {
-    const std::size_t which = c.style >= 0 && c.style < int(kStartScreens.size()) ? std::size_t(c.style)
-                                                                                   : kStartScreens.size() - 1;
+    const std::size_t which =
+        c.style >= 0 && c.style < int(kStartScreens.size()) ? std::size_t(c.style) : kStartScreens.size() - 1;
     kStartScreens[which](c, state);
 }

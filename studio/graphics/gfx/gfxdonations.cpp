@@ -154,8 +154,8 @@ void paintBadge(const GfxPaintContext &c, const DonationTexts &d)
     const QColor &A = c.item->accent;
     const QFont nameBase = gfxFont(0.036 * H, 0, true);
     const QFont messageBase = gfxFont(0.025 * H, 0, false);
-    const double d0 = std::min(std::max(advance(messageBase, d.message), advance(nameBase, d.name)) + 0.08 * H,
-                               0.36 * W);
+    const double d0 =
+        std::min(std::max(advance(messageBase, d.message), advance(nameBase, d.name)) + 0.08 * H, 0.36 * W);
     const double g = 0.16 * H;
     const QRectF circle((W - (0.02 * H + g + d0)) / 2, topEdge(c), g, g);
 
@@ -236,8 +236,8 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
     const double pulse = 0.75 + 0.25 * std::sin(T / 300);
     const double reach = 0.0095 * H + 2;
     thread_local GfxLayer glow;
-    updateGfxLayer(glow, qHashMulti(1, H, A.rgba()), panel.adjusted(-reach, -reach, reach, reach),
-                   gfxDeviceScale(p), [&](QPainter &q) {
+    updateGfxLayer(glow, qHashMulti(1, H, A.rgba()), panel.adjusted(-reach, -reach, reach, reach), gfxDeviceScale(p),
+                   [&](QPainter &q) {
                        q.setBrush(Qt::NoBrush);
                        for (int n = 4; n >= 0; --n) {
                            q.setPen(QPen(withAlpha(A, n == 0 ? 255 : 40), (0.004 * n + 0.003) * H, Qt::SolidLine,
@@ -267,16 +267,17 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
         const QRectF row(panel.left(), y, h, 0.09 * H);
         const double spread = 0.006 * H + 1;
         thread_local GfxLayer halo;
-        updateGfxLayer(halo, qHashMulti(2, d.amount, H, A.rgba()), row.adjusted(-spread, -spread, spread, spread),
-                       gfxDeviceScale(p), [&](QPainter &q) {
-                           q.setFont(amount);
-                           q.setPen(withAlpha(A, 45));
-                           for (int j = 1; j <= 3; ++j) {
-                               const double o = 0.002 * H * j;
-                               for (const QPointF &shift : {QPointF(o, 0), QPointF(-o, 0), QPointF(0, o), QPointF(0, -o)})
-                                   q.drawText(row.translated(shift), kCentre, d.amount);
-                           }
-                       });
+        updateGfxLayer(
+            halo, qHashMulti(2, d.amount, H, A.rgba()), row.adjusted(-spread, -spread, spread, spread),
+            gfxDeviceScale(p), [&](QPainter &q) {
+                q.setFont(amount);
+                q.setPen(withAlpha(A, 45));
+                for (int j = 1; j <= 3; ++j) {
+                    const double o = 0.002 * H * j;
+                    for (const QPointF &shift : {QPointF(o, 0), QPointF(-o, 0), QPointF(0, o), QPointF(0, -o)})
+                        q.drawText(row.translated(shift), kCentre, d.amount);
+                }
+            });
         drawGfxLayer(p, halo);
         drawTextIn(p, row, kCentre, d.amount, amount, lighter(A, 0.35));
         y += 0.09 * H;
@@ -323,7 +324,7 @@ void paintShineSweep(QPainter &painter, const QRectF &rect, double timeMs, const
 void GfxPaintContext::paintDonation() const
 {
     const DonationTexts texts = donationTexts(*this);
-    const std::size_t which = design >= 0 && design < int(kDonationDesigns.size()) ? std::size_t(design)
-                                                                                   : kDonationDesigns.size() - 1;
+    const std::size_t which =
+        design >= 0 && design < int(kDonationDesigns.size()) ? std::size_t(design) : kDonationDesigns.size() - 1;
     kDonationDesigns[which](*this, texts);
 }

@@ -37,8 +37,13 @@ using BeamList = std::array<EffectBeam, kMaxBeams>;
 int stageBeams(const GfxPaintContext &c, BeamList &b)
 {
     for (int i = 0; i < 4; ++i)
-        b[std::size_t(i)] = {(0.23 * i + 0.15) * c.width, -0.02 * c.height, 90 + 8 * (i - 1.5), 14, 0.5 + 0.1 * i,
-                             i % 2 ? c.item->accent : QColor(255, 248, 230), 0.09};
+        b[std::size_t(i)] = {(0.23 * i + 0.15) * c.width,
+                             -0.02 * c.height,
+                             90 + 8 * (i - 1.5),
+                             14,
+                             0.5 + 0.1 * i,
+                             i % 2 ? c.item->accent : QColor(255, 248, 230),
+                             0.09};
     return 4;
 }
 
@@ -52,24 +57,39 @@ int twinSpotlights(const GfxPaintContext &c, BeamList &b)
 int concertSweep(const GfxPaintContext &c, BeamList &b)
 {
     for (int i = 0; i < 6; ++i)
-        b[std::size_t(i)] = {(0.168 * i + 0.08) * c.width, -0.02 * c.height, 90, 30, 1.2 + 0.2 * i,
-                             mixColor(c.item->accent, QColor::fromHsv(60 * i, 200, 255), 0.6), 0.05};
+        b[std::size_t(i)] = {(0.168 * i + 0.08) * c.width,
+                             -0.02 * c.height,
+                             90,
+                             30,
+                             1.2 + 0.2 * i,
+                             mixColor(c.item->accent, QColor::fromHsv(60 * i, 200, 255), 0.6),
+                             0.05};
     return 6;
 }
 
 int searchlights(const GfxPaintContext &c, BeamList &b)
 {
     for (int i = 0; i < 3; ++i)
-        b[std::size_t(i)] = {(0.3 * i + 0.2) * c.width, 1.02 * c.height, 10.0 * (i - 1) - 90, 22, 0.35 + 0.1 * i,
-                             QColor(225, 235, 255), 0.06};
+        b[std::size_t(i)] = {(0.3 * i + 0.2) * c.width,
+                             1.02 * c.height,
+                             10.0 * (i - 1) - 90,
+                             22,
+                             0.35 + 0.1 * i,
+                             QColor(225, 235, 255),
+                             0.06};
     return 3;
 }
 
 int sunrays(const GfxPaintContext &c, BeamList &b)
 {
     for (int i = 0; i < 7; ++i)
-        b[std::size_t(i)] = {-0.05 * c.width, -0.1 * c.height, 20.0 + 9 * i, 2, 0.2,
-                             mixColor(QColor(255, 225, 150), c.item->accent, 0.25), 0.04};
+        b[std::size_t(i)] = {-0.05 * c.width,
+                             -0.1 * c.height,
+                             20.0 + 9 * i,
+                             2,
+                             0.2,
+                             mixColor(QColor(255, 225, 150), c.item->accent, 0.25),
+                             0.04};
     return 7;
 }
 
@@ -115,8 +135,8 @@ void balloons(const GfxPaintContext &c, double E)
         g.setColorAt(1, withAlpha(towardBlack(color, 0.25), alphaRound(235 * E)));
         p.setBrush(g);
         p.drawEllipse(QPointF(x, y), 0.85 * R, 1.05 * R);
-        p.drawPolygon(QPolygonF({QPointF(x - 0.12 * R, y + 1.2 * R), QPointF(x + 0.12 * R, y + 1.2 * R),
-                                 QPointF(x, y + R)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(x - 0.12 * R, y + 1.2 * R), QPointF(x + 0.12 * R, y + 1.2 * R), QPointF(x, y + R)}));
         p.setBrush(shine);
         p.drawEllipse(QPointF(x - 0.35 * R, y - 0.45 * R), 0.15 * R, 0.25 * R);
     }
@@ -315,9 +335,9 @@ void radar(const GfxPaintContext &c, double E)
     thread_local GfxLayer grid;
     const double pen = std::max(0.0018 * H, 1.0);
     const int alpha = alphaRound(90 * E);
-    updateGfxLayer(grid, qHashMulti(0, H, color.rgba(), alpha), QRectF(C.x() - R - pen, C.y() - R - pen,
-                                                                       2 * (R + pen), 2 * (R + pen)),
-                   gfxDeviceScale(p), [&](QPainter &q) {
+    updateGfxLayer(grid, qHashMulti(0, H, color.rgba(), alpha),
+                   QRectF(C.x() - R - pen, C.y() - R - pen, 2 * (R + pen), 2 * (R + pen)), gfxDeviceScale(p),
+                   [&](QPainter &q) {
                        q.setBrush(Qt::NoBrush);
                        q.setPen(hairline(withAlpha(color, alpha), pen));
                        for (const double f : {0.25, 0.5, 0.75, 1.0})

@@ -20,10 +20,10 @@ using namespace gfxfx;
 namespace {
 
 using EffectFamily = void (*)(const GfxPaintContext &, double);
-constexpr std::array<EffectFamily, 11> kFamilies = {
-    paintEffectParticles, paintEffectStreaks, paintEffectLooks,  paintEffectScreen,
-    paintEffectFalling,   paintEffectBeams,   paintEffectFrames, paintEffectNature,
-    paintEffectParty,     paintEffectTech,    paintEffectLens};
+constexpr std::array<EffectFamily, 11> kFamilies = {paintEffectParticles, paintEffectStreaks, paintEffectLooks,
+                                                    paintEffectScreen,    paintEffectFalling, paintEffectBeams,
+                                                    paintEffectFrames,    paintEffectNature,  paintEffectParty,
+                                                    paintEffectTech,      paintEffectLens};
 
 const QColor kWhite(255, 255, 255);
 
@@ -159,19 +159,18 @@ void fallingScrap(QPainter &p, double s, int, const GfxPaintContext &, double)
 }
 
 using FallingColor = QColor (*)(const QColor &accent, int i);
-constexpr std::array<FallingColor, 5> kFallingColors = {
-    [](const QColor &A, int i) { return mixColor(QColor(255, 190, 210), A, 0.3 * r(i, 8)); },
-    [](const QColor &, int) { return QColor(); }, // each leaf takes its own
-    [](const QColor &A, int i) { return mixColor(QColor(255, 70, 110), A, 0.35 * r(i, 8)); },
-    [](const QColor &, int i) { return mixColor(QColor(255, 230, 140), QColor(255, 255, 255), r(i, 8)); },
-    [](const QColor &A, int i) {
-        const int k = i % 3;
-        return k == 0 ? A : k == 1 ? QColor(250, 250, 250) : towardWhite(A, 0.5);
-    }};
+constexpr std::array<FallingColor, 5> kFallingColors =
+    {[](const QColor &A, int i) { return mixColor(QColor(255, 190, 210), A, 0.3 * r(i, 8)); },
+     [](const QColor &, int) { return QColor(); }, // each leaf takes its own
+     [](const QColor &A, int i) { return mixColor(QColor(255, 70, 110), A, 0.35 * r(i, 8)); },
+     [](const QColor &, int i) { return mixColor(QColor(255, 230, 140), QColor(255, 255, 255), r(i, 8)); },
+     [](const QColor &A, int i) {
+         const int k = i % 3;
+         return k == 0 ? A : k == 1 ? QColor(250, 250, 250) : towardWhite(A, 0.5);
+     }};
 
 using FallingShape = void (*)(QPainter &, double, int, const GfxPaintContext &, double);
-constexpr std::array<FallingShape, 5> kFalling = {fallingPetal, fallingLeaf, fallingHeart, fallingStar,
-                                                  fallingScrap};
+constexpr std::array<FallingShape, 5> kFalling = {fallingPetal, fallingLeaf, fallingHeart, fallingStar, fallingScrap};
 constexpr int kScrapStyle = 4;
 
 void thunderstorm(const GfxPaintContext &c, double E)
@@ -203,11 +202,11 @@ void thunderstorm(const GfxPaintContext &c, double E)
         bolt.lineTo(x, 0.07 * H * (j + 1));
     }
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(170, 190, 255, alphaInt(110 * g * E)), 0.012 * H, Qt::SolidLine, Qt::SquareCap,
-                  Qt::BevelJoin));
+    p.setPen(
+        QPen(QColor(170, 190, 255, alphaInt(110 * g * E)), 0.012 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     p.drawPath(bolt);
-    p.setPen(QPen(QColor(255, 255, 255, alphaInt(255 * g * E)), 0.004 * H, Qt::SolidLine, Qt::SquareCap,
-                  Qt::BevelJoin));
+    p.setPen(
+        QPen(QColor(255, 255, 255, alphaInt(255 * g * E)), 0.004 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     p.drawPath(bolt);
 }
 
@@ -337,8 +336,8 @@ void paintEffectParticles(const GfxPaintContext &c, double E)
     const ParticleShape shape = kParticles[pick(kParticles, c.style)];
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 70; ++i) {
-        const double y = std::fmod(1.2 * r(i, 1) + 1.2 - std::fmod((0.05 * r(i, 2) + 0.025) * T, 1.2), 1.2) * H
-            - 0.1 * H;
+        const double y =
+            std::fmod(1.2 * r(i, 1) + 1.2 - std::fmod((0.05 * r(i, 2) + 0.025) * T, 1.2), 1.2) * H - 0.1 * H;
         const double x = 0.015 * W * std::sin(i + 0.6 * T) + r(i, 3) * W;
         const int a = alphaRound((0.45 * std::sin((2 * r(i, 5) + 1) * T + i) + 0.55) * 200 * E);
         const QColor color = withAlpha(mixColor(kWhite, c.item->accent, r(i, 6)), a);

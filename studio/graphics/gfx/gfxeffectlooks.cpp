@@ -213,10 +213,8 @@ void viewfinder(const GfxPaintContext &c, double E)
     const double g = 0.05 * H;
     const double k = 0.025 * H;
     const double arm = 0.08 * H;
-    p.setPen(QPen(QColor(255, 255, 255, alphaRound(220 * E)), 0.004 * H, Qt::SolidLine, Qt::SquareCap,
-                  Qt::BevelJoin));
-    const std::array<QPointF, 4> corners = {QPointF(m, m), QPointF(W - m, m), QPointF(m, H - m),
-                                            QPointF(W - m, H - m)};
+    p.setPen(QPen(QColor(255, 255, 255, alphaRound(220 * E)), 0.004 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const std::array<QPointF, 4> corners = {QPointF(m, m), QPointF(W - m, m), QPointF(m, H - m), QPointF(W - m, H - m)};
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const double sx = i % 2 ? -1 : 1;
         const double sy = i < 2 ? 1 : -1;
@@ -233,9 +231,9 @@ void viewfinder(const GfxPaintContext &c, double E)
     drawTextIn(p, QRectF(m + 0.07 * H, m + k, 0.2 * W, g), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QStringLiteral("REC"), font, Qt::white);
     const qint64 s = qint64(c.timeMs / 1000);
-    const QString code = QStringLiteral("%1:%2:%3:%4")
-                             .arg(twoDigits(s / 3600), twoDigits(s / 60 % 60), twoDigits(s % 60),
-                                  twoDigits(qint64(c.timeMs / 40) % 25));
+    const QString code =
+        QStringLiteral("%1:%2:%3:%4")
+            .arg(twoDigits(s / 3600), twoDigits(s / 60 % 60), twoDigits(s % 60), twoDigits(qint64(c.timeMs / 40) % 25));
     drawTextIn(p, QRectF(W / 2, m + k, W / 2 - m - 0.04 * H, g), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
                code, font, Qt::white);
 }
@@ -337,7 +335,8 @@ void rainbowPrism(const GfxPaintContext &c, double E)
     const double hs = std::fmod(20 * c.timeMs / 1000, 360.0);
     QLinearGradient g(0, 0, 0.6 * c.width, 0.8 * c.height);
     for (int m = 0; m <= 6; ++m)
-        g.setColorAt(0.75 * m / 6, QColor::fromHsv(int(50 * m + hs) % 360, 190, 255, alphaInt((1 - 0.125 * m) * 75 * E)));
+        g.setColorAt(0.75 * m / 6,
+                     QColor::fromHsv(int(50 * m + hs) % 360, 190, 255, alphaInt((1 - 0.125 * m) * 75 * E)));
     g.setColorAt(1, QColor(255, 255, 255, 0));
     c.painter->fillRect(picture(c), g);
 }

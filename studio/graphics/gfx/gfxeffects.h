@@ -68,7 +68,7 @@ inline double wrap(double a, double b)
 }
 
 // The table entry of a design or style number, the last one for numbers past the end.
-template<typename Table>
+template <typename Table>
 std::size_t pick(const Table &table, int index)
 {
     return std::size_t(std::clamp(index, 0, int(table.size()) - 1));

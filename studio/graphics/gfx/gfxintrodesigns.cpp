@@ -148,9 +148,8 @@ void slice(const GfxPaintContext &c)
         QColor color;
     };
     const QColor third = towardWhite(A, c.style >= 3 ? 0.5 : 0.15);
-    const std::array<Bar, 3> bars = {{{0.36 * H, 0.03 * H, 0, A},
-                                      {0.395 * H, 0.15 * H, 90, c.item->color2},
-                                      {0.55 * H, 0.07 * H, 180, third}}};
+    const std::array<Bar, 3> bars = {
+        {{0.36 * H, 0.03 * H, 0, A}, {0.395 * H, 0.15 * H, 90, c.item->color2}, {0.55 * H, 0.07 * H, 180, third}}};
     p.setPen(Qt::NoPen);
     for (const Bar &bar : bars) {
         const double q = clamp01((c.timeMs - bar.delay) / 520);
@@ -299,8 +298,9 @@ void wave(const GfxPaintContext &c)
         QPainterPath path(QPointF(0, H));
         for (int i = 0; i <= 48; ++i) {
             const double x = i * W / 48;
-            path.lineTo(x, (1 + 0.3 * k) * a * std::sin(kPi * halfWaves * x / W + phi)
-                               + (1.02 - rho * (0.5 - 0.08 * k)) * H);
+            path.lineTo(x,
+                        (1 + 0.3 * k) * a * std::sin(kPi * halfWaves * x / W + phi)
+                            + (1.02 - rho * (0.5 - 0.08 * k)) * H);
         }
         path.lineTo(W, H);
         path.closeSubpath();

@@ -22,13 +22,14 @@ struct GfxLayer
 
 // Redraws the layer when the key, the rectangle or the scale changed; paint
 // draws in the rectangle's own coordinates. Returns the layer.
-template<typename Paint>
+template <typename Paint>
 const GfxLayer &updateGfxLayer(GfxLayer &layer, size_t key, const QRectF &rect, double scale, Paint paint)
 {
     const size_t full = qHashMulti(key, rect.x(), rect.y(), rect.width(), rect.height(), scale);
     if (layer.key == full && !layer.image.isNull())
         return layer;
-    const QSize size(std::max(1, int(std::ceil(rect.width() * scale))), std::max(1, int(std::ceil(rect.height() * scale))));
+    const QSize size(std::max(1, int(std::ceil(rect.width() * scale))),
+                     std::max(1, int(std::ceil(rect.height() * scale))));
     if (layer.image.size() != size)
         layer.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
     layer.image.fill(Qt::transparent);
@@ -54,7 +55,7 @@ inline void drawGfxLayer(QPainter &painter, const GfxLayer &layer)
 // at a quarter of the device resolution into a per-thread picture, then
 // stretched over (0, 0, width, height): a sixteenth of the pixels to shade,
 // and gradients this wide change by less than a level across the stretch.
-template<typename Paint>
+template <typename Paint>
 void drawSoftLayer(QPainter &painter, double width, double height, Paint paint)
 {
     constexpr double kShrink = 0.25;

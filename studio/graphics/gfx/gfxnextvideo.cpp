@@ -41,7 +41,7 @@ struct NextVideoLayout
     QRectF videoTitleRect; // Fixed only
     double buttonX;        // the button's left is buttonX * W - buttonShift * its width
     double buttonShift;
-    double buttonY;        // fraction of H, or below the window when the video title is under it
+    double buttonY; // fraction of H, or below the window when the video title is under it
 };
 
 const std::array<NextVideoLayout, 4> kLayouts = {{
@@ -152,9 +152,15 @@ void GfxPaintContext::paintNextVideo() const
         const double s = (1 - m) * 0.04 * H;
         QRectF rect = titleRest;
         switch (layout.slide) {
-        case TitleSlide::FromRight: rect.translate(s, 0); break;
-        case TitleSlide::FromLeft: rect.translate(-s, 0); break;
-        case TitleSlide::FromAbove: rect.translate(0, -s); break;
+        case TitleSlide::FromRight:
+            rect.translate(s, 0);
+            break;
+        case TitleSlide::FromLeft:
+            rect.translate(-s, 0);
+            break;
+        case TitleSlide::FromAbove:
+            rect.translate(0, -s);
+            break;
         }
         const QFont first = fitFontToWidth(gfxFont(0.075 * H, 4, true), title, rect.width());
         QFont font = first;
@@ -204,8 +210,8 @@ void GfxPaintContext::paintNextVideo() const
         const QFont font = gfxFont(0.034 * H, 0, true);
         const double L = QFontMetricsF(font).horizontalAdvance(item->text3) + 0.07 * H;
         const double bh = 0.07 * H;
-        const double top = layout.videoTitle == VideoTitlePlace::UnderWindow ? window.bottom() + 0.05 * H
-                                                                              : layout.buttonY * H;
+        const double top =
+            layout.videoTitle == VideoTitlePlace::UnderWindow ? window.bottom() + 0.05 * H : layout.buttonY * H;
         QRectF rect(layout.buttonX * W - layout.buttonShift * L, top, L, bh);
         rect.translate(0, (1 - b) * 0.02 * H);
         const QColor fill = style == kAccentStyle ? look.textColor : item->accent;

@@ -312,8 +312,8 @@ void paintTab(const GfxPaintContext &c, const GfxTimerState &s)
     const double tw = std::min(lw, w);
     const double sl = 0.4 * tb;
     p.setBrush(A);
-    p.drawPolygon(QPolygonF({QPointF(B.right() - tw - sl, T + tb), QPointF(B.right() - tw, T),
-                             QPointF(B.right(), T), QPointF(B.right(), T + tb)}));
+    p.drawPolygon(QPolygonF({QPointF(B.right() - tw - sl, T + tb), QPointF(B.right() - tw, T), QPointF(B.right(), T),
+                             QPointF(B.right(), T + tb)}));
     label = fitFontToWidth(label, title, tw - sl);
     drawTextIn(p, QRectF(B.right() - tw, T, tw, tb), kCentre, title, label, gfxTextOn(A));
     p.setPen(Qt::NoPen);
@@ -330,8 +330,8 @@ void paintTab(const GfxPaintContext &c, const GfxTimerState &s)
 
 using CornerClock = void (*)(const GfxPaintContext &, const GfxTimerState &);
 // Designs 0-6 by number; 7 is the full-picture countdown screen.
-constexpr std::array<CornerClock, 7> kCornerClocks = {paintDigital,  paintRing,     paintProgressBar, paintFlipClock,
-                                                      paintBadge,    paintSegments, paintTab};
+constexpr std::array<CornerClock, 7> kCornerClocks = {paintDigital, paintRing,     paintProgressBar, paintFlipClock,
+                                                      paintBadge,   paintSegments, paintTab};
 constexpr int kStartScreenDesign = 7;
 
 } // namespace
@@ -343,7 +343,7 @@ void GfxPaintContext::paintTimer() const
         paintStartScreen(*this, state);
         return;
     }
-    const std::size_t which = design >= 0 && design < int(kCornerClocks.size()) ? std::size_t(design)
-                                                                                 : kCornerClocks.size() - 1;
+    const std::size_t which =
+        design >= 0 && design < int(kCornerClocks.size()) ? std::size_t(design) : kCornerClocks.size() - 1;
     kCornerClocks[which](*this, state);
 }

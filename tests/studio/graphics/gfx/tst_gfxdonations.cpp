@@ -50,8 +50,13 @@ void TestGfxDonations::texts_data()
     QTest::newRow("160 shown whole") << "Ann" << exact << "Ann" << exact;
     QTest::newRow("161 cut") << "Ann" << over + QLatin1Char('e') << "Ann"
                              << QString(157, QLatin1Char('a')) + QStringLiteral("...");
-    QTest::newRow("trimmed before counting") << "  Bo  " << "  " + exact + "  " << "Bo" << exact;
-    QTest::newRow("no name") << "   " << "" << "Someone" << "";
+    QTest::newRow("trimmed before counting") << "  Bo  "
+                                             << "  " + exact + "  "
+                                             << "Bo" << exact;
+    QTest::newRow("no name") << "   "
+                             << ""
+                             << "Someone"
+                             << "";
 }
 
 void TestGfxDonations::texts()
@@ -75,7 +80,7 @@ void TestGfxDonations::sitsAtTheTop_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<double>("top");
-    QTest::addColumn<double>("edge");  // fraction of the height
+    QTest::addColumn<double>("edge"); // fraction of the height
     // What may stand above it: the Badge's turning ring, the Neon's sparks drifting outwards.
     QTest::addColumn<double>("reach");
     for (int design = 0; design < 4; ++design) {
@@ -96,8 +101,7 @@ void TestGfxDonations::sitsAtTheTop()
     const QImage picture = draw(item, 3000, top);
     const QRect b = opaqueBounds(picture);
     QVERIFY(!b.isEmpty());
-    QVERIFY2(b.top() <= edge * kH + 0.01 * kH && b.top() >= (edge - reach) * kH,
-             qPrintable(QString::number(b.top())));
+    QVERIFY2(b.top() <= edge * kH + 0.01 * kH && b.top() >= (edge - reach) * kH, qPrintable(QString::number(b.top())));
     QVERIFY(std::abs(b.center().x() - kW / 2) <= 0.05 * kW);
     QVERIFY(opaqueBounds(draw(item, 3000, top, 500)).isEmpty());
 }

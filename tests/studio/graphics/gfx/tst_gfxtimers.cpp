@@ -287,7 +287,8 @@ void TestGfxTimers::flipCardsRiseInTurn()
             edge = y;
         }
     }
-    QVERIFY2(std::abs(edge - expected) <= 2, qPrintable(QStringLiteral("edge %1, expected %2").arg(edge).arg(expected)));
+    QVERIFY2(std::abs(edge - expected) <= 2,
+             qPrintable(QStringLiteral("edge %1, expected %2").arg(edge).arg(expected)));
 }
 
 void TestGfxTimers::everyDesignDrawsInside_data()
