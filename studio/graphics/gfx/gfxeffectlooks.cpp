@@ -1,4 +1,5 @@
 #include "studio/graphics/gfx/gfxeffects.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
@@ -246,13 +247,25 @@ void neonBorder(const GfxPaintContext &c, double E)
     const double o = std::sin(2.2 * c.timeMs / 1000);
     const double k = 0.025 * H;
     const QRectF R(k, k, W - 0.05 * H, H - 0.05 * H);
-    p.setBrush(Qt::NoBrush);
-    for (int n = 5; n >= 0; --n) {
-        const QColor color = n > 0 ? withAlpha(c.item->accent, alphaRound((60 / n) * (0.3 * o + 0.7) * E))
-                                   : withAlpha(towardWhite(c.item->accent, 0.4), alphaRound(255 * (0.3 * o + 0.7) * E));
-        p.setPen(QPen(color, n * 0.004 * H + 0.003 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        p.drawRoundedRect(R, 0.03 * H, 0.03 * H);
-    }
+    // The six wide strokes stay put while the pulse changes their strength: drawn once per thread at full
+    // strength, then laid over with the pulse as opacity, only along the edges where they lie.
+    thread_local GfxLayer glow;
+    const double scale = gfxDeviceScale(p);
+    updateGfxLayer(glow, qHashMulti(0, W, H, c.item->accent.rgba()), QRectF(0, 0, W, H), scale, [&](QPainter &q) {
+        q.setBrush(Qt::NoBrush);
+        for (int n = 5; n >= 0; --n) {
+            const QColor color = n > 0 ? withAlpha(c.item->accent, 60 / n) : towardWhite(c.item->accent, 0.4);
+            q.setPen(QPen(color, n * 0.004 * H + 0.003 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+            q.drawRoundedRect(R, 0.03 * H, 0.03 * H);
+        }
+    });
+    p.setOpacity(p.opacity() * std::clamp((0.3 * o + 0.7) * E, 0.0, 1.0));
+    const double b = std::min(0.046 * H + 2, H / 2);
+    const QRectF strips[4] = {QRectF(0, 0, W, b), QRectF(0, H - b, W, b), QRectF(0, b, b, H - 2 * b),
+                              QRectF(W - b, b, b, H - 2 * b)};
+    for (const QRectF &strip : strips)
+        p.drawImage(strip, glow.image,
+                    QRectF(strip.x() * scale, strip.y() * scale, strip.width() * scale, strip.height() * scale));
 }
 
 void filmEdges(const GfxPaintContext &c, double E)
