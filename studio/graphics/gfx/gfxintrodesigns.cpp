@@ -2,6 +2,7 @@
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxdrawing.h"
+#include "studio/graphics/gfx/gfxlayer.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -188,17 +189,29 @@ void iris(const GfxPaintContext &c)
         p.setPen(QPen(withAlpha(A, alpha), 0.004 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         p.drawEllipse(centre, (1 + 0.9 * phi) * l, (1 + 0.9 * phi) * l);
     }
-    QRadialGradient disc(centre, std::max(l, 1.0));
-    disc.setColorAt(0, towardWhite(c.item->color2, 0.12));
-    disc.setColorAt(1, c.item->color2);
-    p.setBrush(disc);
-    p.setPen(QPen(A, 0.01 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    p.drawEllipse(centre, l, l);
+    // The disc holds still once it has opened: kept per thread while its radius stays.
+    thread_local GfxLayer discLayer;
+    const double rim = 0.005 * H + 2;
+    updateGfxLayer(discLayer, qHashMulti(0, l, H, A.rgba(), c.item->color2.rgba()),
+                   QRectF(centre.x() - l - rim, centre.y() - l - rim, 2 * (l + rim), 2 * (l + rim)), gfxDeviceScale(p),
+                   [&](QPainter &q) {
+                       QRadialGradient disc(centre, std::max(l, 1.0));
+                       disc.setColorAt(0, towardWhite(c.item->color2, 0.12));
+                       disc.setColorAt(1, c.item->color2);
+                       q.setBrush(disc);
+                       q.setPen(QPen(A, 0.01 * H, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+                       q.drawEllipse(centre, l, l);
+                   });
+    drawGfxLayer(p, discLayer);
     if (l < 0.05 * H)
         return;
-    QPainterPath clip;
-    clip.addEllipse(centre, l, l);
-    p.setClipPath(clip, Qt::IntersectClip);
+    // The texts fit inside 0.29 H of the centre: a wider disc cannot cut them, and a path clip
+    // would send every glyph through a mask.
+    if (l < 0.29 * H) {
+        QPainterPath clip;
+        clip.addEllipse(centre, l, l);
+        p.setClipPath(clip, Qt::IntersectClip);
+    }
     p.setOpacity(p.opacity() * c.reveal(400, 450));
     const QString &title = c.item->text1;
     drawTextIn(p, QRectF(0, H / 2 - 0.1 * H, W, 0.13 * H), kCentre, title,
