@@ -8,6 +8,7 @@ int main(int argc, char **argv)
     // Each package that serves switches of an unattended run adds them here.
     UnattendedCommands commands;
     addOnAirCommands(commands);
+    addGraphicsCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -32,6 +32,8 @@ class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
 class CaptureHub;
+class CgWindow;
+struct CgTakePlan;
 class ControlWindow;
 class CustomPanels;
 class Database;
@@ -74,6 +76,9 @@ class SceneSender;
 class SourcesWindow;
 class StreamEncoder;
 class StudioContext;
+class TickerWindow;
+class TitlesWindow;
+struct OverlayInputs;
 class Updater;
 class WorkspaceWindow;
 
@@ -278,6 +283,16 @@ public:
     void showOutputWindow();
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
+
+    // -- character generator, titles and ticker (mainwindowcg.cpp) --
+    CgWindow *cgWindow() const { return m_cgWindow; }
+    TitlesWindow *titlesWindow() const { return m_titlesWindow; }
+    TickerWindow *tickerWindow() const { return m_tickerWindow; }
+    // "cg." actions of quick keys and remote panels: the desk's answer.
+    QString runCgAction(const QString &action, const QJsonObject &arguments);
+    QJsonObject cgRemoteState() const;
+    // Runs an unattended run's CG take, counted from now.
+    void followCgPlan(const CgTakePlan &plan);
 
     // -- diagnostics --
     // The function the 1 s resource sample runs on the thread pool.
@@ -682,6 +697,15 @@ private:
     QWidget *m_overlaysDialog = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
+    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, TickerWindow *ticker);
+    void addGraphicsOverlays(OverlayInputs *in) const;
+    QList<QPair<QString, QVariant>> graphicsStateValues() const;
+    void saveTitles();
+    CgWindow *m_cgWindow = nullptr;
+    TitlesWindow *m_titlesWindow = nullptr;
+    TickerWindow *m_tickerWindow = nullptr;
+    QTimer *m_cgPlanTimer = nullptr;
+    bool m_titlesUnsaved = false;
     QStringList m_inputLog;
     QList<QPushButton *> m_extraScreenButtons;
     bool m_guestActive = false;

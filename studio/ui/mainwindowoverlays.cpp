@@ -162,6 +162,7 @@ void MainWindow::rebuildOverlay()
     in.base.name = QStringLiteral("overlay");
     in.base.sources = m_overlays;
     in.ticker = m_ticker;
+    addGraphicsOverlays(&in);
     const Database &db = *m_database;
     in.clock.onAir = db.setting(QStringLiteral("clock/onAir"), false).toBool();
     in.clock.corner = db.setting(QStringLiteral("clock/corner"), 1).toInt();

@@ -201,6 +201,8 @@ void MainWindow::runQuickAction(const QString &action)
     } else if (action == QLatin1String("editorRec")) {
         if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
             stopMontageRecording(true);
+    } else if (action.startsWith(QLatin1String("cg."))) {
+        runCgAction(action, {});
     } else if (action == QLatin1String("record")) {
         if (recording())
             stopRecording();

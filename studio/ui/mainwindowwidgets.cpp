@@ -204,7 +204,8 @@ QWidget *MainWindow::buildControlPanel()
         tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
            "window"),
         8, 0, 2, opens(master));
-    auto *cg = new CgWindow(m_database, this);
+    auto *cg = new CgWindow(m_database, this, m_context->sharedClock());
+    wireGraphicsWindows(cg, titles, ticker);
     key(tr("CG"), "cgKey",
         tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
            "over Program"),

@@ -5,3 +5,5 @@ class UnattendedCommands;
 // The main window's switches of an unattended run: list-screens, the test
 // broadcast and recording, and the take.
 void addOnAirCommands(UnattendedCommands &commands);
+// The graphics switches: the CG take and the GFX still.
+void addGraphicsCommands(UnattendedCommands &commands);

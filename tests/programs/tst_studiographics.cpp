@@ -1,0 +1,211 @@
+// The studio program's graphics over Program, run unattended on a red scene:
+// a CG page taken and taken off by the command line, a name title read back
+// from the recording, and GFX stills written by the command line.
+#include "studio/app/database.h"
+#include "studio/graphics/gfx/gfxpicture.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+constexpr int kFps = 30;
+
+Source solid(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+// One red scene, with the given sources over it, on a canvas of this height.
+void makeStudio(const QString &folder, int height, const QList<Source> &over = {})
+{
+    Database db;
+    QVERIFY(db.open(folder, nullptr));
+    const qint64 scene = db.addScene(QStringLiteral("Red"));
+    db.addSource(scene, solid(Qt::red));
+    for (const Source &s : over)
+        db.addSource(scene, s);
+    db.setSetting(QStringLiteral("output/height"), height);
+}
+
+testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QStringLiteral("HOME"), home.path());
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
+    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
+    p.setProcessEnvironment(e);
+    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
+                                 90000);
+}
+
+// Records Program from the first second on; the file of the recording.
+QString recordProgram(const testsupport::TempDataDir &home, const QStringList &args, int seconds)
+{
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto r = runStudio(home, QStringList{QStringLiteral("--test-record"), QStringLiteral("program"),
+                                               QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                               QStringLiteral("0"), QStringLiteral("--quit-after"),
+                                               QString::number(seconds)}
+                                       + args);
+    if (r.code != 0)
+        qWarning("%s", qPrintable(r.err));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
+}
+
+// The colour of one pixel in every frame of the recording, in order.
+QList<QColor> pixelTrack(const QString &file, const QPoint &at)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
+             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    const QByteArray px = p.readAllStandardOutput();
+    QList<QColor> out;
+    for (qsizetype i = 0; i + 2 < px.size(); i += 3)
+        out.append(QColor(uchar(px[i]), uchar(px[i + 1]), uchar(px[i + 2])));
+    return out;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 16)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+           && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+bool white(const QColor &c)
+{
+    return c.red() >= 235 && c.green() >= 235 && c.blue() >= 235;
+}
+
+} // namespace
+
+class TestStudioGraphics : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cgTakeAndOff();
+    void nameTitleInTheRecording();
+    void gfxStillOfTheCanvas();
+    void badSwitchesAreTold_data();
+    void badSwitchesAreTold();
+};
+
+void TestStudioGraphics::cgTakeAndOff()
+{
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 360);
+    const QString file = recordProgram(home,
+                                       {QStringLiteral("--cg-take"), QStringLiteral("3@1"),
+                                        QStringLiteral("--cg-off-after"), QStringLiteral("3")},
+                                       7);
+    QVERIFY(!file.isEmpty());
+    // (1500, 900) of 1920x1080 on the 640x360 canvas.
+    const QList<QColor> track = pixelTrack(file, QPoint(500, 300));
+    QVERIFY2(track.size() > 5 * kFps, qPrintable(QString::number(track.size())));
+    QVERIFY(near(track.first(), Qt::red));
+    QVERIFY(near(track.last(), Qt::red));
+    int runs = 0;
+    int whiteFrames = 0;
+    for (qsizetype i = 0; i < track.size(); ++i) {
+        if (white(track[i]))
+            ++whiteFrames;
+        if (white(track[i]) && (i == 0 || !white(track[i - 1])))
+            ++runs;
+    }
+    QCOMPARE(runs, 1);
+    const double seconds = double(whiteFrames) / kFps;
+    qInfo("white for %.2f s", seconds);
+    QVERIFY2(std::abs(seconds - 3.0) <= 0.3, qPrintable(QString::number(seconds)));
+}
+
+void TestStudioGraphics::nameTitleInTheRecording()
+{
+    Source title;
+    title.kind = int(SourceKind::NameTitle);
+    title.name = QStringLiteral("Title");
+    title.path = QStringLiteral("lt|0|#ff0e1421|#ffffffff|");
+    title.text = QStringLiteral("Anna Petrosyan\nCorrespondent");
+    title.color = QColor(0xd6, 0x1f, 0x2c);
+    title.rect = QRectF(0.05, 0.79, 0.9, 0.13);
+    title.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 1080, {title});
+    const QString file = recordProgram(home, {}, 3);
+    QVERIFY(!file.isEmpty());
+    const int at = 2 * kFps;
+    const QList<QColor> bar = pixelTrack(file, QPoint(100, 900));
+    const QList<QColor> text = pixelTrack(file, QPoint(120, 870));
+    const QList<QColor> outside = pixelTrack(file, QPoint(60, 900));
+    QVERIFY2(bar.size() > at && text.size() > at && outside.size() > at, qPrintable(QString::number(bar.size())));
+    QVERIFY2(near(bar[at], QColor(214, 31, 44)), qPrintable(bar[at].name()));
+    QVERIFY2(near(text[at], QColor(250, 250, 250)), qPrintable(text[at].name()));
+    QVERIFY2(near(outside[at], Qt::red), qPrintable(outside[at].name()));
+}
+
+void TestStudioGraphics::gfxStillOfTheCanvas()
+{
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 360);
+    const QString path = home.filePath(QStringLiteral("still, one.png"));
+    const QString request = QStringLiteral("100:1:2@1500=") + path;
+    const auto r = runStudio(home, {QStringLiteral("--gfx-pic"), request, QStringLiteral("--quit-after"),
+                                    QStringLiteral("1")});
+    QCOMPARE(r.code, 0);
+    const QImage written(path);
+    QCOMPARE(written.size(), QSize(640, 360));
+    QVERIFY(written.hasAlphaChannel());
+    GfxPicRequest parsed;
+    QVERIFY(GfxPicRequest::parse(request, &parsed, nullptr));
+    const QImage expected = renderGfxPicture(parsed, QSize(640, 360));
+    QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+}
+
+void TestStudioGraphics::badSwitchesAreTold_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("told");
+    // A still that cannot be made fails the run; a bad take is told and the run goes on.
+    QTest::newRow("gfx-pic without a path") << QStringList{QStringLiteral("--gfx-pic"), QStringLiteral("17:0:0@10")} << 1
+                                            << QStringLiteral("type:in:out[:outms]@ms=path");
+    QTest::newRow("cg-take of no template") << QStringList{QStringLiteral("--cg-take"), QStringLiteral("21@1")} << 0
+                                            << QStringLiteral("template number of 0 to 20");
+    QTest::newRow("cg-off-after below 0") << QStringList{QStringLiteral("--cg-take"), QStringLiteral("3"),
+                                                         QStringLiteral("--cg-off-after"), QStringLiteral("-2")}
+                                          << 0 << QStringLiteral("leaves after a number of seconds: -2");
+}
+
+void TestStudioGraphics::badSwitchesAreTold()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, code);
+    QFETCH(QString, told);
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 360);
+    const auto r = runStudio(home, args + QStringList{QStringLiteral("--quit-after"), QStringLiteral("1")});
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(told), qPrintable(r.err));
+}
+
+QTEST_GUILESS_MAIN(TestStudioGraphics)
+#include "tst_studiographics.moc"
