@@ -288,9 +288,11 @@ public:
     CgWindow *cgWindow() const { return m_cgWindow; }
     TitlesWindow *titlesWindow() const { return m_titlesWindow; }
     TickerWindow *tickerWindow() const { return m_tickerWindow; }
-    // "cg." actions of quick keys and remote panels: the desk's answer.
-    QString runCgAction(const QString &action, const QJsonObject &arguments);
-    QJsonObject cgRemoteState() const;
+    // A text action of quick keys and remote panels; empty when done, else
+    // an error word ("cg." actions answer as the CG window does).
+    QString runRemoteAction(const QString &action, const QJsonObject &arguments);
+    // The state remote panels show: the CG window's under "cg".
+    QJsonObject remoteState() const;
     // Runs an unattended run's CG take, counted from now.
     void followCgPlan(const CgTakePlan &plan);
 
@@ -697,13 +699,15 @@ private:
     QWidget *m_overlaysDialog = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
-    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, TickerWindow *ticker);
+    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
+    void onTitleChanged();
     void addGraphicsOverlays(OverlayInputs *in) const;
     QList<QPair<QString, QVariant>> graphicsStateValues() const;
     void saveTitles();
     CgWindow *m_cgWindow = nullptr;
     TitlesWindow *m_titlesWindow = nullptr;
     TickerWindow *m_tickerWindow = nullptr;
+    QPushButton *m_titlesKey = nullptr;
     QTimer *m_cgPlanTimer = nullptr;
     bool m_titlesUnsaved = false;
     QStringList m_inputLog;

@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -72,26 +73,33 @@ void addGraphicsCommands(UnattendedCommands &commands)
                   .atEnd = saveGfxPicture});
 }
 
-void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, TickerWindow *ticker)
+void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker)
 {
     m_cgWindow = cg;
     m_titlesWindow = titles;
+    m_titlesKey = titlesKey;
     m_tickerWindow = ticker;
     connect(&cg->desk(), &CgDesk::changed, this, &MainWindow::rebuildOverlay);
 
     titles->load(QJsonDocument::fromJson(m_database->setting(QStringLiteral("titles/main"), QString()).toString().toUtf8())
                      .object());
-    connect(titles, &TitlesWindow::titleChanged, this, [this] {
-        rebuildOverlay();
-        m_titlesUnsaved = true;
-        requestSave();
-    });
+    connect(titles, &TitlesWindow::titleChanged, this, &MainWindow::onTitleChanged);
     // A quit by the window's close never waits for the save timer.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveTitles);
 
     connect(ticker, &TickerWindow::tickerChanged, this, [this] { setTicker(m_tickerWindow->source()); });
-    // The main ticker is read after the windows are built.
-    QTimer::singleShot(0, this, [this] { m_tickerWindow->setFromSource(m_ticker); });
+}
+
+void MainWindow::onTitleChanged()
+{
+    const bool onAir = m_titlesWindow->titleSource().visible || m_titlesWindow->strapSource().visible
+                       || m_titlesWindow->qrSource().visible;
+    if (m_titlesKey)
+        m_titlesKey->setStyleSheet(onAir ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
+                                         : QString());
+    rebuildOverlay();
+    m_titlesUnsaved = true;
+    requestSave();
 }
 
 void MainWindow::addGraphicsOverlays(OverlayInputs *in) const
@@ -123,14 +131,16 @@ void MainWindow::saveTitles()
     m_titlesUnsaved = false;
 }
 
-QString MainWindow::runCgAction(const QString &action, const QJsonObject &arguments)
+QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &arguments)
 {
-    return m_cgWindow ? m_cgWindow->runAction(action, arguments) : QStringLiteral("bad-page");
+    if (!action.startsWith(QLatin1String("cg.")))
+        return QStringLiteral("unknown-action");
+    return m_cgWindow ? m_cgWindow->runAction(action, arguments) : QStringLiteral("unavailable");
 }
 
-QJsonObject MainWindow::cgRemoteState() const
+QJsonObject MainWindow::remoteState() const
 {
-    return m_cgWindow ? m_cgWindow->remoteState() : QJsonObject();
+    return {{QStringLiteral("cg"), m_cgWindow ? m_cgWindow->remoteState() : QJsonObject()}};
 }
 
 void MainWindow::followCgPlan(const CgTakePlan &plan)

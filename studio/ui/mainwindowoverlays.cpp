@@ -4,6 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
+#include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
@@ -232,6 +233,8 @@ void MainWindow::loadTicker()
             m_database->deleteSource(s.id);
         }
     m_ticker.id = -1;
+    if (m_tickerWindow)
+        m_tickerWindow->setFromSource(m_ticker);
 }
 
 void MainWindow::setTicker(const Source &ticker)

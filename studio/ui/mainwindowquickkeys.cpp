@@ -202,7 +202,7 @@ void MainWindow::runQuickAction(const QString &action)
         if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
             stopMontageRecording(true);
     } else if (action.startsWith(QLatin1String("cg."))) {
-        runCgAction(action, {});
+        runRemoteAction(action, {});
     } else if (action == QLatin1String("record")) {
         if (recording())
             stopRecording();
