@@ -227,6 +227,54 @@ bool paintCgShadowPicture(QPainter *p, const QPainterPath &outline, const CgObje
     return true;
 }
 
+bool paintTextLinePicture(QPainter *p, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                          const QColor &colour)
+{
+    const QTransform t = p->worldTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return false;
+    const QSize size(int(std::ceil(rect.width() * t.m11())) + 1, int(std::ceil(rect.height() * t.m22())) + 1);
+    if (size.width() < 1 || size.height() < 1 || qint64(size.width()) * size.height() > kMaxPixels / 8)
+        return false;
+    if (text.isEmpty() || colour.alpha() == 0)
+        return true;
+    Cache &c = cache();
+    const QString key = QStringLiteral("line|%1|%2|%3|%4|%5|").arg(font.key()).arg(colour.rgb()).arg(flags)
+                            .arg(rectKey(QRectF(0, 0, rect.width(), rect.height())))
+                            .arg(rectKey(QRectF(0, 0, t.m11(), t.m22())))
+                        + text;
+    auto it = c.map.find(key);
+    if (it == c.map.end()) {
+        Entry e;
+        e.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        e.picture.fill(Qt::transparent);
+        {
+            QPainter ip(&e.picture);
+            ip.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            ip.scale(t.m11(), t.m22());
+            ip.setFont(font);
+            ip.setPen(QColor(colour.rgb()));
+            ip.drawText(QRectF(0, 0, rect.width(), rect.height()), flags, text);
+        }
+        c.pixels += qint64(size.width()) * size.height();
+        e.used = ++c.counter;
+        it = c.map.insert(key, e);
+        c.trim();
+        it = c.map.find(key);
+        if (it == c.map.end())
+            return false;
+    }
+    it->used = ++c.counter;
+    it->drawing = c.drawings;
+    const QPointF at = t.map(rect.topLeft());
+    p->save();
+    p->setWorldTransform(QTransform());
+    p->setOpacity(p->opacity() * colour.alphaF());
+    p->drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->picture);
+    p->restore();
+    return true;
+}
+
 void paintCgText(QPainter *p, const CgObject &o, const QString &text, double phase)
 {
     const CgMotion motion = CgMotion(o.motion);

@@ -2,8 +2,11 @@
 
 #include <QString>
 
+class QColor;
+class QFont;
 class QPainter;
 class QPainterPath;
+class QRectF;
 struct CgObject;
 
 // Draws the words of a text, clock or timer object. Outlined, gradient or
@@ -19,6 +22,14 @@ void paintCgText(QPainter *painter, const CgObject &object, const QString &text,
 // it does not.
 bool paintCgShadowPicture(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line,
                           bool withShape = false);
+
+// Draws one line of single-coloured text laid out in rect with the flags of
+// QPainter::drawText, from a picture made once at the painter's scale and
+// kept in the same per-thread cache; the colour's alpha becomes opacity, so
+// fading or flickering text draws the one picture. False (nothing drawn)
+// when the painter turns or shears, or the picture would be too large.
+bool paintTextLinePicture(QPainter *painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                          const QColor &colour);
 
 // The scale the page is drawn at on this thread, set by each page drawing;
 // pictures no page drawing has used for a while are dropped here.

@@ -1,6 +1,7 @@
 #include "studio/graphics/titles/newsstrap.h"
 
 #include "common/fontfallback.h"
+#include "studio/graphics/cgtextcache.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QCoreApplication>
@@ -318,9 +319,11 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
             QColor ink = pal.bandText;
             painter.setPen(ink);
             painter.setOpacity(painter.opacity() * f);
+            constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
             for (; x < band.right(); x += g) {
-                painter.drawText(QRectF(x, band.top(), g + 2, band.height()),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, run);
+                const QRectF copy(x, band.top(), g + 2, band.height());
+                if (!paintTextLinePicture(&painter, copy, flags, run, font, ink))
+                    painter.drawText(copy, flags, run);
                 if (g <= 1)
                     break;
             }
@@ -373,10 +376,14 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
                     return;
                 painter.save();
                 painter.setOpacity(painter.opacity() * std::min(1.0, alpha));
-                painter.setFont(shrunkTo(base, strap.lines.at(i), std::max(1.0, room)));
-                painter.setPen(pal.headlineText);
-                painter.drawText(textRect.translated(0, dy), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 strap.lines.at(i));
+                const QFont font = shrunkTo(base, strap.lines.at(i), std::max(1.0, room));
+                const QRectF at = textRect.translated(0, dy);
+                constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                if (!paintTextLinePicture(&painter, at, flags, strap.lines.at(i), font, pal.headlineText)) {
+                    painter.setFont(font);
+                    painter.setPen(pal.headlineText);
+                    painter.drawText(at, flags, strap.lines.at(i));
+                }
                 painter.restore();
             };
             if (m < 1)

@@ -1,6 +1,7 @@
 #include "studio/graphics/titles/titlelook.h"
 
 #include "common/fontfallback.h"
+#include "studio/graphics/cgtextcache.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
@@ -124,9 +125,12 @@ struct TitlePaint
         painter->save();
         painter->setClipRect(r, Qt::IntersectClip);
         painter->setOpacity(painter->opacity() * clamp01(1.4 * t));
-        painter->setFont(font);
-        painter->setPen(colour);
-        painter->drawText(r.translated(0, 0.75 * r.height() * cube(1 - clamp01(t))), align | Qt::TextSingleLine, text);
+        const QRectF at = r.translated(0, 0.75 * r.height() * cube(1 - clamp01(t)));
+        if (!paintTextLinePicture(painter, at, align | Qt::TextSingleLine, text, font, colour)) {
+            painter->setFont(font);
+            painter->setPen(colour);
+            painter->drawText(at, align | Qt::TextSingleLine, text);
+        }
         painter->restore();
     }
 
