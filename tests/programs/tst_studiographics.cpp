@@ -3,6 +3,7 @@
 // from the recording, and GFX stills written by the command line.
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxpicture.h"
+#include "studio/graphics/titles/newsstrap.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -86,6 +87,37 @@ QList<QColor> pixelTrack(const QString &file, const QPoint &at)
     return out;
 }
 
+// Every frame of a region of the recording as rgb24 bytes, in order.
+QList<QByteArray> regionFrames(const QString &file, const QRect &region)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
+             QStringLiteral("format=rgb24,crop=%1:%2:%3:%4")
+                 .arg(region.width())
+                 .arg(region.height())
+                 .arg(region.x())
+                 .arg(region.y()),
+             QStringLiteral("-f"), QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"),
+             QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    const QByteArray all = p.readAllStandardOutput();
+    const qsizetype size = qsizetype(region.width()) * region.height() * 3;
+    QList<QByteArray> out;
+    for (qsizetype at = 0; at + size <= all.size(); at += size)
+        out.append(all.mid(at, size));
+    return out;
+}
+
+double meanDifference(const QByteArray &a, const QByteArray &b)
+{
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        sum += std::abs(int(uchar(a[i])) - int(uchar(b[i])));
+    return double(sum) / std::max<qsizetype>(1, a.size());
+}
+
 bool near(const QColor &a, const QColor &b, int tolerance = 16)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
@@ -105,6 +137,7 @@ class TestStudioGraphics : public QObject
 private slots:
     void cgTakeAndOff();
     void nameTitleInTheRecording();
+    void strapHeadlinesChangeEachCycle();
     void gfxStillOfTheCanvas();
     void badSwitchesAreTold_data();
     void badSwitchesAreTold();
@@ -160,6 +193,44 @@ void TestStudioGraphics::nameTitleInTheRecording()
     QVERIFY2(near(bar[at], QColor(214, 31, 44)), qPrintable(bar[at].name()));
     QVERIFY2(near(text[at], QColor(250, 250, 250)), qPrintable(text[at].name()));
     QVERIFY2(near(outside[at], Qt::red), qPrintable(outside[at].name()));
+}
+
+void TestStudioGraphics::strapHeadlinesChangeEachCycle()
+{
+    constexpr int kCycleS = 2;
+    NewsStrap look;
+    look.lines = {QStringLiteral("The first headline of the hour"), QStringLiteral("A second headline"),
+                  QStringLiteral("And a third one")};
+    look.cycle = kCycleS;
+    look.ticker.clear(); // no crawl: only the headlines move
+    Source strap;
+    strap.kind = int(SourceKind::TitleVariant);
+    strap.name = QStringLiteral("Strap");
+    strap.path = look.toJson();
+    strap.color = QColor(214, 31, 44);
+    strap.rect = QRectF(0.03, 0.735, 0.94, 0.22);
+    strap.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 360, {strap});
+    const QString file = recordProgram(home, {}, 8);
+    QVERIFY(!file.isEmpty());
+    const QList<QByteArray> frames = regionFrames(file, QRect(20, 265, 600, 78));
+    QVERIFY2(frames.size() > 7 * kFps, qPrintable(QString::number(frames.size())));
+    // The moments the strap starts moving again after standing still; the
+    // entrance is over after 1.5 s.
+    QList<int> onsets;
+    int still = 0;
+    for (qsizetype i = qsizetype(1.5 * kFps); i < frames.size(); ++i) {
+        const bool moving = meanDifference(frames[i - 1], frames[i]) > 1.0;
+        if (moving && still >= 5)
+            onsets.append(int(i));
+        still = moving ? 0 : still + 1;
+    }
+    QVERIFY2(onsets.size() >= 3, qPrintable(QString::number(onsets.size())));
+    for (qsizetype i = 1; i < onsets.size(); ++i) {
+        const double apart = double(onsets[i] - onsets[i - 1]) / kFps;
+        QVERIFY2(std::abs(apart - kCycleS) <= 0.1, qPrintable(QString::number(apart)));
+    }
 }
 
 void TestStudioGraphics::gfxStillOfTheCanvas()
