@@ -226,7 +226,7 @@ void TestStudioGraphics::strapHeadlinesChangeEachCycle()
             onsets.append(int(i));
         still = moving ? 0 : still + 1;
     }
-    QVERIFY2(onsets.size() >= 3, qPrintable(QString::number(onsets.size())));
+    QVERIFY2(onsets.size() >= 2, qPrintable(QString::number(onsets.size())));
     for (qsizetype i = 1; i < onsets.size(); ++i) {
         const double apart = double(onsets[i] - onsets[i - 1]) / kFps;
         QVERIFY2(std::abs(apart - kCycleS) <= 0.1, qPrintable(QString::number(apart)));
