@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QColor;
 class QFont;
 class QPainter;
@@ -30,6 +32,12 @@ bool paintCgShadowPicture(QPainter *painter, const QPainterPath &outline, const 
 // when the painter turns or shears, or the picture would be too large.
 bool paintTextLinePicture(QPainter *painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
                           const QColor &colour);
+
+// Draws what `draw` paints inside rect (in the painter's units, clipped to
+// rect) from a picture made once at the painter's scale, kept in the same
+// cache under key, at the given opacity. False (nothing drawn) as above.
+bool paintKeptPicture(QPainter *painter, const QRectF &rect, const QString &key, double opacity,
+                      const std::function<void(QPainter &)> &draw);
 
 // The scale the page is drawn at on this thread, set by each page drawing;
 // pictures no page drawing has used for a while are dropped here.
