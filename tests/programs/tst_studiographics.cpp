@@ -138,6 +138,7 @@ private slots:
     void cgTakeAndOff();
     void nameTitleInTheRecording();
     void strapHeadlinesChangeEachCycle();
+    void qrTitleReadsBackFromTheRecording();
     void gfxStillOfTheCanvas();
     void badSwitchesAreTold_data();
     void badSwitchesAreTold();
@@ -231,6 +232,35 @@ void TestStudioGraphics::strapHeadlinesChangeEachCycle()
         const double apart = double(onsets[i] - onsets[i - 1]) / kFps;
         QVERIFY2(std::abs(apart - kCycleS) <= 0.1, qPrintable(QString::number(apart)));
     }
+}
+
+void TestStudioGraphics::qrTitleReadsBackFromTheRecording()
+{
+    const QString link = QStringLiteral("https://example.org/vote?show=evening&id=42");
+    // The titles window's QR title: the link in its text, a caption in its
+    // path, in the top right corner at 22 per cent of the height.
+    Source qr;
+    qr.kind = int(SourceKind::QrCode);
+    qr.name = QStringLiteral("QR code");
+    qr.text = link;
+    qr.path = QStringLiteral("Vote now");
+    qr.color = Qt::black;
+    qr.rect = QRectF(0.971875 - 0.22 * 9 * 0.0625, 0.05, 0.22 * 9 * 0.0625, 0.22 * 1.2);
+    qr.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), 1080, {qr});
+    const QString file = recordProgram(home, {}, 3);
+    QVERIFY(!file.isEmpty());
+    const QString frame = home.filePath(QStringLiteral("frame.png"));
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
+                                        QStringLiteral("1.5"), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
+                                        QStringLiteral("1"), QStringLiteral("-y"), frame});
+    QVERIFY(ff.waitForFinished(30000));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), frame});
+    QVERIFY(zbar.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), link);
 }
 
 void TestStudioGraphics::gfxStillOfTheCanvas()
