@@ -701,7 +701,7 @@ private:
     OutputWindow *m_outputWindow = nullptr;
     void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
     void onTitleChanged();
-    void addGraphicsOverlays(OverlayInputs *in) const;
+    void addGraphicsOverlays(OverlayInputs *in);
     QList<QPair<QString, QVariant>> graphicsStateValues() const;
     void saveTitles();
     CgWindow *m_cgWindow = nullptr;
@@ -710,6 +710,7 @@ private:
     QPushButton *m_titlesKey = nullptr;
     QTimer *m_cgPlanTimer = nullptr;
     bool m_titlesUnsaved = false;
+    QHash<qint64, qint64> m_titleLeftAt; // a title source shown: -1 on air, else when it left
     QStringList m_inputLog;
     QList<QPushButton *> m_extraScreenButtons;
     bool m_guestActive = false;

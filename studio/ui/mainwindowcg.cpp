@@ -102,12 +102,32 @@ void MainWindow::onTitleChanged()
     requestSave();
 }
 
-void MainWindow::addGraphicsOverlays(OverlayInputs *in) const
+void MainWindow::addGraphicsOverlays(OverlayInputs *in)
 {
+    // A title stays in the overlay while it plays its leave, then goes.
+    const qint64 now = m_context->clock().steadyMillis();
+    auto place = [&](const Source &s, std::optional<Source> *slot) {
+        auto it = m_titleLeftAt.find(s.id);
+        if (s.visible) {
+            m_titleLeftAt.insert(s.id, -1);
+            *slot = s;
+            return;
+        }
+        if (it == m_titleLeftAt.end())
+            return;
+        if (*it < 0)
+            *it = now;
+        if (now - *it < OverlayBuilder::kKeepMs) {
+            *slot = s;
+            m_overlayRebuild->start();
+        } else {
+            m_titleLeftAt.erase(it);
+        }
+    };
     if (m_titlesWindow) {
-        in->nameTitle = m_titlesWindow->titleSource();
-        in->strap = m_titlesWindow->strapSource();
-        in->qrCode = m_titlesWindow->qrSource();
+        place(m_titlesWindow->titleSource(), &in->nameTitle);
+        place(m_titlesWindow->strapSource(), &in->strap);
+        place(m_titlesWindow->qrSource(), &in->qrCode);
     }
     if (m_cgWindow) {
         const Source page = m_cgWindow->desk().overlaySource();

@@ -116,11 +116,18 @@ void TestMainWindowCg::titlesGoOnAirAndAreStored()
         QVERIFY(title);
         QVERIFY(title->visible);
         QVERIFY(title->text.startsWith(QStringLiteral("Anna Petrosyan")));
-        QVERIFY(overlaySource(*w, TitlesWindow::kStrapSourceId));
-        QVERIFY(overlaySource(*w, TitlesWindow::kQrSourceId));
+        // Graphics never shown are not in the overlay.
+        QVERIFY(!overlaySource(*w, TitlesWindow::kStrapSourceId));
+        QVERIFY(!overlaySource(*w, TitlesWindow::kQrSourceId));
         // The main window's delayed save writes the document.
         QTRY_VERIFY(s.db.setting(QStringLiteral("titles/main"), QString()).toString().contains(
             QStringLiteral("Anna Petrosyan")));
+        // Taken off, the title stays while it leaves, then goes.
+        titles->setTitleOnAir(false);
+        const std::optional<Source> leaving = overlaySource(*w, TitlesWindow::kTitleSourceId);
+        QVERIFY(leaving);
+        QVERIFY(!leaving->visible);
+        QTRY_VERIFY_WITH_TIMEOUT(!overlaySource(*w, TitlesWindow::kTitleSourceId), 3000);
         titles->setPerson(QStringLiteral("Levon Aram"), QStringLiteral("Host"));
         // The unattended close writes at once what the timer has not.
         w->closeWithoutQuestions();
