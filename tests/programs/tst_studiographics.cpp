@@ -2,7 +2,9 @@
 // a CG page taken and taken off by the command line, a name title read back
 // from the recording, and GFX stills written by the command line.
 #include "studio/app/database.h"
+#include "studio/graphics/gfx/gfxitem.h"
 #include "studio/graphics/gfx/gfxpicture.h"
+#include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/newsstrap.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -140,6 +143,7 @@ private slots:
     void strapHeadlinesChangeEachCycle();
     void qrTitleReadsBackFromTheRecording();
     void gfxStillOfTheCanvas();
+    void gfxStillMatchesTheRecording();
     void badSwitchesAreTold_data();
     void badSwitchesAreTold();
 };
@@ -281,6 +285,78 @@ void TestStudioGraphics::gfxStillOfTheCanvas()
     QCOMPARE(written.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
 }
 
+void TestStudioGraphics::gfxStillMatchesTheRecording()
+{
+    const QSize canvas(1920, 1080);
+    // A basic design that draws something and stands still from 2 s to 3.5 s
+    // on air, so the recorded frame's moment does not matter.
+    int type = -1;
+    QRect bounds;
+    for (int t = 0; t < 27 && type < 0; ++t) {
+        GfxPicRequest r;
+        r.type = t;
+        r.timeMs = 2000;
+        const QImage first = renderGfxPicture(r, canvas);
+        bounds = opaqueBounds(first);
+        bool still = !bounds.isEmpty();
+        for (double ms : {2500.0, 3000.0, 3500.0}) {
+            r.timeMs = ms;
+            still = still && renderGfxPicture(r, canvas) == first;
+        }
+        if (still)
+            type = t;
+    }
+    if (type < 0)
+        QSKIP("no basic GFX design draws a still picture in this build");
+
+    GfxItem item = GfxItem::defaults(type);
+    item.entrance = 0;
+    item.exit = 0;
+    Source gfx;
+    gfx.kind = int(SourceKind::Gfx);
+    gfx.name = QStringLiteral("GFX");
+    gfx.path = item.toJson();
+    gfx.text = QStringLiteral("0.05;0.93");
+    gfx.rect = QRectF(0, 0, 1, 1);
+    gfx.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), canvas.height(), {gfx});
+    const QString still = home.filePath(QStringLiteral("still.png"));
+    const QString file = recordProgram(
+        home,
+        {QStringLiteral("--gfx-pic"), QStringLiteral("%1:0:0@3000=%2").arg(type).arg(still),
+         QStringLiteral("--record-kbps"), QStringLiteral("50000")}, // the encoder's loss stays small beside a mismatch
+        4);
+    QVERIFY(!file.isEmpty());
+    QVERIFY(QFile::exists(still));
+
+    // FFmpeg lays the still over red and compares it with the recording at
+    // 2.5 s, inside its bounds (even, for the recording's half-size colour),
+    // both with the recording's colour sampling.
+    bounds = QRect(bounds.x() & ~1, bounds.y() & ~1, (bounds.width() + 3) & ~1, (bounds.height() + 3) & ~1)
+                 .intersected(QRect(QPoint(0, 0), canvas));
+    const QString crop =
+        QStringLiteral("crop=%1:%2:%3:%4").arg(bounds.width()).arg(bounds.height()).arg(bounds.x()).arg(bounds.y());
+    QProcess ff;
+    ff.start(QStringLiteral("ffmpeg"),
+             {QStringLiteral("-v"), QStringLiteral("info"), QStringLiteral("-ss"), QStringLiteral("2.5"),
+              QStringLiteral("-i"), file, QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+              QStringLiteral("color=red:s=%1x%2").arg(canvas.width()).arg(canvas.height()), QStringLiteral("-i"), still,
+              QStringLiteral("-filter_complex"),
+              QStringLiteral("[1][2]overlay,format=rgb24,%1,format=yuv420p[ref];"
+                             "[0]format=rgb24,%1,format=yuv420p[rec];[rec][ref]psnr")
+                  .arg(crop),
+              QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("null"),
+              QStringLiteral("-")});
+    QVERIFY(ff.waitForFinished(60000));
+    const QString log = QString::fromUtf8(ff.readAllStandardError());
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("average:([0-9.]+|inf)")).match(log);
+    QVERIFY2(m.hasMatch(), qPrintable(log.right(600)));
+    const double psnr = m.captured(1) == QLatin1String("inf") ? 100 : m.captured(1).toDouble();
+    qInfo("type %d: %.1f dB", type, psnr);
+    QVERIFY2(psnr >= 35, qPrintable(QStringLiteral("type %1: %2 dB").arg(type).arg(psnr)));
+}
+
 void TestStudioGraphics::badSwitchesAreTold_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -308,5 +384,5 @@ void TestStudioGraphics::badSwitchesAreTold()
     QVERIFY2(r.err.contains(told), qPrintable(r.err));
 }
 
-QTEST_GUILESS_MAIN(TestStudioGraphics)
+QTEST_MAIN(TestStudioGraphics)
 #include "tst_studiographics.moc"
