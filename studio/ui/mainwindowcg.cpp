@@ -69,7 +69,9 @@ void addGraphicsCommands(UnattendedCommands &commands)
 {
     using C = UnattendedCommand;
     commands.add({.option = QStringLiteral("cg-take"), .endsRun = true, .act = startCgTake});
-    commands.add({.option = QStringLiteral("gfx-pic"), .endsRun = true, .endStep = C::EndStep::Pictures,
+    commands.add({.option = QStringLiteral("gfx-pic"),
+                  .endsRun = true,
+                  .endStep = C::EndStep::Pictures,
                   .atEnd = saveGfxPicture});
 }
 
@@ -81,8 +83,9 @@ void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushBu
     m_tickerWindow = ticker;
     connect(&cg->desk(), &CgDesk::changed, this, &MainWindow::rebuildOverlay);
 
-    titles->load(QJsonDocument::fromJson(m_database->setting(QStringLiteral("titles/main"), QString()).toString().toUtf8())
-                     .object());
+    titles->load(
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("titles/main"), QString()).toString().toUtf8())
+            .object());
     connect(titles, &TitlesWindow::titleChanged, this, &MainWindow::onTitleChanged);
     // A quit by the window's close never waits for the save timer.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &MainWindow::saveTitles);
@@ -93,7 +96,7 @@ void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushBu
 void MainWindow::onTitleChanged()
 {
     const bool onAir = m_titlesWindow->titleSource().visible || m_titlesWindow->strapSource().visible
-                       || m_titlesWindow->qrSource().visible;
+        || m_titlesWindow->qrSource().visible;
     if (m_titlesKey)
         m_titlesKey->setStyleSheet(onAir ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
                                          : QString());
@@ -175,8 +178,7 @@ void MainWindow::followCgPlan(const CgTakePlan &plan)
         CgDesk &desk = m_cgWindow->desk();
         desk.follow(plan, m_context->clock().steadyMillis() - start);
         const bool done = plan.offAfterSeconds >= 0 && !desk.onAir()
-                          && m_context->clock().steadyMillis() - start
-                                 > qint64((plan.takeAtSeconds + plan.offAfterSeconds) * 1000);
+            && m_context->clock().steadyMillis() - start > qint64((plan.takeAtSeconds + plan.offAfterSeconds) * 1000);
         if (done)
             m_cgPlanTimer->stop();
     });

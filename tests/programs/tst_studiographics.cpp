@@ -62,11 +62,11 @@ testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QS
 QString recordProgram(const testsupport::TempDataDir &home, const QStringList &args, int seconds)
 {
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home, QStringList{QStringLiteral("--test-record"), QStringLiteral("program"),
-                                               QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                                               QStringLiteral("0"), QStringLiteral("--quit-after"),
-                                               QString::number(seconds)}
-                                       + args);
+    const auto r = runStudio(home,
+                             QStringList{QStringLiteral("--test-record"), QStringLiteral("program"),
+                                         QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                         QStringLiteral("0"), QStringLiteral("--quit-after"), QString::number(seconds)}
+                                 + args);
     if (r.code != 0)
         qWarning("%s", qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -79,8 +79,8 @@ QList<QColor> pixelTrack(const QString &file, const QPoint &at)
     QProcess p;
     p.start(QStringLiteral("ffmpeg"),
             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
-             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"), QStringLiteral("rawvideo"),
-             QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"),
+             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
     if (!p.waitForFinished(60000))
         return {};
     const QByteArray px = p.readAllStandardOutput();
@@ -124,7 +124,7 @@ double meanDifference(const QByteArray &a, const QByteArray &b)
 bool near(const QColor &a, const QColor &b, int tolerance = 16)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-           && std::abs(a.blue() - b.blue()) <= tolerance;
+        && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
 bool white(const QColor &c)
@@ -257,9 +257,10 @@ void TestStudioGraphics::qrTitleReadsBackFromTheRecording()
     QVERIFY(!file.isEmpty());
     const QString frame = home.filePath(QStringLiteral("frame.png"));
     QProcess ff;
-    ff.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"),
-                                        QStringLiteral("1.5"), QStringLiteral("-i"), file, QStringLiteral("-frames:v"),
-                                        QStringLiteral("1"), QStringLiteral("-y"), frame});
+    ff.start(QStringLiteral("ffmpeg"),
+             {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-ss"), QStringLiteral("1.5"),
+              QStringLiteral("-i"), file, QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-y"),
+              frame});
     QVERIFY(ff.waitForFinished(30000));
     QProcess zbar;
     zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), frame});
@@ -273,8 +274,8 @@ void TestStudioGraphics::gfxStillOfTheCanvas()
     makeStudio(home.subdir(QStringLiteral("data")), 360);
     const QString path = home.filePath(QStringLiteral("still, one.png"));
     const QString request = QStringLiteral("100:1:2@1500=") + path;
-    const auto r = runStudio(home, {QStringLiteral("--gfx-pic"), request, QStringLiteral("--quit-after"),
-                                    QStringLiteral("1")});
+    const auto r =
+        runStudio(home, {QStringLiteral("--gfx-pic"), request, QStringLiteral("--quit-after"), QStringLiteral("1")});
     QCOMPARE(r.code, 0);
     const QImage written(path);
     QCOMPARE(written.size(), QSize(640, 360));
@@ -322,11 +323,12 @@ void TestStudioGraphics::gfxStillMatchesTheRecording()
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), canvas.height(), {gfx});
     const QString still = home.filePath(QStringLiteral("still.png"));
-    const QString file = recordProgram(
-        home,
-        {QStringLiteral("--gfx-pic"), QStringLiteral("%1:0:0@3000=%2").arg(type).arg(still),
-         QStringLiteral("--record-kbps"), QStringLiteral("50000")}, // the encoder's loss stays small beside a mismatch
-        4);
+    const QString file =
+        recordProgram(home,
+                      {QStringLiteral("--gfx-pic"), QStringLiteral("%1:0:0@3000=%2").arg(type).arg(still),
+                       QStringLiteral("--record-kbps"),
+                       QStringLiteral("50000")}, // the encoder's loss stays small beside a mismatch
+                      4);
     QVERIFY(!file.isEmpty());
     QVERIFY(QFile::exists(still));
 
@@ -363,8 +365,8 @@ void TestStudioGraphics::badSwitchesAreTold_data()
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("told");
     // A still that cannot be made fails the run; a bad take is told and the run goes on.
-    QTest::newRow("gfx-pic without a path") << QStringList{QStringLiteral("--gfx-pic"), QStringLiteral("17:0:0@10")} << 1
-                                            << QStringLiteral("type:in:out[:outms]@ms=path");
+    QTest::newRow("gfx-pic without a path") << QStringList{QStringLiteral("--gfx-pic"), QStringLiteral("17:0:0@10")}
+                                            << 1 << QStringLiteral("type:in:out[:outms]@ms=path");
     QTest::newRow("cg-take of no template") << QStringList{QStringLiteral("--cg-take"), QStringLiteral("21@1")} << 0
                                             << QStringLiteral("template number of 0 to 20");
     QTest::newRow("cg-off-after below 0") << QStringList{QStringLiteral("--cg-take"), QStringLiteral("3"),

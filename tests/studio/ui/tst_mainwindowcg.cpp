@@ -64,8 +64,8 @@ void TestMainWindowCg::remoteActionsAnswer_data()
     QTest::newRow("take past the pages") << "cg.take" << QJsonObject{{"index", 99}} << "bad-page" << -1;
     QTest::newRow("take without an index") << "cg.take" << QJsonObject{} << "bad-page" << -1;
     QTest::newRow("off with nothing on air") << "cg.off" << QJsonObject{} << QString() << -1;
-    QTest::newRow("field not of the page") << "cg.field" << QJsonObject{{"key", "Nobody"}, {"value", "x"}}
-                                           << "bad-field" << -1;
+    QTest::newRow("field not of the page")
+        << "cg.field" << QJsonObject{{"key", "Nobody"}, {"value", "x"}} << "bad-field" << -1;
     QTest::newRow("not a CG action") << "gfx.take" << QJsonObject{} << "unknown-action" << -1;
 }
 
@@ -90,8 +90,7 @@ void TestMainWindowCg::cgPageGoesOverProgramAndLeaves()
     auto w = s.window();
     QVERIFY(!overlaySource(*w, CgDesk::kOverlayId));
     w->cgWindow()->newPage(3);
-    QCOMPARE(w->runRemoteAction(QStringLiteral("cg.take"),
-                                {{"index", int(w->cgWindow()->desk().pages().size()) - 1}}),
+    QCOMPARE(w->runRemoteAction(QStringLiteral("cg.take"), {{"index", int(w->cgWindow()->desk().pages().size()) - 1}}),
              QString());
     const std::optional<Source> page = overlaySource(*w, CgDesk::kOverlayId);
     QVERIFY(page);
@@ -120,8 +119,9 @@ void TestMainWindowCg::titlesGoOnAirAndAreStored()
         QVERIFY(!overlaySource(*w, TitlesWindow::kStrapSourceId));
         QVERIFY(!overlaySource(*w, TitlesWindow::kQrSourceId));
         // The main window's delayed save writes the document.
-        QTRY_VERIFY(s.db.setting(QStringLiteral("titles/main"), QString()).toString().contains(
-            QStringLiteral("Anna Petrosyan")));
+        QTRY_VERIFY(s.db.setting(QStringLiteral("titles/main"), QString())
+                        .toString()
+                        .contains(QStringLiteral("Anna Petrosyan")));
         // Taken off, the title stays while it leaves, then goes.
         titles->setTitleOnAir(false);
         const std::optional<Source> leaving = overlaySource(*w, TitlesWindow::kTitleSourceId);
