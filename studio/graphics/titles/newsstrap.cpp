@@ -160,7 +160,8 @@ void sheen(QPainter &painter, const QPainterPath &path, double a, double strengt
     painter.restore();
 }
 
-void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const QColor &rule)
+// The globe with its meridians turned by u (a sixth of a turn repeats).
+void drawGlobe(QPainter &painter, const QPointF &c, double r, double u, const QColor &rule)
 {
     QRadialGradient g(c + QPointF(-0.35 * r, -0.4 * r), 1.4 * r);
     g.setColorAt(0, QColor(90, 170, 255));
@@ -175,7 +176,6 @@ void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const 
     painter.setClipPath(inner, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(200, 230, 255, 150), std::max(1.0, 0.035 * r)));
-    const double u = std::fmod(elapsed / 4000, 1.0);
     for (int i = 0; i < 6; ++i)
         painter.drawEllipse(c, std::abs(std::cos((i / 6.0 + u) * M_PI)) * r, r);
     for (double f : {0.0, 0.38, -0.38, 0.76, -0.76}) {
@@ -190,6 +190,20 @@ void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const 
     painter.setBrush(hi);
     painter.drawEllipse(c, r, r);
     painter.restore();
+}
+
+// The turning globe from kept pictures, one per step of its repeating sixth
+// of a turn (a step lasts 17 ms, under a frame).
+void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const QColor &rule)
+{
+    constexpr int kSteps = 40;
+    const int step = int(std::floor(std::fmod(elapsed / 4000, 1.0) * 6 * kSteps)) % kSteps;
+    const double u = step / double(kSteps) / 6;
+    const double pad = 0.05 * r + 2;
+    const QRectF box(c.x() - r - pad, c.y() - r - pad, 2 * (r + pad), 2 * (r + pad));
+    const QString key = QStringLiteral("globe|%1|%2|%3").arg(r).arg(rule.rgba()).arg(step);
+    if (!paintKeptPicture(&painter, box, key, 1, [&](QPainter &p) { drawGlobe(p, c, r, u, rule); }))
+        drawGlobe(painter, c, r, u, rule);
 }
 
 QString singleSpaced(const QString &text)
