@@ -9,6 +9,7 @@ int main(int argc, char **argv)
     UnattendedCommands commands;
     addOnAirCommands(commands);
     addScreenCommands(commands);
+    addGraphicsCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

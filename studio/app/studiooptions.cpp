@@ -52,6 +52,9 @@ const QList<StudioOption> &studioOptions()
         {"stinger", "id", "Use this built-in stinger for the next take.", ""},
         {"take-after", "word", "Take Preview to air with this transition after start.", ""},
         {"transition-ms", "ms", "Length of the transition of --take-after.", "1000"},
+        {"cg-take", "N[@s]", "Take a CG page made from template N, s seconds after start.", ""},
+        {"cg-off-after", "seconds", "Take the CG page of --cg-take off this many seconds after its take.", ""},
+        {"gfx-pic", "type:in:out[:outms]@ms=path", "Save a still of a GFX item at this time on air, with its transparency.", ""},
         {"add-logo", "file", "Add this picture as a logo over Program.", ""},
         {"effects-preset", "preset", "Choose this preset for the selected scene.", ""},
     };

@@ -227,6 +227,66 @@ bool paintCgShadowPicture(QPainter *p, const QPainterPath &outline, const CgObje
     return true;
 }
 
+bool paintKeptPicture(QPainter *p, const QRectF &rect, const QString &key, double opacity,
+                      const std::function<void(QPainter &)> &draw)
+{
+    const QTransform t = p->worldTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return false;
+    const QSize size(int(std::ceil(rect.width() * t.m11())) + 1, int(std::ceil(rect.height() * t.m22())) + 1);
+    if (size.width() < 1 || size.height() < 1 || qint64(size.width()) * size.height() > kMaxPixels / 8)
+        return false;
+    if (opacity <= 0)
+        return true;
+    Cache &c = cache();
+    const QString full = key + QStringLiteral("|%1|%2").arg(rectKey(QRectF(0, 0, rect.width(), rect.height())),
+                                                            rectKey(QRectF(0, 0, t.m11(), t.m22())));
+    auto it = c.map.find(full);
+    if (it == c.map.end()) {
+        Entry e;
+        e.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        e.picture.fill(Qt::transparent);
+        {
+            QPainter ip(&e.picture);
+            ip.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            ip.scale(t.m11(), t.m22());
+            ip.setClipRect(QRectF(0, 0, rect.width(), rect.height()));
+            ip.translate(-rect.topLeft());
+            draw(ip);
+        }
+        c.pixels += qint64(size.width()) * size.height();
+        e.used = ++c.counter;
+        it = c.map.insert(full, e);
+        c.trim();
+        it = c.map.find(full);
+        if (it == c.map.end())
+            return false;
+    }
+    it->used = ++c.counter;
+    it->drawing = c.drawings;
+    const QPointF at = t.map(rect.topLeft());
+    p->save();
+    p->setWorldTransform(QTransform());
+    p->setOpacity(p->opacity() * std::min(1.0, opacity));
+    p->drawImage(QPoint(int(std::lround(at.x())), int(std::lround(at.y()))), it->picture);
+    p->restore();
+    return true;
+}
+
+bool paintTextLinePicture(QPainter *p, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                          const QColor &colour)
+{
+    if (text.isEmpty())
+        return paintKeptPicture(p, rect, QString(), 0, {});
+    const QString key = QStringLiteral("line|%1|%2|%3|").arg(font.key()).arg(colour.rgb()).arg(flags) + text;
+    const QColor opaque(colour.rgb());
+    return paintKeptPicture(p, rect, key, colour.alphaF(), [&](QPainter &ip) {
+        ip.setFont(font);
+        ip.setPen(opaque);
+        ip.drawText(rect, flags, text);
+    });
+}
+
 void paintCgText(QPainter *p, const CgObject &o, const QString &text, double phase)
 {
     const CgMotion motion = CgMotion(o.motion);

@@ -2,8 +2,13 @@
 
 #include <QString>
 
+#include <functional>
+
+class QColor;
+class QFont;
 class QPainter;
 class QPainterPath;
+class QRectF;
 struct CgObject;
 
 // Draws the words of a text, clock or timer object. Outlined, gradient or
@@ -19,6 +24,20 @@ void paintCgText(QPainter *painter, const CgObject &object, const QString &text,
 // it does not.
 bool paintCgShadowPicture(QPainter *painter, const QPainterPath &outline, const CgObject &object, bool line,
                           bool withShape = false);
+
+// Draws one line of single-coloured text laid out in rect with the flags of
+// QPainter::drawText, from a picture made once at the painter's scale and
+// kept in the same per-thread cache; the colour's alpha becomes opacity, so
+// fading or flickering text draws the one picture. False (nothing drawn)
+// when the painter turns or shears, or the picture would be too large.
+bool paintTextLinePicture(QPainter *painter, const QRectF &rect, int flags, const QString &text, const QFont &font,
+                          const QColor &colour);
+
+// Draws what `draw` paints inside rect (in the painter's units, clipped to
+// rect) from a picture made once at the painter's scale, kept in the same
+// cache under key, at the given opacity. False (nothing drawn) as above.
+bool paintKeptPicture(QPainter *painter, const QRectF &rect, const QString &key, double opacity,
+                      const std::function<void(QPainter &)> &draw);
 
 // The scale the page is drawn at on this thread, set by each page drawing;
 // pictures no page drawing has used for a while are dropped here.

@@ -35,6 +35,8 @@ class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
 class CaptureHub;
+class CgWindow;
+struct CgTakePlan;
 class ControlWindow;
 class PlayoutWindow;
 class CustomPanels;
@@ -82,6 +84,9 @@ class SceneSender;
 class SourcesWindow;
 class StreamEncoder;
 class StudioContext;
+class TickerWindow;
+class TitlesWindow;
+struct OverlayInputs;
 class Updater;
 class WorkspaceWindow;
 
@@ -287,6 +292,13 @@ public:
     void showOutputWindow();
     LiveWindow *liveWindow() const { return m_liveWindow; }
     OutputWindow *outputWindow() const { return m_outputWindow; }
+
+    // -- character generator, titles and ticker (mainwindowcg.cpp) --
+    CgWindow *cgWindow() const { return m_cgWindow; }
+    TitlesWindow *titlesWindow() const { return m_titlesWindow; }
+    TickerWindow *tickerWindow() const { return m_tickerWindow; }
+    // Runs an unattended run's CG take, counted from now.
+    void followCgPlan(const CgTakePlan &plan);
 
     // -- diagnostics --
     // The function the 1 s resource sample runs on the thread pool.
@@ -749,6 +761,18 @@ private:
     QWidget *m_overlaysDialog = nullptr;
     LiveWindow *m_liveWindow = nullptr;
     OutputWindow *m_outputWindow = nullptr;
+    void wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushButton *titlesKey, TickerWindow *ticker);
+    void onTitleChanged();
+    void addGraphicsOverlays(OverlayInputs *in);
+    QList<QPair<QString, QVariant>> graphicsStateValues() const;
+    void saveTitles();
+    CgWindow *m_cgWindow = nullptr;
+    TitlesWindow *m_titlesWindow = nullptr;
+    TickerWindow *m_tickerWindow = nullptr;
+    QPushButton *m_titlesKey = nullptr;
+    QTimer *m_cgPlanTimer = nullptr;
+    bool m_titlesUnsaved = false;
+    QHash<qint64, qint64> m_titleLeftAt; // a title source shown: -1 on air, else when it left
     QStringList m_inputLog;
     QList<QPushButton *> m_extraScreenButtons;
     bool m_guestActive = false;

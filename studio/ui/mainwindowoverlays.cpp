@@ -5,6 +5,7 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
+#include "studio/graphics/tickerwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
@@ -164,6 +165,7 @@ void MainWindow::rebuildOverlay()
     in.base.sources = m_overlays;
     in.ticker = m_ticker;
     fillGfxOverlays(in);
+    addGraphicsOverlays(&in);
     const Database &db = *m_database;
     in.clock.onAir = db.setting(QStringLiteral("clock/onAir"), false).toBool();
     in.clock.corner = db.setting(QStringLiteral("clock/corner"), 1).toInt();
@@ -235,6 +237,8 @@ void MainWindow::loadTicker()
             m_database->deleteSource(s.id);
         }
     m_ticker.id = -1;
+    if (m_tickerWindow)
+        m_tickerWindow->setFromSource(m_ticker);
 }
 
 void MainWindow::setTicker(const Source &ticker)

@@ -203,6 +203,10 @@ void MainWindow::runQuickAction(const QString &action)
 {
     if (runGfxQuickAction(action))
         return;
+    if (action.startsWith(QLatin1String("cg."))) {
+        runRemoteAction(action, {});
+        return;
+    }
     runKeyAction(action);
 }
 

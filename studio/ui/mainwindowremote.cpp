@@ -126,8 +126,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         return {};
     }
     if (action.startsWith(QLatin1String("cg."))) {
-        auto *cg = findChild<CgWindow *>();
-        return cg ? cg->runAction(action, request) : QStringLiteral("unavailable");
+        return m_cgWindow ? m_cgWindow->runAction(action, request) : QStringLiteral("unavailable");
     }
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
@@ -166,8 +165,8 @@ QJsonObject MainWindow::remoteState() const
                                 {QStringLiteral("group"), QCoreApplication::translate("StudioCommand", c.group)},
                                 {QStringLiteral("enabled"), !button || button->isEnabled()}});
     }
-    const auto *titles = findChild<TitlesWindow *>();
-    const auto *cg = findChild<CgWindow *>();
+    const TitlesWindow *titles = m_titlesWindow;
+    const CgWindow *cg = m_cgWindow;
     const bool live = m_airState == StreamEncoder::Live;
     return {{QStringLiteral("app"), QStringLiteral("JORV Tremola")},
             {QStringLiteral("live"), live},

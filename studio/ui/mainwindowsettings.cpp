@@ -248,6 +248,7 @@ QList<QPair<QString, QVariant>> MainWindow::stateValues() const
         values.append({QStringLiteral("layout/screen%1Geometry").arg(i + 2),
                        QString::fromLatin1(screen->saveGeometry().toBase64())});
     }
+    values += graphicsStateValues();
     return values;
 }
 

@@ -97,19 +97,19 @@ void MainWindow::buildShortcuts()
             selectRow(row);
     });
     on("tickerOnAir", [this] {
-        if (auto *ticker = findChild<TickerWindow *>())
+        if (TickerWindow *ticker = m_tickerWindow)
             ticker->setOnAir(!ticker->source().visible);
     });
     on("titleOnAir", [this] {
-        if (auto *titles = findChild<TitlesWindow *>())
+        if (TitlesWindow *titles = m_titlesWindow)
             titles->setTitleOnAir(!titles->titleSource().visible);
     });
     on("strapOnAir", [this] {
-        if (auto *titles = findChild<TitlesWindow *>())
+        if (TitlesWindow *titles = m_titlesWindow)
             titles->setStrapOnAir(!titles->strapSource().visible);
     });
     on("qrOnAir", [this] {
-        if (auto *titles = findChild<TitlesWindow *>())
+        if (TitlesWindow *titles = m_titlesWindow)
             titles->setQrOnAir(!titles->qrSource().visible);
     });
     on("clockOnAir", [this] {

@@ -186,8 +186,9 @@ QWidget *MainWindow::buildControlPanel()
                                 6, 0, 1, opens(intro));
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *titles = new TitlesWindow(this);
-    key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6, 1,
-        1, opens(titles));
+    QPushButton *titlesKey =
+        key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,
+            1, 1, opens(titles));
     auto *schedule = new ScheduleWindow(m_database, this);
     key(tr("Calendar"), nullptr,
         tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
@@ -205,7 +206,8 @@ QWidget *MainWindow::buildControlPanel()
         tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
            "window"),
         8, 0, 2, opens(master));
-    auto *cg = new CgWindow(m_database, this);
+    auto *cg = new CgWindow(m_database, this, m_context->sharedClock());
+    wireGraphicsWindows(cg, titles, titlesKey, ticker);
     key(tr("CG"), "cgKey",
         tr("Character generator: draw your own pages of graphics, with data fields, clocks and timers, and put them "
            "over Program"),

@@ -7,3 +7,5 @@ class UnattendedCommands;
 void addOnAirCommands(UnattendedCommands &commands);
 // The extra screens, the grid click, the effects preset and the screen reports.
 void addScreenCommands(UnattendedCommands &commands);
+// The graphics switches: the CG take and the GFX still.
+void addGraphicsCommands(UnattendedCommands &commands);

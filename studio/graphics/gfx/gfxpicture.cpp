@@ -40,6 +40,16 @@ bool GfxPicRequest::parse(const QString &text, GfxPicRequest *out, QString *why)
     return true;
 }
 
+double gfxPicExitMs(const GfxPicRequest &request)
+{
+    if (request.exitMs >= 0)
+        return request.exitMs;
+    if (gfxSectionOf(request.type) != 1)
+        return -1;
+    const double duration = GfxItem::defaults(request.type).durationMs;
+    return request.timeMs > duration ? request.timeMs - duration : -1;
+}
+
 QImage renderGfxPicture(const GfxPicRequest &request, const QSize &size)
 {
     QImage picture(size, QImage::Format_ARGB32_Premultiplied);
@@ -48,6 +58,6 @@ QImage renderGfxPicture(const GfxPicRequest &request, const QSize &size)
     item.entrance = request.entrance;
     item.exit = request.exit;
     QPainter painter(&picture);
-    renderGfx(item, painter, QRectF(QPointF(0, 0), QSizeF(size)), request.timeMs, request.exitMs, kTop, kBottom);
+    renderGfx(item, painter, QRectF(QPointF(0, 0), QSizeF(size)), request.timeMs, gfxPicExitMs(request), kTop, kBottom);
     return picture;
 }

@@ -19,5 +19,10 @@ struct GfxPicRequest
     static bool parse(const QString &text, GfxPicRequest *out, QString *why);
 };
 
+// How long the item has been leaving at the request's time: the given exit
+// time; else, for an item of section 1, the time past its duration; else
+// -1 (other sections stay until taken off).
+double gfxPicExitMs(const GfxPicRequest &request);
+
 // The still on a transparent picture (alpha kept), with the default texts of its type.
 QImage renderGfxPicture(const GfxPicRequest &request, const QSize &size);

@@ -1,6 +1,7 @@
 #include "studio/graphics/titles/newsstrap.h"
 
 #include "common/fontfallback.h"
+#include "studio/graphics/cgtextcache.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QCoreApplication>
@@ -159,7 +160,8 @@ void sheen(QPainter &painter, const QPainterPath &path, double a, double strengt
     painter.restore();
 }
 
-void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const QColor &rule)
+// The globe with its meridians turned by u (a sixth of a turn repeats).
+void drawGlobe(QPainter &painter, const QPointF &c, double r, double u, const QColor &rule)
 {
     QRadialGradient g(c + QPointF(-0.35 * r, -0.4 * r), 1.4 * r);
     g.setColorAt(0, QColor(90, 170, 255));
@@ -174,7 +176,6 @@ void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const 
     painter.setClipPath(inner, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(QColor(200, 230, 255, 150), std::max(1.0, 0.035 * r)));
-    const double u = std::fmod(elapsed / 4000, 1.0);
     for (int i = 0; i < 6; ++i)
         painter.drawEllipse(c, std::abs(std::cos((i / 6.0 + u) * M_PI)) * r, r);
     for (double f : {0.0, 0.38, -0.38, 0.76, -0.76}) {
@@ -189,6 +190,20 @@ void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const 
     painter.setBrush(hi);
     painter.drawEllipse(c, r, r);
     painter.restore();
+}
+
+// The turning globe from kept pictures, one per step of its repeating sixth
+// of a turn (a step lasts 17 ms, under a frame).
+void globe(QPainter &painter, const QPointF &c, double r, double elapsed, const QColor &rule)
+{
+    constexpr int kSteps = 40;
+    const int step = int(std::floor(std::fmod(elapsed / 4000, 1.0) * 6 * kSteps)) % kSteps;
+    const double u = step / double(kSteps) / 6;
+    const double pad = 0.05 * r + 2;
+    const QRectF box(c.x() - r - pad, c.y() - r - pad, 2 * (r + pad), 2 * (r + pad));
+    const QString key = QStringLiteral("globe|%1|%2|%3").arg(r).arg(rule.rgba()).arg(step);
+    if (!paintKeptPicture(&painter, box, key, 1, [&](QPainter &p) { drawGlobe(p, c, r, u, rule); }))
+        drawGlobe(painter, c, r, u, rule);
 }
 
 QString singleSpaced(const QString &text)
@@ -318,9 +333,11 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
             QColor ink = pal.bandText;
             painter.setPen(ink);
             painter.setOpacity(painter.opacity() * f);
+            constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
             for (; x < band.right(); x += g) {
-                painter.drawText(QRectF(x, band.top(), g + 2, band.height()),
-                                 Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, run);
+                const QRectF copy(x, band.top(), g + 2, band.height());
+                if (!paintTextLinePicture(&painter, copy, flags, run, font, ink))
+                    painter.drawText(copy, flags, run);
                 if (g <= 1)
                     break;
             }
@@ -373,10 +390,14 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
                     return;
                 painter.save();
                 painter.setOpacity(painter.opacity() * std::min(1.0, alpha));
-                painter.setFont(shrunkTo(base, strap.lines.at(i), std::max(1.0, room)));
-                painter.setPen(pal.headlineText);
-                painter.drawText(textRect.translated(0, dy), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 strap.lines.at(i));
+                const QFont font = shrunkTo(base, strap.lines.at(i), std::max(1.0, room));
+                const QRectF at = textRect.translated(0, dy);
+                constexpr int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+                if (!paintTextLinePicture(&painter, at, flags, strap.lines.at(i), font, pal.headlineText)) {
+                    painter.setFont(font);
+                    painter.setPen(pal.headlineText);
+                    painter.drawText(at, flags, strap.lines.at(i));
+                }
                 painter.restore();
             };
             if (m < 1)

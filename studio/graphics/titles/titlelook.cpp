@@ -1,6 +1,7 @@
 #include "studio/graphics/titles/titlelook.h"
 
 #include "common/fontfallback.h"
+#include "studio/graphics/cgtextcache.h"
 #include "studio/graphics/gfx/easing.h"
 
 #include <QFontMetricsF>
@@ -124,9 +125,12 @@ struct TitlePaint
         painter->save();
         painter->setClipRect(r, Qt::IntersectClip);
         painter->setOpacity(painter->opacity() * clamp01(1.4 * t));
-        painter->setFont(font);
-        painter->setPen(colour);
-        painter->drawText(r.translated(0, 0.75 * r.height() * cube(1 - clamp01(t))), align | Qt::TextSingleLine, text);
+        const QRectF at = r.translated(0, 0.75 * r.height() * cube(1 - clamp01(t)));
+        if (!paintTextLinePicture(painter, at, align | Qt::TextSingleLine, text, font, colour)) {
+            painter->setFont(font);
+            painter->setPen(colour);
+            painter->drawText(at, align | Qt::TextSingleLine, text);
+        }
         painter->restore();
     }
 
@@ -572,15 +576,27 @@ void neon(TitlePaint &c)
     const QRectF box(c.L() + 0.06 * c.H, c.T() + 0.06 * c.H, 2.4 * c.P + c.max12(), 0.88 * c.H);
     c.fill(box, withAlpha(QColor(6, 8, 14), clamp01(0.85 * out(c.phase(0, 300)))));
     static constexpr double tubes[4][2] = {{0.12, 0.07}, {0.07, 0.14}, {0.035, 0.35}, {0.014, 1}};
-    c.painter->setBrush(Qt::NoBrush);
-    for (int i = 0; i < 4; ++i) {
-        const QColor base = i == 3 ? k.accent.lighter(150) : k.accent;
-        QPen pen(withAlpha(base, clamp01(tubes[i][1] * flicker)), std::max(1.0, tubes[i][0] * c.H));
-        pen.setCapStyle(Qt::RoundCap);
-        pen.setJoinStyle(Qt::RoundJoin);
-        c.painter->setPen(pen);
-        c.painter->drawRoundedRect(box, 0.1 * c.H, 0.1 * c.H);
-    }
+    // The glowing tubes, drawn at full strength once; the flicker is their opacity.
+    auto drawTubes = [&](QPainter &p, double strength) {
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < 4; ++i) {
+            const QColor base = i == 3 ? k.accent.lighter(150) : k.accent;
+            QPen pen(withAlpha(base, clamp01(tubes[i][1] * strength)), std::max(1.0, tubes[i][0] * c.H));
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            p.setPen(pen);
+            p.drawRoundedRect(box, 0.1 * c.H, 0.1 * c.H);
+        }
+    };
+    const double glow = 0.07 * c.H + 1;
+    const QString tubesKey = QStringLiteral("neon|%1|%2|%3|%4")
+                                 .arg(box.width())
+                                 .arg(box.height())
+                                 .arg(c.H)
+                                 .arg(k.accent.rgba());
+    if (!paintKeptPicture(c.painter, box.adjusted(-glow, -glow, glow, glow), tubesKey, flicker,
+                          [&](QPainter &p) { drawTubes(p, 1); }))
+        drawTubes(*c.painter, flicker);
     const double x = box.left() + 1.1 * c.P;
     const QRectF nameRect(x, box.top(), c.w1 + 4, c.hasTitle ? 0.58 * box.height() : box.height());
     const double t = c.phase(300, 400);

@@ -1,5 +1,8 @@
 #include "studio/graphics/gfx/gfxpicture.h"
 
+#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/graphics/gfx/gfxitem.h"
+
 #include <QTest>
 
 class TestGfxPicture : public QObject
@@ -10,6 +13,8 @@ private slots:
     void parses_data();
     void parses();
     void keepsAlpha();
+    void exitTime_data();
+    void exitTime();
 };
 
 void TestGfxPicture::parses_data()
@@ -61,6 +66,30 @@ void TestGfxPicture::keepsAlpha()
     QCOMPARE(picture.size(), QSize(320, 180));
     QVERIFY(picture.hasAlphaChannel());
     QCOMPARE(qAlpha(picture.pixel(5, 5)), 0);
+}
+
+void TestGfxPicture::exitTime_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("exitMs");
+    const int duration = GfxItem::defaults(12).durationMs;
+    QTest::newRow("section 1 past its duration")
+        << QStringLiteral("12:0:0@%1=x.png").arg(duration + 1000) << 1000.0;
+    QTest::newRow("section 1 within its duration") << QStringLiteral("12:0:0@%1=x.png").arg(duration) << -1.0;
+    QTest::newRow("section 1 with its own exit time")
+        << QStringLiteral("12:0:0:250@%1=x.png").arg(duration + 1000) << 250.0;
+    QTest::newRow("section 2 stays") << QStringLiteral("17:0:0@%1=x.png").arg(duration + 1000) << -1.0;
+    QTest::newRow("other section with an exit time") << QStringLiteral("17:0:0:40@100=x.png") << 40.0;
+}
+
+void TestGfxPicture::exitTime()
+{
+    QFETCH(QString, text);
+    QFETCH(double, exitMs);
+    QCOMPARE(gfxSectionOf(12), 1);
+    GfxPicRequest r;
+    QVERIFY(GfxPicRequest::parse(text, &r, nullptr));
+    QCOMPARE(gfxPicExitMs(r), exitMs);
 }
 
 QTEST_MAIN(TestGfxPicture)
