@@ -356,6 +356,18 @@ __attribute__((target("avx2"))) inline fast::F4 mixChannel(fast::U4 p00, fast::U
     return fast::toFloat(v);
 }
 
+// Luma of four sampleLuma samples from their four corner words and column
+// fractions (AVX2).
+__attribute__((target("avx2"))) inline fast::F4 lumaOfCorners(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                               D4 fx, double fyv)
+{
+    const D4 one = D4{1, 1, 1, 1}, fy = D4{fyv, fyv, fyv, fyv};
+    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+}
+
 // Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1 (AVX2).
 __attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
 {
@@ -365,12 +377,47 @@ __attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, c
         p00[k] = r0[tx[k].i0], p10[k] = r0[tx[k].i1], p01[k] = r1[tx[k].i0], p11[k] = r1[tx[k].i1];
         fx[k] = tx[k].f;
     }
-    const D4 one = D4{1, 1, 1, 1}, fy = D4{ty.f, ty.f, ty.f, ty.f};
-    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
-    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
-                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
-                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+    return lumaOfCorners(p00, p10, p01, p11, fx, ty.f);
 }
+
+// lumaOfFour where the four columns' taps are i0..i0+3 with each right
+// neighbour next to them: whole-vector loads instead of sixteen single ones.
+__attribute__((target("avx2"))) inline fast::F4 lumaOfStraightFour(const uint32_t *r0, const uint32_t *r1, int i0,
+                                                                    const double *fxs, const Tap &ty)
+{
+    fast::U4 p00, p10, p01, p11;
+    D4 fx;
+    __builtin_memcpy(&p00, r0 + i0, sizeof p00);
+    __builtin_memcpy(&p10, r0 + i0 + 1, sizeof p10);
+    __builtin_memcpy(&p01, r1 + i0, sizeof p01);
+    __builtin_memcpy(&p11, r1 + i0 + 1, sizeof p11);
+    __builtin_memcpy(&fx, fxs, sizeof fx);
+    return lumaOfCorners(p00, p10, p01, p11, fx, ty.f);
+}
+
+// A row of column taps split for the four-column loop: each group of four
+// says whether its taps run straight (i0 + k, right neighbour i0 + k + 1).
+struct ColumnTaps {
+    std::vector<Tap> all;
+    std::vector<double> fractions;
+    std::vector<char> straight;
+
+    ColumnTaps(int n, double offset)
+        : all(size_t(std::max(n, 0))), fractions(all.size()), straight(all.size() / 4)
+    {
+        taps(n, offset, all.data());
+        for (size_t i = 0; i < all.size(); ++i)
+            fractions[i] = all[i].f;
+        for (size_t g = 0; g < straight.size(); ++g) {
+            bool run = true;
+            for (size_t k = 0; k < 4; ++k) {
+                const Tap &t = all[g * 4 + k];
+                run = run && t.i0 == all[g * 4].i0 + int(k) && t.i1 == t.i0 + 1;
+            }
+            straight[g] = run;
+        }
+    }
+};
 
 void emboss(EffectCtx &c)
 {
@@ -400,9 +447,8 @@ void emboss(EffectCtx &c)
         return;
     auto source = [&](int y) { return copy ? rowOf(*copy, y) : passage.from(y); };
     // The sample positions along each axis are the same for every row or column.
-    std::vector<Tap> cols(size_t(W) * 2), rows(size_t(H) * 2);
-    taps(W, dx, cols.data());
-    taps(W, -dx, cols.data() + W);
+    const ColumnTaps c1(W, dx), c2(W, -dx);
+    std::vector<Tap> rows(size_t(H) * 2);
     taps(H, dy, rows.data());
     taps(H, -dy, rows.data() + H);
     const bool wide = fast::detail::wideRows();
@@ -420,8 +466,11 @@ void emboss(EffectCtx &c)
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
                 for (; i + 4 <= W; i += 4) {
-                    const fast::F4 Y1 = lumaOfFour(a0, a1, cols.data() + i, t1);
-                    const fast::F4 Y2 = lumaOfFour(b0, b1, cols.data() + W + i, t2);
+                    const size_t g = size_t(i) / 4;
+                    const fast::F4 Y1 = c1.straight[g] ? lumaOfStraightFour(a0, a1, c1.all[size_t(i)].i0, c1.fractions.data() + i, t1)
+                                                       : lumaOfFour(a0, a1, c1.all.data() + i, t1);
+                    const fast::F4 Y2 = c2.straight[g] ? lumaOfStraightFour(b0, b1, c2.all[size_t(i)].i0, c2.fractions.data() + i, t2)
+                                                       : lumaOfFour(b0, b1, c2.all.data() + i, t2);
                     const fast::F4 e = fast::clamp01((Y1 - Y2) / k255 * vC + half);
                     fast::U4 p;
                     __builtin_memcpy(&p, own + i, sizeof p);
@@ -435,7 +484,7 @@ void emboss(EffectCtx &c)
                     __builtin_memcpy(out + i, &o, sizeof o);
                 }
                 for (; i < W; ++i) {
-                    const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                    const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
                     out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
                 }
             };
@@ -444,7 +493,7 @@ void emboss(EffectCtx &c)
                 continue;
             }
             for (int i = 0; i < W; ++i) {
-                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
                 out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
         }
