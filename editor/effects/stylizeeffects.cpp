@@ -419,6 +419,83 @@ struct ColumnTaps {
     }
 };
 
+// The same steps eight pixels at a time with AVX-512: doubles eight to a
+// vector for the samples, singles eight to a vector for the shading.
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+typedef double D8 __attribute__((vector_size(64)));
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+JORV_WIDEST inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
+{
+    const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
+    const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
+    const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
+    const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
+    const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+    I8 v = __builtin_convertvector(m + 0.5, I8);
+    v = v < 0 ? 0 : v;
+    v = v > 255 ? 255 : v;
+    return __builtin_convertvector(v, F8);
+}
+
+// Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
+JORV_WIDEST inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
+                                  double fyv)
+{
+    U8 p00, p10, p01, p11;
+    D8 fx;
+    const size_t g = size_t(i) / 4;
+    if (cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4) {
+        const int i0 = cols.all[size_t(i)].i0;
+        __builtin_memcpy(&p00, r0 + i0, sizeof p00);
+        __builtin_memcpy(&p10, r0 + i0 + 1, sizeof p10);
+        __builtin_memcpy(&p01, r1 + i0, sizeof p01);
+        __builtin_memcpy(&p11, r1 + i0 + 1, sizeof p11);
+    } else {
+        for (int k = 0; k < 8; ++k) {
+            const Tap &t = cols.all[size_t(i + k)];
+            p00[k] = r0[t.i0], p10[k] = r0[t.i1], p01[k] = r1[t.i0], p11[k] = r1[t.i1];
+        }
+    }
+    __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
+    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    const F8 r = mixChannel8(p00, p10, p01, p11, 16, w00, w10, w01, w11);
+    const F8 gr = mixChannel8(p00, p10, p01, p11, 8, w00, w10, w01, w11);
+    const F8 b = mixChannel8(p00, p10, p01, p11, 0, w00, w10, w01, w11);
+    return (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * gr + (F8{} + 0.0722f) * b;
+}
+
+// emboss's row in groups of eight; returns where the narrower loops go on.
+JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
+                                const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
+                                const Tap &t1, const Tap &t2, float C, float B)
+{
+    const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
+    int i = 0;
+    for (; i + 8 <= W; i += 8) {
+        const F8 Y1 = lumaOfEight(a0, a1, c1, i, t1.f);
+        const F8 Y2 = lumaOfEight(b0, b1, c2, i, t2.f);
+        F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
+        e = e >= zero ? e : zero;
+        e = e > one ? one : e;
+        U8 p;
+        __builtin_memcpy(&p, own + i, sizeof p);
+        const U8 A = p >> 24;
+        const F8 grey = __builtin_convertvector(I8(A), F8) * e * keep;
+        U8 o = A << 24;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const U8 v = U8(__builtin_convertvector(
+                __builtin_convertvector(I8((p >> sh) & 255u), F8) * (zero + B) + grey + half, I8));
+            o |= (v > A ? A : v) << sh;
+        }
+        __builtin_memcpy(out + i, &o, sizeof o);
+    }
+    return i;
+}
+
 void emboss(EffectCtx &c)
 {
     const double th = radians(c.v[0]), d = c.scale * c.v[1];
@@ -451,7 +528,7 @@ void emboss(EffectCtx &c)
     std::vector<Tap> rows(size_t(H) * 2);
     taps(H, dy, rows.data());
     taps(H, -dy, rows.data() + H);
-    const bool wide = fast::detail::wideRows();
+    const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = source(j);
@@ -461,7 +538,7 @@ void emboss(EffectCtx &c)
             const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
             auto row = [&] {
-                int i = 0;
+                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B) : 0;
                 // Four pixels at a time in the steps of the plain loop.
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
