@@ -17,6 +17,7 @@ class QWidget;
 namespace editor {
 
 struct FxEffect;
+class MyEffects;
 
 // Runs one built-in video effect on a picture in place:
 // (picture, effect record, parameter time, seconds, unit scale, seed).
@@ -102,6 +103,13 @@ public:
     }
     const QStringList &frameDependencyFolders() const { return m_frameDependencyFolders; }
 
+    // -- effects/library --
+
+    // My effects: the user's packs, listed by the library, the drops and
+    // the installer; unset, none.
+    void setMyEffects(std::shared_ptr<MyEffects> mine) { m_myEffects = std::move(mine); }
+    const std::shared_ptr<MyEffects> &myEffects() const { return m_myEffects; }
+
     // -- ui --
 
     // How the performance dialog reads and empties the frame caches.
@@ -168,6 +176,8 @@ private:
     ScriptEffectRunner m_scriptEffectRunner;
     QString m_scriptEffectsFolder;
     QStringList m_frameDependencyFolders;
+    // -- effects/library --
+    std::shared_ptr<MyEffects> m_myEffects;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;
