@@ -18,6 +18,7 @@ namespace editor {
 
 struct FxEffect;
 class MyEffects;
+class MyTransitionsStore;
 
 // Runs one built-in video effect on a picture in place:
 // (picture, effect record, parameter time, seconds, unit scale, seed).
@@ -109,6 +110,9 @@ public:
     // the installer; unset, none.
     void setMyEffects(std::shared_ptr<MyEffects> mine) { m_myEffects = std::move(mine); }
     const std::shared_ptr<MyEffects> &myEffects() const { return m_myEffects; }
+    // The transitions the user saved; unset, none.
+    void setMyTransitions(std::shared_ptr<MyTransitionsStore> store) { m_myTransitions = std::move(store); }
+    const std::shared_ptr<MyTransitionsStore> &myTransitions() const { return m_myTransitions; }
 
     // -- ui --
 
@@ -178,6 +182,7 @@ private:
     QStringList m_frameDependencyFolders;
     // -- effects/library --
     std::shared_ptr<MyEffects> m_myEffects;
+    std::shared_ptr<MyTransitionsStore> m_myTransitions;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;
