@@ -290,11 +290,11 @@ __attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, u
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
-// filmGrain's two lerps along a row of noise cells (row cell hash terms B
-// and Bq), eight columns at a time with AVX2, the same steps lane by lane as
-// the four-column loop; padded is a multiple of four.
-__attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const float *smooth, size_t padded,
-                                                    uint32_t B, uint32_t Bq, uint32_t P, float *top, float *bottom)
+// One of filmGrain's lerps along a row of noise cells (row cell hash term
+// B), eight columns at a time with AVX2, the same steps lane by lane as the
+// four-column loop; padded is a multiple of four.
+__attribute__((target("avx2"))) void grainLineWide(const uint32_t *cells, const float *smooth, size_t padded,
+                                                   uint32_t B, uint32_t P, float *out)
 {
     size_t x = 0;
     for (; x + 8 <= padded; x += 8) {
@@ -302,23 +302,19 @@ __attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const
         F8 xs;
         __builtin_memcpy(&A, cells + x, sizeof A);
         __builtin_memcpy(&xs, smooth + x, sizeof xs);
-        const F8 c00 = hashUnit8(A ^ B), c10 = hashUnit8((A + P) ^ B);
-        const F8 c01 = hashUnit8(A ^ Bq), c11 = hashUnit8((A + P) ^ Bq);
-        const F8 t = c00 + (c10 - c00) * xs, b8 = c01 + (c11 - c01) * xs;
-        __builtin_memcpy(top + x, &t, sizeof t);
-        __builtin_memcpy(bottom + x, &b8, sizeof b8);
+        const F8 c0 = hashUnit8(A ^ B), c1 = hashUnit8((A + P) ^ B);
+        const F8 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
     }
     for (; x < padded; x += 4) {
         U4 A;
         F4 xs;
         __builtin_memcpy(&A, cells + x, sizeof A);
         __builtin_memcpy(&xs, smooth + x, sizeof xs);
-        const U4 vB = fast::splatU(B), vBq = fast::splatU(Bq);
-        const F4 c00 = hashUnit4(A ^ vB), c10 = hashUnit4((A + P) ^ vB);
-        const F4 c01 = hashUnit4(A ^ vBq), c11 = hashUnit4((A + P) ^ vBq);
-        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-        __builtin_memcpy(top + x, &t, sizeof t);
-        __builtin_memcpy(bottom + x, &b4, sizeof b4);
+        const U4 vB = fast::splatU(B);
+        const F4 c0 = hashUnit4(A ^ vB), c1 = hashUnit4((A + P) ^ vB);
+        const F4 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
     }
 }
 
@@ -356,8 +352,8 @@ JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uin
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
-JORV_WIDEST void grainLerpsWidest(const uint32_t *cells, const float *smooth, size_t padded, uint32_t B,
-                                  uint32_t Bq, uint32_t P, float *top, float *bottom)
+JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, size_t padded, uint32_t B, uint32_t P,
+                                 float *out)
 {
     size_t x = 0;
     for (; x + 16 <= padded; x += 16) {
@@ -365,14 +361,12 @@ JORV_WIDEST void grainLerpsWidest(const uint32_t *cells, const float *smooth, si
         F16 xs;
         __builtin_memcpy(&A, cells + x, sizeof A);
         __builtin_memcpy(&xs, smooth + x, sizeof xs);
-        const F16 c00 = hashUnit16(A ^ B), c10 = hashUnit16((A + P) ^ B);
-        const F16 c01 = hashUnit16(A ^ Bq), c11 = hashUnit16((A + P) ^ Bq);
-        const F16 t = c00 + (c10 - c00) * xs, b16 = c01 + (c11 - c01) * xs;
-        __builtin_memcpy(top + x, &t, sizeof t);
-        __builtin_memcpy(bottom + x, &b16, sizeof b16);
+        const F16 c0 = hashUnit16(A ^ B), c1 = hashUnit16((A + P) ^ B);
+        const F16 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
     }
     if (x < padded)
-        grainLerpsWide(cells + x, smooth + x, padded - x, B, Bq, P, top + x, bottom + x);
+        grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
 void filmGrain(EffectCtx &c)
@@ -399,7 +393,7 @@ void filmGrain(EffectCtx &c)
     const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
-        // they are found once per row cell, four columns at a time.
+        // they are found once per row cell, four or more columns at a time.
         thread_local std::vector<float> top, bottom;
         top.assign(padded, 0.f);
         bottom.assign(padded, 0.f);
@@ -408,29 +402,34 @@ void filmGrain(EffectCtx &c)
         for (int y = y0; y < y1; ++y) {
             const NoiseAxis &ry = rows[size_t(y)];
             auto rowWork = [&] {
-                if (!have || ry.cell != rowCell) {
-                    have = true;
-                    rowCell = ry.cell;
+                // One row cell down, the old bottom line is the new top.
+                auto line = [&](uint32_t B, float *out) {
                     if (widest) {
-                        grainLerpsWidest(colCells.data(), colSmooth.data(), padded, ry.cell, ry.cell + Q, P,
-                                         top.data(), bottom.data());
+                        grainLineWidest(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else if (wide) {
-                        grainLerpsWide(colCells.data(), colSmooth.data(), padded, ry.cell, ry.cell + Q, P, top.data(),
-                                       bottom.data());
+                        grainLineWide(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else {
-                        const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                        const U4 vB = fast::splatU(B);
                         for (size_t x = 0; x < padded; x += 4) {
                             U4 A;
                             F4 xs;
                             __builtin_memcpy(&A, colCells.data() + x, sizeof A);
                             __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
-                            const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
-                            const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
-                            const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-                            __builtin_memcpy(top.data() + x, &t, sizeof t);
-                            __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                            const F4 c0 = hashUnit4(A ^ vB), c1 = hashUnit4((A + P) ^ vB);
+                            const F4 t = c0 + (c1 - c0) * xs;
+                            __builtin_memcpy(out + x, &t, sizeof t);
                         }
                     }
+                };
+                if (!have || ry.cell != rowCell) {
+                    if (have && ry.cell == rowCell + Q) {
+                        std::swap(top, bottom);
+                    } else {
+                        line(ry.cell, top.data());
+                    }
+                    line(ry.cell + Q, bottom.data());
+                    have = true;
+                    rowCell = ry.cell;
                 }
                 const F4 ys = splat(ry.smooth);
                 auto grain = [&](U4 p, const fast::Spot &at) {
