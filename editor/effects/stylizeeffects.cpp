@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <immintrin.h>
+
 #include <vector>
 
 #if defined(__SSE2__)
@@ -427,7 +429,7 @@ typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t I8 __attribute__((vector_size(32)));
 typedef uint32_t U8 __attribute__((vector_size(32)));
 
-JORV_WIDEST inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
+JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
 {
     const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
     const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
@@ -441,7 +443,7 @@ JORV_WIDEST inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00
 }
 
 // Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
-JORV_WIDEST inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
+JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
                                   double fyv)
 {
     U8 p00, p10, p01, p11;
@@ -468,16 +470,78 @@ JORV_WIDEST inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const 
     return (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * gr + (F8{} + 0.0722f) * b;
 }
 
+// Whether the eight columns from i have straight taps i0..i0+7.
+inline bool straightEight(const ColumnTaps &cols, int i)
+{
+    const size_t g = size_t(i) / 4;
+    return cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4;
+}
+
+// Along a run of straight groups each group's right-hand corners are its
+// own left-hand ones moved by a lane and the next group's first: the
+// channels converted for a group serve the one before it too.
+struct SampleRun {
+    D8 c[2][3];
+    bool primed = false;
+};
+
+JORV_WIDEST __attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
+{
+    return __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), D8);
+}
+
+// lumaOfEight, taking the converted channels along a run where it can.
+JORV_WIDEST __attribute__((always_inline)) inline F8 lumaAlongRun(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i, int W,
+                                   double fyv, SampleRun &run)
+{
+    const bool carried = straightEight(cols, i) && i + 16 <= W && straightEight(cols, i + 8)
+                         && cols.all[size_t(i) + 8].i0 == cols.all[size_t(i)].i0 + 8;
+    if (!carried) {
+        run.primed = false;
+        return lumaOfEight(r0, r1, cols, i, fyv);
+    }
+    const int i0 = cols.all[size_t(i)].i0;
+    U8 n0, n1;
+    if (!run.primed) {
+        __builtin_memcpy(&n0, r0 + i0, sizeof n0);
+        __builtin_memcpy(&n1, r1 + i0, sizeof n1);
+        for (int k = 0; k < 3; ++k)
+            run.c[0][k] = channelOf(n0, k), run.c[1][k] = channelOf(n1, k);
+    }
+    __builtin_memcpy(&n0, r0 + i0 + 8, sizeof n0);
+    __builtin_memcpy(&n1, r1 + i0 + 8, sizeof n1);
+    D8 fx;
+    __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
+    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    F8 ch[3];
+    for (int k = 0; k < 3; ++k) {
+        const D8 next0 = channelOf(n0, k), next1 = channelOf(n1, k);
+        const D8 c00 = run.c[0][k], c01 = run.c[1][k];
+        const D8 c10 = D8(_mm512_alignr_epi64(__m512i(next0), __m512i(c00), 1));
+        const D8 c11 = D8(_mm512_alignr_epi64(__m512i(next1), __m512i(c01), 1));
+        const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+        I8 v = __builtin_convertvector(m + 0.5, I8);
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        ch[k] = __builtin_convertvector(v, F8);
+        run.c[0][k] = next0, run.c[1][k] = next1;
+    }
+    run.primed = true;
+    return (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
+}
+
 // emboss's row in groups of eight; returns where the narrower loops go on.
 JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
                                 const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
                                 const Tap &t1, const Tap &t2, float C, float B)
 {
     const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
+    SampleRun run1, run2;
     int i = 0;
     for (; i + 8 <= W; i += 8) {
-        const F8 Y1 = lumaOfEight(a0, a1, c1, i, t1.f);
-        const F8 Y2 = lumaOfEight(b0, b1, c2, i, t2.f);
+        const F8 Y1 = lumaAlongRun(a0, a1, c1, i, W, t1.f, run1);
+        const F8 Y2 = lumaAlongRun(b0, b1, c2, i, W, t2.f, run2);
         F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
         e = e >= zero ? e : zero;
         e = e > one ? one : e;
