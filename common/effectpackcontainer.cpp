@@ -1,18 +1,19 @@
 #include "common/effectpackcontainer.h"
 
 #include "common/bands.h"
+#include "common/sha256blocks.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 
-#include <mbedtls/md.h>
-#include <mbedtls/sha256.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -26,53 +27,110 @@ const QByteArray &packKey()
     return key;
 }
 
-// One SHA-256 per 32 bytes of body, each from a copy of a context that has
+// One SHA-256 per 32 bytes of body, each from a copy of a hash that has
 // already taken the key and the nonce. The blocks are independent (a counter
 // each), so a large body is masked in bands on several cores.
 QByteArray mask(const QByteArray &data, const QByteArray &nonce)
 {
     QByteArray out = data;
-    mbedtls_sha256_context base;
-    mbedtls_sha256_init(&base);
-    mbedtls_sha256_starts_ret(&base, 0);
-    mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(packKey().constData()),
-                              size_t(packKey().size()));
-    mbedtls_sha256_update_ret(&base, reinterpret_cast<const unsigned char *>(nonce.constData()), size_t(nonce.size()));
+    Sha256Blocks base;
+    base.update(packKey().constData(), size_t(packKey().size()));
+    base.update(nonce.constData(), size_t(nonce.size()));
     char *at = out.data();
     const qsizetype size = out.size();
     const int blocks = int((size + 31) / 32);
     constexpr int kBlocksPerBand = 2048; // 64 KiB: smaller bodies stay on this thread
     const int count = std::max(1, std::min(bands::idealBandCount(), blocks / kBlocksPerBand));
     bands::run(blocks, count, [&](int first, int end) {
-        mbedtls_sha256_context ctx;
-        mbedtls_sha256_init(&ctx);
         unsigned char stream[32];
         for (int block = first; block < end; ++block) {
             const quint32 counter = quint32(block);
             const unsigned char c[4] = {uchar(counter >> 24), uchar(counter >> 16), uchar(counter >> 8),
                                         uchar(counter)};
-            mbedtls_sha256_clone(&ctx, &base);
-            mbedtls_sha256_update_ret(&ctx, c, 4);
-            mbedtls_sha256_finish_ret(&ctx, stream);
+            Sha256Blocks h = base;
+            h.update(c, 4);
+            h.finish(stream);
             const qsizetype offset = qsizetype(block) * 32;
             const qsizetype n = qMin<qsizetype>(32, size - offset);
             for (qsizetype i = 0; i < n; ++i)
                 at[offset + i] = char(at[offset + i] ^ char(stream[i]));
         }
-        mbedtls_sha256_free(&ctx);
     });
-    mbedtls_sha256_free(&base);
     return out;
 }
 
 QByteArray sealOver(const QByteArray &versionNonceBody)
 {
     QByteArray seal(32, Qt::Uninitialized);
-    mbedtls_md_hmac(mbedtls_md_info_from_type(MBEDTLS_MD_SHA256),
-                    reinterpret_cast<const unsigned char *>(packKey().constData()), size_t(packKey().size()),
-                    reinterpret_cast<const unsigned char *>(versionNonceBody.constData()),
-                    size_t(versionNonceBody.size()), reinterpret_cast<unsigned char *>(seal.data()));
+    hmacSha256(packKey(), versionNonceBody.constData(), size_t(versionNonceBody.size()),
+               reinterpret_cast<unsigned char *>(seal.data()));
     return seal;
+}
+
+// The inflated length (4 bytes, big-endian) and a zlib stream at level 9, as
+// qCompress makes it. A large text is deflated in pieces on several cores,
+// each piece primed with the 32 KiB before it and ended on a byte boundary,
+// so the pieces join into one stream any zlib reads; the pieces have a fixed
+// size, so the bytes do not depend on the number of cores.
+constexpr qsizetype kDeflatePiece = 32 * 1024;
+constexpr qsizetype kDeflateWindow = 32 * 1024;
+constexpr qsizetype kLargeText = 512 * 1024;
+
+QByteArray deflateBody(const QByteArray &text)
+{
+    if (text.size() < kLargeText)
+        return qCompress(text, kCompressionLevel);
+    const qsizetype size = text.size();
+    const int pieces = int((size + kDeflatePiece - 1) / kDeflatePiece);
+    std::vector<QByteArray> out(static_cast<size_t>(pieces));
+    std::vector<uLong> checks(static_cast<size_t>(pieces));
+    std::atomic<bool> failed{false};
+    bands::run(pieces, pieces, [&](int first, int end) {
+        for (int k = first; k < end; ++k) {
+            const qsizetype from = qsizetype(k) * kDeflatePiece;
+            const qsizetype n = std::min(kDeflatePiece, size - from);
+            const bool last = k == pieces - 1;
+            z_stream z{};
+            if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                failed = true;
+                continue;
+            }
+            const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
+            checks[size_t(k)] = adler32(adler32(0, nullptr, 0), bytes + from, uInt(n));
+            if (k > 0)
+                deflateSetDictionary(&z, bytes + from - kDeflateWindow, uInt(kDeflateWindow));
+            QByteArray &piece = out[size_t(k)];
+            piece.resize(qsizetype(deflateBound(&z, uLong(n))) + 16);
+            z.next_in = const_cast<Bytef *>(bytes + from);
+            z.avail_in = uInt(n);
+            z.next_out = reinterpret_cast<Bytef *>(piece.data());
+            z.avail_out = uInt(piece.size());
+            const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+            if ((last ? result != Z_STREAM_END : result != Z_OK) || z.avail_in != 0)
+                failed = true;
+            piece.resize(piece.size() - qsizetype(z.avail_out));
+            deflateEnd(&z);
+        }
+    });
+    if (failed)
+        return qCompress(text, kCompressionLevel);
+    const quint32 length = quint32(size);
+    uLong check = checks[0];
+    for (int k = 1; k < pieces; ++k)
+        check = adler32_combine(check, checks[size_t(k)], z_off_t(std::min(kDeflatePiece, size - qsizetype(k) * kDeflatePiece)));
+    QByteArray body;
+    qsizetype total = 4 + 2 + 4;
+    for (const QByteArray &piece : out)
+        total += piece.size();
+    body.reserve(total);
+    const char head[6] = {char(length >> 24), char(length >> 16), char(length >> 8), char(length), char(0x78),
+                          char(0xDA)};
+    body.append(head, 6);
+    for (const QByteArray &piece : out)
+        body.append(piece);
+    const char tail[4] = {char(check >> 24), char(check >> 16), char(check >> 8), char(check)};
+    body.append(tail, 4);
+    return body;
 }
 
 QString text(const char *source)
@@ -126,7 +184,7 @@ namespace PackContainer {
 
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
 {
-    const QByteArray body = mask(qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), kCompressionLevel), nonce);
+    const QByteArray body = mask(deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact)), nonce);
     const QByteArray signedPart = QByteArray(1, char(kVersion)) + nonce + body;
     return kTag + QByteArray(1, char(kVersion)) + nonce + sealOver(signedPart) + body;
 }

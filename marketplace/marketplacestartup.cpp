@@ -5,7 +5,7 @@
 #include "common/translator.h"
 #include "editor/app/batchmodes.h"
 #include "editor/app/datafolder.h"
-#include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/marketplacewindow.h"
 #include "editor/ui/editorlook.h"
 #include "platform/signalquit.h"
@@ -44,9 +44,8 @@ void printList(const editor::MarketplaceWindow &window, const QString &dataFolde
 {
     using editor::printLine;
     printLine(QStringLiteral("data: %1").arg(dataFolder));
-    printLine(QStringLiteral("my effects: %1 (%2 packs)")
-                  .arg(editor::EffectPack::folder())
-                  .arg(editor::EffectPack::installed().size()));
+    const QString mine = dataFolder + QStringLiteral("/effects");
+    printLine(QStringLiteral("my effects: %1 (%2 packs)").arg(mine).arg(editor::MyEffects::at(mine)->installed().size()));
     printLine(QStringLiteral("catalogue: %1%2")
                   .arg(window.usesTestCatalogue() ? QStringLiteral("test, ") : QString(), window.testFolder()));
     for (const editor::CatalogueEntry &e : window.entries())
@@ -96,7 +95,6 @@ int runMarketplace(int argc, char **argv)
     parser.process(app);
 
     const QString dataFolder = editor::resolveDataDir(parser.value(dataDirOption));
-    editor::EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
 
     const QString code = chooseLanguage(parser, languageOption, dataFolder);
     std::unique_ptr<Translator> translator;

@@ -1,5 +1,6 @@
 #include "editor/app/shellwindow.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 
 #include "common/look.h"
 #include "common/translator.h"
@@ -45,6 +46,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setProgramVersion(QString::fromLatin1(Updater::kCurrentVersion));
     context->setPerformance(performance);
     context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
+    context->setMyEffects(MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects"))));
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);
@@ -202,7 +204,6 @@ int runEditor(int argc, char **argv)
         return notBuiltMode(early);
 
     const QString dataFolder = resolveDataDir(cl.value("data-dir"));
-    EffectPack::setFolder(dataFolder + QStringLiteral("/effects"));
     const std::shared_ptr<EditorContext> context = makeContext(dataFolder);
     installFrameCaches(*context);
 

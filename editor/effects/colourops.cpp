@@ -7,6 +7,7 @@ namespace editor::vfx::fast {
 namespace {
 
 thread_local int t_plain = 0;
+thread_local int t_narrow = 0;
 
 } // namespace
 
@@ -24,6 +25,23 @@ bool detail::wideRows()
 {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     return avx2 && t_plain == 0;
+}
+
+ScopedNarrowVectors::ScopedNarrowVectors()
+{
+    ++t_narrow;
+}
+
+ScopedNarrowVectors::~ScopedNarrowVectors()
+{
+    --t_narrow;
+}
+
+bool detail::widestRows()
+{
+    static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                               && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+    return avx512 && t_plain == 0 && t_narrow == 0;
 }
 
 Passage::Passage(QImage &picture)

@@ -171,10 +171,24 @@ public:
     ScopedPlainVectors &operator=(const ScopedPlainVectors &) = delete;
 };
 
+// While one lives, the passes started on this thread go no wider than AVX2,
+// so tests can compare that form with the AVX-512 one.
+class ScopedNarrowVectors
+{
+public:
+    ScopedNarrowVectors();
+    ~ScopedNarrowVectors();
+    ScopedNarrowVectors(const ScopedNarrowVectors &) = delete;
+    ScopedNarrowVectors &operator=(const ScopedNarrowVectors &) = delete;
+};
+
 namespace detail {
 
 // Whether this thread's passes may use the AVX2 form of the row loop.
 bool wideRows();
+// Whether they may use the AVX-512 form (sixteen words or eight doubles a
+// vector) where an effect has one.
+bool widestRows();
 
 template <typename F>
 __attribute__((always_inline)) inline void wordRow(const uint32_t *in, uint32_t *row, int w, int y, F &f, int from = 0)

@@ -4,6 +4,8 @@
 #include "editor/effects/colourops.h"
 #include "editor/effects/pixelops.h"
 
+#include <immintrin.h>
+
 #include <vector>
 
 namespace editor::vfx {
@@ -185,6 +187,82 @@ __attribute__((target("avx2"))) inline void lensPoints(const double *es, double 
     __builtin_memcpy(ys, &y, sizeof y);
 }
 
+// The same steps eight samples at a time with AVX-512.
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+typedef double D8 __attribute__((vector_size(64)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+JORV_WIDEST inline U8 mixEight(U8 p00, U8 p10, U8 p01, U8 p11, D8 fx, D8 fy)
+{
+    const D8 one = D8{} + 1.0;
+    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    U8 out = U8{};
+    for (int sh = 0; sh <= 24; sh += 8) {
+        const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
+        const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
+        const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
+        const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
+        const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+        I8 v = __builtin_convertvector(m + 0.5, I8);
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        out |= U8(v) << sh;
+    }
+    return out;
+}
+
+// lensDistortion's row in groups of eight; returns where the narrower loops
+// go on. Where all eight points have their four taps inside the picture the
+// taps are gathered, else found one by one as tapsAt finds them.
+JORV_WIDEST int lensRowWidest(const double *es, double f, double k, double s, double R, double cx, double cy,
+                              const uint32_t *bits, qsizetype stride, int W, int H, uint32_t *row)
+{
+    const auto *base = reinterpret_cast<const int *>(bits);
+    const bool gatherable = qint64(stride) * H < (qint64(1) << 31);
+    int i = 0;
+    for (; i + 8 <= W; i += 8) {
+        D8 e;
+        __builtin_memcpy(&e, es + i, sizeof e);
+        const D8 g = (1 + k * (e * e + f * f)) / s;
+        const D8 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
+        const __mmask8 inside = _mm512_cmp_pd_mask(__m512d(x), _mm512_setzero_pd(), _CMP_GE_OQ)
+                                & _mm512_cmp_pd_mask(__m512d(x), _mm512_set1_pd(W - 1), _CMP_LT_OQ)
+                                & _mm512_cmp_pd_mask(__m512d(y), _mm512_setzero_pd(), _CMP_GE_OQ)
+                                & _mm512_cmp_pd_mask(__m512d(y), _mm512_set1_pd(H - 1), _CMP_LT_OQ);
+        U8 p00, p10, p01, p11;
+        D8 fx, fy;
+        if (inside == 0xFF && gatherable) {
+            const D8 fi = D8(_mm512_roundscale_pd(__m512d(x), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            const D8 fj = D8(_mm512_roundscale_pd(__m512d(y), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC));
+            fx = x - fi, fy = y - fj;
+            const I8 at = __builtin_convertvector(fj, I8) * int(stride) + __builtin_convertvector(fi, I8);
+            const __m256i a = __m256i(at), a1 = __m256i(at + 1), b = __m256i(at + int(stride)),
+                          b1 = __m256i(at + int(stride) + 1);
+            p00 = U8(_mm256_i32gather_epi32(base, a, 4));
+            p10 = U8(_mm256_i32gather_epi32(base, a1, 4));
+            p01 = U8(_mm256_i32gather_epi32(base, b, 4));
+            p11 = U8(_mm256_i32gather_epi32(base, b1, 4));
+        } else {
+            double xs[8], ys[8], fxs[8], fys[8];
+            __builtin_memcpy(xs, &x, sizeof xs);
+            __builtin_memcpy(ys, &y, sizeof ys);
+            for (int h = 0; h < 8; h += 4) {
+                fast::U4 q00, q10, q01, q11;
+                for (int l = 0; l < 4; ++l)
+                    tapsAt(bits, stride, W, H, xs[h + l], ys[h + l], l, q00, q10, q01, q11, fxs + h, fys + h);
+                for (int l = 0; l < 4; ++l)
+                    p00[h + l] = q00[l], p10[h + l] = q10[l], p01[h + l] = q01[l], p11[h + l] = q11[l];
+            }
+            __builtin_memcpy(&fx, fxs, sizeof fx);
+            __builtin_memcpy(&fy, fys, sizeof fy);
+        }
+        const U8 o = mixEight(p00, p10, p01, p11, fx, fy);
+        __builtin_memcpy(row + i, &o, sizeof o);
+    }
+    return i;
+}
+
 void lensDistortion(EffectCtx &c)
 {
     const double cx = c.img->width() * 0.5, cy = c.img->height() * 0.5;
@@ -205,7 +283,7 @@ void lensDistortion(EffectCtx &c)
     std::vector<double> es(static_cast<size_t>(W));
     for (int i = 0; i < W; ++i)
         es[size_t(i)] = ((i + 0.5) - cx) / R;
-    const bool wide = fast::detail::wideRows();
+    const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
             uint32_t *row = passage.to(j);
@@ -215,7 +293,7 @@ void lensDistortion(EffectCtx &c)
                 x = g * e * R + cx - 0.5, y = g * f * R + cy - 0.5;
             };
             auto work = [&] {
-                int i = 0;
+                int i = widest ? lensRowWidest(es.data(), f, k, s, R, cx, cy, bits, stride, W, H, row) : 0;
                 for (; i + 4 <= W; i += 4) {
                     fast::U4 p00, p10, p01, p11;
                     double fx[4], fy[4], xs[4], ys[4];

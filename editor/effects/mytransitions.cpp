@@ -39,12 +39,6 @@ bool keeps(const TransitionEntry &e)
 
 } // namespace
 
-MyTransitionsStore &MyTransitionsStore::shared()
-{
-    static MyTransitionsStore store;
-    return store;
-}
-
 void MyTransitionsStore::setFile(const QString &path)
 {
     QMutexLocker lock(&m_mutex);
@@ -203,16 +197,6 @@ bool MyTransitionsStore::remove(const QString &id, QString *why)
 }
 
 namespace Transitions {
-
-QList<TransitionEntry> myTransitions()
-{
-    return MyTransitionsStore::shared().entries();
-}
-
-qint64 myTransitionsRevision()
-{
-    return MyTransitionsStore::shared().revision();
-}
 
 QString defaultId()
 {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The transitions the user saved under names of their own, kept in one JSON
-// file ("transitions.json" in the editor's data folder).
+// file ("transitions.json" in the editor's data folder). The program makes
+// one store and hands it out through its context.
 
 #include "editor/effects/transitioncatalogue.h"
 
@@ -20,9 +21,6 @@ public:
     // Limits on what is read and written; a larger file is set aside unread.
     static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
     static constexpr int kMaxEntries = 1000;
-
-    // The store every part of the program shares.
-    static MyTransitionsStore &shared();
 
     // The full path of the file; the list is read again on next use.
     void setFile(const QString &path);
@@ -55,8 +53,6 @@ private:
 
 namespace Transitions {
 
-QList<TransitionEntry> myTransitions();
-qint64 myTransitionsRevision();
 // The transition used when none is chosen.
 QString defaultId();
 

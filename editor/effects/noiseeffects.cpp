@@ -3,6 +3,8 @@
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
 
+#include <immintrin.h>
+
 #include <vector>
 
 namespace editor::vfx {
@@ -111,6 +113,84 @@ __attribute__((target("avx2"), flatten)) void addNoiseRowWide(const uint32_t *in
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
+// The same steps sixteen words at a time with AVX-512.
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+typedef float F16 __attribute__((vector_size(64)));
+typedef int32_t I16 __attribute__((vector_size(64)));
+typedef uint32_t U16 __attribute__((vector_size(64)));
+
+JORV_WIDEST inline bool allOpaque16(U16 p)
+{
+    return _mm512_cmpeq_epi32_mask(__m512i(p >> 24), _mm512_set1_epi32(255)) == 0xFFFF;
+}
+
+JORV_WIDEST inline F16 hashUnit16(U16 u)
+{
+    u ^= u >> 16;
+    u *= 0x7feb352du;
+    u ^= u >> 15;
+    u *= 0x846ca68bu;
+    u ^= u >> 16;
+    return __builtin_convertvector(I16(u & 0xFFFFFFu), F16) * (1.f / 16777216.f);
+}
+
+// opaqueByte8 lane by lane (maxps gives its second operand for NaN).
+JORV_WIDEST inline U16 opaqueByte16(F16 c)
+{
+    const F16 u = F16(_mm512_min_ps(_mm512_max_ps(__m512(c), _mm512_setzero_ps()), _mm512_set1_ps(1.f)));
+    return U16(__builtin_convertvector((F16{} + 255.f) * u + 0.5f, I16));
+}
+
+JORV_WIDEST inline U16 noiseOpaque16(U16 p, U16 n, float amount, bool color)
+{
+    const F16 inv = F16{} + 0.003921569f, half = F16{} + 0.5f;
+    const F16 am = F16{} + amount;
+    F16 r = __builtin_convertvector(I16((p >> 16) & 255u), F16) * inv;
+    F16 g = __builtin_convertvector(I16((p >> 8) & 255u), F16) * inv;
+    F16 b = __builtin_convertvector(I16(p & 255u), F16) * inv;
+    const F16 nr = hashUnit16(n) - half;
+    if (color) {
+        const F16 ng = hashUnit16(n + 1u) - half, nb = hashUnit16(n + 2u) - half;
+        r += nr * am, g += ng * am, b += nb * am;
+    } else {
+        r += nr * am, g += nr * am, b += nr * am;
+    }
+    return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
+}
+
+// Groups of four words that are not all opaque, through the four-word step.
+template <typename Four>
+__attribute__((always_inline)) inline void fourByFour(const uint32_t *in, uint32_t *out, int x, int n, int y,
+                                                      Four &four)
+{
+    for (int h = 0; h < n; h += 4) {
+        fast::U4 q;
+        __builtin_memcpy(&q, in + x + h, sizeof q);
+        const int xh = x + h;
+        const fast::U4 o = four(q, fast::Spot{fast::I4{xh, xh + 1, xh + 2, xh + 3}, y});
+        __builtin_memcpy(out + xh, &o, sizeof o);
+    }
+}
+
+template <typename Four>
+JORV_WIDEST __attribute__((flatten)) void addNoiseRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
+                                                            uint32_t base, float amount, bool color, Four &four)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        U16 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque16(p)) {
+            const U16 xs = U16{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15} + uint32_t(x);
+            const U16 o = noiseOpaque16(p, xs * 3u + base, amount, color);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        fourByFour(in, out, x, 16, y, four);
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
 void addNoise(EffectCtx &c)
 {
     const float am = float(c.v[0] / 100);
@@ -139,9 +219,14 @@ void addNoise(EffectCtx &c)
     auto four = [&](U4 p, const fast::Spot &at) {
         return fast::pixelWords(p, [&](F4 &r, F4 &g, F4 &b) { pixel(r, g, b, at); });
     };
+    const bool widest = fast::detail::widestRows();
     afx::inBands(c.img->height(), [&](int y0, int y1) {
-        for (int y = y0; y < y1; ++y)
-            addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
+        for (int y = y0; y < y1; ++y) {
+            if (widest)
+                addNoiseRowWidest(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
+            else
+                addNoiseRowWide(passage.from(y), passage.to(y), int(W), y, uint32_t(y) * W * 3u + s, am, color, four);
+        }
     });
 }
 
@@ -205,11 +290,11 @@ __attribute__((target("avx2"), flatten)) void grainRowWide(const uint32_t *in, u
     fast::detail::wordRow(in, out, w, y, four, x);
 }
 
-// filmGrain's two lerps along a row of noise cells (row cell hash terms B
-// and Bq), eight columns at a time with AVX2, the same steps lane by lane as
-// the four-column loop; padded is a multiple of four.
-__attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const float *smooth, size_t padded,
-                                                    uint32_t B, uint32_t Bq, uint32_t P, float *top, float *bottom)
+// One of filmGrain's lerps along a row of noise cells (row cell hash term
+// B), eight columns at a time with AVX2, the same steps lane by lane as the
+// four-column loop; padded is a multiple of four.
+__attribute__((target("avx2"))) void grainLineWide(const uint32_t *cells, const float *smooth, size_t padded,
+                                                   uint32_t B, uint32_t P, float *out)
 {
     size_t x = 0;
     for (; x + 8 <= padded; x += 8) {
@@ -217,24 +302,71 @@ __attribute__((target("avx2"))) void grainLerpsWide(const uint32_t *cells, const
         F8 xs;
         __builtin_memcpy(&A, cells + x, sizeof A);
         __builtin_memcpy(&xs, smooth + x, sizeof xs);
-        const F8 c00 = hashUnit8(A ^ B), c10 = hashUnit8((A + P) ^ B);
-        const F8 c01 = hashUnit8(A ^ Bq), c11 = hashUnit8((A + P) ^ Bq);
-        const F8 t = c00 + (c10 - c00) * xs, b8 = c01 + (c11 - c01) * xs;
-        __builtin_memcpy(top + x, &t, sizeof t);
-        __builtin_memcpy(bottom + x, &b8, sizeof b8);
+        const F8 c0 = hashUnit8(A ^ B), c1 = hashUnit8((A + P) ^ B);
+        const F8 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
     }
     for (; x < padded; x += 4) {
         U4 A;
         F4 xs;
         __builtin_memcpy(&A, cells + x, sizeof A);
         __builtin_memcpy(&xs, smooth + x, sizeof xs);
-        const U4 vB = fast::splatU(B), vBq = fast::splatU(Bq);
-        const F4 c00 = hashUnit4(A ^ vB), c10 = hashUnit4((A + P) ^ vB);
-        const F4 c01 = hashUnit4(A ^ vBq), c11 = hashUnit4((A + P) ^ vBq);
-        const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-        __builtin_memcpy(top + x, &t, sizeof t);
-        __builtin_memcpy(bottom + x, &b4, sizeof b4);
+        const U4 vB = fast::splatU(B);
+        const F4 c0 = hashUnit4(A ^ vB), c1 = hashUnit4((A + P) ^ vB);
+        const F4 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
     }
+}
+
+JORV_WIDEST inline U16 grainOpaque16(U16 p, F16 noise, float strength)
+{
+    const F16 inv = F16{} + 0.003921569f, half = F16{} + 0.5f, one = F16{} + 1.f;
+    F16 r = __builtin_convertvector(I16((p >> 16) & 255u), F16) * inv;
+    F16 g = __builtin_convertvector(I16((p >> 8) & 255u), F16) * inv;
+    F16 b = __builtin_convertvector(I16(p & 255u), F16) * inv;
+    const F16 Y = (F16{} + 0.2126f) * r + (F16{} + 0.7152f) * g + (F16{} + 0.0722f) * b;
+    const F16 d = ((F16{} + 4.f) * Y * (one - Y) + (F16{} + 0.35f)) * (noise - half) * (F16{} + strength);
+    r += d, g += d, b += d;
+    return (U16{} + 0xFF000000u) | (opaqueByte16(r) << 16) | (opaqueByte16(g) << 8) | opaqueByte16(b);
+}
+
+template <typename Four>
+JORV_WIDEST __attribute__((flatten)) void grainRowWidest(const uint32_t *in, uint32_t *out, int w, int y,
+                                                         const float *top, const float *bottom, float ys,
+                                                         float strength, Four &four)
+{
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        U16 p;
+        __builtin_memcpy(&p, in + x, sizeof p);
+        if (allOpaque16(p)) {
+            F16 t, b16;
+            __builtin_memcpy(&t, top + x, sizeof t);
+            __builtin_memcpy(&b16, bottom + x, sizeof b16);
+            const U16 o = grainOpaque16(p, t + (b16 - t) * (F16{} + ys), strength);
+            __builtin_memcpy(out + x, &o, sizeof o);
+            continue;
+        }
+        fourByFour(in, out, x, 16, y, four);
+    }
+    fast::detail::wordRow(in, out, w, y, four, x);
+}
+
+JORV_WIDEST void grainLineWidest(const uint32_t *cells, const float *smooth, size_t padded, uint32_t B, uint32_t P,
+                                 float *out)
+{
+    size_t x = 0;
+    for (; x + 16 <= padded; x += 16) {
+        U16 A;
+        F16 xs;
+        __builtin_memcpy(&A, cells + x, sizeof A);
+        __builtin_memcpy(&xs, smooth + x, sizeof xs);
+        const F16 c0 = hashUnit16(A ^ B), c1 = hashUnit16((A + P) ^ B);
+        const F16 t = c0 + (c1 - c0) * xs;
+        __builtin_memcpy(out + x, &t, sizeof t);
+    }
+    if (x < padded)
+        grainLineWide(cells + x, smooth + x, padded - x, B, P, out + x);
 }
 
 void filmGrain(EffectCtx &c)
@@ -258,10 +390,10 @@ void filmGrain(EffectCtx &c)
     if (!passage.ok())
         return;
     const F4 one = splat(1.f), four = splat(4.f), lift = splat(0.35f), half = splat(0.5f), k = splat(strength);
-    const bool wide = fast::detail::wideRows();
+    const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         // The noise's two lerps along a row depend on the row's cell only:
-        // they are found once per row cell, four columns at a time.
+        // they are found once per row cell, four or more columns at a time.
         thread_local std::vector<float> top, bottom;
         top.assign(padded, 0.f);
         bottom.assign(padded, 0.f);
@@ -270,26 +402,34 @@ void filmGrain(EffectCtx &c)
         for (int y = y0; y < y1; ++y) {
             const NoiseAxis &ry = rows[size_t(y)];
             auto rowWork = [&] {
-                if (!have || ry.cell != rowCell) {
-                    have = true;
-                    rowCell = ry.cell;
-                    if (wide) {
-                        grainLerpsWide(colCells.data(), colSmooth.data(), padded, ry.cell, ry.cell + Q, P, top.data(),
-                                       bottom.data());
+                // One row cell down, the old bottom line is the new top.
+                auto line = [&](uint32_t B, float *out) {
+                    if (widest) {
+                        grainLineWidest(colCells.data(), colSmooth.data(), padded, B, P, out);
+                    } else if (wide) {
+                        grainLineWide(colCells.data(), colSmooth.data(), padded, B, P, out);
                     } else {
-                        const U4 B = fast::splatU(ry.cell), Bq = fast::splatU(ry.cell + Q);
+                        const U4 vB = fast::splatU(B);
                         for (size_t x = 0; x < padded; x += 4) {
                             U4 A;
                             F4 xs;
                             __builtin_memcpy(&A, colCells.data() + x, sizeof A);
                             __builtin_memcpy(&xs, colSmooth.data() + x, sizeof xs);
-                            const F4 c00 = hashUnit4(A ^ B), c10 = hashUnit4((A + P) ^ B);
-                            const F4 c01 = hashUnit4(A ^ Bq), c11 = hashUnit4((A + P) ^ Bq);
-                            const F4 t = c00 + (c10 - c00) * xs, b4 = c01 + (c11 - c01) * xs;
-                            __builtin_memcpy(top.data() + x, &t, sizeof t);
-                            __builtin_memcpy(bottom.data() + x, &b4, sizeof b4);
+                            const F4 c0 = hashUnit4(A ^ vB), c1 = hashUnit4((A + P) ^ vB);
+                            const F4 t = c0 + (c1 - c0) * xs;
+                            __builtin_memcpy(out + x, &t, sizeof t);
                         }
                     }
+                };
+                if (!have || ry.cell != rowCell) {
+                    if (have && ry.cell == rowCell + Q) {
+                        std::swap(top, bottom);
+                    } else {
+                        line(ry.cell, top.data());
+                    }
+                    line(ry.cell + Q, bottom.data());
+                    have = true;
+                    rowCell = ry.cell;
                 }
                 const F4 ys = splat(ry.smooth);
                 auto grain = [&](U4 p, const fast::Spot &at) {
@@ -303,7 +443,10 @@ void filmGrain(EffectCtx &c)
                         r += d, g += d, b += d;
                     });
                 };
-                if (wide)
+                if (widest)
+                    grainRowWidest(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth,
+                                   strength, grain);
+                else if (wide)
                     grainRowWide(passage.from(y), passage.to(y), W, y, top.data(), bottom.data(), ry.smooth, strength,
                                  grain);
                 else

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <immintrin.h>
+
 #include <vector>
 
 #if defined(__SSE2__)
@@ -356,6 +358,18 @@ __attribute__((target("avx2"))) inline fast::F4 mixChannel(fast::U4 p00, fast::U
     return fast::toFloat(v);
 }
 
+// Luma of four sampleLuma samples from their four corner words and column
+// fractions (AVX2).
+__attribute__((target("avx2"))) inline fast::F4 lumaOfCorners(fast::U4 p00, fast::U4 p10, fast::U4 p01, fast::U4 p11,
+                                                               D4 fx, double fyv)
+{
+    const D4 one = D4{1, 1, 1, 1}, fy = D4{fyv, fyv, fyv, fyv};
+    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
+                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+}
+
 // Luma of four sampleLuma samples, columns x..x+3 of the rows r0 and r1 (AVX2).
 __attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, const uint32_t *r1, const Tap *tx, const Tap &ty)
 {
@@ -365,11 +379,185 @@ __attribute__((target("avx2"))) inline fast::F4 lumaOfFour(const uint32_t *r0, c
         p00[k] = r0[tx[k].i0], p10[k] = r0[tx[k].i1], p01[k] = r1[tx[k].i0], p11[k] = r1[tx[k].i1];
         fx[k] = tx[k].f;
     }
-    const D4 one = D4{1, 1, 1, 1}, fy = D4{ty.f, ty.f, ty.f, ty.f};
-    const D4 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
-    return fast::luma(mixChannel(p00, p10, p01, p11, 16, w00, w10, w01, w11),
-                      mixChannel(p00, p10, p01, p11, 8, w00, w10, w01, w11),
-                      mixChannel(p00, p10, p01, p11, 0, w00, w10, w01, w11));
+    return lumaOfCorners(p00, p10, p01, p11, fx, ty.f);
+}
+
+// lumaOfFour where the four columns' taps are i0..i0+3 with each right
+// neighbour next to them: whole-vector loads instead of sixteen single ones.
+__attribute__((target("avx2"))) inline fast::F4 lumaOfStraightFour(const uint32_t *r0, const uint32_t *r1, int i0,
+                                                                    const double *fxs, const Tap &ty)
+{
+    fast::U4 p00, p10, p01, p11;
+    D4 fx;
+    __builtin_memcpy(&p00, r0 + i0, sizeof p00);
+    __builtin_memcpy(&p10, r0 + i0 + 1, sizeof p10);
+    __builtin_memcpy(&p01, r1 + i0, sizeof p01);
+    __builtin_memcpy(&p11, r1 + i0 + 1, sizeof p11);
+    __builtin_memcpy(&fx, fxs, sizeof fx);
+    return lumaOfCorners(p00, p10, p01, p11, fx, ty.f);
+}
+
+// A row of column taps split for the four-column loop: each group of four
+// says whether its taps run straight (i0 + k, right neighbour i0 + k + 1).
+struct ColumnTaps {
+    std::vector<Tap> all;
+    std::vector<double> fractions;
+    std::vector<char> straight;
+
+    ColumnTaps(int n, double offset)
+        : all(size_t(std::max(n, 0))), fractions(all.size()), straight(all.size() / 4)
+    {
+        taps(n, offset, all.data());
+        for (size_t i = 0; i < all.size(); ++i)
+            fractions[i] = all[i].f;
+        for (size_t g = 0; g < straight.size(); ++g) {
+            bool run = true;
+            for (size_t k = 0; k < 4; ++k) {
+                const Tap &t = all[g * 4 + k];
+                run = run && t.i0 == all[g * 4].i0 + int(k) && t.i1 == t.i0 + 1;
+            }
+            straight[g] = run;
+        }
+    }
+};
+
+// The same steps eight pixels at a time with AVX-512: doubles eight to a
+// vector for the samples, singles eight to a vector for the shading.
+#define JORV_WIDEST __attribute__((target("avx512f,avx512bw,avx512dq,avx512vl")))
+typedef double D8 __attribute__((vector_size(64)));
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t I8 __attribute__((vector_size(32)));
+typedef uint32_t U8 __attribute__((vector_size(32)));
+
+JORV_WIDEST __attribute__((always_inline)) inline F8 mixChannel8(U8 p00, U8 p10, U8 p01, U8 p11, int sh, D8 w00, D8 w10, D8 w01, D8 w11)
+{
+    const D8 c00 = __builtin_convertvector(I8((p00 >> sh) & 255u), D8);
+    const D8 c10 = __builtin_convertvector(I8((p10 >> sh) & 255u), D8);
+    const D8 c01 = __builtin_convertvector(I8((p01 >> sh) & 255u), D8);
+    const D8 c11 = __builtin_convertvector(I8((p11 >> sh) & 255u), D8);
+    const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+    I8 v = __builtin_convertvector(m + 0.5, I8);
+    v = v < 0 ? 0 : v;
+    v = v > 255 ? 255 : v;
+    return __builtin_convertvector(v, F8);
+}
+
+// Luma of eight sampleLuma samples: columns i..i+7 of the rows r0 and r1.
+JORV_WIDEST __attribute__((always_inline)) inline F8 lumaOfEight(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i,
+                                  double fyv)
+{
+    U8 p00, p10, p01, p11;
+    D8 fx;
+    const size_t g = size_t(i) / 4;
+    if (cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4) {
+        const int i0 = cols.all[size_t(i)].i0;
+        __builtin_memcpy(&p00, r0 + i0, sizeof p00);
+        __builtin_memcpy(&p10, r0 + i0 + 1, sizeof p10);
+        __builtin_memcpy(&p01, r1 + i0, sizeof p01);
+        __builtin_memcpy(&p11, r1 + i0 + 1, sizeof p11);
+    } else {
+        for (int k = 0; k < 8; ++k) {
+            const Tap &t = cols.all[size_t(i + k)];
+            p00[k] = r0[t.i0], p10[k] = r0[t.i1], p01[k] = r1[t.i0], p11[k] = r1[t.i1];
+        }
+    }
+    __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
+    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    const F8 r = mixChannel8(p00, p10, p01, p11, 16, w00, w10, w01, w11);
+    const F8 gr = mixChannel8(p00, p10, p01, p11, 8, w00, w10, w01, w11);
+    const F8 b = mixChannel8(p00, p10, p01, p11, 0, w00, w10, w01, w11);
+    return (F8{} + 0.2126f) * r + (F8{} + 0.7152f) * gr + (F8{} + 0.0722f) * b;
+}
+
+// Whether the eight columns from i have straight taps i0..i0+7.
+inline bool straightEight(const ColumnTaps &cols, int i)
+{
+    const size_t g = size_t(i) / 4;
+    return cols.straight[g] && cols.straight[g + 1] && cols.all[size_t(i) + 4].i0 == cols.all[size_t(i)].i0 + 4;
+}
+
+// Along a run of straight groups each group's right-hand corners are its
+// own left-hand ones moved by a lane and the next group's first: the
+// channels converted for a group serve the one before it too.
+struct SampleRun {
+    D8 c[2][3];
+    bool primed = false;
+};
+
+JORV_WIDEST __attribute__((always_inline)) inline D8 channelOf(U8 p, int k)
+{
+    return __builtin_convertvector(I8((p >> (16 - 8 * k)) & 255u), D8);
+}
+
+// lumaOfEight, taking the converted channels along a run where it can.
+JORV_WIDEST __attribute__((always_inline)) inline F8 lumaAlongRun(const uint32_t *r0, const uint32_t *r1, const ColumnTaps &cols, int i, int W,
+                                   double fyv, SampleRun &run)
+{
+    const bool carried = straightEight(cols, i) && i + 16 <= W && straightEight(cols, i + 8)
+                         && cols.all[size_t(i) + 8].i0 == cols.all[size_t(i)].i0 + 8;
+    if (!carried) {
+        run.primed = false;
+        return lumaOfEight(r0, r1, cols, i, fyv);
+    }
+    const int i0 = cols.all[size_t(i)].i0;
+    U8 n0, n1;
+    if (!run.primed) {
+        __builtin_memcpy(&n0, r0 + i0, sizeof n0);
+        __builtin_memcpy(&n1, r1 + i0, sizeof n1);
+        for (int k = 0; k < 3; ++k)
+            run.c[0][k] = channelOf(n0, k), run.c[1][k] = channelOf(n1, k);
+    }
+    __builtin_memcpy(&n0, r0 + i0 + 8, sizeof n0);
+    __builtin_memcpy(&n1, r1 + i0 + 8, sizeof n1);
+    D8 fx;
+    __builtin_memcpy(&fx, cols.fractions.data() + i, sizeof fx);
+    const D8 one = D8{} + 1.0, fy = D8{} + fyv;
+    const D8 w00 = (one - fx) * (one - fy), w10 = fx * (one - fy), w01 = (one - fx) * fy, w11 = fx * fy;
+    F8 ch[3];
+    for (int k = 0; k < 3; ++k) {
+        const D8 next0 = channelOf(n0, k), next1 = channelOf(n1, k);
+        const D8 c00 = run.c[0][k], c01 = run.c[1][k];
+        const D8 c10 = D8(_mm512_alignr_epi64(__m512i(next0), __m512i(c00), 1));
+        const D8 c11 = D8(_mm512_alignr_epi64(__m512i(next1), __m512i(c01), 1));
+        const D8 m = c10 * w10 + c00 * w00 + c01 * w01 + c11 * w11;
+        I8 v = __builtin_convertvector(m + 0.5, I8);
+        v = v < 0 ? 0 : v;
+        v = v > 255 ? 255 : v;
+        ch[k] = __builtin_convertvector(v, F8);
+        run.c[0][k] = next0, run.c[1][k] = next1;
+    }
+    run.primed = true;
+    return (F8{} + 0.2126f) * ch[0] + (F8{} + 0.7152f) * ch[1] + (F8{} + 0.0722f) * ch[2];
+}
+
+// emboss's row in groups of eight; returns where the narrower loops go on.
+JORV_WIDEST int embossRowWidest(const uint32_t *own, uint32_t *out, int W, const uint32_t *a0, const uint32_t *a1,
+                                const uint32_t *b0, const uint32_t *b1, const ColumnTaps &c1, const ColumnTaps &c2,
+                                const Tap &t1, const Tap &t2, float C, float B)
+{
+    const F8 zero = F8{}, one = zero + 1.f, half = zero + 0.5f, keep = zero + (1 - B);
+    SampleRun run1, run2;
+    int i = 0;
+    for (; i + 8 <= W; i += 8) {
+        const F8 Y1 = lumaAlongRun(a0, a1, c1, i, W, t1.f, run1);
+        const F8 Y2 = lumaAlongRun(b0, b1, c2, i, W, t2.f, run2);
+        F8 e = (Y1 - Y2) / (zero + 255.f) * (zero + C) + half;
+        e = e >= zero ? e : zero;
+        e = e > one ? one : e;
+        U8 p;
+        __builtin_memcpy(&p, own + i, sizeof p);
+        const U8 A = p >> 24;
+        const F8 grey = __builtin_convertvector(I8(A), F8) * e * keep;
+        U8 o = A << 24;
+        for (int sh = 0; sh <= 16; sh += 8) {
+            const U8 v = U8(__builtin_convertvector(
+                __builtin_convertvector(I8((p >> sh) & 255u), F8) * (zero + B) + grey + half, I8));
+            o |= (v > A ? A : v) << sh;
+        }
+        __builtin_memcpy(out + i, &o, sizeof o);
+    }
+    return i;
 }
 
 void emboss(EffectCtx &c)
@@ -400,12 +588,11 @@ void emboss(EffectCtx &c)
         return;
     auto source = [&](int y) { return copy ? rowOf(*copy, y) : passage.from(y); };
     // The sample positions along each axis are the same for every row or column.
-    std::vector<Tap> cols(size_t(W) * 2), rows(size_t(H) * 2);
-    taps(W, dx, cols.data());
-    taps(W, -dx, cols.data() + W);
+    const ColumnTaps c1(W, dx), c2(W, -dx);
+    std::vector<Tap> rows(size_t(H) * 2);
     taps(H, dy, rows.data());
     taps(H, -dy, rows.data() + H);
-    const bool wide = fast::detail::wideRows();
+    const bool wide = fast::detail::wideRows(), widest = fast::detail::widestRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = source(j);
@@ -415,13 +602,16 @@ void emboss(EffectCtx &c)
             const uint32_t *a0 = source(t1.i0), *a1 = source(t1.i1);
             const uint32_t *b0 = source(t2.i0), *b1 = source(t2.i1);
             auto row = [&] {
-                int i = 0;
+                int i = widest ? embossRowWidest(own, out, W, a0, a1, b0, b1, c1, c2, t1, t2, C, B) : 0;
                 // Four pixels at a time in the steps of the plain loop.
                 const fast::F4 k255 = fast::splat(255.f), vC = fast::splat(C), vB = fast::splat(B);
                 const fast::F4 half = fast::splat(0.5f), keep = fast::splat(1 - B);
                 for (; i + 4 <= W; i += 4) {
-                    const fast::F4 Y1 = lumaOfFour(a0, a1, cols.data() + i, t1);
-                    const fast::F4 Y2 = lumaOfFour(b0, b1, cols.data() + W + i, t2);
+                    const size_t g = size_t(i) / 4;
+                    const fast::F4 Y1 = c1.straight[g] ? lumaOfStraightFour(a0, a1, c1.all[size_t(i)].i0, c1.fractions.data() + i, t1)
+                                                       : lumaOfFour(a0, a1, c1.all.data() + i, t1);
+                    const fast::F4 Y2 = c2.straight[g] ? lumaOfStraightFour(b0, b1, c2.all[size_t(i)].i0, c2.fractions.data() + i, t2)
+                                                       : lumaOfFour(b0, b1, c2.all.data() + i, t2);
                     const fast::F4 e = fast::clamp01((Y1 - Y2) / k255 * vC + half);
                     fast::U4 p;
                     __builtin_memcpy(&p, own + i, sizeof p);
@@ -435,7 +625,7 @@ void emboss(EffectCtx &c)
                     __builtin_memcpy(out + i, &o, sizeof o);
                 }
                 for (; i < W; ++i) {
-                    const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                    const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
                     out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
                 }
             };
@@ -444,7 +634,7 @@ void emboss(EffectCtx &c)
                 continue;
             }
             for (int i = 0; i < W; ++i) {
-                const float Y1 = sampleLuma(a0, a1, cols[size_t(i)], t1), Y2 = sampleLuma(b0, b1, cols[size_t(W + i)], t2);
+                const float Y1 = sampleLuma(a0, a1, c1.all[size_t(i)], t1), Y2 = sampleLuma(b0, b1, c2.all[size_t(i)], t2);
                 out[i] = shade(own[i], clamp01((Y1 - Y2) / 255.f * C + 0.5f));
             }
         }

@@ -312,14 +312,16 @@ const QList<TransitionEntry> &catalogue()
     return list;
 }
 
-std::optional<TransitionEntry> find(const QString &id)
+std::optional<TransitionEntry> find(const QString &id, MyTransitionsStore *mine)
 {
     for (const TransitionEntry &e : catalogue())
         if (e.id == id)
             return e;
-    for (const TransitionEntry &e : myTransitions())
-        if (e.id == id)
-            return e;
+    if (mine) {
+        for (const TransitionEntry &e : mine->entries())
+            if (e.id == id)
+                return e;
+    }
     return std::nullopt;
 }
 

@@ -27,12 +27,14 @@ struct TransitionEntry
     bool operator==(const TransitionEntry &o) const = default;
 };
 
+class MyTransitionsStore;
+
 namespace Transitions {
 
 // Built on first use; the same list until the process ends.
 const QList<TransitionEntry> &catalogue();
-// The first catalogue entry with the id, else the first of My transitions.
-std::optional<TransitionEntry> find(const QString &id);
+// The first catalogue entry with the id, else the first of mine when given.
+std::optional<TransitionEntry> find(const QString &id, MyTransitionsStore *mine = nullptr);
 
 // What lists show, translated when called.
 QString shownGroup(const TransitionEntry &entry);

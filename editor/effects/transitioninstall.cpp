@@ -23,17 +23,20 @@ void installTransitions(EditorContext &context, const QString &myFile)
     });
     context.registerGenerator(
         canvasGenerator(QStringLiteral("drawing"), QT_TRANSLATE_NOOP("Media", "Drawing"), drawing::paint));
-    context.registerTransitionCatalogue([] {
+    auto store = std::make_shared<MyTransitionsStore>();
+    if (!myFile.isEmpty())
+        store->setFile(myFile);
+    context.setMyTransitions(store);
+    context.registerTransitionCatalogue([store] {
         QList<TransitionRef> out;
         auto add = [&out](const TransitionEntry &e) { out.append({e.id, e.transition.kind, e.transition.color}); };
         for (const TransitionEntry &e : Transitions::catalogue())
             add(e);
-        for (const TransitionEntry &e : Transitions::myTransitions())
+        for (const TransitionEntry &e : store->entries())
             add(e);
         return out;
     });
     if (!myFile.isEmpty()) {
-        MyTransitionsStore::shared().setFile(myFile);
         // The file alone: the data folder's settings and autosaves change no picture.
         context.addFrameDependencyFolder(myFile);
     }

@@ -1,4 +1,5 @@
 #include "editor/library/catalogue.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 
 #include <QCoreApplication>
@@ -112,10 +113,10 @@ bool isLibraryKey(const QString &key)
     return true;
 }
 
-bool libraryKeyNeedsClip(const QString &key)
+bool libraryKeyNeedsClip(const QString &key, MyEffects *mine)
 {
     if (key.startsWith(QLatin1String("pack:"))) {
-        const std::optional<EffectPack> pack = EffectPack::find(key.mid(5));
+        const std::optional<EffectPack> pack = (mine ? mine : MyEffects::at(QString()).get())->find(key.mid(5));
         return !pack || pack->effectiveKind().isEmpty();
     }
     static const char *const kOnClip[] = {"preset:", "transition:", "effect:", "vtool:", "track:"};

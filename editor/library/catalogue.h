@@ -8,6 +8,8 @@
 
 namespace editor {
 
+class MyEffects;
+
 // One entry of the marketplace catalogue ("entries" of catalog.json). A part
 // is either a file {"file", "size", "sha256"} beside the catalogue or, in the
 // built-in test catalogue, an effect described in place.
@@ -46,7 +48,8 @@ int catalogueEntryPrograms(const CatalogueEntry &entry);
 // ("preset:", "effect:", "pack:", ...) and a name of printable characters, at
 // most 200 in all. Anything else is refused before it reaches an operation.
 bool isLibraryKey(const QString &key);
-// Whether a library key names an item that lands on an existing clip.
-bool libraryKeyNeedsClip(const QString &key);
+// Whether a library key names an item that lands on an existing clip; a
+// pack is looked for among the built-ins and in mine when given.
+bool libraryKeyNeedsClip(const QString &key, MyEffects *mine = nullptr);
 
 } // namespace editor

@@ -1,4 +1,5 @@
 #include "editor/library/catalogueinstaller.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/library/packfetcher.h"
@@ -153,7 +154,7 @@ bool isEntryInstalled(const CatalogueEntry &entry, const QString &dataFolder)
 {
     if (entry.isMap())
         return !entry.parts.isEmpty() && QFileInfo::exists(QDir(dataFolder).filePath(QStringLiteral("maps/") + mapFileName(entry, 0)));
-    const QList<EffectPack> packs = EffectPack::installed();
+    const QList<EffectPack> packs = MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects")))->installed();
     return std::any_of(packs.cbegin(), packs.cend(), [&](const EffectPack &p) { return p.shopId == entry.id; });
 }
 

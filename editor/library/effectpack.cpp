@@ -1,5 +1,6 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
+#include "editor/library/myeffects.h"
 
 #include "common/effectpackcontainer.h"
 #include "editor/model/project.h"
@@ -113,107 +114,6 @@ QString unpackLook(const QString &folder, const QString &lutName, const QByteArr
     if (path.isEmpty() || !saveFileAtomically(path, bytes, nullptr))
         return QString();
     return path;
-}
-
-// My effects: the folder, and what was read from it by file stamp.
-class MyEffects
-{
-public:
-    void setFolder(const QString &folder)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_folder = folder;
-        m_cache.clear();
-        m_stamp.clear();
-        ++m_revision;
-    }
-    QString folder() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_folder;
-    }
-    int revision()
-    {
-        refresh();
-        QMutexLocker lock(&m_mutex);
-        return m_revision;
-    }
-    QList<EffectPack> installed()
-    {
-        refresh();
-        QMutexLocker lock(&m_mutex);
-        return m_packs;
-    }
-    void forget()
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stamp.clear();
-    }
-
-private:
-    struct Entry
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        std::optional<EffectPack> pack;
-    };
-
-    void refresh()
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_folder.isEmpty()) {
-            m_packs.clear();
-            return;
-        }
-        const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-        QByteArray stamp;
-        for (const QFileInfo &f : files) {
-            if (!f.fileName().endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive))
-                continue;
-            stamp += f.fileName().toUtf8() + '\0' + QByteArray::number(f.size()) + '\0'
-                     + QByteArray::number(f.lastModified().toMSecsSinceEpoch()) + '\n';
-        }
-        if (!m_stamp.isNull() && stamp == m_stamp)
-            return;
-        m_stamp = stamp.isNull() ? QByteArray("") : stamp;
-        ++m_revision;
-        QHash<QString, Entry> cache;
-        m_packs.clear();
-        for (const QFileInfo &f : files) {
-            if (!f.fileName().endsWith(QLatin1String(".jvpxf"), Qt::CaseInsensitive) || f.isSymLink())
-                continue;
-            const qint64 modified = f.lastModified().toMSecsSinceEpoch();
-            Entry e = m_cache.value(f.fileName());
-            if (e.size != f.size() || e.modified != modified) {
-                e = Entry{f.size(), modified, std::nullopt};
-                QFile file(f.absoluteFilePath());
-                if (f.size() <= PackContainer::kMaxPackBytes && file.open(QIODevice::ReadOnly)) {
-                    EffectPack pack;
-                    if (EffectPack::fromBytes(file.readAll(), &pack)) {
-                        pack.file = f.absoluteFilePath();
-                        e.pack = pack;
-                    }
-                }
-            }
-            cache.insert(f.fileName(), e);
-            if (e.pack)
-                m_packs.append(*e.pack);
-        }
-        m_cache = cache;
-    }
-
-    mutable QMutex m_mutex;
-    QString m_folder;
-    QByteArray m_stamp;
-    QHash<QString, Entry> m_cache;
-    QList<EffectPack> m_packs;
-    int m_revision = 0;
-};
-
-MyEffects &myEffects()
-{
-    static MyEffects instance;
-    return instance;
 }
 
 QString &presetsOverride()
@@ -382,88 +282,18 @@ EffectPack EffectPack::makeFromClip(const Clip &clip, const Project &project, co
     return p;
 }
 
-bool EffectPack::write(const QString &path, QString *why) const
+bool EffectPack::write(const QString &path, MyEffects *mine, QString *why) const
 {
     const QByteArray bytes = toBytes();
     if (!saveFileAtomically(path, bytes, why))
         return false;
-    const QString mine = folder();
-    if (mine.isEmpty())
-        return true;
-    if (!QDir().mkpath(mine)) {
-        if (why)
-            *why = tr("My effects could not be made: %1").arg(mine);
-        return false;
-    }
-    const QString kept = pathInside(mine, fileNameFor(id, mine));
-    if (kept.isEmpty()) {
-        if (why)
-            *why = tr("The effect pack could not be kept in My effects.");
-        return false;
-    }
-    if (QFileInfo(path).canonicalFilePath() == QFileInfo(kept).canonicalFilePath())
-        return true;
-    if (!saveFileAtomically(kept, bytes, why))
-        return false;
-    myEffects().forget();
-    return true;
-}
-
-void EffectPack::setFolder(const QString &folder)
-{
-    myEffects().setFolder(folder);
-}
-
-QString EffectPack::folder()
-{
-    return myEffects().folder();
-}
-
-QList<EffectPack> EffectPack::installed()
-{
-    return myEffects().installed();
-}
-
-int EffectPack::revision()
-{
-    return myEffects().revision();
-}
-
-void EffectPack::remove(const QString &id)
-{
-    const QString mine = folder();
-    if (id.isEmpty() || mine.isEmpty() || id.startsWith(QLatin1String("jorv:")))
-        return;
-    for (const EffectPack &p : installed()) {
-        if (p.id != id)
-            continue;
-        const QString path = pathInside(mine, QFileInfo(p.file).fileName());
-        if (!path.isEmpty() && QFileInfo(path).absoluteFilePath() == QFileInfo(p.file).absoluteFilePath())
-            QFile::remove(path);
-    }
-    myEffects().forget();
+    return !mine || mine->keep(id, path, bytes, why);
 }
 
 const QList<EffectPack> &EffectPack::listBuiltIn()
 {
     static const QList<EffectPack> packs = makeJorvPresets();
     return packs;
-}
-
-std::optional<EffectPack> EffectPack::find(const QString &id)
-{
-    if (id.isEmpty())
-        return std::nullopt;
-    const QList<EffectPack> &builtIn = listBuiltIn();
-    for (const EffectPack &p : builtIn) {
-        if (p.id == id)
-            return p;
-    }
-    for (const EffectPack &p : installed()) {
-        if (p.id == id)
-            return p;
-    }
-    return std::nullopt;
 }
 
 QString EffectPack::fileNameFor(const QString &id, const QString &folder)

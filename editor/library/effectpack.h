@@ -14,6 +14,7 @@
 
 namespace editor {
 
+class MyEffects;
 class Project;
 struct Clip;
 
@@ -68,21 +69,11 @@ public:
     bool applyTo(Clip &clip, const Project &project, const QString &looksFolder) const;
     static EffectPack makeFromClip(const Clip &clip, const Project &project, const QString &name);
 
-    // Seals once and writes those bytes to the path and into My effects.
-    bool write(const QString &path, QString *why) const;
+    // Seals once and writes those bytes to the path and, when mine is given,
+    // into My effects.
+    bool write(const QString &path, MyEffects *mine, QString *why) const;
 
-    // My effects: one folder per process, set at start-up.
-    static void setFolder(const QString &folder);
-    static QString folder();
-    // The packs of My effects by file name, read again when the folder changed.
-    static QList<EffectPack> installed();
-    // Deletes the file of a pack installed() lists; built-in and empty ids
-    // and an unset folder are refused silently.
-    static void remove(const QString &id);
-    // Raised whenever My effects is found changed.
-    static int revision();
     static const QList<EffectPack> &listBuiltIn();
-    static std::optional<EffectPack> find(const QString &id);
     // The file name My effects keeps a pack under (a hash when another id
     // already has the plain name).
     static QString fileNameFor(const QString &id, const QString &folder);

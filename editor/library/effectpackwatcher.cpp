@@ -1,5 +1,5 @@
 #include "editor/library/effectpackwatcher.h"
-#include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,9 +13,10 @@ namespace {
 constexpr int kSettleMs = 250;
 }
 
-EffectPackWatcher::EffectPackWatcher(QObject *parent)
+EffectPackWatcher::EffectPackWatcher(std::shared_ptr<MyEffects> mine, QObject *parent)
     : QObject(parent),
-      m_folder(EffectPack::folder()),
+      m_mine(mine ? std::move(mine) : MyEffects::at(QString())),
+      m_folder(m_mine->folder()),
       m_watcher(new QFileSystemWatcher(this)),
       m_settle(new QTimer(this))
 {
@@ -29,7 +30,7 @@ EffectPackWatcher::EffectPackWatcher(QObject *parent)
     if (!m_folder.isEmpty())
         QDir().mkpath(m_folder);
     rewatch();
-    m_revision = EffectPack::revision();
+    m_revision = m_mine->revision();
 }
 
 void EffectPackWatcher::rewatch()
@@ -47,7 +48,7 @@ void EffectPackWatcher::rewatch()
 void EffectPackWatcher::check()
 {
     // The revision moves only when a pack file's name, size or time changed.
-    const int revision = EffectPack::revision();
+    const int revision = m_mine->revision();
     if (revision == m_revision)
         return;
     m_revision = revision;

@@ -6,16 +6,20 @@
 class QFileSystemWatcher;
 class QTimer;
 
+#include <memory>
+
 namespace editor {
 
-// Watches My effects (EffectPack::folder): makes it when it is missing,
+class MyEffects;
+
+// Watches a My effects folder: makes it when it is missing,
 // watches it again when it is removed and made anew, and says when its
 // "*.jvpxf" files (any case) changed, so the library rebuilds its list.
 class EffectPackWatcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit EffectPackWatcher(QObject *parent = nullptr);
+    explicit EffectPackWatcher(std::shared_ptr<MyEffects> mine, QObject *parent = nullptr);
 
     QString folder() const { return m_folder; }
 
@@ -26,6 +30,7 @@ private:
     void rewatch();
     void check();
 
+    std::shared_ptr<MyEffects> m_mine;
     QString m_folder;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_settle = nullptr;

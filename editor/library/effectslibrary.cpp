@@ -1,4 +1,5 @@
 #include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/presets/preset.h"
 
@@ -158,6 +159,12 @@ void EffectsLibrary::buildTree()
     showFolder(QStringLiteral("designs"));
 }
 
+void EffectsLibrary::setMyEffects(std::shared_ptr<MyEffects> mine)
+{
+    m_mine = std::move(mine);
+    reloadPacks();
+}
+
 QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) const
 {
     QList<Card> cards;
@@ -174,7 +181,7 @@ QList<EffectsLibrary::Card> EffectsLibrary::cardsOf(const QString &folderKey) co
                 cards.append({QStringLiteral("pack:") + p.id, p.name});
         }
     } else if (folderKey == QLatin1String("mypacks")) {
-        for (const EffectPack &p : EffectPack::installed())
+        for (const EffectPack &p : m_mine ? m_mine->installed() : QList<EffectPack>())
             cards.append({QStringLiteral("pack:") + p.id, p.name});
     }
     return cards;

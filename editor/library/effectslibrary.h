@@ -10,7 +10,11 @@ class QListWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+#include <memory>
+
 namespace editor {
+
+class MyEffects;
 
 // The effects library: presets, designs, packs and transitions. The window
 // builds it with mode 1 as the Presets page; effect controls embed one with
@@ -40,6 +44,8 @@ public:
     QString currentFolder() const { return m_folder; }
     // Reads My effects again and refreshes a list that shows it.
     void reloadPacks();
+    // Where "mypacks" lists from; unset, it lists nothing.
+    void setMyEffects(std::shared_ptr<MyEffects> mine);
 
     // The cards of the shown folder.
     int rowCount() const;
@@ -98,6 +104,7 @@ private:
     QTreeWidget *m_tree = nullptr;
     QListWidget *m_list = nullptr;
     QString m_folder;
+    std::shared_ptr<MyEffects> m_mine;
     mutable QHash<QString, QImage> m_pictures;
 };
 

@@ -18,6 +18,8 @@ namespace editor {
 
 struct FrameCaches;
 struct FxEffect;
+class MyEffects;
+class MyTransitionsStore;
 
 // Runs one built-in video effect on a picture in place:
 // (picture, effect record, parameter time, seconds, unit scale, seed).
@@ -107,6 +109,16 @@ public:
     void setFrameCaches(std::shared_ptr<FrameCaches> caches) { m_frameCaches = std::move(caches); }
     FrameCaches *frameCaches() const { return m_frameCaches.get(); }
 
+    // -- effects/library --
+
+    // My effects: the user's packs, listed by the library, the drops and
+    // the installer; unset, none.
+    void setMyEffects(std::shared_ptr<MyEffects> mine) { m_myEffects = std::move(mine); }
+    const std::shared_ptr<MyEffects> &myEffects() const { return m_myEffects; }
+    // The transitions the user saved; unset, none.
+    void setMyTransitions(std::shared_ptr<MyTransitionsStore> store) { m_myTransitions = std::move(store); }
+    const std::shared_ptr<MyTransitionsStore> &myTransitions() const { return m_myTransitions; }
+
     // -- ui --
 
     // How the performance dialog reads and empties the frame caches.
@@ -174,6 +186,9 @@ private:
     QString m_scriptEffectsFolder;
     QStringList m_frameDependencyFolders;
     std::shared_ptr<FrameCaches> m_frameCaches;
+    // -- effects/library --
+    std::shared_ptr<MyEffects> m_myEffects;
+    std::shared_ptr<MyTransitionsStore> m_myTransitions;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;

@@ -146,6 +146,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_effectsDock = makeDock(m_effectControls, tr("Effect controls"), QStringLiteral("effects"));
 
     m_library = new EffectsLibrary(nullptr, 1);
+    m_library->setMyEffects(m_context->myEffects());
     m_library->setObjectName(QStringLiteral("presets"));
     m_presetsDock = makeDock(m_library, tr("Presets"), QStringLiteral("presets"));
 

@@ -516,6 +516,7 @@ QWidget *EditorWindow::buildTimelineBar()
     m_timeline = new TimelineWidget(&m_project);
     m_timeline->setProject(&m_project);
     m_timeline->setMediaCache(m_mediaCache);
+    m_timeline->setMyEffects(m_context->myEffects());
     body->addWidget(buildToolRail());
     body->addWidget(m_timeline, 1);
     m_levelMeter = new LevelMeter;

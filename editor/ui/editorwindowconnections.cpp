@@ -58,7 +58,7 @@ void EditorWindow::connectPanels()
     });
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
-    connect(new EffectPackWatcher(this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
+    connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
     connect(m_threeD, &ThreeDPanel::edit, this, &EditorWindow::commitMerged);
     connect(m_threeD, &ThreeDPanel::message, this, &EditorWindow::showStatus);
     connect(m_threeD, &ThreeDPanel::playRequested, this, [this](bool play) {

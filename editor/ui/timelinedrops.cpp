@@ -87,7 +87,7 @@ void TimelineWidget::dragMoveEvent(QDragMoveEvent *event)
             if (hit.clip != 0 && hit.kind != HitKind::Empty) {
                 clip = hit.clip;
                 accept = true;
-            } else if (hit.kind == HitKind::Empty && !libraryKeyNeedsClip(key)) {
+            } else if (hit.kind == HitKind::Empty && !libraryKeyNeedsClip(key, m_myEffects.get())) {
                 track = hit.track;
                 accept = true;
             }
@@ -138,7 +138,7 @@ void TimelineWidget::dropEvent(QDropEvent *event)
         if (key.isEmpty() || !t || t->kind != 0 || t->locked)
             return;
         const bool onClip = hit.clip != 0 && hit.kind != HitKind::Empty;
-        if (!onClip && (hit.kind != HitKind::Empty || libraryKeyNeedsClip(key)))
+        if (!onClip && (hit.kind != HitKind::Empty || libraryKeyNeedsClip(key, m_myEffects.get())))
             return;
         event->acceptProposedAction();
         emit dropEffect(onClip ? hit.clip : 0, key, frame, t->id);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QMenu;
@@ -16,6 +17,7 @@ class QMenu;
 namespace editor {
 
 class MediaCache;
+class MyEffects;
 
 // The timeline. It shows the project it is given, keeps the playhead and the
 // selection, and edits by mouse on a copy of the project: each finished drag
@@ -41,6 +43,8 @@ public:
     // The target video track when it is still one, else the first; 0 for none.
     int targetVideoTrack() const;
     void setMediaCache(MediaCache *cache) { m_cache = cache; }
+    // The user's packs, for whether a dropped pack needs a clip.
+    void setMyEffects(std::shared_ptr<MyEffects> mine) { m_myEffects = std::move(mine); }
     // Pixels per frame, kept within kMinScale..kMaxScale.
     double scale() const { return m_view.scale; }
     int scrollX() const { return m_view.scrollX; }
@@ -141,6 +145,7 @@ private:
     int32_t m_targetVideo = 0;
     timeline::View m_view;
     MediaCache *m_cache = nullptr;
+    std::shared_ptr<MyEffects> m_myEffects;
     std::optional<Drag> m_drag;
     ChosenKey m_chosen;
     std::function<void(QMenu *)> m_menuHook;

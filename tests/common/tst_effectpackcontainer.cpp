@@ -71,6 +71,7 @@ private slots:
     void documentThatIsNoObject();
     void formatChecked_data();
     void formatChecked();
+    void largePackRoundTrip_data();
     void largePackRoundTrip();
 };
 
@@ -187,8 +188,9 @@ void TestEffectPackContainer::formatChecked()
     QCOMPARE(openPackOfFormat(bytes, PackContainer::kMapPackFormat, nullptr), map);
 }
 
-void TestEffectPackContainer::largePackRoundTrip()
+void TestEffectPackContainer::largePackRoundTrip_data()
 {
+    QTest::addColumn<QByteArray>("text");
     // Incompressible text, so the body really is about 1 MiB.
     QByteArray noise(1024 * 1024, Qt::Uninitialized);
     quint32 x = 12345;
@@ -196,12 +198,38 @@ void TestEffectPackContainer::largePackRoundTrip()
         x = x * 1664525u + 1013904223u;
         c = char(x >> 24);
     }
-    const QJsonObject root{{"format", "jorv-effect-pack"}, {"lookData", QString::fromLatin1(noise.toBase64())}};
+    QTest::newRow("noise") << noise.toBase64();
+    // Repeats reaching across the pieces a large body is deflated in.
+    QByteArray repeating;
+    for (int i = 0; repeating.size() < 3 * 1024 * 1024; ++i)
+        repeating += "frame " + QByteArray::number(i % 5000) + " keys ";
+    QTest::newRow("repeating") << repeating;
+}
+
+void TestEffectPackContainer::largePackRoundTrip()
+{
+    QFETCH(QByteArray, text);
+    const QJsonObject root{{"format", "jorv-effect-pack"}, {"lookData", QString::fromLatin1(text)}};
     const QByteArray bytes = sealPack(root);
-    QVERIFY(bytes.size() > 1000 * 1000);
     QJsonObject opened;
     QVERIFY(openPackOfFormat(bytes, PackContainer::kEffectPackFormat, &opened));
     QCOMPARE(opened, root);
+    // Unmasked by the documented layout, the body is one stream plain zlib
+    // inflates to the compact text.
+    const QByteArray key = QCryptographicHash::hash("Quennic JORV pack container 1", QCryptographicHash::Sha256);
+    const QByteArray nonce = bytes.mid(6, 16);
+    QByteArray body = bytes.mid(54);
+    QCOMPARE(QMessageAuthenticationCode::hash(QByteArray("\x01" + nonce + body), key, QCryptographicHash::Sha256),
+             bytes.mid(22, 32));
+    for (qsizetype at = 0; at < body.size(); at += 32) {
+        const quint32 c = quint32(at / 32);
+        const char counter[4] = {char(c >> 24), char(c >> 16), char(c >> 8), char(c)};
+        const QByteArray m = QCryptographicHash::hash(QByteArray(key + nonce + QByteArray(counter, 4)), QCryptographicHash::Sha256);
+        for (qsizetype i = 0; i < 32 && at + i < body.size(); ++i)
+            body[at + i] = char(body[at + i] ^ m[i]);
+    }
+    QCOMPARE(body.mid(4, 2), QByteArray("\x78\xda"));
+    QCOMPARE(qUncompress(body), QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 QTEST_GUILESS_MAIN(TestEffectPackContainer)

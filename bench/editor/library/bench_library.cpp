@@ -2,6 +2,7 @@
 // My effects listed over 1000 unchanged packs, and 150 library cards.
 #include "common/effectpackcontainer.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/presets/preset.h"
 #include "bench/support/benchsupport.h"
@@ -61,10 +62,9 @@ static void BM_InstalledThousandUnchanged(benchmark::State &state)
         f.open(QIODevice::WriteOnly);
         f.write(p.toBytes());
     }
-    editor::EffectPack::setFolder(dir.path());
-    editor::EffectPack::installed(); // the first read
-    benchsupport::medianOfRuns(state, 20, [] { benchmark::DoNotOptimize(editor::EffectPack::installed()); });
-    editor::EffectPack::setFolder(QString());
+    editor::MyEffects mine(dir.path());
+    mine.installed(); // the first read
+    benchsupport::medianOfRuns(state, 20, [&mine] { benchmark::DoNotOptimize(mine.installed()); });
 }
 BENCHMARK(BM_InstalledThousandUnchanged)->Unit(benchmark::kMillisecond)->Iterations(30);
 

@@ -206,15 +206,15 @@ void TestTransitionRender::frameKeysFollowMyTransitionsAlone()
     settings.close();
     frameSignature(second, p, {}, context);
     QCOMPARE(second.base, first.base);
-    const qint64 revision = MyTransitionsStore::shared().revision();
+    MyTransitionsStore &mine = *context.myTransitions();
+    const qint64 revision = mine.revision();
     Transition t;
     t.kind = QStringLiteral("wipe");
     t.length = 10;
-    QVERIFY(MyTransitionsStore::shared().add(QStringLiteral("Mine"), t));
-    QCOMPARE(MyTransitionsStore::shared().revision(), revision + 1);
+    QVERIFY(mine.add(QStringLiteral("Mine"), t));
+    QCOMPARE(mine.revision(), revision + 1);
     frameSignature(third, p, {}, context);
     QVERIFY(third.base != first.base);
-    MyTransitionsStore::shared().setFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TestTransitionRender)

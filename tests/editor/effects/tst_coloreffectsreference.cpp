@@ -791,6 +791,11 @@ void TestEffectReferenceH11::sameBytesAsPerPixelCode()
         const fast::ScopedPlainVectors plain;
         QVERIFY(run(id, values, source, t) == got);
     }
+    {
+        // So does the AVX2 form where an AVX-512 one exists.
+        const fast::ScopedNarrowVectors narrow;
+        QVERIFY(run(id, values, source, t) == got);
+    }
     for (int y = 0; y < got.height(); ++y) {
         const auto *g = reinterpret_cast<const uint32_t *>(got.constScanLine(y));
         const auto *e = reinterpret_cast<const uint32_t *>(expected.constScanLine(y));

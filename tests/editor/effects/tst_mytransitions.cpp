@@ -202,16 +202,14 @@ void TestMyTransitions::limits()
 
 void TestMyTransitions::findsMine()
 {
-    MyTransitionsStore &shared = MyTransitionsStore::shared();
-    shared.setFile(m_path);
-    QVERIFY(shared.add(QStringLiteral("Shared"), wipe()));
-    const QString id = shared.entries().first().id;
-    const std::optional<TransitionEntry> e = Transitions::find(id);
+    m_store.setFile(m_path);
+    QVERIFY(m_store.add(QStringLiteral("Shared"), wipe()));
+    const QString id = m_store.entries().first().id;
+    const std::optional<TransitionEntry> e = Transitions::find(id, &m_store);
     QVERIFY(e.has_value());
     QCOMPARE(e->name, QStringLiteral("Shared"));
-    QCOMPARE(Transitions::myTransitionsRevision(), shared.revision());
+    QVERIFY(!Transitions::find(id).has_value());
     QCOMPARE(Transitions::defaultId(), QStringLiteral("zoomIn-0-10"));
-    shared.setFile(QString());
 }
 
 void TestMyTransitions::installerRegistersFileAlone()
@@ -221,7 +219,11 @@ void TestMyTransitions::installerRegistersFileAlone()
     QCOMPARE(context.frameDependencyFolders(), QStringList {m_path});
     QVERIFY(bool(context.pictureStages().transition));
     QCOMPARE(context.transitionCatalogue()().size(), 398);
-    MyTransitionsStore::shared().setFile(QString());
+    // The context's store is the one the catalogue lists from.
+    QVERIFY(context.myTransitions());
+    QCOMPARE(context.myTransitions()->file(), m_path);
+    QVERIFY(context.myTransitions()->add(QStringLiteral("Listed"), wipe()));
+    QCOMPARE(context.transitionCatalogue()().size(), 399);
 }
 
 QTEST_GUILESS_MAIN(TestMyTransitions)

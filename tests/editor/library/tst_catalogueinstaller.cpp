@@ -3,6 +3,7 @@
 // JORV_TEST_HTTP_ROOT).
 
 #include "common/effectpackcontainer.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/catalogueinstaller.h"
 #include "editor/library/effectpack.h"
 
@@ -87,7 +88,6 @@ void TestCatalogueInstaller::init()
     m_home = std::make_unique<QTemporaryDir>();
     m_data = m_home->filePath("data");
     QDir().mkpath(m_data);
-    EffectPack::setFolder(m_data + "/effects");
     const QString root = qEnvironmentVariable("JORV_TEST_HTTP_ROOT");
     m_servedName = QUuid::createUuid().toString(QUuid::WithoutBraces);
     m_served = root.isEmpty() ? QString() : root + "/" + m_servedName;
@@ -95,7 +95,6 @@ void TestCatalogueInstaller::init()
 
 void TestCatalogueInstaller::cleanup()
 {
-    EffectPack::setFolder(QString());
     if (!m_served.isEmpty())
         QDir(m_served).removeRecursively();
 }
@@ -162,7 +161,7 @@ void TestCatalogueInstaller::remote()
         QCOMPARE(names, (QStringList{"One", "Two"}));
         QCOMPARE(filesBelow(m_data), (QStringList{"effects/escape.jvpxf", "effects/shop-one.jvpxf"}));
         QVERIFY(isEntryInstalled(entry, m_data));
-        for (const EffectPack &p : EffectPack::installed())
+        for (const EffectPack &p : MyEffects::at(m_data + "/effects")->installed())
             QCOMPARE(p.shopId, QString("jorv-test"));
     } else {
         // Nothing half-installed, nothing outside.
@@ -214,7 +213,7 @@ void TestCatalogueInstaller::localFolder()
     entry.id = "local:pack";
     entry.parts = {part("parts/a.jvpxf", a, false)};
     QVERIFY2(installCatalogueEntry(entry, source, m_data, nullptr, &why), qPrintable(why));
-    const QList<EffectPack> packs = EffectPack::installed();
+    const QList<EffectPack> packs = MyEffects::at(m_data + "/effects")->installed();
     QCOMPARE(packs.size(), qsizetype(1));
     QCOMPARE(packs.first().id, QString("local:pack:0")); // a pack without an id gets one
     // A catalog.json in the folder replaces the built-in test catalogue.
@@ -240,7 +239,7 @@ void TestCatalogueInstaller::builtInEntries()
         QVERIFY(isEntryInstalled(e, m_data));
     }
     bool graphic4 = false, look23 = false;
-    for (const EffectPack &p : EffectPack::installed()) {
+    for (const EffectPack &p : MyEffects::at(m_data + "/effects")->installed()) {
         graphic4 |= p.shopId == "jorv-desk9" && p.graphic == 4 && p.effectiveKind() == "broadcast";
         look23 |= p.shopId == "jorv-saltory-2" && p.motionCategory == 2 && p.motionVariant == 3
                   && p.effectiveKind() == "motion";

@@ -1,4 +1,5 @@
 #include "common/effectpackcontainer.h"
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/model/project.h"
@@ -90,6 +91,7 @@ private slots:
     void presetPacksOnDisk();
 
 private:
+    std::shared_ptr<MyEffects> mine() const { return MyEffects::at(m_dir->filePath("effects")); }
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -97,12 +99,10 @@ void TestEffectPack::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QDir().mkpath(m_dir->filePath("effects"));
-    EffectPack::setFolder(m_dir->filePath("effects"));
 }
 
 void TestEffectPack::cleanup()
 {
-    EffectPack::setFolder(QString());
 }
 
 void TestEffectPack::builtIns()
@@ -119,7 +119,7 @@ void TestEffectPack::builtIns()
         QVERIFY(p.id.startsWith("jorv:"));
         QVERIFY(p.video);
         QCOMPARE(p.effectiveKind(), p.kind);
-        QCOMPARE(EffectPack::find(p.id)->name, p.name);
+        QCOMPARE(mine()->find(p.id)->name, p.name);
     }
     QCOMPARE(kinds, (QHash<QString, int>{{"particles", 10}, {"overlay", 10}, {"vfx", 10}, {"camera", 5}}));
     QCOMPARE(names.size(), 35);
@@ -130,9 +130,9 @@ void TestEffectPack::builtIns()
     }
     // The order is fixed, and built-ins are never removed.
     QCOMPARE(makeJorvPresets().first().id, packs.first().id);
-    EffectPack::remove(packs.first().id);
+    mine()->remove(packs.first().id);
     QCOMPARE(EffectPack::listBuiltIn().size(), 35);
-    QVERIFY(!EffectPack::find("jorv:none"));
+    QVERIFY(!mine()->find("jorv:none"));
 }
 
 void TestEffectPack::bytesRoundTrip()
@@ -229,37 +229,36 @@ void TestEffectPack::writeSealsOnceAndKeepsACopy()
 {
     const QString path = m_dir->filePath("Warm.jvpxf");
     QString why;
-    QVERIFY2(lookPack().write(path, &why), qPrintable(why));
+    QVERIFY2(lookPack().write(path, mine().get(), &why), qPrintable(why));
     const QString kept = m_dir->filePath("effects/my-warm.jvpxf");
     QVERIFY(QFile::exists(kept));
     QCOMPARE(readAll(kept), readAll(path));
-    QCOMPARE(EffectPack::installed().size(), qsizetype(1));
-    QCOMPARE(EffectPack::installed().first().file, kept);
-    QCOMPARE(EffectPack::find("my:warm")->name, QString("Warm move"));
-    QVERIFY(!lookPack().write(m_dir->filePath("no/such/folder/x.jvpxf"), &why));
+    QCOMPARE(mine()->installed().size(), qsizetype(1));
+    QCOMPARE(mine()->installed().first().file, kept);
+    QCOMPARE(mine()->find("my:warm")->name, QString("Warm move"));
+    QVERIFY(!lookPack().write(m_dir->filePath("no/such/folder/x.jvpxf"), mine().get(), &why));
     QVERIFY(why.startsWith("The file could not be written: "));
 }
 
 void TestEffectPack::installedFollowsTheFolder()
 {
     const QString folder = m_dir->filePath("effects");
-    QVERIFY(EffectPack::installed().isEmpty());
-    const int before = EffectPack::revision();
+    QVERIFY(mine()->installed().isEmpty());
+    const int before = mine()->revision();
     EffectPack a = lookPack();
     writeBytes(folder + "/A.JVPXF", a.toBytes()); // any case of the extension
     writeBytes(folder + "/junk.jvpxf", "junk");
     writeBytes(folder + "/note.txt", a.toBytes());
-    QCOMPARE(EffectPack::installed().size(), qsizetype(1));
-    QVERIFY(EffectPack::revision() > before);
-    const int seen = EffectPack::revision();
-    QCOMPARE(EffectPack::installed().size(), qsizetype(1));
-    QCOMPARE(EffectPack::revision(), seen); // unchanged folder, same list
+    QCOMPARE(mine()->installed().size(), qsizetype(1));
+    QVERIFY(mine()->revision() > before);
+    const int seen = mine()->revision();
+    QCOMPARE(mine()->installed().size(), qsizetype(1));
+    QCOMPARE(mine()->revision(), seen); // unchanged folder, same list
     EffectPack b = lookPack();
     b.id = "my:cold";
     writeBytes(folder + "/b.jvpxf", b.toBytes());
-    QCOMPARE(EffectPack::installed().size(), qsizetype(2));
-    EffectPack::setFolder(QString());
-    QVERIFY(EffectPack::installed().isEmpty());
+    QCOMPARE(mine()->installed().size(), qsizetype(2));
+    QVERIFY(MyEffects::at(QString())->installed().isEmpty());
 }
 
 void TestEffectPack::removeOnlyWhatIsListed()
@@ -269,14 +268,14 @@ void TestEffectPack::removeOnlyWhatIsListed()
     EffectPack hostile = lookPack();
     hostile.id = "../victim";
     writeBytes(folder + "/hostile.jvpxf", hostile.toBytes());
-    EffectPack::remove("../victim");
+    mine()->remove("../victim");
     QVERIFY(QFile::exists(m_dir->filePath("victim.jvpxf")));
     QVERIFY(!QFile::exists(folder + "/hostile.jvpxf")); // the listed file itself
-    EffectPack::remove("");
-    EffectPack::remove("my:none");
-    QVERIFY(lookPack().write(m_dir->filePath("w.jvpxf"), nullptr));
-    EffectPack::remove("my:warm");
-    QVERIFY(EffectPack::installed().isEmpty());
+    mine()->remove("");
+    mine()->remove("my:none");
+    QVERIFY(lookPack().write(m_dir->filePath("w.jvpxf"), mine().get(), nullptr));
+    mine()->remove("my:warm");
+    QVERIFY(mine()->installed().isEmpty());
     QVERIFY(QFile::exists(m_dir->filePath("w.jvpxf")));
 }
 
@@ -287,14 +286,14 @@ void TestEffectPack::sameNameOtherId()
     a.id = "a:b";
     EffectPack b = lookPack();
     b.id = "a-b";
-    QVERIFY(a.write(m_dir->filePath("a.jvpxf"), nullptr));
-    QVERIFY(b.write(m_dir->filePath("b.jvpxf"), nullptr));
+    QVERIFY(a.write(m_dir->filePath("a.jvpxf"), mine().get(), nullptr));
+    QVERIFY(b.write(m_dir->filePath("b.jvpxf"), mine().get(), nullptr));
     QCOMPARE(EffectPack::fileNameFor("a:b", folder), QString("a-b.jvpxf"));
     QVERIFY(EffectPack::fileNameFor("a-b", folder) != QString("a-b.jvpxf"));
-    QCOMPARE(EffectPack::installed().size(), qsizetype(2));
+    QCOMPARE(mine()->installed().size(), qsizetype(2));
     // Writing again lands on the same file.
-    QVERIFY(a.write(m_dir->filePath("a.jvpxf"), nullptr));
-    QCOMPARE(EffectPack::installed().size(), qsizetype(2));
+    QVERIFY(a.write(m_dir->filePath("a.jvpxf"), mine().get(), nullptr));
+    QCOMPARE(mine()->installed().size(), qsizetype(2));
 }
 
 void TestEffectPack::applyToFitsKeys()

@@ -1,3 +1,4 @@
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectpackwatcher.h"
 
@@ -41,8 +42,8 @@ void TestEffectPackWatcher::listsCopiedPacksSoon()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("data/effects");
-    EffectPack::setFolder(folder);
-    EffectPackWatcher watcher;
+    const std::shared_ptr<MyEffects> mine = MyEffects::at(folder);
+    EffectPackWatcher watcher(mine);
     QVERIFY(QFileInfo(folder).isDir()); // made at start-up
     QSignalSpy changed(&watcher, &EffectPackWatcher::packsChanged);
     QFile source(dir.filePath("source.jvpxf"));
@@ -54,23 +55,22 @@ void TestEffectPackWatcher::listsCopiedPacksSoon()
     copyByAnotherProcess(source.fileName(), folder + "/Copied.JvPxF");
     QVERIFY(changed.wait(1500));
     QVERIFY(clock.elapsed() < 1500);
-    QCOMPARE(EffectPack::installed().size(), qsizetype(1));
-    QCOMPARE(EffectPack::installed().first().id, QString("copied"));
+    QCOMPARE(mine->installed().size(), qsizetype(1));
+    QCOMPARE(mine->installed().first().id, QString("copied"));
     // Another file beside them is no change.
     changed.clear();
     QFile note(folder + "/note.txt");
     QVERIFY(note.open(QIODevice::WriteOnly));
     note.close();
     QVERIFY(!changed.wait(600));
-    EffectPack::setFolder(QString());
 }
 
 void TestEffectPackWatcher::watchesAgainWhenRemade()
 {
     QTemporaryDir dir;
     const QString folder = dir.filePath("effects");
-    EffectPack::setFolder(folder);
-    EffectPackWatcher watcher;
+    const std::shared_ptr<MyEffects> mine = MyEffects::at(folder);
+    EffectPackWatcher watcher(mine);
     QSignalSpy changed(&watcher, &EffectPackWatcher::packsChanged);
     QFile first(folder + "/a.jvpxf");
     QVERIFY(first.open(QIODevice::WriteOnly));
@@ -79,7 +79,7 @@ void TestEffectPackWatcher::watchesAgainWhenRemade()
     QVERIFY(changed.wait(1500));
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(changed.wait(1500));
-    QVERIFY(EffectPack::installed().isEmpty());
+    QVERIFY(mine->installed().isEmpty());
     QVERIFY(QDir().mkpath(folder));
     QTest::qWait(100);
     changed.clear();
@@ -89,8 +89,7 @@ void TestEffectPackWatcher::watchesAgainWhenRemade()
     second.close();
     copyByAnotherProcess(second.fileName(), folder + "/b.jvpxf");
     QVERIFY(changed.wait(1500));
-    QCOMPARE(EffectPack::installed().size(), qsizetype(1));
-    EffectPack::setFolder(QString());
+    QCOMPARE(mine->installed().size(), qsizetype(1));
 }
 
 QTEST_GUILESS_MAIN(TestEffectPackWatcher)

@@ -1,3 +1,4 @@
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 
@@ -169,8 +170,9 @@ void TestEffectsLibrary::usingARow()
 void TestEffectsLibrary::myEffectsFolder()
 {
     QTemporaryDir dir;
-    EffectPack::setFolder(dir.path());
+    const std::shared_ptr<MyEffects> mine = MyEffects::at(dir.path());
     EffectsLibrary library(nullptr, 1);
+    library.setMyEffects(mine);
     library.showFolder("mypacks");
     QCOMPARE(library.rowCount(), 0);
     EffectPack p;
@@ -178,11 +180,10 @@ void TestEffectsLibrary::myEffectsFolder()
     p.name = "Mine";
     p.video = true;
     QTemporaryDir elsewhere;
-    QVERIFY(p.write(elsewhere.filePath("Mine.jvpxf"), nullptr));
+    QVERIFY(p.write(elsewhere.filePath("Mine.jvpxf"), mine.get(), nullptr));
     library.reloadPacks();
     QCOMPARE(library.rowCount(), 1);
     QCOMPARE(library.dragKey(0), QString("pack:mine"));
-    EffectPack::setFolder(QString());
 }
 
 QTEST_MAIN(TestEffectsLibrary)

@@ -1,3 +1,4 @@
+#include "editor/library/myeffects.h"
 #include "editor/library/effectpack.h"
 #include "editor/library/marketplacewindow.h"
 
@@ -47,12 +48,10 @@ void TestMarketplaceWindow::init()
 {
     qunsetenv("JORV_MARKETPLACE_URL");
     m_dir = std::make_unique<QTemporaryDir>();
-    EffectPack::setFolder(m_dir->filePath("effects"));
 }
 
 void TestMarketplaceWindow::cleanup()
 {
-    EffectPack::setFolder(QString());
 }
 
 void TestMarketplaceWindow::currentFollowsTheWindow()
@@ -108,10 +107,10 @@ void TestMarketplaceWindow::installOnceThenSaysSo()
     const int quorlen = indexOf(w, "jorv-quorlen");
     QVERIFY(w.installEntry(quorlen));
     QCOMPARE(packs.size(), 1);
-    QCOMPARE(EffectPack::installed().size(), qsizetype(9));
+    QCOMPARE(MyEffects::at(m_dir->filePath("effects"))->installed().size(), qsizetype(9));
     QVERIFY(!w.installEntry(quorlen));
     QVERIFY(w.statusText().contains("installed already"));
-    QCOMPARE(EffectPack::installed().size(), qsizetype(9));
+    QCOMPARE(MyEffects::at(m_dir->filePath("effects"))->installed().size(), qsizetype(9));
     QVERIFY(w.installEntry(indexOf(w, "jorv-map-europe")));
     QCOMPARE(maps.size(), 1);
     QVERIFY(!w.installEntry(-1));
