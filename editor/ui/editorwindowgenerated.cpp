@@ -3,6 +3,8 @@
 
 #include "editor/effects/drawingreplay.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
+#include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/generatedclips.h"
 #include "editor/ui/timelinewidget.h"
@@ -59,7 +61,8 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
     if (pack) {
         if (!pack->anim.text.isEmpty())
             clip.fx.text.clear();
-        pack->applyTo(clip, next, EffectPack::folder() + QStringLiteral("/looks"));
+        const QString mine = m_context->myEffects() ? m_context->myEffects()->folder() : QString();
+        pack->applyTo(clip, next, mine + QStringLiteral("/looks"));
         if (kind == QLatin1String("broadcast"))
             what = tr("New broadcast graphic") + QStringLiteral(": ") + pack->name;
         else if (kind == QLatin1String("motion"))
@@ -77,7 +80,9 @@ void EditorWindow::addGenerator(const QString &kind, int variant)
 
 void EditorWindow::applyLibraryItem(const QString &id)
 {
-    std::optional<EffectPack> pack = EffectPack::find(id);
+    // Without the user's folder only the built-in packs are found.
+    std::optional<EffectPack> pack =
+        m_context->myEffects() ? m_context->myEffects()->find(id) : MyEffects(QString()).find(id);
     const QString kind = pack ? pack->effectiveKind() : QString();
     if (kind.isEmpty()) {
         // A look pack goes onto the selected clip through the effect controls.

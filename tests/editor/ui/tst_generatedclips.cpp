@@ -5,6 +5,7 @@
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/myeffects.h"
 #include "editor/ui/effectcontrols.h"
 
 #include "editor/render/player.h"
@@ -133,7 +134,7 @@ void TstGeneratedClips::generated_data()
         QCOMPARE(generatorMedia(f.w().project(), QStringLiteral("vfx")), 1);
     });
     QTest::newRow("a generator pack") << Case([](WindowFixture &f) {
-        const std::optional<EffectPack> pack = EffectPack::find(QStringLiteral("jorv:particles-snow"));
+        const std::optional<EffectPack> pack = MyEffects(QString()).find(QStringLiteral("jorv:particles-snow"));
         QVERIFY(pack && !pack->effectiveKind().isEmpty());
         f.w().applyLibraryItem(pack->id);
         const Clip *c = selected(f);
