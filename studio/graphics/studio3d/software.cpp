@@ -99,6 +99,37 @@ QRgb opaque(float r, float g, float b)
     return 0xFF000000u | (channel(r) << 16) | (channel(g) << 8) | channel(b);
 }
 
+// Narrows [first, last] to the columns of the row the triangle can cover, a
+// column wider each side than the exact weights: a triangle near the eye can
+// span the whole picture's box while touching few of its pixels. The per-pixel
+// test below still decides every pixel.
+bool rowSpan(const Projected &t, float k, float py, int &first, int &last)
+{
+    const double a0 = double(k) * (double(t.y[1]) - t.y[2]);
+    const double c0 = double(k) * (double(t.x[1]) * (double(t.y[2]) - py) - double(t.x[2]) * (double(t.y[1]) - py));
+    const double a1 = double(k) * (double(t.y[2]) - t.y[0]);
+    const double c1 = double(k) * ((double(t.y[0]) - py) * t.x[2] - double(t.x[0]) * (double(t.y[2]) - py));
+    const double a[3] = {a0, a1, -a0 - a1};
+    const double c[3] = {c0, c1, 1.0 - c0 - c1};
+    double lo = first;
+    double hi = last;
+    for (int i = 0; i < 3; ++i) {
+        // weight = a * (col + 0.5) + c must not be negative
+        // The margin grows where the weight changes slowly along the row, so
+        // the float rounding of the pixel test never falls outside the span.
+        const double margin = 1.0 + 1e-4 / std::max(std::abs(a[i]), 1e-12);
+        if (a[i] > 1e-12)
+            lo = std::max(lo, -c[i] / a[i] - 0.5 - margin);
+        else if (a[i] < -1e-12)
+            hi = std::min(hi, -c[i] / a[i] - 0.5 + margin);
+    }
+    if (!(lo <= hi))
+        return false;
+    first = std::max(first, int(std::floor(lo)));
+    last = std::min(last, int(std::ceil(hi)));
+    return first <= last;
+}
+
 void rasterBand(const std::vector<Projected> &list, const Model *model, const QImage *picture, bool blend,
                 QImage &target, float *depth, bool writeDepth, const std::vector<ColorMatrix> *tints, int s, int e)
 {
@@ -132,7 +163,11 @@ void rasterBand(const std::vector<Projected> &list, const Model *model, const QI
             auto *line = reinterpret_cast<QRgb *>(target.scanLine(row));
             float *depthRow = depth + std::size_t(row) * width;
             const float py = float(row) + 0.5f;
-            for (int col = col0; col <= col1; ++col) {
+            int first = col0;
+            int last = col1;
+            if (!rowSpan(t, k, py, first, last))
+                continue;
+            for (int col = first; col <= last; ++col) {
                 const float px = float(col) + 0.5f;
                 const float b0 = ((t.x[1] - px) * (t.y[2] - py) - (t.y[1] - py) * (t.x[2] - px)) * k;
                 if (b0 < 0.0f)
@@ -306,12 +341,11 @@ void renderSoftware(const Model &model, const float *viewProjection, QSize size,
     };
     for (const Triangle &t : model.triangles)
         add(t);
-    for (auto it = model.screens.constBegin(); it != model.screens.constEnd(); ++it) {
-        if (pictureScreens.contains(it.key()))
+    // In name order, so depth ties between screens settle the same way every time.
+    for (const QString &name : model.screenNames()) {
+        if (pictureScreens.contains(name) || (!deskShown && model.deskScreens.contains(name)))
             continue;
-        if (!deskShown && model.deskScreens.contains(it.key()))
-            continue;
-        for (const Triangle &t : it.value())
+        for (const Triangle &t : model.screens.value(name))
             add(t);
     }
     raster(projected, &model, nullptr, false, out, depth.data(), true, &tints);
