@@ -131,9 +131,9 @@ bool rowSpan(const Projected &t, float k, float py, int &first, int &last)
 }
 
 void rasterBand(const std::vector<Projected> &list, const Model *model, const QImage *picture, bool blend,
-                QImage &target, float *depth, bool writeDepth, const std::vector<ColorMatrix> *tints, int s, int e)
+                uchar *bits, qsizetype bytesPerLine, int width, float *depth, bool writeDepth,
+                const std::vector<ColorMatrix> *tints, int s, int e)
 {
-    const int width = target.width();
     for (const Projected &t : list) {
         if (t.lastRow < s || t.firstRow >= e)
             continue;
@@ -160,7 +160,7 @@ void rasterBand(const std::vector<Projected> &list, const Model *model, const QI
                                                                                               : nullptr;
 
         for (int row = row0; row <= row1; ++row) {
-            auto *line = reinterpret_cast<QRgb *>(target.scanLine(row));
+            auto *line = reinterpret_cast<QRgb *>(bits + bytesPerLine * row);
             float *depthRow = depth + std::size_t(row) * width;
             const float py = float(row) + 0.5f;
             int first = col0;
@@ -286,9 +286,14 @@ void raster(const std::vector<Projected> &triangles, const Model *model, const Q
     const int height = target.height();
     if (height <= 0 || target.width() <= 0)
         return;
+    // Detach here, once: the target is often a copy sharing its pixels with a
+    // kept picture, and bands reaching for scan lines would each detach it.
+    uchar *bits = target.bits();
+    const qsizetype bytesPerLine = target.bytesPerLine();
+    const int width = target.width();
     const int count = (height + kBandRows - 1) / kBandRows;
     bands::run(height, count, [&](int first, int end) {
-        rasterBand(triangles, model, picture, blend, target, depth, writeDepth, tints, first, end);
+        rasterBand(triangles, model, picture, blend, bits, bytesPerLine, width, depth, writeDepth, tints, first, end);
     });
 }
 

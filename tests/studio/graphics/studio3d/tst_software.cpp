@@ -94,6 +94,7 @@ private slots:
     void personCardTurns();
     void panelSize();
     void samplingWraps();
+    void everyCoveredPixelIsFound();
 };
 
 void TestSoftware::drawsTheSetWithExactColours()
@@ -375,6 +376,78 @@ void TestSoftware::samplingWraps()
     const auto centre = sampleBilinear(image, 1.25f, 0.5f); // repeats: the first pixel's centre
     QCOMPARE(centre[0], 255.0f);
     QCOMPARE(centre[2], 0.0f);
+}
+
+// Against a plain walk over each triangle's whole box: triangles around and
+// close to the eye span far more columns than they cover.
+void TestSoftware::everyCoveredPixelIsFound()
+{
+    Model m;
+    std::srand(7);
+    auto rnd = [](float lo, float hi) { return lo + (hi - lo) * float(std::rand()) / float(RAND_MAX); };
+    std::vector<Triangle> tris;
+    for (int i = 0; i < 400; ++i) {
+        m.materials.append(flat(rnd(0, 1), rnd(0, 1), rnd(0, 1)));
+        Triangle t;
+        t.material = i;
+        // Most stand in the set; one in ten lies on the floor around and under the eye.
+        const bool low = i % 10 == 0;
+        const QVector3D c = low ? QVector3D(rnd(-3, 3), rnd(0, 0.3f), rnd(8, 10.5f))
+                                : QVector3D(rnd(-4, 4), rnd(0, 3), rnd(-5, 5));
+        const QVector3D spread = low ? QVector3D(3, 0.1f, 1) : QVector3D(0.6f, 0.6f, 0.6f);
+        for (QVector3D &p : t.position)
+            p = c + QVector3D(rnd(-1, 1) * spread.x(), rnd(-1, 1) * spread.y(), rnd(-1, 1) * spread.z());
+        tris.push_back(t);
+    }
+    const View v = frontView();
+    const QSize size(320, 180);
+    std::vector<Projected> list;
+    projectTriangles(tris, v.viewProjection.constData(), size, list);
+    QVERIFY2(list.size() > 250, qPrintable(QString::number(list.size())));
+
+    QImage got(size, QImage::Format_RGB32);
+    got.fill(0xFF000000u);
+    QImage want = got; // shares its pixels until drawn on, as a kept picture's copy does
+    std::vector<float> gotDepth(std::size_t(size.width() * size.height()), 0.0f);
+    std::vector<float> wantDepth = gotDepth;
+    raster(list, &m, nullptr, false, got, gotDepth.data(), true);
+    for (const Projected &t : list) {
+        const float area = (t.y[2] - t.y[0]) * (t.x[1] - t.x[0]) - (t.y[1] - t.y[0]) * (t.x[2] - t.x[0]);
+        if (std::abs(area) < 1e-6f)
+            continue;
+        const float k = 1.0f / area;
+        const Material &mat = m.materials.at(t.material);
+        const QRgb colour = qRgb(int(mat.baseColor[0] * 255.0f), int(mat.baseColor[1] * 255.0f),
+                                 int(mat.baseColor[2] * 255.0f));
+        for (int row = t.firstRow; row <= t.lastRow; ++row) {
+            for (int col = 0; col < size.width(); ++col) {
+                const float px = float(col) + 0.5f;
+                const float py = float(row) + 0.5f;
+                const float b0 = ((t.x[1] - px) * (t.y[2] - py) - (t.y[1] - py) * (t.x[2] - px)) * k;
+                const float b1 = ((t.y[0] - py) * (t.x[2] - px) - (t.x[0] - px) * (t.y[2] - py)) * k;
+                const float b2 = 1.0f - b0 - b1;
+                if (b0 < 0.0f || b1 < 0.0f || b2 < 0.0f)
+                    continue;
+                const float h = b0 * t.invW[0] + b1 * t.invW[1] + b2 * t.invW[2];
+                float &d = wantDepth[std::size_t(row * size.width() + col)];
+                if (h > d) {
+                    d = h;
+                    want.setPixel(col, row, colour);
+                }
+            }
+        }
+    }
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            differ += got.pixel(x, y) != want.pixel(x, y);
+    }
+    int lit = 0;
+    for (float d : wantDepth)
+        lit += d > 0.0f;
+    QVERIFY2(lit > 10000 && lit < 50000, qPrintable(QString::number(lit)));
+    QCOMPARE(differ, 0);
+    QVERIFY(gotDepth == wantDepth);
 }
 
 QTEST_GUILESS_MAIN(TestSoftware)
