@@ -126,7 +126,7 @@ void TestSoftware::drawsTheSetWithExactColours()
 void TestSoftware::nearPlaneCuts_data()
 {
     QTest::addColumn<QList<QVector3D>>("corners");
-    QTest::addColumn<int>("pieces");
+    QTest::addColumn<int>("count");
     // The camera stands at z 10 looking towards -z; the near plane is 5 cm ahead.
     QTest::newRow("in front") << QList<QVector3D>{{-1, 1, 0}, {1, 1, 0}, {0, 2, 0}} << 1;
     QTest::newRow("one corner behind: a quadrilateral") << QList<QVector3D>{{-1, 1, 0}, {1, 1, 0}, {0, 1.2f, 12}} << 2;
@@ -139,12 +139,12 @@ void TestSoftware::nearPlaneCuts_data()
 void TestSoftware::nearPlaneCuts()
 {
     QFETCH(QList<QVector3D>, corners);
-    QFETCH(int, pieces);
+    QFETCH(int, count);
     Triangle t;
     t.position = {corners[0], corners[1], corners[2]};
     std::vector<Projected> out{Projected{}};
     projectTriangles({t}, frontView().viewProjection.constData(), kHd, out);
-    QCOMPARE(int(out.size()), pieces);
+    QCOMPARE(int(out.size()), count);
     for (const Projected &p : out) {
         QVERIFY(p.firstRow >= 0 && p.lastRow <= 1079 && p.firstRow <= p.lastRow);
         QVERIFY(p.invW[0] > 0 && p.invW[1] > 0 && p.invW[2] > 0);
