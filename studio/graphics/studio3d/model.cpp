@@ -1,5 +1,7 @@
 #include "studio/graphics/studio3d/model.h"
 
+#include <algorithm>
+
 namespace Studio3D {
 
 NodeRoles nodeRoles(const QString &name)
@@ -27,6 +29,13 @@ bool isBakedName(const QString &materialName)
 QVector3D faceNormal(const Triangle &t)
 {
     return QVector3D::crossProduct(t.position[1] - t.position[0], t.position[2] - t.position[0]).normalized();
+}
+
+QStringList Model::screenNames() const
+{
+    QStringList names = screens.keys();
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace Studio3D

@@ -91,6 +91,9 @@ struct Model
     QStringList partNames;
     QStringList courts;
     QSet<QString> deskParts;
+
+    // The keys of screens in plain string order.
+    QStringList screenNames() const;
 };
 
 // What a node's name makes it; one name may carry several roles.
