@@ -1,4 +1,5 @@
 #include "studio/ui/mainwindow.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow_p.h"
 
 #include "common/logevent.h"
@@ -166,7 +167,7 @@ void MainWindow::publishCompositorTables()
 {
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
-    installGraphicsHooks(tables->hooks);
+    installGraphicsHooks(tables->hooks, m_context->sharedClock());
     m_engine->setCompositorTables(tables);
     if (m_sceneSender)
         m_sceneSender->setCompositorTables(tables);

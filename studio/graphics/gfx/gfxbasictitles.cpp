@@ -1,6 +1,7 @@
 // Straps, lower thirds and corner graphics of the basic catalogue, placed in
 // the safe area the caller hands down.
 #include "studio/graphics/gfx/gfxbasicpainters.h"
+#include "studio/graphics/gfx/gfxframetime.h"
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxdrawing.h"
@@ -233,7 +234,7 @@ void paintGfxLocationAndTime(QPainter &p, const GfxBasicFrame &f)
     const double W = f.width, H = f.height, t = f.timeMs, q = cube(f.exitProgress);
     const double L = f.area.left, Bottom = f.area.bottom;
     // The one basic design that shows the local time, read at every frame.
-    const QString second = it.text2.isEmpty() ? QTime::currentTime().toString(QStringLiteral("HH:mm")) : it.text2;
+    const QString second = it.text2.isEmpty() ? gfxFrameNow().time().toString(QStringLiteral("HH:mm")) : it.text2;
     const double k = 0.1 * H;
     const QFont F1 = fittedFont(p, 0.36 * k, true, it.text1, 0.55 * W);
     const QFont F2 = fittedFont(p, 0.24 * k, false, second, 0.55 * W);

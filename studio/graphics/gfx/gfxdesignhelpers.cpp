@@ -1,4 +1,5 @@
 #include "studio/graphics/gfx/gfxdesignhelpers.h"
+#include "studio/graphics/gfx/gfxframetime.h"
 
 #include "studio/graphics/gfx/easing.h"
 #include "studio/graphics/gfx/gfxdrawing.h"
@@ -122,8 +123,8 @@ QString tickerClockText(const GfxPaintContext &ctx)
 {
     if (!ctx.item->text3.isEmpty())
         return ctx.item->text3;
-    // A picture of the programme shows the time of day; the painters take no clock.
-    return tickerClockText(ctx, QTime::currentTime());
+    // A picture of the programme shows the frame's time of day.
+    return tickerClockText(ctx, gfxFrameNow().time());
 }
 
 double gfxCrawlStart(double timeMs, double pictureHeight, double left, double width, double cycle)
@@ -172,4 +173,30 @@ int gfxTypedCount(double timeMs, int length)
 {
     const double n = std::trunc((timeMs - 600) * 0.03125);
     return int(std::clamp(n, 0.0, double(length)));
+}
+
+GfxDesignFrame::GfxDesignFrame(const GfxPaintContext &ctx)
+    : c(ctx)
+    , p(*ctx.painter)
+    , it(*ctx.item)
+    , W(ctx.width)
+    , H(ctx.height)
+    , B(ctx.bottom)
+    , t(ctx.timeMs)
+    , x0(0.055 * ctx.width)
+    , s(ctx.style)
+    , odd(ctx.style % 2 == 1)
+    , A(ctx.item->accent)
+    , panel(ctx.item->color2)
+{
+}
+
+double GfxDesignFrame::R(double delayMs, double durationMs) const
+{
+    return c.reveal(delayMs, durationMs);
+}
+
+QColor GfxDesignFrame::ink() const
+{
+    return gfxTextOn(A);
 }

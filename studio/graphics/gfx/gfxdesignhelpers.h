@@ -4,11 +4,30 @@
 #include <QString>
 
 class QPainter;
+struct GfxItem;
 class QPointF;
 class QTime;
 struct GfxPaintContext;
 
 // Shared pieces of the title, ticker, social, scoreboard and text designs.
+
+// What a lower-band design reads of its call: the painter, the item, the
+// picture's size, the placement bottom, the time on air, the left margin,
+// the style and the two colours.
+struct GfxDesignFrame
+{
+    const GfxPaintContext &c;
+    QPainter &p;
+    const GfxItem &it;
+    double W, H, B, t, x0;
+    int s;
+    bool odd;
+    QColor A, panel;
+
+    explicit GfxDesignFrame(const GfxPaintContext &ctx);
+    double R(double delayMs, double durationMs) const;
+    QColor ink() const;
+};
 
 // The colour mixed toward white carrying its own alpha.
 QColor mixWithWhite(const QColor &color, double f);

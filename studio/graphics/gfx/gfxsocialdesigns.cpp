@@ -18,23 +18,9 @@ constexpr int kLeftTop = Qt::AlignLeft | Qt::AlignTop;
 constexpr int kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr int kCentred = Qt::AlignCenter;
 
-struct Social
+struct Social : GfxDesignFrame
 {
-    const GfxPaintContext &c;
-    QPainter &p;
-    const GfxItem &it;
-    double W, H, B, t, x0;
-    int s;
-    bool odd;
-    QColor A, panel;
-
-    explicit Social(const GfxPaintContext &ctx)
-        : c(ctx), p(*ctx.painter), it(*ctx.item), W(ctx.width), H(ctx.height), B(ctx.bottom), t(ctx.timeMs),
-          x0(0.055 * ctx.width), s(ctx.style), odd(ctx.style % 2 == 1), A(ctx.item->accent), panel(ctx.item->color2)
-    {
-    }
-    double R(double d, double l) const { return c.reveal(d, l); }
-    QColor ink() const { return gfxTextOn(A); }
+    using GfxDesignFrame::GfxDesignFrame;
     int icon(int offset) const { return (s + offset) % 7; }
     // Rises past 1 over l ms and falls back with the exit.
     double pop(double l) const

@@ -1,6 +1,7 @@
 // Sport score designs: the layout table by family and style, the shared
 // text forms, the running clock, team logos and the score painters.
 #include "studio/graphics/gfx/gfxsport.h"
+#include "studio/graphics/gfx/gfxframetime.h"
 
 #include "common/picturestore.h"
 #include "studio/graphics/gfx/easing.h"
@@ -95,7 +96,7 @@ constexpr std::array<const SportRow *, 10> kFamilies = {&kTeamSport, &kRowSport,
 void GfxPaintContext::paintSport() const
 {
     const SportRow &row = design >= 0 && design < int(kFamilies.size()) ? *kFamilies[std::size_t(design)] : kMoreSports;
-    row[std::size_t(std::clamp(style, 0, 4))](*this, QDateTime::currentMSecsSinceEpoch());
+    row[std::size_t(std::clamp(style, 0, 4))](*this, gfxFrameNow().toMSecsSinceEpoch());
 }
 
 QStringList splitSportSides(const QString &text, bool keepStar)

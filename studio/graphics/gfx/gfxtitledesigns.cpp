@@ -17,23 +17,9 @@ constexpr int kLeftTop = Qt::AlignLeft | Qt::AlignTop;
 constexpr int kCentred = Qt::AlignCenter;
 
 // What every title reads, measured once per call.
-struct Title
+struct Title : GfxDesignFrame
 {
-    const GfxPaintContext &c;
-    QPainter &p;
-    const GfxItem &it;
-    double W, H, B, t, x0;
-    int s;
-    bool odd;
-    QColor A, panel;
-
-    explicit Title(const GfxPaintContext &ctx)
-        : c(ctx), p(*ctx.painter), it(*ctx.item), W(ctx.width), H(ctx.height), B(ctx.bottom), t(ctx.timeMs),
-          x0(0.055 * ctx.width), s(ctx.style), odd(ctx.style % 2 == 1), A(ctx.item->accent), panel(ctx.item->color2)
-    {
-    }
-    double R(double d, double l) const { return c.reveal(d, l); }
-    QColor ink() const { return gfxTextOn(A); }
+    using GfxDesignFrame::GfxDesignFrame;
     void polygon(std::initializer_list<QPointF> pts, const QBrush &brush) const
     {
         p.setPen(Qt::NoPen);

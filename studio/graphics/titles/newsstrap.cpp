@@ -1,4 +1,5 @@
 #include "studio/graphics/titles/newsstrap.h"
+#include "studio/graphics/gfx/gfxframetime.h"
 
 #include "common/fontfallback.h"
 #include "studio/graphics/cgtextcache.h"
@@ -416,7 +417,7 @@ void paintNewsStrap(const NewsStrap &strap, QPainter &painter, const QRectF &rec
         const QRectF box(R - c, T + t + (1 - clockIn) * 0.4 * b, c, b);
         glossy(painter, rectPath(box), pal.labelFill == pal.barFill ? pal.bandFill : QColor(16, 18, 24));
         painter.fillRect(QRectF(box.left(), box.top(), rule, box.height()), pal.rules);
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime now = gfxFrameNow();
         painter.setPen(Qt::white);
         if (strap.clock && strap.date) {
             painter.setFont(strapFont(0.4 * b, 700));

@@ -2,6 +2,11 @@
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/titles/graphicshooks.h"
 
+#include "studio/graphics/gfx/gfxframetime.h"
+#include "studio/graphics/gfx/gfxitem.h"
+#include "studio/model/studioclock.h"
+
+#include <QPainter>
 #include <QTest>
 
 class TestGraphicsHooks : public QObject
@@ -11,6 +16,7 @@ class TestGraphicsHooks : public QObject
 private slots:
     void initTestCase() { registerBuiltinSourceKinds(); }
     void nameTitleOverRed();
+    void clocksShowTheStudioClock();
 };
 
 void TestGraphicsHooks::nameTitleOverRed()
@@ -39,6 +45,30 @@ void TestGraphicsHooks::nameTitleOverRed()
     QCOMPARE(QColor(frame.pixel(100, 900)), QColor(214, 31, 44));
     QCOMPARE(QColor(frame.pixel(120, 870)), QColor(250, 250, 250));
     QCOMPARE(QColor(frame.pixel(60, 900)), QColor(Qt::red));
+}
+
+void TestGraphicsHooks::clocksShowTheStudioClock()
+{
+    // "Location and time" writes the time of day when its second line is empty.
+    GfxItem item = GfxItem::defaults(22);
+    item.text2.clear();
+    auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 3, 1), QTime(9, 10), QTimeZone::utc()));
+    auto tables = std::make_shared<CompositorTables>();
+    installGraphicsHooks(tables->hooks, clock);
+    const auto draw = [&] {
+        QImage picture(960, 540, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        QPainter p(&picture);
+        tables->hooks.renderGfx(item, p, QRectF(0, 0, 960, 540), 2000, -1, QPointF(0.05, 0.93));
+        return picture;
+    };
+    const QImage nineTen = draw();
+    QCOMPARE(draw(), nineTen); // the machine's time plays no part
+    clock->setLocalNow(QDateTime(QDate(2026, 3, 1), QTime(21, 45), QTimeZone::utc()));
+    QVERIFY(draw() != nineTen);
+    clock->setLocalNow(QDateTime(QDate(2026, 3, 1), QTime(9, 10, 30), QTimeZone::utc()));
+    QCOMPARE(draw(), nineTen);
+    QVERIFY(gfxFrameNow().isValid()); // outside a draw: the machine's time
 }
 
 QTEST_MAIN(TestGraphicsHooks)
