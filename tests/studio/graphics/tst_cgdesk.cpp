@@ -2,7 +2,7 @@
 
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
-#include "studio/model/settingsstore.h"
+#include "tests/support/memorysettings.h"
 #include "studio/model/studioclock.h"
 
 #include <QJsonArray>
@@ -11,13 +11,7 @@
 
 namespace {
 
-class MemorySettings : public SettingsStore
-{
-public:
-    QVariant setting(const QString &key, const QVariant &def) const override { return values.value(key, def); }
-    void setSetting(const QString &key, const QVariant &value) override { values.insert(key, value); }
-    QHash<QString, QVariant> values;
-};
+using testsupport::MemorySettings;
 
 struct Fixture
 {

@@ -1,7 +1,7 @@
 #include "studio/graphics/cgwindow.h"
 
 #include "studio/graphics/cgcanvas.h"
-#include "studio/model/settingsstore.h"
+#include "tests/support/memorysettings.h"
 #include "studio/model/studioclock.h"
 
 #include <QComboBox>
@@ -15,13 +15,7 @@
 
 namespace {
 
-class MemorySettings : public SettingsStore
-{
-public:
-    QVariant setting(const QString &key, const QVariant &def) const override { return values.value(key, def); }
-    void setSetting(const QString &key, const QVariant &value) override { values.insert(key, value); }
-    QHash<QString, QVariant> values;
-};
+using testsupport::MemorySettings;
 
 template<typename T>
 T *child(QWidget &w, const char *name)
