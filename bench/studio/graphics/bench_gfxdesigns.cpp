@@ -1,71 +1,212 @@
-// Frame times of the GFX basic and sport designs at 1080p over their time on
-// air: titles, badges and score bars against 2/3 ms (median/p99), the
-// full-picture effects against 6/9 ms.
+// Frame times at 1080p of every GFX design, median and 99th percentile per type
+// over its time on air (entrance, settled frames, a running crawl or clock),
+// wall and this thread's processor time, against its family's goal; and a
+// title bar and a crawl drawn by FFmpeg's drawbox and drawtext beside the
+// Blade title and the Rail ticker, in one run.
 #include "bench/support/benchsupport.h"
-#include "studio/graphics/gfx/gfxitem.h"
+#include "common/avholders.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
 #include <chrono>
+#include <cstring>
+#include <ctime>
 
 namespace {
 
 const QSize kCanvas(1920, 1080);
-constexpr double kFrameMs = 1000.0 / 30;
-constexpr double kOnAirMs = 10000;
+const char *const kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+constexpr double kStepMs = 1000.0 / 30;
+constexpr double kOnAirMs = 8000;
 
-// Each call draws the next frame of the item's time on air over a fresh
-// backdrop; only the drawing is timed.
-void onAir(benchmark::State &state, int type, double medianLimit, double p99Limit)
+double msSince(std::chrono::steady_clock::time_point t0)
 {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// This thread's processor time in ms: the figure that other work on shared
+// cores does not inflate.
+double threadMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+void report(benchmark::State &state, std::vector<double> &ms, const char *median, const char *p99)
+{
+    std::sort(ms.begin(), ms.end());
+    state.counters[median] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters[p99] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// Families of types with the goal of their frame time (median / p99 ms).
+struct Family
+{
+    const char *name;
+    int first;
+    int count;
+    double medianLimit;
+    double p99Limit;
+};
+
+const Family kFamilies[] = {
+    {"basic-effect", 0, 10, 6, 9},   {"basic-intro", 10, 7, 6, 9},   {"basic-title", 17, 10, 2, 3},
+    {"effect", 1000, 55, 6, 9},      {"intro", 1100, 35, 6, 9},      {"title", 1200, 55, 2, 3},
+    {"ticker", 1300, 35, 2, 3},      {"scoreboard", 1400, 35, 2, 3}, {"social", 1500, 35, 2, 3},
+    {"text", 1600, 35, 2, 3},        {"timer", 1700, 35, 2, 3},      {"countdown", 1735, 5, 6, 9},
+    {"sport", 1800, 50, 2, 3},       {"nextvideo", 1900, 20, 6, 9},  {"donation", 2000, 20, 2, 3},
+};
+
+GfxItem benchItem(int type)
+{
+    GfxItem item = GfxItem::defaults(type);
+    if (type >= 1200 && type < 1700) {
+        item.entrance = item.exit = 0;
+        if (item.text1.isEmpty())
+            item.text1 = QStringLiteral("Anna Petrosyan");
+    }
+    if (type / 100 == 13) {
+        item.text1 = QStringLiteral("Markets close higher | Storm warning for the coast | Election results tonight "
+                                    "| Rail strike called off | Festival opens on Friday");
+        item.text3.clear(); // the clock
+    }
+    return item;
+}
+
+void drawType(benchmark::State &state, int type, double medianLimit, double p99Limit)
+{
+    const GfxItem item = benchItem(type);
     QImage frame(kCanvas, QImage::Format_ARGB32_Premultiplied);
-    const GfxItem item = GfxItem::defaults(type);
-    std::vector<double> ms;
+    frame.fill(QColor(30, 60, 90));
+    QPainter painter(&frame);
+    const QRectF rect(QPointF(0, 0), QSizeF(kCanvas));
+    // Once through the time on air first: fonts and glyphs load with the first frames only.
+    for (double t = 0; t < kOnAirMs; t += kStepMs)
+        renderGfx(item, painter, rect, t, -1, 0.05, 0.93);
+    std::vector<double> ms, cpu;
+    ms.reserve(size_t(state.max_iterations));
+    cpu.reserve(size_t(state.max_iterations));
     double t = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        frame.fill(QColor(40, 60, 90));
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        {
-            QPainter p(&frame);
-            renderGfx(item, p, QRectF(QPointF(0, 0), kCanvas), t, -1, 0.05, 0.93);
-        }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        t += kFrameMs;
-        if (t > kOnAirMs)
-            t = 0;
+        const double c0 = threadMs();
+        const auto t0 = std::chrono::steady_clock::now();
+        renderGfx(item, painter, rect, t, -1, 0.05, 0.93);
+        ms.push_back(msSince(t0));
+        cpu.push_back(threadMs() - c0);
+        t = t + kStepMs >= kOnAirMs ? 0 : t + kStepMs;
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms.empty() ? 0 : ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    report(state, ms, "median_ms", "p99_ms");
+    report(state, cpu, "thread_median_ms", "thread_p99_ms");
     state.counters["limit_median_ms"] = medianLimit;
     state.counters["limit_p99_ms"] = p99Limit;
 }
 
-void BM_GfxBasicEffect(benchmark::State &state)
+const bool kRegistered = [] {
+    for (const Family &f : kFamilies)
+        for (int type = f.first; type < f.first + f.count; ++type) {
+            const std::string name = std::string("BM_GfxDesign/") + f.name + "/" + std::to_string(type);
+            benchmark::RegisterBenchmark(name.c_str(), drawType, type, f.medianLimit, f.p99Limit)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(int(kOnAirMs / kStepMs));
+        }
+    return true;
+}();
+
+// ---------------------------------------------------------------- FFmpeg
+
+struct GraphFree
 {
-    onAir(state, int(state.range(0)), 6, 9);
+    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
+};
+
+void ffmpegChain(benchmark::State &state, const QString &chain)
+{
+    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
+    graph->nb_threads = 1;
+    AVFilterContext *src = nullptr, *sink = nullptr;
+    const QByteArray args = QByteArrayLiteral("video_size=1920x1080:pix_fmt=") + QByteArray::number(AV_PIX_FMT_BGRA) +
+                            ":time_base=1/25:pixel_aspect=1/1";
+    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
+                                     graph.get()) < 0 ||
+        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                     graph.get()) < 0) {
+        state.SkipWithError("no buffer filters");
+        return;
+    }
+    AVFilterInOut *out = avfilter_inout_alloc(), *in = avfilter_inout_alloc();
+    out->name = av_strdup("in");
+    out->filter_ctx = src;
+    in->name = av_strdup("out");
+    in->filter_ctx = sink;
+    const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.toUtf8().constData(), &in, &out, nullptr);
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
+        state.SkipWithError("drawbox/drawtext graph could not be made");
+        return;
+    }
+    av::Frame frame(av_frame_alloc());
+    frame->format = AV_PIX_FMT_BGRA;
+    frame->width = kCanvas.width();
+    frame->height = kCanvas.height();
+    av_frame_get_buffer(frame.get(), 32);
+    for (int y = 0; y < frame->height; ++y)
+        std::memset(frame->data[0] + y * frame->linesize[0], 0x40, size_t(frame->width) * 4);
+    av::Frame result(av_frame_alloc());
+    std::vector<double> ms;
+    int64_t pts = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (av_frame_make_writable(frame.get()) < 0)
+            break;
+        frame->pts = pts++;
+        if (av_buffersrc_add_frame_flags(src, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+            break;
+        if (av_buffersink_get_frame(sink, result.get()) >= 0)
+            av_frame_unref(result.get());
+        ms.push_back(msSince(t0));
+    }
+    report(state, ms, "median_ms", "p99_ms");
 }
-void BM_GfxBasicIntro(benchmark::State &state)
+
+// The Blade title's two bars and texts at the same place and sizes.
+void BM_FfmpegTitleBar(benchmark::State &state)
 {
-    onAir(state, int(state.range(0)), 6, 9);
+    ffmpegChain(state, QStringLiteral("drawbox=x=106:y=874:w=560:h=73:color=0x0E1422@0.94:t=fill,"
+                                      "drawbox=x=106:y=952:w=420:h=45:color=0xF2B705:t=fill,"
+                                      "drawtext=fontfile=%1:text='Anna Petrosyan':fontsize=37:fontcolor=white:"
+                                      "x=150:y=892,"
+                                      "drawtext=fontfile=%1:text='Correspondent':fontsize=24:fontcolor=black:"
+                                      "x=150:y=962")
+                           .arg(QString::fromLatin1(kFont)));
 }
-void BM_GfxBasicTitle(benchmark::State &state)
+
+// The Rail ticker's band, label and a crawl moving at 124.2 px/s.
+void BM_FfmpegCrawl(benchmark::State &state)
 {
-    onAir(state, int(state.range(0)), 2, 3);
-}
-void BM_GfxSport(benchmark::State &state)
-{
-    onAir(state, int(state.range(0)), 2, 3);
+    ffmpegChain(state,
+                QStringLiteral("drawbox=x=0:y=946:w=1920:h=58:color=0x0E1422@0.93:t=fill,"
+                               "drawbox=x=0:y=946:w=220:h=58:color=0xF2B705:t=fill,"
+                               "drawtext=fontfile=%1:text='NEWS':fontsize=27:fontcolor=black:x=74:y=962,"
+                               "drawtext=fontfile=%1:text='Markets close higher  -  Storm warning for the coast  -  "
+                               "Election results tonight  -  Rail strike called off  -  Festival opens on Friday':"
+                               "fontsize=27:fontcolor=white:x='w-mod(t*124.2\\,w+tw)':y=962")
+                    .arg(QString::fromLatin1(kFont)));
 }
 
 } // namespace
 
-BENCHMARK(BM_GfxBasicEffect)->DenseRange(0, 9)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GfxBasicIntro)->DenseRange(10, 16)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GfxBasicTitle)->DenseRange(17, 26)->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_GfxSport)->DenseRange(1800, 1849)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegTitleBar)->Unit(benchmark::kMillisecond)->Iterations(400);
+BENCHMARK(BM_FfmpegCrawl)->Unit(benchmark::kMillisecond)->Iterations(400);
