@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor::transitions {
 
@@ -72,9 +74,31 @@ double unitHash(uint32_t i, uint32_t key)
 }
 
 // Ten copies of the source at growing (or shrinking) zooms about the centre,
-// each at a tenth, added up: sampled pixel by pixel so bands agree.
+// each at a tenth, added up: sampled pixel by pixel so bands agree. A zoom
+// about the centre separates by axis, so each copy's column taps are made
+// once and its row taps once a row.
+struct StreakTap
+{
+    int i0 = 0, i1 = 0;
+    uint32_t f = 0;
+    bool inside = false;
+};
+
+StreakTap streakTap(double centre, int at, double zoom, int size)
+{
+    const double s = centre + (at + 0.5 - centre) / zoom - 0.5;
+    StreakTap t;
+    t.inside = !(s < -0.5 || s > size - 0.5);
+    const double c = std::clamp(s, 0.0, double(size - 1));
+    t.i0 = int(c);
+    t.i1 = std::min(t.i0 + 1, size - 1);
+    t.f = uint32_t((c - t.i0) * 256);
+    return t;
+}
+
 QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
 {
+    constexpr int kCopies = 10;
     const int w = source.width(), h = source.height();
     QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
@@ -82,26 +106,39 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     const double cx = w / 2.0, cy = h / 2.0;
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
+    std::vector<StreakTap> columns(size_t(w) * kCopies);
+    for (int x = 0; x < w; ++x)
+        for (int i = 0; i < kCopies; ++i)
+            columns[size_t(x) * kCopies + size_t(i)] = streakTap(cx, x, zooms[i], w);
     afx::inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            StreakTap rows[kCopies];
+            const uint32_t *r0[kCopies], *r1[kCopies];
+            int live[kCopies];
+            int n = 0;
+            for (int i = 0; i < kCopies; ++i) {
+                rows[i] = streakTap(cy, y, zooms[i], h);
+                if (!rows[i].inside)
+                    continue;
+                r0[i] = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * rows[i].i0);
+                r1[i] = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * rows[i].i1);
+                live[n++] = i;
+            }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
-                uint32_t sum[4] = {0, 0, 0, 0};
-                for (double z : zooms) {
-                    const double sx = cx + (x + 0.5 - cx) / z - 0.5, sy = cy + (y + 0.5 - cy) / z - 0.5;
-                    if (sx < -0.5 || sy < -0.5 || sx > w - 0.5 || sy > h - 0.5)
+                const StreakTap *cols = columns.data() + size_t(x) * kCopies;
+                uint32_t rb = 0, ag = 0; // red and blue, alpha and green: sums of at most 10 × 255 a lane
+                for (int k = 0; k < n; ++k) {
+                    const int i = live[k];
+                    const StreakTap &c = cols[i];
+                    if (!c.inside)
                         continue;
-                    const double px = std::clamp(sx, 0.0, double(w - 1)), py = std::clamp(sy, 0.0, double(h - 1));
-                    const int ix = int(px), iy = int(py);
-                    const int ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
-                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
-                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
-                    const uint32_t p = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((px - ix) * 256),
-                                                uint32_t((py - iy) * 256));
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += (p >> (8 * k)) & 255;
+                    const uint32_t p = bilinear(r0[i][c.i0], r0[i][c.i1], r1[i][c.i0], r1[i][c.i1], c.f, rows[i].f);
+                    rb += p & 0xFF00FFu;
+                    ag += (p >> 8) & 0xFF00FFu;
                 }
                 // A tenth of each copy, added up.
+                const uint32_t sum[4] = {rb & 0xFFFFu, (ag & 0xFFFFu), rb >> 16, ag >> 16};
                 uint32_t o = 0;
                 for (int k = 0; k < 4; ++k)
                     o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);
