@@ -200,24 +200,27 @@ QImage growPicture(const QImage &small, QSize size)
         x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
         fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
     }
+    // The four-tap sum is the same taken rows first: each output row blends
+    // its two small rows once per small column, then only the columns.
     afx::inBands(h, [&](int y0, int y1) {
+        std::vector<uint32_t> blended(size_t(sw) * 4);
         for (int y = y0; y < y1; ++y) {
             const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
             const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
             const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
             const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
             const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            for (int j = 0; j < sw; ++j)
+                for (int c = 0; c < 4; ++c)
+                    blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint32_t fx = fxs[size_t(x)];
-                const uint32_t p00 = r0[x0s[size_t(x)]], p10 = r0[x1s[size_t(x)]];
-                const uint32_t p01 = r1[x0s[size_t(x)]], p11 = r1[x1s[size_t(x)]];
+                const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
+                const uint32_t *v1 = blended.data() + size_t(x1s[size_t(x)]) * 4;
                 uint32_t o = 0;
-                for (int s = 0; s < 32; s += 8) {
-                    const uint32_t top = ((p00 >> s) & 255) * (256 - fx) + ((p10 >> s) & 255) * fx;
-                    const uint32_t bottom = ((p01 >> s) & 255) * (256 - fx) + ((p11 >> s) & 255) * fx;
-                    o |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << s;
-                }
+                for (int c = 0; c < 4; ++c)
+                    o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
                 dst[x] = o;
             }
         }
@@ -291,7 +294,11 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
             const uint32_t weight = (cols.cover[k] * cy * o + 32768) >> 16;
             if (weight == 0)
                 continue;
-            uint32_t src = bilinear(s0[cols.i0[k]], s0[cols.i1[k]], s1[cols.i0[k]], s1[cols.i1[k]], cols.f[k], rows.f[r]);
+            const uint32_t p00 = s0[cols.i0[k]], p10 = s0[cols.i1[k]], p01 = s1[cols.i0[k]], p11 = s1[cols.i1[k]];
+            // Four clear taps leave the pixel as it is (a byte times 255 is itself).
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = bilinear(p00, p10, p01, p11, cols.f[k], rows.f[r]);
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;
@@ -352,8 +359,10 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
             if (weight == 0)
                 continue;
-            uint32_t src = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((fxs - ix) * 256),
-                                    uint32_t((fys - iy) * 256));
+            const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;
