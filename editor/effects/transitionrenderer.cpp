@@ -153,16 +153,17 @@ QImage shrinkPicture(const QImage &picture, QSize small)
     QImage out(small, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
-    afx::inBands(sh, [&](int r0, int r1) {
-        std::vector<uint32_t> sums(size_t(sw) * 4);
+    // The block averages of rows r0..r1 and columns c0..c1.
+    auto blocks = [&](int r0, int r1, int c0, int c1) {
+        std::vector<uint32_t> sums(size_t(std::max(c1 - c0, 0)) * 4);
         for (int i = r0; i < r1; ++i) {
             const int y0 = int(int64_t(i) * h / sh), y1 = std::max(int(int64_t(i + 1) * h / sh), y0 + 1);
             std::fill(sums.begin(), sums.end(), 0u);
             for (int y = y0; y < y1; ++y) {
                 const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-                for (int j = 0; j < sw; ++j) {
+                for (int j = c0; j < c1; ++j) {
                     const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
-                    uint32_t *s4 = sums.data() + size_t(j) * 4;
+                    uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t p = row[x];
                         s4[0] += p & 255;
@@ -173,15 +174,20 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                 }
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
-            for (int j = 0; j < sw; ++j) {
+            for (int j = c0; j < c1; ++j) {
                 const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
                 const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
-                const uint32_t *s4 = sums.data() + size_t(j) * 4;
+                const uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                 dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
                     | ((s4[0] + n / 2) / n);
             }
         }
-    });
+    };
+    // A strongly shrunk picture has too few rows to share out: its columns are.
+    if (sh < sw && sh < 64)
+        afx::inBands(sw, [&](int c0, int c1) { blocks(0, sh, c0, c1); });
+    else
+        afx::inBands(sh, [&](int r0, int r1) { blocks(r0, r1, 0, sw); });
     return out;
 }
 
