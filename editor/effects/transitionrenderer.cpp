@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -295,7 +299,40 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
         const auto *s0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i0[r]));
         const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-        for (int x = xa; x < xb; ++x) {
+        int x = xa;
+#if defined(__SSE2__)
+        // Two pixels at a time, a channel in each 16-bit lane, with the same
+        // truncating steps as bilinear(), the weight and byteMul(); the last
+        // add is on whole pixels as below.
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+        const __m128i fy = _mm_set1_epi16(short(rows.f[r])), ify = _mm_sub_epi16(full, fy);
+        const __m128i half = _mm_set1_epi16(128), opaque = _mm_set1_epi16(255);
+        for (; x + 2 <= xb; x += 2) {
+            const size_t k = size_t(x - xa);
+            const uint32_t w0 = (cols.cover[k] * cy * o + 32768) >> 16, w1 = (cols.cover[k + 1] * cy * o + 32768) >> 16;
+            if ((w0 | w1) == 0)
+                continue;
+            const int a0 = cols.i0[k], a1 = cols.i1[k], b0 = cols.i0[k + 1], b1 = cols.i1[k + 1];
+            const __m128i p00 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s0[b0]), int(s0[a0])), zero);
+            const __m128i p10 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s0[b1]), int(s0[a1])), zero);
+            const __m128i p01 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s1[b0]), int(s1[a0])), zero);
+            const __m128i p11 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s1[b1]), int(s1[a1])), zero);
+            const short f0 = short(cols.f[k]), f1 = short(cols.f[k + 1]);
+            const __m128i fx = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0), ifx = _mm_sub_epi16(full, fx);
+            const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p00, ifx), _mm_mullo_epi16(p10, fx)), 8);
+            const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p01, ifx), _mm_mullo_epi16(p11, fx)), 8);
+            __m128i src = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ify), _mm_mullo_epi16(bottom, fy)), 8);
+            const short sw0 = short(std::min<uint32_t>(w0, 256)), sw1 = short(std::min<uint32_t>(w1, 256));
+            src = _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set_epi16(sw1, sw1, sw1, sw1, sw0, sw0, sw0, sw0)), 8);
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + x)), zero);
+            const __m128i t = _mm_mullo_epi16(under, _mm_sub_epi16(opaque, alpha));
+            const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+            const __m128i sum = _mm_add_epi32(_mm_packus_epi16(src, zero), _mm_packus_epi16(kept, zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(row + x), sum);
+        }
+#endif
+        for (; x < xb; ++x) {
             const size_t k = size_t(x - xa);
             const uint32_t weight = (cols.cover[k] * cy * o + 32768) >> 16;
             if (weight == 0)
