@@ -129,6 +129,16 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     return out;
 }
 
+QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImage()> &b, double t)
+{
+    const long w = std::lround(clamp01(t) * 256);
+    if (w == 0)
+        return a();
+    if (w == 256)
+        return b();
+    return crossfade(a(), b(), t);
+}
+
 // A where the matte is clear, B where it is opaque: A less the matte plus B
 // within it, in the painter's own byte arithmetic, in one pass.
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)

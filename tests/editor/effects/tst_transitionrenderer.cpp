@@ -193,6 +193,18 @@ void TestTransitionRenderer::referenceBytes_data()
     row("portal", 3, 0.2, "b1032f808fc79a91dc4b945f35fad75e");
     row("portal", 3, 0.45, "df33dd6af94eb1ac0862b5a1572b0927");
     row("portal", 3, 0.8, "aa8e4c2c6db777746eea5e8c094e1b10");
+    row("crossZoom", 0, 0.2, "74bdbdbacabcf6d6f15a12d412f3be32");
+    row("crossZoom", 0, 0.45, "d4d69837c23c5f7d7a885134303b11e2");
+    row("crossZoom", 0, 0.8, "60cefe2ec847834be43ce7ea72758eb6");
+    row("morph", 0, 0.2, "a6d5bd04df48a074bfb521212ed7a141");
+    row("morph", 0, 0.45, "9c10f914c550e8af12f3531230c4989d");
+    row("morph", 0, 0.8, "3b8b2e9485cf98fa8e1507cb5baa4b4a");
+    row("blur", 0, 0.2, "e15f8ba7ef4f24609e0328458f87467e");
+    row("blur", 0, 0.45, "89d10d2546a7d626b478a242df8ec967");
+    row("blur", 0, 0.8, "6811a5d2fb3775d5a4f911ab3e84a860");
+    row("pixelate", 0, 0.2, "e15f8ba7ef4f24609e0328458f87467e");
+    row("pixelate", 0, 0.45, "a357426709a2b4598c5b35093802b692");
+    row("pixelate", 0, 0.8, "6811a5d2fb3775d5a4f911ab3e84a860");
 }
 
 void TestTransitionRenderer::referenceBytes()
