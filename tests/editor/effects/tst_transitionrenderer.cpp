@@ -205,6 +205,12 @@ void TestTransitionRenderer::referenceBytes_data()
     row("pixelate", 0, 0.2, "e15f8ba7ef4f24609e0328458f87467e");
     row("pixelate", 0, 0.45, "a357426709a2b4598c5b35093802b692");
     row("pixelate", 0, 0.8, "6811a5d2fb3775d5a4f911ab3e84a860");
+    row("spinZoom", 0, 0.2, "8f4aaf514b6b6d1a1f3308fbb52440d6");
+    row("spinZoom", 0, 0.45, "b30adb21a87e29e2435cf919cf3e2e0a");
+    row("spinZoom", 0, 0.8, "e53bd365c099f7d21595884ed3285d01");
+    row("cube", 1, 0.2, "856bbe628526815f7f47af6b63d5cb0e");
+    row("cube", 1, 0.45, "04587cc50ff781cb73123d28bfc1f20f");
+    row("cube", 1, 0.8, "1593313aab34b75306bf873866c663fa");
 }
 
 void TestTransitionRenderer::referenceBytes()
