@@ -396,13 +396,14 @@ QImage portal(const Frame &f)
     const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
     const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
     if (f.d <= 1) {
-        const QImage inner = zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c));
-        const QImage inside = crossfade(f.a, inner, smoothstep(clamp01(f.p / 0.18)));
+        const QImage inside = crossfadeMade([&] { return f.a; },
+                                            [&] { return zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c)); },
+                                            smoothstep(clamp01(f.p / 0.18)));
         const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
         return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
     }
-    const QImage inner = zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c);
-    const QImage inside = crossfade(inner, f.b, smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
+                                        smoothstep(clamp01((f.p - 0.62) / 0.38)));
     const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
     return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
 }
