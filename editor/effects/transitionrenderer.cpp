@@ -360,47 +360,6 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
     }
 }
 
-// The four source pixels of one target pixel, their fractions and its weight in 1/256.
-struct PixelTaps
-{
-    uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0, fx = 0, fy = 0, weight = 0;
-};
-
-void drawOne(uint32_t &pixel, const PixelTaps &t)
-{
-    uint32_t src = bilinear(t.p00, t.p10, t.p01, t.p11, t.fx, t.fy);
-    if (t.weight < 256)
-        src = ((((src & 0xff00ffu) * t.weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * t.weight) & 0xff00ff00u);
-    const uint32_t alpha = src >> 24;
-    pixel = alpha == 255 ? src : src + byteMul(pixel, 255 - alpha);
-}
-
-#if defined(__SSE2__)
-// drawOne on two neighbours, a channel in each 16-bit lane (the same
-// truncating steps, the last add on whole pixels).
-void drawTwo(uint32_t *at, const PixelTaps &a, const PixelTaps &b)
-{
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-    auto pair = [](uint32_t u, uint32_t v) { return _mm_set_epi32(0, 0, int(v), int(u)); };
-    auto lanes = [](uint32_t u, uint32_t v) {
-        return _mm_set_epi16(short(v), short(v), short(v), short(v), short(u), short(u), short(u), short(u));
-    };
-    const __m128i p00 = _mm_unpacklo_epi8(pair(a.p00, b.p00), zero), p10 = _mm_unpacklo_epi8(pair(a.p10, b.p10), zero);
-    const __m128i p01 = _mm_unpacklo_epi8(pair(a.p01, b.p01), zero), p11 = _mm_unpacklo_epi8(pair(a.p11, b.p11), zero);
-    const __m128i fx = lanes(a.fx, b.fx), ifx = _mm_sub_epi16(full, fx);
-    const __m128i fy = lanes(a.fy, b.fy), ify = _mm_sub_epi16(full, fy);
-    const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p00, ifx), _mm_mullo_epi16(p10, fx)), 8);
-    const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p01, ifx), _mm_mullo_epi16(p11, fx)), 8);
-    __m128i src = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ify), _mm_mullo_epi16(bottom, fy)), 8);
-    src = _mm_srli_epi16(_mm_mullo_epi16(src, lanes(std::min<uint32_t>(a.weight, 256), std::min<uint32_t>(b.weight, 256))), 8);
-    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(at)), zero);
-    const __m128i t = _mm_mullo_epi16(under, _mm_sub_epi16(_mm_set1_epi16(255), alpha));
-    const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), _mm_set1_epi16(128)), 8);
-    _mm_storel_epi64(reinterpret_cast<__m128i *>(at), _mm_add_epi32(_mm_packus_epi16(src, zero), _mm_packus_epi16(kept, zero)));
-}
-#endif
-
 // A moved, scaled or turned picture drawn pixel by pixel (bilinear, with
 // about a source pixel of edge coverage), the same in every band.
 void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transform, double opacity)
@@ -432,8 +391,7 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
         const QPointF start = inverse.map(QPointF(0.5, y + 0.5));
         const double stepX = inverse.m11(), stepY = inverse.m12();
         const bool projective = transform.type() == QTransform::TxProject;
-        // One pixel's taps, fractions and weight; false where it is left as it is.
-        auto prepare = [&](int x, PixelTaps &t) {
+        for (int x = xa; x < xb; ++x) {
             double sx = start.x() + stepX * x, sy = start.y() + stepY * x;
             if (projective) {
                 const QPointF p = inverse.map(QPointF(x + 0.5, y + 0.5));
@@ -441,42 +399,27 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
                 sy = p.y();
             }
             if (sx < -0.5 || sy < -0.5 || sx > sw + 0.5 || sy > sh + 0.5)
-                return false;
+                continue;
             // Edge coverage over about one source pixel.
             const double cover = clamp01(sx + 0.5) * clamp01(sw - sx + 0.5) * clamp01(sy + 0.5) * clamp01(sh - sy + 0.5);
             if (cover <= 0)
-                return false;
+                continue;
             const double fxs = std::clamp(sx - 0.5, 0.0, double(sw - 1)), fys = std::clamp(sy - 0.5, 0.0, double(sh - 1));
             const int ix = int(fxs), iy = int(fys);
             const int ix1 = std::min(ix + 1, sw - 1), iy1 = std::min(iy + 1, sh - 1);
             const auto *r0 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy);
             const auto *r1 = reinterpret_cast<const uint32_t *>(pictureBits + pictureStride * iy1);
-            t.weight = uint32_t(cover * o * 256 + 0.5);
-            if (t.weight == 0)
-                return false;
-            t.p00 = r0[ix];
-            t.p10 = r0[ix1];
-            t.p01 = r1[ix];
-            t.p11 = r1[ix1];
-            if ((t.p00 | t.p10 | t.p01 | t.p11) == 0)
-                return false;
-            t.fx = uint32_t((fxs - ix) * 256);
-            t.fy = uint32_t((fys - iy) * 256);
-            return true;
-        };
-        for (int x = xa; x < xb; x += 2) {
-            PixelTaps a, b;
-            const bool first = prepare(x, a), second = x + 1 < xb && prepare(x + 1, b);
-#if defined(__SSE2__)
-            if (first && second) {
-                drawTwo(row + x, a, b);
+            const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
+            if (weight == 0)
                 continue;
-            }
-#endif
-            if (first)
-                drawOne(row[x], a);
-            if (second)
-                drawOne(row[x + 1], b);
+            const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
+            if (weight < 256)
+                src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
+            const uint32_t alpha = src >> 24;
+            row[x] = alpha == 255 ? src : src + byteMul(row[x], 255 - alpha);
         }
     }
 }
