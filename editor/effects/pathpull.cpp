@@ -5,6 +5,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -174,6 +175,19 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
         const int ix = std::clamp(int(sx), 0, W - 1), iy = std::clamp(int(sy), 0, H - 1);
         return sourceRows[size_t(iy)][ix];
     };
+    // The smear's tap weights and their sum for each tap count, added in
+    // the same order as a pixel would.
+    struct TapWeights
+    {
+        std::array<double, 28> w {};
+        double total = 0;
+    };
+    std::array<TapWeights, 29> tapWeights;
+    for (int count = 4; count <= 28; ++count)
+        for (int j = 0; j < count; ++j) {
+            tapWeights[size_t(count)].w[size_t(j)] = 1 - 0.7 * j / count;
+            tapWeights[size_t(count)].total += tapWeights[size_t(count)].w[size_t(j)];
+        }
     inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
@@ -218,15 +232,16 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                     continue;
                 }
                 const int count = std::clamp(int(G / 3), 4, 28);
-                double sum[4] = {0, 0, 0, 0}, weights = 0;
+                double sum[4] = {0, 0, 0, 0};
                 double glow[3] = {0, 0, 0};
+                const TapWeights &tw = tapWeights[size_t(count)];
+                const double weights = tw.total;
                 for (int j = 0; j < count; ++j) {
                     const double back = j * G / (count - 1);
                     const uint32_t p = sample(x - dx * back, y - dy * back);
-                    const double wj = 1 - 0.7 * j / count;
+                    const double wj = tw.w[size_t(j)];
                     for (int k = 0; k < 4; ++k)
                         sum[k] += wj * byteAt(p, 8 * k);
-                    weights += wj;
                     if (look == 1) {
                         const double r = byteAt(p, 16), g = byteAt(p, 8), b = byteAt(p, 0);
                         const double bright = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;

@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -125,6 +129,16 @@ QImage crossfade(const QImage &a, const QImage &b, double t)
     return out;
 }
 
+QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImage()> &b, double t)
+{
+    const long w = std::lround(clamp01(t) * 256);
+    if (w == 0)
+        return a();
+    if (w == 256)
+        return b();
+    return crossfade(a(), b(), t);
+}
+
 // A where the matte is clear, B where it is opaque: A less the matte plus B
 // within it, in the painter's own byte arithmetic, in one pass.
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte)
@@ -153,16 +167,17 @@ QImage shrinkPicture(const QImage &picture, QSize small)
     QImage out(small, QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
     const qsizetype stride = out.bytesPerLine();
-    afx::inBands(sh, [&](int r0, int r1) {
-        std::vector<uint32_t> sums(size_t(sw) * 4);
+    // The block averages of rows r0..r1 and columns c0..c1.
+    auto blocks = [&](int r0, int r1, int c0, int c1) {
+        std::vector<uint32_t> sums(size_t(std::max(c1 - c0, 0)) * 4);
         for (int i = r0; i < r1; ++i) {
             const int y0 = int(int64_t(i) * h / sh), y1 = std::max(int(int64_t(i + 1) * h / sh), y0 + 1);
             std::fill(sums.begin(), sums.end(), 0u);
             for (int y = y0; y < y1; ++y) {
                 const auto *row = reinterpret_cast<const uint32_t *>(picture.constScanLine(y));
-                for (int j = 0; j < sw; ++j) {
+                for (int j = c0; j < c1; ++j) {
                     const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
-                    uint32_t *s4 = sums.data() + size_t(j) * 4;
+                    uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                     for (int x = x0; x < x1; ++x) {
                         const uint32_t p = row[x];
                         s4[0] += p & 255;
@@ -173,15 +188,20 @@ QImage shrinkPicture(const QImage &picture, QSize small)
                 }
             }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * i);
-            for (int j = 0; j < sw; ++j) {
+            for (int j = c0; j < c1; ++j) {
                 const int x0 = int(int64_t(j) * w / sw), x1 = std::max(int(int64_t(j + 1) * w / sw), x0 + 1);
                 const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
-                const uint32_t *s4 = sums.data() + size_t(j) * 4;
+                const uint32_t *s4 = sums.data() + size_t(j - c0) * 4;
                 dst[j] = ((s4[3] + n / 2) / n << 24) | ((s4[2] + n / 2) / n << 16) | ((s4[1] + n / 2) / n << 8)
                     | ((s4[0] + n / 2) / n);
             }
         }
-    });
+    };
+    // A strongly shrunk picture has too few rows to share out: its columns are.
+    if (sh < sw && sh < 64)
+        afx::inBands(sw, [&](int c0, int c1) { blocks(0, sh, c0, c1); });
+    else
+        afx::inBands(sh, [&](int r0, int r1) { blocks(r0, r1, 0, sw); });
     return out;
 }
 
@@ -200,24 +220,27 @@ QImage growPicture(const QImage &small, QSize size)
         x1s[size_t(x)] = std::min(int(sx) + 1, sw - 1);
         fxs[size_t(x)] = uint32_t(std::lround((sx - int(sx)) * 256));
     }
+    // The four-tap sum is the same taken rows first: each output row blends
+    // its two small rows once per small column, then only the columns.
     afx::inBands(h, [&](int y0, int y1) {
+        std::vector<uint32_t> blended(size_t(sw) * 4);
         for (int y = y0; y < y1; ++y) {
             const double sy = std::clamp((y + 0.5) * sh / h - 0.5, 0.0, double(sh - 1));
             const int iy = int(sy), iy1 = std::min(iy + 1, sh - 1);
             const uint32_t fy = uint32_t(std::lround((sy - iy) * 256));
             const auto *r0 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy));
             const auto *r1 = reinterpret_cast<const uint32_t *>(small.constScanLine(iy1));
+            for (int j = 0; j < sw; ++j)
+                for (int c = 0; c < 4; ++c)
+                    blended[size_t(j) * 4 + size_t(c)] = ((r0[j] >> (8 * c)) & 255) * (256 - fy) + ((r1[j] >> (8 * c)) & 255) * fy;
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
             for (int x = 0; x < w; ++x) {
                 const uint32_t fx = fxs[size_t(x)];
-                const uint32_t p00 = r0[x0s[size_t(x)]], p10 = r0[x1s[size_t(x)]];
-                const uint32_t p01 = r1[x0s[size_t(x)]], p11 = r1[x1s[size_t(x)]];
+                const uint32_t *v0 = blended.data() + size_t(x0s[size_t(x)]) * 4;
+                const uint32_t *v1 = blended.data() + size_t(x1s[size_t(x)]) * 4;
                 uint32_t o = 0;
-                for (int s = 0; s < 32; s += 8) {
-                    const uint32_t top = ((p00 >> s) & 255) * (256 - fx) + ((p10 >> s) & 255) * fx;
-                    const uint32_t bottom = ((p01 >> s) & 255) * (256 - fx) + ((p11 >> s) & 255) * fx;
-                    o |= ((top * (256 - fy) + bottom * fy + 32768) >> 16) << s;
-                }
+                for (int c = 0; c < 4; ++c)
+                    o |= ((v0[c] * (256 - fx) + v1[c] * fx + 32768) >> 16) << (8 * c);
                 dst[x] = o;
             }
         }
@@ -286,12 +309,49 @@ void drawScaled(QImage &target, const QImage &picture, const QTransform &inverse
         const auto *s0 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i0[r]));
         const auto *s1 = reinterpret_cast<const uint32_t *>(picture.constScanLine(rows.i1[r]));
         auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
-        for (int x = xa; x < xb; ++x) {
+        int x = xa;
+#if defined(__SSE2__)
+        // Two pixels at a time, a channel in each 16-bit lane, with the same
+        // truncating steps as bilinear(), the weight and byteMul(); the last
+        // add is on whole pixels as below.
+        const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+        const __m128i fy = _mm_set1_epi16(short(rows.f[r])), ify = _mm_sub_epi16(full, fy);
+        const __m128i half = _mm_set1_epi16(128), opaque = _mm_set1_epi16(255);
+        for (; x + 2 <= xb; x += 2) {
+            const size_t k = size_t(x - xa);
+            const uint32_t w0 = (cols.cover[k] * cy * o + 32768) >> 16, w1 = (cols.cover[k + 1] * cy * o + 32768) >> 16;
+            if ((w0 | w1) == 0)
+                continue;
+            const int a0 = cols.i0[k], a1 = cols.i1[k], b0 = cols.i0[k + 1], b1 = cols.i1[k + 1];
+            const __m128i p00 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s0[b0]), int(s0[a0])), zero);
+            const __m128i p10 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s0[b1]), int(s0[a1])), zero);
+            const __m128i p01 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s1[b0]), int(s1[a0])), zero);
+            const __m128i p11 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(s1[b1]), int(s1[a1])), zero);
+            const short f0 = short(cols.f[k]), f1 = short(cols.f[k + 1]);
+            const __m128i fx = _mm_set_epi16(f1, f1, f1, f1, f0, f0, f0, f0), ifx = _mm_sub_epi16(full, fx);
+            const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p00, ifx), _mm_mullo_epi16(p10, fx)), 8);
+            const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p01, ifx), _mm_mullo_epi16(p11, fx)), 8);
+            __m128i src = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ify), _mm_mullo_epi16(bottom, fy)), 8);
+            const short sw0 = short(std::min<uint32_t>(w0, 256)), sw1 = short(std::min<uint32_t>(w1, 256));
+            src = _mm_srli_epi16(_mm_mullo_epi16(src, _mm_set_epi16(sw1, sw1, sw1, sw1, sw0, sw0, sw0, sw0)), 8);
+            const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(src, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i under = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(row + x)), zero);
+            const __m128i t = _mm_mullo_epi16(under, _mm_sub_epi16(opaque, alpha));
+            const __m128i kept = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+            const __m128i sum = _mm_add_epi32(_mm_packus_epi16(src, zero), _mm_packus_epi16(kept, zero));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(row + x), sum);
+        }
+#endif
+        for (; x < xb; ++x) {
             const size_t k = size_t(x - xa);
             const uint32_t weight = (cols.cover[k] * cy * o + 32768) >> 16;
             if (weight == 0)
                 continue;
-            uint32_t src = bilinear(s0[cols.i0[k]], s0[cols.i1[k]], s1[cols.i0[k]], s1[cols.i1[k]], cols.f[k], rows.f[r]);
+            const uint32_t p00 = s0[cols.i0[k]], p10 = s0[cols.i1[k]], p01 = s1[cols.i0[k]], p11 = s1[cols.i1[k]];
+            // Four clear taps leave the pixel as it is (a byte times 255 is itself).
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = bilinear(p00, p10, p01, p11, cols.f[k], rows.f[r]);
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;
@@ -352,8 +412,10 @@ void drawTurned(Canvas &canvas, const QImage &picture, const QTransform &transfo
             const uint32_t weight = uint32_t(cover * o * 256 + 0.5);
             if (weight == 0)
                 continue;
-            uint32_t src = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((fxs - ix) * 256),
-                                    uint32_t((fys - iy) * 256));
+            const uint32_t p00 = r0[ix], p10 = r0[ix1], p01 = r1[ix], p11 = r1[ix1];
+            if ((p00 | p10 | p01 | p11) == 0)
+                continue;
+            uint32_t src = bilinear(p00, p10, p01, p11, uint32_t((fxs - ix) * 256), uint32_t((fys - iy) * 256));
             if (weight < 256)
                 src = ((((src & 0xff00ffu) * weight) >> 8) & 0xff00ffu) | ((((src >> 8) & 0xff00ffu) * weight) & 0xff00ff00u);
             const uint32_t alpha = src >> 24;

@@ -125,6 +125,9 @@ QImage fitPicture(const QImage &picture, QSize size);
 QImage blankPicture(QSize size);
 QImage filledPicture(QSize size, const QColor &color);
 QImage crossfade(const QImage &a, const QImage &b, double t);
+// crossfade(a(), b(), t), making only the pictures that show: at a weight
+// of 0 or 256 the mix is the one picture byte for byte.
+QImage crossfadeMade(const std::function<QImage()> &a, const std::function<QImage()> &b, double t);
 QImage composeWithMatte(const QImage &a, const QImage &b, const QImage &matte);
 QImage blurPicture(const QImage &picture, double radius);
 // Box-averaged smaller copy and bilinear larger copy, premultiplied, band by band.

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace editor::transitions {
 
@@ -237,7 +239,68 @@ QImage keptBy(const QImage &picture, const QImage &matte, bool outside)
     return out;
 }
 
-QImage windowShape(QSize size)
+QImage drawnWindowShape(QSize size);
+
+// keptBy(keptBy(keptBy(colour, inner, false), outer, true), outer, true) in one pass.
+QImage rimOf(QSize size, const QColor &colour, const QImage &inner, const QImage &outer)
+{
+    const uint32_t c = filledPicture(QSize(1, 1), colour).pixel(0, 0);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    uchar *bits = out.bits();
+    const qsizetype stride = out.bytesPerLine();
+    const int w = size.width();
+    auto kept = [](uint32_t p, uint32_t a) {
+        uint32_t v = 0;
+        for (int s = 0; s < 32; s += 8) {
+            const uint32_t t = ((p >> s) & 255) * a;
+            v |= ((t + (t >> 8) + 0x80) >> 8) << s;
+        }
+        return v;
+    };
+    afx::inBands(size.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const auto *m1 = reinterpret_cast<const uint32_t *>(inner.constScanLine(y));
+            const auto *m2 = reinterpret_cast<const uint32_t *>(outer.constScanLine(y));
+            auto *o = reinterpret_cast<uint32_t *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                const uint32_t a2 = 255 - (m2[x] >> 24);
+                o[x] = kept(kept(kept(c, m1[x] >> 24), a2), a2);
+            }
+        }
+    });
+    return out;
+}
+
+// The default window of a size, softened by a blur radius (none at 0),
+// drawn once and kept for the last few sizes and radii: every frame of a
+// transition asks for the same one.
+QImage windowShape(QSize size, double blur)
+{
+    struct Entry
+    {
+        QSize size;
+        double blur;
+        QImage shape;
+    };
+    static std::mutex lock;
+    static std::vector<Entry> kept;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        for (const Entry &entry : kept)
+            if (entry.size == size && entry.blur == blur)
+                return entry.shape;
+    }
+    QImage shape = drawnWindowShape(size);
+    if (blur > 0)
+        shape = blurPicture(shape, blur);
+    const std::lock_guard<std::mutex> hold(lock);
+    if (kept.size() >= 4)
+        kept.erase(kept.begin());
+    kept.push_back({size, blur, shape});
+    return shape;
+}
+
+QImage drawnWindowShape(QSize size)
 {
     QImage out = blankPicture(size);
     QPainter painter(&out);
@@ -299,7 +362,7 @@ QImage portalComposite(const Frame &f, const QImage &outer, const QImage &inside
     if (glow > 0.01 && colour.isValid()) {
         const QImage g1 = canvasOf(f, [&](Canvas &c) { drawWithOpacity(c, window, camera(x), 1); });
         const QImage g2 = blurPicture(g1, 0.03 * f.h);
-        const QImage rim = keptBy(keptBy(keptBy(filledPicture(f.size, colour), g1, false), g2, true), g2, true);
+        const QImage rim = rimOf(f.size, colour, g1, g2);
         paintBands(
             out,
             [&](Canvas &c) {
@@ -326,19 +389,21 @@ QImage portal(const Frame &f)
 {
     if (f.p >= 1)
         return f.b.copy();
-    QImage window = f.window.isNull() ? windowShape(f.size) : fitPicture(f.window, f.size);
-    if (f.t.softness > 0)
-        window = blurPicture(window, f.s * 0.04 * f.h);
+    const double soften = f.t.softness > 0 ? f.s * 0.04 * f.h : 0;
+    QImage window = f.window.isNull() ? windowShape(f.size, soften) : fitPicture(f.window, f.size);
+    if (!f.window.isNull() && soften > 0)
+        window = blurPicture(window, soften);
     const double tilt = f.d % 2 == 0 ? 0 : f.d == 1 ? 28 : -28;
     const bool glow = f.t.color.isValid() && f.t.color != QColor(0, 0, 0);
     if (f.d <= 1) {
-        const QImage inner = zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c));
-        const QImage inside = crossfade(f.a, inner, smoothstep(clamp01(f.p / 0.18)));
+        const QImage inside = crossfadeMade([&] { return f.a; },
+                                            [&] { return zoomThrough(f, f.b, f.c, -tilt * 0.3 * (1 - f.c)); },
+                                            smoothstep(clamp01(f.p / 0.18)));
         const double g = glow ? 1 - smoothstep(clamp01((f.c - 0.55) / 0.4)) : 0;
         return portalComposite(f, f.a, inside, window, f.c, tilt, f.t.color, g);
     }
-    const QImage inner = zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c);
-    const QImage inside = crossfade(inner, f.b, smoothstep(clamp01((f.p - 0.62) / 0.38)));
+    const QImage inside = crossfadeMade([&] { return zoomThrough(f, f.a, 1 - f.c, tilt * 0.3 * f.c); }, [&] { return f.b; },
+                                        smoothstep(clamp01((f.p - 0.62) / 0.38)));
     const double g = glow ? (1 - smoothstep(clamp01((f.p - 0.7) / 0.3))) * smoothstep(clamp01((f.c - 0.05) / 0.4)) : 0;
     return portalComposite(f, f.b, inside, window, 1 - f.c, tilt, f.t.color, g);
 }

@@ -9,7 +9,13 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace editor::transitions {
 
@@ -72,9 +78,31 @@ double unitHash(uint32_t i, uint32_t key)
 }
 
 // Ten copies of the source at growing (or shrinking) zooms about the centre,
-// each at a tenth, added up: sampled pixel by pixel so bands agree.
+// each at a tenth, added up: sampled pixel by pixel so bands agree. A zoom
+// about the centre separates by axis, so each copy's column taps are made
+// once and its row taps once a row.
+struct StreakTap
+{
+    int i0 = 0, i1 = 0;
+    uint32_t f = 0;
+    bool inside = false;
+};
+
+StreakTap streakTap(double centre, int at, double zoom, int size)
+{
+    const double s = centre + (at + 0.5 - centre) / zoom - 0.5;
+    StreakTap t;
+    t.inside = !(s < -0.5 || s > size - 0.5);
+    const double c = std::clamp(s, 0.0, double(size - 1));
+    t.i0 = int(c);
+    t.i1 = std::min(t.i0 + 1, size - 1);
+    t.f = uint32_t((c - t.i0) * 256);
+    return t;
+}
+
 QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
 {
+    constexpr int kCopies = 10;
     const int w = source.width(), h = source.height();
     QImage out(source.size(), QImage::Format_ARGB32_Premultiplied);
     uchar *bits = out.bits();
@@ -82,26 +110,76 @@ QImage zoomStreaks(const QImage &source, const double (&zooms)[10])
     const double cx = w / 2.0, cy = h / 2.0;
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
+    // Copy by copy: the column taps, and each column's fraction and
+    // inside mask repeated over its four channels for the vector path.
+    std::vector<StreakTap> columns(size_t(w) * kCopies);
+    std::vector<uint16_t> fractions(size_t(w) * kCopies * 4), masks(size_t(w) * kCopies * 4);
+    for (int i = 0; i < kCopies; ++i)
+        for (int x = 0; x < w; ++x) {
+            const size_t k = size_t(i) * size_t(w) + size_t(x);
+            columns[k] = streakTap(cx, x, zooms[i], w);
+            for (int c = 0; c < 4; ++c) {
+                fractions[k * 4 + size_t(c)] = uint16_t(columns[k].f);
+                masks[k * 4 + size_t(c)] = columns[k].inside ? 0xFFFF : 0;
+            }
+        }
     afx::inBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            StreakTap rows[kCopies];
+            const uint32_t *r0[kCopies], *r1[kCopies];
+            int live[kCopies];
+            int n = 0;
+            for (int i = 0; i < kCopies; ++i) {
+                rows[i] = streakTap(cy, y, zooms[i], h);
+                if (!rows[i].inside)
+                    continue;
+                r0[i] = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * rows[i].i0);
+                r1[i] = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * rows[i].i1);
+                live[n++] = i;
+            }
             auto *dst = reinterpret_cast<uint32_t *>(bits + stride * y);
-            for (int x = 0; x < w; ++x) {
-                uint32_t sum[4] = {0, 0, 0, 0};
-                for (double z : zooms) {
-                    const double sx = cx + (x + 0.5 - cx) / z - 0.5, sy = cy + (y + 0.5 - cy) / z - 0.5;
-                    if (sx < -0.5 || sy < -0.5 || sx > w - 0.5 || sy > h - 0.5)
+            int x = 0;
+#if defined(__SSE2__)
+            // Two pixels at a time, a channel in each 16-bit lane: the same
+            // truncating steps as bilinear(), which never carry between lanes.
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+            for (; x + 2 <= w; x += 2) {
+                __m128i sum = zero;
+                for (int k = 0; k < n; ++k) {
+                    const int i = live[k];
+                    const size_t at = size_t(i) * size_t(w) + size_t(x);
+                    const StreakTap &a = columns[at], &b = columns[at + 1];
+                    const __m128i p00 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(r0[i][b.i0]), int(r0[i][a.i0])), zero);
+                    const __m128i p10 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(r0[i][b.i1]), int(r0[i][a.i1])), zero);
+                    const __m128i p01 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(r1[i][b.i0]), int(r1[i][a.i0])), zero);
+                    const __m128i p11 = _mm_unpacklo_epi8(_mm_set_epi32(0, 0, int(r1[i][b.i1]), int(r1[i][a.i1])), zero);
+                    const __m128i fx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(fractions.data() + at * 4));
+                    const __m128i ifx = _mm_sub_epi16(full, fx);
+                    const __m128i fy = _mm_set1_epi16(short(rows[i].f)), ify = _mm_sub_epi16(full, fy);
+                    const __m128i top = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p00, ifx), _mm_mullo_epi16(p10, fx)), 8);
+                    const __m128i bottom = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(p01, ifx), _mm_mullo_epi16(p11, fx)), 8);
+                    const __m128i v = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(top, ify), _mm_mullo_epi16(bottom, fy)), 8);
+                    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i *>(masks.data() + at * 4));
+                    sum = _mm_add_epi16(sum, _mm_and_si128(v, mask));
+                }
+                // (sum + 5) / 10, exact for sums up to 2550.
+                const __m128i tenth = _mm_mulhi_epu16(_mm_add_epi16(sum, _mm_set1_epi16(5)), _mm_set1_epi16(6554));
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + x), _mm_packus_epi16(tenth, zero));
+            }
+#endif
+            for (; x < w; ++x) {
+                uint32_t rb = 0, ag = 0; // red and blue, alpha and green: sums of at most 10 × 255 a lane
+                for (int k = 0; k < n; ++k) {
+                    const int i = live[k];
+                    const StreakTap &c = columns[size_t(i) * size_t(w) + size_t(x)];
+                    if (!c.inside)
                         continue;
-                    const double px = std::clamp(sx, 0.0, double(w - 1)), py = std::clamp(sy, 0.0, double(h - 1));
-                    const int ix = int(px), iy = int(py);
-                    const int ix1 = std::min(ix + 1, w - 1), iy1 = std::min(iy + 1, h - 1);
-                    const auto *r0 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy);
-                    const auto *r1 = reinterpret_cast<const uint32_t *>(sourceBits + sourceStride * iy1);
-                    const uint32_t p = bilinear(r0[ix], r0[ix1], r1[ix], r1[ix1], uint32_t((px - ix) * 256),
-                                                uint32_t((py - iy) * 256));
-                    for (int k = 0; k < 4; ++k)
-                        sum[k] += (p >> (8 * k)) & 255;
+                    const uint32_t p = bilinear(r0[i][c.i0], r0[i][c.i1], r1[i][c.i0], r1[i][c.i1], c.f, rows[i].f);
+                    rb += p & 0xFF00FFu;
+                    ag += (p >> 8) & 0xFF00FFu;
                 }
                 // A tenth of each copy, added up.
+                const uint32_t sum[4] = {rb & 0xFFFFu, ag & 0xFFFFu, rb >> 16, ag >> 16};
                 uint32_t o = 0;
                 for (int k = 0; k < 4; ++k)
                     o |= std::min<uint32_t>((sum[k] + 5) / 10, 255) << (8 * k);

@@ -108,7 +108,7 @@ QImage remapPicture(const QImage &picture, Map map)
 QImage pixelate(const Frame &f)
 {
     const int n = std::max(int(bump(f) * f.w / 20), 1);
-    return crossfade(pixelatePicture(f.a, n), pixelatePicture(f.b, n), q(f, 0.4, 0.2));
+    return crossfadeMade([&] { return pixelatePicture(f.a, n); }, [&] { return pixelatePicture(f.b, n); }, q(f, 0.4, 0.2));
 }
 
 QImage rgbSplit(const Frame &f)

@@ -102,9 +102,10 @@ QImage zoomOut(const Frame &f)
 QImage crossZoom(const Frame &f)
 {
     const double r = f.w * std::sin(f.c * M_PI) * 0.03;
-    const QImage ca = onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.a, scaled(f, 1 + 0.6 * f.e), 1); });
-    const QImage cb = onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.b, scaled(f, 1.6 - 0.6 * f.e), 1); });
-    return crossfade(blurPicture(ca, r), blurPicture(cb, r), smoothstep(clamp01((f.c - 0.35) / 0.3)));
+    return crossfadeMade(
+        [&] { return blurPicture(onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.a, scaled(f, 1 + 0.6 * f.e), 1); }), r); },
+        [&] { return blurPicture(onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.b, scaled(f, 1.6 - 0.6 * f.e), 1); }), r); },
+        smoothstep(clamp01((f.c - 0.35) / 0.3)));
 }
 
 QImage spin(const Frame &f)
@@ -128,17 +129,19 @@ QImage spinZoom(const Frame &f)
 
 QImage morph(const Frame &f)
 {
-    const QImage ca = onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.a, scaled(f, 1 + 0.05 * f.e), 1); });
-    const QImage cb = onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.b, scaled(f, 1.05 - 0.05 * f.e), 1); });
     const double r = f.w * std::sin(f.c * M_PI) * 0.02;
-    return crossfade(blurPicture(ca, r), blurPicture(cb, r), smoothstep(clamp01((f.c - 0.2) / 0.6)));
+    return crossfadeMade(
+        [&] { return blurPicture(onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.a, scaled(f, 1 + 0.05 * f.e), 1); }), r); },
+        [&] { return blurPicture(onCanvas(f, [&](Canvas &c) { drawWithOpacity(c, f.b, scaled(f, 1.05 - 0.05 * f.e), 1); }), r); },
+        smoothstep(clamp01((f.c - 0.2) / 0.6)));
 }
 
 QImage blur(const Frame &f)
 {
     const double ra = f.w * 0.05 * smoothstep(clamp01(2 * f.c));
     const double rb = f.w * 0.05 * (1 - smoothstep(clamp01(2 * f.c - 1)));
-    return crossfade(blurPicture(f.a, ra), blurPicture(f.b, rb), smoothstep(clamp01((f.c - 0.4) / 0.2)));
+    return crossfadeMade([&] { return blurPicture(f.a, ra); }, [&] { return blurPicture(f.b, rb); },
+                         smoothstep(clamp01((f.c - 0.4) / 0.2)));
 }
 
 uint32_t limitTo(uint32_t v, uint32_t a)

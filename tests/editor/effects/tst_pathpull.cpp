@@ -1,6 +1,7 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/pathpull.h"
 
+#include <QCryptographicHash>
 #include <QtTest>
 
 using namespace editor;
@@ -21,6 +22,8 @@ private slots:
     void staysPremultiplied();
     void flowZeroHoldsStill();
     void sameBytesForAnyBandCount();
+    void referenceBytes_data();
+    void referenceBytes();
 };
 
 namespace {
@@ -221,6 +224,28 @@ void TestPathPull::sameBytesForAnyBandCount()
         }
         QVERIFY(one == many);
     }
+}
+
+void TestPathPull::referenceBytes_data()
+{
+    QTest::addColumn<int>("travel");
+    QTest::addColumn<int>("look");
+    QTest::addColumn<QByteArray>("digest");
+    // Digests of the whole picture, so faster code must draw the same bytes.
+    QTest::newRow("along, plain") << 0 << 0 << QByteArray("6ef9986490d6ba52983713bd914a4530");
+    QTest::newRow("inwards, light") << 1 << 1 << QByteArray("1251c9ba74f7ecb82684fe0dd530b05d");
+    QTest::newRow("outwards, glitch") << 2 << 2 << QByteArray("d2ef22941e88b1f70562cd4d77a1f1d5");
+    QTest::newRow("across, hue") << 3 << 3 << QByteArray("d1c4b4f42b2076ba91699096cd30a30b");
+}
+
+void TestPathPull::referenceBytes()
+{
+    QFETCH(int, travel);
+    QFETCH(int, look);
+    QFETCH(QByteArray, digest);
+    const QImage out = Run(travel, look).on(picture(QSize(400, 240), true));
+    QCOMPARE(QCryptographicHash::hash(QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex(),
+             digest);
 }
 
 QTEST_GUILESS_MAIN(TestPathPull)

@@ -3,6 +3,7 @@
 #include "editor/effects/transitionsmattes.h"
 #include "editor/effects/transitionrenderer.h"
 
+#include <QCryptographicHash>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +23,8 @@ private slots:
     void golden();
     void sameBytesForAnyBandCount_data();
     void sameBytesForAnyBandCount();
+    void referenceBytes_data();
+    void referenceBytes();
     void fallbacks();
     void composeMatchesThePainter();
     void halfAlphaDip();
@@ -160,6 +163,75 @@ void TestTransitionRenderer::golden()
                      && std::abs(qBlue(p) - expected.blue()) <= tolerance && qAlpha(p) == 255,
                  qPrintable(got));
     }
+}
+
+void TestTransitionRenderer::referenceBytes_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<double>("progress");
+    QTest::addColumn<QByteArray>("digest");
+    const auto row = [](const char *kind, int d, double p, const char *digest) {
+        QTest::addRow("%s %d %.2f", kind, d, p) << QString::fromLatin1(kind) << d << p << QByteArray(digest);
+    };
+    // Digests of the whole picture, so faster code must draw the same bytes.
+    row("kosmosWarp", 0, 0.2, "0bae0195b187a9a0b5be8191f5610992");
+    row("kosmosWarp", 0, 0.45, "91e39474dd60e0a1556e73beceb307c5");
+    row("kosmosWarp", 0, 0.8, "e0bd877da60710efdb5f110d1bccc9dc");
+    row("kosmosWarp", 1, 0.2, "1c3cdcf2ad09a314758cc1efd2091642");
+    row("kosmosWarp", 1, 0.45, "5a1e977ffc76ae556c71778ce3a7c45a");
+    row("kosmosWarp", 1, 0.8, "4ae6c8a9f9bc3c06b250a6bb73c554b7");
+    row("portal", 0, 0.2, "d152ffed765b72f9e1078c252cdcae77");
+    row("portal", 0, 0.45, "ca57aace03f243a1aa99bb2019e1afda");
+    row("portal", 0, 0.8, "ff880b6055634160e40fe150e1e2b719");
+    row("portal", 1, 0.2, "8aa6ed8fe743fafe6fccc51f3c82cc08");
+    row("portal", 1, 0.45, "e5cfa2dad56d3bf50d3c57eea917f5fe");
+    row("portal", 1, 0.8, "06d802799c616c08a2f9783baf223536");
+    row("portal", 2, 0.2, "f00aa62aff6372bd824cb92af1e6d538");
+    row("portal", 2, 0.45, "ab3db4ce5a785d315dc005c9cfc17167");
+    row("portal", 2, 0.8, "e5f1e8edd52de82016f911443604cf9f");
+    row("portal", 3, 0.2, "b1032f808fc79a91dc4b945f35fad75e");
+    row("portal", 3, 0.45, "df33dd6af94eb1ac0862b5a1572b0927");
+    row("portal", 3, 0.8, "aa8e4c2c6db777746eea5e8c094e1b10");
+    row("crossZoom", 0, 0.2, "74bdbdbacabcf6d6f15a12d412f3be32");
+    row("crossZoom", 0, 0.45, "d4d69837c23c5f7d7a885134303b11e2");
+    row("crossZoom", 0, 0.8, "60cefe2ec847834be43ce7ea72758eb6");
+    row("morph", 0, 0.2, "a6d5bd04df48a074bfb521212ed7a141");
+    row("morph", 0, 0.45, "9c10f914c550e8af12f3531230c4989d");
+    row("morph", 0, 0.8, "3b8b2e9485cf98fa8e1507cb5baa4b4a");
+    row("blur", 0, 0.2, "e15f8ba7ef4f24609e0328458f87467e");
+    row("blur", 0, 0.45, "89d10d2546a7d626b478a242df8ec967");
+    row("blur", 0, 0.8, "6811a5d2fb3775d5a4f911ab3e84a860");
+    row("pixelate", 0, 0.2, "e15f8ba7ef4f24609e0328458f87467e");
+    row("pixelate", 0, 0.45, "a357426709a2b4598c5b35093802b692");
+    row("pixelate", 0, 0.8, "6811a5d2fb3775d5a4f911ab3e84a860");
+    row("spinZoom", 0, 0.2, "8f4aaf514b6b6d1a1f3308fbb52440d6");
+    row("spinZoom", 0, 0.45, "b30adb21a87e29e2435cf919cf3e2e0a");
+    row("spinZoom", 0, 0.8, "e53bd365c099f7d21595884ed3285d01");
+    row("cube", 1, 0.2, "856bbe628526815f7f47af6b63d5cb0e");
+    row("cube", 1, 0.45, "04587cc50ff781cb73123d28bfc1f20f");
+    row("cube", 1, 0.8, "1593313aab34b75306bf873866c663fa");
+}
+
+void TestTransitionRenderer::referenceBytes()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, direction);
+    QFETCH(double, progress);
+    QFETCH(QByteArray, digest);
+    const QSize size(320, 180);
+    QImage a(size, QImage::Format_ARGB32_Premultiplied), b(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            a.setPixel(x, y, qRgb((x * 5) & 255, (y * 3) & 255, (x ^ y) & 255));
+            b.setPixel(x, y, qRgb((x * y) & 255, 255 - (x & 255), (y * 7) & 255));
+        }
+    Transition t = record(kind, direction, 3, 30);
+    t.color = QColor(232, 170, 60);
+    const QImage out = transitionRenderer(t, a, b, progress, 99);
+    const QByteArray got = QCryptographicHash::hash(
+        QByteArrayView(out.constBits(), out.sizeInBytes()), QCryptographicHash::Md5).toHex();
+    QCOMPARE(got, digest);
 }
 
 void TestTransitionRenderer::sameBytesForAnyBandCount_data()
