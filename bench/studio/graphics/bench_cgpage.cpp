@@ -4,7 +4,7 @@
 // same ten lines, side by side in one run; also the first (cold) frame and
 // template 14 with its fields.
 #include "bench/support/benchsupport.h"
-#include "common/avholders.h"
+#include "bench/support/drawchainpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/cgdesk.h"
@@ -16,12 +16,6 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
 
 #include <chrono>
 
@@ -147,60 +141,22 @@ void BM_ProgramWithPageOnAir(benchmark::State &state)
 
 // ---------------------------------------------------------------- FFmpeg
 
-struct GraphFree {
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree {
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
 void BM_FfmpegDrawtextTenLines(benchmark::State &state)
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
-    graph->nb_threads = 1;
-    AVFilterContext *src = nullptr, *sink = nullptr;
-    const QByteArray args = QByteArrayLiteral("video_size=1920x1080:pix_fmt=") + QByteArray::number(AV_PIX_FMT_BGRA)
-        + ":time_base=1/25:pixel_aspect=1/1";
-    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr, graph.get()) < 0
-        || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get()) < 0) {
-        state.SkipWithError("no buffer filters");
-        return;
-    }
     QStringList chain;
     for (int i = 0; i < 10; ++i)
         chain.append(QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=54:fontcolor=white:borderw=4:bordercolor=black:x=80:y=%3")
                          .arg(QString::fromLatin1(kFont), line(i))
                          .arg(40 + i * 100 + 18));
-    std::unique_ptr<AVFilterInOut, InOutFree> outputs(avfilter_inout_alloc()), inputs(avfilter_inout_alloc());
-    outputs->name = av_strdup("in");
-    outputs->filter_ctx = src;
-    inputs->name = av_strdup("out");
-    inputs->filter_ctx = sink;
-    AVFilterInOut *in = inputs.release(), *out = outputs.release();
-    const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.join(QLatin1Char(',')).toUtf8().constData(), &in, &out, nullptr);
-    avfilter_inout_free(&in);
-    avfilter_inout_free(&out);
-    if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
-        state.SkipWithError("drawtext graph could not be made");
+    DrawChainPeer peer(kCanvas, chain.join(QLatin1Char(',')), 25);
+    if (!peer.ok()) {
+        state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
-    av::Frame frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_BGRA;
-    frame->width = kCanvas.width();
-    frame->height = kCanvas.height();
-    av_frame_get_buffer(frame.get(), 32);
-    av::Frame result(av_frame_alloc());
     std::vector<double> ms;
-    int64_t pts = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        av_frame_make_writable(frame.get());
-        for (int y = 0; y < frame->height; ++y)
-            memset(frame->data[0] + y * frame->linesize[0], 0, size_t(frame->width) * 4);
-        frame->pts = pts++;
-        av_buffersrc_add_frame_flags(src, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
-        if (av_buffersink_get_frame(sink, result.get()) >= 0)
-            av_frame_unref(result.get());
+        peer.drawNext(true);
         ms.push_back(msSince(t0));
     }
     report(state, ms, 0);

@@ -4,7 +4,7 @@
 // title bar and a crawl drawn by FFmpeg's drawbox and drawtext beside the
 // Blade title and the Rail ticker, in one run.
 #include "bench/support/benchsupport.h"
-#include "common/avholders.h"
+#include "bench/support/drawchainpeer.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 
@@ -13,14 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
-
 #include <chrono>
-#include <cstring>
 #include <ctime>
 
 namespace {
@@ -126,56 +119,18 @@ const bool kRegistered = [] {
 
 // ---------------------------------------------------------------- FFmpeg
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-
+// FFmpeg drawing on the last frame again, as renderGfx draws over the frame it is given.
 void ffmpegChain(benchmark::State &state, const QString &chain)
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
-    graph->nb_threads = 1;
-    AVFilterContext *src = nullptr, *sink = nullptr;
-    const QByteArray args = QByteArrayLiteral("video_size=1920x1080:pix_fmt=") + QByteArray::number(AV_PIX_FMT_BGRA) +
-                            ":time_base=1/25:pixel_aspect=1/1";
-    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
-                                     graph.get()) < 0 ||
-        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                     graph.get()) < 0) {
-        state.SkipWithError("no buffer filters");
+    DrawChainPeer peer(kCanvas, chain, 25);
+    if (!peer.ok()) {
+        state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
-    AVFilterInOut *out = avfilter_inout_alloc(), *in = avfilter_inout_alloc();
-    out->name = av_strdup("in");
-    out->filter_ctx = src;
-    in->name = av_strdup("out");
-    in->filter_ctx = sink;
-    const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.toUtf8().constData(), &in, &out, nullptr);
-    avfilter_inout_free(&in);
-    avfilter_inout_free(&out);
-    if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
-        state.SkipWithError("drawbox/drawtext graph could not be made");
-        return;
-    }
-    av::Frame frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_BGRA;
-    frame->width = kCanvas.width();
-    frame->height = kCanvas.height();
-    av_frame_get_buffer(frame.get(), 32);
-    for (int y = 0; y < frame->height; ++y)
-        std::memset(frame->data[0] + y * frame->linesize[0], 0x40, size_t(frame->width) * 4);
-    av::Frame result(av_frame_alloc());
     std::vector<double> ms;
-    int64_t pts = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        if (av_frame_make_writable(frame.get()) < 0)
-            break;
-        frame->pts = pts++;
-        if (av_buffersrc_add_frame_flags(src, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
-            break;
-        if (av_buffersink_get_frame(sink, result.get()) >= 0)
-            av_frame_unref(result.get());
+        peer.drawNext(false);
         ms.push_back(msSince(t0));
     }
     report(state, ms, "median_ms", "p99_ms");

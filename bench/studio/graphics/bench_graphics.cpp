@@ -2,7 +2,7 @@
 // ticker strap with its crawl (beside FFmpeg's drawbox and drawtext crawl),
 // and the extra cost of a generic GFX motion.
 #include "bench/support/benchsupport.h"
-#include "common/avholders.h"
+#include "bench/support/drawchainpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
@@ -13,13 +13,6 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/mem.h>
-}
 
 #include <chrono>
 #include <cstring>
@@ -102,64 +95,23 @@ void BM_TickerStrapAndCrawl(benchmark::State &state)
     });
 }
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-
 // The peer of the ticker: two boxes and a crawl of the same text at speed
 // 180, on a cleared BGRA frame as the compositor clears its own.
 void BM_FfmpegTickerPeer(benchmark::State &state)
 {
-    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
-    graph->nb_threads = 1;
-    AVFilterContext *src = nullptr;
-    AVFilterContext *sink = nullptr;
-    const QByteArray args = QByteArrayLiteral("video_size=1920x1080:pix_fmt=") + QByteArray::number(AV_PIX_FMT_BGRA)
-                            + ":time_base=1/30:pixel_aspect=1/1";
-    if (avfilter_graph_create_filter(&src, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr, graph.get())
-            < 0
-        || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                        graph.get())
-               < 0) {
-        state.SkipWithError("no buffer filters");
+    DrawChainPeer peer(kCanvas,
+                       QStringLiteral("drawbox=x=0:y=950:w=1920:h=97:color=0xb71c1c:t=fill,"
+                                      "drawbox=x=0:y=950:w=220:h=97:color=0xf2b705:t=fill,"
+                                      "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fontsize=54:"
+                                      "fontcolor=white:text='The running text of the broadcast, with the latest news "
+                                      "and the weather':x=w-mod(t*180\\,w+tw):y=970"),
+                       30);
+    if (!peer.ok()) {
+        state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
-    const QByteArray chain =
-        "drawbox=x=0:y=950:w=1920:h=97:color=0xb71c1c:t=fill,"
-        "drawbox=x=0:y=950:w=220:h=97:color=0xf2b705:t=fill,"
-        "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fontsize=54:fontcolor=white:"
-        "text='The running text of the broadcast, with the latest news and the weather':"
-        "x=w-mod(t*180\\,w+tw):y=970";
-    AVFilterInOut *out = avfilter_inout_alloc();
-    AVFilterInOut *in = avfilter_inout_alloc();
-    out->name = av_strdup("in");
-    out->filter_ctx = src;
-    in->name = av_strdup("out");
-    in->filter_ctx = sink;
-    const int parsed = avfilter_graph_parse_ptr(graph.get(), chain.constData(), &in, &out, nullptr);
-    avfilter_inout_free(&in);
-    avfilter_inout_free(&out);
-    if (parsed < 0 || avfilter_graph_config(graph.get(), nullptr) < 0) {
-        state.SkipWithError("drawbox/drawtext graph could not be made");
-        return;
-    }
-    av::Frame frame(av_frame_alloc());
-    frame->format = AV_PIX_FMT_BGRA;
-    frame->width = kCanvas.width();
-    frame->height = kCanvas.height();
-    av_frame_get_buffer(frame.get(), 32);
-    av::Frame result(av_frame_alloc());
-    int64_t pts = 60;
-    timed(state, 0, 0, [&] {
-        av_frame_make_writable(frame.get());
-        for (int y = 0; y < frame->height; ++y)
-            std::memset(frame->data[0] + y * frame->linesize[0], 0, size_t(frame->width) * 4);
-        frame->pts = pts++;
-        av_buffersrc_add_frame_flags(src, frame.get(), AV_BUFFERSRC_FLAG_KEEP_REF);
-        if (av_buffersink_get_frame(sink, result.get()) >= 0)
-            av_frame_unref(result.get());
-    });
+    peer.setFirstFrame(60);
+    timed(state, 0, 0, [&] { peer.drawNext(true); });
 }
 
 // A lower third drawn straight onto the frame; renderGfx's generic motion
