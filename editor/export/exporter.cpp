@@ -4,6 +4,7 @@
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
 
@@ -944,8 +945,17 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!openAudio(s, sequence ? QStringLiteral("wav") : container, target, &audio, why))
             return fail(*why);
     }
+    // A silent web loop shows no captions; other films carry them where the container can.
+    SubtitleStreams subtitles;
+    const ContainerFormat *row = findContainerFormat(container);
+    const QString subtitleCodec =
+        row && s.webPage != QLatin1String("loop") ? row->subtitleCodec : QString();
+    if (!sequence && !subtitles.open(project, subtitleCodec, videoMuxer.get(), why))
+        return fail(*why);
     setMetadata(videoMuxer.get(), s);
     if (!startWriting(videoMuxer.get(), sequence ? pictureSequenceName(s) : partPath, container, why))
+        return fail(*why);
+    if (!subtitles.write(videoMuxer.get(), why))
         return fail(*why);
     if (soundMuxer && !startWriting(soundMuxer.get(), soundPart, QStringLiteral("wav"), why))
         return fail(*why);
@@ -1025,7 +1035,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         return fail(QStringLiteral("The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
     if (sequence && sound && !place(soundPart, soundPath))
         return fail(QStringLiteral("The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
-    if (!sequence && !writeSubtitleFiles(s.path, project, why))
+    if (!sequence && subtitleCodec.isEmpty() && !writeSubtitleFiles(s.path, project, why))
         return false;
     if (!s.webPage.isEmpty() && picture) {
         // The poster is the film's first picture at the export size.
