@@ -853,6 +853,21 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
 
 } // namespace
 
+QString missingVideoEncoder(const EncodeSettings &s)
+{
+    const QString codecKey = s.videoCodec();
+    if (codecKey == QLatin1String("none"))
+        return {};
+    const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
+    if (!info)
+        return QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+    for (const QString &n : videoEncoderNames(s, *info))
+        if (avcodec_find_encoder_by_name(n.toLatin1().constData()))
+            return {};
+    const QString encoders = QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", "));
+    return QStringLiteral("This system has no %1 encoder (%2).").arg(videoCodecName(codecKey), encoders);
+}
+
 bool exportRun(const Project &project, const EncodeSettings &requested, const std::atomic<bool> *cancel,
                const ExportProgress &progress, QString *message, const ExportServices &services)
 {
@@ -879,19 +894,11 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         *why = QStringLiteral("The settings ask for neither picture nor sound.");
         return false;
     }
-    const QString codecKey = s.videoCodec();
     if (picture) {
         // Fail before any file is made when this system cannot encode the codec.
-        const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
-        bool any = false;
-        if (info)
-            for (const QString &n : videoEncoderNames(s, *info))
-                any = any || avcodec_find_encoder_by_name(n.toLatin1().constData());
-        if (!any) {
-            *why = info ? QStringLiteral("This system has no %1 encoder (%2).")
-                              .arg(videoCodecName(codecKey),
-                                   QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", ")))
-                        : QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+        const QString missing = missingVideoEncoder(s);
+        if (!missing.isEmpty()) {
+            *why = missing;
             return false;
         }
     }

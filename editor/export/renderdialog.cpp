@@ -942,6 +942,9 @@ void RenderDialog::updateSummary()
                      .arg(formatMinutesSeconds(length), formatMinutesSeconds(m_lengthLimit));
     const bool picture = j.hasPicture();
     if (picture) {
+        const QString missing = missingVideoEncoder(j);
+        if (!missing.isEmpty())
+            notes << missing;
         const double projectShape =
             m_project.size.height() > 0 ? double(m_project.size.width()) / m_project.size.height() : 0;
         const double jobShape = double(j.size.width()) / j.size.height();

@@ -81,6 +81,7 @@ private slots:
     void emptyFileAsksWhere();
     void videoTool_data();
     void videoTool();
+    void missingEncoderIsNamed();
 
 private:
     std::unique_ptr<RenderDialog> make(const QString &output, RenderQueue *queue = nullptr,
@@ -565,6 +566,15 @@ void TestRenderDialogFormats::videoTool()
     const QJsonArray streams = testsupport::probe(file).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
     QCOMPARE(streams.first().toObject().value("codec_name").toString(), QStringLiteral("vp9"));
+}
+
+void TestRenderDialogFormats::missingEncoderIsNamed()
+{
+    auto d = make(m_dir->filePath(QStringLiteral("Trip.mp4")));
+    QVERIFY(!d->notesLabel()->text().contains(QStringLiteral("encoder")));
+    d->videoCodecBox()->setCurrentIndex(d->videoCodecBox()->findData(QStringLiteral("vvc")));
+    QVERIFY2(d->notesLabel()->text().contains(QStringLiteral("This system has no H.266 (VVC) encoder (libvvenc).")),
+             qPrintable(d->notesLabel()->text()));
 }
 
 QTEST_MAIN(TestRenderDialogFormats)
