@@ -955,8 +955,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     // A silent web loop shows no captions; other films carry them where the container can.
     SubtitleStreams subtitles;
     const ContainerFormat *row = findContainerFormat(container);
-    const QString subtitleCodec =
-        row && s.webPage != QLatin1String("loop") ? row->subtitleCodec : QString();
+    const QString subtitleCodec = row && s.webPage != QLatin1String("loop") ? row->subtitleCodec : QString();
     if (!sequence && !subtitles.open(project, subtitleCodec, videoMuxer.get(), why))
         return fail(*why);
     setMetadata(videoMuxer.get(), s);

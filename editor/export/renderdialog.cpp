@@ -8,16 +8,10 @@
 #include "editor/export/renderqueue.h"
 
 #include <QButtonGroup>
-#include <QDesktopServices>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QUrl>
-#include <QUuid>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,15 +19,20 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -577,7 +576,6 @@ void RenderDialog::connectControls()
         connect(s, &QSpinBox::valueChanged, this, &RenderDialog::updateSummary);
 }
 
-
 QString RenderDialog::fileName() const
 {
     return m_file->text().trimmed();
@@ -1082,11 +1080,9 @@ void RenderDialog::fillFormatTree(const QString &key)
         auto *item = new QTreeWidgetItem(group, {r.name});
         item->setData(0, Qt::UserRole, r.id);
         const EncodeSettings ps = presetSettings(r, m_project);
-        QString tip = ps.hasPicture() ? tr("%1 · %2 × %3")
-                                            .arg(videoCodecName(ps.videoCodec()))
-                                            .arg(ps.size.width())
-                                            .arg(ps.size.height())
-                                      : audioCodecName(ps.audioCodec);
+        QString tip = ps.hasPicture()
+            ? tr("%1 · %2 × %3").arg(videoCodecName(ps.videoCodec())).arg(ps.size.width()).arg(ps.size.height())
+            : audioCodecName(ps.audioCodec);
         if (r.maxSeconds > 0)
             tip += QStringLiteral(" · ") + tr("up to %1").arg(formatMinutesSeconds(r.maxSeconds));
         item->setToolTip(0, tip);
@@ -1156,9 +1152,7 @@ void RenderDialog::presetSelectionChanged()
         ps.watermarkOpacity = j.watermarkOpacity;
         ps.watermarkSize = j.watermarkSize;
     }
-    // A copy: applying may not outlive the record when a fill follows.
-    const QString container = s->container;
-    applySettings(container, ps);
+    applySettings(s->container, ps);
 }
 
 bool RenderDialog::selectPreset(const QString &key)
@@ -1254,8 +1248,9 @@ void RenderDialog::exportProfiles()
         tell(tr("Export profiles..."), tr("Save a profile first: choose the settings and press Save as profile."));
         return;
     }
-    const QString path = askSaveFile(tr("Export profiles..."), QDir::homePath() + QStringLiteral("/JORV export profiles.json"),
-                                     tr("Export profiles (*.json)"));
+    const QString path =
+        askSaveFile(tr("Export profiles..."), QDir::homePath() + QStringLiteral("/JORV export profiles.json"),
+                    tr("Export profiles (*.json)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -1377,9 +1372,8 @@ void RenderDialog::addToRenderQueue()
     for (RenderQueue::Job &r : jobs)
         m_queue->addJob(std::move(r));
     m_queue->start();
-    m_status->setText(
-        tr("%n film(s) added to the render queue. They render in the background while you edit.", nullptr,
-           int(jobs.size())));
+    m_status->setText(tr("%n film(s) added to the render queue. They render in the background while you edit.", nullptr,
+                         int(jobs.size())));
     emit queued(int(jobs.size()));
 }
 

@@ -61,8 +61,8 @@ QString subtitleStreamLanguage(const QString &language)
         if (three.size() == 3)
             return three;
     }
-    const bool letters = code.size() == 3
-        && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    const bool letters =
+        code.size() == 3 && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
     return letters ? code : QStringLiteral("und");
 }
 

@@ -109,9 +109,10 @@ QList<QByteArray> tinyFrames(const QString &file, const QList<int64_t> &frames)
     for (int64_t n : frames)
         pick << QStringLiteral("eq(n,%1)").arg(n);
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-v", "error", "-i", file, "-vf",
-                                       QStringLiteral("select='%1',scale=16:9").arg(pick.join(QLatin1Char('+'))),
-                                       "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", file, "-vf",
+             QStringLiteral("select='%1',scale=16:9").arg(pick.join(QLatin1Char('+'))), "-vsync", "0", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", "-"});
     p.waitForFinished(-1);
     const QByteArray all = p.readAllStandardOutput();
     QList<QByteArray> out;
@@ -137,8 +138,9 @@ double meanDifference(const QByteArray &a, const QByteArray &b)
 void reportAgreement(benchmark::State &state, const QString &film)
 {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                                            "stream=nb_read_packets", "-of", "csv=p=0", film});
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries", "stream=nb_read_packets",
+                 "-of", "csv=p=0", film});
     probe.waitForFinished(-1);
     state.counters["frames"] = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble();
 
@@ -146,7 +148,8 @@ void reportAgreement(benchmark::State &state, const QString &film)
     const int64_t n = clipFrames();
     const QList<QByteArray> got = tinyFrames(film, {n - 1, n, 2 * n - 1, 2 * n});
     QList<QByteArray> want;
-    want << tinyFrames(m.clips.at(0), {n - 1}) << tinyFrames(m.clips.at(1), {0, n - 1}) << tinyFrames(m.clips.at(2), {0});
+    want << tinyFrames(m.clips.at(0), {n - 1}) << tinyFrames(m.clips.at(1), {0, n - 1})
+         << tinyFrames(m.clips.at(2), {0});
     // Each side of a cut is nearer its own clip's picture than the other
     // clip's; melt's colours differ from FFmpeg's, so no fixed threshold.
     bool agree = got.size() == 4 && want.size() == 4;
@@ -255,7 +258,8 @@ std::shared_ptr<editor::EditorContext> hookedContext()
         font.setBold(true);
         p.setFont(font);
         p.setPen(Qt::white);
-        p.drawText(QRect(QPoint(0, request.size.height() * 3 / 4), QSize(request.size.width(), request.size.height() / 4)),
+        p.drawText(QRect(QPoint(0, request.size.height() * 3 / 4),
+                         QSize(request.size.width(), request.size.height() / 4)),
                    Qt::AlignCenter, request.fx.text);
         return canvas;
     });

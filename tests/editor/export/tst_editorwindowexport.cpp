@@ -46,9 +46,12 @@ void TstEditorWindowExport::opensOnTheRememberedFolder_data()
     QTest::addColumn<QString>("preset");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("tool");
-    QTest::newRow("plain") << "" << "Untitled.mp4" << false;
-    QTest::newRow("video tool") << "vtool-webm" << "Untitled.webm" << true;
-    QTest::newRow("preset") << "wav16" << "Untitled.wav" << false;
+    QTest::newRow("plain") << ""
+                           << "Untitled.mp4" << false;
+    QTest::newRow("video tool") << "vtool-webm"
+                                << "Untitled.webm" << true;
+    QTest::newRow("preset") << "wav16"
+                            << "Untitled.wav" << false;
 }
 
 void TstEditorWindowExport::opensOnTheRememberedFolder()

@@ -112,10 +112,18 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("videoCodec");
         QTest::addColumn<QString>("streamCodec");
-        QTest::newRow("mp4") << "captions.mp4" << "h264" << "mov_text";
-        QTest::newRow("mov") << "captions.mov" << "h264" << "mov_text";
-        QTest::newRow("mkv") << "captions.mkv" << "h264" << "subrip";
-        QTest::newRow("webm") << "captions.webm" << "vp9" << "webvtt";
+        QTest::newRow("mp4") << "captions.mp4"
+                             << "h264"
+                             << "mov_text";
+        QTest::newRow("mov") << "captions.mov"
+                             << "h264"
+                             << "mov_text";
+        QTest::newRow("mkv") << "captions.mkv"
+                             << "h264"
+                             << "subrip";
+        QTest::newRow("webm") << "captions.webm"
+                              << "vp9"
+                              << "webvtt";
     }
 
     void subtitlesInsideTheFilm()
@@ -124,7 +132,8 @@ private slots:
         QFETCH(QString, videoCodec);
         QFETCH(QString, streamCodec);
         Project p = m_project;
-        p.subtitles[1].cues = {{7, 9, QStringLiteral("two\nlines {x} \\n {\\b}"), -1}, {5, 7, QStringLiteral("second"), -1}};
+        p.subtitles[1].cues = {{7, 9, QStringLiteral("two\nlines {x} \\n {\\b}"), -1},
+                               {5, 7, QStringLiteral("second"), -1}};
         const QString folder = m_dir.filePath("inside");
         QDir().mkpath(folder);
         EncodeSettings s;
@@ -162,26 +171,34 @@ private slots:
         };
         if (vtt) {
             QCOMPARE(textOf(0), QStringLiteral("WEBVTT\n\n00:00.000 --> 00:00.200\na &lt; b &amp; c\n"));
-            QCOMPARE(textOf(1), QStringLiteral("WEBVTT\n\n00:00.200 --> 00:00.280\nsecond\n\n"
-                                               "00:00.280 --> 00:00.360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n"));
+            QCOMPARE(textOf(1),
+                     QStringLiteral("WEBVTT\n\n00:00.200 --> 00:00.280\nsecond\n\n"
+                                    "00:00.280 --> 00:00.360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n"));
             return;
         }
         QCOMPARE(textOf(0), QStringLiteral("1\n00:00:00,000 --> 00:00:00,200\na < b & c\n\n"));
         // Cues in time order; a backslash that ASS would read as a code stays visible.
-        QCOMPARE(textOf(1), QStringLiteral("1\n00:00:00,200 --> 00:00:00,280\nsecond\n\n"
-                                           "2\n00:00:00,280 --> 00:00:00,360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n\n"));
+        QCOMPARE(textOf(1),
+                 QStringLiteral("1\n00:00:00,200 --> 00:00:00,280\nsecond\n\n"
+                                "2\n00:00:00,280 --> 00:00:00,360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n\n"));
     }
 
     void streamLanguages_data()
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("two letters") << "hy" << "arm";
-        QTest::newRow("region") << "en-GB" << "eng";
-        QTest::newRow("three letters") << "fre" << "fre";
-        QTest::newRow("unknown three") << "xqz" << "xqz";
-        QTest::newRow("path") << "../x" << "und";
-        QTest::newRow("empty") << "" << "und";
+        QTest::newRow("two letters") << "hy"
+                                     << "arm";
+        QTest::newRow("region") << "en-GB"
+                                << "eng";
+        QTest::newRow("three letters") << "fre"
+                                       << "fre";
+        QTest::newRow("unknown three") << "xqz"
+                                       << "xqz";
+        QTest::newRow("path") << "../x"
+                              << "und";
+        QTest::newRow("empty") << ""
+                               << "und";
     }
 
     void streamLanguages()

@@ -94,11 +94,11 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QSettings> m_store;
     std::shared_ptr<EditorContext> m_context;
-    QStringList m_asked;          // "title|text" of every question
-    int m_answer = 0;             // the button every question gets
-    QString m_textAnswer;         // the profile name typed
-    QString m_saveAnswer;         // the file chosen to save
-    QString m_openAnswer;         // the file chosen to open
+    QStringList m_asked;  // "title|text" of every question
+    int m_answer = 0;     // the button every question gets
+    QString m_textAnswer; // the profile name typed
+    QString m_saveAnswer; // the file chosen to save
+    QString m_openAnswer; // the file chosen to open
     int m_saveAsked = 0;
     qint64 m_now = 0;
 };
@@ -136,10 +136,9 @@ void TestRenderDialogFormats::init()
         ++m_saveAsked;
         return m_saveAnswer;
     });
-    m_context->registerOpenFilesChooser(
-        [this](QWidget *, const QString &, const QString &, const QString &, bool) {
-            return m_openAnswer.isEmpty() ? QStringList() : QStringList{m_openAnswer};
-        });
+    m_context->registerOpenFilesChooser([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+        return m_openAnswer.isEmpty() ? QStringList() : QStringList{m_openAnswer};
+    });
     m_context->registerWindowClock([this] { return m_now; });
 }
 
@@ -281,7 +280,8 @@ void TestRenderDialogFormats::selectPresetKeys()
     QCOMPARE(d->videoToolMode(), page == 1);
     QVERIFY(d->fileName().endsWith(suffix));
     QCOMPARE(d->queueButton()->isHidden(), page == 1);
-    QCOMPARE(d->exportButton()->text(), page == 1 ? QStringLiteral("Make the video tool") : QStringLiteral("Export now"));
+    QCOMPARE(d->exportButton()->text(),
+             page == 1 ? QStringLiteral("Make the video tool") : QStringLiteral("Export now"));
     if (!found)
         QVERIFY(d->formatTree()->selectedItems().isEmpty());
     if (page == 1) {
@@ -332,8 +332,9 @@ void TestRenderDialogFormats::profilesInAndOut()
 {
     auto d = make(m_dir->filePath(QStringLiteral("Trip.mp4")));
     d->exportProfiles();
-    QCOMPARE(m_asked, QStringList{QStringLiteral(
-                          "Export profiles...|Save a profile first: choose the settings and press Save as profile.")});
+    QCOMPARE(m_asked,
+             QStringList{QStringLiteral(
+                 "Export profiles...|Save a profile first: choose the settings and press Save as profile.")});
     QCOMPARE(m_saveAsked, 0);
 
     saveProfile(*d, QStringLiteral("One"));
@@ -560,8 +561,9 @@ void TestRenderDialogFormats::videoTool()
     QCOMPARE(made.size(), 1);
     const QString file = made.first().at(0).toString();
     QCOMPARE(file, QFileInfo(path).path() + QStringLiteral("/Tool.webm"));
-    QCOMPARE(d->statusText()->text(), QStringLiteral("The video tool is ready: it is under Effects › Video tools › "
-                                                     "My video tools. Drag it onto any clip."));
+    QCOMPARE(d->statusText()->text(),
+             QStringLiteral("The video tool is ready: it is under Effects › Video tools › "
+                            "My video tools. Drag it onto any clip."));
     QCOMPARE(d->progressBar()->value(), 1000);
     const QJsonArray streams = testsupport::probe(file).value("streams").toArray();
     QCOMPARE(streams.size(), 1);
