@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -29,6 +30,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -583,7 +585,8 @@ public:
 
     FramePipeline(const Project &project, const EncodeSettings &s, const ExportServices &services, AVPixelFormat format,
                   int64_t total, double step, const std::atomic<bool> *cancel)
-        : m_settings(s),
+        : m_project(project),
+          m_settings(s),
           m_step(step),
           m_total(total),
           m_cancel(cancel),
@@ -609,6 +612,11 @@ public:
             renderer->setProject(project);
             m_renderers.push_back(std::move(renderer));
         }
+        int64_t longest = 0;
+        for (const Clip &c : project.clips)
+            if (c.transition.isSet())
+                longest = std::max(longest, c.transition.length);
+        m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
     }
@@ -653,11 +661,42 @@ public:
     }
 
 private:
+    // The clips still needed from sequence frame `frame` on: those not ended
+    // long enough ago (a transition still fades from them) and their parents.
+    // `next` gets the frame at which the next of them may go.
+    Project pastClipsRemoved(int64_t frame, int64_t *next) const
+    {
+        Project out = m_project;
+        QSet<int32_t> keep;
+        *next = std::numeric_limits<int64_t>::max();
+        for (const Clip &c : m_project.clips) {
+            const int64_t until = c.start + c.length + m_keepAfterEnd;
+            if (until > frame) {
+                keep.insert(c.id);
+                *next = std::min(*next, until);
+            }
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Clip &c : m_project.clips)
+                if (keep.contains(c.id) && c.parent != 0 && !keep.contains(c.parent)) {
+                    keep.insert(c.parent);
+                    grew = true;
+                }
+        }
+        out.clips.removeIf([&keep](const Clip &c) { return !keep.contains(c.id); });
+        return out;
+    }
+
     void work(int w, int workers)
     {
         Renderer &renderer = *m_renderers[size_t(w)];
         av::Sws sws;
         const bool alpha = m_settings.alpha;
+        // Each clip keeps a reader in the renderer; clips long past give
+        // theirs up, so a long film does not hold every file it ever read.
+        int64_t trimAt = 0;
+        pastClipsRemoved(0, &trimAt);
         for (int64_t i = w; i < m_total; i += workers) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -667,7 +706,10 @@ private:
             }
             if (m_cancel && m_cancel->load())
                 return;
-            QImage picture = m_reframe.place(renderer.renderFrame(int64_t(std::floor(i * m_step + 1e-9))));
+            const int64_t sequenceFrame = int64_t(std::floor(i * m_step + 1e-9));
+            if (sequenceFrame >= trimAt)
+                renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
+            QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
             if (picture.isNull() || picture.size() != m_settings.size) {
                 QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
                 fixed.fill(alpha ? Qt::transparent : Qt::black);
@@ -710,7 +752,9 @@ private:
         }
     }
 
+    const Project &m_project;
     const EncodeSettings &m_settings;
+    int64_t m_keepAfterEnd = 0; // frames a clip stays after its end
     double m_step; // sequence frames per output frame
     int64_t m_total;
     const std::atomic<bool> *m_cancel;
