@@ -755,7 +755,7 @@ private:
     const Project &m_project;
     const EncodeSettings &m_settings;
     int64_t m_keepAfterEnd = 0; // frames a clip stays after its end
-    double m_step; // sequence frames per output frame
+    double m_step;              // sequence frames per output frame
     int64_t m_total;
     const std::atomic<bool> *m_cancel;
     AVPixelFormat m_format;
