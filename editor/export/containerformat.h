@@ -17,6 +17,9 @@ struct ContainerFormat
     QString name;
     QStringList videoCodecs;
     QStringList audioCodecs;
+    // The encoder of the text subtitle streams it carries; empty: subtitles
+    // go beside the film as SRT files.
+    QString subtitleCodec;
 };
 
 QList<ContainerFormat> containerFormats();

@@ -4,6 +4,7 @@
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
 
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 
 extern "C" {
 #include <libavutil/audio_fifo.h>
@@ -28,6 +30,7 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -582,7 +585,8 @@ public:
 
     FramePipeline(const Project &project, const EncodeSettings &s, const ExportServices &services, AVPixelFormat format,
                   int64_t total, double step, const std::atomic<bool> *cancel)
-        : m_settings(s),
+        : m_project(project),
+          m_settings(s),
           m_step(step),
           m_total(total),
           m_cancel(cancel),
@@ -608,6 +612,11 @@ public:
             renderer->setProject(project);
             m_renderers.push_back(std::move(renderer));
         }
+        int64_t longest = 0;
+        for (const Clip &c : project.clips)
+            if (c.transition.isSet())
+                longest = std::max(longest, c.transition.length);
+        m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
     }
@@ -652,11 +661,42 @@ public:
     }
 
 private:
+    // The clips still needed from sequence frame `frame` on: those not ended
+    // long enough ago (a transition still fades from them) and their parents.
+    // `next` gets the frame at which the next of them may go.
+    Project pastClipsRemoved(int64_t frame, int64_t *next) const
+    {
+        Project out = m_project;
+        QSet<int32_t> keep;
+        *next = std::numeric_limits<int64_t>::max();
+        for (const Clip &c : m_project.clips) {
+            const int64_t until = c.start + c.length + m_keepAfterEnd;
+            if (until > frame) {
+                keep.insert(c.id);
+                *next = std::min(*next, until);
+            }
+        }
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Clip &c : m_project.clips)
+                if (keep.contains(c.id) && c.parent != 0 && !keep.contains(c.parent)) {
+                    keep.insert(c.parent);
+                    grew = true;
+                }
+        }
+        out.clips.removeIf([&keep](const Clip &c) { return !keep.contains(c.id); });
+        return out;
+    }
+
     void work(int w, int workers)
     {
         Renderer &renderer = *m_renderers[size_t(w)];
         av::Sws sws;
         const bool alpha = m_settings.alpha;
+        // Each clip keeps a reader in the renderer; clips long past give
+        // theirs up, so a long film does not hold every file it ever read.
+        int64_t trimAt = 0;
+        pastClipsRemoved(0, &trimAt);
         for (int64_t i = w; i < m_total; i += workers) {
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
@@ -666,7 +706,10 @@ private:
             }
             if (m_cancel && m_cancel->load())
                 return;
-            QImage picture = m_reframe.place(renderer.renderFrame(int64_t(std::floor(i * m_step + 1e-9))));
+            const int64_t sequenceFrame = int64_t(std::floor(i * m_step + 1e-9));
+            if (sequenceFrame >= trimAt)
+                renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
+            QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
             if (picture.isNull() || picture.size() != m_settings.size) {
                 QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
                 fixed.fill(alpha ? Qt::transparent : Qt::black);
@@ -709,8 +752,10 @@ private:
         }
     }
 
+    const Project &m_project;
     const EncodeSettings &m_settings;
-    double m_step; // sequence frames per output frame
+    int64_t m_keepAfterEnd = 0; // frames a clip stays after its end
+    double m_step;              // sequence frames per output frame
     int64_t m_total;
     const std::atomic<bool> *m_cancel;
     AVPixelFormat m_format;
@@ -852,6 +897,21 @@ bool startWriting(AVFormatContext *muxer, const QString &path, const QString &co
 
 } // namespace
 
+QString missingVideoEncoder(const EncodeSettings &s)
+{
+    const QString codecKey = s.videoCodec();
+    if (codecKey == QLatin1String("none"))
+        return {};
+    const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
+    if (!info)
+        return QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+    for (const QString &n : videoEncoderNames(s, *info))
+        if (avcodec_find_encoder_by_name(n.toLatin1().constData()))
+            return {};
+    const QString encoders = QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", "));
+    return QStringLiteral("This system has no %1 encoder (%2).").arg(videoCodecName(codecKey), encoders);
+}
+
 bool exportRun(const Project &project, const EncodeSettings &requested, const std::atomic<bool> *cancel,
                const ExportProgress &progress, QString *message, const ExportServices &services)
 {
@@ -878,19 +938,11 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         *why = QStringLiteral("The settings ask for neither picture nor sound.");
         return false;
     }
-    const QString codecKey = s.videoCodec();
     if (picture) {
         // Fail before any file is made when this system cannot encode the codec.
-        const VideoCodecInfo *info = findKey(kVideoCodecs, codecKey);
-        bool any = false;
-        if (info)
-            for (const QString &n : videoEncoderNames(s, *info))
-                any = any || avcodec_find_encoder_by_name(n.toLatin1().constData());
-        if (!any) {
-            *why = info ? QStringLiteral("This system has no %1 encoder (%2).")
-                              .arg(videoCodecName(codecKey),
-                                   QString::fromLatin1(info->encoders).replace(QLatin1Char(','), QStringLiteral(", ")))
-                        : QStringLiteral("The video codec \"%1\" is not known.").arg(codecKey);
+        const QString missing = missingVideoEncoder(s);
+        if (!missing.isEmpty()) {
+            *why = missing;
             return false;
         }
     }
@@ -944,8 +996,16 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         if (!openAudio(s, sequence ? QStringLiteral("wav") : container, target, &audio, why))
             return fail(*why);
     }
+    // A silent web loop shows no captions; other films carry them where the container can.
+    SubtitleStreams subtitles;
+    const ContainerFormat *row = findContainerFormat(container);
+    const QString subtitleCodec = row && s.webPage != QLatin1String("loop") ? row->subtitleCodec : QString();
+    if (!sequence && !subtitles.open(project, subtitleCodec, videoMuxer.get(), why))
+        return fail(*why);
     setMetadata(videoMuxer.get(), s);
     if (!startWriting(videoMuxer.get(), sequence ? pictureSequenceName(s) : partPath, container, why))
+        return fail(*why);
+    if (!subtitles.write(videoMuxer.get(), why))
         return fail(*why);
     if (soundMuxer && !startWriting(soundMuxer.get(), soundPart, QStringLiteral("wav"), why))
         return fail(*why);
@@ -1025,7 +1085,7 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         return fail(QStringLiteral("The finished film could not be named %1.").arg(QDir::toNativeSeparators(s.path)));
     if (sequence && sound && !place(soundPart, soundPath))
         return fail(QStringLiteral("The sound file could not be named %1.").arg(QDir::toNativeSeparators(soundPath)));
-    if (!sequence && !writeSubtitleFiles(s.path, project, why))
+    if (!sequence && subtitleCodec.isEmpty() && !writeSubtitleFiles(s.path, project, why))
         return false;
     if (!s.webPage.isEmpty() && picture) {
         // The poster is the film's first picture at the export size.

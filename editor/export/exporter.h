@@ -26,6 +26,10 @@ struct ExportServices
 
 using ExportProgress = std::function<void(qint64 done, qint64 total)>;
 
+// Why this system cannot encode the settings' picture ("This system has no
+// H.266 (VVC) encoder (libvvenc)."); empty when it can or there is none.
+QString missingVideoEncoder(const EncodeSettings &settings);
+
 // The whole export on the calling thread: renders, encodes and writes the
 // settings' path (under ".part" until complete). message gets the report on
 // success and the reason on failure.

@@ -1,5 +1,7 @@
 #include "editor/export/filmsidecars.h"
 
+#include "editor/export/subtitlestreams.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -37,15 +39,6 @@ QString timeText(int64_t frame, double fps, QChar separator)
         .arg(ms / 1000 % 60, 2, 10, QLatin1Char('0'))
         .arg(separator)
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
-}
-
-QList<const SubtitleTrack *> fileTracks(const Project &project)
-{
-    QList<const SubtitleTrack *> out;
-    for (const SubtitleTrack &t : project.subtitles)
-        if (!t.burnIn && !t.cues.isEmpty())
-            out.append(&t);
-    return out;
 }
 
 QString basePath(const QString &filmPath)
@@ -119,7 +112,7 @@ QByteArray webPageText(const QString &filmFileName, const QString &posterFileNam
                 .arg(settings.size.height());
     page += QStringLiteral("<source src=\"%1\" type=\"video/mp4\">\n").arg(address(filmFileName));
     if (!loop) {
-        for (const SubtitleTrack *t : fileTracks(project)) {
+        for (const SubtitleTrack *t : closedSubtitleTracks(project)) {
             const QString language = subtitleFileLanguage(t->language);
             page += QStringLiteral("<track kind=\"captions\" src=\"%1\" srclang=\"%2\" label=\"%3\">\n")
                         .arg(address(base + QLatin1Char('.') + language + QStringLiteral(".vtt")),
@@ -133,7 +126,7 @@ QByteArray webPageText(const QString &filmFileName, const QString &posterFileNam
 bool writeSubtitleFiles(const QString &filmPath, const Project &project, QString *why)
 {
     const QString base = basePath(filmPath);
-    for (const SubtitleTrack *t : fileTracks(project)) {
+    for (const SubtitleTrack *t : closedSubtitleTracks(project)) {
         if (!writeFile(base + QLatin1Char('.') + subtitleFileLanguage(t->language) + QStringLiteral(".srt"),
                        srtText(*t, project.fps), why))
             return false;
@@ -156,7 +149,7 @@ bool writeWebFiles(const QString &filmPath, const Project &project, const Encode
         }
     }
     if (settings.webPage != QLatin1String("loop")) {
-        for (const SubtitleTrack *t : fileTracks(project)) {
+        for (const SubtitleTrack *t : closedSubtitleTracks(project)) {
             if (!writeFile(base + QLatin1Char('.') + subtitleFileLanguage(t->language) + QStringLiteral(".vtt"),
                            vttText(*t, project.fps), why))
                 return false;

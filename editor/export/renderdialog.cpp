@@ -11,20 +11,28 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QUrl>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -155,7 +163,7 @@ RenderDialog::RenderDialog(const Project &project, const QString &filmName, cons
 
     m_pages = new QStackedWidget;
     m_pages->addWidget(buildFilmPage());
-    m_pages->addWidget(new QWidget);
+    m_pages->addWidget(buildToolPage());
     layout->addWidget(m_pages, 1);
 
     m_notes = statusLabel();
@@ -194,10 +202,8 @@ RenderDialog::RenderDialog(const Project &project, const QString &filmName, cons
     m_file->setText(outputPath);
     connectControls();
 
-    const QString lastPreset = m_store
-        ? m_store->value(QStringLiteral("export/lastPreset"), QStringLiteral("yt-1080")).toString()
-        : QStringLiteral("yt-1080");
-    if (!selectPreset(lastPreset)) {
+    fillFormatTree(lastPreset());
+    if (m_tree->selectedItems().isEmpty()) {
         const QString path = QDir::fromNativeSeparators(outputPath.trimmed());
         applySettings(containerForPath(path), settingsForFormat(path, m_project));
     }
@@ -208,6 +214,14 @@ RenderDialog::~RenderDialog() = default;
 void RenderDialog::setContext(std::shared_ptr<const EditorContext> context)
 {
     m_context = context ? std::move(context) : EditorContext::empty();
+    m_services.context = m_context;
+    m_exporter->setServices(m_services);
+}
+
+void RenderDialog::setServices(const ExportServices &services)
+{
+    m_services = services;
+    setContext(services.context);
 }
 
 QWidget *RenderDialog::buildFilmPage()
@@ -242,6 +256,43 @@ QWidget *RenderDialog::buildFilmPage()
     m_tabs->addTab(buildSoundTab(), tr("Sound"));
     m_tabs->addTab(buildWatermarkTab(), tr("Watermark"));
     row->addWidget(m_tabs, 1);
+    return page;
+}
+
+QWidget *RenderDialog::buildToolPage()
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(4, 8, 4, 4);
+    auto *title = new QLabel(tr("Video tool"));
+    title->setFont(uiFont(15, 700, 1));
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(kAccent.name()));
+    column->addWidget(title);
+    auto *what = new QLabel(
+        tr("What this is: the whole edit becomes a video tool of your own. Where no clip covers the frame stays "
+           "see-through, there is no sound, and when it is ready it is put under Effects › Video tools › My video "
+           "tools: drag it onto any clip in any project and it plays over the picture. The file itself can be shared "
+           "or sold as a tool. Leave the background empty: put only the titles, shapes and effects on the "
+           "timeline."));
+    what->setWordWrap(true);
+    column->addWidget(what);
+    column->addSpacing(10);
+    m_toolWebm = new QRadioButton(tr("Video tool · WebM (smaller file)"));
+    m_toolProres = new QRadioButton(tr("Video tool · ProRes 4444 (best quality)"));
+    m_toolWebm->setChecked(true);
+    column->addWidget(m_toolWebm);
+    column->addWidget(m_toolProres);
+    column->addSpacing(10);
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(new QLabel(tr("File")));
+    m_toolFile = statusLabel();
+    m_toolFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileRow->addWidget(m_toolFile, 1);
+    auto *choose = new QPushButton(namedIcon(QStringLiteral("folder")), tr("Choose..."));
+    connect(choose, &QPushButton::clicked, this, &RenderDialog::chooseOutputFile);
+    fileRow->addWidget(choose);
+    column->addLayout(fileRow);
+    column->addStretch();
     return page;
 }
 
@@ -480,15 +531,32 @@ QWidget *RenderDialog::buildWatermarkTab()
 void RenderDialog::connectControls()
 {
     constexpr auto changed = &QComboBox::currentIndexChanged;
-    connect(m_filmMode, &QPushButton::clicked, this, [this] {
-        m_videoToolMode = false;
-        m_pages->setCurrentIndex(0);
-    });
+    connect(m_filmMode, &QPushButton::clicked, this, &RenderDialog::showFilmMode);
     connect(m_toolMode, &QPushButton::clicked, this, [this] {
-        m_videoToolMode = true;
-        m_pages->setCurrentIndex(1);
+        enterVideoToolMode(m_toolProres->isChecked() ? QStringLiteral("vtool-prores") : QStringLiteral("vtool-webm"));
     });
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_toolWebm, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            enterVideoToolMode(QStringLiteral("vtool-webm"));
+    });
+    connect(m_toolProres, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            enterVideoToolMode(QStringLiteral("vtool-prores"));
+    });
+    connect(m_file, &QLineEdit::textChanged, this, &RenderDialog::setToolFileLabel);
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &RenderDialog::presetSelectionChanged);
+    connect(m_saveProfile, &QPushButton::clicked, this, &RenderDialog::saveAsProfile);
+    connect(m_deleteProfile, &QPushButton::clicked, this, &RenderDialog::deleteProfile);
+    connect(m_importProfiles, &QPushButton::clicked, this, &RenderDialog::importProfiles);
+    connect(m_exportProfiles, &QPushButton::clicked, this, &RenderDialog::exportProfiles);
+    connect(m_close, &QPushButton::clicked, this, &RenderDialog::reject);
+    connect(m_addToQueue, &QPushButton::clicked, this, &RenderDialog::addToRenderQueue);
+    connect(m_exportNow, &QPushButton::clicked, this, [this] {
+        exportNow();
+        m_startedMs = steadyMillis();
+    });
+    connect(m_exporter, &Exporter::progress, this, &RenderDialog::exportProgress);
+    connect(m_exporter, &Exporter::finished, this, &RenderDialog::exportFinished);
     connect(m_format, changed, this, &RenderDialog::formatChanged);
     connect(m_videoCodec, changed, this, [this] { updateCodecControls(true); });
     connect(m_audioCodec, changed, this, [this] { updateCodecControls(false); });
@@ -506,13 +574,6 @@ void RenderDialog::connectControls()
         connect(c, changed, this, &RenderDialog::updateSummary);
     for (QSpinBox *s : {m_width, m_height, m_videoKbps, m_quality, m_nits})
         connect(s, &QSpinBox::valueChanged, this, &RenderDialog::updateSummary);
-}
-
-bool RenderDialog::selectPreset(const QString &key)
-{
-    // The format tree is still empty, so nothing can be selected in it.
-    Q_UNUSED(key);
-    return false;
 }
 
 QString RenderDialog::fileName() const
@@ -869,6 +930,7 @@ void RenderDialog::updateSummary()
 {
     if (m_updating)
         return;
+    setToolFileLabel(m_file->text().trimmed());
     updateShapeButtons();
     const EncodeSettings j = makeJob();
     const double length = m_project.fps >= 1 ? double(m_project.endFrame()) / m_project.fps : 0;
@@ -878,6 +940,9 @@ void RenderDialog::updateSummary()
                      .arg(formatMinutesSeconds(length), formatMinutesSeconds(m_lengthLimit));
     const bool picture = j.hasPicture();
     if (picture) {
+        const QString missing = missingVideoEncoder(j);
+        if (!missing.isEmpty())
+            notes << missing;
         const double projectShape =
             m_project.size.height() > 0 ? double(m_project.size.width()) / m_project.size.height() : 0;
         const double jobShape = double(j.size.width()) / j.size.height();
@@ -929,8 +994,7 @@ void RenderDialog::chooseOutputFile()
 {
     const QString suffix = outputSuffix(valueOf(m_format), valueOf(m_videoCodec));
     const QString chosen =
-        QFileDialog::getSaveFileName(this, tr("Export"), fileName(),
-                                     QStringLiteral("%1 (*.%2)").arg(m_format->currentText(), suffix));
+        askSaveFile(tr("Export"), fileName(), QStringLiteral("%1 (*.%2)").arg(m_format->currentText(), suffix));
     if (!chosen.isEmpty())
         m_file->setText(QDir::toNativeSeparators(chosen));
 }
@@ -943,6 +1007,432 @@ void RenderDialog::chooseWatermarkPicture()
         return;
     m_markImage->setText(QDir::toNativeSeparators(chosen));
     choose(m_markKind, 2);
+}
+
+int RenderDialog::ask(const QString &title, const QString &text, int buttons, int defaultButton)
+{
+    if (m_context->questionAsker())
+        return m_context->questionAsker()(this, title, text, buttons, defaultButton);
+    return QMessageBox::question(this, title, text, QMessageBox::StandardButtons(buttons),
+                                 QMessageBox::StandardButton(defaultButton));
+}
+
+void RenderDialog::tell(const QString &title, const QString &text)
+{
+    if (m_context->questionAsker())
+        m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, title, text);
+}
+
+QString RenderDialog::askSaveFile(const QString &caption, const QString &start, const QString &filter)
+{
+    if (m_context->saveFileChooser())
+        return m_context->saveFileChooser()(this, caption, start, filter);
+    return QFileDialog::getSaveFileName(this, caption, start, filter);
+}
+
+QString RenderDialog::askOpenFile(const QString &caption, const QString &filter)
+{
+    if (m_context->openFilesChooser()) {
+        const QStringList files = m_context->openFilesChooser()(this, caption, QString(), filter, false);
+        return files.value(0);
+    }
+    return QFileDialog::getOpenFileName(this, caption, QString(), filter);
+}
+
+qint64 RenderDialog::steadyMillis() const
+{
+    if (m_context->windowClock())
+        return m_context->windowClock()();
+    static const QElapsedTimer since = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return since.elapsed();
+}
+
+QString RenderDialog::lastPreset() const
+{
+    return m_store ? m_store->value(QStringLiteral("export/lastPreset"), QStringLiteral("yt-1080")).toString()
+                   : QStringLiteral("yt-1080");
+}
+
+void RenderDialog::fillFormatTree(const QString &key)
+{
+    const bool wasBlocked = m_tree->blockSignals(true);
+    m_tree->clear();
+    QMap<QString, QTreeWidgetItem *> groups;
+    QTreeWidgetItem *found = nullptr;
+    QFont groupFont = m_tree->font();
+    groupFont.setWeight(QFont::Bold);
+    const auto add = [&](const ExportPreset &r) {
+        if (r.id.startsWith(QLatin1String("vtool-")))
+            return;
+        QTreeWidgetItem *&group = groups[r.group];
+        if (!group) {
+            group = new QTreeWidgetItem(m_tree, {r.group});
+            group->setFlags(Qt::ItemIsEnabled);
+            group->setFont(0, groupFont);
+            group->setForeground(0, kAccent);
+        }
+        auto *item = new QTreeWidgetItem(group, {r.name});
+        item->setData(0, Qt::UserRole, r.id);
+        const EncodeSettings ps = presetSettings(r, m_project);
+        QString tip = ps.hasPicture()
+            ? tr("%1 · %2 × %3").arg(videoCodecName(ps.videoCodec())).arg(ps.size.width()).arg(ps.size.height())
+            : audioCodecName(ps.audioCodec);
+        if (r.maxSeconds > 0)
+            tip += QStringLiteral(" · ") + tr("up to %1").arg(formatMinutesSeconds(r.maxSeconds));
+        item->setToolTip(0, tip);
+        if (r.id == key)
+            found = item;
+    };
+    for (const ExportPreset &r : std::as_const(m_profiles))
+        add(r);
+    for (const ExportPreset &r : std::as_const(m_presets))
+        add(r);
+    m_tree->expandAll();
+    if (found) {
+        m_tree->setCurrentItem(found);
+        found->setSelected(true);
+        m_tree->scrollToItem(found, QAbstractItemView::EnsureVisible);
+        presetSelectionChanged();
+    }
+    m_tree->blockSignals(wasBlocked);
+}
+
+QList<const ExportPreset *> RenderDialog::selectedPresets() const
+{
+    QList<const ExportPreset *> sel;
+    for (const QTreeWidgetItem *item : m_tree->selectedItems()) {
+        const QString id = item->data(0, Qt::UserRole).toString();
+        for (const ExportPreset &r : m_profiles)
+            if (r.id == id)
+                sel.append(&r);
+        for (const ExportPreset &r : m_presets)
+            if (r.id == id)
+                sel.append(&r);
+    }
+    return sel;
+}
+
+void RenderDialog::presetSelectionChanged()
+{
+    const QList<const ExportPreset *> sel = selectedPresets();
+    const ExportPreset *s = sel.value(0);
+    const QString current = m_tree->currentItem() ? m_tree->currentItem()->data(0, Qt::UserRole).toString() : QString();
+    for (const ExportPreset *r : sel)
+        if (r->id == current) {
+            s = r;
+            break;
+        }
+    m_deleteProfile->setEnabled(s && s->id.startsWith(QLatin1String("custom:")));
+    if (m_queue)
+        m_addToQueue->setText(sel.size() < 2 ? tr("Add to render queue")
+                                             : tr("Add %1 films to render queue").arg(sel.size()));
+    m_exportNow->setEnabled(sel.size() <= 1 && !m_exporter->isRunning());
+    if (!s)
+        return;
+
+    m_lengthLimit = s->maxSeconds;
+    if (m_store)
+        m_store->setValue(QStringLiteral("export/lastPreset"), s->id);
+    EncodeSettings ps = presetSettings(*s, m_project);
+    if (s->settings.size.isEmpty())
+        ps.size = QSize(0, 0);
+    if (s->settings.fps < 1)
+        ps.fps = 0;
+    if (!s->id.startsWith(QLatin1String("custom:"))) {
+        const EncodeSettings j = makeJob();
+        ps.watermarkText = j.watermarkText;
+        ps.watermarkImage = j.watermarkImage;
+        ps.watermarkPosition = j.watermarkPosition;
+        ps.watermarkOpacity = j.watermarkOpacity;
+        ps.watermarkSize = j.watermarkSize;
+    }
+    applySettings(s->container, ps);
+}
+
+bool RenderDialog::selectPreset(const QString &key)
+{
+    if (key.startsWith(QLatin1String("vtool-"))) {
+        enterVideoToolMode(key);
+        return m_videoToolMode;
+    }
+    showFilmMode();
+    fillFormatTree(key);
+    const QList<const ExportPreset *> sel = selectedPresets();
+    return !sel.isEmpty() && sel.first()->id == key;
+}
+
+void RenderDialog::saveAsProfile()
+{
+    const QString proposed = m_tree->currentItem() ? m_tree->currentItem()->text(0) : QString();
+    bool ok = false;
+    QString name = m_context->textAsker()
+        ? m_context->textAsker()(this, tr("Save as profile"), tr("Name of the profile"), proposed, &ok)
+        : QInputDialog::getText(this, tr("Save as profile"), tr("Name of the profile"), QLineEdit::Normal, proposed,
+                                &ok);
+    name = name.trimmed();
+    if (!ok || name.isEmpty())
+        return;
+    ExportPreset p;
+    p.id = QStringLiteral("custom:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    p.group = tr("My profiles");
+    p.name = name;
+    p.suffix = name;
+    p.container = valueOf(m_format);
+    p.settings = makeJob();
+    p.settings.path.clear();
+    if (m_size->currentData().toSize() == kAsProject)
+        p.settings.size = QSize();
+    if (m_rate->currentData().toInt() == 0)
+        p.settings.fps = 0;
+    p.maxSeconds = m_lengthLimit;
+    p.builtIn = false;
+    m_profiles.append(p);
+    if (m_store)
+        saveExportProfiles(*m_store, m_profiles);
+    fillFormatTree(p.id);
+}
+
+void RenderDialog::deleteProfile()
+{
+    const QTreeWidgetItem *item = m_tree->currentItem();
+    if (!item)
+        return;
+    const QString id = item->data(0, Qt::UserRole).toString();
+    if (!id.startsWith(QLatin1String("custom:")))
+        return;
+    if (ask(tr("Delete this profile"), tr("Delete the profile \"%1\"?").arg(item->text(0)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    m_profiles.removeIf([&id](const ExportPreset &r) { return r.id == id; });
+    if (m_store)
+        saveExportProfiles(*m_store, m_profiles);
+    fillFormatTree(QString());
+}
+
+void RenderDialog::importProfiles()
+{
+    const QString path = askOpenFile(tr("Import profiles..."), tr("Export profiles (*.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    QList<ExportPreset> list;
+    QString why;
+    if (file.open(QIODevice::ReadOnly))
+        list = parseExportProfiles(file.readAll(), &why);
+    else
+        why = file.errorString();
+    if (list.isEmpty()) {
+        tell(tr("Import profiles..."), why.isEmpty() ? tr("The file has no profiles.") : why);
+        return;
+    }
+    for (ExportPreset &p : list) {
+        p.id = QStringLiteral("custom:") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_profiles.append(p);
+    }
+    if (m_store)
+        saveExportProfiles(*m_store, m_profiles);
+    fillFormatTree(m_profiles.last().id);
+    m_status->setText(tr("%n profile(s) imported.", nullptr, int(list.size())));
+}
+
+void RenderDialog::exportProfiles()
+{
+    if (m_profiles.isEmpty()) {
+        tell(tr("Export profiles..."), tr("Save a profile first: choose the settings and press Save as profile."));
+        return;
+    }
+    const QString path =
+        askSaveFile(tr("Export profiles..."), QDir::homePath() + QStringLiteral("/JORV export profiles.json"),
+                    tr("Export profiles (*.json)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    const QByteArray bytes = exportProfilesDocument(m_profiles);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        tell(tr("Export profiles..."), file.errorString());
+}
+
+void RenderDialog::exportNow()
+{
+    if (m_exporter->isRunning())
+        return;
+    if (m_file->text().trimmed().isEmpty())
+        chooseOutputFile();
+    if (m_file->text().trimmed().isEmpty())
+        return;
+    const EncodeSettings j = makeJob();
+    QString decides = j.path;
+    if (isPictureFormat(j.videoCodec()))
+        decides = pictureSequenceName(j).replace(QLatin1String("%06d"), QLatin1String("000000"));
+    if (QFileInfo::exists(decides)
+        && ask(tr("Export"), tr("%1 already exists. Replace it?").arg(QFileInfo(decides).fileName()),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            != QMessageBox::Yes)
+        return;
+    if (m_store) {
+        m_store->setValue(QStringLiteral("export/background"), m_background->isChecked());
+        m_store->setValue(QStringLiteral("export/author"), m_metadataEdits.value(QStringLiteral("artist"))->text());
+        m_store->setValue(QStringLiteral("export/copyright"),
+                          m_metadataEdits.value(QStringLiteral("copyright"))->text());
+        m_store->setValue(QStringLiteral("export/markText"), m_markText->text());
+        m_store->setValue(QStringLiteral("export/markImage"), m_markImage->text());
+        m_store->setValue(QStringLiteral("export/markPosition"), m_markPlace->currentIndex());
+        m_store->setValue(QStringLiteral("export/markOpacity"), m_markOpacity->value());
+        m_store->setValue(QStringLiteral("export/markSize"), m_markSize->value());
+    }
+    m_exportNow->setEnabled(false);
+    m_addToQueue->setEnabled(false);
+    m_close->setText(tr("Stop"));
+    m_progress->setValue(0);
+    m_status->setText(tr("Starting..."));
+    m_exporter->start(m_project, j);
+}
+
+void RenderDialog::exportProgress(qint64 done, qint64 total)
+{
+    m_progress->setValue(int(done * 1000 / qMax<qint64>(total, 1)));
+    const qint64 left = done < 1 ? 0 : (steadyMillis() - m_startedMs) * (total - done) / done / 1000;
+    m_status->setText(tr("Frame %1 of %2 — about %3 s left").arg(done).arg(total).arg(left));
+}
+
+void RenderDialog::exportFinished(bool ok, const QString &message)
+{
+    m_exportNow->setEnabled(true);
+    m_addToQueue->setEnabled(true);
+    m_close->setText(tr("Close"));
+    m_status->setText(message);
+    if (!ok)
+        return;
+    m_progress->setValue(1000);
+    if (m_videoToolMode) {
+        emit videoToolMade(QDir::fromNativeSeparators(m_file->text().trimmed()));
+        m_status->setText(tr("The video tool is ready: it is under Effects › Video tools › My video tools. Drag it "
+                             "onto any clip."));
+        return;
+    }
+    if (ask(tr("Export"), tr("The film is ready. Open its folder?"), QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::Yes)
+        == QMessageBox::Yes)
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QFileInfo(QDir::fromNativeSeparators(m_file->text().trimmed())).absolutePath()));
+}
+
+void RenderDialog::reject()
+{
+    if (m_exporter->isRunning()) {
+        m_exporter->cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+void RenderDialog::addToRenderQueue()
+{
+    if (!m_queue)
+        return;
+    const EncodeSettings j = makeJob();
+    const QList<const ExportPreset *> sel = selectedPresets();
+    QList<RenderQueue::Job> jobs;
+    const auto job = [this](const EncodeSettings &settings, const QString &format) {
+        RenderQueue::Job r;
+        r.name = m_filmName;
+        r.format = format;
+        r.project = m_project.writeDocument();
+        r.settings = settings;
+        return r;
+    };
+    if (sel.size() < 2) {
+        jobs.append(job(j, sel.isEmpty() ? videoCodecName(j.videoCodec()) : sel.first()->name));
+    } else {
+        const QFileInfo out(j.path);
+        for (const ExportPreset *r : sel) {
+            EncodeSettings ps = presetSettings(*r, m_project);
+            ps.watermarkText = j.watermarkText;
+            ps.watermarkImage = j.watermarkImage;
+            ps.watermarkPosition = j.watermarkPosition;
+            ps.watermarkOpacity = j.watermarkOpacity;
+            ps.watermarkSize = j.watermarkSize;
+            ps.metadata = j.metadata;
+            ps.background = j.background;
+            QString part = r->suffix;
+            for (const QChar c : {u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|'})
+                part.replace(c, QLatin1Char('-'));
+            ps.path = out.path() + QLatin1Char('/') + out.completeBaseName() + QStringLiteral(" - ") + part
+                + QLatin1Char('.') + outputSuffix(r->container, ps.videoCodec());
+            jobs.append(job(ps, r->name));
+        }
+    }
+    for (RenderQueue::Job &r : jobs)
+        m_queue->addJob(std::move(r));
+    m_queue->start();
+    m_status->setText(tr("%n film(s) added to the render queue. They render in the background while you edit.", nullptr,
+                         int(jobs.size())));
+    emit queued(int(jobs.size()));
+}
+
+void RenderDialog::setToolFileLabel(const QString &path)
+{
+    m_toolFile->setText(QDir::toNativeSeparators(path));
+}
+
+void RenderDialog::enterVideoToolMode(const QString &key)
+{
+    const ExportPreset *preset = nullptr;
+    for (const ExportPreset &r : std::as_const(m_presets))
+        if (r.id == key)
+            preset = &r;
+    if (!preset)
+        return;
+    m_videoToolMode = true;
+    m_lengthLimit = 0;
+    m_toolMode->setChecked(true);
+    m_pages->setCurrentIndex(1);
+    {
+        const QSignalBlocker webm(m_toolWebm);
+        const QSignalBlocker prores(m_toolProres);
+        (key == QLatin1String("vtool-prores") ? m_toolProres : m_toolWebm)->setChecked(true);
+    }
+    {
+        const QSignalBlocker tree(m_tree);
+        m_tree->clearSelection();
+    }
+    m_exportNow->setText(tr("Make the video tool"));
+    m_exportNow->setEnabled(!m_exporter->isRunning());
+    m_addToQueue->setVisible(false);
+    EncodeSettings ps = presetSettings(*preset, m_project);
+    ps.size = QSize(0, 0);
+    ps.fps = 0;
+    const EncodeSettings j = makeJob();
+    ps.watermarkText = j.watermarkText;
+    ps.watermarkImage = j.watermarkImage;
+    ps.watermarkPosition = j.watermarkPosition;
+    ps.watermarkOpacity = j.watermarkOpacity;
+    ps.watermarkSize = j.watermarkSize;
+    applySettings(preset->container, ps);
+    setToolFileLabel(m_file->text().trimmed());
+    updateSummary();
+}
+
+void RenderDialog::showFilmMode()
+{
+    if (!m_videoToolMode) {
+        m_pages->setCurrentIndex(0);
+        return;
+    }
+    m_videoToolMode = false;
+    m_filmMode->setChecked(true);
+    m_pages->setCurrentIndex(0);
+    m_exportNow->setText(tr("Export now"));
+    m_addToQueue->setVisible(m_queue != nullptr);
+    fillFormatTree(lastPreset());
+    updateSummary();
 }
 
 } // namespace editor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/export/encodesettings.h"
+#include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/model/editorcontext.h"
 #include "editor/model/project.h"
@@ -17,6 +18,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QRadioButton;
 class QPushButton;
 class QSettings;
 class QSpinBox;
@@ -26,7 +28,6 @@ class QTreeWidget;
 
 namespace editor {
 
-class Exporter;
 class RenderQueue;
 
 // Seconds rounded, as "m:ss" (minutes unbounded, seconds in two digits).
@@ -45,7 +46,10 @@ public:
     ~RenderDialog() override;
 
     // Where the encoder preference "auto" is read from; unset, it stays "auto".
+    // Its question, text and file hooks answer the dialog's questions.
     void setContext(std::shared_ptr<const EditorContext> context);
+    // What "Export now" reads besides the project; its context replaces the dialog's.
+    void setServices(const ExportServices &services);
 
     // The settings the controls describe.
     EncodeSettings makeJob() const;
@@ -55,8 +59,22 @@ public:
     QString fileName() const;
     // 0 File, 1 Video, 2 Sound, 3 Watermark.
     void showTab(int index);
-    // Chooses a preset or profile of the format tree; false when it has none.
+    // Chooses a preset or profile of the format tree, or a "vtool-" preset on
+    // the Video tool page; false when it has none.
     bool selectPreset(const QString &key);
+    // The records of the selected tree items, in selection order.
+    QList<const ExportPreset *> selectedPresets() const;
+    bool videoToolMode() const { return m_videoToolMode; }
+    const QList<ExportPreset> &profiles() const { return m_profiles; }
+
+    void saveAsProfile();
+    void deleteProfile();
+    void importProfiles();
+    void exportProfiles();
+    void exportNow();
+    void addToRenderQueue();
+    // Stops a running export and stays open; otherwise closes.
+    void reject() override;
 
     // The controls, for tests and the keyboard.
     QLineEdit *fileBox() const { return m_file; }
@@ -83,6 +101,20 @@ public:
     QComboBox *markKindBox() const { return m_markKind; }
     QTabWidget *tabs() const { return m_tabs; }
     QLabel *notesLabel() const { return m_notes; }
+    QTreeWidget *formatTree() const { return m_tree; }
+    QLabel *statusText() const { return m_status; }
+    QProgressBar *progressBar() const { return m_progress; }
+    QPushButton *closeButton() const { return m_close; }
+    QPushButton *queueButton() const { return m_addToQueue; }
+    QPushButton *exportButton() const { return m_exportNow; }
+    QPushButton *deleteProfileButton() const { return m_deleteProfile; }
+    QPushButton *filmButton() const { return m_filmMode; }
+    QPushButton *videoToolButton() const { return m_toolMode; }
+    QRadioButton *webmToolButton() const { return m_toolWebm; }
+    QRadioButton *proresToolButton() const { return m_toolProres; }
+    QLabel *toolFileLabel() const { return m_toolFile; }
+    QLineEdit *watermarkTextBox() const { return m_markText; }
+    Exporter *exporter() const { return m_exporter; }
     const QList<QPushButton *> &shapeButtons() const { return m_shapeButtons; }
 
 signals:
@@ -91,6 +123,7 @@ signals:
 
 private:
     QWidget *buildFilmPage();
+    QWidget *buildToolPage();
     QWidget *buildFileTab();
     QWidget *buildVideoTab();
     QWidget *buildSoundTab();
@@ -110,17 +143,34 @@ private:
     void chooseSize(const QSize &size);
     QSize sizeInUse() const;
 
+    void fillFormatTree(const QString &key);
+    void presetSelectionChanged();
+    void enterVideoToolMode(const QString &key);
+    void showFilmMode();
+    void exportProgress(qint64 done, qint64 total);
+    void exportFinished(bool ok, const QString &message);
+    void setToolFileLabel(const QString &path);
+    QString lastPreset() const;
+    qint64 steadyMillis() const;
+
+    int ask(const QString &title, const QString &text, int buttons, int defaultButton);
+    void tell(const QString &title, const QString &text);
+    QString askSaveFile(const QString &caption, const QString &start, const QString &filter);
+    QString askOpenFile(const QString &caption, const QString &filter);
+
     Project m_project;
     QString m_filmName;
     QSettings *m_store = nullptr;
     RenderQueue *m_queue = nullptr;
     Exporter *m_exporter = nullptr;
     std::shared_ptr<const EditorContext> m_context;
+    ExportServices m_services;
     QList<ExportPreset> m_presets;
     QList<ExportPreset> m_profiles;
     int m_lengthLimit = 0;
     bool m_videoToolMode = false;
     bool m_updating = false;
+    qint64 m_startedMs = 0; // when "Export now" was last pressed
     QMap<QString, QLineEdit *> m_metadataEdits;
     QList<QPushButton *> m_shapeButtons;
 
@@ -173,6 +223,10 @@ private:
     QComboBox *m_markPlace = nullptr;
     QSpinBox *m_markOpacity = nullptr;
     QSpinBox *m_markSize = nullptr;
+
+    QRadioButton *m_toolWebm = nullptr;
+    QRadioButton *m_toolProres = nullptr;
+    QLabel *m_toolFile = nullptr;
 };
 
 } // namespace editor

@@ -8,6 +8,7 @@
 #include "editor/export/exportdialog.h"
 #include "editor/export/gifdialog.h"
 #include "editor/export/proxymaker.h"
+#include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
@@ -18,6 +19,7 @@
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/videotools.h"
 #include "editor/ui/videoview.h"
 
 #include <QApplication>
@@ -247,13 +249,39 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
 
 void EditorWindow::openRenderDialog(const QString &presetId)
 {
-    Q_UNUSED(presetId)
     if (m_project.clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
     m_programMonitor->player()->stop();
-    notBuiltYet(tr("The render dialog"));
+    if (!m_renderQueue)
+        restoreRenderQueue();
+    const QString folder =
+        m_settings
+            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+            .toString();
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString output = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
+    auto *dialog = new RenderDialog(m_project, name, output, &m_settings, m_renderQueue, this);
+    ExportServices services;
+    services.context = m_context;
+    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    dialog->setServices(services);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!presetId.isEmpty())
+        dialog->selectPreset(presetId);
+    connect(dialog, &RenderDialog::queued, this, [this] { showRenderQueue(); });
+    connect(dialog, &RenderDialog::videoToolMade, this, [this](const QString &file) {
+        QString why;
+        const QString added = VideoTools(m_context->scriptEffectsFolder()).add(file, &why);
+        showStatus(added.isEmpty() ? why : tr("Video tool added: %1").arg(VideoTools::displayName(added)));
+    });
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        const QString file = QDir::fromNativeSeparators(dialog->fileName());
+        if (!file.isEmpty())
+            m_settings.setValue(QStringLiteral("lastExportFolder"), QFileInfo(file).absolutePath());
+    });
+    dialog->open();
 }
 
 void EditorWindow::openExportDialog()

@@ -1,15 +1,22 @@
 // A cuts-only edit of three 1080p25 H.264 clips exported to "yt-1080",
 // side by side with plain FFmpeg (concat and libx264 with the same preset,
 // rate and GOP) and with MLT's melt where it is installed. Each prints
-// frames per second; the clips last JORV_BENCH_SECONDS each (20 by default,
-// a 60 s edit). Run pinned, e.g. taskset -c 10-13.
+// frames per second, the frames written and whether the frames beside both
+// cuts match the clips; the clips last JORV_BENCH_SECONDS each (20 by
+// default, a 60 s edit). The same edit with two dissolves, a look and a
+// title, and a ten-minute export whose memory is read at every tenth, run
+// on our exporter only. Run pinned, e.g. taskset -c 10-13.
 #include "bench/support/benchsupport.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
+#include "editor/model/editorcontext.h"
+#include "editor/model/picturestages.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFont>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -17,6 +24,10 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -59,19 +70,154 @@ Media3 &media()
     return m;
 }
 
-int64_t totalFrames()
+int64_t clipFrames()
 {
-    return int64_t(kClips) * clipSeconds() * kFps;
+    return int64_t(clipSeconds()) * kFps;
 }
 
-void reportFps(benchmark::State &state, double seconds)
+int64_t totalFrames()
 {
-    state.counters["fps"] = double(totalFrames()) / seconds;
+    return int64_t(kClips) * clipFrames();
+}
+
+void reportFps(benchmark::State &state, double seconds, int64_t frames = totalFrames())
+{
+    state.counters["fps"] = double(frames) / seconds;
     struct rusage usage = {};
     getrusage(RUSAGE_CHILDREN, &usage);
     state.counters["childPeakMB"] = double(usage.ru_maxrss) / 1024.0;
     getrusage(RUSAGE_SELF, &usage);
     state.counters["peakMB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+double residentMB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Frames n of a film as 16 x 9 RGB, for comparing pictures across encoders.
+QList<QByteArray> tinyFrames(const QString &file, const QList<int64_t> &frames)
+{
+    QStringList pick;
+    for (int64_t n : frames)
+        pick << QStringLiteral("eq(n,%1)").arg(n);
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {"-v", "error", "-i", file, "-vf",
+             QStringLiteral("select='%1',scale=16:9").arg(pick.join(QLatin1Char('+'))), "-vsync", "0", "-f", "rawvideo",
+             "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(-1);
+    const QByteArray all = p.readAllStandardOutput();
+    QList<QByteArray> out;
+    constexpr int kBytes = 16 * 9 * 3;
+    for (int i = 0; i + kBytes <= all.size(); i += kBytes)
+        out.append(all.mid(i, kBytes));
+    return out;
+}
+
+double meanDifference(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 255;
+    double sum = 0;
+    for (int i = 0; i < a.size(); ++i)
+        sum += std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i])));
+    return sum / a.size();
+}
+
+// The frames a film holds, and whether the last frame before each cut and
+// the first after it show the clips' own last and first pictures
+// (cutDiff: the largest mean difference from them, of 255).
+void reportAgreement(benchmark::State &state, const QString &film)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries", "stream=nb_read_packets",
+                 "-of", "csv=p=0", film});
+    probe.waitForFinished(-1);
+    state.counters["frames"] = QString::fromLatin1(probe.readAllStandardOutput()).trimmed().toDouble();
+
+    const Media3 &m = media();
+    const int64_t n = clipFrames();
+    const QList<QByteArray> got = tinyFrames(film, {n - 1, n, 2 * n - 1, 2 * n});
+    QList<QByteArray> want;
+    want << tinyFrames(m.clips.at(0), {n - 1}) << tinyFrames(m.clips.at(1), {0, n - 1})
+         << tinyFrames(m.clips.at(2), {0});
+    // Each side of a cut is nearer its own clip's picture than the other
+    // clip's; melt's colours differ from FFmpeg's, so no fixed threshold.
+    bool agree = got.size() == 4 && want.size() == 4;
+    double largest = 0;
+    for (int i = 0; agree && i < 4; ++i) {
+        const double own = meanDifference(got.at(i), want.at(i));
+        agree = own < meanDifference(got.at(i), want.at(i ^ 1));
+        largest = std::max(largest, own);
+    }
+    state.counters["cutsAgree"] = agree ? 1 : 0;
+    state.counters["cutDiff"] = largest;
+}
+
+// The three clips one after another, `rounds` times; a clip of `handle`
+// frames less than its file, so a dissolve has pictures to fade from.
+editor::Project cutsProject(int rounds, int64_t handle = 0)
+{
+    editor::Project project;
+    project.size = QSize(1920, 1080);
+    project.fps = kFps;
+    QList<int> ids;
+    for (const QString &clip : media().clips) {
+        editor::Media media;
+        media.path = clip;
+        media.hasVideo = true;
+        media.size = QSize(1920, 1080);
+        media.fps = kFps;
+        media.durationUs = int64_t(clipSeconds()) * 1000000;
+        ids.append(project.addMedia(media));
+    }
+    int64_t start = 0;
+    for (int r = 0; r < rounds; ++r)
+        for (int id : std::as_const(ids)) {
+            editor::Clip c;
+            c.id = project.takeId();
+            c.media = id;
+            c.track = project.trackIds(0).constFirst();
+            c.start = start;
+            c.length = clipFrames() - handle;
+            start += c.length;
+            project.clips.append(c);
+        }
+    return project;
+}
+
+editor::EncodeSettings filmSettings(const editor::Project &project, const QString &out)
+{
+    editor::EncodeSettings s = editor::presetSettings(*editor::findExportPreset(QStringLiteral("yt-1080")), project);
+    s.audioCodec = QStringLiteral("none");
+    s.encoder = QStringLiteral("software");
+    s.path = out;
+    return s;
+}
+
+void exportOnce(benchmark::State &state, const editor::Project &project, const editor::EncodeSettings &s,
+                const editor::ExportServices &services = {}, const editor::ExportProgress &progress = {})
+{
+    QFile::remove(s.path);
+    QString message;
+    QElapsedTimer clock;
+    clock.start();
+    if (!editor::exportRun(project, s, nullptr, progress, &message, services)) {
+        state.SkipWithError(message.toUtf8().constData());
+        return;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    state.SetIterationTime(seconds);
+    reportFps(state, seconds, project.endFrame());
 }
 
 void BM_JorvExport(benchmark::State &state)
@@ -81,45 +227,105 @@ void BM_JorvExport(benchmark::State &state)
         state.SkipWithError("the clips could not be made");
         return;
     }
-    editor::Project project;
-    project.size = QSize(1920, 1080);
-    project.fps = kFps;
-    int64_t start = 0;
-    for (const QString &clip : m.clips) {
-        editor::Media media;
-        media.path = clip;
-        media.hasVideo = true;
-        media.size = QSize(1920, 1080);
-        media.fps = kFps;
-        media.durationUs = int64_t(clipSeconds()) * 1000000;
-        const int id = project.addMedia(media);
-        editor::Clip c;
-        c.id = project.takeId();
-        c.media = id;
-        c.track = project.trackIds(0).constFirst();
-        c.start = start;
-        c.length = int64_t(clipSeconds()) * kFps;
-        start += c.length;
-        project.clips.append(c);
+    const editor::Project project = cutsProject(1);
+    const editor::EncodeSettings s = filmSettings(project, m.dir.filePath(QStringLiteral("jorv.mp4")));
+    for (auto _ : state)
+        exportOnce(state, project, s);
+    reportAgreement(state, s.path);
+}
+
+// Until the transition and title modules are linked in, a cross-fade and a
+// title painted here stand for them, as the program's hooks would.
+std::shared_ptr<editor::EditorContext> hookedContext()
+{
+    auto context = std::make_shared<editor::EditorContext>();
+    context->registerTransition([](const editor::TransitionPass &pass) {
+        if (pass.outgoing.isNull() || pass.incoming.isNull())
+            return pass.incoming.isNull() ? pass.outgoing : pass.incoming;
+        QImage out = pass.outgoing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&out);
+        p.setOpacity(std::clamp(pass.progress, 0.0, 1.0));
+        p.drawImage(0, 0, pass.incoming);
+        return out;
+    });
+    context->registerTitles([](const editor::TitleRequest &request) {
+        QImage canvas(request.size, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter p(&canvas);
+        p.setRenderHint(QPainter::Antialiasing);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(std::max(8, request.size.height() / 12));
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(QPoint(0, request.size.height() * 3 / 4),
+                         QSize(request.size.width(), request.size.height() / 4)),
+                   Qt::AlignCenter, request.fx.text);
+        return canvas;
+    });
+    return context;
+}
+
+void BM_JorvExportDissolvesLookTitle(benchmark::State &state)
+{
+    Media3 &m = media();
+    if (!m.ok) {
+        state.SkipWithError("the clips could not be made");
+        return;
     }
-    editor::EncodeSettings s = editor::presetSettings(*editor::findExportPreset(QStringLiteral("yt-1080")), project);
-    s.audioCodec = QStringLiteral("none");
-    s.encoder = QStringLiteral("software");
-    const QString out = m.dir.filePath(QStringLiteral("jorv.mp4"));
-    for (auto _ : state) {
-        QFile::remove(out);
-        s.path = out;
-        QString message;
-        QElapsedTimer clock;
-        clock.start();
-        if (!editor::exportRun(project, s, nullptr, {}, &message)) {
-            state.SkipWithError(message.toUtf8().constData());
-            return;
+    editor::Project project = cutsProject(1, kFps);
+    for (int i = 0; i < project.clips.size(); ++i) {
+        editor::Clip &c = project.clips[i];
+        c.fx.params[editor::Contrast].value = 15;
+        c.fx.params[editor::Saturation].value = 20;
+        c.fx.params[editor::Temperature].value = 10;
+        if (i > 0) {
+            c.transition.kind = QStringLiteral("dissolve");
+            c.transition.length = kFps;
         }
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        state.SetIterationTime(seconds);
-        reportFps(state, seconds);
     }
+    editor::Media title;
+    title.generator = QStringLiteral("text");
+    title.hasVideo = true;
+    title.size = project.size;
+    title.durationUs = 3600LL * 1000000;
+    editor::Clip words;
+    words.id = project.takeId();
+    words.media = project.addMedia(title);
+    words.track = project.trackIds(0).at(1);
+    words.length = project.endFrame();
+    words.fx.text = QStringLiteral("Evening news");
+    project.clips.append(words);
+
+    editor::ExportServices services;
+    services.context = hookedContext();
+    const editor::EncodeSettings s = filmSettings(project, m.dir.filePath(QStringLiteral("jorv-dissolves.mp4")));
+    for (auto _ : state)
+        exportOnce(state, project, s, services);
+}
+
+// A ten-minute film; memory is read at each tenth of it, so growth shows.
+void BM_JorvExportTenMinutes(benchmark::State &state)
+{
+    Media3 &m = media();
+    if (!m.ok) {
+        state.SkipWithError("the clips could not be made");
+        return;
+    }
+    const int rounds = std::max(1, 600 / (kClips * clipSeconds()));
+    const editor::Project project = cutsProject(rounds);
+    const editor::EncodeSettings s = filmSettings(project, m.dir.filePath(QStringLiteral("jorv-ten.mp4")));
+    std::vector<double> marks(11, 0.0);
+    const auto progress = [&marks](qint64 done, qint64 total) {
+        const size_t tenth = size_t(done * 10 / std::max<qint64>(total, 1));
+        if (tenth < marks.size() && marks[tenth] == 0.0)
+            marks[tenth] = residentMB();
+    };
+    for (auto _ : state)
+        exportOnce(state, project, s, {}, progress);
+    for (size_t i = 1; i < marks.size(); ++i)
+        state.counters[QStringLiteral("rssAt%1MB").arg(i * 10).toStdString()] = marks[i];
+    state.counters["minutes"] = double(project.endFrame()) / kFps / 60.0;
 }
 
 void runTool(benchmark::State &state, const QString &program, const QStringList &args, const QString &out)
@@ -166,6 +372,7 @@ void BM_FfmpegConcat(benchmark::State &state)
              "-maxrate", "15000k",   "-bufsize", "20000k", "-g",
              "50",       "-pix_fmt", "yuv420p",  "-an",    m.dir.filePath(QStringLiteral("ffmpeg.mp4"))},
             m.dir.filePath(QStringLiteral("ffmpeg.mp4")));
+    reportAgreement(state, m.dir.filePath(QStringLiteral("ffmpeg.mp4")));
 }
 
 void BM_Melt(benchmark::State &state)
@@ -188,10 +395,18 @@ void BM_Melt(benchmark::State &state)
          << "frame_rate_num=25"
          << "frame_rate_den=1";
     runTool(state, QStringLiteral("melt"), args, out);
+    if (QFile::exists(out))
+        reportAgreement(state, out);
 }
 
 BENCHMARK(BM_JorvExport)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegConcat)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Melt)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JorvExportDissolvesLookTitle)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JorvExportTenMinutes)->Iterations(1)->Repetitions(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/export/containerformat.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
+#include "editor/model/picturestages.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
@@ -439,6 +440,53 @@ private slots:
             const QImage picture(pictureSequenceName(s).replace("%06d", QString("%1").arg(i, 6, 10, QChar('0'))));
             QVERIFY(!picture.isNull());
             QCOMPARE(testsupport::frameNumberOf(picture), i);
+        }
+    }
+
+    // A long run of cuts with transitions: clips long past leave the workers,
+    // yet every frame, and every transition from the clip before, is right.
+    void longCutsStayRight()
+    {
+        Project p;
+        p.size = QSize(320, 180);
+        p.fps = 25;
+        const int media = p.addMedia(m_project.media.first());
+        constexpr int kClips = 12;
+        constexpr int kLength = 8;
+        for (int k = 0; k < kClips; ++k) {
+            Clip c;
+            c.id = p.takeId();
+            c.media = media;
+            c.track = p.trackIds(0).constFirst();
+            c.start = k * kLength;
+            c.length = kLength;
+            c.in = (k % 2) * 10;
+            if (k > 0) {
+                c.transition.kind = QStringLiteral("cut in the middle");
+                c.transition.length = 4;
+            }
+            p.clips.append(c);
+        }
+        auto context = std::make_shared<EditorContext>();
+        context->registerTransition(
+            [](const TransitionPass &pass) { return pass.progress < 0.5 ? pass.outgoing : pass.incoming; });
+        ExportServices services;
+        services.context = context;
+        EncodeSettings s;
+        s.path = m_dir.filePath("cuts/frame.png");
+        s.size = QSize(320, 180);
+        s.codec = QStringLiteral("png");
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message, services), qPrintable(message));
+        for (int f = 0; f < kClips * kLength; ++f) {
+            const int k = f / kLength;
+            const int into = f - k * kLength;
+            const bool outgoing = k > 0 && into < 2;
+            const int expected = outgoing ? ((k - 1) % 2) * 10 + into + kLength : (k % 2) * 10 + into;
+            const QImage picture(pictureSequenceName(s).replace("%06d", QString("%1").arg(f, 6, 10, QChar('0'))));
+            QVERIFY(!picture.isNull());
+            QCOMPARE(testsupport::frameNumberOf(picture), expected);
         }
     }
 

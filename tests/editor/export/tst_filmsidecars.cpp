@@ -3,10 +3,14 @@
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/subtitlestreams.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,6 +105,106 @@ private slots:
         QVERIFY(QFile::exists(m_dir.filePath("captions.und.srt")));
         QVERIFY(!QFile::exists(m_dir.filePath("captions.en.srt")));
         QVERIFY(QDir(m_dir.path()).entryList({"*x.srt"}).isEmpty());
+    }
+
+    void subtitlesInsideTheFilm_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("streamCodec");
+        QTest::newRow("mp4") << "captions.mp4"
+                             << "h264"
+                             << "mov_text";
+        QTest::newRow("mov") << "captions.mov"
+                             << "h264"
+                             << "mov_text";
+        QTest::newRow("mkv") << "captions.mkv"
+                             << "h264"
+                             << "subrip";
+        QTest::newRow("webm") << "captions.webm"
+                              << "vp9"
+                              << "webvtt";
+    }
+
+    void subtitlesInsideTheFilm()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, streamCodec);
+        Project p = m_project;
+        p.subtitles[1].cues = {{7, 9, QStringLiteral("two\nlines {x} \\n {\\b}"), -1},
+                               {5, 7, QStringLiteral("second"), -1}};
+        const QString folder = m_dir.filePath("inside");
+        QDir().mkpath(folder);
+        EncodeSettings s;
+        s.path = folder + "/" + file;
+        s.size = QSize(320, 180);
+        s.codec = videoCodec;
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
+        QVERIFY(QDir(folder).entryList({"*.srt"}).isEmpty());
+
+        QStringList codecs;
+        QStringList languages;
+        for (const QJsonValue &v : testsupport::probe(s.path).value("streams").toArray()) {
+            const QJsonObject stream = v.toObject();
+            if (stream.value("codec_type").toString() == QLatin1String("subtitle")) {
+                codecs << stream.value("codec_name").toString();
+                // Some containers leave the "und" tag out as their default.
+                languages << stream.value("tags").toObject().value("language").toString("und");
+            }
+        }
+        QCOMPARE(codecs, QStringList({streamCodec, streamCodec}));
+        QCOMPARE(languages, QStringList({"arm", "und"}));
+
+        // The cues read back as they were, times and text; WebVTT as stored,
+        // since FFmpeg's reading of it escapes braces on the way to SRT.
+        const bool vtt = streamCodec == QLatin1String("webvtt");
+        const auto textOf = [&](int stream) {
+            QProcess ffmpeg;
+            QStringList args{"-v", "error", "-i", s.path, "-map", QStringLiteral("0:s:%1").arg(stream)};
+            args << (vtt ? QStringList{"-c:s", "copy", "-f", "webvtt", "-"} : QStringList{"-f", "srt", "-"});
+            ffmpeg.start(testsupport::findProgram("ffmpeg"), args);
+            ffmpeg.waitForFinished(30000);
+            return QString::fromUtf8(ffmpeg.readAllStandardOutput()).remove(QLatin1Char('\r'));
+        };
+        if (vtt) {
+            QCOMPARE(textOf(0), QStringLiteral("WEBVTT\n\n00:00.000 --> 00:00.200\na &lt; b &amp; c\n"));
+            QCOMPARE(textOf(1),
+                     QStringLiteral("WEBVTT\n\n00:00.200 --> 00:00.280\nsecond\n\n"
+                                    "00:00.280 --> 00:00.360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n"));
+            return;
+        }
+        QCOMPARE(textOf(0), QStringLiteral("1\n00:00:00,000 --> 00:00:00,200\na < b & c\n\n"));
+        // Cues in time order; a backslash that ASS would read as a code stays visible.
+        QCOMPARE(textOf(1),
+                 QStringLiteral("1\n00:00:00,200 --> 00:00:00,280\nsecond\n\n"
+                                "2\n00:00:00,280 --> 00:00:00,360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n\n"));
+    }
+
+    void streamLanguages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("two letters") << "hy"
+                                     << "arm";
+        QTest::newRow("region") << "en-GB"
+                                << "eng";
+        QTest::newRow("three letters") << "fre"
+                                       << "fre";
+        QTest::newRow("unknown three") << "xqz"
+                                       << "xqz";
+        QTest::newRow("path") << "../x"
+                              << "und";
+        QTest::newRow("empty") << ""
+                               << "und";
+    }
+
+    void streamLanguages()
+    {
+        QFETCH(QString, language);
+        QTEST(subtitleStreamLanguage(language), "tag");
     }
 
     void webFilm_data()

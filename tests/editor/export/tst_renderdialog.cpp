@@ -94,6 +94,8 @@ void TestRenderDialog::followsSuffixAndRemembers()
     m_store->setValue(QStringLiteral("export/author"), QStringLiteral("Ana"));
     m_store->setValue(QStringLiteral("export/background"), false);
     m_store->setValue(QStringLiteral("export/markOpacity"), 40);
+    // A remembered preset that no longer exists: the output path's suffix decides.
+    m_store->setValue(QStringLiteral("export/lastPreset"), QStringLiteral("gone-1080"));
     auto d = make(m_dir->filePath(QStringLiteral("cut.mov")));
     QCOMPARE(d->formatBox()->currentData().toString(), QStringLiteral("mov"));
     const EncodeSettings j = d->makeJob();

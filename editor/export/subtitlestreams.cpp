@@ -1,0 +1,191 @@
+#include "editor/export/subtitlestreams.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/mem.h>
+}
+
+namespace editor {
+
+namespace {
+
+// The text encoders read their style from an ASS header; one plain style.
+const char kAssHeader[] = "[Script Info]\r\n"
+                          "ScriptType: v4.00+\r\n"
+                          "PlayResX: 384\r\n"
+                          "PlayResY: 288\r\n"
+                          "ScaledBorderAndShadow: yes\r\n"
+                          "\r\n"
+                          "[V4+ Styles]\r\n"
+                          "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, "
+                          "BackColour, Bold, Italic, Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, "
+                          "BorderStyle, Outline, Shadow, Alignment, MarginL, MarginR, MarginV, Encoding\r\n"
+                          "Style: Default,Arial,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,2,"
+                          "10,10,10,1\r\n"
+                          "\r\n"
+                          "[Events]\r\n"
+                          "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
+
+constexpr AVRational kMillis{1, 1000};
+
+int64_t millis(int64_t frame, double fps)
+{
+    return int64_t(std::llround(double(std::max<int64_t>(0, frame)) * 1000.0 / fps));
+}
+
+} // namespace
+
+QList<const SubtitleTrack *> closedSubtitleTracks(const Project &project)
+{
+    QList<const SubtitleTrack *> out;
+    for (const SubtitleTrack &t : project.subtitles)
+        if (!t.burnIn && !t.cues.isEmpty())
+            out.append(&t);
+    return out;
+}
+
+QString subtitleStreamLanguage(const QString &language)
+{
+    const QString code = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+    if (code.isEmpty())
+        return QStringLiteral("und");
+    const QLocale::Language known = QLocale::codeToLanguage(code);
+    if (known != QLocale::AnyLanguage) {
+        const QString three = QLocale::languageToCode(known, QLocale::ISO639Part2B);
+        if (three.size() == 3)
+            return three;
+    }
+    const bool letters =
+        code.size() == 3 && std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= u'a' && c <= u'z'; });
+    return letters ? code : QStringLiteral("und");
+}
+
+QByteArray assDialogue(const QString &text, bool escapeMarkup)
+{
+    QString body = text;
+    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (escapeMarkup)
+        body.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    // ASS has no escape: a backslash that would start a line break or a
+    // tag becomes a full-width one.
+    static const QRegularExpression code(QStringLiteral("\\\\(?=[nNh])|(?<=\\{)\\\\"));
+    body.replace(code, QStringLiteral("\uFF3C"));
+    body.replace(QLatin1Char('\n'), QLatin1String("\\N"));
+    return QByteArrayLiteral("0,0,Default,,0,0,0,,") + body.toUtf8();
+}
+
+bool SubtitleStreams::open(const Project &project, const QString &codecName, AVFormatContext *muxer, QString *why)
+{
+    m_streams.clear();
+    m_fps = project.fps > 0 ? project.fps : 25;
+    // WebVTT reads "<" and "&" as markup; its encoder passes them through.
+    m_escapeMarkup = codecName == QLatin1String("webvtt");
+    const QList<const SubtitleTrack *> tracks = closedSubtitleTracks(project);
+    if (codecName.isEmpty() || tracks.isEmpty())
+        return true;
+    const AVCodec *encoder = avcodec_find_encoder_by_name(codecName.toLatin1().constData());
+    if (!encoder) {
+        *why = QStringLiteral("This system has no %1 subtitle encoder.").arg(codecName);
+        return false;
+    }
+    for (const SubtitleTrack *t : tracks) {
+        Stream out;
+        out.track = t;
+        out.codec.reset(avcodec_alloc_context3(encoder));
+        if (!out.codec) {
+            *why = QStringLiteral("The subtitle encoder could not be made.");
+            return false;
+        }
+        AVCodecContext *c = out.codec.get();
+        c->time_base = kMillis;
+        const size_t headerSize = sizeof(kAssHeader) - 1;
+        c->subtitle_header = static_cast<uint8_t *>(av_mallocz(headerSize + 1));
+        if (!c->subtitle_header) {
+            *why = QStringLiteral("The subtitle encoder could not be made.");
+            return false;
+        }
+        std::memcpy(c->subtitle_header, kAssHeader, headerSize);
+        c->subtitle_header_size = int(headerSize);
+        if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
+            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int err = avcodec_open2(c, encoder, nullptr);
+        if (err < 0) {
+            *why = QStringLiteral("The subtitle encoder could not be opened: ") + av::errorText(err);
+            return false;
+        }
+        out.stream = avformat_new_stream(muxer, nullptr);
+        if (!out.stream) {
+            *why = QStringLiteral("The subtitle stream could not be made.");
+            return false;
+        }
+        out.stream->time_base = kMillis;
+        err = avcodec_parameters_from_context(out.stream->codecpar, c);
+        if (err < 0) {
+            *why = QStringLiteral("The subtitle stream could not be made: ") + av::errorText(err);
+            return false;
+        }
+        av_dict_set(&out.stream->metadata, "language", subtitleStreamLanguage(t->language).toLatin1().constData(), 0);
+        if (!t->name.isEmpty())
+            av_dict_set(&out.stream->metadata, "title", t->name.toUtf8().constData(), 0);
+        m_streams.push_back(std::move(out));
+    }
+    return true;
+}
+
+bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
+{
+    std::vector<uint8_t> buffer(64 * 1024);
+    av::Packet packet(av_packet_alloc());
+    for (Stream &s : m_streams) {
+        QList<SubtitleCue> cues = s.track->cues;
+        std::stable_sort(cues.begin(), cues.end(),
+                         [](const SubtitleCue &a, const SubtitleCue &b) { return a.start < b.start; });
+        int64_t last = -1;
+        for (const SubtitleCue &cue : cues) {
+            // Each cue starts after the one before, as the muxers ask.
+            const int64_t start = std::max(millis(cue.start, m_fps), last + 1);
+            const int64_t end = std::max(millis(cue.end, m_fps), start + 1);
+            last = start;
+            const QByteArray line = assDialogue(cue.text, m_escapeMarkup);
+            AVSubtitleRect rect{};
+            rect.type = SUBTITLE_ASS;
+            rect.ass = const_cast<char *>(line.constData());
+            AVSubtitleRect *rects[] = {&rect};
+            AVSubtitle sub{};
+            sub.format = 1;
+            sub.start_display_time = 0;
+            sub.end_display_time = uint32_t(end - start);
+            sub.num_rects = 1;
+            sub.rects = rects;
+            sub.pts = av_rescale_q(start, kMillis, AV_TIME_BASE_Q);
+            const int size = avcodec_encode_subtitle(s.codec.get(), buffer.data(), int(buffer.size()), &sub);
+            if (size < 0) {
+                *why = QStringLiteral("A subtitle could not be encoded: ") + av::errorText(size);
+                return false;
+            }
+            int err = av_new_packet(packet.get(), size);
+            if (err < 0) {
+                *why = QStringLiteral("A subtitle could not be written: ") + av::errorText(err);
+                return false;
+            }
+            std::memcpy(packet->data, buffer.data(), size_t(size));
+            packet->pts = packet->dts = av_rescale_q(start, kMillis, s.stream->time_base);
+            packet->duration = av_rescale_q(end - start, kMillis, s.stream->time_base);
+            packet->stream_index = s.stream->index;
+            err = av_interleaved_write_frame(muxer, packet.get());
+            if (err < 0) {
+                *why = QStringLiteral("A subtitle could not be written: ") + av::errorText(err);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace editor

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "common/avholders.h"
+#include "editor/model/project.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <vector>
+
+namespace editor {
+
+// The subtitle tracks that go out as text (not burned in, with cues).
+QList<const SubtitleTrack *> closedSubtitleTracks(const Project &project);
+// The three-letter language code a film's stream is tagged with ("hy" ->
+// "arm"); "und" when the text names no language.
+QString subtitleStreamLanguage(const QString &language);
+// One line of ASS dialogue as the text encoders take it: the cue's line
+// breaks become "\N"; escapeMarkup writes "<" and "&" as entities.
+QByteArray assDialogue(const QString &text, bool escapeMarkup);
+
+// The closed subtitle tracks of a project as text streams of one film:
+// streams are added before the header is written, every cue after it.
+class SubtitleStreams
+{
+public:
+    // Adds one stream per closed track when the container carries text
+    // subtitles (codec empty: it does not, and nothing is added).
+    bool open(const Project &project, const QString &codec, AVFormatContext *muxer, QString *why);
+    // Hands every cue to the muxer, which interleaves them with the picture.
+    bool write(AVFormatContext *muxer, QString *why);
+    bool empty() const { return m_streams.empty(); }
+
+private:
+    struct Stream
+    {
+        av::Codec codec;
+        AVStream *stream = nullptr;
+        const SubtitleTrack *track = nullptr;
+    };
+    std::vector<Stream> m_streams;
+    double m_fps = 25;
+    bool m_escapeMarkup = false;
+};
+
+} // namespace editor
