@@ -80,8 +80,9 @@ bool near(const QColor &a, const QColor &b, int tolerance)
 QImage programStill(const testsupport::TempDataDir &home, const QString &design, const QString &name)
 {
     const QString path = home.filePath(name);
-    const auto r = runStudio(home, {QStringLiteral("--gfx-pic"), design + QLatin1Char('=') + path,
-                                    QStringLiteral("--quit-after"), QStringLiteral("1")});
+    const auto r = runStudio(home,
+                             {QStringLiteral("--gfx-pic"), design + QLatin1Char('=') + path,
+                              QStringLiteral("--quit-after"), QStringLiteral("1")});
     if (r.code != 0)
         qWarning("%s", qPrintable(r.err));
     return QImage(path);
@@ -95,6 +96,8 @@ class TestStudioGfxDesigns : public QObject
 private slots:
     void slateInTheRecording();
     void countdownStillHalfRun();
+    void countdownDigitsRead_data();
+    void countdownDigitsRead();
 };
 
 void TestStudioGfxDesigns::slateInTheRecording()
@@ -109,9 +112,10 @@ void TestStudioGfxDesigns::slateInTheRecording()
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), {gfx});
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home, {QStringLiteral("--test-record"), QStringLiteral("program"),
-                                    QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
-                                    QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("5")});
+    const auto r = runStudio(home,
+                             {QStringLiteral("--test-record"), QStringLiteral("program"),
+                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                              QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("5")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QVERIFY(!files.isEmpty());
@@ -145,6 +149,39 @@ void TestStudioGfxDesigns::countdownStillHalfRun()
     const QImage start = programStill(home, QStringLiteral("1735:0:0@0"), QStringLiteral("a.png"));
     QCOMPARE(start.size(), QSize(1920, 1080));
     QVERIFY(!near(QColor(start.pixel(700, 749)), kEmber, 60));
+}
+
+void TestStudioGfxDesigns::countdownDigitsRead_data()
+{
+    QTest::addColumn<int>("timeMs");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("half way") << 300000 << QStringLiteral("05:00");
+    QTest::newRow("three quarters") << 450000 << QStringLiteral("02:30");
+    QTest::newRow("part of a second left counts whole") << 123456 << QStringLiteral("07:57");
+    QTest::newRow("last second") << 599500 << QStringLiteral("00:01");
+}
+
+void TestStudioGfxDesigns::countdownDigitsRead()
+{
+    QFETCH(int, timeMs);
+    QFETCH(QString, digits);
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")));
+    const QImage still = programStill(home, QStringLiteral("1735:0:0@%1").arg(timeMs), QStringLiteral("t.png"));
+    QCOMPARE(still.size(), QSize(1920, 1080));
+    // The big white digits, dark on white for the reader, at about 115 px high.
+    const QImage band = still.copy(QRect(480, 370, 960, 340)).convertToFormat(QImage::Format_RGB32);
+    QImage ink(band.width() + 160, band.height() + 160, QImage::Format_Grayscale8);
+    ink.fill(255);
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            ink.setPixel(x + 80, y + 80, qGray(band.pixel(x, y)) >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QString page = home.filePath(QStringLiteral("digits.png"));
+    QVERIFY(ink.scaledToWidth(ink.width() / 2, Qt::SmoothTransformation).save(page));
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
+    QVERIFY(ocr.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(ocr.readAllStandardOutput()).trimmed(), digits);
 }
 
 QTEST_MAIN(TestStudioGfxDesigns)
