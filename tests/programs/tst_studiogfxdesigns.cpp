@@ -1,0 +1,188 @@
+// GFX designs of the studio program read back from what it writes: a slate
+// recorded over a red scene, and a countdown screen's still half way through.
+#include "studio/app/database.h"
+#include "studio/graphics/gfx/gfxpicture.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QColor>
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+constexpr int kFps = 30;
+const QColor kEmber(255, 106, 61);
+
+Source solid(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+// One red scene at 1080 lines, with the given sources over it.
+void makeStudio(const QString &folder, const QList<Source> &over = {})
+{
+    Database db;
+    QVERIFY(db.open(folder, nullptr));
+    const qint64 scene = db.addScene(QStringLiteral("Red"));
+    db.addSource(scene, solid(Qt::red));
+    for (const Source &s : over)
+        db.addSource(scene, s);
+    db.setSetting(QStringLiteral("output/height"), 1080);
+}
+
+testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    e.insert(QStringLiteral("HOME"), home.path());
+    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
+    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
+    p.setProcessEnvironment(e);
+    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
+                                 90000);
+}
+
+// The colour of one pixel in every frame of the recording, in order.
+QList<QColor> pixelTrack(const QString &file, const QPoint &at)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
+             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"),
+             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    const QByteArray px = p.readAllStandardOutput();
+    QList<QColor> out;
+    for (qsizetype i = 0; i + 2 < px.size(); i += 3)
+        out.append(QColor(uchar(px[i]), uchar(px[i + 1]), uchar(px[i + 2])));
+    return out;
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+// The still the program writes for a --gfx-pic request at this time.
+QImage programStill(const testsupport::TempDataDir &home, const QString &design, const QString &name)
+{
+    const QString path = home.filePath(name);
+    const auto r = runStudio(home,
+                             {QStringLiteral("--gfx-pic"), design + QLatin1Char('=') + path,
+                              QStringLiteral("--quit-after"), QStringLiteral("1")});
+    if (r.code != 0)
+        qWarning("%s", qPrintable(r.err));
+    return QImage(path);
+}
+
+} // namespace
+
+class TestStudioGfxDesigns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void slateInTheRecording();
+    void countdownStillHalfRun();
+    void countdownDigitsRead_data();
+    void countdownDigitsRead();
+};
+
+void TestStudioGfxDesigns::slateInTheRecording()
+{
+    Source gfx;
+    gfx.kind = int(SourceKind::Gfx);
+    gfx.name = QStringLiteral("GFX");
+    gfx.path = QStringLiteral("{\"style\":1400}");
+    gfx.text = QStringLiteral("0.05;0.93");
+    gfx.rect = QRectF(0, 0, 1, 1);
+    gfx.visible = true;
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), {gfx});
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto r = runStudio(home,
+                             {QStringLiteral("--test-record"), QStringLiteral("program"),
+                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                              QStringLiteral("1"), QStringLiteral("--quit-after"), QStringLiteral("5")});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QVERIFY(!files.isEmpty());
+    const QString file = QDir(folder).filePath(files.first());
+    const int at = 3 * kFps;
+    const QList<QColor> stripe = pixelTrack(file, QPoint(110, 83));
+    const QList<QColor> middle = pixelTrack(file, QPoint(960, 540));
+    QVERIFY2(stripe.size() > at && middle.size() > at, qPrintable(QString::number(stripe.size())));
+    QVERIFY2(near(stripe[at], kEmber, 16), qPrintable(stripe[at].name()));
+    QVERIFY2(near(middle[at], Qt::red, 16), qPrintable(middle[at].name()));
+}
+
+void TestStudioGfxDesigns::countdownStillHalfRun()
+{
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")));
+    const QString request = QStringLiteral("1735:0:0@300000");
+    const QImage half = programStill(home, request, QStringLiteral("b.png"));
+    QCOMPARE(half.size(), QSize(1920, 1080));
+    QCOMPARE(QColor(half.pixel(700, 749)), kEmber);
+
+    // The bar past the fill is what the still renderer draws there, and not the accent.
+    GfxPicRequest parsed;
+    QVERIFY(GfxPicRequest::parse(request + QStringLiteral("=b.png"), &parsed, nullptr));
+    const QImage expected = renderGfxPicture(parsed, QSize(1920, 1080));
+    const QRgb unfilled = half.pixel(1100, 749);
+    QCOMPARE(QColor::fromRgba(unfilled), QColor::fromRgba(expected.pixel(1100, 749)));
+    QCOMPARE(qAlpha(unfilled), 255);
+    QVERIFY(!near(QColor(unfilled), kEmber, 60));
+
+    const QImage start = programStill(home, QStringLiteral("1735:0:0@0"), QStringLiteral("a.png"));
+    QCOMPARE(start.size(), QSize(1920, 1080));
+    QVERIFY(!near(QColor(start.pixel(700, 749)), kEmber, 60));
+}
+
+void TestStudioGfxDesigns::countdownDigitsRead_data()
+{
+    QTest::addColumn<int>("timeMs");
+    QTest::addColumn<QString>("digits");
+    QTest::newRow("half way") << 300000 << QStringLiteral("05:00");
+    QTest::newRow("three quarters") << 450000 << QStringLiteral("02:30");
+    QTest::newRow("part of a second left counts whole") << 123456 << QStringLiteral("07:57");
+    QTest::newRow("last second") << 599500 << QStringLiteral("00:01");
+}
+
+void TestStudioGfxDesigns::countdownDigitsRead()
+{
+    QFETCH(int, timeMs);
+    QFETCH(QString, digits);
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")));
+    const QImage still = programStill(home, QStringLiteral("1735:0:0@%1").arg(timeMs), QStringLiteral("t.png"));
+    QCOMPARE(still.size(), QSize(1920, 1080));
+    // The big white digits, dark on white for the reader, at about 115 px high.
+    const QImage band = still.copy(QRect(480, 370, 960, 340)).convertToFormat(QImage::Format_RGB32);
+    QImage ink(band.width() + 160, band.height() + 160, QImage::Format_Grayscale8);
+    ink.fill(255);
+    for (int y = 0; y < band.height(); ++y)
+        for (int x = 0; x < band.width(); ++x)
+            ink.setPixel(x + 80, y + 80, qGray(band.pixel(x, y)) >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    const QString page = home.filePath(QStringLiteral("digits.png"));
+    QVERIFY(ink.scaledToWidth(ink.width() / 2, Qt::SmoothTransformation).save(page));
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
+    QVERIFY(ocr.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(ocr.readAllStandardOutput()).trimmed(), digits);
+}
+
+QTEST_MAIN(TestStudioGfxDesigns)
+#include "tst_studiogfxdesigns.moc"
