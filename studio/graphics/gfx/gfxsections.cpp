@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -441,17 +442,12 @@ GfxPreviewTimes gfxPreviewTimes(const GfxItem &item, double elapsedMs)
 
 double gfxIconTimeMs(const GfxItem &item)
 {
-    switch (gfxSectionOf(item.type)) {
-    case 0:
-        return 3200;
-    case 1:
-        return item.type == 13 ? 1300 : 1700;
-    case 3:
-    case 6:
-        return 3600;
-    default:
-        return 2600;
-    }
+    // The moment each section's thumbnail shows its designs whole, by section.
+    static constexpr double kBySection[] = {3200, 1700, 2600, 3600, 2600, 2600, 3600, 2600, 2600, 2600, 2600};
+    const int section = gfxSectionOf(item.type);
+    if (item.type == 13) // the short intro is whole earlier than the other intros
+        return 1300;
+    return section >= 0 && section < int(std::size(kBySection)) ? kBySection[section] : 2600;
 }
 
 void paintGfxPreviewBackground(QPainter &painter, const QRectF &rect)
