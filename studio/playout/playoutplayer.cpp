@@ -241,8 +241,10 @@ PlayoutPlayer::Readouts PlayoutPlayer::tick()
             if (state.playing)
                 m_seenPlaying = true;
             qint64 length = state.length;
-            if (length <= 0)
-                length = m_lengthOf && m_lengthOf(m_currentPath) > 0 ? m_lengthOf(m_currentPath) : -1;
+            if (length <= 0) {
+                const qint64 measured = m_lengthOf ? m_lengthOf(m_currentPath) : 0;
+                length = measured > 0 ? measured : -1;
+            }
             left = std::max<qint64>(length - state.position, 0);
             if (m_seenPlaying && !m_paused && length > 0
                 && (left < kEndLeftMs || (!state.playing && state.position >= length - kEndStoppedMs))) {

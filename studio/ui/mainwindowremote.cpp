@@ -153,6 +153,7 @@ QJsonObject MainWindow::remoteState() const
                                     {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : key},
                                     {QStringLiteral("db"), state.db},
                                     {QStringLiteral("muted"), state.muted},
+                                    // The meters keep no decaying remote level yet.
                                     {QStringLiteral("level"), 0}});
     }
     QJsonArray keys;

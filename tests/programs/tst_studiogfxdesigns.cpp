@@ -2,6 +2,7 @@
 // recorded over a red scene, and a countdown screen's still half way through.
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxpicture.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -41,40 +42,11 @@ void makeStudio(const QString &folder, const QList<Source> &over = {})
 
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
-    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
-    p.setProcessEnvironment(e);
-    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
-                                 90000);
+    return testsupport::runProgram(QStringLiteral("Tremola"), args, home, 90000);
 }
 
-// The colour of one pixel in every frame of the recording, in order.
-QList<QColor> pixelTrack(const QString &file, const QPoint &at)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
-             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"),
-             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    const QByteArray px = p.readAllStandardOutput();
-    QList<QColor> out;
-    for (qsizetype i = 0; i + 2 < px.size(); i += 3)
-        out.append(QColor(uchar(px[i]), uchar(px[i + 1]), uchar(px[i + 2])));
-    return out;
-}
+using testsupport::pixelTrack;
 
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
-}
 
 // The still the program writes for a --gfx-pic request at this time.
 QImage programStill(const testsupport::TempDataDir &home, const QString &design, const QString &name)
@@ -124,8 +96,8 @@ void TestStudioGfxDesigns::slateInTheRecording()
     const QList<QColor> stripe = pixelTrack(file, QPoint(110, 83));
     const QList<QColor> middle = pixelTrack(file, QPoint(960, 540));
     QVERIFY2(stripe.size() > at && middle.size() > at, qPrintable(QString::number(stripe.size())));
-    QVERIFY2(near(stripe[at], kEmber, 16), qPrintable(stripe[at].name()));
-    QVERIFY2(near(middle[at], Qt::red, 16), qPrintable(middle[at].name()));
+    QVERIFY2(testsupport::colorsNear(stripe[at], kEmber, 16), qPrintable(stripe[at].name()));
+    QVERIFY2(testsupport::colorsNear(middle[at], Qt::red, 16), qPrintable(middle[at].name()));
 }
 
 void TestStudioGfxDesigns::countdownStillHalfRun()
@@ -144,11 +116,11 @@ void TestStudioGfxDesigns::countdownStillHalfRun()
     const QRgb unfilled = half.pixel(1100, 749);
     QCOMPARE(QColor::fromRgba(unfilled), QColor::fromRgba(expected.pixel(1100, 749)));
     QCOMPARE(qAlpha(unfilled), 255);
-    QVERIFY(!near(QColor(unfilled), kEmber, 60));
+    QVERIFY(!testsupport::colorsNear(QColor(unfilled), kEmber, 60));
 
     const QImage start = programStill(home, QStringLiteral("1735:0:0@0"), QStringLiteral("a.png"));
     QCOMPARE(start.size(), QSize(1920, 1080));
-    QVERIFY(!near(QColor(start.pixel(700, 749)), kEmber, 60));
+    QVERIFY(!testsupport::colorsNear(QColor(start.pixel(700, 749)), kEmber, 60));
 }
 
 void TestStudioGfxDesigns::countdownDigitsRead_data()

@@ -6,6 +6,7 @@
 #include "studio/graphics/gfx/gfxpicture.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 #include "studio/graphics/titles/newsstrap.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -46,16 +47,7 @@ void makeStudio(const QString &folder, int height, const QList<Source> &over = {
 
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
-    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
-    p.setProcessEnvironment(e);
-    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
-                                 90000);
+    return testsupport::runProgram(QStringLiteral("Tremola"), args, home, 90000);
 }
 
 // Records Program from the first second on; the file of the recording.
@@ -73,22 +65,7 @@ QString recordProgram(const testsupport::TempDataDir &home, const QStringList &a
     return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
 }
 
-// The colour of one pixel in every frame of the recording, in order.
-QList<QColor> pixelTrack(const QString &file, const QPoint &at)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
-             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"),
-             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    const QByteArray px = p.readAllStandardOutput();
-    QList<QColor> out;
-    for (qsizetype i = 0; i + 2 < px.size(); i += 3)
-        out.append(QColor(uchar(px[i]), uchar(px[i + 1]), uchar(px[i + 2])));
-    return out;
-}
+using testsupport::pixelTrack;
 
 // Every frame of a region of the recording as rgb24 bytes, in order.
 QList<QByteArray> regionFrames(const QString &file, const QRect &region)
@@ -123,8 +100,7 @@ double meanDifference(const QByteArray &a, const QByteArray &b)
 
 bool near(const QColor &a, const QColor &b, int tolerance = 16)
 {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
-        && std::abs(a.blue() - b.blue()) <= tolerance;
+    return testsupport::colorsNear(a, b, tolerance);
 }
 
 bool white(const QColor &c)

@@ -48,16 +48,7 @@ Source sportScore(qint64 clockStartMs)
 
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args)
 {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
-    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
-    p.setProcessEnvironment(e);
-    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
-                                 90000);
+    return testsupport::runProgram(QStringLiteral("Tremola"), args, home, 90000);
 }
 
 // Runs a command to its end; its standard output, or empty on a failure.

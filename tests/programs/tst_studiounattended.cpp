@@ -44,23 +44,9 @@ void makeStudio(const QString &folder, const QList<QPair<QString, QColor>> &scen
     db.setSetting(QStringLiteral("output/height"), 360);
 }
 
-QProcessEnvironment programEnv(const testsupport::TempDataDir &home)
-{
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    e.insert(QStringLiteral("HOME"), home.path());
-    e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
-    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
-    return e;
-}
-
 testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QStringList &args, int timeoutMs = 60000)
 {
-    QProcess p;
-    p.setProcessEnvironment(programEnv(home));
-    return testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args,
-                                 timeoutMs);
+    return testsupport::runProgram(QStringLiteral("Tremola"), args, home, timeoutMs);
 }
 
 QString readAll(const QString &path)
@@ -391,7 +377,7 @@ void TestStudioUnattended::streamsToPeers()
     if (sound)
         args << QStringLiteral("--test-headphones") << QStringLiteral("v");
     QProcess studio;
-    studio.setProcessEnvironment(programEnv(home));
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args);
     QVERIFY(studio.waitForStarted());
     QString seen;
@@ -506,7 +492,7 @@ void TestStudioUnattended::sigtermWhileRecording()
     makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("Red"), Qt::red}});
     const QString report = home.filePath(QStringLiteral("report.txt"));
     QProcess studio;
-    studio.setProcessEnvironment(programEnv(home));
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
                  {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--test-record"),
                   QStringLiteral("program"), QStringLiteral("--record-dir"), home.subdir(QStringLiteral("rec")),

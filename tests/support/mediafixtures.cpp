@@ -290,4 +290,26 @@ QImage noisePicture(int seed, int width, int height)
     return img;
 }
 
+QList<QColor> pixelTrack(const QString &file, const QPoint &at)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-i"), file, QStringLiteral("-vf"),
+             QStringLiteral("format=rgb24,crop=1:1:%1:%2").arg(at.x()).arg(at.y()), QStringLiteral("-f"),
+             QStringLiteral("rawvideo"), QStringLiteral("-pix_fmt"), QStringLiteral("rgb24"), QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    const QByteArray px = p.readAllStandardOutput();
+    QList<QColor> out;
+    for (qsizetype i = 0; i + 2 < px.size(); i += 3)
+        out.append(QColor(uchar(px[i]), uchar(px[i + 1]), uchar(px[i + 2])));
+    return out;
+}
+
+bool colorsNear(const QColor &a, const QColor &b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance
+        && std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
 } // namespace testsupport

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
+#include <QList>
+#include <QColor>
 #include <QJsonObject>
 #include <QString>
 
@@ -48,5 +51,10 @@ bool makePicture(const QString &path, const QImage &picture, QString *error = nu
 QString findProgram(const QString &name);
 // ffprobe -show_streams -show_format as JSON; empty object on failure.
 QJsonObject probe(const QString &pathOrUrl, const QStringList &extraArgs = {}, int timeoutMs = 30000);
+
+// The colour of one pixel in every frame of a film, in order (ffmpeg rawvideo).
+QList<QColor> pixelTrack(const QString &file, const QPoint &at);
+// Every channel within tolerance of the other colour's.
+bool colorsNear(const QColor &a, const QColor &b, int tolerance);
 
 } // namespace testsupport

@@ -4,15 +4,22 @@
 
 namespace testsupport {
 
-ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home, int timeoutMs)
+QProcessEnvironment programEnvironment(const TempDataDir &home)
 {
-    QProcess p;
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     e.insert(QStringLiteral("HOME"), home.path());
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
+    // Films handed to the studio land in the test's own folder, never the user's.
+    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
     e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
-    p.setProcessEnvironment(e);
+    return e;
+}
+
+ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(programEnvironment(home));
     return runToEnd(p, QStringLiteral(JORV_BIN_DIR "/") + program,
                     QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + args, timeoutMs);
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class QProcess;
+class QProcessEnvironment;
 
 namespace testsupport {
 
@@ -21,6 +22,10 @@ struct ProgramRun
 // Starts `path` on `p` (its environment and folder already set) and waits for
 // its end; one that overruns is killed and reported with code -1.
 ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs);
+
+// The environment runProgram gives a program: offscreen, home, settings and
+// the studio's inbox under `home`, no update feed.
+QProcessEnvironment programEnvironment(const TempDataDir &home);
 
 ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home,
                       int timeoutMs = 60000);
