@@ -10,8 +10,6 @@ QProcessEnvironment programEnvironment(const TempDataDir &home)
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     e.insert(QStringLiteral("HOME"), home.path());
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), home.subdir(QStringLiteral("config")));
-    // Films handed to the studio land in the test's own folder, never the user's.
-    e.insert(QStringLiteral("JORV_STUDIO_INBOX"), home.subdir(QStringLiteral("inbox")));
     e.remove(QStringLiteral("JORV_EDITOR_UPDATE_FEED"));
     return e;
 }

@@ -23,8 +23,8 @@ struct ProgramRun
 // its end; one that overruns is killed and reported with code -1.
 ProgramRun runToEnd(QProcess &p, const QString &path, const QStringList &args, int timeoutMs);
 
-// The environment runProgram gives a program: offscreen, home, settings and
-// the studio's inbox under `home`, no update feed.
+// The environment runProgram gives a program: offscreen, its home and
+// settings under `home` (so the studio's inbox too), no update feed.
 QProcessEnvironment programEnvironment(const TempDataDir &home);
 
 ProgramRun runProgram(const QString &program, const QStringList &args, const TempDataDir &home,
