@@ -16,6 +16,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <iterator>
 
@@ -573,9 +574,30 @@ void Compositor::applyKey(QImage &picture, const ColorKey &key)
     applyColorKey(picture, key);
 }
 
-int Compositor::cutOutTalentMask() const
+namespace {
+std::atomic<int> s_cutOutTalentMask{0};
+}
+
+int Compositor::cutOutTalentMask()
 {
-    return tables()->cutOutTalentMask;
+    return s_cutOutTalentMask.load();
+}
+
+void Compositor::publishCutOutTalentMask(int mask)
+{
+    s_cutOutTalentMask.exchange(mask);
+}
+
+Compositor &Compositor::childFor(qint64 key)
+{
+    std::shared_ptr<Compositor> &child = childCompositors[key];
+    if (!child) {
+        child = std::make_shared<Compositor>(m_hub);
+        child->nestingDepth = nestingDepth + 1;
+        child->m_feed = m_feed;
+    }
+    child->setTables(frameTables());
+    return *child;
 }
 
 // ---------------------------------------------------------------- sources
@@ -864,15 +886,9 @@ void Compositor::drawNested(QPainter &painter, const Source &source, const QRect
                                  .toAlignedRect();
         if (target.width() < 2 || target.height() < 2)
             continue;
-        std::shared_ptr<Compositor> &child = childCompositors[-place.sceneId];
-        if (!child) {
-            child = std::make_shared<Compositor>(m_hub);
-            child->nestingDepth = nestingDepth + 1;
-            child->m_feed = m_feed;
-        }
-        child->setTables(m_frame);
-        child->setScene(nested);
-        const QImage picture = child->render(target.size().boundedTo(canvas), time);
+        Compositor &child = childFor(-place.sceneId);
+        child.setScene(nested);
+        const QImage picture = child.render(target.size().boundedTo(canvas), time);
         painter.drawImage(target, picture);
     }
 }

@@ -105,7 +105,6 @@ struct CompositorTables
     DonationsSnapshot donations;
     QString subtitleLine;
     double graphicsTop = 1.0; // top of the lower graphics, a fraction of the canvas height
-    int cutOutTalentMask = 0; // person slots (bit i) whose picture had to be cut
     CompositorHooks hooks;
 
     void setScenes(const QList<Scene> &list);
@@ -183,7 +182,18 @@ public:
     void drawClock(QPainter &painter, const Source &source, const QRect &rect);
 
     static void applyKey(QImage &picture, const ColorKey &key);
-    int cutOutTalentMask() const;
+    // Person slots (bit i) of the last top-level 3D studio drawn whose picture
+    // had to be cut out; one value for the process, the last drawing wins.
+    static int cutOutTalentMask();
+    static void publishCutOutTalentMask(int mask);
+
+    // While a frame is drawn: the scene copy under way and the tables it draws
+    // from (outside a frame: no scene, the published tables).
+    const Scene *drawingScene() const { return m_drawing; }
+    std::shared_ptr<const CompositorTables> frameTables() const { return m_frame ? m_frame : tables(); }
+    // The kept compositor of a scene drawn inside this one (made on first use,
+    // one level deeper, same pictures), handed this frame's tables.
+    Compositor &childFor(qint64 key);
     static int qrCacheCount();
 
     // Members in the order the compositor's users and hand-overs rely on.

@@ -8,6 +8,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/graphics/studio3d/studiolayer.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -168,6 +169,7 @@ void MainWindow::publishCompositorTables()
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
+    Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());
     m_engine->setCompositorTables(tables);
     if (m_sceneSender)
         m_sceneSender->setCompositorTables(tables);

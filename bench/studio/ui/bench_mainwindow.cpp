@@ -187,11 +187,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
                                  QStringLiteral("ts"), 1080, 15000);
         w.goLive();
         w.startRecording();
-        QElapsedTimer settle;
-        settle.start();
-        while (settle.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QFile::remove(timing); // the start-up is not what is measured
+        settleOnAir(timing);
         const double cpu0 = threadCpuMs();
         QElapsedTimer t;
         t.start();
@@ -203,12 +199,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
         air = int(w.airState());
         files = int(w.recordingFiles().size());
-        w.stopRecording();
-        w.markStopping();
-        QElapsedTimer stop;
-        stop.start();
-        while (w.airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        stopOnAir(w);
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
     state.counters["ticks"] = double(ticks.composeMs.size());
@@ -234,12 +225,5 @@ BENCHMARK(BM_OnAirWhileRecording)->Arg(60)->Iterations(1)->Unit(benchmark::kSeco
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
-        qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return studiobench::runWindowBenchmarks(argc, argv);
 }

@@ -100,12 +100,5 @@ BENCHMARK(BM_ViewsOpen)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
-        qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return studiobench::runWindowBenchmarks(argc, argv);
 }

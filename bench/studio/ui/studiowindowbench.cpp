@@ -2,8 +2,9 @@
 
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
+#include "studio/ui/mainwindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
+
+#include <benchmark/benchmark.h>
 
 #include <ctime>
 
@@ -75,6 +78,37 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void settleOnAir(const QString &timing)
+{
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QFile::remove(timing);
+}
+
+void stopOnAir(MainWindow &w)
+{
+    w.stopRecording();
+    w.markStopping();
+    QElapsedTimer stop;
+    stop.start();
+    while (w.airState() != StreamEncoder::Idle && stop.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+int runWindowBenchmarks(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
+        qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace studiobench

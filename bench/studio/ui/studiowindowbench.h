@@ -9,6 +9,7 @@
 #include <QString>
 
 class Database;
+class MainWindow;
 class QTemporaryDir;
 class QWidget;
 
@@ -24,5 +25,13 @@ QString backgroundPicture();
 void addScenes(Database &db, int count);
 // Processor time of the calling thread, in ms.
 double threadCpuMs();
+// Turns the event loop for 2 s once on air, then drops the timing lines of
+// the start-up, which are not what is measured.
+void settleOnAir(const QString &timing);
+// Stops the recording and the air and waits (at most 5 s) until the encoders are idle.
+void stopOnAir(MainWindow &w);
+// The benchmarks' main: offscreen, the engine's timing lines in the work
+// folder unless JORV_TICK_TIMING names a file, then every benchmark.
+int runWindowBenchmarks(int argc, char **argv);
 
 } // namespace studiobench

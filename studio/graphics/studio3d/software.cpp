@@ -19,6 +19,61 @@ constexpr float kMinArea = 1e-6f;
 constexpr float kPictureTolerance = 0.9995f; // a picture lying on a drawn surface still shows
 constexpr float kMinAlpha = 0.004f;
 
+// Bilinear reads of one 32-bit picture, wrapping at every edge. The picture's
+// lines and size are taken once: the per-pixel work is the four taps only.
+class BilinearSampler
+{
+public:
+    BilinearSampler() = default;
+    explicit BilinearSampler(const QImage &image)
+        : m_bits(image.constBits()), m_bpl(image.bytesPerLine()), m_w(image.width()), m_h(image.height())
+    {
+    }
+
+    std::array<float, 4> at(float u, float v) const
+    {
+        if (m_w <= 0 || m_h <= 0)
+            return {0.0f, 0.0f, 0.0f, 0.0f};
+        const float fu = (u - std::floor(u)) * float(m_w) - 0.5f;
+        const float fv = (v - std::floor(v)) * float(m_h) - 0.5f;
+        const int x0 = int(std::floor(fu));
+        const int y0 = int(std::floor(fv));
+        const float tx = fu - float(x0);
+        const float ty = fv - float(y0);
+        int c0, c1, r0, r1;
+        if (x0 >= -1 && x0 < m_w && y0 >= -1 && y0 < m_h) {
+            // The usual case: one step outside wraps to the other edge.
+            c0 = x0 < 0 ? m_w - 1 : x0;
+            c1 = x0 + 1 >= m_w ? 0 : x0 + 1;
+            r0 = y0 < 0 ? m_h - 1 : y0;
+            r1 = y0 + 1 >= m_h ? 0 : y0 + 1;
+        } else { // coordinates that were not finite
+            c0 = ((m_w + x0) % m_w + m_w) % m_w;
+            c1 = ((m_w + x0 + 1) % m_w + m_w) % m_w;
+            r0 = ((m_h + y0) % m_h + m_h) % m_h;
+            r1 = ((m_h + y0 + 1) % m_h + m_h) % m_h;
+        }
+        const auto *line0 = reinterpret_cast<const QRgb *>(m_bits + m_bpl * r0);
+        const auto *line1 = reinterpret_cast<const QRgb *>(m_bits + m_bpl * r1);
+        const QRgb p[4] = {line0[c0], line0[c1], line1[c0], line1[c1]};
+        const float wt[4] = {(1 - ty) * (1 - tx), (1 - ty) * tx, ty * (1 - tx), ty * tx};
+        std::array<float, 4> out{0.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < 4; ++i) {
+            out[0] += wt[i] * float(qRed(p[i]));
+            out[1] += wt[i] * float(qGreen(p[i]));
+            out[2] += wt[i] * float(qBlue(p[i]));
+            out[3] += wt[i] * float(qAlpha(p[i]));
+        }
+        return out;
+    }
+
+private:
+    const uchar *m_bits = nullptr;
+    qsizetype m_bpl = 0;
+    int m_w = 0;
+    int m_h = 0;
+};
+
 struct ClipVertex
 {
     float x, y, z, w, u, v;
@@ -156,6 +211,9 @@ void rasterBand(const std::vector<Projected> &list, const Model *model, const QI
                 emissive = textureAt(*model, material->emissiveTexture);
             }
         }
+        const BilinearSampler pictureSampler = picture ? BilinearSampler(*picture) : BilinearSampler();
+        const BilinearSampler baseSampler = base ? BilinearSampler(*base) : BilinearSampler();
+        const BilinearSampler emissiveSampler = emissive ? BilinearSampler(*emissive) : BilinearSampler();
         const ColorMatrix *tint = tints && t.look >= 0 && std::size_t(t.look) < tints->size() ? &tints->at(t.look)
                                                                                               : nullptr;
 
@@ -186,7 +244,7 @@ void rasterBand(const std::vector<Projected> &list, const Model *model, const QI
                 const float v = (b0 * t.vOverW[0] + b1 * t.vOverW[1] + b2 * t.vOverW[2]) / h;
                 float r, g, b;
                 if (picture) {
-                    const auto c = sampleBilinear(*picture, std::clamp(u, 0.0f, 0.9999f), std::clamp(v, 0.0f, 0.9999f));
+                    const auto c = pictureSampler.at(std::clamp(u, 0.0f, 0.9999f), std::clamp(v, 0.0f, 0.9999f));
                     if (blend) {
                         const float a = c[3] / 255.0f;
                         if (a <= kMinAlpha)
@@ -204,9 +262,9 @@ void rasterBand(const std::vector<Projected> &list, const Model *model, const QI
                     std::array<float, 4> bs{255.0f, 255.0f, 255.0f, 255.0f};
                     std::array<float, 4> es{255.0f, 255.0f, 255.0f, 255.0f};
                     if (base)
-                        bs = sampleBilinear(*base, u, v);
+                        bs = baseSampler.at(u, v);
                     if (emissive)
-                        es = sampleBilinear(*emissive, u, v);
+                        es = emissiveSampler.at(u, v);
                     const float br = material ? material->baseColor[0] : 1.0f;
                     const float bg = material ? material->baseColor[1] : 1.0f;
                     const float bb = material ? material->baseColor[2] : 1.0f;
@@ -464,32 +522,7 @@ std::vector<Triangle> panelQuad(const Panel &panel, double aspect)
 
 std::array<float, 4> sampleBilinear(const QImage &image, float u, float v)
 {
-    const int w = image.width();
-    const int h = image.height();
-    if (w <= 0 || h <= 0)
-        return {0.0f, 0.0f, 0.0f, 0.0f};
-    const float fu = (u - std::floor(u)) * float(w) - 0.5f;
-    const float fv = (v - std::floor(v)) * float(h) - 0.5f;
-    const int x0 = int(std::floor(fu));
-    const int y0 = int(std::floor(fv));
-    const float tx = fu - float(x0);
-    const float ty = fv - float(y0);
-    const int c0 = ((w + x0) % w + w) % w;
-    const int c1 = ((w + x0 + 1) % w + w) % w;
-    const int r0 = ((h + y0) % h + h) % h;
-    const int r1 = ((h + y0 + 1) % h + h) % h;
-    const auto *line0 = reinterpret_cast<const QRgb *>(image.constScanLine(r0));
-    const auto *line1 = reinterpret_cast<const QRgb *>(image.constScanLine(r1));
-    const QRgb p[4] = {line0[c0], line0[c1], line1[c0], line1[c1]};
-    const float wt[4] = {(1 - ty) * (1 - tx), (1 - ty) * tx, ty * (1 - tx), ty * tx};
-    std::array<float, 4> out{0.0f, 0.0f, 0.0f, 0.0f};
-    for (int i = 0; i < 4; ++i) {
-        out[0] += wt[i] * float(qRed(p[i]));
-        out[1] += wt[i] * float(qGreen(p[i]));
-        out[2] += wt[i] * float(qBlue(p[i]));
-        out[3] += wt[i] * float(qAlpha(p[i]));
-    }
-    return out;
+    return BilinearSampler(image).at(u, v);
 }
 
 } // namespace Studio3D

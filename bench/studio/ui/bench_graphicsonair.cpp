@@ -1,0 +1,172 @@
+// Every kind of graphic on air at once over a 3D studio, as the last
+// graphics to land asked: a ticker, the QR title, a name title, the news
+// strap, a template-14 CG page and slate 1400 over a kind-21 studio whose
+// screen shows a second scene, recorded at 1080p30. The figures: the
+// engine's compose and tick from its timing lines, the share of ticks
+// composed within 25 ms, and the recording's frames per second.
+#include "studio/app/database.h"
+#include "studio/graphics/cgpage.h"
+#include "studio/graphics/titles/newsstrap.h"
+#include "studio/ui/mainwindow.h"
+#include "bench/support/ticktimings.h"
+#include "bench/studio/ui/studiowindowbench.h"
+#include "tests/studio/graphics/studio3d/gltffixture.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPair>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace studiobench;
+
+// A floor, a back wall and one screen, with a talent mark.
+QString studioModel()
+{
+    GltfFixture f;
+    const int uv = f.floats({0, 1, 1, 1, 1, 0, 0, 0}, "VEC2", 2);
+    const int quad = f.indices({0, 1, 2, 0, 2, 3});
+    const auto plane = [&](std::vector<float> corners, const char *name, QJsonArray colour) {
+        const int pos = f.floats(corners, "VEC3", 3);
+        const int material = f.append(
+            "materials", QJsonObject{{"name", QString::fromLatin1(name)},
+                                     {"pbrMetallicRoughness", QJsonObject{{"baseColorFactor", colour}}}});
+        return f.node(QJsonObject{{"name", QString::fromLatin1(name)},
+                                  {"mesh", f.mesh(QJsonObject{{"POSITION", pos}, {"TEXCOORD_0", uv}}, quad, material)}});
+    };
+    const int floor = plane({-8, 0, 6, 8, 0, 6, 8, 0, -6, -8, 0, -6}, "Floor", QJsonArray{0.3, 0.3, 0.35, 1});
+    const int wall = plane({-8, 0, -3, 8, 0, -3, 8, 6, -3, -8, 6, -3}, "Wall", QJsonArray{0.2, 0.25, 0.5, 1});
+    const int screen = plane({-2, 1.2f, -2.9f, 2, 1.2f, -2.9f, 2, 3.45f, -2.9f, -2, 3.45f, -2.9f}, "JORV_Screen_Main",
+                             QJsonArray{1, 1, 1, 1});
+    const int talent = f.node(QJsonObject{{"name", "JORV_Talent_1"}, {"translation", QJsonArray{1.5, 0, 0}}});
+    f.roots(QJsonArray{floor, wall, screen, talent});
+    const QString path = workDir().filePath(QStringLiteral("studio.glb"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(f.glb());
+    return path;
+}
+
+// Frames and seconds of the first video stream.
+QPair<double, double> recordedLength(const QString &file)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
+                 QStringLiteral("-select_streams"), QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                 QStringLiteral("stream=nb_read_frames:format=duration"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1"), file});
+    if (!probe.waitForFinished(60000))
+        return {};
+    double frames = 0, seconds = 0;
+    for (const QString &line : QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QStringList pair = line.trimmed().split(QLatin1Char('='));
+        if (pair.size() == 2 && pair[0] == QLatin1String("nb_read_frames"))
+            frames = pair[1].toDouble();
+        else if (pair.size() == 2 && pair[0] == QLatin1String("duration"))
+            seconds = pair[1].toDouble();
+    }
+    return {frames, seconds};
+}
+
+void BM_EverythingOnAir(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    const QString model = studioModel();
+    benchsupport::TickTimings ticks;
+    QPair<double, double> recorded;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("everything")), nullptr);
+        const qint64 studio = db.addScene(QStringLiteral("Studio"));
+        const qint64 second = db.addScene(QStringLiteral("Screen"));
+        db.addSource(second, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), backgroundPicture()));
+        db.addSource(second, layer(int(SourceKind::Clock), QRectF(0.05, 0.05, 0.3, 0.15)));
+
+        const QJsonObject setup{{"screens", QJsonObject{{"JORV_Screen_Main", double(second)}}},
+                                {"free", QJsonObject{{"position", QJsonArray{0, 1.7, 7}},
+                                                     {"target", QJsonArray{0, 1.6, 0}},
+                                                     {"lens", 30}}}};
+        if (state.range(1))
+            db.addSource(studio, layer(int(SourceKind::Studio3D), QRectF(0, 0, 1, 1), model,
+                                       QString::fromUtf8(QJsonDocument(setup).toJson(QJsonDocument::Compact))));
+        else
+            db.addSource(studio, layer(int(SourceKind::Image), QRectF(0, 0, 1, 1), backgroundPicture()));
+        Source ticker = layer(int(SourceKind::Ticker), QRectF(0, 0.93, 1, 0.06), QString(),
+                              QStringLiteral("Markets close higher as the storm moves east; roads reopen in the valley"));
+        ticker.fontPct = 4;
+        db.addSource(studio, ticker);
+        Source qr = layer(int(SourceKind::QrCode), QRectF(0.84, 0.05, 0.12, 0.26), QStringLiteral("Vote now"),
+                          QStringLiteral("https://example.org/vote?show=evening"));
+        qr.color = Qt::black;
+        db.addSource(studio, qr);
+        Source title = layer(int(SourceKind::NameTitle), QRectF(0.05, 0.62, 0.5, 0.1),
+                             QStringLiteral("lt|0|#ff0e1421|#ffffffff|"), QStringLiteral("Anna Petrosyan\nCorrespondent"));
+        title.color = QColor(0xd6, 0x1f, 0x2c);
+        db.addSource(studio, title);
+        NewsStrap look;
+        look.lines = {QStringLiteral("The first headline of the hour"), QStringLiteral("A second headline")};
+        Source strap = layer(int(SourceKind::TitleVariant), QRectF(0.03, 0.72, 0.94, 0.2), look.toJson());
+        strap.color = QColor(214, 31, 44);
+        db.addSource(studio, strap);
+        CgPage page = CgPage::fromTemplate(14).withFields({{QStringLiteral("Headline"), QStringLiteral("News")}});
+        page.takenAt = QDateTime::currentMSecsSinceEpoch();
+        db.addSource(studio, layer(int(SourceKind::AudienceOverlay), QRectF(0, 0, 1, 1), page.toJsonText()));
+        db.addSource(studio, layer(int(SourceKind::Gfx), QRectF(0, 0, 1, 1), QStringLiteral("{\"style\":1400}"),
+                                   QStringLiteral("0.05;0.93")));
+
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(0);
+        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec")),
+                                 QStringLiteral("ts"), 1080, 15000);
+        w.goLive();
+        w.startRecording();
+        settleOnAir(timing);
+        QEventLoop loop;
+        QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ticks = benchsupport::readTickTimings(timing);
+        const QStringList files = w.recordingFiles();
+        stopOnAir(w);
+        if (!files.isEmpty())
+            recorded = recordedLength(files.first());
+    }
+    int within = 0;
+    for (double ms : std::as_const(ticks.composeMs))
+        within += ms <= 25 ? 1 : 0;
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["compose_within_25ms_pct"] =
+        ticks.composeMs.isEmpty() ? 0 : 100.0 * within / double(ticks.composeMs.size());
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    state.counters["recorded_frames"] = recorded.first;
+    state.counters["recorded_s"] = recorded.second;
+    state.counters["recorded_fps"] = recorded.second > 0 ? recorded.first / recorded.second : 0;
+}
+
+} // namespace
+
+// Seconds on air; over the 3D studio (1) or, for comparison, a picture (0).
+BENCHMARK(BM_EverythingOnAir)->Args({10, 1})->Args({10, 0})->Iterations(1)->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    return studiobench::runWindowBenchmarks(argc, argv);
+}
