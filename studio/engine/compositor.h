@@ -63,21 +63,23 @@ struct KeyedEntry
     QImage keyed;
 };
 
+struct Studio3DBase
+{
+    QString key;
+    QImage base;
+    std::vector<float> depth;
+};
+
 struct Studio3DJob
 {
     QFuture<QImage> job; // a finished, cancelled future counts as no job
     QImage last;
     qint64 lastUsed = -1;
     QList<qint64> consumed;
+    // The static set the jobs of this source draw on; one job at a time uses it.
+    std::shared_ptr<Studio3DBase> base = std::make_shared<Studio3DBase>();
 
     Studio3DJob();
-};
-
-struct Studio3DBase
-{
-    QString key;
-    QImage base;
-    std::vector<float> depth;
 };
 
 // The donations panel's published values.

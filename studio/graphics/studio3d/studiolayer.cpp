@@ -2,15 +2,18 @@
 
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositor.h"
+#include "studio/engine/drawingservices.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/people.h"
 #include "studio/graphics/studio3d/software.h"
 #include "studio/model/studioclock.h"
 
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace Studio3D {
 
@@ -21,10 +24,16 @@ constexpr QSize kPersonPicture(1280, 720);
 constexpr double kDefaultPersonSize = 2.4;
 constexpr int kMaskSlots = 31;
 
-QImage placeholder(const QSize &size, const QString &why)
+QImage emptyStudio(const QSize &size)
 {
     QImage picture(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     picture.fill(QColor(10, 12, 18));
+    return picture;
+}
+
+QImage placeholder(const QSize &size, const QString &why)
+{
+    QImage picture = emptyStudio(size);
     QPainter painter(&picture);
     painter.setPen(Qt::white);
     painter.drawText(picture.rect(), Qt::AlignCenter,
@@ -98,31 +107,146 @@ struct Person
     double turn = 0;
 };
 
+// Everything one picture needs, gathered on the caller's thread; drawing it
+// touches no compositor.
+struct Request
+{
+    std::shared_ptr<const Model> model;
+    Setup setup;
+    View view;
+    QSize size;
+    QString key;
+    QStringList screens;
+    QHash<QString, QImage> pictures;
+    QHash<QString, std::vector<Triangle>> panels;
+    QList<Person> people;
+};
+
+QImage draw(const Request &r, Studio3DBase &base)
+{
+    const float *vp = r.view.viewProjection.constData();
+    // The static set is drawn again only when the camera, size, screens or set-up change.
+    if (r.key != base.key || base.base.size() != r.size) {
+        const SoftwareLooks looks = softwareLooks(*r.model, r.setup);
+        renderSoftware(*r.model, vp, r.size, r.screens, base.base, base.depth, &looks);
+        base.key = r.key;
+    }
+    QImage out = base.base.copy();
+    std::vector<float> &depth = base.depth;
+    for (const QString &name : r.screens)
+        drawPicture(r.model->screens.value(name), r.pictures.value(name), vp, out, depth, false);
+    for (auto it = r.panels.cbegin(); it != r.panels.cend(); ++it)
+        drawPicture(it.value(), r.pictures.value(it.key()), vp, out, depth, false);
+    for (const Person &p : r.people)
+        if (!p.picture.isNull())
+            drawPicture(project(p.place, p.picture.size(), p.size, p.lift, r.view, 0.5f, 1.0f, p.turn), p.picture, vp,
+                        out, depth, true);
+    return out;
+}
+
+// The newest picture of each 3D source drawn by any compositor: what a live
+// compositor shows, scaled, before its own first job has finished (a take
+// from Preview finds the picture Preview drew).
+class NewestPictures
+{
+public:
+    void keep(qint64 source, const QImage &picture)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pictures.insert(source, picture);
+    }
+    QImage find(qint64 source) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_pictures.value(source);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QHash<qint64, QImage> m_pictures;
+};
+
+NewestPictures &newestPictures()
+{
+    static NewestPictures pictures;
+    return pictures;
+}
+
+QImage fitted(const QImage &picture, const QSize &size)
+{
+    return picture.size() == size ? picture
+                                  : picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// On air the frame thread never draws the set: a job on the 3D pool does,
+// while the frame shows the last finished picture.
+QImage fromJob(Compositor &compositor, const Source &source, Request request, qint64 time)
+{
+    Studio3DJob &job = compositor.studio3DJobs[source.id];
+    if (job.job.isFinished()) {
+        if (job.job.isValid() && job.job.resultCount() > 0) {
+            const QImage done = job.job.result();
+            if (!done.isNull())
+                job.last = done;
+        }
+        job.job = Studio3DJob().job;
+    }
+    job.lastUsed = time;
+    if (job.job.isFinished()) {
+        const std::shared_ptr<Studio3DBase> base = job.base;
+        const qint64 id = source.id;
+        job.job = QtConcurrent::run(&studio3DPool(), [request = std::move(request), base, id] {
+            QImage picture = draw(request, *base);
+            newestPictures().keep(id, picture);
+            return picture;
+        });
+    }
+    const QSize size = request.size;
+    if (!job.last.isNull())
+        return fitted(job.last, size);
+    const QImage newest = newestPictures().find(source.id);
+    return newest.isNull() ? emptyStudio(size) : fitted(newest, size);
+}
+
 } // namespace
 
 QImage studioLayerPicture(Compositor &compositor, const Source &source, const QSize &size, qint64 time,
                           qint64 wallMs, QList<qint64> *consumed)
 {
     QString why;
-    const std::shared_ptr<const Model> model = loadModel(source.path, &why);
-    if (!model || size.isEmpty())
+    Request r;
+    r.model = loadModel(source.path, &why);
+    if (!r.model || size.isEmpty())
         return placeholder(size, why);
+    const Model &model = *r.model;
+    r.size = size;
+    const bool onAir = compositor.liveStudio3D && compositor.nestingDepth == 0;
+    if (onAir) {
+        // While a job draws, the frame shows its last picture and gathers nothing.
+        Studio3DJob &job = compositor.studio3DJobs[source.id];
+        if (!job.job.isFinished() && job.last.size() == size) {
+            job.lastUsed = time;
+            if (consumed)
+                consumed->append(job.consumed);
+            return job.last;
+        }
+    }
 
     const Scene *drawing = compositor.drawingScene();
     const Scene scene = drawing ? *drawing : compositor.scene();
     const std::shared_ptr<const CompositorTables> frame = compositor.frameTables();
     const CompositorTables &tables = *frame;
     const bool top = compositor.nestingDepth == 0;
-    const Setup setup = readSetup(source.text);
+    r.setup = readSetup(source.text);
+    const Setup &setup = r.setup;
 
     CameraView camera;
     if (compositor.useVirtualCamera && tables.hooks.currentView)
         camera = tables.hooks.currentView(scene.id);
-    const View view = viewAt(*model, setup, camera.zoom, camera.x, camera.y,
-                             double(size.width()) / double(size.height()), time, wallMs);
+    r.view = viewAt(model, setup, camera.zoom, camera.x, camera.y, double(size.width()) / double(size.height()), time,
+                    wallMs);
 
     // Screens and panels show other scenes, rendered once per scene in this call.
-    QHash<QString, QImage> pictures;
     QHash<qint64, QImage> rendered;
     const auto sceneAt = [&](qint64 id) {
         const auto found = rendered.constFind(id);
@@ -134,25 +258,21 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
         rendered.insert(id, picture);
         return picture;
     };
-    QStringList screens;
     if (top) {
         for (auto it = setup.screens.cbegin(); it != setup.screens.cend(); ++it)
-            if (model->screens.contains(it.key()) && tables.scenes.contains(it.value()) && it.value() != scene.id)
-                screens.append(it.key());
-        std::sort(screens.begin(), screens.end());
-        for (const QString &name : std::as_const(screens))
-            pictures.insert(name, sceneAt(setup.screens.value(name)));
-    }
-    QHash<QString, std::vector<Triangle>> panels;
-    if (top) {
+            if (model.screens.contains(it.key()) && tables.scenes.contains(it.value()) && it.value() != scene.id)
+                r.screens.append(it.key());
+        std::sort(r.screens.begin(), r.screens.end());
+        for (const QString &name : std::as_const(r.screens))
+            r.pictures.insert(name, sceneAt(setup.screens.value(name)));
         for (qsizetype i = 0; i < setup.panels.size(); ++i) {
             const Panel &panel = setup.panels.at(i);
             if (!panel.shown || !tables.scenes.contains(panel.scene) || panel.scene == scene.id)
                 continue;
             const QString name = QStringLiteral("JORV_Panel_%1").arg(i + 1);
             rendered.remove(panel.scene); // every panel renders its scene again
-            pictures.insert(name, sceneAt(panel.scene));
-            panels.insert(name, panelMesh(panel, 16.0 / 9.0));
+            r.pictures.insert(name, sceneAt(panel.scene));
+            r.panels.insert(name, panelMesh(panel, 16.0 / 9.0));
         }
     }
 
@@ -163,9 +283,8 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
             candidates.append(&s);
     qsizetype nextCandidate = 0;
     QList<qint64> taken;
-    QList<Person> people;
     int mask = 0;
-    const int n = peopleCount(*model, setup);
+    const int n = peopleCount(model, setup);
     for (int i = 0; i < n; ++i) {
         const qint64 from = entryOr<qint64>(setup.peopleScenes, i, 0);
         Source person;
@@ -183,47 +302,35 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
         if (!filled)
             continue;
         Person p;
-        p.place = personPlace(*model, setup, i);
+        p.place = personPlace(model, setup, i);
         p.size = entryOr<double>(setup.sizes, i, kDefaultPersonSize);
         p.lift = entryOr<double>(setup.lifts, i, 0.0);
-        p.turn = personTurn(*model, setup, i);
+        p.turn = personTurn(model, setup, i);
         const QImage live = compositor.livePicture(person);
         if (!live.isNull() && !setup.hiddenPeople.contains(i)) {
             p.picture = compositor.keyedPicture(person, live, kPersonPicture);
             if (cutOutUnkeyed(p.picture) && i < kMaskSlots)
                 mask |= 1 << i;
         }
-        people.append(p);
+        r.people.append(p);
     }
-    if (consumed) {
-        consumed->append(taken);
-        for (const Source *s : std::as_const(candidates))
-            if (!taken.contains(s->id))
-                consumed->append(s->id);
-    }
+    QList<qint64> mine = taken;
+    for (const Source *s : std::as_const(candidates))
+        if (!taken.contains(s->id))
+            mine.append(s->id);
+    if (consumed)
+        consumed->append(mine);
     if (top)
         Compositor::publishCutOutTalentMask(mask);
 
-    // The static set is drawn again only when the camera, size, screens or set-up change.
-    Studio3DBase &base = compositor.studio3DBases[source.id];
-    const QString key = cacheKey(source, size, screens, view.viewProjection);
-    const float *vp = view.viewProjection.constData();
-    if (key != base.key || base.base.size() != size) {
-        const SoftwareLooks looks = softwareLooks(*model, setup);
-        renderSoftware(*model, vp, size, screens, base.base, base.depth, &looks);
-        base.key = key;
+    r.key = cacheKey(source, size, r.screens, r.view.viewProjection);
+    if (onAir) {
+        compositor.studio3DJobs[source.id].consumed = mine;
+        return fromJob(compositor, source, std::move(r), time);
     }
-    QImage out = base.base.copy();
-    std::vector<float> &depth = base.depth;
-    for (const QString &name : std::as_const(screens))
-        drawPicture(model->screens.value(name), pictures.value(name), vp, out, depth, false);
-    for (auto it = panels.cbegin(); it != panels.cend(); ++it)
-        drawPicture(it.value(), pictures.value(it.key()), vp, out, depth, false);
-    for (const Person &p : std::as_const(people))
-        if (!p.picture.isNull())
-            drawPicture(project(p.place, p.picture.size(), p.size, p.lift, view, 0.5f, 1.0f, p.turn), p.picture, vp,
-                        out, depth, true);
-    return out;
+    QImage picture = draw(r, compositor.studio3DBases[source.id]);
+    newestPictures().keep(source.id, picture);
+    return picture;
 }
 
 void installStudioLayerHooks(CompositorHooks &hooks, std::shared_ptr<const StudioClock> clock)

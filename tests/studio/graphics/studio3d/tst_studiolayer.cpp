@@ -160,6 +160,47 @@ private slots:
         QCOMPARE(near(picture.pixelColor(320, 180), Qt::red, 40), red);
     }
 
+    // On air the frame never draws the set: the first frame shows what another
+    // compositor drew last (here Preview), later frames the finished job's picture.
+    void onAirFramesShowTheLastFinishedPicture()
+    {
+        Fixture f;
+        const QString setup = setupText(QJsonObject{{"screens", QJsonObject{{"JORV_Screen_Main", 2.0}}}});
+        Source solid = layer(20, SourceKind::SolidColor, {0, 0, 1, 1});
+        solid.color = Qt::red;
+        Scene a = sceneOf(1, {layer(77, SourceKind::Studio3D, {0, 0, 1, 1}, f.model, setup)});
+        Scene b = sceneOf(2, {solid});
+        f.publish({a, b});
+
+        Compositor air(nullptr);
+        air.liveStudio3D = true;
+        air.setTables(f.tables);
+        air.setScene(a);
+        QCOMPARE(air.render(kSize, 0).pixelColor(5, 5), QColor(10, 12, 18)); // nothing drawn yet
+        QVERIFY(air.studio3DJobs.contains(77));
+
+        const QImage preview = f.draw(a); // Preview draws it at once
+        QVERIFY(near(preview.pixelColor(320, 180), Qt::red, 40));
+        air.studio3DJobs[77].job.waitForFinished();
+
+        solid.color = Qt::blue;
+        b = sceneOf(2, {solid});
+        f.publish({a, b});
+        air.setTables(f.tables);
+        // The finished job's red picture shows while the next one, with the blue screen, draws.
+        QVERIFY(near(air.render(kSize, 40).pixelColor(320, 180), Qt::red, 40));
+        air.studio3DJobs[77].job.waitForFinished();
+        QVERIFY(near(air.render(kSize, 80).pixelColor(320, 180), Qt::blue, 40));
+        air.studio3DJobs[77].job.waitForFinished();
+
+        Compositor take(nullptr); // a take: the incoming compositor shows the newest picture at once
+        take.liveStudio3D = true;
+        take.setTables(f.tables);
+        take.setScene(a);
+        QVERIFY(near(take.render(QSize(320, 180), 120).pixelColor(160, 90), Qt::blue, 40));
+        take.studio3DJobs[77].job.waitForFinished();
+    }
+
     void keyedCamerasStandInTheSet_data()
     {
         QTest::addColumn<bool>("hidden");
