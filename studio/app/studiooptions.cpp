@@ -55,6 +55,7 @@ const QList<StudioOption> &studioOptions()
         {"cg-take", "N[@s]", "Take a CG page made from template N, s seconds after start.", ""},
         {"cg-off-after", "seconds", "Take the CG page of --cg-take off this many seconds after its take.", ""},
         {"gfx-pic", "type:in:out[:outms]@ms=path", "Save a still of a GFX item at this time on air, with its transparency.", ""},
+        {"scene-pic", "scene,ms,WxH=path", "Save a still of a scene, found by name or id, at this moment.", ""},
         {"add-logo", "file", "Add this picture as a logo over Program.", ""},
         {"effects-preset", "preset", "Choose this preset for the selected scene.", ""},
     };

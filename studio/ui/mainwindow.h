@@ -165,6 +165,7 @@ public:
     static QString versionText();
     AudioCapture *audio() const { return m_audio; }
     CaptureHub *hub() const { return m_hub; }
+    const StudioContext &context() const { return *m_context; }
     StreamEncoder *mainEncoder() const { return m_mainEncoder; }
     LiveEngine *engine() const { return m_engine; }
     SceneSender *sceneSender() const { return m_sceneSender; }

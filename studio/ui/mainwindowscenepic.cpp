@@ -1,0 +1,93 @@
+// The unattended run's still of a whole scene at a moment ("scene-pic"),
+// drawn as Preview draws it: the 3D studio and every graphic included.
+#include "studio/ui/mainwindow.h"
+
+#include "common/logevent.h"
+#include "studio/app/unattendedrun.h"
+#include "studio/engine/compositor.h"
+#include "studio/graphics/studio3d/studiolayer.h"
+#include "studio/graphics/titles/graphicshooks.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/unattendedswitches.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+namespace {
+
+struct ScenePicRequest
+{
+    QString scene; // a scene's name, or its id
+    qint64 atMs = 0;
+    QSize size;
+    QString path;
+};
+
+// "scene,ms,WxH=path"; the scene's name may hold commas, the path anything.
+bool parseScenePic(const QString &text, ScenePicRequest *out, QString *why)
+{
+    static const QRegularExpression form(QStringLiteral("^(.+),(\\d+),(\\d+)x(\\d+)=(.+)$"));
+    const QRegularExpressionMatch m = form.match(text);
+    const int w = m.hasMatch() ? m.captured(3).toInt() : 0;
+    const int h = m.hasMatch() ? m.captured(4).toInt() : 0;
+    if (!m.hasMatch() || w < 16 || h < 16 || w > 7680 || h > 4320) {
+        if (why)
+            *why = QStringLiteral("--scene-pic wants scene,ms,WxH=path with a size from 16x16 to 7680x4320, not \"%1\"")
+                       .arg(text);
+        return false;
+    }
+    out->scene = m.captured(1);
+    out->atMs = m.captured(2).toLongLong();
+    out->size = QSize(w, h);
+    out->path = m.captured(5);
+    return true;
+}
+
+bool saveScenePicture(UnattendedRun &run, QString *why)
+{
+    ScenePicRequest request;
+    if (!parseScenePic(run.value(QStringLiteral("scene-pic")), &request, why))
+        return false;
+    auto *w = qobject_cast<MainWindow *>(run.window());
+    if (!w)
+        return false;
+    const QList<Scene> scenes = w->scenes();
+    const Scene *scene = nullptr;
+    for (const Scene &s : scenes)
+        if (s.name == request.scene || QString::number(s.id) == request.scene) {
+            scene = &s;
+            break;
+        }
+    if (!scene) {
+        if (why)
+            *why = QStringLiteral("--scene-pic: there is no scene \"%1\"").arg(request.scene);
+        return false;
+    }
+    auto tables = std::make_shared<CompositorTables>();
+    tables->setScenes(scenes);
+    installGraphicsHooks(tables->hooks, w->context().sharedClock());
+    Studio3D::installStudioLayerHooks(tables->hooks, w->context().sharedClock());
+    Compositor compositor(w->hub());
+    compositor.useVirtualCamera = false;
+    compositor.setTables(tables);
+    compositor.setScene(*scene);
+    QElapsedTimer t;
+    t.start();
+    const QImage picture = compositor.render(request.size, request.atMs);
+    logEvent(LogLevel::Info, QStringLiteral("3d"), QStringLiteral("3D picture drawn in %1 ms").arg(t.elapsed()));
+    if (picture.save(request.path, "PNG"))
+        return true;
+    if (why)
+        *why = QStringLiteral("Could not write %1").arg(request.path);
+    return false;
+}
+
+} // namespace
+
+void addScenePictureCommands(UnattendedCommands &commands)
+{
+    commands.add({.option = QStringLiteral("scene-pic"),
+                  .endsRun = true,
+                  .endStep = UnattendedCommand::EndStep::Pictures,
+                  .atEnd = saveScenePicture});
+}
