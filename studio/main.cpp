@@ -10,7 +10,7 @@ int main(int argc, char **argv)
     addOnAirCommands(commands);
     addScreenCommands(commands);
     addGraphicsCommands(commands);
-    addScenePictureCommands(commands);
+    addStudio3DCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -56,6 +56,7 @@ const QList<StudioOption> &studioOptions()
         {"cg-off-after", "seconds", "Take the CG page of --cg-take off this many seconds after its take.", ""},
         {"gfx-pic", "type:in:out[:outms]@ms=path", "Save a still of a GFX item at this time on air, with its transparency.", ""},
         {"scene-pic", "scene,ms,WxH=path", "Save a still of a scene, found by name or id, at this moment.", ""},
+        {"model-report", "model", "Write what a 3D studio model holds to the file named after it, then quit.", ""},
         {"add-logo", "file", "Add this picture as a logo over Program.", ""},
         {"effects-preset", "preset", "Choose this preset for the selected scene.", ""},
     };

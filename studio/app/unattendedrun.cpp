@@ -94,6 +94,11 @@ QString UnattendedRun::value(const QString &option) const
     return m_options.value(option);
 }
 
+QStringList UnattendedRun::positionalArguments() const
+{
+    return m_options.positionalArguments();
+}
+
 int UnattendedRun::intValue(const QString &option, int fallback) const
 {
     bool ok = false;

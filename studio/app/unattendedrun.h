@@ -72,6 +72,8 @@ public:
 
     bool isSet(const QString &option) const;
     QString value(const QString &option) const;
+    // The words of the command line that belong to no option.
+    QStringList positionalArguments() const;
     int intValue(const QString &option, int fallback) const;
     bool unattended() const;
     QWidget *window() const { return m_window; }

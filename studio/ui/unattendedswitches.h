@@ -9,5 +9,5 @@ void addOnAirCommands(UnattendedCommands &commands);
 void addScreenCommands(UnattendedCommands &commands);
 // The graphics switches: the CG take and the GFX still.
 void addGraphicsCommands(UnattendedCommands &commands);
-// The still of a whole scene at a moment.
-void addScenePictureCommands(UnattendedCommands &commands);
+// The 3D switches: a scene's still and a studio model's report.
+void addStudio3DCommands(UnattendedCommands &commands);

@@ -1,7 +1,7 @@
 // A 3D studio source in a scene, drawn by the studio program's unattended
 // scene still: a green marker, a red floor and the empty studio above.
 #include "studio/app/database.h"
-#include "tests/studio/graphics/studio3d/gltffixture.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -10,33 +10,36 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
 
-// One unlit quad of a colour, as a node of the fixture.
-int unlitQuad(GltfFixture &f, const char *name, std::vector<float> corners, QJsonArray colour)
+// "name=value" lines of a report.
+QHash<QString, QString> reportOf(const QString &path)
 {
-    const int pos = f.floats(corners, "VEC3", 3);
-    const int idx = f.indices({0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}); // both faces
-    const int material = f.append(
-        "materials", QJsonObject{{"name", QString::fromLatin1(name)},
-                                 {"pbrMetallicRoughness", QJsonObject{{"baseColorFactor", colour}}},
-                                 {"extensions", QJsonObject{{"KHR_materials_unlit", QJsonObject()}}}});
-    return f.node(QJsonObject{{"name", QString::fromLatin1(name)},
-                              {"mesh", f.mesh(QJsonObject{{"POSITION", pos}}, idx, material)}});
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq > 0)
+                values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+        }
+    return values;
 }
 
-QByteArray markerStudio()
+int assimpFaces(const QString &model)
 {
-    GltfFixture f;
-    // The marker at (2.5714, 1.6, 0), a floor reaching under the camera.
-    const float x = 2.5714f, y = 1.6f, s = 0.05f;
-    const int marker = unlitQuad(f, "Marker", {x - s, y - s, 0, x + s, y - s, 0, x + s, y + s, 0, x - s, y + s, 0},
-                                 QJsonArray{0, 1, 0, 1});
-    const int floor = unlitQuad(f, "Floor", {-30, 0, 12, 30, 0, 12, 30, 0, -30, -30, 0, -30}, QJsonArray{1, 0, 0, 1});
-    f.roots(QJsonArray{marker, floor});
-    return f.glb();
+    QProcess p;
+    p.start(QStringLiteral("assimp"), {QStringLiteral("info"), model});
+    if (!p.waitForFinished(60000))
+        return -1;
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Faces:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 } // namespace
@@ -49,11 +52,9 @@ private slots:
     void scenePictureShowsTheStudio()
     {
         testsupport::TempDataDir home;
-        const QString model = home.filePath(QStringLiteral("marker.glb"));
-        QFile file(model);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(markerStudio());
-        file.close();
+        const QString fixtures = home.subdir(QStringLiteral("fixtures"));
+        QVERIFY(testsupport::write3DFixtures(fixtures));
+        const QString model = fixtures + QStringLiteral("/marker.glb");
         {
             Database db;
             QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
@@ -98,6 +99,42 @@ private slots:
             home, 90000);
         QCOMPARE(bad.code, 1);
         QVERIFY2(bad.err.contains(QStringLiteral("no scene \"Blue\"")), qPrintable(bad.err));
+    }
+
+    // Each fixture's report against its manifest, and its triangles against assimp's faces.
+    void modelReportsTellWhatAModelHolds()
+    {
+        testsupport::TempDataDir home;
+        const QString fixtures = home.subdir(QStringLiteral("fixtures"));
+        QVERIFY(testsupport::write3DFixtures(fixtures));
+        QFile file(fixtures + QStringLiteral("/manifest.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject manifest = QJsonDocument::fromJson(file.readAll()).object();
+        for (const QString &name : manifest.keys()) {
+            const QString model = fixtures + u'/' + name + QStringLiteral(".glb");
+            const QString report = home.filePath(name + QStringLiteral(".txt"));
+            const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                                   {QStringLiteral("--model-report"), model, report}, home, 60000);
+            QVERIFY2(r.code == 0, qPrintable(name + u' ' + r.err));
+            const QHash<QString, QString> values = reportOf(report);
+            const QJsonObject facts = manifest.value(name).toObject();
+            QCOMPARE(values.value(QStringLiteral("triangles")).toInt(), facts.value("triangles").toInt());
+            QCOMPARE(values.value(QStringLiteral("triangles")).toInt(), assimpFaces(model));
+            QStringList screens;
+            for (const QJsonValue &v : facts.value("screens").toArray())
+                screens.append(v.toString());
+            QCOMPARE(values.value(QStringLiteral("screens")), screens.join(u','));
+            const QString places = values.value(QStringLiteral("places"));
+            QCOMPARE(places.isEmpty() ? 0 : int(places.count(u';')) + 1, facts.value("places").toInt());
+            QVERIFY(!values.value(QStringLiteral("cameras")).isEmpty()); // one is made when a model has none
+            QVERIFY(values.value(QStringLiteral("bounds")).contains(u';'));
+        }
+        const auto missing = testsupport::runProgram(
+            QStringLiteral("Tremola"),
+            {QStringLiteral("--model-report"), home.filePath(QStringLiteral("none.glb")), home.filePath("r.txt")}, home,
+            60000);
+        QCOMPARE(missing.code, 1);
+        QVERIFY(!QFile::exists(home.filePath("r.txt")));
     }
 };
 

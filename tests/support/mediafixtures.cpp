@@ -312,4 +312,17 @@ bool colorsNear(const QColor &a, const QColor &b, int tolerance)
         && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+
+
+bool write3DFixtures(const QString &folder, bool corpus)
+{
+    QStringList args{QStringLiteral(JORV_SOURCE_DIR "/scripts/studio3d-fixtures.py")};
+    if (corpus)
+        args.append(QStringLiteral("--corpus"));
+    args.append(folder);
+    QProcess p;
+    p.start(QStringLiteral("python3"), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 } // namespace testsupport

@@ -41,6 +41,10 @@ struct VideoSpec
 
 // Encodes a short video (container from the file's suffix: mp4, mkv, mov, ts...).
 bool makeVideo(const QString &path, const VideoSpec &spec, QString *error = nullptr);
+
+// The 3D studio's GLB fixtures and their manifest.json (or, with corpus, the
+// reader's damaged files), written into folder by the repository's script.
+bool write3DFixtures(const QString &folder, bool corpus = false);
 // Writes a 16-bit PCM WAV file of a sine tone.
 bool makeToneWav(const QString &path, double hz, double seconds, double amplitude,
                  int sampleRate = 48000, int channels = 2, QString *error = nullptr);

@@ -1,16 +1,20 @@
-// The unattended run's still of a whole scene at a moment ("scene-pic"),
-// drawn as Preview draws it: the 3D studio and every graphic included.
+// The unattended run's 3D switches: the still of a whole scene at a moment
+// ("scene-pic"), drawn as Preview draws it with the 3D studio and every
+// graphic, and the report of a studio model ("model-report").
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/engine/compositor.h"
+#include "studio/graphics/studio3d/modelcache.h"
+#include "studio/graphics/studio3d/modelreport.h"
 #include "studio/graphics/studio3d/studiolayer.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/unattendedswitches.h"
 
 #include <QElapsedTimer>
+#include <QSaveFile>
 #include <QRegularExpression>
 
 namespace {
@@ -82,12 +86,42 @@ bool saveScenePicture(UnattendedRun &run, QString *why)
     return false;
 }
 
+// "model-report MODEL FILE": two values in one option, the model first.
+bool writeModelReport(UnattendedRun &run, QString *why)
+{
+    const QStringList values{run.value(QStringLiteral("model-report")), run.positionalArguments().value(0)};
+    if (values[0].isEmpty() || values[1].isEmpty()) {
+        if (why)
+            *why = QStringLiteral("--model-report wants the model and the report file");
+        return false;
+    }
+    QString failure;
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(values[0], &failure);
+    if (!model) {
+        if (why)
+            *why = QStringLiteral("%1: %2").arg(values[0], failure);
+        return false;
+    }
+    QSaveFile file(values[1]);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(Studio3D::modelReport(*model).join(QLatin1Char('\n')).toUtf8() + '\n');
+        if (file.commit())
+            return true;
+    }
+    if (why)
+        *why = QStringLiteral("Could not write %1").arg(values[1]);
+    return false;
+}
+
 } // namespace
 
-void addScenePictureCommands(UnattendedCommands &commands)
+void addStudio3DCommands(UnattendedCommands &commands)
 {
     commands.add({.option = QStringLiteral("scene-pic"),
                   .endsRun = true,
                   .endStep = UnattendedCommand::EndStep::Pictures,
                   .atEnd = saveScenePicture});
+    commands.add({.option = QStringLiteral("model-report"),
+                  .when = UnattendedCommand::When::BeforeData,
+                  .act = writeModelReport});
 }
