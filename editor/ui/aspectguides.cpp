@@ -18,8 +18,7 @@ QRectF guideRect(const QRectF &r, double ratio)
     QSizeF size(r.height() * ratio, r.height());
     if (size.width() > r.width())
         size = QSizeF(r.width(), r.width() / ratio);
-    return QRectF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(),
-                  size.height());
+    return QRectF(r.center().x() - size.width() / 2, r.center().y() - size.height() / 2, size.width(), size.height());
 }
 
 QRectF actionSafeRect(const QRectF &r)

@@ -30,10 +30,10 @@ namespace editor {
 namespace {
 
 constexpr int kWheelFirstIds[3] = {LiftR, GammaR, GainR};
-constexpr int kPrimaryIds[] = {Exposure,    Contrast, Highlights, Shadows, Brightness, Saturation,
+constexpr int kPrimaryIds[] = {Exposure,    Contrast, Highlights, Shadows,  Brightness, Saturation,
                                Temperature, Tint,     Hue,        Vignette, LutAmount};
-constexpr int kSecondaryIds[] = {SecHue,        SecRange,      SecSoftness,  SecSatMin,
-                                 SecHueShift,   SecSaturation, SecLightness, SkinTone};
+constexpr int kSecondaryIds[] = {SecHue,      SecRange,      SecSoftness,  SecSatMin,
+                                 SecHueShift, SecSaturation, SecLightness, SkinTone};
 constexpr int kLookExportSize = 33;
 
 QString paramLabel(int id)
@@ -443,29 +443,30 @@ void ColorPanel::refresh()
 {
     m_updating = true;
     const Clip *c = shownClip();
+    const bool shown = c != nullptr;
     const Media *media = c ? m_project.mediaById(c->media) : nullptr;
     m_title->setText(media ? media->displayName() : tr("Select a clip on the timeline"));
-    m_reset->setEnabled(c);
+    m_reset->setEnabled(shown);
     const qint64 at = clipFrame();
     auto valueOf = [c, at](int id) { return c ? c->fx.param(id).valueAt(double(at)) : paramInfo(id).defaultValue; };
     for (int i = 0; i < 3; ++i) {
         const int first = kWheelFirstIds[i];
         m_wheels[i]->setValue(valueOf(first), valueOf(first + 1), valueOf(first + 2));
-        m_wheels[i]->setEnabled(c);
+        m_wheels[i]->setEnabled(shown);
     }
     for (const SliderRow &r : std::as_const(m_rows)) {
         const double v = valueOf(r.id);
         r.slider->setValue(int(std::lround(r.scale * v)));
         r.box->setValue(v);
-        bool on = c;
+        bool on = shown;
         if (r.id == LutAmount)
-            on = c && !c->fx.lut.isEmpty();
+            on = shown && !c->fx.lut.isEmpty();
         else if (r.id >= SecHue && r.id < SkinTone)
-            on = c && c->fx.secondary;
+            on = shown && c->fx.secondary;
         r.row->setEnabled(on);
     }
     for (QWidget *w : std::as_const(m_clipControls))
-        w->setEnabled(c);
+        w->setEnabled(shown);
     m_curves->setCurves(c ? c->fx.curves : CurveEditor::Curves{});
     m_camera->setCurrentIndex(c ? c->fx.inputSpace : 0);
     m_secondary->setChecked(c && c->fx.secondary);

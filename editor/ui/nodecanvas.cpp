@@ -210,10 +210,8 @@ void NodeCanvas::paintEvent(QPaintEvent *)
             place.moveCenter(area.center());
             p.drawImage(place, n.on ? t : t.convertToFormat(QImage::Format_Grayscale8));
         }
-        const QString name =
-            !n.name.isEmpty() ? n.name : (n.key ? tr("Qualified") : tr("Correction"));
-        const QString label =
-            QStringLiteral("%1  %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(name);
+        const QString name = !n.name.isEmpty() ? n.name : (n.key ? tr("Qualified") : tr("Correction"));
+        const QString label = QStringLiteral("%1  %2").arg(i + 1, 2, 10, QLatin1Char('0')).arg(name);
         p.setPen(n.on ? QColor(220, 224, 230) : QColor(120, 126, 134));
         const QRect labelRect(box.left() + 8, box.top() + 3, 84, 18);
         p.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, p.fontMetrics().elidedText(label, Qt::ElideRight, 84));

@@ -62,10 +62,19 @@ const QList<NodeControl> &nodeControls()
 double *nodeField(ColourNode &n, const QString &key)
 {
     const std::pair<const char *, double *> fields[] = {
-        {"exposure", &n.exposure}, {"contrast", &n.contrast}, {"saturation", &n.saturation},
-        {"temperature", &n.temperature}, {"tint", &n.tint}, {"hue", &n.hue}, {"lift", &n.lift},
-        {"gamma", &n.gamma}, {"gain", &n.gain}, {"mix", &n.mix}, {"keyHue", &n.keyHue},
-        {"keyRange", &n.keyRange}, {"keySoftness", &n.keySoftness},
+        {"exposure", &n.exposure},
+        {"contrast", &n.contrast},
+        {"saturation", &n.saturation},
+        {"temperature", &n.temperature},
+        {"tint", &n.tint},
+        {"hue", &n.hue},
+        {"lift", &n.lift},
+        {"gamma", &n.gamma},
+        {"gain", &n.gain},
+        {"mix", &n.mix},
+        {"keyHue", &n.keyHue},
+        {"keyRange", &n.keyRange},
+        {"keySoftness", &n.keySoftness},
     };
     for (const auto &[name, field] : fields)
         if (key == QLatin1String(name))

@@ -23,8 +23,7 @@ ReferencePanel::ReferencePanel(QWidget *parent)
     layout->setSpacing(6);
     m_view = new VideoView;
     m_view->setObjectName(QStringLiteral("referenceView"));
-    m_view->setPlaceholder(
-        tr("Hold a frame of the program or open a picture to match colours and framing against."));
+    m_view->setPlaceholder(tr("Hold a frame of the program or open a picture to match colours and framing against."));
     layout->addWidget(m_view, 1);
     m_caption = new QLabel;
     m_caption->setObjectName(QStringLiteral("referenceCaption"));

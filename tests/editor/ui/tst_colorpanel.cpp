@@ -245,11 +245,16 @@ void TstColorPanel::discreteEdits_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("what");
-    QTest::addRow("skin tones") << "colourSkinTones" << "Choose skin tones";
-    QTest::addRow("reset") << "colourReset" << "Reset colour";
-    QTest::addRow("show what is chosen") << "colourMatte" << "Show what is chosen";
-    QTest::addRow("broadcast safe") << "colourBroadcastSafe" << "Broadcast safe limiter";
-    QTest::addRow("straighten") << "curveStraighten" << "RGB curves";
+    QTest::addRow("skin tones") << "colourSkinTones"
+                                << "Choose skin tones";
+    QTest::addRow("reset") << "colourReset"
+                           << "Reset colour";
+    QTest::addRow("show what is chosen") << "colourMatte"
+                                         << "Show what is chosen";
+    QTest::addRow("broadcast safe") << "colourBroadcastSafe"
+                                    << "Broadcast safe limiter";
+    QTest::addRow("straighten") << "curveStraighten"
+                                << "RGB curves";
 }
 
 void TstColorPanel::discreteEdits()
@@ -353,8 +358,8 @@ void TstColorPanel::curveEditsAndKeys()
     const QString key = QStringLiteral("%1/curve2").arg(video);
     QTest::mousePress(e, Qt::LeftButton, {}, e->toWidget({0.5, 0.5}).toPoint());
     for (double y : {0.55, 0.6, 0.7}) {
-        QMouseEvent move(QEvent::MouseMove, e->toWidget({0.5, y}), e->mapToGlobal(e->toWidget({0.5, y})),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, e->toWidget({0.5, y}), e->mapToGlobal(e->toWidget({0.5, y})), Qt::NoButton,
+                         Qt::LeftButton, {});
         QApplication::sendEvent(e, &move);
     }
     // The window gives each step back while dragging: the point stays under the mouse.
@@ -404,8 +409,8 @@ void TstColorPanel::curveDragIsOneUndoStep()
     QTest::mousePress(e, Qt::LeftButton, {}, e->toWidget({0.4, 0.4}).toPoint());
     for (double y : {0.45, 0.5, 0.6}) {
         f.now += 300;
-        QMouseEvent move(QEvent::MouseMove, e->toWidget({0.4, y}), e->mapToGlobal(e->toWidget({0.4, y})),
-                         Qt::NoButton, Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, e->toWidget({0.4, y}), e->mapToGlobal(e->toWidget({0.4, y})), Qt::NoButton,
+                         Qt::LeftButton, {});
         QApplication::sendEvent(e, &move);
     }
     f.now += heldMs;
@@ -457,8 +462,9 @@ void TstColorPanel::exportedLookReadByLut3d()
 
     const QString applied = home.filePath(QStringLiteral("applied.png"));
     QProcess l;
-    l.start(ffmpeg, {"-v", "error", "-y", "-i", source, "-vf", QStringLiteral("lut3d=file=%1").arg(ours),
-                     "-frames:v", "1", applied});
+    l.start(ffmpeg,
+            {"-v", "error", "-y", "-i", source, "-vf", QStringLiteral("lut3d=file=%1").arg(ours), "-frames:v", "1",
+             applied});
     QVERIFY(l.waitForFinished(60000) && l.exitCode() == 0);
     QImage graded = QImage(source).convertToFormat(QImage::Format_RGB32);
     applyLooks(graded, look, 20, 1);

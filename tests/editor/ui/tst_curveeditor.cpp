@@ -50,16 +50,23 @@ void run(CurveEditor &e, const Step &s)
 {
     const QPoint at = e.toWidget(s.at).toPoint();
     switch (s.kind) {
-    case 'p': QTest::mousePress(&e, Qt::LeftButton, {}, at); break;
-    case 'r': QTest::mousePress(&e, Qt::RightButton, {}, at); break;
+    case 'p':
+        QTest::mousePress(&e, Qt::LeftButton, {}, at);
+        break;
+    case 'r':
+        QTest::mousePress(&e, Qt::RightButton, {}, at);
+        break;
     case 'm': {
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), e.mapToGlobal(QPointF(at)), Qt::NoButton,
-                         Qt::LeftButton, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), e.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(&e, &move);
         break;
     }
-    case 'u': QTest::mouseRelease(&e, Qt::LeftButton, {}, at); break;
-    case 'd': QTest::mouseDClick(&e, Qt::LeftButton, {}, at); break;
+    case 'u':
+        QTest::mouseRelease(&e, Qt::LeftButton, {}, at);
+        break;
+    case 'd':
+        QTest::mouseDClick(&e, Qt::LeftButton, {}, at);
+        break;
     }
 }
 
@@ -95,10 +102,10 @@ void TstCurveEditor::mouse_data()
         << 1 << s << QList<Step>{{'p', {0.6, 0.2}}} << 1 << Points{{0, 0}, {0.3, 0.5}, {0.6, onCurve(s, 0.6)}, {1, 1}}
         << false;
     const Points inner = {{0.2, 0.1}, {0.8, 0.9}};
-    QTest::newRow("left of the first point adds nothing") << 0 << inner << QList<Step>{{'p', {0.05, 0.05}}} << 0
-                                                          << Points{} << false;
-    QTest::newRow("right of the last point adds nothing") << 0 << inner << QList<Step>{{'p', {0.95, 0.9}}} << 0
-                                                          << Points{} << false;
+    QTest::newRow("left of the first point adds nothing")
+        << 0 << inner << QList<Step>{{'p', {0.05, 0.05}}} << 0 << Points{} << false;
+    QTest::newRow("right of the last point adds nothing")
+        << 0 << inner << QList<Step>{{'p', {0.95, 0.9}}} << 0 << Points{} << false;
     QTest::newRow("first point stops before the second")
         << 2 << s << QList<Step>{{'p', {0, 0}}, {'m', {0.6, 0.1}}, {'u', {0.6, 0.1}}} << 3
         << Points{{0.29, 0.1}, {0.3, 0.5}, {1, 1}} << true;
@@ -106,27 +113,24 @@ void TstCurveEditor::mouse_data()
         << 0 << s << QList<Step>{{'p', {0.3, 0.5}}, {'m', {1.0, 0.7}}} << 2 << Points{{0, 0}, {0.99, 0.7}, {1, 1}}
         << false;
     QTest::newRow("inner point stops after its neighbour")
-        << 0 << Points{{0, 0}, {0.2, 0.3}, {0.5, 0.5}, {1, 1}} << QList<Step>{{'p', {0.5, 0.5}}, {'m', {0.1, 0.4}}}
-        << 2 << Points{{0, 0}, {0.2, 0.3}, {0.21, 0.4}, {1, 1}} << false;
-    QTest::newRow("last point stops after the one before")
-        << 0 << s << QList<Step>{{'p', {1, 1}}, {'m', {0.1, 0.8}}} << 2 << Points{{0, 0}, {0.3, 0.5}, {0.31, 0.8}}
-        << false;
+        << 0 << Points{{0, 0}, {0.2, 0.3}, {0.5, 0.5}, {1, 1}} << QList<Step>{{'p', {0.5, 0.5}}, {'m', {0.1, 0.4}}} << 2
+        << Points{{0, 0}, {0.2, 0.3}, {0.21, 0.4}, {1, 1}} << false;
+    QTest::newRow("last point stops after the one before") << 0 << s << QList<Step>{{'p', {1, 1}}, {'m', {0.1, 0.8}}}
+                                                           << 2 << Points{{0, 0}, {0.3, 0.5}, {0.31, 0.8}} << false;
     QTest::newRow("right click removes an inner point")
         << 3 << Points{{0, 0}, {0.3, 0.5}, {0.6, 0.4}, {1, 1}} << QList<Step>{{'r', {0.3, 0.5}}} << 1
         << Points{{0, 0}, {0.6, 0.4}, {1, 1}} << true;
-    QTest::newRow("right click keeps the first point") << 3 << s << QList<Step>{{'r', {0, 0}}} << 0 << Points{}
-                                                       << false;
-    QTest::newRow("right click keeps the last point") << 3 << s << QList<Step>{{'r', {1, 1}}} << 0 << Points{}
-                                                      << false;
-    QTest::newRow("an empty channel reports nothing on a right click") << 0 << Points{}
-                                                                       << QList<Step>{{'r', {1, 1}}} << 0 << Points{}
-                                                                       << false;
+    QTest::newRow("right click keeps the first point")
+        << 3 << s << QList<Step>{{'r', {0, 0}}} << 0 << Points{} << false;
+    QTest::newRow("right click keeps the last point") << 3 << s << QList<Step>{{'r', {1, 1}}} << 0 << Points{} << false;
+    QTest::newRow("an empty channel reports nothing on a right click")
+        << 0 << Points{} << QList<Step>{{'r', {1, 1}}} << 0 << Points{} << false;
     QTest::newRow("an empty channel starts from the end points")
         << 1 << Points{} << QList<Step>{{'p', {0.5, 0.5}}} << 1 << Points{{0, 0}, {0.5, 0.5}, {1, 1}} << false;
     QTest::newRow("double click straightens") << 2 << s << QList<Step>{{'d', {0.5, 0.5}}} << 1 << Points{} << true;
     QTest::newRow("end points back on the diagonal report no curve")
-        << 0 << Points{{0, 0.2}, {1, 1}} << QList<Step>{{'p', {0, 0.2}}, {'m', {0, 0}}, {'u', {0, 0}}} << 3
-        << Points{} << true;
+        << 0 << Points{{0, 0.2}, {1, 1}} << QList<Step>{{'p', {0, 0.2}}, {'m', {0, 0}}, {'u', {0, 0}}} << 3 << Points{}
+        << true;
 }
 
 void TstCurveEditor::mouse()

@@ -51,8 +51,7 @@ void TstNodeCanvas::geometry_data()
                                   << QList<QRect>{{104, 18, 112, 90}, {244, 18, 112, 90}, {244, 122, 112, 90}}
                                   << QSize(474, 340) << 388;
     QTest::newRow("first flagged parallel still starts a run")
-        << QList<bool>{true, false} << QList<QRect>{{104, 18, 112, 90}, {244, 18, 112, 90}} << QSize(474, 236)
-        << 388;
+        << QList<bool>{true, false} << QList<QRect>{{104, 18, 112, 90}, {244, 18, 112, 90}} << QSize(474, 236) << 388;
 }
 
 void TstNodeCanvas::geometry()
@@ -111,8 +110,8 @@ void TstNodeCanvas::mouse_data()
     const QPoint middle = b.center();
     QTest::newRow("click chooses") << middle << middle << 1 << -1 << QPoint(-1, -1);
     QTest::newRow("near the dot toggles") << dot + QPoint(5, 6) << dot + QPoint(5, 6) << -1 << 1 << QPoint(-1, -1);
-    QTest::newRow("9 px from the dot chooses") << dot + QPoint(-9, 0) << dot + QPoint(-9, 0) << 1 << -1
-                                               << QPoint(-1, -1);
+    QTest::newRow("9 px from the dot chooses")
+        << dot + QPoint(-9, 0) << dot + QPoint(-9, 0) << 1 << -1 << QPoint(-1, -1);
     QTest::newRow("8 px sideways is a click") << middle << middle + QPoint(8, 0) << 1 << -1 << QPoint(-1, -1);
     QTest::newRow("drag to the first column") << middle << QPoint(120, 60) << 1 << -1 << QPoint(1, 0);
     QTest::newRow("drag within its column") << middle << middle + QPoint(40, 0) << 1 << -1 << QPoint(-1, -1);
@@ -135,8 +134,7 @@ void TstNodeCanvas::mouse()
     QTest::mousePress(&c, Qt::LeftButton, {}, press);
     for (int step = 1; step <= 4; ++step) {
         const QPoint at = press + (release - press) * step / 4;
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), c.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
-                         {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), c.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton, {});
         QApplication::sendEvent(&c, &move);
     }
     QTest::mouseRelease(&c, Qt::LeftButton, {}, release);
@@ -163,7 +161,7 @@ void TstNodeCanvas::thumbnailsComeFromAWorker()
     NodeCanvas c;
     c.setChain(nodes, picture, 0);
     QCOMPARE(c.picture().size(), QSize(99, 56)); // fitted into 100 x 56
-    QVERIFY(!c.thumbnailsReady()); // graded off this thread, delivered through the event loop
+    QVERIFY(!c.thumbnailsReady());               // graded off this thread, delivered through the event loop
     QTRY_VERIFY(c.thumbnailsReady());
     QCOMPARE(c.thumbnails().size(), 3);
     for (int i = 0; i < 3; ++i)

@@ -111,21 +111,28 @@ void TstNodeGrade::edits_data()
     QTest::addColumn<QString>("after");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("what");
-    QTest::newRow("parallel on an empty chain is serial") << "" << -1 << "addParallel" << "*" << 0
-                                                          << "Add parallel colour node";
-    QTest::newRow("serial after the whole run") << "a|bc" << 1 << "add" << "a|bc|*" << 3 << "Add colour node";
-    QTest::newRow("parallel right after the chosen") << "a|bc" << 1 << "addParallel" << "a|b*c" << 2
-                                                     << "Add parallel colour node";
-    QTest::newRow("remove a run's first: the next starts a run") << "a|bc" << 1 << "remove" << "a|c" << 1
-                                                                 << "Remove colour node";
-    QTest::newRow("remove the last node") << "a" << 0 << "remove" << "" << -1 << "Remove colour node";
-    QTest::newRow("move a parallel node before the first run") << "a|bc" << 2 << "move 2 0" << "c|a|b" << 0
-                                                               << "Move colour node";
-    QTest::newRow("move never splits a run") << "a|bc" << 0 << "move 0 1" << "b c|a" << 2 << "Move colour node";
-    QTest::newRow("move onto itself") << "a|bc" << 0 << "move 1 1" << "a|bc" << 0 << "";
-    QTest::newRow("move outside the list") << "a|bc" << 0 << "move 0 7" << "a|bc" << 0 << "";
-    QTest::newRow("toggle off") << "a|b" << 0 << "toggle 1" << "a|b" << 0 << "Colour node off";
-    QTest::newRow("reset keeps name and run") << "a|bc" << 2 << "reset" << "a|bc" << 2 << "Reset colour node";
+    QTest::newRow("parallel on an empty chain is serial") << "" << -1 << "addParallel"
+                                                          << "*" << 0 << "Add parallel colour node";
+    QTest::newRow("serial after the whole run") << "a|bc" << 1 << "add"
+                                                << "a|bc|*" << 3 << "Add colour node";
+    QTest::newRow("parallel right after the chosen") << "a|bc" << 1 << "addParallel"
+                                                     << "a|b*c" << 2 << "Add parallel colour node";
+    QTest::newRow("remove a run's first: the next starts a run") << "a|bc" << 1 << "remove"
+                                                                 << "a|c" << 1 << "Remove colour node";
+    QTest::newRow("remove the last node") << "a" << 0 << "remove"
+                                          << "" << -1 << "Remove colour node";
+    QTest::newRow("move a parallel node before the first run") << "a|bc" << 2 << "move 2 0"
+                                                               << "c|a|b" << 0 << "Move colour node";
+    QTest::newRow("move never splits a run") << "a|bc" << 0 << "move 0 1"
+                                             << "b c|a" << 2 << "Move colour node";
+    QTest::newRow("move onto itself") << "a|bc" << 0 << "move 1 1"
+                                      << "a|bc" << 0 << "";
+    QTest::newRow("move outside the list") << "a|bc" << 0 << "move 0 7"
+                                           << "a|bc" << 0 << "";
+    QTest::newRow("toggle off") << "a|b" << 0 << "toggle 1"
+                                << "a|b" << 0 << "Colour node off";
+    QTest::newRow("reset keeps name and run") << "a|bc" << 2 << "reset"
+                                              << "a|bc" << 2 << "Reset colour node";
 }
 
 void TstNodeGrade::edits()
