@@ -5,6 +5,7 @@
 #include "editor/catalog/namedicons.h"
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradestages.h"
+#include "editor/model/editorcontext.h"
 #include "editor/ui/curveeditor.h"
 
 #include <QCheckBox>
@@ -566,13 +567,21 @@ void ColorPanel::exportLook()
 {
     if (!shownClip())
         return;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export look"), tr("grade") + QStringLiteral(".cube"),
-                                                      tr("Look files (*.cube)"));
+    const QString caption = tr("Export look");
+    const QString suggested = tr("grade") + QStringLiteral(".cube");
+    const QString filter = tr("Look files (*.cube)");
+    const QString path = m_context && m_context->saveFileChooser()
+        ? m_context->saveFileChooser()(this, caption, suggested, filter)
+        : QFileDialog::getSaveFileName(this, caption, suggested, filter);
     if (path.isEmpty())
         return;
     QString why;
-    if (!exportLookTo(path, &why))
-        QMessageBox::warning(this, tr("Export look"), why, QMessageBox::Ok);
+    if (exportLookTo(path, &why))
+        return;
+    if (m_context && m_context->questionAsker())
+        m_context->questionAsker()(this, caption, why, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, caption, why, QMessageBox::Ok);
 }
 
 } // namespace editor

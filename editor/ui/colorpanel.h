@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class ColorWheel;
 class QCheckBox;
@@ -20,6 +21,7 @@ class QSlider;
 namespace editor {
 
 class CurveEditor;
+class EditorContext;
 
 // The colour page: camera colour, wheels, primary and secondary sliders and
 // the RGB curves of the clip selected on the timeline. Each edit changes a
@@ -30,6 +32,8 @@ class ColorPanel : public QWidget
 public:
     explicit ColorPanel(QWidget *parent = nullptr);
     ~ColorPanel() override;
+    // The window's services: the save dialog and the message box of the look export.
+    void setContext(std::shared_ptr<const EditorContext> context) { m_context = std::move(context); }
 
     // Takes the project and shows the selected video clip that starts first;
     // without one it stays on its clip while that clip exists.
@@ -46,6 +50,8 @@ public:
     bool isFalseColourChecked() const;
     void refresh();
     void resetColour();
+    // Asks for a file and writes the shown clip's look there; a failure is shown.
+    void exportLook();
     // Writes the shown clip's look at the clip frame as a 33-point cube.
     bool exportLookTo(const QString &path, QString *why) const;
     // Tool columns plus ten times wheel columns of the last re-grid.
@@ -84,8 +90,8 @@ private:
     void wheelChanged(int index);
     void curveChanged(int channel, const QList<QPointF> &points, bool finished);
     void setChannel(int channel);
-    void exportLook();
 
+    std::shared_ptr<const EditorContext> m_context;
     Project m_project;
     int m_clipId = 0;
     qint64 m_playhead = 0;

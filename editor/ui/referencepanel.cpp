@@ -1,6 +1,7 @@
 #include "editor/ui/referencepanel.h"
 
 #include "common/look.h"
+#include "editor/model/editorcontext.h"
 #include "editor/ui/videoview.h"
 
 #include <QComboBox>
@@ -80,8 +81,13 @@ QString ReferencePanel::caption() const
 
 void ReferencePanel::openPicture()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Reference picture"), QString(),
-                                                      tr("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.bmp)"));
+    const QString caption = tr("Reference picture");
+    const QString filter = tr("Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.bmp)");
+    QString path;
+    if (m_context && m_context->openFilesChooser())
+        path = m_context->openFilesChooser()(this, caption, QString(), filter, false).value(0);
+    else
+        path = QFileDialog::getOpenFileName(this, caption, QString(), filter);
     if (!path.isEmpty())
         openPictureFile(path);
 }

@@ -4,11 +4,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 
 namespace editor {
 
+class EditorContext;
 class VideoView;
 
 // The reference monitor: a held program frame or an opened picture to match
@@ -23,6 +26,8 @@ public:
 
     explicit ReferencePanel(QWidget *parent = nullptr);
     ~ReferencePanel() override;
+    // The window's services: the file dialog of "Open picture...".
+    void setContext(std::shared_ptr<const EditorContext> context) { m_context = std::move(context); }
 
     void setPicture(const QImage &picture, const QString &timecode);
     const QImage &picture() const { return m_picture; }
@@ -43,6 +48,7 @@ signals:
     void changed();
 
 private:
+    std::shared_ptr<const EditorContext> m_context;
     QImage m_picture;
     QString m_timecode;
     int m_compareMode = 1;

@@ -104,6 +104,8 @@ private slots:
     void curveDragIsOneUndoStep_data();
     void curveDragIsOneUndoStep();
     void exportedLookReadByLut3d();
+    void exportButton_data();
+    void exportButton();
 };
 
 void TstColorPanel::columnsFollowTheWidth_data()
@@ -472,6 +474,52 @@ void TstColorPanel::exportedLookReadByLut3d()
     qInfo("page export through lut3d against the look pass: %.2f dB", db);
     QVERIFY2(db >= 40, qPrintable(QString::number(db)));
     QVERIFY(psnr(graded, QImage(source)) < 30);
+}
+
+void TstColorPanel::exportButton_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("chosen") << "look.cube" << true << "";
+    QTest::newRow("cancelled") << "" << false << "";
+    QTest::newRow("unwritable") << "missing/folder/look.cube" << false << "The look file could not be written.";
+}
+
+void TstColorPanel::exportButton()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, written);
+    QFETCH(QString, message);
+    TempDataDir home;
+    EditorContext context;
+    installGrading(context);
+    auto services = std::make_shared<EditorContext>();
+    QStringList asked, offered;
+    const QString path = answer.isEmpty() ? QString() : home.filePath(answer);
+    services->registerSaveFileChooser(
+        [&](QWidget *, const QString &caption, const QString &name, const QString &filter) {
+            offered << caption << name << filter;
+            return path;
+        });
+    services->registerQuestionAsker([&](QWidget *, const QString &title, const QString &text, int, int) {
+        asked << title << text;
+        return int(QMessageBox::Ok);
+    });
+    int32_t video = 0, sound = 0;
+    Project p = twoClips(&video, &sound);
+    p.clip(video)->fx.params[Saturation].value = 40;
+    ColorPanel page;
+    page.setContext(services);
+    QSignalSpy spy(&page, &ColorPanel::changed);
+    page.findChild<QPushButton *>(QStringLiteral("colourExportLook"))->click();
+    QVERIFY(offered.isEmpty()); // disabled without a clip
+    page.setProject(p, {video});
+    page.findChild<QPushButton *>(QStringLiteral("colourExportLook"))->click();
+    QCOMPARE(offered, (QStringList{"Export look", "grade.cube", "Look files (*.cube)"}));
+    QCOMPARE(QFile::exists(home.filePath(QStringLiteral("look.cube"))), written);
+    QCOMPARE(asked, message.isEmpty() ? QStringList() : (QStringList{"Export look", message}));
+    QCOMPARE(spy.size(), 0);
 }
 
 QTEST_MAIN(TstColorPanel)

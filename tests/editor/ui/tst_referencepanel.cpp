@@ -2,6 +2,7 @@
 // picture files (regular files within the allocation limit only).
 #include "editor/ui/referencepanel.h"
 
+#include "editor/model/editorcontext.h"
 #include "editor/ui/videoview.h"
 #include "tests/support/tempdatadir.h"
 
@@ -22,6 +23,7 @@ private slots:
     void holdsAPicture();
     void opensPictureFiles_data();
     void opensPictureFiles();
+    void openButton();
 };
 
 void TstReferencePanel::holdsAPicture()
@@ -95,6 +97,35 @@ void TstReferencePanel::opensPictureFiles()
     QCOMPARE(changed.size(), opens ? 1 : 0);
     QCOMPARE(r.picture().size(), opens ? QSize(64, 48) : QSize(8, 8));
     QCOMPARE(r.caption(), opens ? QStringLiteral("Reference: still.png") : QStringLiteral("Reference: x"));
+}
+
+void TstReferencePanel::openButton()
+{
+    testsupport::TempDataDir dir;
+    const QString path = dir.filePath(QStringLiteral("frame.png"));
+    QImage still(40, 30, QImage::Format_RGB32);
+    still.fill(Qt::yellow);
+    QVERIFY(still.save(path));
+    auto services = std::make_shared<EditorContext>();
+    QStringList offered;
+    QStringList answer;
+    services->registerOpenFilesChooser(
+        [&](QWidget *, const QString &caption, const QString &, const QString &filter, bool several) {
+            offered << caption << filter << (several ? "several" : "one");
+            return answer;
+        });
+    ReferencePanel r;
+    r.setContext(services);
+    QSignalSpy changed(&r, &ReferencePanel::changed);
+    auto *open = r.findChild<QPushButton *>(QStringLiteral("referenceOpen"));
+    open->click(); // cancelled
+    QCOMPARE(offered, (QStringList{"Reference picture", "Pictures (*.png *.jpg *.jpeg *.tif *.tiff *.bmp)", "one"}));
+    QCOMPARE(changed.size(), 0);
+    answer = {path};
+    open->click();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(r.picture().size(), QSize(40, 30));
+    QCOMPARE(r.caption(), QStringLiteral("Reference: frame.png"));
 }
 
 QTEST_MAIN(TstReferencePanel)
