@@ -1,20 +1,32 @@
 // What one drag step on the colour page costs on the GUI thread in a
 // 1000-clip project: the page's copy and edit, the window's merged commit
-// with every panel handed the result, and the repaint of the shown window.
+// with every panel handed the result, and the repaint of the shown window;
+// and whether grading on the page while the program monitor plays a graded
+// two-track 1080p25 project makes it drop pictures.
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "common/colorwheel.h"
+#include "editor/effects/gradeinstall.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/mediareader.h"
+#include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/curveeditor.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMouseEvent>
+#include <QSet>
 #include <QSlider>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 using namespace editor;
 
@@ -108,11 +120,115 @@ void BM_CurveStep(benchmark::State &state)
     state.SetLabel("curve point drag step, 1000 clips");
 }
 
+struct GradedMedia
+{
+    testsupport::TempDataDir dir;
+    Project project;
+    bool ok = false;
+
+    GradedMedia()
+    {
+        const QString a = dir.filePath(QStringLiteral("a.mp4"));
+        const QString b = dir.filePath(QStringLiteral("b.mp4"));
+        if (!benchsupport::makeTextureVideo(a, QSize(1920, 1080), 200, 8000000)
+            || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 200, 8000000))
+            return;
+        const auto entry = [](const QString &path) {
+            const MediaInfo info = openMediaFile(path);
+            Media m;
+            m.path = path;
+            m.hasVideo = info.hasVideo;
+            m.hasAudio = info.hasAudio;
+            m.still = info.still;
+            m.durationUs = info.durationUs;
+            m.size = info.size;
+            m.fps = info.fps;
+            return m;
+        };
+        const int32_t ma = project.addMedia(entry(a));
+        const int32_t mb = project.addMedia(entry(b));
+        const QList<int32_t> video = project.trackIds(0);
+        project.placeMedia(ma, 0, 200, 0, video.at(0), 0, false);
+        project.placeMedia(mb, 0, 200, 0, video.at(1), 0, false);
+        // A typical grade on both clips: exposure, contrast, saturation, a wheel and a curve.
+        for (Clip &c : project.clips) {
+            c.fx.params[Exposure].value = 0.3;
+            c.fx.params[Contrast].value = 15;
+            c.fx.params[Saturation].value = 10;
+            c.fx.params[GammaB].value = 0.05;
+            c.fx.curves[0] = {{0, 0.03}, {0.5, 0.55}, {1, 0.97}};
+        }
+        project.clips.last().fx.params[Opacity].value = 50;
+        ok = true;
+    }
+};
+
+// Plays the graded project for 6 s; with `grading`, the page's contrast
+// slider moves every 40 ms from 1 s to 5 s.
+void playWhileGrading(benchmark::State &state, bool grading)
+{
+    static GradedMedia media;
+    if (!media.ok) {
+        state.SkipWithError("the media could not be made");
+        return;
+    }
+    qint64 shown = 0, missed = 0, steps = 0;
+    for (auto _ : state) {
+        testsupport::TempDataDir dir;
+        auto context = std::make_shared<EditorContext>();
+        installGrading(*context);
+        EditorWindow window(dir.path(), context);
+        window.commit(media.project, QStringLiteral("Place"));
+        window.timeline()->setSelection({window.project().clips.last().id});
+        window.show();
+        auto *slider = window.colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
+        Player *player = window.programMonitor()->player();
+        // Counted here over the whole run: the player's own report starts
+        // again whenever a commit restarts its run.
+        QSet<qint64> frames;
+        QObject::connect(player, &Player::frameShown, player,
+                         [&](qint64 frame, const QImage &) { frames.insert(frame); });
+        QEventLoop loop;
+        QObject::connect(player, &Player::playingChanged, &loop, [&](bool playing) {
+            if (!playing)
+                loop.quit();
+        });
+        QTimer drag;
+        drag.setInterval(40);
+        QObject::connect(&drag, &QTimer::timeout, slider, [&] { slider->setValue(int(15 + (++steps % 30))); });
+        QTimer::singleShot(500, player, [player] { player->play(); });
+        if (grading) {
+            QTimer::singleShot(1500, &drag, [&drag] { drag.start(); });
+            QTimer::singleShot(5500, &drag, [&drag] { drag.stop(); });
+        }
+        QTimer::singleShot(6500, player, [player] { player->stop(); });
+        loop.exec();
+        shown = frames.size();
+        missed = frames.isEmpty() ? 0 : *std::max_element(frames.cbegin(), frames.cend()) + 1 - shown;
+    }
+    state.counters["shown"] = double(shown);
+    state.counters["missed"] = double(missed);
+    state.counters["slider_steps"] = double(steps);
+    state.SetLabel(grading ? "grading while playing; target: no missed picture" : "graded project playing alone");
+}
+
+void BM_PlayGradedAlone(benchmark::State &state)
+{
+    playWhileGrading(state, false);
+}
+
+void BM_PlayWhileGrading(benchmark::State &state)
+{
+    playWhileGrading(state, true);
+}
+
 } // namespace
 
 BENCHMARK(BM_SliderStep)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_CurveStep)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_PlayGradedAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PlayWhileGrading)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
