@@ -84,6 +84,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_multicam = new MulticamPanel;
     m_proxyMaker = new ProxyMaker(this);
     m_colorPanel = new ColorPanel;
+    m_colorPanel->setContext(m_context);
     m_colourNodes = new ColourNodesPanel(
         [this] { return m_project; },
         [this](const Project &p, const QString &what) { commitMerged(p, what, QStringLiteral("tool:") + what); },
@@ -189,6 +190,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_scopes = new ScopesPanel;
     m_scopesDock = makeDock(m_scopes, tr("Scopes"), QStringLiteral("scopes"));
     m_reference = new ReferencePanel;
+    m_reference->setContext(m_context);
     m_referenceDock = makeDock(m_reference, tr("Reference"), QStringLiteral("reference"));
     m_quality = new QualityPanel;
     m_qualityDock = makeDock(m_quality, tr("Quality control"), QStringLiteral("quality"));

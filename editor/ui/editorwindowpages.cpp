@@ -15,6 +15,7 @@
 #include "editor/render/player.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/programoutputwindow.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timecode.h"
@@ -27,6 +28,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
@@ -198,6 +200,40 @@ void EditorWindow::holdReference()
 {
     m_reference->setPicture(m_programMonitor->view()->picture(),
                             formatTimecode(m_programMonitor->player()->position(), m_project.fps));
+}
+
+void EditorWindow::showOutput(bool otherScreen)
+{
+    Player *player = m_programMonitor->player();
+    if (!m_output) {
+        m_output = new OutputWindow(this);
+        m_output->setOnPlay([player] {
+            if (player->isPlaying())
+                player->stop();
+            else
+                player->play();
+        });
+        m_output->setOnStep([this](int frames) { m_programMonitor->step(frames); });
+        connect(player, &Player::frameShown, m_output, [this](qint64, const QImage &image) {
+            if (m_output->isVisible())
+                m_output->setPicture(image);
+        });
+        connect(player, &Player::positionChanged, m_output, [this](qint64 frame) {
+            if (m_output->isVisible())
+                m_output->setTimecode(formatTimecode(frame, m_project.fps));
+        });
+    }
+    QScreen *screen = this->screen();
+    if (otherScreen)
+        for (QScreen *s : QGuiApplication::screens())
+            if (s != this->screen()) {
+                screen = s;
+                break;
+            }
+    m_output->setGuides(m_programMonitor->guides() & (1 | (15 << 8)));
+    m_output->setPicture(m_programMonitor->view()->picture());
+    m_output->setTimecode(formatTimecode(player->position(), m_project.fps));
+    m_output->showOn(screen);
 }
 
 void EditorWindow::openMarketplace()

@@ -8,6 +8,7 @@
 #include "editor/ui/commands/montageedits.h"
 #include "editor/ui/commands/parsetimecode.h"
 #include "editor/ui/colorpanel.h"
+#include "editor/ui/colournodespanel.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timecode.h"
@@ -285,8 +286,11 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
             return;
         }
     }
-    if (tool == QLatin1String("nodeGrade"))
+    if (tool == QLatin1String("nodeGrade")) {
         m_timeline->setSelection({clipId});
+        m_colourNodes->openEditorWindow(clipId, this);
+        return;
+    }
     // The tool windows come with their own subsystems; until then a notice.
     notBuiltYet(tool);
 }
