@@ -6,6 +6,20 @@
 #include <QString>
 #include <QWidget>
 
+// One sound channel as the mixer and the console show it, built by the main
+// window in display order.
+struct MixerChannel
+{
+    QString key;
+    QString name;
+    double gainDb = -6.0;
+    bool muted = false;
+    bool onAir = false;
+    bool cue = false;
+    bool fxOn = false;
+    bool eqActive = false;
+};
+
 // The compact mixer under the monitors.
 class AudioMixerPanel : public QWidget
 {
