@@ -77,6 +77,7 @@ public:
     // stays exact: the fader shows it rounded to whole dB.
     void setChannel(const QString &key, double gainDb, bool muted);
     void showCue(const QString &key, bool on);
+    void setCue(const QString &key, bool on) { showCue(key, on); }
     void setFx(const QString &key, const AudioFxSettings &fx);
     void showMultitrack(bool on);
     void showBusDevice(int bus, const QString &deviceId, const QString &deviceName, bool working);
