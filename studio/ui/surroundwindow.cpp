@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -31,6 +32,7 @@ const QString kPansKey = QStringLiteral("surround/pans");
 const QString kRecordKey = QStringLiteral("surround/record");
 const QString kMonitorKey = QStringLiteral("surround/monitor");
 constexpr float kMeterFall = 0.82f;
+constexpr int kDevicePollMs = 1000;
 constexpr double kFieldMargin = 36;
 const QColor kRed(0xe8, 0x20, 0x2e);
 const QColor kAmber(0xf5, 0xa6, 0x23);
@@ -348,9 +350,13 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
                                        "into its channels first.")
                                   : tr("%n device channel(s) sent to their speakers.", nullptr, n));
     });
-    // A sound card plugged in or out is offered at once.
+    // A sound card plugged in or out is offered at once. Not every backend
+    // reports the change, so the list is also compared while the window shows.
     auto *devices = new QMediaDevices(this);
     connect(devices, &QMediaDevices::audioOutputsChanged, this, &SurroundWindow::fillDevices);
+    m_devicePoll = new QTimer(this);
+    m_devicePoll->setInterval(kDevicePollMs);
+    connect(m_devicePoll, &QTimer::timeout, this, &SurroundWindow::fillDevices);
 
     fillDevices();
     loadSettings();
@@ -358,14 +364,33 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
 
 SurroundWindow::~SurroundWindow() = default;
 
+void SurroundWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    fillDevices();
+    m_devicePoll->start();
+}
+
+void SurroundWindow::hideEvent(QHideEvent *event)
+{
+    m_devicePoll->stop();
+    QDialog::hideEvent(event);
+}
+
 void SurroundWindow::fillDevices()
 {
+    const QList<QAudioDevice> outputs = QMediaDevices::audioOutputs();
+    QStringList ids;
+    for (const QAudioDevice &d : outputs)
+        ids.append(QString::fromUtf8(d.id()));
+    if (ids == deviceIds() && m_devices->count() == outputs.size() && !ids.isEmpty())
+        return;
     const QString current =
         m_devices->count() ? m_devices->currentData().toString()
                            : (m_database ? m_database->setting(kMonitorKey).toString() : QString());
     const QSignalBlocker block(m_devices);
     m_devices->clear();
-    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+    for (const QAudioDevice &d : outputs)
         m_devices->addItem(QStringLiteral("%1 (%2 ch)").arg(d.description()).arg(d.maximumChannelCount()),
                            QString::fromUtf8(d.id()));
     const int index = m_devices->findData(current);

@@ -20,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QTimer;
 
 // The surround field: speakers around a circle and a dot for one channel.
 class PanField : public QWidget
@@ -116,6 +117,10 @@ signals:
     void formatChanged(int channels);
     void recordChanged(bool on);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void showFormat();
     void showChannel();
@@ -146,4 +151,5 @@ private:
     QComboBox *m_speaker = nullptr;
     QPushButton *m_front = nullptr;
     QLabel *m_explain = nullptr;
+    QTimer *m_devicePoll = nullptr;
 };

@@ -244,10 +244,12 @@ void TestSurroundWindow::listenOnSinks()
     if (qgetenv("JORV_TEST_PULSE") != "1")
         QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
     const QString name = QStringLiteral("surround%1").arg(sinkChannels);
+    Fixture f;
+    f.w->show();
+    QVERIFY(!f.w->deviceIds().contains(name));
     NullSink sink(name, sinkChannels);
     QVERIFY2(!sink.module.isEmpty(), "pactl could not load a null sink");
-    Fixture f;
-    // The device list follows the sink appearing.
+    // The device list follows the sink appearing while the window is open.
     QTRY_VERIFY_WITH_TIMEOUT(f.w->deviceIds().contains(name), 5000);
     f.w->setFormat(format);
     f.w->chooseDevice(name);
