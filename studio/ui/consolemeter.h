@@ -3,6 +3,7 @@
 #include "studio/audio/meterballistics.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,21 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // What a paint shows; a tick that changes none of it repaints nothing.
+    struct Shown
+    {
+        int lit[2] = {-1, -1};
+        int peak[2] = {-1, -1};
+        bool clip[2] = {false, false};
+        bool operator==(const Shown &) const = default;
+    };
+    Shown shown() const;
+    void paintBackground();
+
     MeterBallistics m_sides[2];
+    Shown m_shown;
+    QPixmap m_background; // dim segments, lamps, letters and scale at this size
+    QPixmap m_lit;        // every segment lit, copied over the background up to the level
 };
 
 // The name label of a strip: bold red while the channel is on air.
