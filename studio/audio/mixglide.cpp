@@ -22,8 +22,7 @@ void MixGlide::clear()
 bool MixGlide::step(qint64 nowMs, const std::function<void(const QString &, double)> &setGain,
                     const std::function<void(const QString &, bool)> &setMuted)
 {
-    const double t =
-        m_durationMs <= 0 ? 1.0 : std::clamp(double(nowMs - m_startMs) / double(m_durationMs), 0.0, 1.0);
+    const double t = m_durationMs <= 0 ? 1.0 : std::clamp(double(nowMs - m_startMs) / double(m_durationMs), 0.0, 1.0);
     const double s = smoothstep(t);
     for (auto it = m_spans.cbegin(); it != m_spans.cend(); ++it)
         setGain(it.key(), it->from + s * (it->to - it->from));

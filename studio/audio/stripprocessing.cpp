@@ -9,9 +9,9 @@ using F = AudioFxSettings;
 // The fields a preset decides, compared as one tuple.
 auto presetPart(const F &f)
 {
-    return std::tie(f.on, f.highPass, f.gate, f.low, f.mid, f.high, f.comp, f.ratio, f.makeup, f.limiter,
-                    f.bandLow, f.bandHigh, f.drive, f.bits, f.hold, f.mod, f.modRate, f.modDepth, f.delay,
-                    f.feedback, f.delayMix, f.roomSize, f.roomMix, f.denoise, f.deEss, f.autoLevel);
+    return std::tie(f.on, f.highPass, f.gate, f.low, f.mid, f.high, f.comp, f.ratio, f.makeup, f.limiter, f.bandLow,
+                    f.bandHigh, f.drive, f.bits, f.hold, f.mod, f.modRate, f.modDepth, f.delay, f.feedback, f.delayMix,
+                    f.roomSize, f.roomMix, f.denoise, f.deEss, f.autoLevel);
 }
 
 bool leavesChannelOwnNeutral(const F &f)
@@ -20,8 +20,8 @@ bool leavesChannelOwnNeutral(const F &f)
     for (int32_t g : bands)
         if (g != 0)
             return false;
-    return f.trim == 0 && f.pan == 0 && f.amount == 100 && f.syncDelay == 0 && f.mono == 0 && f.duck == 0 &&
-           f.voice == 0;
+    return f.trim == 0 && f.pan == 0 && f.amount == 100 && f.syncDelay == 0 && f.mono == 0 && f.duck == 0
+        && f.voice == 0;
 }
 
 QString offOr(int value, int off, const QString &text)
@@ -72,8 +72,8 @@ QString stripKnobText(const QString &key, int value)
     const QString plain = QString::number(value);
     if (key == QLatin1String("gate"))
         return offOr(value, -80, plain);
-    if (key == QLatin1String("denoise") || key == QLatin1String("deess") || key == QLatin1String("auto") ||
-        key == QLatin1String("comp"))
+    if (key == QLatin1String("denoise") || key == QLatin1String("deess") || key == QLatin1String("auto")
+        || key == QLatin1String("comp"))
         return offOr(value, 0, plain);
     if (key == QLatin1String("sync"))
         return value == 0 ? QStringLiteral("0 ms") : QStringLiteral("%1 ms").arg(value);
@@ -86,8 +86,8 @@ QString stripKnobText(const QString &key, int value)
             return QStringLiteral("C");
         return value < 0 ? QStringLiteral("L%1").arg(-value) : QStringLiteral("R%1").arg(value);
     }
-    if (key == QLatin1String("trim") || key == QLatin1String("high") || key == QLatin1String("mid") ||
-        key == QLatin1String("low") || key == QLatin1String("makeup"))
+    if (key == QLatin1String("trim") || key == QLatin1String("high") || key == QLatin1String("mid")
+        || key == QLatin1String("low") || key == QLatin1String("makeup"))
         return signedValueText(value);
     return plain;
 }

@@ -10,13 +10,13 @@ enum class KnobColor { Text, Amber, Green };
 
 struct StripKnob
 {
-    const char *key;    // knob key, also the console's setKnob name
-    const char *label;  // text above the dial (not translated)
+    const char *key;   // knob key, also the console's setKnob name
+    const char *label; // text above the dial (not translated)
     int minimum;
     int maximum;
     int home;
-    int step;           // wheel step
-    bool switchesOn;    // moving it switches processing on
+    int step;        // wheel step
+    bool switchesOn; // moving it switches processing on
     KnobColor color;
     int32_t AudioFxSettings::*field;
 };

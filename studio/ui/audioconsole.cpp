@@ -156,7 +156,7 @@ void AudioConsole::setChannels(const QList<MixerChannel> &channels, const QHash<
                 }
     }
     for (const MixerChannel &c : channels)
-        if (Strip *s = m_strips.contains(c.key) ? &m_strips[c.key] : nullptr)
+        if (const Strip *s = strip(c.key))
             s->name->setOnAir(c.onAir);
 }
 
@@ -221,8 +221,8 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
         m_multitrack = rec;
         buttons->addWidget(rec);
     } else if (ordinary) {
-        s.cue = makeConsoleToggle(QStringLiteral("H"), tr("Listen to this channel alone in the headphones"),
-                                  kAmber, kInk);
+        s.cue =
+            makeConsoleToggle(QStringLiteral("H"), tr("Listen to this channel alone in the headphones"), kAmber, kInk);
         s.cue->setChecked(channel.cue);
         buttons->addWidget(s.cue);
     }
@@ -241,9 +241,8 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
         for (const RouteButton &r : {RouteButton{"PGM", 1}, RouteButton{"A", 2}, RouteButton{"B", 4}}) {
             const QString letter = QLatin1String(r.letter);
             QToolButton *b = r.bit == 1
-                                 ? makeConsoleToggle(letter, tr("Send this channel to the broadcast"), kRed, Qt::white)
-                                 : makeConsoleToggle(letter, tr("Send this channel to bus %1").arg(letter), kGreen,
-                                                     kInk);
+                ? makeConsoleToggle(letter, tr("Send this channel to the broadcast"), kRed, Qt::white)
+                : makeConsoleToggle(letter, tr("Send this channel to bus %1").arg(letter), kGreen, kInk);
             b->setObjectName(QStringLiteral("route:%1:%2").arg(key, letter));
             b->setProperty("routeBit", r.bit);
             b->setChecked(bits & r.bit);

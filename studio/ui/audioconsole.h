@@ -106,8 +106,7 @@ signals:
 
 private:
     void buildStrip(const MixerChannel &channel, const AudioFxSettings &fx, QHBoxLayout *row);
-    void buildProcessing(Strip &strip, const QString &key, const QString &name, QVBoxLayout *layout,
-                         bool compact);
+    void buildProcessing(Strip &strip, const QString &key, const QString &name, QVBoxLayout *layout, bool compact);
     void updateFx(const QString &key, bool switchOn);
     void refreshProcessing(const QString &key);
     void applyPreset(const QString &key, int index);

@@ -147,8 +147,8 @@ void AudioMixerPanel::setChannels(const QList<MixerChannel> &channels)
         clearLayout(m_rows[1]);
         clearLayout(m_masterArea);
 
-        const qsizetype others = std::count_if(channels.begin(), channels.end(),
-                                               [](const MixerChannel &c) { return c.key != kMaster; });
+        const qsizetype others =
+            std::count_if(channels.begin(), channels.end(), [](const MixerChannel &c) { return c.key != kMaster; });
         const qsizetype half = (others + 1) / 2;
         qsizetype count = 0;
         for (const MixerChannel &c : channels) {
@@ -241,8 +241,8 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
             emit masterLevelChanged(on);
         });
     } else {
-        auto *cue = stripButton(QStringLiteral("H"), tr("Listen to this channel alone in the headphones"), true,
-                                kAmber, kInk);
+        auto *cue =
+            stripButton(QStringLiteral("H"), tr("Listen to this channel alone in the headphones"), true, kAmber, kInk);
         cue->setObjectName(QStringLiteral("cue:") + key);
         cue->setChecked(c.cue);
         m_cues.insert(key, cue);

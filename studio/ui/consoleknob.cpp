@@ -19,13 +19,13 @@ constexpr double kStartDegrees = 225.0;
 
 ConsoleKnob::ConsoleKnob(const QString &label, const QString &toolTip, int minimum, int maximum, int initial,
                          const QColor &colour, QWidget *parent)
-    : QWidget(parent)
-    , m_label(label)
-    , m_minimum(minimum)
-    , m_maximum(std::max(minimum, maximum))
-    , m_home(std::clamp(initial, minimum, std::max(minimum, maximum)))
-    , m_value(m_home)
-    , m_colour(colour)
+    : QWidget(parent),
+      m_label(label),
+      m_minimum(minimum),
+      m_maximum(std::max(minimum, maximum)),
+      m_home(std::clamp(initial, minimum, std::max(minimum, maximum))),
+      m_value(m_home),
+      m_colour(colour)
 {
     setToolTip(toolTip);
     setFixedSize(kWidth, kHeight);

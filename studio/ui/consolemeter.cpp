@@ -138,8 +138,8 @@ void LevelMeter::paintEvent(QPaintEvent *)
         if (lit > 0) {
             // Segments 0 .. lit - 1 span from the top of the highest to the bottom of segment 0.
             const QRect part(x, h - 13 - 3 * (lit - 1), kBarWidth, 3 * (lit - 1) + 2);
-            p.drawPixmap(part, m_lit, QRectF(part.topLeft() * m_lit.devicePixelRatio(),
-                                             part.size() * m_lit.devicePixelRatio()));
+            p.drawPixmap(part, m_lit,
+                         QRectF(part.topLeft() * m_lit.devicePixelRatio(), part.size() * m_lit.devicePixelRatio()));
         }
         const int peak = peakSegment(s);
         if (peak >= lit && peak < c)
@@ -150,8 +150,8 @@ void LevelMeter::paintEvent(QPaintEvent *)
 }
 
 StripName::StripName(const QString &name, QWidget *parent)
-    : QWidget(parent)
-    , m_text(name)
+    : QWidget(parent),
+      m_text(name)
 {
     setFixedHeight(15);
     setToolTip(name);

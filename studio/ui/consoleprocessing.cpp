@@ -128,9 +128,9 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         place(g, knob("gate"), 1);
         auto *col = new QVBoxLayout;
         col->setSpacing(2);
-        strip.mono = makeConsoleToggle(
-            QStringLiteral("MONO"), tr("Left and right summed: for a microphone heard on one side only"),
-            LookColors::text, kInk);
+        strip.mono = makeConsoleToggle(QStringLiteral("MONO"),
+                                       tr("Left and right summed: for a microphone heard on one side only"),
+                                       LookColors::text, kInk);
         strip.mono->setObjectName(QStringLiteral("mono:") + key);
         col->addWidget(strip.highPass);
         col->addWidget(strip.mono);
@@ -156,9 +156,9 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         auto *g = makeGrid();
         place(g, knob("auto"), 0);
         place(g, knob("duck"), 1);
-        strip.voice = makeConsoleToggle(QStringLiteral("VOICE"),
-                                        tr("A voice: while it speaks, the channels with DUCK go quieter"), kAmber,
-                                        kInk);
+        strip.voice =
+            makeConsoleToggle(QStringLiteral("VOICE"),
+                              tr("A voice: while it speaks, the channels with DUCK go quieter"), kAmber, kInk);
         strip.voice->setObjectName(QStringLiteral("voice:") + key);
         g->addWidget(strip.voice, 0, 2, Qt::AlignVCenter);
         layout->addLayout(g);
@@ -214,7 +214,8 @@ void AudioConsole::buildProcessing(Strip &strip, const QString &key, const QStri
         connect(strip.voice, &QToolButton::toggled, this, [this, key] { updateFx(key, false); });
     connect(strip.equalizer, &QToolButton::clicked, this, [this, key, name] { emit equalizerRequested(key, name); });
     QComboBox *box = strip.preset;
-    connect(box, &QComboBox::activated, this, [this, key, box](int row) { applyPreset(key, box->itemData(row).toInt()); });
+    connect(box, &QComboBox::activated, this,
+            [this, key, box](int row) { applyPreset(key, box->itemData(row).toInt()); });
 }
 
 void AudioConsole::updateFx(const QString &key, bool switchOn)

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr qint64 kTalkMs = 700;     // a voice this long is a speaker
-constexpr qint64 kGapMs = 400;      // a pause this long ends a run of speech
+constexpr qint64 kTalkMs = 700; // a voice this long is a speaker
+constexpr qint64 kGapMs = 400;  // a pause this long ends a run of speech
 constexpr qint64 kManualPauseMs = 8000;
 const QString kModeKey = QStringLiteral("director/mode");
 const QString kWideKey = QStringLiteral("director/wide");
@@ -47,9 +47,9 @@ QSlider *rhythmSlider(int minimum, int maximum, int value)
 } // namespace
 
 DirectorWindow::DirectorWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     m_clockStart = m_clock->steadyMillis();
     setObjectName(QStringLiteral("directorWindow"));
@@ -110,11 +110,11 @@ DirectorWindow::DirectorWindow(Database *database, QWidget *parent)
     m_shortestLabel = new QLabel;
     m_longestLabel = new QLabel;
     m_silenceLabel = new QLabel;
-    const QList<std::tuple<QString, QSlider *, QLabel *>> sliders = {
-        {tr("A voice counts from"), m_sensitivity, m_sensitivityLabel},
-        {tr("Shortest shot"), m_shortest, m_shortestLabel},
-        {tr("Longest shot, then the wide one"), m_longest, m_longestLabel},
-        {tr("Silence, then the wide one"), m_silence, m_silenceLabel}};
+    const QList<std::tuple<QString, QSlider *, QLabel *>> sliders =
+        {{tr("A voice counts from"), m_sensitivity, m_sensitivityLabel},
+         {tr("Shortest shot"), m_shortest, m_shortestLabel},
+         {tr("Longest shot, then the wide one"), m_longest, m_longestLabel},
+         {tr("Silence, then the wide one"), m_silence, m_silenceLabel}};
     for (int row = 0; row < sliders.size(); ++row) {
         const auto &[label, slider, value] = sliders[row];
         grid->addWidget(new QLabel(label), row, 0);
@@ -245,8 +245,9 @@ void DirectorWindow::decide()
 
     qint64 candidate = 0;
     QString reason;
-    if (speakers.size() == 1 ||
-        (speakers.size() > 1 && std::all_of(speakers.begin(), speakers.end(), [&](qint64 s) { return s == speakers[0]; }))) {
+    if (speakers.size() == 1 || (speakers.size() > 1 && std::all_of(speakers.begin(), speakers.end(), [&](qint64 s) {
+                                     return s == speakers[0];
+                                 }))) {
         candidate = speakers[0];
         reason = tr("speaks");
     } else if (speakers.size() > 1) {
@@ -256,8 +257,8 @@ void DirectorWindow::decide()
         candidate = m_wideScene;
         reason = tr("silence");
     }
-    if ((candidate == 0 || candidate == current) && m_longest->value() > 0 && m_wideScene > 0 &&
-        current != m_wideScene && t - m_lastSwitch >= m_longest->value() * 1000LL) {
+    if ((candidate == 0 || candidate == current) && m_longest->value() > 0 && m_wideScene > 0 && current != m_wideScene
+        && t - m_lastSwitch >= m_longest->value() * 1000LL) {
         candidate = m_wideScene;
         reason = tr("a long shot");
     }
@@ -292,7 +293,8 @@ void DirectorWindow::take(qint64 scene, const QString &reason)
     m_hint->clear();
     m_lastSwitch = now();
     logEvent(LogLevel::Info, QStringLiteral("director"),
-             QStringLiteral("%1: %2 (%3)").arg(onAir ? QStringLiteral("Air") : QStringLiteral("Preview"), name, reason));
+             QStringLiteral("%1: %2 (%3)")
+                 .arg(onAir ? QStringLiteral("Air") : QStringLiteral("Preview"), name, reason));
     m_state->setText(onAir ? tr("On air: %1 (%2)").arg(name, reason) : tr("In Preview: %1 (%2)").arg(name, reason));
 }
 
@@ -335,8 +337,7 @@ void DirectorWindow::loadSettings()
 {
     m_rules.clear();
     if (m_database) {
-        const QJsonArray array =
-            QJsonDocument::fromJson(m_database->setting(kRulesKey).toString().toUtf8()).array();
+        const QJsonArray array = QJsonDocument::fromJson(m_database->setting(kRulesKey).toString().toUtf8()).array();
         for (const QJsonValue &v : array) {
             DirectorRule r;
             const QJsonObject o = v.toObject();
@@ -365,7 +366,8 @@ void DirectorWindow::saveSettings()
     if (m_database) {
         QJsonArray array;
         for (const DirectorRule &r : std::as_const(m_rules))
-            array.append(QJsonObject{{QStringLiteral("c"), r.channel}, {QStringLiteral("s"), QString::number(r.scene)}});
+            array.append(
+                QJsonObject{{QStringLiteral("c"), r.channel}, {QStringLiteral("s"), QString::number(r.scene)}});
         m_database->setSetting(kRulesKey, QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact)));
         m_database->setSetting(kWideKey, m_wideScene);
         m_database->setSetting(kSensitivityKey, m_sensitivity->value());
@@ -480,7 +482,9 @@ void DirectorWindow::showState()
             b->setStyleSheet(QString());
             continue;
         }
-        const QString bg = i == Off ? QStringLiteral("@raised") : i == Suggest ? QStringLiteral("@brass") : QStringLiteral("@red");
+        const QString bg = i == Off ? QStringLiteral("@raised")
+            : i == Suggest          ? QStringLiteral("@brass")
+                                    : QStringLiteral("@red");
         const QString fg = i == Off ? QStringLiteral("@text") : QStringLiteral("black");
         b->setStyleSheet(fillLookTokens(
             QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 4px; }").arg(bg, fg)));

@@ -163,8 +163,7 @@ void EqualizerDialog::showChannel(const QString &key, const QString &name, const
     showChannel(key, name, gains);
 }
 
-void EqualizerDialog::showChannel(const QString &key, const QString &name,
-                                  const std::array<int, kGraphicBands> &bands)
+void EqualizerDialog::showChannel(const QString &key, const QString &name, const std::array<int, kGraphicBands> &bands)
 {
     m_key = key;
     setWindowTitle(tr("Equalizer - %1").arg(name));

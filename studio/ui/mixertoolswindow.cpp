@@ -190,9 +190,9 @@ void CurveView::paintEvent(QPaintEvent *)
 }
 
 MixerToolsWindow::MixerToolsWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("mixertoolswindow"));
     setWindowTitle(tr("Mixer tools"));
@@ -462,8 +462,8 @@ void MixerToolsWindow::runTick(bool tabChange)
         const QList<Named> list = channels();
         bool same = list.size() == m_curveChannel->count();
         for (qsizetype i = 0; same && i < list.size(); ++i)
-            same = m_curveChannel->itemData(int(i)).toString() == list[i].key &&
-                   m_curveChannel->itemText(int(i)) == list[i].name;
+            same = m_curveChannel->itemData(int(i)).toString() == list[i].key
+                && m_curveChannel->itemText(int(i)) == list[i].name;
         if (!same) {
             const QString selected = m_curveChannel->currentData().toString();
             const QSignalBlocker block(m_curveChannel);

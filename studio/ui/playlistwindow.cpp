@@ -25,9 +25,9 @@ const QString kLoopKey = QStringLiteral("playlist/loop");
 constexpr int kTickMs = 100;
 constexpr int kDefaultSeconds = 10;
 constexpr int kMaxSeconds = 86400;
-constexpr qint64 kVideoGraceMs = 1000;   // a video item never ends in its first second
-constexpr qint64 kVideoEndMs = 150;      // close enough to a video's end
-constexpr qint64 kNoVideoMs = 10000;     // how long an item waits for video that never shows
+constexpr qint64 kVideoGraceMs = 1000; // a video item never ends in its first second
+constexpr qint64 kVideoEndMs = 150;    // close enough to a video's end
+constexpr qint64 kNoVideoMs = 10000;   // how long an item waits for video that never shows
 const QColor kOnAirColor(239, 83, 80);
 
 qint64 readId(const QJsonValue &v)
@@ -51,16 +51,17 @@ QString clockText(qint64 remaining)
 } // namespace
 
 PlaylistWindow::PlaylistWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("playlistwindow"));
     setWindowTitle(tr("Playlist"));
     resize(720, 480);
 
     m_table = new QTableWidget(0, 5);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("#"), tr("Scene"), tr("Time on air"), tr("Transition"), QString()});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), tr("Scene"), tr("Time on air"), tr("Transition"), QString()});
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -274,8 +275,8 @@ void PlaylistWindow::setScenes(const QList<QPair<qint64, QString>> &scenes)
     int current = m_current;
     bool dropOnAir = false;
     for (int i = 0; i < m_items.size(); ++i) {
-        const bool known = std::any_of(scenes.begin(), scenes.end(),
-                                       [&](const auto &s) { return s.first == m_items[i].sceneId; });
+        const bool known =
+            std::any_of(scenes.begin(), scenes.end(), [&](const auto &s) { return s.first == m_items[i].sceneId; });
         if (known) {
             kept.append(m_items[i]);
         } else if (i < m_current) {

@@ -35,8 +35,8 @@ constexpr int kPlayIntro = 3;
 enum class Repeat { Once = 0, EveryDay = 1, Weekdays = 2, EveryWeek = 3 };
 constexpr int kRepeats = 4;
 constexpr qint64 kWarnMs = 60000;
-constexpr qint64 kLateMs = 120000;    // how late an event found past on a first look still runs
-constexpr qint64 kLateLogMs = 2000;   // a run this late is logged
+constexpr qint64 kLateMs = 120000;  // how late an event found past on a first look still runs
+constexpr qint64 kLateLogMs = 2000; // a run this late is logged
 constexpr int kLookAheadDays = 8;
 const QColor kDoneColor(120, 124, 130);
 const QColor kEmptyColor(140, 145, 150);
@@ -77,9 +77,9 @@ QLocale uiLocale()
 }
 
 ScheduleWindow::ScheduleWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("schedulewindow"));
     setWindowTitle(tr("Broadcast calendar"));
@@ -174,9 +174,9 @@ ScheduleWindow::ScheduleWindow(Database *database, QWidget *parent)
     connect(m_calendar, &QCalendarWidget::currentPageChanged, this, &ScheduleWindow::markDays);
     connect(m_action, &QComboBox::currentIndexChanged, this, &ScheduleWindow::fillTargets);
     connect(m_day, &QTableWidget::itemSelectionChanged, this, [this] {
-        m_remove->setEnabled(m_day->currentRow() >= 0 && !m_day->selectedItems().isEmpty() &&
-                             m_day->item(m_day->currentRow(), 0) &&
-                             m_day->item(m_day->currentRow(), 0)->data(Qt::UserRole).isValid());
+        m_remove->setEnabled(m_day->currentRow() >= 0 && !m_day->selectedItems().isEmpty()
+                             && m_day->item(m_day->currentRow(), 0)
+                             && m_day->item(m_day->currentRow(), 0)->data(Qt::UserRole).isValid());
     });
     connect(m_add, &QPushButton::clicked, this, &ScheduleWindow::addFromForm);
     connect(m_remove, &QPushButton::clicked, this, &ScheduleWindow::removeSelected);
@@ -349,13 +349,14 @@ void ScheduleWindow::saveEvents()
         return;
     QJsonArray array;
     for (const Event &e : std::as_const(m_events))
-        array.append(QJsonObject{{QStringLiteral("id"), QString::number(e.id)},
-                                 {QStringLiteral("when"), e.when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
-                                 {QStringLiteral("action"), e.action},
-                                 {QStringLiteral("target"), e.target},
-                                 {QStringLiteral("repeat"), e.repeat},
-                                 {QStringLiteral("note"), e.note},
-                                 {QStringLiteral("last"), e.last.isValid() ? e.last.toString(Qt::ISODate) : QString()}});
+        array.append(
+            QJsonObject{{QStringLiteral("id"), QString::number(e.id)},
+                        {QStringLiteral("when"), e.when.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))},
+                        {QStringLiteral("action"), e.action},
+                        {QStringLiteral("target"), e.target},
+                        {QStringLiteral("repeat"), e.repeat},
+                        {QStringLiteral("note"), e.note},
+                        {QStringLiteral("last"), e.last.isValid() ? e.last.toString(Qt::ISODate) : QString()}});
     m_database->setSetting(kEventsKey, QJsonDocument(array).toJson(QJsonDocument::Compact));
 }
 

@@ -211,16 +211,18 @@ void SpeakerMeters::paintEvent(QPaintEvent *)
         const double db = level > 0 ? 20.0 * std::log10(level) : -60.0;
         const double f = std::clamp((db + 60) / 60, 0.0, 1.0);
         p.fillRect(QRectF(bar.left(), bar.bottom() - f * bar.height(), bar.width(), f * bar.height()),
-                   db > -1 ? kRed : db > -9 ? kAmber : kGreen);
+                   db > -1       ? kRed
+                       : db > -9 ? kAmber
+                                 : kGreen);
         p.setPen(LookColors::text);
         p.drawText(QRectF(i * d, height() - 18, d, 16), Qt::AlignCenter, names.value(i));
     }
 }
 
 SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
-    , m_audio(audio)
+    : QDialog(parent),
+      m_database(database),
+      m_audio(audio)
 {
     setObjectName(QStringLiteral("surroundWindow"));
     setWindowTitle(tr("JORV Surround Audio"));
@@ -230,8 +232,8 @@ SurroundWindow::SurroundWindow(Database *database, AudioCapture *audio, QWidget 
     auto *formatRow = new QHBoxLayout;
     m_formats = new QButtonGroup(this);
     m_formats->setExclusive(true);
-    for (const auto &[text, id] : {std::pair{tr("Stereo"), 0}, std::pair{QStringLiteral("5.1"), 6},
-                                   std::pair{QStringLiteral("7.1"), 8}}) {
+    for (const auto &[text, id] :
+         {std::pair{tr("Stereo"), 0}, std::pair{QStringLiteral("5.1"), 6}, std::pair{QStringLiteral("7.1"), 8}}) {
         auto *b = new QPushButton(text);
         b->setObjectName(QStringLiteral("surroundFormat%1").arg(id));
         b->setCheckable(true);
@@ -385,9 +387,8 @@ void SurroundWindow::fillDevices()
         ids.append(QString::fromUtf8(d.id()));
     if (ids == deviceIds() && m_devices->count() == outputs.size() && !ids.isEmpty())
         return;
-    const QString current =
-        m_devices->count() ? m_devices->currentData().toString()
-                           : (m_database ? m_database->setting(kMonitorKey).toString() : QString());
+    const QString current = m_devices->count() ? m_devices->currentData().toString()
+                                               : (m_database ? m_database->setting(kMonitorKey).toString() : QString());
     const QSignalBlocker block(m_devices);
     m_devices->clear();
     for (const QAudioDevice &d : outputs)
@@ -442,8 +443,7 @@ bool SurroundWindow::setFormat(int channels)
     if (f == m_format)
         return true;
     if (isBusy && isBusy()) {
-        m_explain->setText(
-            tr("The sound format cannot change on air or while recording. Stop first, then choose it."));
+        m_explain->setText(tr("The sound format cannot change on air or while recording. Stop first, then choose it."));
         return false;
     }
     if (m_listen->isChecked())
@@ -552,8 +552,7 @@ void SurroundWindow::loadSettings()
     m_updating = true;
     m_pans.clear();
     if (m_database) {
-        const QJsonObject object =
-            QJsonDocument::fromJson(m_database->setting(kPansKey).toString().toUtf8()).object();
+        const QJsonObject object = QJsonDocument::fromJson(m_database->setting(kPansKey).toString().toUtf8()).object();
         for (auto it = object.begin(); it != object.end(); ++it) {
             const SurroundPan pan = SurroundPan::fromJson(it.value().toObject());
             m_pans.insert(it.key(), pan);

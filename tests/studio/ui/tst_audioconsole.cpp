@@ -48,8 +48,8 @@ QToolButton *buttonText(QWidget *w, const QString &text)
 
 void drag(ConsoleKnob *k, double fromY, double toY)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, fromY), k->mapToGlobal(QPointF(20, fromY)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, fromY), k->mapToGlobal(QPointF(20, fromY)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(k, &press);
     QMouseEvent move(QEvent::MouseMove, QPointF(20, toY), k->mapToGlobal(QPointF(20, toY)), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
@@ -58,8 +58,8 @@ void drag(ConsoleKnob *k, double fromY, double toY)
 
 void wheel(ConsoleKnob *k, QPoint angle)
 {
-    QWheelEvent e(QPointF(20, 20), k->mapToGlobal(QPointF(20, 20)), QPoint(), angle, Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(20, 20), k->mapToGlobal(QPointF(20, 20)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(k, &e);
 }
 
@@ -89,8 +89,8 @@ void TestAudioConsole::rebuildKeepsFixedStripsRightAndSkipsSameKeys()
 {
     AudioConsole c;
     c.setChannels(desk(), {});
-    QCOMPARE(c.scrollingKeys(), (QStringList{QStringLiteral("microphone"), QStringLiteral("input:a"),
-                                             QStringLiteral("input:b")}));
+    QCOMPARE(c.scrollingKeys(),
+             (QStringList{QStringLiteral("microphone"), QStringLiteral("input:a"), QStringLiteral("input:b")}));
     QCOMPARE(c.fixedKeys(), (QStringList{QStringLiteral("headphones"), busId(1), QStringLiteral("master")}));
     QVERIFY(!c.strip(busId(0)));
     QCOMPARE(c.strip(QStringLiteral("master"))->frame->objectName(), QStringLiteral("masterStrip"));
@@ -163,7 +163,8 @@ void TestAudioConsole::routeButtonsSum()
     const QString mic = QStringLiteral("microphone");
     QVERIFY(route(mic, "PGM")->isChecked());
     QVERIFY(!route(mic, "A")->isChecked() && !route(mic, "B")->isChecked());
-    QVERIFY(!route(QStringLiteral("input:a"), "PGM")->isChecked() && route(QStringLiteral("input:a"), "B")->isChecked());
+    QVERIFY(!route(QStringLiteral("input:a"), "PGM")->isChecked()
+            && route(QStringLiteral("input:a"), "B")->isChecked());
     QSignalSpy spy(&c, &AudioConsole::routeChanged);
     route(mic, "A")->click();
     route(mic, "PGM")->click();
@@ -282,8 +283,8 @@ void TestAudioConsole::presetChoiceKeepsChannelOwnAndMatches()
     QCOMPARE(spy.count(), 0);
 
     const int voice = int(std::find_if(voicePresets().begin(), voicePresets().end(),
-                                       [](const VoicePreset &p) { return p.name == QLatin1String("Voice"); }) -
-                          voicePresets().begin());
+                                       [](const VoicePreset &p) { return p.name == QLatin1String("Voice"); })
+                          - voicePresets().begin());
     emit box->activated(box->findData(voice));
     QCOMPARE(spy.count(), 1);
     const auto fx = spy[0][1].value<AudioFxSettings>();

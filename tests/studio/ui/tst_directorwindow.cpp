@@ -43,8 +43,10 @@ struct Fixture
         w = std::make_unique<DirectorWindow>(&db);
         w->setClock(clock);
         w->scenes = [] {
-            return QList<QPair<qint64, QString>>{{1, QStringLiteral("Host")}, {2, QStringLiteral("Guest")},
-                                                 {3, QStringLiteral("Second guest")}, {9, QStringLiteral("Wide")}};
+            return QList<QPair<qint64, QString>>{{1, QStringLiteral("Host")},
+                                                 {2, QStringLiteral("Guest")},
+                                                 {3, QStringLiteral("Second guest")},
+                                                 {9, QStringLiteral("Wide")}};
         };
         w->programScene = [this] { return program; };
         w->previewScene = [this] { return preview; };
@@ -57,7 +59,8 @@ struct Fixture
                 w->noteManualCut(); // the main window reports every Program change
             }
         };
-        w->setRules({rule(QStringLiteral("mic1"), 2), rule(QStringLiteral("mic2"), 3), rule(QStringLiteral("mic3"), 2)});
+        w->setRules(
+            {rule(QStringLiteral("mic1"), 2), rule(QStringLiteral("mic2"), 3), rule(QStringLiteral("mic3"), 2)});
         w->setWideScene(wide);
         w->setMode(mode);
     }

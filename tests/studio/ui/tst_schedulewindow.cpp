@@ -97,11 +97,12 @@ void TestScheduleWindow::repeats_data()
     QTest::addColumn<QDate>("first");
     QTest::addColumn<QList<QDate>>("on");
     QTest::addColumn<QList<QDate>>("off");
-    QTest::newRow("weekdays from a Saturday") << 2 << QDate(2026, 5, 16) << QList<QDate>{QDate(2026, 5, 18), QDate(2026, 5, 22)}
-                                              << QList<QDate>{QDate(2026, 5, 16), QDate(2026, 5, 17), QDate(2026, 5, 23)};
-    QTest::newRow("every week from a Wednesday") << 3 << QDate(2026, 5, 20)
-                                                 << QList<QDate>{QDate(2026, 5, 20), QDate(2026, 5, 27)}
-                                                 << QList<QDate>{QDate(2026, 5, 13), QDate(2026, 5, 21)};
+    QTest::newRow("weekdays from a Saturday")
+        << 2 << QDate(2026, 5, 16) << QList<QDate>{QDate(2026, 5, 18), QDate(2026, 5, 22)}
+        << QList<QDate>{QDate(2026, 5, 16), QDate(2026, 5, 17), QDate(2026, 5, 23)};
+    QTest::newRow("every week from a Wednesday")
+        << 3 << QDate(2026, 5, 20) << QList<QDate>{QDate(2026, 5, 20), QDate(2026, 5, 27)}
+        << QList<QDate>{QDate(2026, 5, 13), QDate(2026, 5, 21)};
     QTest::newRow("once") << 0 << QDate(2026, 5, 20) << QList<QDate>{QDate(2026, 5, 20)}
                           << QList<QDate>{QDate(2026, 5, 21), QDate(2026, 5, 19)};
 }
@@ -148,7 +149,9 @@ void TestScheduleWindow::startedLate()
         const auto e = due[0][0].value<ScheduleWindow::Event>();
         QCOMPARE(e.action, 4);
         QCOMPARE(e.last, kSaturdayNoon.date());
-        QVERIFY(f.db.setting(QStringLiteral("schedule/events")).toString().contains(QStringLiteral("\"last\":\"2026-05-16\"")));
+        QVERIFY(f.db.setting(QStringLiteral("schedule/events"))
+                    .toString()
+                    .contains(QStringLiteral("\"last\":\"2026-05-16\"")));
     }
     QVERIFY(f.w->dayTable()->item(0, 1)->text().endsWith(QStringLiteral("  \u2713")));
 }

@@ -3,12 +3,12 @@
 #include "studio/ui/surroundwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QAudioDevice>
 #include <QComboBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMediaDevices>
-#include <QAudioDevice>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -59,9 +59,9 @@ struct NullSink
         : name(sinkName)
     {
         QProcess p;
-        p.start(QStringLiteral("pactl"), {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                          QStringLiteral("sink_name=") + sinkName,
-                                          QStringLiteral("channels=%1").arg(channels)});
+        p.start(QStringLiteral("pactl"),
+                {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                 QStringLiteral("sink_name=") + sinkName, QStringLiteral("channels=%1").arg(channels)});
         p.waitForFinished(5000);
         module = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     }
@@ -127,8 +127,8 @@ void TestSurroundWindow::refusedWhileBusy()
     QCOMPARE(f.w->format(), 0);
     QCOMPARE(spy.count(), 0);
     QVERIFY(f.w->explanation().startsWith(QStringLiteral("The sound format cannot change on air")));
-    QVERIFY(!f.db.setting(QStringLiteral("surround/format")).isValid() ||
-            f.db.setting(QStringLiteral("surround/format")).toInt() == 0);
+    QVERIFY(!f.db.setting(QStringLiteral("surround/format")).isValid()
+            || f.db.setting(QStringLiteral("surround/format")).toInt() == 0);
     QVERIFY(!f.w->recordsSurround());
 }
 
