@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -83,6 +85,7 @@ private slots:
     void equalizerButtonLightsWhenActive();
     void busOutputAndMenu();
     void multitrackBeforeFirstBuild();
+    void openChannelScrollsItsStrip();
 };
 
 void TestAudioConsole::rebuildKeepsFixedStripsRightAndSkipsSameKeys()
@@ -404,6 +407,26 @@ void TestAudioConsole::multitrackBeforeFirstBuild()
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy[0][0].toBool(), false);
     QVERIFY(buttonText(c.strip(QStringLiteral("headphones"))->frame, QStringLiteral("M")));
+}
+
+void TestAudioConsole::openChannelScrollsItsStrip()
+{
+    AudioConsole c;
+    QList<MixerChannel> list = desk();
+    for (int i = 0; i < 20; ++i)
+        list.append(ch(QStringLiteral("input:x%1").arg(i), QStringLiteral("X %1").arg(i)));
+    c.setChannels(list, {});
+    c.resize(900, 760);
+    auto *scroll = c.findChild<QScrollArea *>();
+    c.openChannel(QStringLiteral("master"));
+    QVERIFY(c.isVisible());
+    QTest::qWait(20);
+    QCOMPARE(scroll->horizontalScrollBar()->value(), 0);
+    c.openChannel(QStringLiteral("input:x19"));
+    QTRY_VERIFY(scroll->horizontalScrollBar()->value() > 0);
+    const QRect strip = c.strip(QStringLiteral("input:x19"))->frame->geometry();
+    const int left = scroll->horizontalScrollBar()->value();
+    QVERIFY(strip.left() >= left && strip.right() <= left + scroll->viewport()->width());
 }
 
 QTEST_MAIN(TestAudioConsole)

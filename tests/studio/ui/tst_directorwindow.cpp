@@ -4,7 +4,11 @@
 #include "studio/ui/directorwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QComboBox>
+#include <QLabel>
 #include <QMutex>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -116,6 +120,7 @@ private slots:
     void operatorCutPausesAuto();
     void refusedCutIsNotLoggedOnAir();
     void storedModeAndIds();
+    void microphoneRows();
 };
 
 void TestDirectorWindow::speakerAfter700ms_data()
@@ -270,6 +275,30 @@ void TestDirectorWindow::storedModeAndIds()
     QCOMPARE(rules[1].scene, qint64(7));
     QCOMPARE(rules[2].scene, qint64(0));
     QVERIFY(rules[3].channel.isEmpty() && rules[3].scene == 0);
+}
+
+void TestDirectorWindow::microphoneRows()
+{
+    Fixture f;
+    f.w->channels = [] { return QList<QPair<QString, QString>>{{QStringLiteral("mic1"), QStringLiteral("Mic 1")}}; };
+    f.w->show();
+    auto *box = f.w->findChild<QComboBox *>(QStringLiteral("directorChannel1"));
+    QVERIFY(box);
+    QCOMPARE(box->currentText(), QStringLiteral("A microphone not in the mixer now"));
+    QCOMPARE(box->currentData().toString(), QStringLiteral("mic2"));
+    for (int i = 2; i >= 0; --i) {
+        auto *remove = f.w->findChildren<QPushButton *>(QString()).last();
+        for (QPushButton *b : f.w->findChildren<QPushButton *>())
+            if (b->text() == QStringLiteral("\u00d7"))
+                remove = b;
+        remove->click();
+        QTRY_COMPARE(f.w->findChildren<QComboBox *>(QRegularExpression(QStringLiteral("^directorChannel"))).size(), i);
+    }
+    QVERIFY(f.w->rules().isEmpty());
+    bool hint = false;
+    for (QLabel *l : f.w->findChildren<QLabel *>())
+        hint = hint || l->text().startsWith(QStringLiteral("Press Add a microphone"));
+    QVERIFY(hint);
 }
 
 QTEST_MAIN(TestDirectorWindow)

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // The main window's side of the hooks: a plain table of gains, mutes and routes.
@@ -77,6 +79,7 @@ private slots:
     void routingMatrixSendsBits();
     void transferCurve_data();
     void transferCurve();
+    void curveDotFalls();
 };
 
 void TestMixerTools::glideOnTheSteadyClock_data()
@@ -230,6 +233,33 @@ void TestMixerTools::transferCurve()
     QCOMPARE(dynamicsTransfer(fx, input), output);
     if (!on)
         QCOMPARE(channelResponseDb(fx, 1000), 0.0);
+}
+
+void TestMixerTools::curveDotFalls()
+{
+    Fixture f;
+    float level = 1.0f;
+    AudioFxSettings fx;
+    fx.on = true;
+    fx.comp = -20;
+    f.window->fxOf = [&](const QString &) { return fx; };
+    f.window->levelOf = [&](const QString &) { return level; };
+    f.window->show();
+    f.window->showTab(2);
+    QCOMPARE(f.window->curveChannel()->count(), 3); // master included
+    QCOMPARE(f.window->curveView()->settings(), fx);
+    QCOMPARE(f.window->curveView()->shownLevel(), 0.0);
+    level = 0;
+    f.window->tick();
+    QCOMPARE(f.window->curveView()->shownLevel(), -1.5);
+    f.window->tick();
+    QCOMPARE(f.window->curveView()->shownLevel(), -3.0);
+    level = 0.5f; // -6 dB: below the falling dot, which goes on falling
+    f.window->tick();
+    QCOMPARE(f.window->curveView()->shownLevel(), -4.5);
+    level = 0.9f; // louder: the dot rises at once
+    f.window->tick();
+    QVERIFY(std::abs(f.window->curveView()->shownLevel() - 20 * std::log10(0.9)) < 1e-4);
 }
 
 QTEST_MAIN(TestMixerTools)
