@@ -86,6 +86,9 @@ public:
     std::function<QList<QPair<QString, QString>>()> channels;
     std::function<bool()> isBusy;
     std::function<void()> outputsChanged;
+    // The names the main window's wiring uses for the same hooks.
+    std::function<QList<QPair<QString, QString>>()> &channelList = channels;
+    std::function<void()> &refreshAudioActivity = outputsChanged;
 
     bool setFormat(int channels);
     int format() const { return m_format; }
