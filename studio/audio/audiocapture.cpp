@@ -1339,7 +1339,11 @@ bool AudioCapture::startSurroundMonitor(const QString &deviceId, QString *error)
                                    "or set it to %1 in the system sound settings.")
                                     .arg(layout)
                                     .arg(channels);
-        if (!dev.isFormatSupported(floatFormat(channels)) || dev.maximumChannelCount() < channels) {
+        // PulseAudio offers any channel count by remixing; the sink's own
+        // layout shows in its preferred format (which Qt caps at 6), so a
+        // stereo sink is refused.
+        if (!dev.isFormatSupported(floatFormat(channels)) || dev.maximumChannelCount() < channels ||
+            dev.preferredFormat().channelCount() < std::min(channels, 6)) {
             message = refused;
             return false;
         }

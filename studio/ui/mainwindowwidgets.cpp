@@ -177,6 +177,7 @@ QWidget *MainWindow::buildControlPanel()
     auto *video = new VideoWindow(m_hub, this);
     key(tr("Video"), nullptr, tr("Play, pause, stop and repeat the video files of the show"), 4, 1, 1, opens(video));
     auto *playlist = new PlaylistWindow(m_database, this);
+    playlist->setClock(m_context->sharedClock());
     key(tr("Playlist"), nullptr, tr("Scenes that go on air one after another by themselves"), 5, 0, 1, opens(playlist));
     key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1, opens(replay));
     auto *intro = new IntroWindow(m_database, this);
@@ -190,6 +191,7 @@ QWidget *MainWindow::buildControlPanel()
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,
             1, 1, opens(titles));
     auto *schedule = new ScheduleWindow(m_database, this);
+    schedule->setClock(m_context->sharedClock());
     key(tr("Calendar"), nullptr,
         tr("Plan by day, hour and minute what the program does by itself: go live, a scene, an intro, a recording"), 7,
         0, 1, opens(schedule));
@@ -201,7 +203,7 @@ QWidget *MainWindow::buildControlPanel()
 
     auto *master = new MasterControlWindow(this);
     wireMasterControl(master);
-    new MixerToolsWindow(m_database, this);
+    (new MixerToolsWindow(m_database, this))->setClock(m_context->sharedClock());
     key(tr("Master control"), "masterControlKey",
         tr("Big clocks, countdown to the next planned event, a router of every scene and the as-run log, in one "
            "window"),
@@ -261,6 +263,7 @@ QWidget *MainWindow::buildControlPanel()
         12, 1, 1, opens(iso));
     new SurroundWindow(m_database, m_audio, this);
     auto *director = new DirectorWindow(m_database, this);
+    director->setClock(m_context->sharedClock());
     QPushButton *directorOnOff = key(QString(), "directorOnOff",
                                      tr("Turns JORV AI Director on or off. On, it goes back to the mode used last: "
                                         "Suggest or Auto."),
