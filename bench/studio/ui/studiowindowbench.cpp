@@ -1,5 +1,7 @@
 #include "bench/studio/ui/studiowindowbench.h"
 
+#include "bench/support/benchsupport.h"
+
 #include "studio/app/database.h"
 #include "studio/model/sourcekind.h"
 #include "studio/ui/mainwindow.h"
@@ -12,8 +14,6 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
-
-#include <benchmark/benchmark.h>
 
 #include <ctime>
 
@@ -105,10 +105,7 @@ int runWindowBenchmarks(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
         qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsupport::runBenchmarks(argc, argv);
 }
 
 } // namespace studiobench

@@ -19,6 +19,15 @@ constexpr float kMinArea = 1e-6f;
 constexpr float kPictureTolerance = 0.9995f; // a picture lying on a drawn surface still shows
 constexpr float kMinAlpha = 0.004f;
 
+// std::floor for |x| < 2^31, without the library call the baseline
+// instruction set makes of it; larger values only need to stay safe, which the
+// sampler's fallback sees to.
+inline float floorOf(float x)
+{
+    const float t = float(int(x));
+    return t > x ? t - 1.0f : t;
+}
+
 // Bilinear reads of one 32-bit picture, wrapping at every edge. The picture's
 // lines and size are taken once: the per-pixel work is the four taps only.
 class BilinearSampler
@@ -34,25 +43,34 @@ public:
     {
         if (m_w <= 0 || m_h <= 0)
             return {0.0f, 0.0f, 0.0f, 0.0f};
+        if (!(std::abs(u) < 1e9f && std::abs(v) < 1e9f)) // not finite, or far beyond the picture
+            return wrapped(u, v);
+        const float fu = (u - floorOf(u)) * float(m_w) - 0.5f;
+        const float fv = (v - floorOf(v)) * float(m_h) - 0.5f;
+        // fu and fv lie in [-0.5, size - 0.5]: one step outside wraps to the other edge.
+        const int x0 = int(floorOf(fu));
+        const int y0 = int(floorOf(fv));
+        const int c0 = x0 < 0 ? m_w - 1 : x0;
+        const int c1 = x0 + 1 >= m_w ? 0 : x0 + 1;
+        const int r0 = y0 < 0 ? m_h - 1 : y0;
+        const int r1 = y0 + 1 >= m_h ? 0 : y0 + 1;
+        return mix(c0, c1, r0, r1, fu - float(x0), fv - float(y0));
+    }
+
+private:
+    std::array<float, 4> wrapped(float u, float v) const
+    {
         const float fu = (u - std::floor(u)) * float(m_w) - 0.5f;
         const float fv = (v - std::floor(v)) * float(m_h) - 0.5f;
         const int x0 = int(std::floor(fu));
         const int y0 = int(std::floor(fv));
-        const float tx = fu - float(x0);
-        const float ty = fv - float(y0);
-        int c0, c1, r0, r1;
-        if (x0 >= -1 && x0 < m_w && y0 >= -1 && y0 < m_h) {
-            // The usual case: one step outside wraps to the other edge.
-            c0 = x0 < 0 ? m_w - 1 : x0;
-            c1 = x0 + 1 >= m_w ? 0 : x0 + 1;
-            r0 = y0 < 0 ? m_h - 1 : y0;
-            r1 = y0 + 1 >= m_h ? 0 : y0 + 1;
-        } else { // coordinates that were not finite
-            c0 = ((m_w + x0) % m_w + m_w) % m_w;
-            c1 = ((m_w + x0 + 1) % m_w + m_w) % m_w;
-            r0 = ((m_h + y0) % m_h + m_h) % m_h;
-            r1 = ((m_h + y0 + 1) % m_h + m_h) % m_h;
-        }
+        return mix(((m_w + x0) % m_w + m_w) % m_w, ((m_w + x0 + 1) % m_w + m_w) % m_w,
+                   ((m_h + y0) % m_h + m_h) % m_h, ((m_h + y0 + 1) % m_h + m_h) % m_h, fu - float(x0),
+                   fv - float(y0));
+    }
+
+    std::array<float, 4> mix(int c0, int c1, int r0, int r1, float tx, float ty) const
+    {
         const auto *line0 = reinterpret_cast<const QRgb *>(m_bits + m_bpl * r0);
         const auto *line1 = reinterpret_cast<const QRgb *>(m_bits + m_bpl * r1);
         const QRgb p[4] = {line0[c0], line0[c1], line1[c0], line1[c1]};
@@ -67,7 +85,6 @@ public:
         return out;
     }
 
-private:
     const uchar *m_bits = nullptr;
     qsizetype m_bpl = 0;
     int m_w = 0;
