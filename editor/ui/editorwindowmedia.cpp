@@ -228,7 +228,7 @@ void EditorWindow::updateMonitorTools()
         if (t && t->kind == 0)
             single = c->id;
     }
-    m_programMonitor->transformHandles()->setClip(m_project, single);
+    m_programMonitor->transformHandles()->setClip(m_project, single, m_timeline->playhead());
 }
 
 void EditorWindow::refreshForSelection()

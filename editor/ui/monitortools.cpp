@@ -14,10 +14,6 @@ DrawingEditor::DrawingEditor(QObject *parent)
     : QObject(parent)
 {
 }
-TransformHandles::TransformHandles(QObject *parent)
-    : QObject(parent)
-{
-}
 
 bool DrawingEditor::keyPress()
 {
@@ -33,14 +29,6 @@ void DrawingEditor::setActive(bool on)
         return;
     m_active = on;
     emit activeChanged(on);
-    emit repaint();
-}
-
-void TransformHandles::setClip(const Project &, int clipId)
-{
-    if (m_clip == clipId)
-        return;
-    m_clip = clipId;
     emit repaint();
 }
 

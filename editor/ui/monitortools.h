@@ -4,6 +4,7 @@
 // the monitor tools; until then each answers that it took no event, so the
 // view's order of precedence is in place and the picture behaves as plain.
 #include "editor/model/project.h"
+#include "editor/ui/transformhandles.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -77,30 +78,6 @@ signals:
 
 private:
     bool m_active = false;
-};
-
-class TransformHandles : public QObject
-{
-    Q_OBJECT
-public:
-    explicit TransformHandles(QObject *parent = nullptr);
-    void paintOver(QPainter &, const QRectF &) {}
-    bool mousePress(QPointF, const QRectF &, Qt::MouseButton, Qt::KeyboardModifiers) { return false; }
-    bool mouseMove(QPointF, const QRectF &) { return false; }
-    // Pointer shape over the picture; 0 = none.
-    int hover(QPointF, const QRectF &) const { return 0; }
-    bool mouseRelease(QPointF, const QRectF &) { return false; }
-    bool keyPress() { return false; }
-    // The single selected picture clip, 0 for none.
-    void setClip(const Project &project, int clipId);
-    int clip() const { return m_clip; }
-
-signals:
-    void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
-    void repaint();
-
-private:
-    int m_clip = 0;
 };
 
 } // namespace editor
