@@ -182,6 +182,8 @@ void EditorWindow::connectMonitors()
     connect(m_programMonitor->transformHandles(), &TransformHandles::changed, this, &EditorWindow::commitMerged);
     connect(m_programMonitor->transformHandles(), &TransformHandles::dragHeld, this, &EditorWindow::holdMerge);
     connect(m_programMonitor->transformHandles(), &TransformHandles::dragDropped, this, &EditorWindow::dropMerged);
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragHeld, this, &EditorWindow::holdMerge);
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragDropped, this, &EditorWindow::dropMerged);
     connect(m_programMonitor->drawingEditor(), &DrawingEditor::activeChanged, this, [this](bool on) {
         if (!on)
             return;

@@ -127,7 +127,7 @@ void VideoView::setSubtitles(const QList<ViewCue> &cues)
 
 bool VideoView::handlesEnabled() const
 {
-    return transformHandles && !(drawingEditor && drawingEditor->isActive()) && !(maskEditor && maskEditor->tool() != 0)
+    return transformHandles && !(drawingEditor && drawingEditor->isActive()) && !(maskEditor && maskEditor->tool() != MaskEditor::Tool::NoTool)
         && !(flexEditor && flexEditor->isActive()) && !m_picture.isNull();
 }
 

@@ -1,15 +1,7 @@
-#include "editor/ui/monitortools.h"
+#include "editor/ui/drawingtool.h"
 
 namespace editor {
 
-MaskEditor::MaskEditor(QObject *parent)
-    : QObject(parent)
-{
-}
-FlexEditor::FlexEditor(QObject *parent)
-    : QObject(parent)
-{
-}
 DrawingEditor::DrawingEditor(QObject *parent)
     : QObject(parent)
 {
