@@ -38,9 +38,69 @@ Project oneClip(int32_t *clip, const QString &generator = QString())
     return p;
 }
 
+// A program view with the four tools wired as the monitor wires them, on a
+// clip with a 3 × 3 flex lattice whose middle point shows at view (480, 270).
+struct HookRig
+{
+    Project project;
+    int32_t clip = 0;
+    VideoView view;
+    MaskEditor *mask = new MaskEditor(&view);
+    FlexEditor *flex = new FlexEditor(&view);
+    DrawingEditor *drawing = new DrawingEditor(&view);
+    TransformHandles *handles = new TransformHandles(&view);
+    QSignalSpy maskChanges{mask, &MaskEditor::changed};
+    QSignalSpy flexChanges{flex, &FlexEditor::changed};
+    QSignalSpy handleChanges{handles, &TransformHandles::changed};
+    QSignalSpy strokes{drawing, &DrawingEditor::strokeDrawn};
+
+    HookRig()
+    {
+        project = oneClip(&clip);
+        FlexWarp &w = project.clip(clip)->fx.flex;
+        w.on = true;
+        w.cols = w.rows = 3;
+        w.box = QRectF(-900, -500, 1800, 1000);
+        view.maskEditor = mask;
+        view.flexEditor = flex;
+        view.drawingEditor = drawing;
+        view.transformHandles = handles;
+        view.resize(960, 540);
+        view.setFrameSize(QSize(1920, 1080));
+        QImage picture(192, 108, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        view.setPicture(picture);
+        give(project);
+    }
+    void give(const Project &p)
+    {
+        mask->setClip(p, clip, p.clip(clip)->fx.masks.size() - 1, 10);
+        flex->setClip(p, clip, 10);
+        handles->setClip(p, clip, 10);
+    }
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(&view, Qt::LeftButton, {}, from);
+        QTest::mouseMove(&view, (from + to) / 2);
+        QTest::mouseMove(&view, to);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+    }
+    // One rectangle mask, current, and the mask tool back to none.
+    void withMask()
+    {
+        mask->setTool(MaskEditor::Tool::Rectangle);
+        drag(QPoint(100, 100), QPoint(300, 200));
+        give(maskChanges.last().at(0).value<Project>());
+        maskChanges.clear();
+    }
+};
+
+using Hooks = std::function<void(HookRig &)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Prep)
+Q_DECLARE_METATYPE(Hooks)
 
 class TstMonitorTools : public QObject
 {
@@ -52,7 +112,92 @@ private slots:
     void noTargetNoHandles();
     void windowUndo_data();
     void windowUndo();
+    void hookOrder_data();
+    void hookOrder();
 };
+
+void TstMonitorTools::hookOrder_data()
+{
+    QTest::addColumn<Hooks>("run");
+    QTest::newRow("an active drawing tool takes the press before flex, mask and handles") << Hooks([](HookRig &r) {
+        r.drawing->setActive(true);
+        r.flex->setEditing(true);
+        r.mask->setTool(MaskEditor::Tool::Rectangle);
+        r.drag(QPoint(480, 270), QPoint(520, 300));
+        QCOMPARE(r.strokes.size(), 1);
+        QVERIFY(r.flex->selectedPoints().isEmpty());
+        QCOMPARE(r.flexChanges.size() + r.maskChanges.size() + r.handleChanges.size(), 0);
+    });
+    QTest::newRow("the flex editor takes its point before the mask tool") << Hooks([](HookRig &r) {
+        r.flex->setEditing(true);
+        r.mask->setTool(MaskEditor::Tool::Rectangle);
+        r.drag(QPoint(480, 270), QPoint(520, 300));
+        QVERIFY(r.flexChanges.size() >= 1);
+        QCOMPARE(r.maskChanges.size() + r.handleChanges.size(), 0);
+    });
+    QTest::newRow("the mask tool takes what an idle flex editor leaves; handles are not live") << Hooks([](HookRig &r) {
+        r.mask->setTool(MaskEditor::Tool::Rectangle);
+        QVERIFY(!r.view.handlesEnabled());
+        r.drag(QPoint(480, 270), QPoint(520, 300));
+        QCOMPARE(r.maskChanges.size(), 1);
+        QCOMPARE(r.flexChanges.size() + r.handleChanges.size(), 0);
+    });
+    QTest::newRow("with every other tool idle the handles take the drag") << Hooks([](HookRig &r) {
+        QVERIFY(r.view.handlesEnabled());
+        r.drag(QPoint(480, 270), QPoint(520, 300));
+        QCOMPARE(r.handleChanges.size(), 3);
+        QCOMPARE(r.maskChanges.size() + r.flexChanges.size() + r.strokes.size(), 0);
+    });
+    QTest::newRow("a double click is dropped while drawing, else the mask editor's") << Hooks([](HookRig &r) {
+        r.withMask();
+        r.drawing->setActive(true);
+        QTest::mouseDClick(&r.view, Qt::LeftButton, {}, QPoint(200, 104));
+        QCOMPARE(r.maskChanges.size(), 0);
+        r.drawing->setActive(false);
+        QTest::mouseDClick(&r.view, Qt::LeftButton, {}, QPoint(200, 104));
+        QCOMPARE(r.maskChanges.size(), 1);
+        QCOMPARE(r.maskChanges.last().at(1).toString(), QStringLiteral("Add a mask point"));
+    });
+    QTest::newRow("Escape goes to drawing, flex, mask, then handles, one at a time") << Hooks([](HookRig &r) {
+        r.flex->setEditing(true);
+        QTest::mouseClick(&r.view, Qt::LeftButton, {}, QPoint(480, 270));
+        QCOMPARE(r.flex->selectedPoints(), QList<int>{4});
+        r.mask->setTool(MaskEditor::Tool::Pen);
+        r.drawing->setActive(true);
+        QTest::keyClick(&r.view, Qt::Key_Escape);
+        QVERIFY(!r.drawing->isActive());
+        QCOMPARE(r.flex->selectedPoints(), QList<int>{4});
+        QTest::keyClick(&r.view, Qt::Key_Escape);
+        QVERIFY(r.flex->selectedPoints().isEmpty());
+        QCOMPARE(r.mask->tool(), MaskEditor::Tool::Pen);
+        QTest::keyClick(&r.view, Qt::Key_Escape);
+        QCOMPARE(r.mask->tool(), MaskEditor::Tool::NoTool);
+        r.flex->setEditing(false);
+        QTest::mousePress(&r.view, Qt::LeftButton, {}, QPoint(300, 200));
+        QCOMPARE(r.handles->dragKind(), TransformHandles::Drag::Move);
+        QSignalSpy dropped(r.handles, &TransformHandles::dragDropped);
+        QTest::keyClick(&r.view, Qt::Key_Escape);
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(r.handles->dragKind(), TransformHandles::Drag::None);
+    });
+    QTest::newRow("the handles paint only while live") << Hooks([](HookRig &r) {
+        // The top-left corner square is filled dark over the grey picture.
+        const auto corner = [&] { return r.view.grab().toImage().pixelColor(2, 2); };
+        QCOMPARE(corner(), QColor(20, 20, 23));
+        r.mask->setTool(MaskEditor::Tool::Brush);
+        QCOMPARE(corner(), QColor(Qt::gray));
+        r.mask->setTool(MaskEditor::Tool::NoTool);
+        r.drawing->setActive(true);
+        QCOMPARE(corner(), QColor(Qt::gray));
+    });
+}
+
+void TstMonitorTools::hookOrder()
+{
+    QFETCH(Hooks, run);
+    HookRig rig;
+    run(rig);
+}
 
 void TstMonitorTools::handleDrags_data()
 {
