@@ -1,0 +1,90 @@
+// A stroke drawn with the program monitor's drawing tool, saved and reopened
+// by the program's --render, paints the same pixels as before saving.
+#include "windowfixture.h"
+
+#include "editor/app/effectengine.h"
+#include "editor/effects/transitioninstall.h"
+#include "editor/render/renderer.h"
+#include "editor/ui/drawingtool.h"
+#include "editor/ui/monitorpanel.h"
+#include "editor/ui/videoview.h"
+#include "tests/support/programrun.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace editor;
+
+class TstDrawingToolRender : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+};
+
+void TstDrawingToolRender::roundTrip_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("frame");
+    QTest::addColumn<bool>("middleDrawn");
+    QTest::newRow("a rectangle, drawn whole") << 6 << 20 << false;
+    QTest::newRow("a pen stroke, drawn whole") << 0 << 30 << true;
+    QTest::newRow("a pen stroke, begun") << 0 << 1 << false;
+}
+
+void TstDrawingToolRender::roundTrip()
+{
+    QFETCH(int, tool);
+    QFETCH(int, frame);
+    QFETCH(bool, middleDrawn);
+    WindowFixture f;
+    // As the program installs its engines.
+    installEffectEngine(*f.context);
+    installTransitions(*f.context, f.dir.filePath(QStringLiteral("transitions.json")));
+    Project start;
+    start.size = QSize(640, 360);
+    f.w().commit(start, QStringLiteral("Size"));
+    DrawingEditor *drawing = f.w().programMonitor()->drawingEditor();
+    VideoView *view = f.w().programMonitor()->view();
+    view->resize(640, 360);
+    view->setFrameSize(start.size);
+    drawing->setActive(true);
+    drawing->setTool(tool);
+    drawing->setSize(24);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 80));
+    for (int i = 1; i <= 8; ++i) {
+        QTest::qWait(15);
+        QTest::mouseMove(view, QPoint(100 + 50 * i, 80 + 25 * i));
+    }
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 280));
+    const Project drawn = f.w().project();
+    QCOMPARE(drawn.clips.size(), 1);
+    QCOMPARE(drawn.clips.first().fx.drawing.strokes.size(), 1);
+
+    Renderer renderer(drawn.size, f.context);
+    renderer.setProject(drawn);
+    const QImage before = renderer.renderFrame(frame).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!before.isNull());
+
+    // The stroke really is on the picture, as far as it is drawn.
+    QVERIFY(before.pixelColor(100, 80) != QColor(Qt::black));
+    QCOMPARE(before.pixelColor(300, 180) != QColor(Qt::black), middleDrawn);
+
+    const QString file = f.dir.filePath(QStringLiteral("drawn.jorvedit"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(drawn.writeDocument());
+    out.close();
+    const QString png = f.dir.filePath(QStringLiteral("out.png"));
+    const testsupport::ProgramRun run = testsupport::runProgram(
+        QStringLiteral("JorvEditor"), {QStringLiteral("--render"), png, QStringLiteral("--at"), QString::number(frame), file},
+        f.dir);
+    QCOMPARE(run.out, QStringLiteral("OK render\n"));
+    const QImage after = QImage(png).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(after.size(), before.size());
+    QCOMPARE(after, before);
+}
+
+QTEST_MAIN(TstDrawingToolRender)
+#include "tst_drawingtoolrender.moc"
