@@ -215,10 +215,10 @@ bool FrameStrip::hasFrame(qint64 timelineFrame) const
     return m_shared->cache.contains(file);
 }
 
-int FrameStrip::framesQueued() const
+QList<qint64> FrameStrip::queuedFrames() const
 {
     QMutexLocker lock(&m_shared->mutex);
-    return int(m_shared->queue.size());
+    return m_shared->queue;
 }
 
 void FrameStrip::holdDecoding(int ms)

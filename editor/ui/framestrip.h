@@ -52,7 +52,7 @@ public:
     // For checks: file frames waiting for the decoder, and a hold that keeps
     // the decode job waiting for up to ms before its next picture, as a hung
     // read would (0 lets it go).
-    int framesQueued() const;
+    QList<qint64> queuedFrames() const;
     void holdDecoding(int ms);
 
 signals:

@@ -41,6 +41,7 @@ private slots:
     void stepAndWheel();
     void decodesTheShownFrames_data();
     void decodesTheShownFrames();
+    void nearestRowsFirst();
     void refusesWhatIsNotAFile_data();
     void refusesWhatIsNotAFile();
     void windowClosesWhileTheJobHangs();
@@ -155,6 +156,26 @@ void TstFrameStrip::decodesTheShownFrames()
         QCOMPARE(frameNumberOf(painted.copy(row.rect.toRect())), int(row.fileFrame));
 }
 
+void TstFrameStrip::nearestRowsFirst()
+{
+    Project p = filmProject(m_file, QSize(160, 120), kFileFrames, false);
+    FrameStrip strip;
+    strip.resize(150, 600);
+    strip.holdDecoding(5000);
+    strip.setProject(p);
+    strip.setClip(p.clips.first().id);
+    strip.setPlayhead(12);
+    strip.show();
+    // Four rows of 121 px show 11…14; the decoder takes the playhead's row, then outwards.
+    QCOMPARE(strip.framesShown(), (QList<qint64>{11, 12, 13, 14}));
+    QCOMPARE(strip.queuedFrames(), (QList<qint64>{12, 11, 13, 14}));
+    strip.setPlayhead(20);
+    QCOMPARE(strip.queuedFrames(), (QList<qint64>{20, 19, 21, 22}));
+    strip.holdDecoding(0);
+    QTRY_VERIFY(strip.hasFrame(22));
+    QVERIFY(!strip.hasFrame(12));
+}
+
 void TstFrameStrip::refusesWhatIsNotAFile_data()
 {
     QTest::addColumn<QString>("path");
@@ -176,7 +197,7 @@ void TstFrameStrip::refusesWhatIsNotAFile()
     strip.setProject(p);
     strip.setClip(p.clips.first().id);
     strip.show();
-    QCOMPARE(strip.framesQueued(), 0);
+    QVERIFY(strip.queuedFrames().isEmpty());
     QTest::qWait(50);
     QVERIFY(!strip.hasFrame(0));
 }
@@ -193,7 +214,7 @@ void TstFrameStrip::windowClosesWhileTheJobHangs()
     strip->holdDecoding(1800);
     f.w().timeline()->setSelection({p.clips.first().id});
     strip->setPlayhead(5);
-    QVERIFY(strip->framesQueued() > 0);
+    QVERIFY(!strip->queuedFrames().isEmpty());
     QElapsedTimer clock;
     clock.start();
     f.answers = {int(QMessageBox::Discard)};

@@ -2,10 +2,14 @@
 // two picture pixels, and view (480, 270) is the picture's centre.
 #include "editor/ui/maskeditor.h"
 
+#include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
+#include "tests/support/tempdatadir.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <cmath>
 #include <functional>
@@ -16,6 +20,13 @@ using namespace testsupport;
 namespace {
 
 const QRectF kView(0, 0, 960, 540);
+
+// Grey level frame × 8 in every frame: the picker reads 80 at frame 10.
+TempDataDir &fixtureDir()
+{
+    static TempDataDir dir;
+    return dir;
+}
 
 QPointF toPicture(QPointF view)
 {
@@ -90,11 +101,24 @@ class TstMaskEditor : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void readyShapes_data();
     void readyShapes();
     void edits_data();
     void edits();
 };
+
+void TstMaskEditor::initTestCase()
+{
+    VideoSpec spec;
+    spec.width = 64;
+    spec.height = 36;
+    spec.frames = 12;
+    spec.codec = QStringLiteral("ffv1");
+    QString error;
+    QVERIFY2(makeVideo(fixtureDir().filePath(QStringLiteral("grey.mkv")), spec, &error), qPrintable(error));
+    QVERIFY(::mkfifo(QFile::encodeName(fixtureDir().filePath(QStringLiteral("grey.fifo"))).constData(), 0600) == 0);
+}
 
 void TstMaskEditor::readyShapes_data()
 {
@@ -252,6 +276,59 @@ void TstMaskEditor::edits_data()
         QVERIFY(g.editor.mousePress(QPointF(100, 100), kView, Qt::LeftButton, Qt::NoModifier));
         QCOMPARE(g.messages.size(), 1);
         QCOMPARE(g.changes.size(), 0);
+    });
+    QTest::newRow("the picker takes the file's colour, also by a path relative to the project") << Case([](Rig &r) {
+        for (const bool relative : {false, true}) {
+            Media &m = r.project.media.first();
+            m.path = relative ? QStringLiteral("grey.mkv") : fixtureDir().filePath(QStringLiteral("grey.mkv"));
+            m.size = QSize(64, 36);
+            m.fps = 25;
+            r.editor.setMediaFolder(relative ? fixtureDir().path() : QString());
+            r.editor.setClip(r.project, r.clip, -1, 10);
+            r.editor.setTool(MaskEditor::Tool::Picker);
+            QVERIFY(r.editor.mousePress(QPointF(480, 300), kView, Qt::LeftButton, Qt::NoModifier));
+            QCOMPARE(r.messages.size(), 0);
+            QCOMPARE(r.lastText(), QStringLiteral("Colour mask"));
+            const Mask mask = r.masks().last();
+            QCOMPARE(mask.kind, int(MaskKind::Color));
+            QVERIFY2(std::abs(mask.color.red() - 80) <= 2, qPrintable(mask.color.name()));
+            QCOMPARE(mask.softOut, 2.0);
+        }
+    });
+    QTest::newRow("the picker never opens a FIFO") << Case([](Rig &r) {
+        r.project.media.first().path = fixtureDir().filePath(QStringLiteral("grey.fifo"));
+        r.editor.setClip(r.project, r.clip, -1, 10);
+        r.editor.setTool(MaskEditor::Tool::Picker);
+        QVERIFY(r.editor.mousePress(QPointF(480, 300), kView, Qt::LeftButton, Qt::NoModifier));
+        QCOMPARE(r.messages.size(), 1);
+        QCOMPARE(r.changes.size(), 0);
+    });
+    QTest::newRow("Alt toggles a point sharp; Alt with a drag curves it") << Case([](Rig &r) {
+        r.rectangleMask();
+        r.click(QPointF(100, 100), Qt::AltModifier);
+        QCOMPARE(r.lastText(), QStringLiteral("Sharp or round mask point"));
+        QVERIFY(std::isnan(r.masks().at(0).handlesAt(10).at(0).x()));
+        r.editor.setClip(r.last(), r.clip, 0, 10);
+        r.drag(QPointF(300, 100), QPointF(320, 100), Qt::AltModifier);
+        QCOMPARE(r.lastText(), QStringLiteral("Curve a mask point"));
+        QCOMPARE(r.masks().at(0).handlesAt(10).at(1), QPointF(40, 0));
+        QCOMPARE(r.masks().at(0).pointsAt(10).at(1), toPicture({300, 100}));
+    });
+    QTest::newRow("a motion path key moves only along its keyed axis, and not for half a pixel") << Case([](Rig &r) {
+        Param &x = r.project.clip(r.clip)->fx.params[PosX];
+        x.setValueAt(0, 0);
+        x.setAnimated(true, 0);
+        x.setValueAt(40, 400);
+        r.editor.setClip(r.project, r.clip, -1, 10);
+        QVERIFY(r.editor.motionPathShown());
+        r.drag(QPointF(480, 270), QPointF(480.2, 270));
+        QCOMPARE(r.changes.size(), 0);
+        r.drag(QPointF(480, 270), QPointF(490, 280));
+        QCOMPARE(r.lastText(), QStringLiteral("Move a point of the motion path"));
+        const Animation a = r.last().clip(r.clip)->fx;
+        QCOMPARE(a.param(PosX).valueAt(0), 20.0);
+        QVERIFY(a.param(PosY).keys.isEmpty());
+        QCOMPARE(a.param(PosY).value, 0.0);
     });
     QTest::newRow("round fade has three points") << Case([](Rig &r) {
         r.editor.setTool(MaskEditor::Tool::FadeRadial);
