@@ -42,6 +42,7 @@ private slots:
     void decodesTheShownFrames_data();
     void decodesTheShownFrames();
     void nearestRowsFirst();
+    void theCacheKeepsTheLatest400();
     void refusesWhatIsNotAFile_data();
     void refusesWhatIsNotAFile();
     void windowClosesWhileTheJobHangs();
@@ -174,6 +175,31 @@ void TstFrameStrip::nearestRowsFirst()
     strip.holdDecoding(0);
     QTRY_VERIFY(strip.hasFrame(22));
     QVERIFY(!strip.hasFrame(12));
+}
+
+void TstFrameStrip::theCacheKeepsTheLatest400()
+{
+    // 420 rows of 38 px on a strip 16,000 px high: one request queues 420 frames.
+    VideoSpec spec;
+    spec.width = 64;
+    spec.height = 8;
+    spec.frames = 420;
+    spec.codec = QStringLiteral("ffv1");
+    const QString file = m_dir.filePath(QStringLiteral("long.mkv"));
+    QString error;
+    QVERIFY2(makeVideo(file, spec, &error), qPrintable(error));
+    Project p = filmProject(file, QSize(1920, 200), 420, false);
+    FrameStrip strip;
+    strip.resize(150, 16000);
+    strip.setProject(p);
+    strip.setClip(p.clips.first().id);
+    strip.show();
+    QCOMPARE(strip.framesShown().size(), 420);
+    QTRY_VERIFY_WITH_TIMEOUT(strip.hasFrame(419), 30000);
+    for (qint64 frame : {0, 19})
+        QVERIFY(!strip.hasFrame(frame));
+    for (qint64 frame : {20, 200, 418})
+        QVERIFY(strip.hasFrame(frame));
 }
 
 void TstFrameStrip::refusesWhatIsNotAFile_data()
