@@ -24,8 +24,8 @@ namespace {
 constexpr double kFreehandStep = 1.5;
 constexpr double kShortestShape = 3;
 constexpr double kShortestShapeSeconds = 0.35;
-const char *const kStripIcons[] = {"brush", "markerPen", "highlighter", "neon", "line",
-                                   "arrowTool", "rect", "ellipse", "eraser"};
+const char *const kStripIcons[] = {"brush",     "markerPen", "highlighter", "neon",  "line",
+                                   "arrowTool", "rect",      "ellipse",     "eraser"};
 const char *const kStoredTools[] = {"pen", "marker", "highlighter", "neon", "line", "arrow", "rectangle", "ellipse"};
 
 bool isShape(int tool)
@@ -45,8 +45,8 @@ class DrawingEditor::Follow : public QObject
 {
 public:
     explicit Follow(DrawingEditor *tool)
-        : QObject(tool)
-        , m_tool(tool)
+        : QObject(tool),
+          m_tool(tool)
     {
     }
     bool eventFilter(QObject *, QEvent *event) override
@@ -61,8 +61,8 @@ private:
 };
 
 DrawingEditor::DrawingEditor(QWidget *view)
-    : QObject(view)
-    , m_view(view)
+    : QObject(view),
+      m_view(view)
 {
     buildStrip();
     if (m_view)

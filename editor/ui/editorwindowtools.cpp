@@ -291,8 +291,8 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
         m_timeline->setSelection({clipId});
     QDialog *dialog = nullptr;
     if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
-        auto *ramp = new SpeedRampDialog(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), clipId,
-                                         this);
+        auto *ramp =
+            new SpeedRampDialog(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), clipId, this);
         if (tool == QLatin1String("opticalFlow"))
             ramp->setFrameInterpolation(2);
         dialog = ramp;
@@ -308,9 +308,9 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
             if (!atEnd && other->start + other->length == cut && other->id != clip->id)
                 outgoing = other->id;
         }
-        dialog = new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing,
-                                incoming, this, m_context,
-                                m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+        dialog =
+            new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing, incoming,
+                           this, m_context, m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
     }
     if (!dialog) {
         // The other tool windows come with their own subsystems; until then a notice.

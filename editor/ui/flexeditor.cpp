@@ -228,8 +228,9 @@ bool FlexEditor::applyDrag(QPointF pos, const QRectF &r)
             double t = std::numeric_limits<double>::max();
             for (int s : m_selection)
                 if (s < m_pressPoints.size())
-                    t = std::min(t, std::hypot(m_pressPoints[i].x() - m_pressPoints[s].x(),
-                                               m_pressPoints[i].y() - m_pressPoints[s].y()));
+                    t = std::min(t,
+                                 std::hypot(m_pressPoints[i].x() - m_pressPoints[s].x(),
+                                            m_pressPoints[i].y() - m_pressPoints[s].y()));
             weight = softFalloff(t, radius);
         }
         m_working[i] = m_pressPoints[i] + weight * delta;
@@ -335,7 +336,8 @@ void FlexEditor::paintOver(QPainter &p, const QRectF &r)
         const double fixed = double(index) / (count - 1);
         for (int k = 0; k <= kLineSamples; ++k) {
             const double run = double(k) / kLineSamples;
-            out << map.toView(across ? flexLatticeAt(warp, points, run, fixed) : flexLatticeAt(warp, points, fixed, run));
+            out << map.toView(across ? flexLatticeAt(warp, points, run, fixed)
+                                     : flexLatticeAt(warp, points, fixed, run));
         }
         return out;
     };

@@ -63,8 +63,8 @@ QString stripTimecode(qint64 frame, int fps)
 } // namespace
 
 FrameStrip::FrameStrip(QWidget *parent)
-    : QWidget(parent)
-    , m_shared(std::make_shared<Shared>())
+    : QWidget(parent),
+      m_shared(std::make_shared<Shared>())
 {
     m_shared->pool.setMaxThreadCount(1);
     m_shared->strip = this;
@@ -317,7 +317,8 @@ void FrameStrip::decodeFrames(std::shared_ptr<Shared> shared)
     }
     // The reader and the pool go on the GUI thread, never on the pool's own.
     if (QCoreApplication *app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [keep = std::move(shared)] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [keep = std::move(shared)] {}, Qt::QueuedConnection);
     else
         new std::shared_ptr<Shared>(std::move(shared)); // no event loop left: kept to the end of the process
 }

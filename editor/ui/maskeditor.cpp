@@ -127,17 +127,23 @@ void MaskEditor::setShowMotionPath(bool on)
 QString MaskEditor::hint(Tool tool)
 {
     switch (tool) {
-    case Tool::NoTool: return {};
+    case Tool::NoTool:
+        return {};
     case Tool::Pen:
         return tr("Click to set points, drag to curve them; click the first point or double-click to close. Esc: "
                   "stop");
-    case Tool::Brush: return tr("Paint over the picture; with Alt the brush takes away. Esc: stop");
-    case Tool::FadeLinear: return tr("Drag from where the picture stays to where it fades away. Esc: stop");
-    case Tool::FadeRadial: return tr("Drag from the middle outwards: it fades away towards the edge. Esc: stop");
-    case Tool::Picker: return tr("Click a colour in the picture: the parts of that colour are kept. Esc: stop");
+    case Tool::Brush:
+        return tr("Paint over the picture; with Alt the brush takes away. Esc: stop");
+    case Tool::FadeLinear:
+        return tr("Drag from where the picture stays to where it fades away. Esc: stop");
+    case Tool::FadeRadial:
+        return tr("Drag from the middle outwards: it fades away towards the edge. Esc: stop");
+    case Tool::Picker:
+        return tr("Click a colour in the picture: the parts of that colour are kept. Esc: stop");
     case Tool::Rectangle:
     case Tool::Ellipse:
-    case Tool::Shapes: return tr("Drag over the picture to draw the mask. Esc: stop");
+    case Tool::Shapes:
+        return tr("Drag over the picture to draw the mask. Esc: stop");
     }
     return {};
 }
@@ -241,7 +247,9 @@ QPolygonF MaskEditor::presetPoints(Preset preset, const QRectF &rect, bool *curv
             }
         break;
     }
-    case Preset::Triangle: out << QPointF(c.x(), rect.top()) << rect.bottomRight() << rect.bottomLeft(); break;
+    case Preset::Triangle:
+        out << QPointF(c.x(), rect.top()) << rect.bottomRight() << rect.bottomLeft();
+        break;
     case Preset::Star:
         for (int i = 0; i < 10; ++i) {
             const double t = 2 * M_PI * i / 10 - M_PI / 2;
@@ -258,12 +266,28 @@ QPolygonF MaskEditor::presetPoints(Preset preset, const QRectF &rect, bool *curv
     case Preset::Heart:
         if (curved)
             *curved = true;
-        scaled({{0, -0.45}, {0.45, -0.95}, {0.95, -0.5}, {0.7, 0.2}, {0, 0.95}, {-0.7, 0.2}, {-0.95, -0.5},
+        scaled({{0, -0.45},
+                {0.45, -0.95},
+                {0.95, -0.5},
+                {0.7, 0.2},
+                {0, 0.95},
+                {-0.7, 0.2},
+                {-0.95, -0.5},
                 {-0.45, -0.95}});
         break;
     case Preset::Cross:
-        scaled({{-0.34, -1}, {0.34, -1}, {0.34, -0.34}, {1, -0.34}, {1, 0.34}, {0.34, 0.34}, {0.34, 1},
-                {-0.34, 1}, {-0.34, 0.34}, {-1, 0.34}, {-1, -0.34}, {-0.34, -0.34}});
+        scaled({{-0.34, -1},
+                {0.34, -1},
+                {0.34, -0.34},
+                {1, -0.34},
+                {1, 0.34},
+                {0.34, 0.34},
+                {0.34, 1},
+                {-0.34, 1},
+                {-0.34, 0.34},
+                {-1, 0.34},
+                {-1, -0.34},
+                {-0.34, -0.34}});
         break;
     }
     return out;
@@ -274,7 +298,9 @@ QPolygonF MaskEditor::ellipsePoints(const QRectF &rect)
     QPolygonF out;
     const QPointF c = rect.center();
     for (int i = 0; i < 12; ++i)
-        out << c + QPointF(rect.width() / 2 * std::cos(2 * M_PI * i / 12), rect.height() / 2 * std::sin(2 * M_PI * i / 12));
+        out << c
+                + QPointF(rect.width() / 2 * std::cos(2 * M_PI * i / 12),
+                          rect.height() / 2 * std::sin(2 * M_PI * i / 12));
     return out;
 }
 
@@ -374,8 +400,8 @@ QPointF MaskEditor::anchorOnView(int64_t frame, const QRectF &r) const
     if (!clipTransform(m_project, *c, double(frame), s, 1.0, t))
         return {nan, nan};
     const double src = c->sourceFrameAt(double(frame));
-    const QPointF canvas = t.map(QPointF(c->fx.param(AnchorX).valueAt(src) + s.width() / 2,
-                                         c->fx.param(AnchorY).valueAt(src) + s.height() / 2));
+    const QPointF canvas = t.map(
+        QPointF(c->fx.param(AnchorX).valueAt(src) + s.width() / 2, c->fx.param(AnchorY).valueAt(src) + s.height() / 2));
     const double pw = m_project.size.width() < 2 ? 1 : m_project.size.width();
     return r.topLeft() + canvas * (r.width() / pw);
 }
@@ -387,7 +413,8 @@ QPainterPath MaskEditor::maskPathOnView(const Mask &mask, const QPolygonF &point
     for (const QPointF &q : points)
         view << map.toView(q);
     switch (mask.shapeKind()) {
-    case MaskKind::Brush: return strokePath(view, map.lengthScale() * mask.brush);
+    case MaskKind::Brush:
+        return strokePath(view, map.lengthScale() * mask.brush);
     case MaskKind::Shape: {
         const bool path = mask.useKind() == MaskUse::Path;
         if (view.size() < (path ? 2 : 3))
@@ -401,7 +428,8 @@ QPainterPath MaskEditor::maskPathOnView(const Mask &mask, const QPolygonF &point
     }
     case MaskKind::StraightFade:
     case MaskKind::RoundFade:
-    case MaskKind::Color: break;
+    case MaskKind::Color:
+        break;
     }
     return {};
 }
@@ -415,7 +443,8 @@ bool MaskEditor::mousePress(QPointF pos, const QRectF &r, Qt::MouseButton button
     QPointF picture;
     const bool maps = map.fromView(pos, &picture);
     switch (m_tool) {
-    case Tool::NoTool: return pressNoTool(pos, r, button, modifiers, map);
+    case Tool::NoTool:
+        return pressNoTool(pos, r, button, modifiers, map);
     case Tool::Pen:
         if (button == Qt::RightButton) {
             if (m_drawn.size() >= 3)
@@ -603,12 +632,12 @@ bool MaskEditor::mouseMove(QPointF pos, const QRectF &r)
         emit repaint();
         return true;
     case Tool::Brush:
-        if (m_pressed && maps
-            && (m_drawn.isEmpty() || distance(picture, m_drawn.last()) >= kBrushStep * brushSize))
+        if (m_pressed && maps && (m_drawn.isEmpty() || distance(picture, m_drawn.last()) >= kBrushStep * brushSize))
             m_drawn << picture;
         emit repaint();
         return true;
-    case Tool::Picker: return false;
+    case Tool::Picker:
+        return false;
     }
     return false;
 }
@@ -619,7 +648,8 @@ bool MaskEditor::mouseRelease(QPointF pos, const QRectF &r)
         return false;
     const PictureMapping map(m_project, clip(), m_playhead, r);
     switch (m_tool) {
-    case Tool::NoTool: return releaseNoTool(pos, r);
+    case Tool::NoTool:
+        return releaseNoTool(pos, r);
     case Tool::Pen:
         m_pulling = false;
         emit repaint();
@@ -705,7 +735,8 @@ bool MaskEditor::mouseRelease(QPointF pos, const QRectF &r)
         emit repaint();
         return true;
     }
-    case Tool::Picker: return false;
+    case Tool::Picker:
+        return false;
     }
     return false;
 }
@@ -995,7 +1026,8 @@ void MaskEditor::paintTool(QPainter &p, const QRectF &r, const PictureMapping &m
         p.drawPath(path);
         for (int i = 0; i < m_drawn.size(); ++i)
             if (hasHandle(m_drawnHandles[i]))
-                drawHandleLine(p, map.toView(m_drawn[i] - m_drawnHandles[i]), map.toView(m_drawn[i] + m_drawnHandles[i]));
+                drawHandleLine(p, map.toView(m_drawn[i] - m_drawnHandles[i]),
+                               map.toView(m_drawn[i] + m_drawnHandles[i]));
         for (const QPointF &q : m_drawn)
             drawMaskPoint(p, map.toView(q), true, kOrange);
     }

@@ -7,8 +7,8 @@
 namespace editor {
 
 PictureMapping::PictureMapping(const Project &project, const Clip *clip, int64_t playhead, const QRectF &pictureRect)
-    : m_rect(pictureRect)
-    , m_projectWidth(project.size.width() < 2 ? 1 : project.size.width())
+    : m_rect(pictureRect),
+      m_projectWidth(project.size.width() < 2 ? 1 : project.size.width())
 {
     if (!clip)
         return;

@@ -180,8 +180,7 @@ void RampGraph::paintEvent(QPaintEvent *)
         p.setPen(s == 1.0 ? QColor(90, 100, 112) : QColor(36, 40, 47));
         p.drawLine(QPointF(r.left(), y), QPointF(r.right(), y));
         p.setPen(QColor(140, 148, 158));
-        p.drawText(QRectF(0, y - 8, r.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                   QStringLiteral("%1×").arg(s));
+        p.drawText(QRectF(0, y - 8, r.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("%1×").arg(s));
     }
     if (!m_points.isEmpty()) {
         QPainterPath curve(toWidget(QPointF(0, m_points.first().y())));
@@ -229,10 +228,10 @@ const QList<SpeedRampDialog::ReadyRamp> &SpeedRampDialog::readyRamps()
 SpeedRampDialog::SpeedRampDialog(std::function<Project()> getProject,
                                  std::function<void(const Project &, const QString &)> commit, int clipId,
                                  QWidget *parent)
-    : QDialog(parent)
-    , m_getProject(std::move(getProject))
-    , m_commit(std::move(commit))
-    , m_clip(clipId)
+    : QDialog(parent),
+      m_getProject(std::move(getProject)),
+      m_commit(std::move(commit)),
+      m_clip(clipId)
 {
     setObjectName(QStringLiteral("speedRamp"));
     setWindowTitle(tr("Speed ramp"));
@@ -252,8 +251,8 @@ SpeedRampDialog::SpeedRampDialog(std::function<Project()> getProject,
     between->addWidget(new QLabel(tr("Frames in between:")));
     m_between = new QComboBox;
     m_between->setObjectName(QStringLiteral("rampBetween"));
-    m_between->addItems({tr("Repeat the file's frames"), tr("Blend the two nearest"),
-                         tr("Optical flow (motion-made frames)")});
+    m_between->addItems(
+        {tr("Repeat the file's frames"), tr("Blend the two nearest"), tr("Optical flow (motion-made frames)")});
     m_between->setToolTip(tr("How slow motion fills the frames the file does not have. Optical flow measures the "
                              "motion and draws the frame in between; it takes longer to render."));
     between->addWidget(m_between, 1);

@@ -82,15 +82,26 @@ QString TransformHandles::undoText(Drag kind)
 {
     const char *text = "";
     switch (kind) {
-    case Drag::None: break;
-    case Drag::Move: text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Move on the monitor"); break;
-    case Drag::Scale: text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Scale on the monitor"); break;
-    case Drag::Turn: text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Turn on the monitor"); break;
+    case Drag::None:
+        break;
+    case Drag::Move:
+        text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Move on the monitor");
+        break;
+    case Drag::Scale:
+        text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Scale on the monitor");
+        break;
+    case Drag::Turn:
+        text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Turn on the monitor");
+        break;
     case Drag::CropLeft:
     case Drag::CropTop:
     case Drag::CropRight:
-    case Drag::CropBottom: text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Crop on the monitor"); break;
-    case Drag::Pin: text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Corner pin on the monitor"); break;
+    case Drag::CropBottom:
+        text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Crop on the monitor");
+        break;
+    case Drag::Pin:
+        text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Corner pin on the monitor");
+        break;
     case Drag::Emitter:
         text = QT_TRANSLATE_NOOP("editor::TransformHandles", "Particle source on the monitor");
         break;
@@ -219,15 +230,21 @@ int TransformHandles::hover(QPointF p, const QRectF &r) const
     int corner = -1;
     switch (hitTest(p, r, Qt::NoModifier, &corner)) {
     case Drag::Move:
-    case Drag::Emitter: return Qt::SizeAllCursor;
+    case Drag::Emitter:
+        return Qt::SizeAllCursor;
     case Drag::Scale:
-    case Drag::Pin: return corner % 2 == 0 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
-    case Drag::Turn: return Qt::PointingHandCursor;
+    case Drag::Pin:
+        return corner % 2 == 0 ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    case Drag::Turn:
+        return Qt::PointingHandCursor;
     case Drag::CropLeft:
-    case Drag::CropRight: return Qt::SizeHorCursor;
+    case Drag::CropRight:
+        return Qt::SizeHorCursor;
     case Drag::CropTop:
-    case Drag::CropBottom: return Qt::SizeVerCursor;
-    case Drag::None: break;
+    case Drag::CropBottom:
+        return Qt::SizeVerCursor;
+    case Drag::None:
+        break;
     }
     return 0;
 }
@@ -303,7 +320,8 @@ void TransformHandles::applyDrag(QPointF p, const QRectF &r)
     const double dx = k * (p.x() - m_pressPoint.x());
     const double dy = k * (p.y() - m_pressPoint.y());
     switch (m_drag) {
-    case Drag::None: return;
+    case Drag::None:
+        return;
     case Drag::Move:
         setAt(a, PosX, f, old(PosX) + dx);
         setAt(a, PosY, f, old(PosY) + dy);
@@ -338,7 +356,9 @@ void TransformHandles::applyDrag(QPointF p, const QRectF &r)
             return;
         const QPointF src = t.inverted().map(p);
         const double x = src.x() / s.width() * 100, y = src.y() / s.height() * 100;
-        auto bounded = [](double v, double opposite) { return std::clamp(v, 0.0, std::max(0.0, kMinVisible - opposite)); };
+        auto bounded = [](double v, double opposite) {
+            return std::clamp(v, 0.0, std::max(0.0, kMinVisible - opposite));
+        };
         if (m_drag == Drag::CropLeft)
             setAt(a, CropLeft, f, bounded(x, old(CropRight)));
         else if (m_drag == Drag::CropRight)

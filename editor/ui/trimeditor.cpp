@@ -26,15 +26,14 @@ const QSize kPreview(400, 225);
 } // namespace
 
 TrimEditor::TrimEditor(std::function<Project()> getProject,
-                       std::function<void(const Project &, const QString &)> applyEdit, int outgoingId,
-                       int incomingId, QWidget *parent, std::shared_ptr<const EditorContext> context,
-                       const QString &mediaFolder)
-    : QDialog(parent)
-    , m_getProject(std::move(getProject))
-    , m_applyEdit(std::move(applyEdit))
-    , m_outgoing(outgoingId)
-    , m_incoming(incomingId)
-    , m_renderer(std::make_unique<Renderer>(kPreview, std::move(context)))
+                       std::function<void(const Project &, const QString &)> applyEdit, int outgoingId, int incomingId,
+                       QWidget *parent, std::shared_ptr<const EditorContext> context, const QString &mediaFolder)
+    : QDialog(parent),
+      m_getProject(std::move(getProject)),
+      m_applyEdit(std::move(applyEdit)),
+      m_outgoing(outgoingId),
+      m_incoming(incomingId),
+      m_renderer(std::make_unique<Renderer>(kPreview, std::move(context)))
 {
     setObjectName(QStringLiteral("trimEditor"));
     setWindowTitle(tr("Trim editor"));
@@ -232,8 +231,11 @@ bool TrimEditor::eventFilter(QObject *watched, QEvent *event)
         }
         return true;
     }
-    case QEvent::MouseButtonRelease: m_dragX = -1; return true;
-    default: break;
+    case QEvent::MouseButtonRelease:
+        m_dragX = -1;
+        return true;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }

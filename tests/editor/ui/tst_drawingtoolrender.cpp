@@ -77,9 +77,10 @@ void TstDrawingToolRender::roundTrip()
     out.write(drawn.writeDocument());
     out.close();
     const QString png = f.dir.filePath(QStringLiteral("out.png"));
-    const testsupport::ProgramRun run = testsupport::runProgram(
-        QStringLiteral("JorvEditor"), {QStringLiteral("--render"), png, QStringLiteral("--at"), QString::number(frame), file},
-        f.dir);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"),
+                                {QStringLiteral("--render"), png, QStringLiteral("--at"), QString::number(frame), file},
+                                f.dir);
     QCOMPARE(run.out, QStringLiteral("OK render\n"));
     const QImage after = QImage(png).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(after.size(), before.size());

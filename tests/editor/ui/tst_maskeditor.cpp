@@ -55,10 +55,7 @@ struct Rig
         editor.setClip(project, clip, -1, 10);
     }
     // The project of the last change, given back to the editor as the window would.
-    Project last()
-    {
-        return changes.last().at(0).value<Project>();
-    }
+    Project last() { return changes.last().at(0).value<Project>(); }
     QList<Mask> masks() { return changes.isEmpty() ? QList<Mask>() : last().clip(clip)->fx.masks; }
     QString lastText() { return changes.isEmpty() ? QString() : changes.last().at(1).toString(); }
     void click(QPointF at, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -160,8 +157,9 @@ void TstMaskEditor::edits_data()
         QCOMPARE(r.lastText(), QStringLiteral("New mask"));
         const Mask m = r.masks().at(0);
         QVERIFY(!m.smooth);
-        QVERIFY(samePoints(m.pointsAt(10), {toPicture({100, 100}), toPicture({300, 100}), toPicture({300, 200}),
-                                            toPicture({100, 200})}));
+        QVERIFY(
+            samePoints(m.pointsAt(10),
+                       {toPicture({100, 100}), toPicture({300, 100}), toPicture({300, 200}), toPicture({100, 200})}));
         QCOMPARE(r.editor.tool(), MaskEditor::Tool::NoTool);
     });
     QTest::newRow("a rectangle under 4 px high makes nothing and keeps the tool") << Case([](Rig &r) {

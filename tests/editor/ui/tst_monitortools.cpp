@@ -211,9 +211,9 @@ void TstMonitorTools::handleDrags_data()
     QTest::addColumn<QList<double>>("values");
 
     const Prep none = [](Project &, int32_t) {};
-    QTest::newRow("move by view pixels times two") << QString() << none << QPointF(300, 200) << false
-                                                   << QPointF(330, 190) << 1 << QList<int>{PosX, PosY}
-                                                   << QList<double>{60, -20};
+    QTest::newRow("move by view pixels times two")
+        << QString() << none << QPointF(300, 200) << false << QPointF(330, 190) << 1 << QList<int>{PosX, PosY}
+        << QList<double>{60, -20};
     QTest::newRow("a corner scales from the anchor")
         << QString() << none << QPointF(960, 540) << false << QPointF(1440, 810) << 2 << QList<int>{Scale}
         << QList<double>{200};
@@ -227,21 +227,20 @@ void TstMonitorTools::handleDrags_data()
         << QString() << Prep([](Project &p, int32_t c) { p.clip(c)->fx.params[CropRight].value = 20; })
         << QPointF(0, 270) << false << QPointF(900, 270) << 4 << QList<int>{CropLeft, CropRight}
         << QList<double>{75, 20};
-    QTest::newRow("crop bottom from the pointer") << QString() << none << QPointF(480, 540) << false
-                                                  << QPointF(480, 405) << 7 << QList<int>{CropBottom}
-                                                  << QList<double>{25};
-    QTest::newRow("ctrl on a corner pins it") << QString() << none << QPointF(960, 0) << true << QPointF(970, 20)
-                                              << 8 << QList<int>{Pin2X, Pin2Y, Scale} << QList<double>{20, 40, 100};
+    QTest::newRow("crop bottom from the pointer")
+        << QString() << none << QPointF(480, 540) << false << QPointF(480, 405) << 7 << QList<int>{CropBottom}
+        << QList<double>{25};
+    QTest::newRow("ctrl on a corner pins it") << QString() << none << QPointF(960, 0) << true << QPointF(970, 20) << 8
+                                              << QList<int>{Pin2X, Pin2Y, Scale} << QList<double>{20, 40, 100};
     QTest::newRow("the emitter of a particle clip")
         << QStringLiteral("particles") << none << QPointF(480, 0) << false << QPointF(720, 135) << 9
         << QList<int>{PartEmitX, PartEmitY} << QList<double>{75, 25};
-    QTest::newRow("a keyed position gets a key at the playhead")
-        << QString() << Prep([](Project &p, int32_t c) {
-               p.clip(c)->fx.params[PosX].setValueAt(0, 0);
-               p.clip(c)->fx.params[PosX].setAnimated(true, 0);
-               p.clip(c)->fx.params[PosX].setValueAt(40, 400);
-           })
-        << QPointF(300, 200) << false << QPointF(310, 200) << 1 << QList<int>{PosX} << QList<double>{120};
+    QTest::newRow("a keyed position gets a key at the playhead") << QString() << Prep([](Project &p, int32_t c) {
+        p.clip(c)->fx.params[PosX].setValueAt(0, 0);
+        p.clip(c)->fx.params[PosX].setAnimated(true, 0);
+        p.clip(c)->fx.params[PosX].setValueAt(40, 400);
+    }) << QPointF(300, 200) << false << QPointF(310, 200) << 1 << QList<int>{PosX}
+                                                                 << QList<double>{120};
 }
 
 void TstMonitorTools::handleDrags()

@@ -107,9 +107,10 @@ void TstSpeedRamp::dialog_data()
         r.dialog->applyReadyRamp(QStringLiteral("up"));
         QCOMPARE(r.c().ramp.size(), 4);
         QCOMPARE(r.c().length, 80);
-        QCOMPARE(r.dialog->report(), QStringLiteral("The clip plays 0:04 of the file in 0:03 (average 1.25×). Below 1× "
-                                                    "the file's frames repeat; choose Blend or Optical flow for "
-                                                    "smoother slow motion."));
+        QCOMPARE(r.dialog->report(),
+                 QStringLiteral("The clip plays 0:04 of the file in 0:03 (average 1.25×). Below 1× "
+                                "the file's frames repeat; choose Blend or Optical flow for "
+                                "smoother slow motion."));
         r.dialog->setFrameInterpolation(1);
         QCOMPARE(r.commits.last(), QStringLiteral("Frame blending"));
         QCOMPARE(r.c().interp, 1);

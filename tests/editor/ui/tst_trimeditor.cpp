@@ -23,8 +23,8 @@ constexpr int kFileFrames = 30;
 
 struct Cut
 {
-    int64_t outIn = 0;  // file frame the outgoing clip starts at; -1: no outgoing clip
-    int64_t inIn = 15;  // file frame the incoming clip starts at; -1: no incoming clip
+    int64_t outIn = 0; // file frame the outgoing clip starts at; -1: no outgoing clip
+    int64_t inIn = 15; // file frame the incoming clip starts at; -1: no incoming clip
 };
 
 // Outgoing clip 0…9 on the timeline, incoming clip 10…19.
@@ -86,17 +86,17 @@ void TstTrimEditor::moves_data()
     QTest::addColumn<int>("inFrame");
     QTest::addColumn<int>("dragX");
 
-    QTest::newRow("both sides open on roll") << int64_t(0) << int64_t(15) << QStringList{} << 0 << QStringList{} << 9
-                                             << 15 << -1;
-    QTest::newRow("roll two frames later") << int64_t(0) << int64_t(15) << QStringList{"2"} << 0
-                                           << QStringList{"Roll the cut"} << 11 << 17 << -1;
+    QTest::newRow("both sides open on roll")
+        << int64_t(0) << int64_t(15) << QStringList{} << 0 << QStringList{} << 9 << 15 << -1;
+    QTest::newRow("roll two frames later")
+        << int64_t(0) << int64_t(15) << QStringList{"2"} << 0 << QStringList{"Roll the cut"} << 11 << 17 << -1;
     QTest::newRow("a 17 px drag is two frames with 5 px pending")
         << int64_t(0) << int64_t(15) << QStringList{"drag:17"} << 0 << QStringList{"Roll the cut"} << 11 << 17 << 112;
     QTest::newRow("a gap after: ripple the outgoing end")
         << int64_t(0) << int64_t(-1) << QStringList{"-1"} << 1 << QStringList{"Ripple trim"} << 8 << -1 << -1;
     QTest::newRow("a press on the incoming side turns the ripple round")
-        << int64_t(0) << int64_t(15) << QStringList{"mode:1", "press-in", "1"} << 2 << QStringList{"Ripple trim"}
-        << 9 << 16 << 100;
+        << int64_t(0) << int64_t(15) << QStringList{"mode:1", "press-in", "1"} << 2 << QStringList{"Ripple trim"} << 9
+        << 16 << 100;
     QTest::newRow("in roll a press keeps the mode")
         << int64_t(0) << int64_t(15) << QStringList{"press-in"} << 0 << QStringList{} << 9 << 15 << 100;
     QTest::newRow("rolling past the file's end applies nothing")
