@@ -7,6 +7,7 @@
 #include "editor/render/renderer.h"
 #include "editor/ui/drawingtool.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/timelinewidget.h"
 #include "editor/ui/videoview.h"
 #include "tests/support/programrun.h"
 
@@ -28,9 +29,11 @@ void TstDrawingToolRender::roundTrip_data()
     QTest::addColumn<int>("tool");
     QTest::addColumn<int>("frame");
     QTest::addColumn<bool>("middleDrawn");
-    QTest::newRow("a rectangle, drawn whole") << 6 << 20 << false;
-    QTest::newRow("a pen stroke, drawn whole") << 0 << 30 << true;
-    QTest::newRow("a pen stroke, begun") << 0 << 1 << false;
+    QTest::addColumn<int>("later"); // playhead of a second stroke along y 300; -1 none
+    QTest::newRow("a rectangle, drawn whole") << 6 << 20 << false << -1;
+    QTest::newRow("a pen stroke, drawn whole") << 0 << 30 << true << -1;
+    QTest::newRow("a pen stroke, begun") << 0 << 1 << false << -1;
+    QTest::newRow("a second stroke begins at the clip's clock") << 0 << 51 << true << 50;
 }
 
 void TstDrawingToolRender::roundTrip()
@@ -38,6 +41,7 @@ void TstDrawingToolRender::roundTrip()
     QFETCH(int, tool);
     QFETCH(int, frame);
     QFETCH(bool, middleDrawn);
+    QFETCH(int, later);
     WindowFixture f;
     // As the program installs its engines.
     installEffectEngine(*f.context);
@@ -58,9 +62,21 @@ void TstDrawingToolRender::roundTrip()
         QTest::mouseMove(view, QPoint(100 + 50 * i, 80 + 25 * i));
     }
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 280));
+    if (later >= 0) {
+        f.w().timeline()->setPlayhead(later, false);
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 300));
+        for (int i = 1; i <= 8; ++i) {
+            QTest::qWait(15);
+            QTest::mouseMove(view, QPoint(100 + 50 * i, 300));
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(500, 300));
+    }
     const Project drawn = f.w().project();
     QCOMPARE(drawn.clips.size(), 1);
-    QCOMPARE(drawn.clips.first().fx.drawing.strokes.size(), 1);
+    const QList<DrawStroke> &strokes = drawn.clips.first().fx.drawing.strokes;
+    QCOMPARE(strokes.size(), later >= 0 ? 2 : 1);
+    if (later >= 0)
+        QCOMPARE(strokes.at(1).value(QStringLiteral("at")).toDouble(), later / 25.0);
 
     Renderer renderer(drawn.size, f.context);
     renderer.setProject(drawn);
@@ -70,6 +86,10 @@ void TstDrawingToolRender::roundTrip()
     // The stroke really is on the picture, as far as it is drawn.
     QVERIFY(before.pixelColor(100, 80) != QColor(Qt::black));
     QCOMPARE(before.pixelColor(300, 180) != QColor(Qt::black), middleDrawn);
+    if (later >= 0) {
+        QVERIFY(before.pixelColor(100, 300) != QColor(Qt::black));
+        QCOMPARE(before.pixelColor(400, 300), QColor(Qt::black));
+    }
 
     const QString file = f.dir.filePath(QStringLiteral("drawn.jorvedit"));
     QFile out(file);
