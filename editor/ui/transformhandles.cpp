@@ -374,6 +374,9 @@ void TransformHandles::applyDrag(QPointF p, const QRectF &r)
         break;
     }
     }
+    // A step that changes nothing (a click without a move) makes no undo step.
+    if (a == c->fx)
+        return;
     m_project = copy;
     emit changed(m_project, undoText(m_drag), mergeKey());
     emit repaint();

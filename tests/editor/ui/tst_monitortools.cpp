@@ -145,7 +145,7 @@ void TstMonitorTools::hookOrder_data()
     QTest::newRow("with every other tool idle the handles take the drag") << Hooks([](HookRig &r) {
         QVERIFY(r.view.handlesEnabled());
         r.drag(QPoint(480, 270), QPoint(520, 300));
-        QCOMPARE(r.handleChanges.size(), 3);
+        QCOMPARE(r.handleChanges.size(), 2); // the release where the last move was adds nothing
         QCOMPARE(r.maskChanges.size() + r.flexChanges.size() + r.strokes.size(), 0);
     });
     QTest::newRow("a double click is dropped while drawing, else the mask editor's") << Hooks([](HookRig &r) {
@@ -335,6 +335,7 @@ void TstMonitorTools::windowUndo_data()
     QTest::newRow("Esc leaves no step") << QStringLiteral("pmme") << 0 << 0.0;
     QTest::newRow("Esc before a move leaves the last drag") << QStringLiteral("pmrpe") << 1 << 20.0;
     QTest::newRow("two quick drags are two steps") << QStringLiteral("pmrpmr") << 2 << 40.0;
+    QTest::newRow("a click without a move makes no step") << QStringLiteral("prpmr") << 1 << 20.0;
     QTest::newRow("the first undo takes the whole drag") << QStringLiteral("pmrpmwmru") << 1 << 20.0;
 }
 
