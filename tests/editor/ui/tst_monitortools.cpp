@@ -180,7 +180,7 @@ void TstMonitorTools::hookOrder_data()
         QCOMPARE(dropped.size(), 1);
         QCOMPARE(r.handles->dragKind(), TransformHandles::Drag::None);
     });
-    QTest::newRow("the handles paint only while live") << Hooks([](HookRig &r) {
+    QTest::newRow("the handles paint only while live, the mask editor only over a picture") << Hooks([](HookRig &r) {
         // The top-left corner square is filled dark over the grey picture.
         const auto corner = [&] { return r.view.grab().toImage().pixelColor(2, 2); };
         QCOMPARE(corner(), QColor(20, 20, 23));
@@ -189,6 +189,13 @@ void TstMonitorTools::hookOrder_data()
         r.mask->setTool(MaskEditor::Tool::NoTool);
         r.drawing->setActive(true);
         QCOMPARE(corner(), QColor(Qt::gray));
+        r.drawing->setActive(false);
+        // The mask editor paints its outline only over a picture.
+        r.withMask();
+        const auto edge = [&] { return r.view.grab().toImage().pixelColor(200, 100); };
+        QVERIFY(edge() != QColor(Qt::gray));
+        r.view.setPicture(QImage());
+        QCOMPARE(edge(), QColor(Qt::black));
     });
 }
 
