@@ -104,6 +104,12 @@ public:
     bool isTimelineLocked() const { return m_timelineLock; }
     void commit(const Project &next, const QString &what);
     void commitMerged(const Project &next, const QString &what, const QString &mergeKey);
+    // A monitor drag holds its merge key while the button is down (empty:
+    // none), so a drag that rests still stays one step.
+    void holdMerge(const QString &mergeKey);
+    // Takes back the step made under that key by the drag being cancelled,
+    // without a redo entry; nothing when the drag made none.
+    void dropMerged(const QString &mergeKey);
     void undo();
     void redo();
     // The edit gate of team work; a refusal says why and shows the project again.
@@ -560,6 +566,7 @@ private:
     QDockWidget *m_inspectorDock = nullptr;
     QDockWidget *m_timelineDock = nullptr;
     QString m_mergeKey;
+    QString m_heldMergeKey;
     qint64 m_mergeStart = -1;
     TimelineWidget *m_timeline = nullptr;
     LevelMeter *m_levelMeter = nullptr;

@@ -180,6 +180,10 @@ void EditorWindow::connectMonitors()
         commit(copy, tr("Marker"));
     });
     connect(m_programMonitor->transformHandles(), &TransformHandles::changed, this, &EditorWindow::commitMerged);
+    connect(m_programMonitor->transformHandles(), &TransformHandles::dragHeld, this, &EditorWindow::holdMerge);
+    connect(m_programMonitor->transformHandles(), &TransformHandles::dragDropped, this, &EditorWindow::dropMerged);
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragHeld, this, &EditorWindow::holdMerge);
+    connect(m_programMonitor->flexEditor(), &FlexEditor::dragDropped, this, &EditorWindow::dropMerged);
     connect(m_programMonitor->drawingEditor(), &DrawingEditor::activeChanged, this, [this](bool on) {
         if (!on)
             return;

@@ -108,7 +108,8 @@ void EditorWindow::addDrawing(const DrawStroke &stroke)
         Project next = m_project;
         Clip *c = next.clip(id);
         DrawStroke placed = stroke;
-        placed.insert(QStringLiteral("time"), std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
+        placed.insert(QStringLiteral("at"),
+                      std::max(0.0, c->sourceFrameAt(double(at)) / double(std::max(1, next.fps))));
         c->fx.drawing.strokes.append(placed);
         commit(next, tr("Draw") + QStringLiteral(": ") + drawing::toolName(int(drawing::strokeOf(stroke).tool)));
         m_timeline->setSelection({id});

@@ -9,6 +9,7 @@
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/colournodespanel.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/framestrip.h"
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/medialibrary.h"
@@ -228,7 +229,11 @@ void EditorWindow::updateMonitorTools()
         if (t && t->kind == 0)
             single = c->id;
     }
-    m_programMonitor->transformHandles()->setClip(m_project, single);
+    m_programMonitor->transformHandles()->setClip(m_project, single, m_timeline->playhead());
+    if (FrameStrip *strip = m_programMonitor->frameStrip()) {
+        strip->setMediaFolder(m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+        strip->setClip(single);
+    }
 }
 
 void EditorWindow::refreshForSelection()

@@ -11,8 +11,10 @@
 #include "editor/ui/colournodespanel.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/speedramp.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/trimeditor.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -291,8 +293,39 @@ void EditorWindow::openClipTool(const QString &tool, int clipId)
         m_colourNodes->openEditorWindow(clipId, this);
         return;
     }
-    // The tool windows come with their own subsystems; until then a notice.
-    notBuiltYet(tool);
+    QDialog *dialog = nullptr;
+    if (tool == QLatin1String("speedRamp") || tool == QLatin1String("opticalFlow")) {
+        auto *ramp =
+            new SpeedRampDialog(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), clipId, this);
+        if (tool == QLatin1String("opticalFlow"))
+            ramp->setFrameInterpolation(2);
+        dialog = ramp;
+    } else if (tool == QLatin1String("trimEditor")) {
+        // The cut nearer the playhead: the clip's end from its second half on.
+        const qint64 playhead = m_timeline->playhead();
+        const bool atEnd = 2 * (playhead - clip->start) >= clip->length;
+        const qint64 cut = atEnd ? clip->start + clip->length : clip->start;
+        int outgoing = atEnd ? clip->id : 0, incoming = atEnd ? 0 : clip->id;
+        for (const Clip *other : m_project.clipsOnTrack(clip->track)) {
+            if (atEnd && other->start == cut && other->id != clip->id)
+                incoming = other->id;
+            if (!atEnd && other->start + other->length == cut && other->id != clip->id)
+                outgoing = other->id;
+        }
+        dialog =
+            new TrimEditor(currentProjectCallback(), mergedEditCallback(QStringLiteral("tool:")), outgoing, incoming,
+                           this, m_context, m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+    }
+    if (!dialog) {
+        // The other tool windows come with their own subsystems; until then a notice.
+        notBuiltYet(tool);
+        return;
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(false);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void EditorWindow::goToTimecode()

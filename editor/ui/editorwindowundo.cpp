@@ -68,7 +68,7 @@ void EditorWindow::commitMerged(const Project &next, const QString &what, const 
         return;
     const qint64 now = clockMs();
     const bool merge = !mergeKey.isEmpty() && mergeKey == m_mergeKey && m_mergeStart >= 0
-        && now - m_mergeStart < kMergeMs && m_history.undoCount() > 0;
+        && (now - m_mergeStart < kMergeMs || mergeKey == m_heldMergeKey) && m_history.undoCount() > 0;
     if (merge) {
         if (!refusedByLock(next)) {
             m_project = withGapsClosed(next);
@@ -80,6 +80,27 @@ void EditorWindow::commitMerged(const Project &next, const QString &what, const 
         m_mergeKey = mergeKey;
     }
     m_mergeStart = now;
+}
+
+void EditorWindow::holdMerge(const QString &mergeKey)
+{
+    // A new drag never folds into the one before it.
+    if (!mergeKey.isEmpty())
+        m_mergeKey.clear();
+    m_heldMergeKey = mergeKey;
+}
+
+void EditorWindow::dropMerged(const QString &mergeKey)
+{
+    m_heldMergeKey.clear();
+    if (mergeKey.isEmpty() || mergeKey != m_mergeKey || m_history.undoCount() == 0)
+        return;
+    m_mergeKey.clear();
+    const int32_t open = m_project.sequenceId;
+    m_project = m_history.takeUndo();
+    reopenSequence(m_project, open);
+    updateTitle(true);
+    projectChanged();
 }
 
 void EditorWindow::reopenSequence(Project &restored, int32_t sequenceId) const

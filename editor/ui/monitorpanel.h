@@ -41,6 +41,7 @@ public:
     FlexEditor *flexEditor() const { return m_flexEditor; }
     DrawingEditor *drawingEditor() const { return m_drawingEditor; }
     TransformHandles *transformHandles() const { return m_transformHandles; }
+    FrameStrip *frameStrip() const { return m_frameStrip; }
     QLabel *timecodeLabel() const { return m_timecodeLabel; }
     QLabel *statusLabel() const { return m_statusLabel; }
     QMenu *guidesMenu() const { return m_guidesMenu; }

@@ -127,8 +127,9 @@ void VideoView::setSubtitles(const QList<ViewCue> &cues)
 
 bool VideoView::handlesEnabled() const
 {
-    return transformHandles && !(drawingEditor && drawingEditor->isActive()) && !(maskEditor && maskEditor->tool() != 0)
-        && !(flexEditor && flexEditor->isActive()) && !m_picture.isNull();
+    return transformHandles && !(drawingEditor && drawingEditor->isActive())
+        && !(maskEditor && maskEditor->tool() != MaskEditor::Tool::NoTool) && !(flexEditor && flexEditor->isActive())
+        && !m_picture.isNull();
 }
 
 bool VideoView::event(QEvent *event)
