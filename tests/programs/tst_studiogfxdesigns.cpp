@@ -123,37 +123,61 @@ void TestStudioGfxDesigns::countdownStillHalfRun()
     QVERIFY(!testsupport::colorsNear(QColor(start.pixel(700, 749)), kEmber, 60));
 }
 
+// The clock's digits of a still of the program, read by tesseract: the band
+// cut out, light ink made black on white with a margin, scaled for the reader.
+QString readDigits(const testsupport::TempDataDir &home, const QImage &still, const QRect &band, double scale)
+{
+    const QImage cut = still.copy(band).convertToFormat(QImage::Format_ARGB32);
+    QImage ink(cut.width() + 160, cut.height() + 160, QImage::Format_Grayscale8);
+    ink.fill(255);
+    for (int y = 0; y < cut.height(); ++y)
+        for (int x = 0; x < cut.width(); ++x) {
+            const QRgb p = cut.pixel(x, y);
+            const bool light = qAlpha(p) > 128 && qGray(p) >= 128;
+            ink.setPixel(x + 80, y + 80, light ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    const QString page = home.filePath(QStringLiteral("digits.png"));
+    if (!ink.scaledToWidth(int(ink.width() * scale), Qt::SmoothTransformation).save(page))
+        return {};
+    QProcess ocr;
+    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
+    if (!ocr.waitForFinished(30000))
+        return {};
+    return QString::fromUtf8(ocr.readAllStandardOutput()).trimmed();
+}
+
 void TestStudioGfxDesigns::countdownDigitsRead_data()
 {
+    QTest::addColumn<QString>("type");
     QTest::addColumn<int>("timeMs");
+    QTest::addColumn<QRect>("band");
+    QTest::addColumn<double>("scale");
     QTest::addColumn<QString>("digits");
-    QTest::newRow("half way") << 300000 << QStringLiteral("05:00");
-    QTest::newRow("three quarters") << 450000 << QStringLiteral("02:30");
-    QTest::newRow("part of a second left counts whole") << 123456 << QStringLiteral("07:57");
-    QTest::newRow("last second") << 599500 << QStringLiteral("00:01");
+    // The countdown screen's big white digits, about 115 px high.
+    const QRect screen(480, 370, 960, 340);
+    QTest::newRow("half way") << "1735" << 300000 << screen << 0.5 << QStringLiteral("05:00");
+    QTest::newRow("three quarters") << "1735" << 450000 << screen << 0.5 << QStringLiteral("02:30");
+    QTest::newRow("part of a second left counts whole") << "1735" << 123456 << screen << 0.5 << QStringLiteral("07:57");
+    QTest::newRow("last second") << "1735" << 599500 << screen << 0.5 << QStringLiteral("00:01");
+    // The Digital corner clock counting down from its 05:00: the box under its label.
+    const QRect corner(1625, 88, 200, 72);
+    QTest::newRow("corner clock") << "1700" << 65000 << corner << 2.0 << QStringLiteral("03:55");
+    QTest::newRow("corner clock at zero") << "1700" << 301000 << corner << 2.0 << QStringLiteral("00:00");
 }
 
 void TestStudioGfxDesigns::countdownDigitsRead()
 {
+    QFETCH(QString, type);
     QFETCH(int, timeMs);
+    QFETCH(QRect, band);
+    QFETCH(double, scale);
     QFETCH(QString, digits);
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")));
-    const QImage still = programStill(home, QStringLiteral("1735:0:0@%1").arg(timeMs), QStringLiteral("t.png"));
+    const QImage still =
+        programStill(home, QStringLiteral("%1:0:0@%2").arg(type).arg(timeMs), QStringLiteral("t.png"));
     QCOMPARE(still.size(), QSize(1920, 1080));
-    // The big white digits, dark on white for the reader, at about 115 px high.
-    const QImage band = still.copy(QRect(480, 370, 960, 340)).convertToFormat(QImage::Format_RGB32);
-    QImage ink(band.width() + 160, band.height() + 160, QImage::Format_Grayscale8);
-    ink.fill(255);
-    for (int y = 0; y < band.height(); ++y)
-        for (int x = 0; x < band.width(); ++x)
-            ink.setPixel(x + 80, y + 80, qGray(band.pixel(x, y)) >= 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    const QString page = home.filePath(QStringLiteral("digits.png"));
-    QVERIFY(ink.scaledToWidth(ink.width() / 2, Qt::SmoothTransformation).save(page));
-    QProcess ocr;
-    ocr.start(QStringLiteral("tesseract"), {page, QStringLiteral("-"), QStringLiteral("--psm"), QStringLiteral("7")});
-    QVERIFY(ocr.waitForFinished(30000));
-    QCOMPARE(QString::fromUtf8(ocr.readAllStandardOutput()).trimmed(), digits);
+    QCOMPARE(readDigits(home, still, band, scale), digits);
 }
 
 QTEST_MAIN(TestStudioGfxDesigns)
