@@ -3,6 +3,7 @@
 #include "studio/graphics/gfx/gfxdrawing.h"
 #include "studio/graphics/gfx/gfxlayer.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
+#include "studio/graphics/gfx/gfxtextmeasure.h"
 #include "studio/graphics/gfx/gfxtimerclock.h"
 
 #include <QCoreApplication>
@@ -25,7 +26,6 @@ constexpr double kShineShare = 0.45;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kCentre = Qt::AlignCenter | Qt::TextSingleLine;
 constexpr int kLeft = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-constexpr int kWrapped = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
 QColor withAlpha(QColor c, int alpha)
 {
@@ -58,11 +58,11 @@ void paintCard(const GfxPaintContext &c, const DonationTexts &d)
     const double cw = 0.34 * W;
     const double e = 0.86 * cw;
     const QFont label = gfxFont(0.022 * H, 0, true);
-    const QFont amount = fitFontToWidth(gfxFont(0.07 * H, 4, true), d.amount, e);
-    const QFont name = fitFontToWidth(gfxFont(0.034 * H, 0, true), d.name, e);
+    const QFont amount = gfxFitted(gfxFont(0.07 * H, 4, true), d.amount, e);
+    const QFont name = gfxFitted(gfxFont(0.034 * H, 0, true), d.name, e);
     const QFont message = gfxFont(0.024 * H, 0, false);
     const bool hasAmount = !d.amount.isEmpty();
-    const double r = std::min(0.1 * H, wrappedTextHeight(message, d.message, e));
+    const double r = std::min(0.1 * H, gfxWrappedHeight(message, d.message, e));
     const double t = d.message.isEmpty() ? 0 : 0.02 * H + r;
     const double height = 0.05 * H + (hasAmount ? 0.085 * H : 0) + 0.05 * H + t + 0.015 * H;
     const QRectF card((W - cw) / 2, topEdge(c), cw, height);
@@ -97,8 +97,8 @@ void paintCard(const GfxPaintContext &c, const DonationTexts &d)
     drawTextIn(p, QRectF(card.left(), y, cw, 0.045 * H), kCentre, d.name, name, Qt::white);
     if (!d.message.isEmpty()) {
         p.setOpacity(p.opacity() * c.reveal(450, 400));
-        drawTextIn(p, QRectF(card.left() + 0.07 * cw, y + 0.05 * H, e, r + 2), kWrapped, d.message, message,
-                   QColor(255, 255, 255, 220));
+        gfxDrawWrapped(p, QRectF(card.left() + 0.07 * cw, y + 0.05 * H, e, r + 2), d.message, message,
+                       QColor(255, 255, 255, 220), Qt::AlignHCenter, true);
     }
     p.restore();
 }
@@ -117,9 +117,9 @@ void paintBanner(const GfxPaintContext &c, const DonationTexts &d)
     const double x = (W - l) / 2;
     const double y0 = topEdge(c);
     const QString blockText = d.amount.isEmpty() ? d.label : d.amount;
-    const QFont block = fitFontToWidth(gfxFont(0.06 * H, 4, true), blockText, 0.84 * m);
-    const QFont name = fitFontToWidth(gfxFont(0.04 * H, 1, true), d.name, 0.86 * (l - m));
-    const QFont message = fitFontToWidth(gfxFont(0.026 * H, 0, false), d.message, 0.86 * (l - m));
+    const QFont block = gfxFitted(gfxFont(0.06 * H, 4, true), blockText, 0.84 * m);
+    const QFont name = gfxFitted(gfxFont(0.04 * H, 1, true), d.name, 0.86 * (l - m));
+    const QFont message = gfxFitted(gfxFont(0.026 * H, 0, false), d.message, 0.86 * (l - m));
 
     p.save();
     p.setOpacity(p.opacity() * gfxPresence(c));
@@ -180,7 +180,7 @@ void paintBadge(const GfxPaintContext &c, const DonationTexts &d)
     p.restore();
     const QString inCircle = d.amount.isEmpty() ? QString(QChar(0x2665)) : d.amount;
     drawTextIn(p, circle.adjusted(0.12 * g, 0, -0.12 * g, 0), kCentre, inCircle,
-               fitFontToWidth(gfxFont(0.3 * g, 4, true), inCircle, 0.76 * g), gfxTextOn(A));
+               gfxFitted(gfxFont(0.3 * g, 4, true), inCircle, 0.76 * g), gfxTextOn(A));
     p.restore();
 
     const double e = d.message.isEmpty() ? 0.5 * g : 0.72 * g;
@@ -194,14 +194,14 @@ void paintBadge(const GfxPaintContext &c, const DonationTexts &d)
         p.setClipPath(shape, Qt::IntersectClip);
         p.setOpacity(p.opacity() * c.reveal(420, 400));
         const QRectF text(pill.left() + 0.3 * g, pill.top(), d0 - 0.3 * e, e);
-        const QFont name = fitFontToWidth(nameBase, d.name, text.width());
+        const QFont name = gfxFitted(nameBase, d.name, text.width());
         if (d.message.isEmpty()) {
             drawTextIn(p, text, kLeft, d.name, name, Qt::white);
         } else {
             drawTextIn(p, QRectF(text.left(), pill.top() + 0.1 * e, text.width(), 0.42 * e), kLeft, d.name, name,
                        Qt::white);
             drawTextIn(p, QRectF(text.left(), pill.top() + 0.5 * e, text.width(), 0.4 * e), kLeft, d.message,
-                       fitFontToWidth(messageBase, d.message, text.width()), QColor(255, 255, 255, 210));
+                       gfxFitted(messageBase, d.message, text.width()), QColor(255, 255, 255, 210));
         }
     }
     p.restore();
@@ -216,11 +216,11 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
     const QColor &A = c.item->accent;
     const double h = 0.4 * W;
     const QFont label = gfxFont(0.022 * H, 3, true);
-    const QFont amount = fitFontToWidth(gfxFont(0.075 * H, 4, true), d.amount, 0.86 * h);
-    const QFont name = fitFontToWidth(gfxFont(0.032 * H, 0, true), d.name, 0.86 * h);
+    const QFont amount = gfxFitted(gfxFont(0.075 * H, 4, true), d.amount, 0.86 * h);
+    const QFont name = gfxFitted(gfxFont(0.032 * H, 0, true), d.name, 0.86 * h);
     const QFont message = gfxFont(0.023 * H, 0, false);
     const bool hasAmount = !d.amount.isEmpty();
-    const double r = std::min(0.08 * H, wrappedTextHeight(message, d.message, 0.84 * h));
+    const double r = std::min(0.08 * H, gfxWrappedHeight(message, d.message, 0.84 * h));
     const double t = d.message.isEmpty() ? 0 : 0.015 * H + r;
     const double height = 0.045 * H + (hasAmount ? 0.09 * H : 0) + 0.045 * H + t + 0.02 * H;
     const QRectF panel((W - h) / 2, topEdge(c), h, height);
@@ -284,8 +284,8 @@ void paintNeon(const GfxPaintContext &c, const DonationTexts &d)
     }
     drawTextIn(p, QRectF(panel.left(), y, h, 0.04 * H), kCentre, d.name, name, Qt::white);
     if (!d.message.isEmpty())
-        drawTextIn(p, QRectF(panel.left() + 0.08 * h, y + 0.045 * H, 0.84 * h, r + 2), kWrapped, d.message, message,
-                   QColor(255, 255, 255, 215));
+        gfxDrawWrapped(p, QRectF(panel.left() + 0.08 * h, y + 0.045 * H, 0.84 * h, r + 2), d.message, message,
+                       QColor(255, 255, 255, 215), Qt::AlignHCenter, true);
     p.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStaticText>
+#include <QTextOption>
 
 #include <array>
 #include <cmath>
@@ -260,13 +261,14 @@ struct WrappedText
     QString text;
     QFont font;
     double width = -1;
+    Qt::Alignment align;
     QStaticText layout;
 };
 
 } // namespace
 
 void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                    const QColor &color)
+                    const QColor &color, Qt::Alignment align, bool clip)
 {
     if (text.isEmpty())
         return;
@@ -274,7 +276,7 @@ void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, 
     thread_local int next = 0;
     WrappedText *hit = nullptr;
     for (WrappedText &e : kept)
-        if (e.width == rect.width() && e.text == text && e.font == font) {
+        if (e.width == rect.width() && e.align == align && e.text == text && e.font == font) {
             hit = &e;
             break;
         }
@@ -284,12 +286,20 @@ void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, 
         hit->text = text;
         hit->font = font;
         hit->width = rect.width();
+        hit->align = align;
         hit->layout = QStaticText(text);
         hit->layout.setTextFormat(Qt::PlainText);
         hit->layout.setTextWidth(rect.width());
+        hit->layout.setTextOption(QTextOption(align));
         hit->layout.prepare(QTransform(), font);
+    }
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
     }
     painter.setFont(font);
     painter.setPen(color);
     painter.drawStaticText(rect.topLeft(), hit->layout);
+    if (clip)
+        painter.restore();
 }

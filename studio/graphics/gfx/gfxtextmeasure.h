@@ -29,7 +29,9 @@ void gfxDrawTextPicture(QPainter &painter, const QRectF &rect, int flags, const 
 // for a number that changes every frame while its digits stay the same.
 void gfxDrawTextByCharacters(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                              const QColor &color);
-// Draws a word-wrapped text from the top-left of rect, laid out once per text,
-// font and width on this thread instead of at every frame.
+// Draws a word-wrapped text from the top of rect, its lines aligned as given
+// (left, centred or right), laid out once per text, font, width and alignment
+// on this thread instead of at every frame. Lines below rect are cut off when
+// clip is set.
 void gfxDrawWrapped(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
-                    const QColor &color);
+                    const QColor &color, Qt::Alignment align = Qt::AlignLeft, bool clip = false);
