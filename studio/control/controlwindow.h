@@ -19,6 +19,10 @@ public:
     QList<QPair<int, QString>> audioInputs() const { return m_audioInputs; }
     void showPage(int page);
 
+signals:
+    // A bound control, a command-port text, a scene button or tally fired an action (value 0..127).
+    void actionTriggered(const QString &action, int value);
+
 private:
     QList<QPair<int, QString>> m_audioInputs;
 };

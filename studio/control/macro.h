@@ -4,6 +4,18 @@
 #include <QList>
 #include <QString>
 
+// What a step does; the stored "k" numbers.
+enum class MacroStepKind {
+    SceneToPreview = 0,
+    SceneOnAir = 1,
+    PressKey = 2,
+    GfxOnAir = 3,
+    GfxOff = 4,
+    Fader = 5,
+    Mute = 6,
+    Snapshot = 7,
+};
+
 // One step of a macro: what it does (kind 0..7), its text and value, the
 // glide time of a fader step and the wait before the next step.
 struct MacroStep

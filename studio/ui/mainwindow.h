@@ -2,6 +2,7 @@
 
 #include "studio/app/studiostartup.h"
 #include "studio/audio/audiofxsettings.h"
+#include "studio/control/macro.h"
 #include "studio/diagnostics/resourcesampler.h"
 #include "studio/engine/livedestination.h"
 #include "studio/engine/outputconfig.h"
@@ -399,6 +400,10 @@ public:
     void setFadeToBlackKey(bool on);
 
 signals:
+    // A macro started (true) or ended or was stopped (false), for the macros window.
+    void macroRunning(int index, bool running);
+    // A "vcam." control action, for the virtual camera window.
+    void virtualCameraAction(const QString &action, int value);
     // A library slot's arrow: the transition picker opens on its style and length.
     void transitionPickRequested(int slot, int style, int durationMs);
     // Every half second while a scene records, and once when one stops:
@@ -551,6 +556,19 @@ public:
     // -- web remote --
     // One action of a remote device: empty when carried out, else an error word.
     QString runRemoteAction(const QString &action, const QJsonObject &request);
+
+    // Control text actions (controllers, panels, the command port, tally; a
+    // value 0..127), typed control commands (the steps of macros; an error
+    // text, empty on success) and the macros themselves.
+    void runControlAction(const QString &action, int value);
+    QString runControlCommand(const MacroStep &step, int generation);
+    void takeWithLibraryTransition(int slot) { takeLibrary(slot); }
+    QList<Macro> macros() const;
+    void runMacro(int index);
+    void stopMacros();
+    int macroGeneration() const { return m_macroGeneration; }
+    const QSet<int> &runningMacros() const { return m_runningMacros; }
+    bool tbarReversed() const { return m_tbarReversed; }
     QJsonObject remoteState() const;
     // A JPEG of "program" or "preview", made at most once per kRemotePictureMs.
     QByteArray remotePicture(const QString &name);
@@ -790,6 +808,11 @@ private:
     int m_remoteDevices = 0;
     QHash<QString, QShortcut *> m_commandShortcuts;
     QHash<QString, QAbstractButton *> m_commandButtons;
+    // Control actions and macros.
+    bool m_tbarReversed = false;
+    int m_macroGeneration = 0;
+    QSet<int> m_runningMacros;
+    void glideChannel(const QString &key, double target, double durationMs, int generation);
 
     // -- settings --
     BroadcastSettings m_settings;

@@ -4,8 +4,20 @@
 #include "studio/model/scene.h"
 
 #include <QList>
+#include <QStringList>
+
+class AudioCapture;
 
 namespace mainwindow {
+
+constexpr int kTbarMax = 1000;
+constexpr double kFaderMinDb = -60;
+constexpr double kFaderMaxDb = 12;
+constexpr double kDefaultGainDb = -6; // a channel without a stored state
+
+// The mixer's channels as the remote and the control commands see them: the
+// master, then the sound engine's channels, without the headphones.
+QStringList mixerChannelKeys(const AudioCapture &audio);
 
 constexpr int kSceneIdRole = Qt::UserRole + 42;
 constexpr int kOnAirRole = Qt::UserRole + 40;

@@ -1,6 +1,7 @@
 // What the web remote may do and see: actions by name, the studio's state
 // and small pictures of Program and Preview.
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
@@ -22,16 +23,9 @@
 #include <QSlider>
 #include <QTimer>
 
-namespace {
+using namespace mainwindow;
 
-constexpr int kTbarMax = 1000;
-constexpr double kFaderMinDb = -60;
-constexpr double kFaderMaxDb = 12;
-constexpr double kDefaultGainDb = -6;
-
-// The mixer's channels as the remote sees them: the master, then the sound
-// engine's channels, without the headphones.
-QStringList mixerChannelKeys(const AudioCapture &audio)
+QStringList mainwindow::mixerChannelKeys(const AudioCapture &audio)
 {
     QStringList keys{QStringLiteral("master")};
     for (const QString &key : audio.channelIds())
@@ -39,8 +33,6 @@ QStringList mixerChannelKeys(const AudioCapture &audio)
             keys << key;
     return keys;
 }
-
-} // namespace
 
 void MainWindow::setRemoteDeviceCount(int count)
 {

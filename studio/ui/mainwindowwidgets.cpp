@@ -159,6 +159,7 @@ QWidget *MainWindow::buildControlPanel()
     }
     inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
     m_controlWindow = new ControlWindow(m_database, this);
+    connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
     // Recordings without a timecode of their own ask the studio's source.
     m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,

@@ -1,0 +1,227 @@
+// Driving the studio from outside the mouse: the control window's text
+// actions (controllers, panels, the command port, tally), the typed control
+// commands macros are made of, and running and stopping macros.
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/model/studiocommands.h"
+#include "studio/ui/gfxwindow.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QShortcut>
+#include <QSlider>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int kLeverMax = 127;
+constexpr int kGlideTickMs = 30;
+constexpr int kMacroEndSlackMs = 60;
+
+// The number after the prefix; a word that is not a number reads as 0.
+int numberAfter(const QString &action, qsizetype prefixLength)
+{
+    return action.mid(prefixLength).toInt();
+}
+
+} // namespace
+
+void MainWindow::runControlAction(const QString &action, int value)
+{
+    if (action == QLatin1String("tbar")) {
+        QSlider *tbar = m_panel.tbar;
+        if (!tbar || !tbar->isEnabled())
+            return;
+        const int p = ((m_tbarReversed ? kLeverMax - value : value) * kTbarMax) / kLeverMax;
+        {
+            const QSignalBlocker quiet(tbar);
+            tbar->setValue(p);
+        }
+        if (p >= kTbarMax)
+            m_tbarReversed = !m_tbarReversed; // the next pull comes from the other end
+        moveTbar(p);
+        return;
+    }
+    if (action == QLatin1String("fader.master") || action == QLatin1String("fader.microphone")) {
+        const QString key = action.mid(6);
+        setChannelGain(key, double(value) * (kFaderMaxDb - kFaderMinDb) / kLeverMax + kFaderMinDb,
+                       m_channelGains.value(key).muted);
+        return;
+    }
+    if (action.startsWith(QLatin1String("vcam."))) {
+        emit virtualCameraAction(action, value); // the virtual camera window carries it out
+        return;
+    }
+    if (action.startsWith(QLatin1String("macro."))) {
+        if (value > 0)
+            runMacro(numberAfter(action, 6) - 1);
+        return;
+    }
+    if (action.startsWith(QLatin1String("scene.preview."))) {
+        const int n = numberAfter(action, 14);
+        if (n <= int(m_scenes.size()))
+            m_rundown->setCurrentRow(n - 1); // 0 or less leaves no scene in Preview
+        return;
+    }
+    if (action.startsWith(QLatin1String("scene.program."))) {
+        const int n = numberAfter(action, 14);
+        if (n <= int(m_scenes.size()))
+            cutToRow(n - 1);
+        return;
+    }
+    if (QAbstractButton *button = m_commandButtons.value(action); button && button->isEnabled())
+        button->click();
+}
+
+QString MainWindow::runControlCommand(const MacroStep &step, int generation)
+{
+    const auto rowNamed = [this](const QString &name) {
+        for (qsizetype i = 0; i < m_scenes.size(); ++i)
+            if (m_scenes[i].name == name)
+                return int(i);
+        return -1;
+    };
+    switch (MacroStepKind(step.kind)) {
+    case MacroStepKind::SceneToPreview:
+    case MacroStepKind::SceneOnAir: {
+        const int row = rowNamed(step.text);
+        if (row < 0)
+            return QStringLiteral("no scene named %1").arg(step.text);
+        if (MacroStepKind(step.kind) == MacroStepKind::SceneToPreview)
+            m_rundown->setCurrentRow(row);
+        else
+            cutToRow(row);
+        return {};
+    }
+    case MacroStepKind::PressKey: {
+        QShortcut *shortcut = m_commandShortcuts.value(step.text);
+        if (!shortcut || !studioCommandIds().contains(step.text) || step.text == QLatin1String("live"))
+            return QStringLiteral("unknown key %1").arg(step.text);
+        emit shortcut->activated();
+        return {};
+    }
+    case MacroStepKind::GfxOnAir: {
+        const int type = int(step.value);
+        GfxWindow *gfx = gfxWindow();
+        if (!gfx || !gfxTypesOfSection(gfxSectionOf(type)).contains(type))
+            return QStringLiteral("unknown graphic %1").arg(type);
+        gfx->takeItem(type);
+        return {};
+    }
+    case MacroStepKind::GfxOff: {
+        GfxWindow *gfx = gfxWindow();
+        if (!gfx)
+            return QStringLiteral("no GFX");
+        if (step.value < 0)
+            gfx->allOff();
+        else
+            gfx->takeOff(int(step.value));
+        return {};
+    }
+    case MacroStepKind::Fader: {
+        if (!mixerChannelKeys(*m_audio).contains(step.text))
+            return QStringLiteral("no mixer channel %1").arg(step.text);
+        const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
+        if (step.seconds <= 0) {
+            setChannelGain(step.text, target, m_channelGains.value(step.text).muted);
+            return {};
+        }
+        glideChannel(step.text, target, step.seconds * 1000, generation);
+        return {};
+    }
+    case MacroStepKind::Mute:
+        return runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
+    case MacroStepKind::Snapshot:
+        return runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
+    }
+    return QStringLiteral("unknown step");
+}
+
+void MainWindow::glideChannel(const QString &key, double target, double durationMs, int generation)
+{
+    const double start = m_channelGains.value(key, ChannelState{kDefaultGainDb, false}).db;
+    auto *timer = new QTimer(this);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    timer->setInterval(kGlideTickMs);
+    connect(timer, &QTimer::timeout, this, [this, timer, clock, key, start, target, durationMs, generation] {
+        if (generation != m_macroGeneration) {
+            timer->stop(); // stopped: the gain stays where it had got to
+            timer->deleteLater();
+            return;
+        }
+        const double t = std::clamp(double(clock->elapsed()) / durationMs, 0.0, 1.0);
+        setChannelGain(key, t >= 1 ? target : start + (target - start) * t, m_channelGains.value(key).muted);
+        if (t >= 1) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+QList<Macro> MainWindow::macros() const
+{
+    QList<Macro> list;
+    const QJsonArray stored =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("macros"), QString()).toString().toUtf8()).array();
+    for (const QJsonValue &v : stored)
+        list.append(macroFromJson(v.toObject()));
+    return list;
+}
+
+void MainWindow::runMacro(int index)
+{
+    const QList<Macro> all = macros();
+    if (index < 0 || index >= all.size() || m_runningMacros.contains(index))
+        return;
+    const Macro macro = all[index]; // later edits do not change this run
+    m_runningMacros.insert(index);
+    emit macroRunning(index, true);
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macro: %1").arg(macro.name));
+    const int generation = m_macroGeneration;
+    int at = 0;
+    int end = 0;
+    for (const MacroStep &step : macro.steps) {
+        at += step.waitMs;
+        const int glide = MacroStepKind(step.kind) == MacroStepKind::Fader ? int(step.seconds * 1000) : 0;
+        end = std::max(end, at + glide);
+        QTimer::singleShot(at, Qt::PreciseTimer, this, [this, step, generation, name = macro.name] {
+            if (generation != m_macroGeneration)
+                return;
+            const QString error = runControlCommand(step, generation);
+            if (!error.isEmpty())
+                logEvent(LogLevel::Warning, QStringLiteral("studio"), QStringLiteral("Macro %1: %2").arg(name, error));
+        });
+    }
+    QTimer::singleShot(std::max(at, end) + kMacroEndSlackMs, this, [this, index, generation] {
+        if (generation != m_macroGeneration)
+            return;
+        m_runningMacros.remove(index);
+        emit macroRunning(index, false);
+    });
+}
+
+void MainWindow::stopMacros()
+{
+    ++m_macroGeneration;
+    const QSet<int> running = std::exchange(m_runningMacros, {});
+    for (int index : running)
+        emit macroRunning(index, false);
+    if (!running.isEmpty())
+        logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macros stopped"));
+}

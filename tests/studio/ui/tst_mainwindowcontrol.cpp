@@ -1,0 +1,219 @@
+// Driving the studio by text actions, typed control commands and macros,
+// against a real studio database.
+#include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
+#include "studio/graphics/gfx/gfxcatalogue.h"
+#include "studio/graphics/gfx/gfxsections.h"
+#include "studio/ui/gfxwindow.h"
+#include "studio/ui/mainwindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    explicit Studio(int scenes)
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        for (int i = 1; i <= scenes; ++i)
+            db.addScene(QStringLiteral("S%1").arg(i));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    void storeMacros(const QList<Macro> &macros)
+    {
+        QJsonArray list;
+        for (const Macro &m : macros)
+            list.append(macroToJson(m));
+        db.setSetting(QStringLiteral("macros"), QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+    }
+};
+
+MacroStep step(MacroStepKind kind, const QString &text, double value = 0, int waitMs = 0, double seconds = 0)
+{
+    MacroStep s;
+    s.kind = int(kind);
+    s.text = text;
+    s.value = value;
+    s.waitMs = waitMs;
+    s.seconds = seconds;
+    return s;
+}
+
+double gainOf(const MainWindow &w, const QString &key)
+{
+    return w.channelGains().value(key).db;
+}
+
+} // namespace
+
+class TestMainWindowControl : public QObject
+{
+    Q_OBJECT
+private slots:
+    void leverDrivesTheTbarFromEitherEnd()
+    {
+        Studio s(2);
+        MainWindow w(&s.db);
+        auto *bar = w.findChild<QSlider *>(QStringLiteral("tBar"));
+        QVERIFY(bar);
+        w.selectRow(1);
+        const QList<QPair<int, int>> pulls = {{0, 0}, {64, 503}, {127, 1000}, {127, 0}, {0, 1000}};
+        const QList<bool> reversedAfter = {false, false, true, true, false};
+        for (qsizetype i = 0; i < pulls.size(); ++i) {
+            w.runControlAction(QStringLiteral("tbar"), pulls[i].first);
+            QCOMPARE(bar->value(), pulls[i].second);
+            QCOMPARE(w.tbarReversed(), reversedAfter[i]);
+        }
+        bar->setEnabled(false);
+        w.runControlAction(QStringLiteral("tbar"), 127);
+        QCOMPARE(bar->value(), 1000);
+        QCOMPARE(w.tbarReversed(), false);
+    }
+
+    void actionsByText()
+    {
+        Studio s(3);
+        MainWindow w(&s.db);
+        w.runControlAction(QStringLiteral("fader.master"), 64);
+        QVERIFY(std::abs(gainOf(w, QStringLiteral("master")) - (64.0 * 72 / 127 - 60)) < 1e-9);
+        w.runControlAction(QStringLiteral("fader.master"), 127);
+        QCOMPARE(gainOf(w, QStringLiteral("master")), 12.0);
+
+        w.runControlAction(QStringLiteral("scene.preview.2"), 127);
+        QCOMPARE(w.rundown()->currentRow(), 1);
+        w.runControlAction(QStringLiteral("scene.preview.9"), 127); // beyond the scenes: nothing
+        QCOMPARE(w.rundown()->currentRow(), 1);
+        w.runControlAction(QStringLiteral("scene.preview.x"), 127); // not a number: no scene in Preview
+        QCOMPARE(w.rundown()->currentRow(), -1);
+
+        const qint64 before = w.programSceneId();
+        for (const char *nothing : {"scene.program.0", "scene.program.x", "scene.program.4", "settings", "nothing"})
+            w.runControlAction(QString::fromLatin1(nothing), 127);
+        QCOMPARE(w.programSceneId(), before);
+        w.runControlAction(QStringLiteral("scene.program.3"), 127);
+        QCOMPARE(w.programSceneId(), w.scenes()[2].id);
+
+        emit w.controlWindow()->actionTriggered(QStringLiteral("scene.preview.1"), 127); // a bound control
+        QCOMPARE(w.rundown()->currentRow(), 0);
+
+        QSignalSpy camera(&w, &MainWindow::virtualCameraAction);
+        w.runControlAction(QStringLiteral("vcam.zoomin"), 127);
+        QCOMPARE(camera.count(), 1);
+        QCOMPARE(camera[0][0].toString(), QStringLiteral("vcam.zoomin"));
+    }
+
+    void controlCommands_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("scene to Preview") << int(MacroStepKind::SceneToPreview) << "S2" << 0.0 << "";
+        QTest::newRow("no such scene") << int(MacroStepKind::SceneOnAir) << "S9" << 0.0 << "no scene named S9";
+        QTest::newRow("the live key") << int(MacroStepKind::PressKey) << "live" << 0.0 << "unknown key live";
+        QTest::newRow("a window key") << int(MacroStepKind::PressKey) << "settings" << 0.0 << "unknown key settings";
+        QTest::newRow("a title on air") << int(MacroStepKind::GfxOnAir) << "" << 1205.0 << "";
+        QTest::newRow("no graphic 99") << int(MacroStepKind::GfxOnAir) << "" << 99.0 << "unknown graphic 99";
+        QTest::newRow("all GFX off") << int(MacroStepKind::GfxOff) << "" << -1.0 << "";
+        QTest::newRow("no channel") << int(MacroStepKind::Fader) << "nobody" << 0.0 << "no mixer channel nobody";
+        QTest::newRow("mute no channel") << int(MacroStepKind::Mute) << "nobody" << 1.0 << "unknown-channel";
+        QTest::newRow("no snapshot") << int(MacroStepKind::Snapshot) << "evening" << 0.0 << "unknown-snapshot";
+        QTest::newRow("kind 9") << 9 << "" << 0.0 << "unknown step";
+    }
+    void controlCommands()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(double, value);
+        QFETCH(QString, error);
+        Studio s(2);
+        MainWindow w(&s.db);
+        w.gfxWindow()->takeItem(1000);
+        MacroStep st = step(MacroStepKind(kind), text, value);
+        st.kind = kind;
+        QCOMPARE(w.runControlCommand(st, w.macroGeneration()), error);
+        if (kind == int(MacroStepKind::SceneToPreview))
+            QCOMPARE(w.rundown()->currentRow(), 1);
+        if (kind == int(MacroStepKind::GfxOnAir) && error.isEmpty())
+            QCOMPARE(w.gfxWindow()->onAirItem(gfxSectionOf(1205)).type, 1205);
+        if (kind == int(MacroStepKind::GfxOff))
+            QVERIFY(!w.gfxWindow()->anyOnAir());
+    }
+
+    void faderStepsAndGlides()
+    {
+        Studio s(1);
+        MainWindow w(&s.db);
+        const int g = w.macroGeneration();
+        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", 20), g), QString());
+        QCOMPARE(gainOf(w, "master"), 12.0);
+        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", -80), g), QString());
+        QCOMPARE(gainOf(w, "master"), -60.0);
+        // A glide starts from the channel's gain and reaches its target.
+        QCOMPARE(w.runControlCommand(step(MacroStepKind::Fader, "master", 0, 0, 0.3), g), QString());
+        QTest::qWait(120);
+        const double mid = gainOf(w, "master");
+        QVERIFY2(mid > -60 && mid < 0, qPrintable(QString::number(mid)));
+        QTRY_COMPARE_WITH_TIMEOUT(gainOf(w, "master"), 0.0, 2000);
+    }
+
+    void macrosRunTheirStepsOnce()
+    {
+        Studio s(4);
+        Macro m;
+        m.name = QStringLiteral("Opening");
+        m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 0), step(MacroStepKind::SceneToPreview, "S2", 0, 500),
+                   step(MacroStepKind::SceneToPreview, "S3", 0, 0), step(MacroStepKind::PressKey, "live", 0, 300)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        QSignalSpy running(&w, &MainWindow::macroRunning);
+        w.runControlAction(QStringLiteral("macro.1"), 0); // a release starts nothing
+        QVERIFY(w.runningMacros().isEmpty());
+        w.runControlAction(QStringLiteral("macro.1"), 127);
+        w.runMacro(0); // already running: once
+        QCOMPARE(running.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 0, 400);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 2, 1500); // 500 ms: the second and third step
+        QVERIFY(w.runningMacros().contains(0));
+        QTRY_VERIFY_WITH_TIMEOUT(w.runningMacros().isEmpty(), 2000); // ends 60 ms after its last step
+        QCOMPARE(running.count(), 2);
+        QCOMPARE(running.last()[1].toBool(), false);
+        w.runMacro(0); // after its end it runs again
+        QCOMPARE(running.count(), 3);
+        w.stopMacros();
+    }
+
+    void stopLeavesAGlideWhereItGot()
+    {
+        Studio s(2);
+        Macro m;
+        m.name = QStringLiteral("Fade");
+        m.steps = {step(MacroStepKind::Fader, "master", 12, 0, 5), step(MacroStepKind::SceneToPreview, "S2", 0, 400)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        w.runControlCommand(step(MacroStepKind::Fader, "master", -40), w.macroGeneration());
+        w.runMacro(0);
+        QTest::qWait(200);
+        w.stopMacros();
+        const double reached = gainOf(w, "master");
+        QVERIFY(reached > -40 && reached < 12);
+        QTest::qWait(400);
+        QCOMPARE(gainOf(w, "master"), reached);
+        QVERIFY(w.rundown()->currentRow() != 1); // the later step never ran
+        QVERIFY(w.runningMacros().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMainWindowControl)
+#include "tst_mainwindowcontrol.moc"
