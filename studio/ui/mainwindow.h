@@ -566,6 +566,8 @@ public:
     QList<Macro> macros() const;
     void runMacro(int index);
     void stopMacros();
+    // One shortcut per stored macro that has a key; again whenever the macros change.
+    void rebuildMacroShortcuts();
     int macroGeneration() const { return m_macroGeneration; }
     const QSet<int> &runningMacros() const { return m_runningMacros; }
     bool tbarReversed() const { return m_tbarReversed; }
@@ -812,6 +814,7 @@ private:
     bool m_tbarReversed = false;
     int m_macroGeneration = 0;
     QSet<int> m_runningMacros;
+    QList<QShortcut *> m_macroShortcuts;
     void glideChannel(const QString &key, double target, double durationMs, int generation);
 
     // -- settings --

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeySequence>
 #include <QListWidget>
 #include <QShortcut>
 #include <QSlider>
@@ -224,4 +225,20 @@ void MainWindow::stopMacros()
         emit macroRunning(index, false);
     if (!running.isEmpty())
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macros stopped"));
+}
+
+void MainWindow::rebuildMacroShortcuts()
+{
+    qDeleteAll(m_macroShortcuts);
+    m_macroShortcuts.clear();
+    const QList<Macro> all = macros();
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const QKeySequence key = QKeySequence::fromString(all[i].key, QKeySequence::PortableText);
+        if (key.isEmpty())
+            continue;
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, i] { runMacro(int(i)); });
+        m_macroShortcuts.append(shortcut);
+    }
 }

@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -192,6 +193,28 @@ private slots:
         w.runMacro(0); // after its end it runs again
         QCOMPARE(running.count(), 3);
         w.stopMacros();
+        QCOMPARE(running.count(), 4);
+    }
+
+    void macroKeysRunTheirMacro()
+    {
+        Studio s(2);
+        Macro plain, keyed;
+        plain.name = QStringLiteral("No key");
+        keyed.name = QStringLiteral("Keyed");
+        keyed.key = QStringLiteral("Ctrl+Alt+M");
+        keyed.steps = {step(MacroStepKind::SceneToPreview, "S2")};
+        s.storeMacros({plain, keyed});
+        MainWindow w(&s.db);
+        const QList<QShortcut *> keys = w.findChildren<QShortcut *>();
+        QShortcut *macroKey = nullptr;
+        for (QShortcut *k : keys)
+            if (k->key() == QKeySequence(QStringLiteral("Ctrl+Alt+M")))
+                macroKey = k;
+        QVERIFY(macroKey);
+        emit macroKey->activated();
+        QVERIFY(w.runningMacros().contains(1));
+        QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000);
     }
 
     void stopLeavesAGlideWhereItGot()
