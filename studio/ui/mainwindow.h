@@ -571,6 +571,10 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- 3D studio and slideshows (mainwindow3d.cpp) --
+    // The compositor draws slideshow sources from the program's one slide store.
+    static void installSlideHooks(struct CompositorHooks &hooks);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
