@@ -346,22 +346,16 @@ void Studio3DWindow::buildWidgets()
     m_panelScene = new QComboBox;
     m_panelScene->setObjectName(QStringLiteral("studio3DPanelScene"));
     panelRow->addWidget(m_panelScene, 1);
-    auto *addPanel = new QPushButton(tr("Put into the studio"));
-    addPanel->setObjectName(QStringLiteral("studio3DAddPanel"));
-    addPanel->setToolTip(tr("The scene on a screen of its own in the studio: a camera, a video, anything. Then drag "
-                            "it where it should stand."));
-    connect(addPanel, &QPushButton::clicked, this, [this] {
+    auto *addPanelButton = new QPushButton(tr("Put into the studio"));
+    addPanelButton->setObjectName(QStringLiteral("studio3DAddPanel"));
+    addPanelButton->setToolTip(tr("The scene on a screen of its own in the studio: a camera, a video, anything. Then "
+                                  "drag it where it should stand."));
+    connect(addPanelButton, &QPushButton::clicked, this, [this] {
         const qint64 scene = m_panelScene->currentData().toLongLong();
-        if (scene == 0)
-            return;
-        Studio3D::Panel panel;
-        panel.scene = scene;
-        m_setup.panels.append(panel);
-        startApply();
-        fillParts();
-        renderPreview();
+        if (scene != 0)
+            addPanel(scene);
     });
-    panelRow->addWidget(addPanel);
+    panelRow->addWidget(addPanelButton);
     columnGrid->addLayout(panelRow, 4, 1, 1, 2);
     auto *viewScene = new QPushButton(tr("Make a scene from this view"));
     viewScene->setObjectName(QStringLiteral("studio3DViewScene"));
@@ -691,8 +685,11 @@ void Studio3DWindow::renderPreview()
         m_renderWatcher = new QFutureWatcher<QImage>(this);
         connect(m_renderWatcher, &QFutureWatcherBase::finished, this, [this] {
             const QImage picture = m_renderWatcher->result();
-            if (!picture.isNull())
+            if (!picture.isNull()) {
+                if (m_services.greenScreenMask)
+                    readGreenMask(m_services.greenScreenMask());
                 m_view->setPixmap(QPixmap::fromImage(picture));
+            }
             if (m_renderAgain) {
                 m_renderAgain = false;
                 renderPreview();
@@ -718,6 +715,32 @@ void Studio3DWindow::takePreviewSetup()
     syncCameraControls();
     if (before != m_setup.peopleScenes)
         QTimer::singleShot(0, this, &Studio3DWindow::fillParts);
+}
+
+void Studio3DWindow::readGreenMask(quint32 mask)
+{
+    if (mask == m_maskRead) {
+        ++m_maskRepeats;
+    } else {
+        m_maskRepeats = 0;
+        m_maskRead = mask;
+    }
+    // A key that flickers for a few frames is no missing green screen.
+    const quint32 read = m_maskRepeats < kMaskSettles ? m_greenMask : mask;
+    if (read == m_greenMask)
+        return;
+    m_greenMask = read;
+    QTimer::singleShot(0, this, &Studio3DWindow::fillParts);
+    if (read == 0)
+        return;
+    QStringList people;
+    for (int i = 0; i < 32; ++i)
+        if ((read >> i) & 1u)
+            people.append(QString::number(i + 1));
+    setStatus(tr("Person %1: no green screen behind them, only the middle of the picture is used. Hang a green cloth "
+                 "behind them.")
+                  .arg(people.join(QStringLiteral(", "))),
+              QStringLiteral("#f5a623"));
 }
 
 bool Studio3DWindow::eventFilter(QObject *watched, QEvent *event)

@@ -54,12 +54,20 @@ struct Studio3DServices
     std::function<qint64(const QString &path)> findStudioScene;
     std::function<qint64(const QString &name)> addMadeScene;
     std::function<qint64(int kind, const QString &path, const QString &name)> addScreenScene;
+    // The compositor's last mask of people without green behind them (bit i: person i + 1).
+    std::function<quint32()> greenScreenMask;
     // The computer's video inputs as (id, description); the system's when missing.
     std::function<QList<QPair<QString, QString>>()> videoInputs;
 };
 
 // Every member of source but its screens map goes into target.
 void copySetupExceptScreens(Studio3D::Setup &target, const Studio3D::Setup &source);
+
+// The content choice of a screen: its own picture, a file, a camera, a stream
+// or a rundown scene (never the one left out); the current item is the
+// screen's entry in the set-up, else the first.
+void fillScreenMenu(QComboBox *combo, const QString &screen, qint64 leaveOut, const Studio3D::Setup &setup,
+                    const QList<QPair<qint64, QString>> &scenes, const QList<QPair<QString, QString>> &inputs);
 
 // The tool window of the virtual 3D studio: it edits the first 3D studio
 // source of the Preview scene through a working set-up that reaches the
@@ -74,6 +82,7 @@ public:
     static constexpr double kZoomStep = 0.88;
     static constexpr double kZoomNear = 0.6;
     static constexpr double kZoomFar = 60.0;
+    static constexpr int kMaskSettles = 12;
 
     enum class Shot { Wide = 0, Medium = 1, CloseUp = 2, PushIn = 3, PullOut = 4 };
     enum class Picked { None = 0, Person = 1, Panel = 2 };
@@ -154,6 +163,12 @@ public:
     QString currentPartKey() const { return m_partKey; }
 
     QString statusText() const;
+    // One preview render's reading of the green-screen mask.
+    void readGreenMask(quint32 mask);
+    // Screens and panels.
+    void screenChosen(const QString &screen, QComboBox *combo);
+    void screenSource(const QString &screen, int kind, const QString &path, const QString &name);
+    void addPanel(qint64 scene);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -193,7 +208,11 @@ private:
     QElapsedTimer m_windowClock;
     QTimer m_renderTimer;
     QTimer m_applyTimer;
+    // The mask of people without green screen as reported, the last read and
+    // how many renders in a row read it: a new mask counts after 13.
     quint32 m_greenMask = 0;
+    quint32 m_maskRead = 0;
+    int m_maskRepeats = 0;
 
     // Blender conversion.
     QProcess *m_blender = nullptr;

@@ -10,6 +10,10 @@
 #include "studio/graphics/studio3d/view.h"
 
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QPointer>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -225,6 +229,31 @@ void Studio3DWindow::refresh()
             m_pickedIndex = -1;
         }
         buildMeasureRows(stored, model.get());
+        const QStringList screens = model ? model->screenNames() : QStringList();
+        const QList<Studio3DServices::SceneName> scenes =
+            m_services.listScenes ? m_services.listScenes() : QList<Studio3DServices::SceneName>();
+        const QList<QPair<QString, QString>> inputs = videoInputs();
+        for (int r = 0; r < screens.size(); ++r) {
+            auto *combo = new QComboBox;
+            combo->setObjectName(QStringLiteral("studio3DScreen_%1").arg(r + 1));
+            fillScreenMenu(combo, screens[r], preview->id, stored, scenes, inputs);
+            const QString screen = screens[r];
+            connect(combo, &QComboBox::activated, this, [this, screen, combo] {
+                // The choice may rebuild the rows, this combo with them: not while it signals.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, screen, guard = QPointer<QComboBox>(combo)] {
+                        if (guard)
+                            screenChosen(screen, guard);
+                    },
+                    Qt::QueuedConnection);
+            });
+            m_screensGrid->addWidget(new QLabel(QString(screens[r]).replace(QLatin1String("JORV_Screen_"), tr("Screen "))), r, 0);
+            m_screensGrid->addWidget(combo, r, 1);
+        }
+        if (screens.isEmpty())
+            m_screensGrid->addWidget(new QLabel(tr("This studio has no live screens (JORV_Screen_N).")), 0, 0, 1, 2);
+        m_screensGrid->setColumnStretch(1, 1);
     } else {
         m_previewLabel->setText(preview ? tr("%1: no 3D studio in it").arg(preview->name) : tr("No scene in Preview"));
         m_camera->setEnabled(false);
@@ -1110,5 +1139,130 @@ void Studio3DWindow::showPart()
                [this, n](double v) { m_setup.panels[n].turn = v; });
     }
     m_filling = filling;
+    renderPreview();
+}
+
+// -- screens and panels --
+
+void fillScreenMenu(QComboBox *combo, const QString &screen, qint64 leaveOut, const Studio3D::Setup &setup,
+                    const QList<QPair<qint64, QString>> &scenes, const QList<QPair<QString, QString>> &inputs)
+{
+    combo->clear();
+    combo->addItem(Studio3DWindow::tr("Its own picture"), qint64(0));
+    combo->insertSeparator(combo->count());
+    combo->addItem(Studio3DWindow::tr("A video file..."), qint64(-1));
+    combo->addItem(Studio3DWindow::tr("A picture file..."), qint64(-2));
+    for (const auto &input : inputs)
+        combo->addItem(Studio3DWindow::tr("Live: %1").arg(input.second), QString(QStringLiteral("cam:") + input.first));
+    combo->addItem(Studio3DWindow::tr("A live stream (address)..."), qint64(-3));
+    combo->insertSeparator(combo->count());
+    for (const auto &scene : scenes)
+        if (scene.first != leaveOut)
+            combo->addItem(Studio3DWindow::tr("Scene: %1").arg(scene.second), scene.first);
+    const qint64 shown = setup.screens.value(screen, 0);
+    int index = 0;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QVariant data = combo->itemData(i);
+        if (data.typeId() == QMetaType::LongLong && data.toLongLong() == shown) {
+            index = i;
+            break;
+        }
+    }
+    combo->setCurrentIndex(index);
+}
+
+void Studio3DWindow::screenChosen(const QString &screen, QComboBox *combo)
+{
+    const QVariant data = combo->currentData();
+    if (data.typeId() == QMetaType::QString) {
+        const QString id = data.toString().mid(4);
+        QString name = combo->currentText();
+        for (const auto &input : videoInputs())
+            if (input.first == id)
+                name = input.second;
+        if (m_services.addScreenScene)
+            if (const qint64 scene = m_services.addScreenScene(int(SourceKind::Camera), id, name); scene > 0)
+                editPreviewSource([&screen, scene](Source &s) {
+                    Studio3D::Setup setup = Studio3D::readSetup(s.text);
+                    setup.screens.insert(screen, scene);
+                    s.text = Studio3D::writeSetup(setup);
+                });
+        refresh();
+        return;
+    }
+    const qint64 value = data.toLongLong();
+    if (value < 0) {
+        SourceKind kind = SourceKind::Network;
+        QString path;
+        if (value == -1) {
+            kind = SourceKind::VideoFile;
+            path = QFileDialog::getOpenFileName(this, tr("A video for the screen"), QString(),
+                                                tr("Videos (*.mp4 *.mov *.mkv *.avi *.webm *.m4v *.mxf *.ts)"));
+        } else if (value == -2) {
+            kind = SourceKind::Image;
+            path = QFileDialog::getOpenFileName(this, tr("A picture for the screen"), QString(),
+                                                tr("Pictures (*.png *.jpg *.jpeg *.bmp *.webp *.gif *.tif *.tiff)"));
+        } else {
+            path = QInputDialog::getText(this, tr("A live stream for the screen"),
+                                         tr("Address (rtmp://, srt://, rtsp://, http://...):"))
+                       .trimmed();
+        }
+        if (path.isEmpty()) {
+            refresh();
+            return;
+        }
+        screenSource(screen, int(kind), path, kind == SourceKind::Network ? path : QFileInfo(path).fileName());
+        return;
+    }
+    editPreviewSource([&screen, value](Source &s) {
+        Studio3D::Setup setup = Studio3D::readSetup(s.text);
+        if (value == 0)
+            setup.screens.remove(screen);
+        else
+            setup.screens.insert(screen, value);
+        s.text = Studio3D::writeSetup(setup);
+    });
+    if (const std::optional<Source> source = previewStudioSource())
+        m_setup.screens = Studio3D::readSetup(source->text).screens;
+}
+
+void Studio3DWindow::screenSource(const QString &screen, int kind, const QString &path, const QString &name)
+{
+    const qint64 scene = m_services.addScreenScene ? m_services.addScreenScene(kind, path, name) : 0;
+    if (scene > 0)
+        editPreviewSource([&screen, scene](Source &s) {
+            Studio3D::Setup setup = Studio3D::readSetup(s.text);
+            setup.screens.insert(screen, scene);
+            s.text = Studio3D::writeSetup(setup);
+        });
+    refresh();
+}
+
+void Studio3DWindow::addPanel(qint64 scene)
+{
+    const auto model = previewModel();
+    if (!model || scene == 0)
+        return;
+    Studio3D::Setup view = previewSetup();
+    if (!view.free)
+        Studio3D::placeFreeCamera(*model, view.camera, view);
+    const QVector3D eye = view.position;
+    const QVector3D target = view.target;
+    QVector3D n(eye.x() - target.x(), 0, eye.z() - target.z());
+    n = n.lengthSquared() < 1e-6f ? QVector3D(0, 0, 1) : n.normalized();
+    const QVector3D s = QVector3D(n.z(), 0, -n.x()).normalized();
+    const float floor = model->hasFloor ? model->floorY : 0.0f;
+    const double d = (eye - target).length();
+    const float a = float(std::min(0.25 * d, 0.8));
+    const float b = float(std::min(0.3 * d, 0.5 * m_setup.panels.size() + 1.4));
+    Studio3D::Panel panel;
+    panel.scene = scene;
+    panel.at = QVector3D(target.x() + a * n.x() + b * s.x(), floor + 0.9f, target.z() + a * n.z() + b * s.z());
+    panel.width = 1.6;
+    panel.turn = qRadiansToDegrees(std::atan2(n.x(), n.z()));
+    m_setup.panels.append(panel);
+    m_picked = Picked::Panel;
+    m_pickedIndex = int(m_setup.panels.size()) - 1;
+    startApply();
     renderPreview();
 }

@@ -203,6 +203,8 @@ private slots:
     void pendingEditsReachTheScene();
     void scenes();
     void parts();
+    void greenScreenWarning();
+    void screensAndPanels();
     void blender();
 };
 
@@ -639,6 +641,91 @@ void TestStudio3DWindow::parts()
     QVERIFY(f.window->workingSetup().parts.isEmpty());
     f.window->setShown(QStringLiteral("desk"), false);
     QCOMPARE(f.window->workingSetup().desk, 0);
+}
+
+void TestStudio3DWindow::greenScreenWarning()
+{
+    Fixture f;
+    f.inPreview();
+    const QString before = f.window->statusText();
+    for (int i = 0; i < 12; ++i)
+        f.window->readGreenMask(0b101);
+    QCOMPARE(f.window->statusText(), before);
+    f.window->readGreenMask(0b100); // a change starts the count again
+    for (int i = 0; i < 12; ++i)
+        f.window->readGreenMask(0b101);
+    QCOMPARE(f.window->statusText(), before);
+    f.window->readGreenMask(0b101); // the 13th equal reading
+    QCOMPARE(f.window->statusText(), QStringLiteral("Person 1, 3: no green screen behind them, only the middle of the "
+                                                    "picture is used. Hang a green cloth behind them."));
+    QTRY_VERIFY(f.find<QTreeWidget>(QStringLiteral("studio3DParts"))
+                    ->findItems(QStringLiteral("Person 1 - camera (no green screen)"), Qt::MatchRecursive)
+                    .size() == 1);
+    for (int i = 0; i < 13; ++i)
+        f.window->readGreenMask(0);
+    QVERIFY(f.window->statusText().startsWith(QLatin1String("Person 1, 3")));
+}
+
+void TestStudio3DWindow::screensAndPanels()
+{
+    Fixture f;
+    int made = 0;
+    Studio3DServices services = f.main.services();
+    services.videoInputs = [] { return QList<QPair<QString, QString>>{{"v0", "Desk cam"}}; };
+    services.addScreenScene = [&made, &f](int kind, const QString &path, const QString &name) {
+        f.main.calls.append(QStringLiteral("screen %1 %2 %3").arg(kind).arg(path, name));
+        return qint64(++made == 1 ? 0 : 70);
+    };
+    f.window->setServices(services);
+    f.main.scenes.append(Scene{5, QStringLiteral("Weather"), {}, {}});
+    Studio3D::Setup s;
+    s.camsMade = true;
+    s.screens = {{"JORV_Screen_1", 99}}; // a scene deleted since
+    s.free = true;
+    s.position = QVector3D(0, 1.6f, 10);
+    s.target = QVector3D(0, 1.6f, 0);
+    f.inPreview(Studio3D::writeSetup(s));
+    std::swap(f.main.scenes[0], f.main.scenes[1]);
+    f.main.preview = 0;
+    f.window->refresh();
+
+    auto *combo = f.find<QComboBox>(QStringLiteral("studio3DScreen_1"));
+    QVERIFY(combo);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    QCOMPARE(items, (QStringList{"Its own picture", "", "A video file...", "A picture file...", "Live: Desk cam",
+                                 "A live stream (address)...", "", "Scene: Weather"}));
+    QCOMPARE(combo->currentIndex(), 0);
+
+    // A camera: refused first (the screen keeps its content), then made.
+    combo->setCurrentIndex(4);
+    f.window->screenChosen(QStringLiteral("JORV_Screen_1"), combo);
+    QCOMPARE(f.main.calls.last(), QStringLiteral("screen 4 v0 Desk cam"));
+    QCOMPARE(Studio3D::readSetup(f.main.scenes[0].sources[0].text).screens.value("JORV_Screen_1"), qint64(99));
+    combo = f.find<QComboBox>(QStringLiteral("studio3DScreen_1"));
+    combo->setCurrentIndex(4);
+    f.window->screenChosen(QStringLiteral("JORV_Screen_1"), combo);
+    QCOMPARE(Studio3D::readSetup(f.main.scenes[0].sources[0].text).screens.value("JORV_Screen_1"), qint64(70));
+
+    // Its own picture drops the entry, in the scene and the working set-up.
+    combo = f.find<QComboBox>(QStringLiteral("studio3DScreen_1"));
+    combo->setCurrentIndex(0);
+    f.window->screenChosen(QStringLiteral("JORV_Screen_1"), combo);
+    QVERIFY(Studio3D::readSetup(f.main.scenes[0].sources[0].text).screens.isEmpty());
+    QVERIFY(f.window->workingSetup().screens.isEmpty());
+
+    // Panels stand before the target, toward the camera 10 m away, 0.5 m further aside each.
+    const float floor = Studio3D::loadModel(f.studio, nullptr)->floorY;
+    f.window->addPanel(5);
+    f.window->addPanel(5);
+    const QList<Studio3D::Panel> panels = f.window->workingSetup().panels;
+    QCOMPARE(panels.size(), 2);
+    QVERIFY((panels[0].at - QVector3D(1.4f, floor + 0.9f, 0.8f)).length() < 1e-4f);
+    QVERIFY((panels[1].at - QVector3D(1.9f, floor + 0.9f, 0.8f)).length() < 1e-4f);
+    QCOMPARE(panels[0].width, 1.6);
+    QCOMPARE(panels[0].turn, 0.0);
+    QVERIFY(f.window->applyPending());
 }
 
 void TestStudio3DWindow::blender()
