@@ -673,6 +673,8 @@ void Studio3DWindow::closeEvent(QCloseEvent *event)
 
 void Studio3DWindow::renderPreview()
 {
+    if (!isVisible())
+        return;
     takePreviewSetup();
     if (!m_services.renderPreviewScene)
         return;
@@ -696,11 +698,11 @@ void Studio3DWindow::renderPreview()
             }
         });
     }
-    const auto render = m_services.renderPreviewScene;
-    const QSize size = m_view->size();
-    const QString text = Studio3D::writeSetup(previewSetup());
-    const qint64 ms = windowMs();
-    m_renderWatcher->setFuture(QtConcurrent::run([render, size, text, ms] { return render(size, text, ms); }));
+    const std::function<QImage()> draw =
+        m_services.renderPreviewScene(m_view->contentsRect().size(), Studio3D::writeSetup(previewSetup()), windowMs());
+    if (!draw)
+        return;
+    m_renderWatcher->setFuture(QtConcurrent::run(draw));
 }
 
 void Studio3DWindow::takePreviewSetup()

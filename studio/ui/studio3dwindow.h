@@ -47,7 +47,9 @@ struct Studio3DServices
     std::function<void(const Source &)> saveSource;
     std::function<qint64(const QString &path, const QString &camera, const QStringList &people)> addStudioScene;
     std::function<int(const QString &path)> putStudioIntoPreview;
-    std::function<QImage(const QSize &, const QString &setupText, qint64 ms)> renderPreviewScene;
+    // Takes what the picture needs on the interface thread and returns the
+    // drawing, which runs on a pool thread; empty without a Preview scene.
+    std::function<std::function<QImage()>(const QSize &, const QString &setupText, qint64 ms)> renderPreviewScene;
     std::function<qint64(const QString &setupText)> addViewScene;
     std::function<void(qint64 scene, const QString &path, const QString &setupText, const QStringList &devices)>
         tieSceneToCamera;
