@@ -374,12 +374,15 @@ void Studio3DWindow::buildWidgets()
                              "that scene sees the studio from it."));
     connect(addCamera, &QPushButton::clicked, this, &Studio3DWindow::addVirtualCamera);
     columnGrid->addWidget(addCamera, 6, 0, 1, 3);
-    auto *viewHint = new QLabel;
-    viewHint->setObjectName(QStringLiteral("hint"));
-    viewHint->setWordWrap(true);
-    columnGrid->addWidget(viewHint, 7, 0, 1, 3);
+    m_viewHint = new QLabel;
+    m_viewHint->setObjectName(QStringLiteral("hint"));
+    m_viewHint->setWordWrap(true);
+    m_viewHint->setTextFormat(Qt::PlainText);
+    columnGrid->addWidget(m_viewHint, 7, 0, 1, 3);
     auto *removePanel = new QPushButton(tr("Take the scene out of the studio"));
     removePanel->setObjectName(QStringLiteral("studio3DRemovePanel"));
+    m_removePanel = removePanel;
+    removePanel->hide();
     connect(removePanel, &QPushButton::clicked, this, [this] {
         if (m_picked != Picked::Panel || m_pickedIndex < 0 || m_pickedIndex >= m_setup.panels.size())
             return;
@@ -387,8 +390,9 @@ void Studio3DWindow::buildWidgets()
         m_picked = Picked::None;
         m_pickedIndex = -1;
         m_partKey.clear();
-        startApply();
         fillParts();
+        showChosen();
+        startApply();
         renderPreview();
     });
     columnGrid->addWidget(removePanel, 8, 0, 1, 3);
@@ -690,7 +694,7 @@ void Studio3DWindow::renderPreview()
             if (!picture.isNull()) {
                 if (m_services.greenScreenMask)
                     readGreenMask(m_services.greenScreenMask());
-                m_view->setPixmap(QPixmap::fromImage(picture));
+                m_view->setPixmap(QPixmap::fromImage(paintMarks(picture)));
             }
             if (m_renderAgain) {
                 m_renderAgain = false;
@@ -708,7 +712,7 @@ void Studio3DWindow::renderPreview()
 void Studio3DWindow::takePreviewSetup()
 {
     const std::optional<Source> source = previewStudioSource();
-    if (!source || source->text == m_sourceText || m_applyTimer.isActive())
+    if (!source || source->text == m_sourceText || m_applyTimer.isActive() || m_drag != Drag::None)
         return;
     const QList<qint64> before = m_setup.peopleScenes;
     m_sourceText = source->text;
@@ -745,12 +749,3 @@ void Studio3DWindow::readGreenMask(quint32 mask)
               QStringLiteral("#f5a623"));
 }
 
-bool Studio3DWindow::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::Wheel) {
-        auto *wheel = static_cast<QWheelEvent *>(event);
-        zoomView(wheel->angleDelta().y() / 120.0);
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}

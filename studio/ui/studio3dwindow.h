@@ -1,6 +1,7 @@
 #pragma once
 
 #include "studio/graphics/studio3d/setup.h"
+#include "studio/graphics/studio3d/view.h"
 #include "studio/model/scene.h"
 
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QPair>
 #include <QPointer>
+#include <QPolygonF>
 #include <QTimer>
 
 #include <functional>
@@ -164,6 +166,28 @@ public:
     void editPartLook(const QString &key, const std::function<void(Studio3D::PartLook &)> &edit);
     QString currentPartKey() const { return m_partKey; }
 
+    // The preview picture under the mouse.
+    struct Pick
+    {
+        Picked kind = Picked::None;
+        int index = -1;
+    };
+    Studio3D::View previewView() const;
+    void pressAt(const QPointF &point, bool lift);
+    void dragTo(const QPointF &point);
+    void releaseDrag();
+    void turnView(double dx, double dy);
+    void panView(double dx, double dy);
+    void scaleAt(const QPointF &point, double steps, bool turn);
+    Pick pickAt(const QPointF &point) const;
+    void placePersonAt(const QPointF &point);
+    void moveChosen(const QVector3D &step);
+    void setPersonPlace(int person, const QVector3D &position);
+    QPolygonF chosenOutline(const Pick &pick, const Studio3D::View &view) const;
+    void showChosen();
+    Pick picked() const { return Pick{m_picked, m_pickedIndex}; }
+    QSize pictureSize() const;
+
     QString statusText() const;
     // One preview render's reading of the green-screen mask.
     void readGreenMask(quint32 mask);
@@ -215,6 +239,20 @@ private:
     quint32 m_greenMask = 0;
     quint32 m_maskRead = 0;
     int m_maskRepeats = 0;
+
+    // Mouse drags on the picture.
+    enum class Drag { None = 0, Turn = 1, Pan = 2, Move = 3, Lift = 4 };
+    Drag m_drag = Drag::None;
+    Qt::MouseButton m_panButton = Qt::NoButton;
+    QPointF m_last;
+    QPoint m_lastWhole;
+    QPointF m_grab;
+    QLabel *m_viewHint = nullptr;
+    QPushButton *m_removePanel = nullptr;
+    QImage paintMarks(QImage picture) const;
+    bool screenPoint(const QMatrix4x4 &m, const QVector3D &p, QPointF *out) const;
+    bool floorHit(const Studio3D::View &view, const QPointF &point, float height, QVector3D *hit) const;
+    QList<QVector3D> peoplePlaces(const Studio3D::Model &model) const;
 
     // Blender conversion.
     QProcess *m_blender = nullptr;

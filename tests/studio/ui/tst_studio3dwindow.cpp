@@ -205,6 +205,9 @@ private slots:
     void parts();
     void greenScreenWarning();
     void screensAndPanels();
+    void mouse();
+    void wheelOnPeople_data();
+    void wheelOnPeople();
     void blender();
 };
 
@@ -726,6 +729,132 @@ void TestStudio3DWindow::screensAndPanels()
     QCOMPARE(panels[0].width, 1.6);
     QCOMPARE(panels[0].turn, 0.0);
     QVERIFY(f.window->applyPending());
+}
+
+namespace {
+
+// The studio seen from 8 m in front, the two people 3 m apart.
+Studio3D::Setup frontView()
+{
+    Studio3D::Setup s;
+    s.camsMade = true;
+    s.free = true;
+    s.position = QVector3D(0, 1.6f, 8);
+    s.target = QVector3D(0, 1.0f, 0);
+    s.lens = 35;
+    return s;
+}
+
+QPointF onScreen(Studio3DWindow &w, const QVector3D &p)
+{
+    const QVector4D c = w.previewView().viewProjection * QVector4D(p, 1);
+    const QSize size = w.pictureSize();
+    return QPointF(size.width() * (c.x() / c.w() + 1) * 0.5, size.height() * (1 - c.y() / c.w()) * 0.5);
+}
+
+} // namespace
+
+void TestStudio3DWindow::mouse()
+{
+    Fixture f;
+    f.inPreview(Studio3D::writeSetup(frontView()));
+    const QPointF person1 = onScreen(*f.window, QVector3D(-1.5f, 0.9f, 0));
+    const QPointF person2 = onScreen(*f.window, QVector3D(1.5f, 0.9f, 0));
+    QCOMPARE(f.window->pickAt(person1).kind, Studio3DWindow::Picked::Person);
+    QCOMPARE(f.window->pickAt(person1).index, 0);
+    QCOMPARE(f.window->pickAt(person2).index, 1);
+    QCOMPARE(f.window->pickAt(QPointF(5, 5)).kind, Studio3DWindow::Picked::None);
+
+    // A drag that starts on a person moves them over the floor; the camera stays.
+    f.window->pressAt(person1, false);
+    QCOMPARE(f.window->currentPartKey(), QStringLiteral("person:0"));
+    QCOMPARE(f.find<QLabel>(QStringLiteral("hint"))->text().isEmpty(), false);
+    f.window->dragTo(person1 + QPointF(40, 0));
+    f.window->releaseDrag();
+    const Studio3D::Setup moved = f.window->workingSetup();
+    QCOMPARE(moved.places.size(), 2);
+    QVERIFY(moved.places[0].x() > -1.4f);
+    QVERIFY(std::abs(moved.places[0].z()) < 0.05f);
+    QCOMPARE(moved.places[1], QVector3D(1.5f, 0, 0));
+    QCOMPARE(moved.position, frontView().position);
+
+    // One that starts on empty studio turns the camera around its target.
+    f.window->pressAt(QPointF(5, 5), false);
+    QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::None);
+    f.window->dragTo(QPointF(55, 5));
+    f.window->releaseDrag();
+    const Studio3D::Setup turned = f.window->workingSetup();
+    QCOMPARE(turned.target, frontView().target);
+    QVERIFY(std::abs(distance(turned.position, turned.target) - distance(frontView().position, frontView().target))
+            < 1e-3);
+    QVERIFY(turned.position.x() < -1); // turned by -15 degrees about the vertical
+
+    // Panning moves both by one step.
+    const QVector3D before = turned.target;
+    f.window->panView(10, 0);
+    QVERIFY(((f.window->workingSetup().position - turned.position) - (f.window->workingSetup().target - before))
+                .length()
+            < 1e-5f);
+    QVERIFY(f.window->workingSetup().target != before);
+
+    // Shift and click: the nearest person stands there; a click in the sky does nothing.
+    f.window->pressAt(QPointF(5, 5), false);
+    f.window->releaseDrag();
+    const QList<QVector3D> places = f.window->workingSetup().places;
+    f.window->placePersonAt(QPointF(5, 5));
+    QCOMPARE(f.window->workingSetup().places, places);
+    const auto model = Studio3D::loadModel(f.studio, nullptr);
+    const float floor = model->hasFloor ? model->floorY : 0.0f;
+    f.window->placePersonAt(onScreen(*f.window, QVector3D(2.5f, floor, 1)));
+    QVERIFY((f.window->workingSetup().places[1] - QVector3D(2.5f, floor, 1)).length() < 0.01f);
+    QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::None);
+
+    // Lifting stops at 5 m and at -3 m.
+    f.window->pressAt(onScreen(*f.window, QVector3D(-1.5f, 0.9f, 0) + (f.window->workingSetup().places[0] -
+                                                                        QVector3D(-1.5f, 0, 0))),
+                      true);
+    QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::Person);
+    f.window->moveChosen(QVector3D(0, 10, 0));
+    QCOMPARE(f.window->workingSetup().lifts.value(0), 5.0);
+    f.window->moveChosen(QVector3D(0, -20, 0));
+    QCOMPARE(f.window->workingSetup().lifts.value(0), -3.0);
+    f.window->releaseDrag();
+}
+
+void TestStudio3DWindow::wheelOnPeople_data()
+{
+    QTest::addColumn<bool>("turn");
+    QTest::addColumn<double>("start");
+    QTest::addColumn<double>("steps");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("bigger") << false << 2.4 << 1.0 << 2.4 * 1.08;
+    QTest::newRow("never above 8 m") << false << 7.9 << 3.0 << 8.0;
+    QTest::newRow("never below 0.5 m") << false << 0.55 << -4.0 << 0.5;
+    QTest::newRow("turn wraps at 180") << true << 178.0 << 1.0 << -177.0;
+    QTest::newRow("turn back") << true << -178.0 << -1.0 << 177.0;
+}
+
+void TestStudio3DWindow::wheelOnPeople()
+{
+    QFETCH(bool, turn);
+    QFETCH(double, start);
+    QFETCH(double, steps);
+    QFETCH(double, expected);
+    Fixture f;
+    Studio3D::Setup s = frontView();
+    if (turn)
+        s.turns = {start};
+    else
+        s.sizes = {start};
+    f.inPreview(Studio3D::writeSetup(s));
+    f.window->scaleAt(onScreen(*f.window, QVector3D(-1.5f, 0.15f, 0)), steps, turn);
+    QCOMPARE(f.window->picked().index, 0);
+    const Studio3D::Setup after = f.window->workingSetup();
+    QVERIFY(std::abs((turn ? after.turns.value(0) : after.sizes.value(0)) - expected) < 1e-9);
+    // The wheel on the studio walks the camera instead.
+    f.window->scaleAt(QPointF(5, 5), 1, false);
+    QVERIFY(std::abs(distance(f.window->workingSetup().position, s.target) - distance(s.position, s.target) * 0.88)
+            < 1e-3);
 }
 
 void TestStudio3DWindow::blender()
