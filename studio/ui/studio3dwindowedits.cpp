@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -1070,6 +1072,40 @@ void Studio3DWindow::showPart()
     } else if (key.startsWith(QLatin1String("person:"))) {
         m_picked = Picked::Person;
         m_pickedIndex = n;
+        auto *from = new QComboBox;
+        from->setObjectName(QStringLiteral("studio3DPersonFrom"));
+        from->setToolTip(tr("A scene with its camera and green screen already set: the person comes from it, keyed "
+                            "as there."));
+        from->addItem(tr("Green screen camera of this scene"), qint64(0));
+        from->addItem(tr("Nobody"), qint64(-1));
+        const std::optional<Scene> preview = m_services.previewScene ? m_services.previewScene() : std::nullopt;
+        if (m_services.listScenes)
+            for (const auto &scene : m_services.listScenes())
+                if (!preview || scene.first != preview->id)
+                    from->addItem(tr("Scene: %1").arg(scene.second), scene.first);
+        from->setCurrentIndex(std::max(
+            0, from->findData(n < m_setup.peopleScenes.size() ? m_setup.peopleScenes[n] : qint64(0))));
+        connect(from, &QComboBox::activated, this, [this, n, from] {
+            if (m_filling)
+                return;
+            padTo(m_setup.peopleScenes, n, qint64(0));
+            m_setup.peopleScenes[n] = from->currentData().toLongLong();
+            startApply();
+            renderPreview();
+        });
+        m_partGrid->addWidget(new QLabel(tr("Picture from")), row, 0);
+        m_partGrid->addWidget(from, row++, 1);
+        const QVector3D place = Studio3D::personPlace(*model, m_setup, n);
+        number(tr("Left and right"), -50, 50, 0.05, 2, QStringLiteral(" m"), place.x(), [this, n, model](double v) {
+            QVector3D p = Studio3D::personPlace(*model, m_setup, n);
+            p.setX(float(v));
+            setPersonPlace(n, p);
+        });
+        number(tr("Near and far"), -50, 50, 0.05, 2, QStringLiteral(" m"), place.z(), [this, n, model](double v) {
+            QVector3D p = Studio3D::personPlace(*model, m_setup, n);
+            p.setZ(float(v));
+            setPersonPlace(n, p);
+        });
         number(tr("Above the floor"), -3, 5, 0.05, 2, QStringLiteral(" m"),
                n < m_setup.lifts.size() ? m_setup.lifts[n] : 0.0, [this, n](double v) {
                    padTo(m_setup.lifts, n, 0.0);
@@ -1103,8 +1139,78 @@ void Studio3DWindow::showPart()
         });
         m_partGrid->addWidget(new QLabel(tr("Scene")), row, 0);
         m_partGrid->addWidget(scene, row++, 1);
+        auto *who = new QComboBox;
+        who->setObjectName(QStringLiteral("studio3DCameraWho"));
+        who->addItem(tr("Everyone"), -1);
+        const int people = Studio3D::peopleCount(*model, m_setup);
+        for (int j = 0; j < people; ++j)
+            who->addItem(tr("Person %1").arg(j + 1), j);
+        m_partGrid->addWidget(new QLabel(tr("Shot of")), row, 0);
+        m_partGrid->addWidget(who, row++, 1);
+        auto *shotRow = new QHBoxLayout;
+        const QStringList shots{tr("Wide"), tr("Medium"), tr("Close-up")};
+        const QStringList tips{tr("The whole person from head to feet, with the studio around."),
+                               tr("From the waist up."), tr("The face and the shoulders.")};
+        for (int q = 0; q < shots.size(); ++q) {
+            auto *b = new QPushButton(shots[q]);
+            b->setToolTip(tips[q]);
+            connect(b, &QPushButton::clicked, this,
+                    [this, n, q, who] { shotForCamera(n, who->currentData().toInt(), q); });
+            shotRow->addWidget(b);
+        }
+        m_partGrid->addLayout(shotRow, row++, 0, 1, 2);
+        const QList<QPair<QString, QString>> inputs = videoInputs();
+        for (int j = 0; j < people; ++j) {
+            auto *real = new QComboBox;
+            real->setObjectName(QStringLiteral("studio3DCameraReal_%1").arg(j + 1));
+            real->addItem(tr("As in the studio scene"), QString());
+            for (const auto &input : inputs)
+                real->addItem(input.second, input.first);
+            const QStringList &devices = m_setup.cams[n].devices;
+            real->setCurrentIndex(std::max(0, real->findData(j < devices.size() ? devices[j] : QString())));
+            connect(real, &QComboBox::activated, this, [this, n, j, real] {
+                if (m_filling || n >= m_setup.cams.size())
+                    return;
+                QStringList &devices = m_setup.cams[n].devices;
+                padTo(devices, j, QString());
+                devices[j] = real->currentData().toString();
+                while (!devices.isEmpty() && devices.last().isEmpty())
+                    devices.removeLast();
+                startApply();
+            });
+            m_partGrid->addWidget(new QLabel(tr("Real camera, person %1").arg(j + 1)), row, 0);
+            m_partGrid->addWidget(real, row++, 1);
+        }
         number(tr("Lens"), 12, 200, 1, 0, QStringLiteral(" mm"), m_setup.cams[n].lens,
                [this, n](double v) { m_setup.cams[n].lens = v; });
+        auto *lookRow = new QHBoxLayout;
+        auto *look = new QPushButton(tr("Look through it"));
+        look->setToolTip(tr("The picture is seen from this camera: move it there, then press Take this view."));
+        connect(look, &QPushButton::clicked, this, [this, n] {
+            const Studio3D::SetupCamera cam = m_setup.cams.value(n);
+            m_setup.free = true;
+            m_setup.moveMs = 0;
+            m_setup.position = cam.position;
+            m_setup.target = cam.target;
+            m_setup.lens = cam.lens;
+            syncCameraControls();
+            startApply();
+            renderPreview();
+        });
+        auto *take = new QPushButton(tr("Take this view"));
+        take->setToolTip(tr("The camera stands where the picture is seen from now."));
+        connect(take, &QPushButton::clicked, this, [this, n] {
+            if (!ensureFreeCamera() || n >= m_setup.cams.size())
+                return;
+            m_setup.cams[n].position = m_setup.position;
+            m_setup.cams[n].target = m_setup.target;
+            m_setup.cams[n].lens = m_setup.lens;
+            startApply();
+            QTimer::singleShot(0, this, &Studio3DWindow::showPart);
+        });
+        lookRow->addWidget(look);
+        lookRow->addWidget(take);
+        m_partGrid->addLayout(lookRow, row++, 0, 1, 2);
         auto *remove = new QPushButton(tr("Remove the camera"));
         connect(remove, &QPushButton::clicked, this, [this, n] {
             QTimer::singleShot(0, this, [this, n] {
@@ -1127,6 +1233,23 @@ void Studio3DWindow::showPart()
         m_picked = Picked::Panel;
         m_pickedIndex = n;
         const Studio3D::Panel &p = m_setup.panels[n];
+        auto *scene = new QComboBox;
+        const std::optional<Scene> preview = m_services.previewScene ? m_services.previewScene() : std::nullopt;
+        if (m_services.listScenes)
+            for (const auto &s : m_services.listScenes())
+                if (!preview || s.first != preview->id)
+                    scene->addItem(s.second, s.first);
+        scene->setCurrentIndex(scene->findData(p.scene));
+        connect(scene, &QComboBox::activated, this, [this, n, scene] {
+            if (m_filling || n >= m_setup.panels.size())
+                return;
+            m_setup.panels[n].scene = scene->currentData().toLongLong();
+            startApply();
+            QTimer::singleShot(0, this, &Studio3DWindow::fillParts);
+            renderPreview();
+        });
+        m_partGrid->addWidget(new QLabel(tr("Scene")), row, 0);
+        m_partGrid->addWidget(scene, row++, 1);
         number(tr("Left and right"), -50, 50, 0.05, 2, QStringLiteral(" m"), p.at.x(),
                [this, n](double v) { m_setup.panels[n].at.setX(float(v)); });
         number(tr("Height"), -5, 20, 0.05, 2, QStringLiteral(" m"), p.at.y(),

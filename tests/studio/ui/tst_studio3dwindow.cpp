@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <cmath>
 
@@ -205,6 +206,7 @@ private slots:
     void parts();
     void greenScreenWarning();
     void screensAndPanels();
+    void partSettings();
     void mouse();
     void wheelOnPeople_data();
     void wheelOnPeople();
@@ -729,6 +731,45 @@ void TestStudio3DWindow::screensAndPanels()
     QCOMPARE(panels[0].width, 1.6);
     QCOMPARE(panels[0].turn, 0.0);
     QVERIFY(f.window->applyPending());
+}
+
+void TestStudio3DWindow::partSettings()
+{
+    Fixture f;
+    Studio3DServices services = f.main.services();
+    services.videoInputs = [] { return QList<QPair<QString, QString>>{{"v0", "Desk cam"}}; };
+    f.window->setServices(services);
+    f.inPreview();
+    f.main.scenes.append(Scene{7, QStringLiteral("Guest"), {}, {}});
+    f.window->flushPendingEdits();
+    auto *tree = f.find<QTreeWidget>(QStringLiteral("studio3DParts"));
+    const auto choose = [tree](const QString &key) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, Qt::UserRole).toString() == key)
+                tree->setCurrentItem(*it);
+    };
+
+    choose(QStringLiteral("person:1"));
+    QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::Person);
+    auto *from = f.find<QComboBox>(QStringLiteral("studio3DPersonFrom"));
+    QVERIFY(from);
+    QCOMPARE(from->count(), 3); // camera, nobody, the other scene
+    from->setCurrentIndex(1);
+    emit from->activated(1);
+    QCOMPARE(f.window->workingSetup().peopleScenes, (QList<qint64>{0, -1}));
+    QVERIFY(f.window->applyPending());
+
+    choose(QStringLiteral("cam:0"));
+    auto *real = f.find<QComboBox>(QStringLiteral("studio3DCameraReal_2"));
+    QVERIFY(real);
+    real->setCurrentIndex(1);
+    emit real->activated(1);
+    QCOMPARE(f.window->workingSetup().cams[0].devices, (QStringList{QString(), "v0"}));
+    real->setCurrentIndex(0);
+    emit real->activated(0);
+    QVERIFY(f.window->workingSetup().cams[0].devices.isEmpty()); // trailing empty entries go
+    auto *scene = f.find<QComboBox>(QStringLiteral("studio3DCameraScene"));
+    QCOMPARE(scene->itemText(2), QStringLiteral("Guest"));
 }
 
 namespace {
