@@ -8,6 +8,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
+#include <QPushButton>
 #include <QSlider>
 #include <QTest>
 
@@ -65,6 +66,7 @@ private slots:
     void viewScenesAreNumbered();
     void tiedSceneGetsItsStudio();
     void pendingEditSurvivesQuit();
+    void keyOpensTheWindow();
 };
 
 void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
@@ -152,6 +154,22 @@ void TestStudio3DWindowMain::pendingEditSurvivesQuit()
     }
     const Studio3D::Setup stored = Studio3D::readSetup(st.db.loadScenes()[0].sources[0].text);
     QCOMPARE(stored.blur, 0.8);
+}
+
+void TestStudio3DWindowMain::keyOpensTheWindow()
+{
+    Studio st;
+    MainWindow w(&st.db);
+    auto *key = w.findChild<QPushButton *>(QStringLiteral("studio3DKey"));
+    QVERIFY(key);
+    QCOMPARE(key->text(), QStringLiteral("3D studio"));
+    key->click();
+    Studio3DWindow *window = w.studio3DWindow();
+    QVERIFY(window->isVisible());
+    // The ready-made studio is read, and the library lists every built-in one.
+    QCOMPARE(window->studioPath(), QStringLiteral(":/studios/JORV News Studio.glb"));
+    QVERIFY(window->findChild<QListWidget *>(QStringLiteral("studio3DLibrary"))->count() >= 15);
+    window->hide();
 }
 
 QTEST_MAIN(TestStudio3DWindowMain)
