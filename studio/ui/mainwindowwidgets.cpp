@@ -296,7 +296,7 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        21, 0, 2, [this] { openStudio3DWindow(); });
+        15, 0, 2, [this] { openStudio3DWindow(); });
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();
