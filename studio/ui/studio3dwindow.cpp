@@ -68,7 +68,12 @@ Studio3DWindow::Studio3DWindow(Database *database, QWidget *parent)
                                     .toString()
                               : StudioLibrary::firstStudioPath();
     m_renderTimer.setInterval(kRenderMs);
-    connect(&m_renderTimer, &QTimer::timeout, this, &Studio3DWindow::renderPreview);
+    connect(&m_renderTimer, &QTimer::timeout, this, [this] {
+        // Without focus a third of the renders are enough to follow the scene.
+        if (!isActiveWindow() && ++m_idleTicks % kIdleRenderEvery != 0)
+            return;
+        renderPreview();
+    });
     m_applyTimer.setSingleShot(true);
     m_applyTimer.setInterval(kApplyMs);
     connect(&m_applyTimer, &QTimer::timeout, this, &Studio3DWindow::applyToPreview);

@@ -82,6 +82,7 @@ class Studio3DWindow : public QDialog
 public:
     static constexpr int kApplyMs = 400;
     static constexpr int kRenderMs = 120;
+    static constexpr int kIdleRenderEvery = 3;
     static constexpr int kMinPeopleRows = 6;
     static constexpr double kZoomStep = 0.88;
     static constexpr double kZoomNear = 0.6;
@@ -173,6 +174,9 @@ public:
         int index = -1;
     };
     Studio3D::View previewView() const;
+    // Draws the picture on the pool; a request while one is drawn is served
+    // once it is done, and only the newest picture is shown.
+    void renderPreview();
     void pressAt(const QPointF &point, bool lift);
     void dragTo(const QPointF &point);
     void releaseDrag();
@@ -211,7 +215,6 @@ private:
     void requestIcons(const QStringList &paths);
     void fillCourts(const Studio3D::Model *model);
     void buildMeasureRows(const Studio3D::Setup &setup, const Studio3D::Model *model);
-    void renderPreview();
     void takePreviewSetup();
     void readConversion();
     void conversionFinished(int exitCode, const QString &output);
@@ -233,6 +236,7 @@ private:
     QString m_sourceText;
     QElapsedTimer m_windowClock;
     QTimer m_renderTimer;
+    int m_idleTicks = 0;
     QTimer m_applyTimer;
     // The mask of people without green screen as reported, the last read and
     // how many renders in a row read it: a new mask counts after 13.

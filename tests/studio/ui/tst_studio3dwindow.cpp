@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -206,6 +208,7 @@ private slots:
     void parts();
     void greenScreenWarning();
     void screensAndPanels();
+    void previewDrawnOffTheInterfaceThread();
     void partSettings();
     void mouse();
     void wheelOnPeople_data();
@@ -731,6 +734,46 @@ void TestStudio3DWindow::screensAndPanels()
     QCOMPARE(panels[0].width, 1.6);
     QCOMPARE(panels[0].turn, 0.0);
     QVERIFY(f.window->applyPending());
+}
+
+void TestStudio3DWindow::previewDrawnOffTheInterfaceThread()
+{
+    Fixture f;
+    QSemaphore hold;
+    std::atomic<int> prepared{0};
+    std::atomic<bool> offThread{true};
+    QThread *gui = QThread::currentThread();
+    Studio3DServices services = f.main.services();
+    services.renderPreviewScene = [&](const QSize &size, const QString &, qint64) -> std::function<QImage()> {
+        ++prepared;
+        return [&, size] {
+            offThread = offThread && QThread::currentThread() != gui;
+            hold.acquire();
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(QColor(200, 30, 30));
+            return picture;
+        };
+    };
+    f.window->setServices(services);
+    f.main.addStudioScene(1, QStringLiteral("Studio"), f.studio);
+    f.main.preview = 0;
+    f.window->show();
+    QCOMPARE(prepared.load(), 1);
+    // Asked again while the first is drawn: nothing waits, one more follows.
+    f.window->renderPreview();
+    f.window->renderPreview();
+    QCOMPARE(prepared.load(), 1);
+    hold.release(100);
+    QTRY_VERIFY(prepared.load() >= 2);
+    auto *view = f.find<QLabel>(QStringLiteral("studio3DView"));
+    QTRY_VERIFY(!view->pixmap().isNull());
+    QCOMPARE(view->pixmap().toImage().pixelColor(5, 5), QColor(200, 30, 30));
+    QVERIFY(offThread.load());
+    f.window->hide();
+    const int afterHide = prepared.load();
+    QTest::qWait(300);
+    QCOMPARE(prepared.load(), afterHide); // the 120 ms renders stop with the window
+    hold.release(100);
 }
 
 void TestStudio3DWindow::partSettings()
