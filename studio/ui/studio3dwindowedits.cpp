@@ -1049,6 +1049,24 @@ void Studio3DWindow::showPart()
                                    "a real desk in front of the green screen."));
         note->setWordWrap(true);
         m_partGrid->addWidget(note, row++, 0, 1, 2);
+    } else if (key.startsWith(QLatin1String("screen:"))) {
+        auto *shows = new QComboBox;
+        shows->setObjectName(QStringLiteral("studio3DPartScreen"));
+        const std::optional<Scene> preview = m_services.previewScene ? m_services.previewScene() : std::nullopt;
+        fillScreenMenu(shows, name, preview ? preview->id : 0, previewSetup(),
+                       m_services.listScenes ? m_services.listScenes() : QList<Studio3DServices::SceneName>(),
+                       videoInputs());
+        connect(shows, &QComboBox::activated, this, [this, name, shows] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, name, guard = QPointer<QComboBox>(shows)] {
+                    if (guard)
+                        screenChosen(name, guard);
+                },
+                Qt::QueuedConnection);
+        });
+        m_partGrid->addWidget(new QLabel(tr("Shows")), row, 0);
+        m_partGrid->addWidget(shows, row++, 1);
     } else if (key.startsWith(QLatin1String("part:"))) {
         const Studio3D::PartLook look = m_setup.parts.value(name);
         number(tr("Brightness"), 0, 300, 5, 0, QStringLiteral(" %"), look.bright * 100,

@@ -813,6 +813,17 @@ void TestStudio3DWindow::partSettings()
     QVERIFY(f.window->workingSetup().cams[0].devices.isEmpty()); // trailing empty entries go
     auto *scene = f.find<QComboBox>(QStringLiteral("studio3DCameraScene"));
     QCOMPARE(scene->itemText(2), QStringLiteral("Guest"));
+
+    // A screen's row offers what it shows, the Preview scene left out.
+    choose(QStringLiteral("screen:JORV_Screen_1"));
+    auto *shows = f.find<QComboBox>(QStringLiteral("studio3DPartScreen"));
+    QVERIFY(shows);
+    QCOMPARE(shows->itemText(shows->count() - 1), QStringLiteral("Scene: Guest"));
+    QCOMPARE(shows->findText(QStringLiteral("Scene: Talk - view 2")), -1);
+    shows->setCurrentIndex(shows->count() - 1);
+    emit shows->activated(shows->count() - 1);
+    QTRY_COMPARE(Studio3D::readSetup(f.main.scenes[0].sources[0].text).screens.value("JORV_Screen_1"), qint64(7));
+    QCOMPARE(f.window->workingSetup().screens.value("JORV_Screen_1"), qint64(7));
 }
 
 namespace {
