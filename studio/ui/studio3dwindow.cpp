@@ -622,7 +622,7 @@ void Studio3DWindow::openStudioFile(const QString &path)
     }
     QString chosen = path;
     const QString folder = studiosFolder();
-    if (!path.startsWith(QLatin1String(":/"))
+    if (!path.startsWith(QLatin1String(":/")) && !folder.isEmpty()
         && QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath() != QFileInfo(folder).canonicalFilePath()) {
         QString copied;
         if (StudioLibrary::importFile(path, folder, &copied, nullptr))

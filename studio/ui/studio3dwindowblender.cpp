@@ -104,8 +104,9 @@ void Studio3DWindow::conversionFinished(int exitCode, const QString &output)
     m_blender->deleteLater();
     m_blender = nullptr;
     QString placed;
+    const QString folder = studiosFolder();
     const bool good = exitCode == 0 && QFileInfo(output).isFile() && QFileInfo(output).size() > 0
-                      && StudioLibrary::importFile(output, studiosFolder(), &placed, nullptr);
+                      && !folder.isEmpty() && StudioLibrary::importFile(output, folder, &placed, nullptr);
     m_blenderDir.reset();
     if (!good) {
         setStatus(tr("The studio could not be prepared from this file: save it as .glb and choose that file."),

@@ -98,6 +98,8 @@ QString StudioLibrary::firstStudioPath()
 
 QString StudioLibrary::studiosFolder(const QString &dataFolder)
 {
+    if (dataFolder.isEmpty())
+        return {};
     const QString folder = QDir(dataFolder).filePath(QStringLiteral("studios"));
     QDir().mkpath(folder);
     return folder;
@@ -108,8 +110,9 @@ QStringList StudioLibrary::paths(const QString &dataFolder)
     QStringList out;
     for (const BuiltIn &row : builtIns())
         out.append(builtInPath(row));
-    const QDir folder(studiosFolder(dataFolder));
-    if (!folder.exists())
+    const QString path = studiosFolder(dataFolder);
+    const QDir folder(path);
+    if (path.isEmpty() || !folder.exists())
         return out;
     const QStringList names =
         folder.entryList({QStringLiteral("*.glb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);

@@ -24,7 +24,8 @@ public:
     static QString builtInPath(const BuiltIn &row);
     static QString firstStudioPath();
 
-    // "studios" in the data folder, made (with its parents) on every call.
+    // "studios" in the data folder, made (with its parents) on every call;
+    // empty without a data folder.
     static QString studiosFolder(const QString &dataFolder);
     // The built-in paths in table order, then the folder's ".glb" files by
     // name without regard to case.
