@@ -166,9 +166,9 @@ void MainWindow::syncEngineScenes()
 void MainWindow::publishCompositorTables()
 {
     auto tables = std::make_shared<CompositorTables>();
+    installSlideHooks(tables->hooks);
     tables->setScenes(m_scenes);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
-    installSlideHooks(tables->hooks);
     m_engine->setCompositorTables(tables);
     if (m_sceneSender)
         m_sceneSender->setCompositorTables(tables);
