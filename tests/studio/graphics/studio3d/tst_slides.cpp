@@ -7,6 +7,9 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 void writePicture(const QString &path, const QSize &size, bool alpha = false)
@@ -90,8 +93,11 @@ void TestSlides::listingIsCached()
     QCOMPARE(store.folderReads(), 1);
 
     // A file added is served late, at most 3000 ms after the last look.
-    QTest::qWait(20);
     writePicture(dir.filePath("2.png"), {8, 8});
+    // The folder's own time moves on, whatever the file system's resolution.
+    const QDateTime later = QFileInfo(dir.path()).lastModified().addSecs(10);
+    const struct timespec times[2] = {{later.toSecsSinceEpoch(), 0}, {later.toSecsSinceEpoch(), 0}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(dir.path()).constData(), times, 0), 0);
     clock->advance(2999);
     QCOMPARE(store.list(dir.path()).size(), 1);
     clock->advance(1);
