@@ -230,6 +230,7 @@ void Studio3DWindow::refresh()
             m_picked = Picked::None;
             m_pickedIndex = -1;
         }
+        showChosen();
         buildMeasureRows(stored, model.get());
         const QStringList screens = model ? model->screenNames() : QStringList();
         const QList<Studio3DServices::SceneName> scenes =
