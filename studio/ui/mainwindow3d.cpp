@@ -56,13 +56,14 @@ QString cleanPath(const QString &path)
 }
 
 // Live pictures that can cover the whole studio when they are not keyed.
-constexpr SourceKind kCoveringKinds[] = {SourceKind::TestPattern, SourceKind::SolidColor,  SourceKind::Camera,
-                                         SourceKind::Screen,      SourceKind::VideoFile,   SourceKind::Network,
-                                         SourceKind::ProgramWindow, SourceKind::Slideshow, SourceKind::VirtualStudio};
+constexpr SourceKind kCoveringKinds[] = {SourceKind::TestPattern,   SourceKind::SolidColor, SourceKind::Camera,
+                                         SourceKind::Screen,        SourceKind::VideoFile,  SourceKind::Network,
+                                         SourceKind::ProgramWindow, SourceKind::Slideshow,  SourceKind::VirtualStudio};
 constexpr SourceKind kKeyableKinds[] = {SourceKind::Camera, SourceKind::Screen, SourceKind::VideoFile,
                                         SourceKind::Network, SourceKind::ProgramWindow};
 
-template <typename List> bool among(const List &list, int kind)
+template <typename List>
+bool among(const List &list, int kind)
 {
     return std::find(std::begin(list), std::end(list), SourceKind(kind)) != std::end(list);
 }
@@ -153,8 +154,9 @@ void MainWindow::addToStudio3DFamily(qint64 sceneId)
         return;
     qint64 parent = preview->id;
     for (const Scene &scene : std::as_const(m_scenes)) {
-        const QStringList children =
-            m_database->setting(childrenKey(scene.id), QString()).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const QStringList children = m_database->setting(childrenKey(scene.id), QString())
+                                         .toString()
+                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (children.contains(QString::number(preview->id))) {
             parent = scene.id;
             break;
@@ -264,8 +266,9 @@ qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
         base.truncate(cut);
     const QString word = tr("view");
     const QString prefix = base + QStringLiteral(" - ") + word;
-    const int n = 1 + int(std::count_if(m_scenes.cbegin(), m_scenes.cend(),
-                                        [&prefix](const Scene &s) { return s.name.startsWith(prefix); }));
+    const int n = 1 + int(std::count_if(m_scenes.cbegin(), m_scenes.cend(), [&prefix](const Scene &s) {
+                      return s.name.startsWith(prefix);
+                  }));
     const qint64 id = m_database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
     addToStudio3DFamily(id);

@@ -59,14 +59,16 @@ Studio3DWindow::Sizing Studio3DWindow::sizingFor(const QRect &available)
 }
 
 Studio3DWindow::Studio3DWindow(Database *database, QWidget *parent)
-    : QDialog(parent), m_database(database), m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_database(database),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("studio3DWindow"));
     setWindowTitle(tr("3D studio"));
     resize(1000, 960);
-    m_studioPath = m_database ? m_database->setting(QStringLiteral("studio3d/file"), StudioLibrary::firstStudioPath())
-                                    .toString()
-                              : StudioLibrary::firstStudioPath();
+    m_studioPath = m_database
+        ? m_database->setting(QStringLiteral("studio3d/file"), StudioLibrary::firstStudioPath()).toString()
+        : StudioLibrary::firstStudioPath();
     m_renderTimer.setInterval(kRenderMs);
     connect(&m_renderTimer, &QTimer::timeout, this, [this] {
         // Without focus a third of the renders are enough to follow the scene.
@@ -209,7 +211,8 @@ void Studio3DWindow::buildWidgets()
     m_library->setFixedHeight(194);
     connect(m_library, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const QString path = item->data(Qt::UserRole).toString();
-        QMetaObject::invokeMethod(this, [this, path] { switchPreviewStudio(path); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, path] { switchPreviewStudio(path); }, Qt::QueuedConnection);
     });
     chooseGrid->addWidget(m_library, 0, 0, 1, 2);
     m_studioLabel = new QLabel;
@@ -289,8 +292,8 @@ void Studio3DWindow::buildWidgets()
     m_view->setFixedSize(kPreviewWidth, kPreviewHeight);
     m_view->setAlignment(Qt::AlignCenter);
     m_view->setWordWrap(true);
-    m_view->setStyleSheet(QStringLiteral(
-        "QLabel#studio3DView { background: #0b0d10; color: #8a93a0; border: 1px solid #2a2f37; }"));
+    m_view->setStyleSheet(
+        QStringLiteral("QLabel#studio3DView { background: #0b0d10; color: #8a93a0; border: 1px solid #2a2f37; }"));
     m_view->setCursor(Qt::OpenHandCursor);
     m_view->setToolTip(tr("Drag a person or a scene: it moves. Wheel on it: bigger or smaller. Ctrl and drag: up or "
                           "down. Shift and wheel: it turns, so two people can face each other.\nDrag on the studio: "
@@ -436,7 +439,8 @@ void Studio3DWindow::buildWidgets()
     seenRow->setSpacing(6);
     m_camera = new QComboBox;
     m_camera->setObjectName(QStringLiteral("studio3DCamera"));
-    connect(m_camera, &QComboBox::activated, this, [this](int index) { chooseStudioCamera(m_camera->itemText(index)); });
+    connect(m_camera, &QComboBox::activated, this,
+            [this](int index) { chooseStudioCamera(m_camera->itemText(index)); });
     seenRow->addWidget(m_camera, 1);
     auto *shots = new QWidget;
     auto *shotsRow = new QHBoxLayout(shots);
@@ -447,12 +451,11 @@ void Studio3DWindow::buildWidgets()
     m_shotWho->setToolTip(tr("Who the shot is of"));
     shotsRow->addWidget(m_shotWho);
     const QStringList shotNames{tr("Wide"), tr("Medium"), tr("Close-up"), tr("Push in"), tr("Pull out")};
-    const QStringList shotTips{
-        tr("The camera moves smoothly to a wide shot: head to feet, with the studio around."),
-        tr("The camera moves smoothly to a medium shot: from the waist up."),
-        tr("The camera moves smoothly to a close-up: the face and the shoulders."),
-        tr("The camera slowly moves in toward the people, on air too."),
-        tr("The camera slowly moves back from the people, on air too.")};
+    const QStringList shotTips{tr("The camera moves smoothly to a wide shot: head to feet, with the studio around."),
+                               tr("The camera moves smoothly to a medium shot: from the waist up."),
+                               tr("The camera moves smoothly to a close-up: the face and the shoulders."),
+                               tr("The camera slowly moves in toward the people, on air too."),
+                               tr("The camera slowly moves back from the people, on air too.")};
     for (int i = 0; i < shotNames.size(); ++i) {
         auto *b = new QPushButton(shotNames[i]);
         b->setObjectName(QStringLiteral("studio3DShot_%1").arg(i));
@@ -753,4 +756,3 @@ void Studio3DWindow::readGreenMask(quint32 mask)
                   .arg(people.join(QStringLiteral(", "))),
               QStringLiteral("#f5a623"));
 }
-

@@ -33,7 +33,8 @@ class QTemporaryDir;
 class QTreeWidget;
 class QWidget;
 class StudioClock;
-template <typename T> class QFutureWatcher;
+template <typename T>
+class QFutureWatcher;
 
 namespace Studio3D {
 struct Model;

@@ -37,8 +37,7 @@ void Studio3DWindow::convertBlendFile(const QString &path)
     m_blenderDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/jorv-blender-XXXXXX"));
     if (!m_blenderDir->isValid()) {
         m_blenderDir.reset();
-        setStatus(tr("The studio could not be prepared from this file: save it as .glb and choose that file."),
-                  kError);
+        setStatus(tr("The studio could not be prepared from this file: save it as .glb and choose that file."), kError);
         return;
     }
     QFile::setPermissions(m_blenderDir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -105,12 +104,11 @@ void Studio3DWindow::conversionFinished(int exitCode, const QString &output)
     m_blender = nullptr;
     QString placed;
     const QString folder = studiosFolder();
-    const bool good = exitCode == 0 && QFileInfo(output).isFile() && QFileInfo(output).size() > 0
-                      && !folder.isEmpty() && StudioLibrary::importFile(output, folder, &placed, nullptr);
+    const bool good = exitCode == 0 && QFileInfo(output).isFile() && QFileInfo(output).size() > 0 && !folder.isEmpty()
+        && StudioLibrary::importFile(output, folder, &placed, nullptr);
     m_blenderDir.reset();
     if (!good) {
-        setStatus(tr("The studio could not be prepared from this file: save it as .glb and choose that file."),
-                  kError);
+        setStatus(tr("The studio could not be prepared from this file: save it as .glb and choose that file."), kError);
         return;
     }
     loadStudio(placed);

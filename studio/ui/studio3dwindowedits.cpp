@@ -9,19 +9,19 @@
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/graphics/studio3d/view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
-#include <QPointer>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QTimer>
+#include <QInputDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QCheckBox>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -62,7 +62,8 @@ const Source *firstStudioSource(const Scene &scene)
     return nullptr;
 }
 
-template <typename T> void padTo(QList<T> &list, int index, T value)
+template <typename T>
+void padTo(QList<T> &list, int index, T value)
 {
     while (list.size() <= index)
         list.append(value);
@@ -216,9 +217,9 @@ void Studio3DWindow::refresh()
         if (model) {
             for (const Studio3D::Camera &c : model->cameras)
                 m_camera->addItem(c.name);
-            const QString current =
-                !stored.camera.isEmpty() ? stored.camera
-                                         : (model->cameras.isEmpty() ? QString() : model->cameras.first().name);
+            const QString current = !stored.camera.isEmpty()
+                ? stored.camera
+                : (model->cameras.isEmpty() ? QString() : model->cameras.first().name);
             m_camera->setCurrentIndex(std::max(0, m_camera->findText(current)));
         }
         m_panelScene->clear();
@@ -251,7 +252,9 @@ void Studio3DWindow::refresh()
                     },
                     Qt::QueuedConnection);
             });
-            m_screensGrid->addWidget(new QLabel(QString(screens[r]).replace(QLatin1String("JORV_Screen_"), tr("Screen "))), r, 0);
+            m_screensGrid->addWidget(new QLabel(
+                                         QString(screens[r]).replace(QLatin1String("JORV_Screen_"), tr("Screen "))),
+                                     r, 0);
             m_screensGrid->addWidget(combo, r, 1);
         }
         if (screens.isEmpty())
@@ -273,7 +276,8 @@ void Studio3DWindow::buildMeasureRows(const Studio3D::Setup &setup, const Studio
 {
     const int people = model ? Studio3D::peopleCount(*model, setup) : 0;
     if (people == 0) {
-        auto *none = new QLabel(tr("This studio has no places for people (JORV_Talent_N): they are shown as they are."));
+        auto *none =
+            new QLabel(tr("This studio has no places for people (JORV_Talent_N): they are shown as they are."));
         none->setWordWrap(true);
         m_measureGrid->addWidget(none, 0, 0, 1, 5);
         return;
@@ -282,7 +286,8 @@ void Studio3DWindow::buildMeasureRows(const Studio3D::Setup &setup, const Studio
         m_measureGrid->addWidget(new QLabel(tr("Person %1").arg(i + 1)), i, 0);
         for (const bool lift : {false, true}) {
             auto *box = new QDoubleSpinBox;
-            box->setObjectName(QStringLiteral("studio3D%1_%2").arg(lift ? QStringLiteral("Lift") : QStringLiteral("Size")).arg(i + 1));
+            box->setObjectName(
+                QStringLiteral("studio3D%1_%2").arg(lift ? QStringLiteral("Lift") : QStringLiteral("Size")).arg(i + 1));
             box->setRange(lift ? -3 : 0.5, lift ? 3 : 8);
             box->setSingleStep(0.05);
             box->setDecimals(2);
@@ -349,8 +354,8 @@ void Studio3DWindow::makeStudioScene()
     setStatus(tr("The scene of the studio is made, on the 3D page of the rundown. Its cameras are virtual cameras in "
                  "it."),
               kSuccess);
-    if (!people.isEmpty() && std::all_of(people.cbegin(), people.cend(),
-                                         [](const QString &p) { return p == QLatin1String("none"); }))
+    if (!people.isEmpty()
+        && std::all_of(people.cbegin(), people.cend(), [](const QString &p) { return p == QLatin1String("none"); }))
         setStatus(tr("The studio scene has nobody in it: every place in 2 is set to \"Nobody\". Choose a camera or a "
                      "scene for each person, the scene in Preview takes them at once."),
                   kWarning);
@@ -405,8 +410,8 @@ void Studio3DWindow::tieCamera(int camera, qint64 scene)
         const std::optional<Scene> preview = m_services.previewScene ? m_services.previewScene() : std::nullopt;
         const QString base = cutBase(preview ? preview->name : tr("3D studio"));
         scene = m_services.addMadeScene
-                    ? m_services.addMadeScene(QStringLiteral("%1 - %2").arg(base, m_setup.cams[camera].name))
-                    : 0;
+            ? m_services.addMadeScene(QStringLiteral("%1 - %2").arg(base, m_setup.cams[camera].name))
+            : 0;
         if (scene < 1)
             return;
     }
@@ -956,8 +961,8 @@ void Studio3DWindow::fillParts()
         bool currentInSet = false;
         for (const QString &name : model->partNames)
             if (!model->deskParts.contains(name)) {
-                QTreeWidgetItem *item = leaf(set, labels.value(name), QStringLiteral("part:") + name,
-                                             lookOf(name).shown);
+                QTreeWidgetItem *item =
+                    leaf(set, labels.value(name), QStringLiteral("part:") + name, lookOf(name).shown);
                 currentInSet = currentInSet || item == current;
             }
         if (set->childCount() == 0)
@@ -1102,8 +1107,8 @@ void Studio3DWindow::showPart()
             for (const auto &scene : m_services.listScenes())
                 if (!preview || scene.first != preview->id)
                     from->addItem(tr("Scene: %1").arg(scene.second), scene.first);
-        from->setCurrentIndex(std::max(
-            0, from->findData(n < m_setup.peopleScenes.size() ? m_setup.peopleScenes[n] : qint64(0))));
+        from->setCurrentIndex(
+            std::max(0, from->findData(n < m_setup.peopleScenes.size() ? m_setup.peopleScenes[n] : qint64(0))));
         connect(from, &QComboBox::activated, this, [this, n, from] {
             if (m_filling)
                 return;

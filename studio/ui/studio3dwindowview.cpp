@@ -27,7 +27,8 @@ constexpr double kLiftPerPixel = 0.004;
 const QColor kChosen(255, 170, 40);
 const QColor kCamera(80, 200, 255);
 
-template <typename T> void padTo(QList<T> &list, int index, T value)
+template <typename T>
+void padTo(QList<T> &list, int index, T value)
 {
     while (list.size() <= index)
         list.append(value);
@@ -123,8 +124,8 @@ QPolygonF Studio3DWindow::chosenOutline(const Pick &pick, const Studio3D::View &
         const double lift = i < setup.lifts.size() ? setup.lifts[i] : 0.0;
         const double h = 0.8 * size;
         const QSize picture(int(0.36 * h * 1000), int(h * 1000));
-        return corners(Studio3D::personQuad(Studio3D::personPlace(*model, setup, i), picture, h, lift, view, 0.5f,
-                                            1.0f, Studio3D::personTurn(*model, setup, i)),
+        return corners(Studio3D::personQuad(Studio3D::personPlace(*model, setup, i), picture, h, lift, view, 0.5f, 1.0f,
+                                            Studio3D::personTurn(*model, setup, i)),
                        view.viewProjection, pictureSize());
     }
     if (pick.kind == Picked::Panel && pick.index >= 0 && pick.index < setup.panels.size())
@@ -220,8 +221,9 @@ void Studio3DWindow::turnView(double dx, double dy)
     turn.rotate(float(-kTurnPerPixel * dx), 0, 1, 0);
     const QVector3D offset = turn.map(m_setup.position - m_setup.target);
     const double d = std::max(double(offset.length()), 0.3);
-    const double e = qDegreesToRadians(std::clamp(
-        qRadiansToDegrees(std::asin(std::clamp(offset.y() / d, -1.0, 1.0))) + kTurnPerPixel * dy, -10.0, 80.0));
+    const double e = qDegreesToRadians(
+        std::clamp(qRadiansToDegrees(std::asin(std::clamp(offset.y() / d, -1.0, 1.0))) + kTurnPerPixel * dy, -10.0,
+                   80.0));
     QVector3D h(offset.x(), 0, offset.z());
     h = h.lengthSquared() < 1e-6f ? QVector3D(0, 0, 1) : h.normalized();
     m_setup.position = m_setup.target + h * float(std::cos(e) * d) + QVector3D(0, 1, 0) * float(std::sin(e) * d);
@@ -453,8 +455,8 @@ bool Studio3DWindow::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Wheel: {
         auto *wheel = static_cast<QWheelEvent *>(event);
-        const double steps = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() / 120.0
-                                                           : wheel->angleDelta().x() / 120.0;
+        const double steps =
+            wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() / 120.0 : wheel->angleDelta().x() / 120.0;
         scaleAt(wheel->position() - origin, steps, wheel->modifiers() & Qt::ShiftModifier);
         return true;
     }

@@ -19,8 +19,8 @@ QString readAll(const QString &path)
 
 QString eventLog(const QString &data)
 {
-    return readAll(QDir(data).filePath(QStringLiteral("logs/events-%1.log")
-                                           .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
+    return readAll(QDir(data).filePath(
+        QStringLiteral("logs/events-%1.log").arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))));
 }
 
 } // namespace
@@ -67,9 +67,8 @@ void TestStudio3DRestore::linkedSceneIsDrawnAgain()
 
     const QString line = QStringLiteral("1 scenes of the 3D studio are drawn in Tremola again");
     for (int run = 0; run < 2; ++run) {
-        const auto r = testsupport::runProgram(QStringLiteral("Tremola"), {QStringLiteral("--quit-after"),
-                                                                           QStringLiteral("1")},
-                                               home, 90000);
+        const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                               {QStringLiteral("--quit-after"), QStringLiteral("1")}, home, 90000);
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QCOMPARE(eventLog(data).count(line), 1); // the second start logs nothing
     }

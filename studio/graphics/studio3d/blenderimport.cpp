@@ -12,8 +12,13 @@ QString findBlender()
 QStringList arguments(const QString &blendFile, const QString &script, const QString &output, bool bake)
 {
     // A .blend can carry Python that runs when it opens; the switch must come before the file.
-    QStringList args{QStringLiteral("-b"), QStringLiteral("--disable-autoexec"), blendFile, QStringLiteral("--python"),
-                     script, QStringLiteral("--"), output};
+    QStringList args{QStringLiteral("-b"),
+                     QStringLiteral("--disable-autoexec"),
+                     blendFile,
+                     QStringLiteral("--python"),
+                     script,
+                     QStringLiteral("--"),
+                     output};
     if (bake)
         args.append(QStringLiteral("bake"));
     return args;

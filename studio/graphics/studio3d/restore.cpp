@@ -29,7 +29,7 @@ constexpr SourceKind kPeopleKinds[] = {SourceKind::Camera, SourceKind::Screen, S
 bool isPeopleSource(const Source &s)
 {
     return std::find(std::begin(kPeopleKinds), std::end(kPeopleKinds), SourceKind(s.kind)) != std::end(kPeopleKinds)
-           && ColorKey::fromString(s.text).enabled;
+        && ColorKey::fromString(s.text).enabled;
 }
 
 qint64 separateSceneId(const LinkedDatabase &separate, const QString &shot)
@@ -92,8 +92,7 @@ Linked findLinked(const Source &linked, const LinkedDatabase &before, const Link
 }
 
 // Converts the scene's first linked source; false when the scene has none.
-bool convertScene(Database &database, const Scene &scene, const LinkedDatabase &before,
-                  const LinkedDatabase &separate)
+bool convertScene(Database &database, const Scene &scene, const LinkedDatabase &before, const LinkedDatabase &separate)
 {
     const auto first = std::find_if(scene.sources.cbegin(), scene.sources.cend(),
                                     [](const Source &s) { return s.kind == int(SourceKind::Old3D); });
@@ -135,7 +134,8 @@ bool convertScene(Database &database, const Scene &scene, const LinkedDatabase &
 
 } // namespace
 
-LinkedDatabase::LinkedDatabase(const QString &path, const QString &connectionName) : m_name(connectionName)
+LinkedDatabase::LinkedDatabase(const QString &path, const QString &connectionName)
+    : m_name(connectionName)
 {
     if (!QFileInfo(path).isFile())
         return;

@@ -28,7 +28,7 @@ struct FolderEntry
 
 const QStringList &pictureNames()
 {
-    static const QStringList names{QStringLiteral("*.png"),  QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+    static const QStringList names{QStringLiteral("*.png"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
                                    QStringLiteral("*.bmp"),  QStringLiteral("*.webp"), QStringLiteral("*.tif"),
                                    QStringLiteral("*.tiff"), QStringLiteral("*.gif")};
     return names;
@@ -59,8 +59,10 @@ struct SlideStore::State
 };
 
 SlideStore::SlideStore(std::shared_ptr<const StudioClock> clock, QThreadPool *pool)
-    : m_state(std::make_shared<State>()), m_clock(clock ? std::move(clock) : StudioClock::system()),
-      m_pool(pool ? pool : QThreadPool::globalInstance()), m_start(m_clock->steadyMillis())
+    : m_state(std::make_shared<State>()),
+      m_clock(clock ? std::move(clock) : StudioClock::system()),
+      m_pool(pool ? pool : QThreadPool::globalInstance()),
+      m_start(m_clock->steadyMillis())
 {
 }
 
@@ -117,8 +119,8 @@ QImage SlideStore::loadPicture(const QString &path)
     if (size.isValid() && (size.width() > kLargestWidth || size.height() > kLargestHeight))
         reader.setScaledSize(size.scaled(kLargestWidth, kLargestHeight, Qt::KeepAspectRatio));
     QImage picture = reader.read();
-    if (!picture.isNull() && picture.format() != QImage::Format_RGB32 &&
-        picture.format() != QImage::Format_ARGB32_Premultiplied)
+    if (!picture.isNull() && picture.format() != QImage::Format_RGB32
+        && picture.format() != QImage::Format_ARGB32_Premultiplied)
         picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                     : QImage::Format_RGB32);
     return picture;

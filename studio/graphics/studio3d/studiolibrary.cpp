@@ -114,8 +114,7 @@ QStringList StudioLibrary::paths(const QString &dataFolder)
     const QDir folder(path);
     if (path.isEmpty() || !folder.exists())
         return out;
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.glb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList names = folder.entryList({QStringLiteral("*.glb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names)
         out.append(folder.filePath(name));
     return out;
@@ -200,8 +199,8 @@ QString courtDisplayName(const QString &nodeName)
 QString partLabel(const QString &nodeName)
 {
     static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
-    QStringList words = QString(nodeName).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '),
-                                                                                            Qt::SkipEmptyParts);
+    QStringList words =
+        QString(nodeName).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList taken;
     while (!words.isEmpty()) {
         const QString &last = words.last();

@@ -14,8 +14,8 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
-#include <QSlider>
 #include <QSemaphore>
+#include <QSlider>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -38,8 +38,8 @@ QByteArray studioGlb(int extraParts = 0, int places = 2)
         roots.append(i);
         return i;
     };
-    for (const char *part : {"Lamp_L", "Lamp_R", "Chair_1", "Chair_2", "JORV_Court_Tennis.001", "JORV_Court_Padel",
-                             "JORV_Court_Padel.2"})
+    for (const char *part :
+         {"Lamp_L", "Lamp_R", "Chair_1", "Chair_2", "JORV_Court_Tennis.001", "JORV_Court_Padel", "JORV_Court_Padel.2"})
         add(QString::fromLatin1(part), QJsonObject{{"mesh", mesh}});
     for (int i = 0; i < extraParts; ++i)
         add(QStringLiteral("Box %1").arg(i), QJsonObject{{"mesh", mesh}});
@@ -50,7 +50,8 @@ QByteArray studioGlb(int extraParts = 0, int places = 2)
     for (int i = 0; i < places; ++i)
         add(QStringLiteral("JORV_Talent_%1").arg(i + 1),
             QJsonObject{{"translation", QJsonArray{i == 0 ? -1.5 : 1.5, 0.0, 0.0}}});
-    f.append("cameras", QJsonObject{{"type", "perspective"}, {"perspective", QJsonObject{{"yfov", 0.6}, {"znear", 0.1}}}});
+    f.append("cameras",
+             QJsonObject{{"type", "perspective"}, {"perspective", QJsonObject{{"yfov", 0.6}, {"znear", 0.1}}}});
     add(QStringLiteral("Cam A"), QJsonObject{{"camera", 0}, {"translation", QJsonArray{0.0, 1.6, 6.0}}});
     f.roots(roots);
     return f.glb();
@@ -172,7 +173,11 @@ struct Fixture
         main.preview = 0;
         window->refresh();
     }
-    template <typename T> T *find(const QString &name) { return window->findChild<T *>(name); }
+    template <typename T>
+    T *find(const QString &name)
+    {
+        return window->findChild<T *>(name);
+    }
 };
 
 double distance(const QVector3D &a, const QVector3D &b)
@@ -386,16 +391,26 @@ void TestStudio3DWindow::names_data()
     QTest::addColumn<bool>("court");
     QTest::addColumn<QString>("node");
     QTest::addColumn<QString>("name");
-    QTest::newRow("court with a copy number") << true << "JORV_Court_Tennis.001" << "Tennis";
-    QTest::newRow("court in capitals") << true << "JORV_Court_BASKETBALL" << "Basketball";
-    QTest::newRow("other sport") << true << "JORV_Court_Padel" << "Padel";
-    QTest::newRow("other sport keeps its dot") << true << "JORV_Court_Padel.2" << "Padel.2";
-    QTest::newRow("side left") << false << "Desk_Top_L" << "Desk Top left";
-    QTest::newRow("side right") << false << "Lamp_R" << "Lamp right";
-    QTest::newRow("number dropped") << false << "Chair_2" << "Chair";
-    QTest::newRow("x dropped") << false << "Wall x 3.5" << "Wall";
-    QTest::newRow("nothing left") << false << "L_2" << "L_2";
-    QTest::newRow("lower case side kept") << false << "Wall_l" << "Wall l";
+    QTest::newRow("court with a copy number") << true << "JORV_Court_Tennis.001"
+                                              << "Tennis";
+    QTest::newRow("court in capitals") << true << "JORV_Court_BASKETBALL"
+                                       << "Basketball";
+    QTest::newRow("other sport") << true << "JORV_Court_Padel"
+                                 << "Padel";
+    QTest::newRow("other sport keeps its dot") << true << "JORV_Court_Padel.2"
+                                               << "Padel.2";
+    QTest::newRow("side left") << false << "Desk_Top_L"
+                               << "Desk Top left";
+    QTest::newRow("side right") << false << "Lamp_R"
+                                << "Lamp right";
+    QTest::newRow("number dropped") << false << "Chair_2"
+                                    << "Chair";
+    QTest::newRow("x dropped") << false << "Wall x 3.5"
+                               << "Wall";
+    QTest::newRow("nothing left") << false << "L_2"
+                                  << "L_2";
+    QTest::newRow("lower case side kept") << false << "Wall_l"
+                                          << "Wall l";
 }
 
 void TestStudio3DWindow::names()
@@ -479,7 +494,8 @@ void TestStudio3DWindow::virtualCameras()
     Fixture f;
     Studio3D::Setup s;
     s.camsMade = true;
-    s.cams = {Studio3D::SetupCamera{"Camera 1", {}, {}, 35, 0, {}}, Studio3D::SetupCamera{"Camera 3", {}, {}, 35, 0, {}}};
+    s.cams = {Studio3D::SetupCamera{"Camera 1", {}, {}, 35, 0, {}},
+              Studio3D::SetupCamera{"Camera 3", {}, {}, 35, 0, {}}};
     f.inPreview(Studio3D::writeSetup(s));
     f.window->addVirtualCamera();
     QCOMPARE(f.window->workingSetup().cams.size(), 3);
@@ -664,11 +680,13 @@ void TestStudio3DWindow::greenScreenWarning()
         f.window->readGreenMask(0b101);
     QCOMPARE(f.window->statusText(), before);
     f.window->readGreenMask(0b101); // the 13th equal reading
-    QCOMPARE(f.window->statusText(), QStringLiteral("Person 1, 3: no green screen behind them, only the middle of the "
-                                                    "picture is used. Hang a green cloth behind them."));
+    QCOMPARE(f.window->statusText(),
+             QStringLiteral("Person 1, 3: no green screen behind them, only the middle of the "
+                            "picture is used. Hang a green cloth behind them."));
     QTRY_VERIFY(f.find<QTreeWidget>(QStringLiteral("studio3DParts"))
                     ->findItems(QStringLiteral("Person 1 - camera (no green screen)"), Qt::MatchRecursive)
-                    .size() == 1);
+                    .size()
+                == 1);
     for (int i = 0; i < 13; ++i)
         f.window->readGreenMask(0);
     QVERIFY(f.window->statusText().startsWith(QLatin1String("Person 1, 3")));
@@ -702,8 +720,9 @@ void TestStudio3DWindow::screensAndPanels()
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items.append(combo->itemText(i));
-    QCOMPARE(items, (QStringList{"Its own picture", "", "A video file...", "A picture file...", "Live: Desk cam",
-                                 "A live stream (address)...", "", "Scene: Weather"}));
+    QCOMPARE(items,
+             (QStringList{"Its own picture", "", "A video file...", "A picture file...", "Live: Desk cam",
+                          "A live stream (address)...", "", "Scene: Weather"}));
     QCOMPARE(combo->currentIndex(), 0);
 
     // A camera: refused first (the screen keeps its content), then made.
@@ -887,9 +906,9 @@ void TestStudio3DWindow::mouse()
     // Panning moves both by one step.
     const QVector3D before = turned.target;
     f.window->panView(10, 0);
-    QVERIFY(((f.window->workingSetup().position - turned.position) - (f.window->workingSetup().target - before))
-                .length()
-            < 1e-5f);
+    QVERIFY(
+        ((f.window->workingSetup().position - turned.position) - (f.window->workingSetup().target - before)).length()
+        < 1e-5f);
     QVERIFY(f.window->workingSetup().target != before);
 
     // Shift and click: the nearest person stands there; a click in the sky does nothing.
@@ -905,8 +924,9 @@ void TestStudio3DWindow::mouse()
     QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::None);
 
     // Lifting stops at 5 m and at -3 m.
-    f.window->pressAt(onScreen(*f.window, QVector3D(-1.5f, 0.9f, 0) + (f.window->workingSetup().places[0] -
-                                                                        QVector3D(-1.5f, 0, 0))),
+    f.window->pressAt(onScreen(*f.window,
+                               QVector3D(-1.5f, 0.9f, 0)
+                                   + (f.window->workingSetup().places[0] - QVector3D(-1.5f, 0, 0))),
                       true);
     QCOMPARE(f.window->picked().kind, Studio3DWindow::Picked::Person);
     f.window->moveChosen(QVector3D(0, 10, 0));
@@ -961,18 +981,19 @@ void TestStudio3DWindow::blender()
     writeFile(glb, studioGlb());
     // Speaks the script's protocol; writes the studio after the last "--"
     // argument when told to, and records its arguments.
-    writeFile(fake, QStringLiteral("#!/bin/sh\n"
-                                   "echo \"$@\" > \"%1/args\"\n"
-                                   "echo \"TMPDIR=$TMPDIR\" >> \"%1/args\"\n"
-                                   "out=\"\"; seen=0; for a in \"$@\"; do if [ $seen = 1 ] && [ -z \"$out\" ]; then "
-                                   "out=\"$a\"; fi; [ \"$a\" = \"--\" ] && seen=1; done\n"
-                                   "echo \"STEPS 5\"; echo \"BAKED Floor 512 1.0\"; echo \"BAKED Wall 1024 2.0\"\n"
-                                   "read line\n"
-                                   "[ \"$line\" = hang ] && sleep 30\n"
-                                   "[ \"$line\" = fail ] && exit 3\n"
-                                   "cp \"%2\" \"$out\"\n")
-                        .arg(f.data.path(), glb)
-                        .toUtf8());
+    writeFile(fake,
+              QStringLiteral("#!/bin/sh\n"
+                             "echo \"$@\" > \"%1/args\"\n"
+                             "echo \"TMPDIR=$TMPDIR\" >> \"%1/args\"\n"
+                             "out=\"\"; seen=0; for a in \"$@\"; do if [ $seen = 1 ] && [ -z \"$out\" ]; then "
+                             "out=\"$a\"; fi; [ \"$a\" = \"--\" ] && seen=1; done\n"
+                             "echo \"STEPS 5\"; echo \"BAKED Floor 512 1.0\"; echo \"BAKED Wall 1024 2.0\"\n"
+                             "read line\n"
+                             "[ \"$line\" = hang ] && sleep 30\n"
+                             "[ \"$line\" = fail ] && exit 3\n"
+                             "cp \"%2\" \"$out\"\n")
+                  .arg(f.data.path(), glb)
+                  .toUtf8());
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ":" + oldPath);
@@ -1004,7 +1025,8 @@ void TestStudio3DWindow::blender()
     QFile args(f.data.filePath("args"));
     QVERIFY(args.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'));
-    QVERIFY(lines[0].startsWith(QStringLiteral("-b --disable-autoexec %1 --python ").arg(f.data.filePath("Set.BLEND"))));
+    QVERIFY(
+        lines[0].startsWith(QStringLiteral("-b --disable-autoexec %1 --python ").arg(f.data.filePath("Set.BLEND"))));
     QVERIFY(lines[0].endsWith(QLatin1String(".glb bake")));
     const QString tmp = lines[1].mid(7);
     QVERIFY(!tmp.isEmpty());
@@ -1013,8 +1035,9 @@ void TestStudio3DWindow::blender()
     // Without Blender on the search path.
     qputenv("PATH", "/nonexistent");
     f.window->openStudioFile(f.data.filePath(QStringLiteral("Set.blend")));
-    QCOMPARE(f.window->statusText(), QStringLiteral("This .blend file cannot be opened on this computer: save the "
-                                                    "studio as .glb and choose that file."));
+    QCOMPARE(f.window->statusText(),
+             QStringLiteral("This .blend file cannot be opened on this computer: save the "
+                            "studio as .glb and choose that file."));
     qputenv("PATH", oldPath);
 }
 

@@ -84,8 +84,9 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
     QCOMPARE(w.putStudioInScene(st.glb), 1);
     const QList<Scene> scenes = w.scenes();
     const Scene &scene = scenes[0];
-    QCOMPARE(names(scene), QStringLiteral("21:3D studio:on 4:wide camera:off 4:keyed camera:on 3:logo:on "
-                                          "6:small film:on"));
+    QCOMPARE(names(scene),
+             QStringLiteral("21:3D studio:on 4:wide camera:off 4:keyed camera:on 3:logo:on "
+                            "6:small film:on"));
     QCOMPARE(scene.sources[0].path, st.glb);
     // Already there: nothing more is hidden, the path follows.
     QCOMPARE(w.putStudioInScene(st.dir.filePath("Other.glb")), 0);

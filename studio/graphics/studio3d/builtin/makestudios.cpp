@@ -46,8 +46,8 @@ public:
                 nor.insert(nor.end(), {normal.x(), normal.y(), normal.z()});
             }
             // Wound so the face looks along its normal.
-            idx.insert(idx.end(), {base, quint16(base + 1), quint16(base + 2), base, quint16(base + 2),
-                                   quint16(base + 3)});
+            idx.insert(idx.end(),
+                       {base, quint16(base + 1), quint16(base + 2), base, quint16(base + 2), quint16(base + 3)});
         }
         const int mesh = addMesh(pos, nor, {}, idx, material(colour));
         m_meshes.insert(key, mesh);
@@ -128,11 +128,11 @@ private:
         if (materialOf.contains(colour))
             return materialOf.value(colour);
         const QColor c(colour);
-        materials.append(QJsonObject{
-            {"name", QStringLiteral("paint_") + colour.mid(1)},
-            {"pbrMetallicRoughness", QJsonObject{{"baseColorFactor", QJsonArray{c.redF(), c.greenF(), c.blueF(), 1.0}},
-                                                 {"metallicFactor", 0.0},
-                                                 {"roughnessFactor", 0.6}}}});
+        materials.append(QJsonObject{{"name", QStringLiteral("paint_") + colour.mid(1)},
+                                     {"pbrMetallicRoughness",
+                                      QJsonObject{{"baseColorFactor", QJsonArray{c.redF(), c.greenF(), c.blueF(), 1.0}},
+                                                  {"metallicFactor", 0.0},
+                                                  {"roughnessFactor", 0.6}}}});
         materialOf.insert(colour, int(materials.size()) - 1);
         return int(materials.size()) - 1;
     }
@@ -140,8 +140,8 @@ private:
     {
         while (bin.size() % 4)
             bin.append('\0');
-        views.append(QJsonObject{{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", bytes.size()},
-                                 {"target", target}});
+        views.append(
+            QJsonObject{{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", bytes.size()}, {"target", target}});
         bin.append(bytes);
         return int(views.size()) - 1;
     }
@@ -153,8 +153,10 @@ private:
             qToLittleEndian(f, b);
             bytes.append(b, 4);
         }
-        QJsonObject a{{"bufferView", view(bytes, 34962)}, {"componentType", 5126},
-                      {"count", int(v.size()) / components}, {"type", type}};
+        QJsonObject a{{"bufferView", view(bytes, 34962)},
+                      {"componentType", 5126},
+                      {"count", int(v.size()) / components},
+                      {"type", type}};
         if (bounds) {
             QJsonArray lo, hi;
             for (int c = 0; c < components; ++c) {
@@ -184,11 +186,14 @@ private:
             qToLittleEndian(i, b);
             bytes.append(b, 2);
         }
-        accessors.append(QJsonObject{{"bufferView", view(bytes, 34963)}, {"componentType", 5123},
-                                     {"count", int(idx.size())}, {"type", "SCALAR"}});
-        meshes.append(QJsonObject{{"primitives", QJsonArray{QJsonObject{{"attributes", attributes},
-                                                                        {"indices", int(accessors.size()) - 1},
-                                                                        {"material", material}}}}});
+        accessors.append(QJsonObject{{"bufferView", view(bytes, 34963)},
+                                     {"componentType", 5123},
+                                     {"count", int(idx.size())},
+                                     {"type", "SCALAR"}});
+        meshes.append(QJsonObject{{"primitives",
+                                   QJsonArray{QJsonObject{{"attributes", attributes},
+                                                          {"indices", int(accessors.size()) - 1},
+                                                          {"material", material}}}}});
         return int(meshes.size()) - 1;
     }
 };
@@ -266,8 +271,8 @@ int main(int argc, char **argv)
             w->roots.append(w->node(QStringLiteral("JORV_Court_") + words[1], QVector3D(0, 0, 0), 0,
                                     QVector3D(num(words, 3), 0.02, num(words, 4)), w->boxMesh(words[2])));
         } else if (what == QLatin1String("talent") && words.size() >= 4) {
-            w->roots.append(w->node(QStringLiteral("JORV_Talent_") + words[1], QVector3D(num(words, 2), 0, num(words, 3)),
-                                    num(words, 4)));
+            w->roots.append(w->node(QStringLiteral("JORV_Talent_") + words[1],
+                                    QVector3D(num(words, 2), 0, num(words, 3)), num(words, 4)));
         } else if (what == QLatin1String("camera") && words.size() >= 9) {
             const QVector3D eye(num(words, 2), num(words, 3), num(words, 4));
             const QVector3D target(num(words, 5), num(words, 6), num(words, 7));
@@ -275,12 +280,12 @@ int main(int argc, char **argv)
             const float yaw = float(qRadiansToDegrees(std::atan2(-f.x(), -f.z())));
             const float pitch = float(qRadiansToDegrees(std::asin(f.y())));
             const QQuaternion q = QQuaternion::fromEulerAngles(pitch, yaw, 0);
-            w->cameras.append(QJsonObject{
-                {"type", "perspective"},
-                {"perspective", QJsonObject{{"yfov", qDegreesToRadians(num(words, 8, 35))},
-                                            {"aspectRatio", 16.0 / 9.0},
-                                            {"znear", 0.05},
-                                            {"zfar", 200}}}});
+            w->cameras.append(QJsonObject{{"type", "perspective"},
+                                          {"perspective",
+                                           QJsonObject{{"yfov", qDegreesToRadians(num(words, 8, 35))},
+                                                       {"aspectRatio", 16.0 / 9.0},
+                                                       {"znear", 0.05},
+                                                       {"zfar", 200}}}});
             QJsonObject n{{"name", QString(words[1]).replace(QLatin1Char('_'), QLatin1Char(' '))},
                           {"camera", int(w->cameras.size()) - 1},
                           {"translation", QJsonArray{eye.x(), eye.y(), eye.z()}},
@@ -288,12 +293,12 @@ int main(int argc, char **argv)
             w->nodes.append(n);
             w->roots.append(int(w->nodes.size()) - 1);
         } else if (what == QLatin1String("light") && words.size() >= 5) {
-            w->lights.append(QJsonObject{{"type", "point"}, {"intensity", num(words, 4)},
-                                         {"color", QJsonArray{1.0, 0.97, 0.92}}});
+            w->lights.append(
+                QJsonObject{{"type", "point"}, {"intensity", num(words, 4)}, {"color", QJsonArray{1.0, 0.97, 0.92}}});
             QJsonObject n{{"name", QStringLiteral("Light_%1").arg(w->lights.size())},
                           {"translation", QJsonArray{num(words, 1), num(words, 2), num(words, 3)}},
-                          {"extensions", QJsonObject{{"KHR_lights_punctual",
-                                                      QJsonObject{{"light", int(w->lights.size()) - 1}}}}}};
+                          {"extensions",
+                           QJsonObject{{"KHR_lights_punctual", QJsonObject{{"light", int(w->lights.size()) - 1}}}}}};
             w->nodes.append(n);
             w->roots.append(int(w->nodes.size()) - 1);
         } else {

@@ -29,13 +29,13 @@ void TestBuiltInStudios::studios_data()
         const char *file;
         int places, screens, courts;
         bool desk;
-    } rows[] = {{"JORV News Studio", 2, 1, 0, true},      {"JORV Talk Show Studio", 2, 1, 0, false},
-                {"JORV Link Studio", 1, 1, 0, false},     {"JORV Morning Studio", 2, 1, 0, true},
-                {"JORV Evening Studio", 1, 2, 0, true},   {"JORV Stage Studio", 1, 1, 0, false},
+    } rows[] = {{"JORV News Studio", 2, 1, 0, true},       {"JORV Talk Show Studio", 2, 1, 0, false},
+                {"JORV Link Studio", 1, 1, 0, false},      {"JORV Morning Studio", 2, 1, 0, true},
+                {"JORV Evening Studio", 1, 2, 0, true},    {"JORV Stage Studio", 1, 1, 0, false},
                 {"JORV Info Wall Studio", 1, 3, 0, false}, {"JORV Sport Studio", 2, 1, 0, false},
-                {"JORV Court Studio", 2, 1, 3, true},     {"JORV Match Studio", 2, 2, 0, true},
-                {"JORV Game Arena", 2, 1, 0, false},      {"JORV Gaming Room", 1, 1, 0, false},
-                {"JORV Podcast Room", 2, 1, 0, false},    {"JORV Home Room", 1, 1, 0, false},
+                {"JORV Court Studio", 2, 1, 3, true},      {"JORV Match Studio", 2, 2, 0, true},
+                {"JORV Game Arena", 2, 1, 0, false},       {"JORV Gaming Room", 1, 1, 0, false},
+                {"JORV Podcast Room", 2, 1, 0, false},     {"JORV Home Room", 1, 1, 0, false},
                 {"JORV Tech Room", 1, 2, 0, false}};
     QCOMPARE(int(std::size(rows)), int(StudioLibrary::builtIns().size()));
     for (int i = 0; i < int(std::size(rows)); ++i) {

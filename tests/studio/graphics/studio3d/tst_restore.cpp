@@ -91,8 +91,8 @@ void TestRestore::init()
 
 void TestRestore::cases_data()
 {
-    QTest::addColumn<QString>("backup");   // rows of the backup, empty for none
-    QTest::addColumn<QString>("separate"); // rows of the separate program's database
+    QTest::addColumn<QString>("backup");    // rows of the backup, empty for none
+    QTest::addColumn<QString>("separate");  // rows of the separate program's database
     QTest::addColumn<QStringList>("shots"); // one scene per entry, "|" between its linked sources
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("path");
@@ -101,9 +101,9 @@ void TestRestore::cases_data()
     QTest::addColumn<bool>("noCopy");
 
     const QString scene12 = source(12, 0, SourceKind::Camera, "keyed", kKeyed)
-                            + source(12, 1, SourceKind::Camera, "plain", "")
-                            + source(12, 2, SourceKind::Studio3D, "3D", kBackupSetup, kBackupStudio)
-                            + source(12, 3, SourceKind::VideoFile, "keyed film", kKeyed);
+        + source(12, 1, SourceKind::Camera, "plain", "")
+        + source(12, 2, SourceKind::Studio3D, "3D", kBackupSetup, kBackupStudio)
+        + source(12, 3, SourceKind::VideoFile, "keyed film", kKeyed);
     const QString camera = QString::number(int(SourceKind::Camera));
     const QString video = QString::number(int(SourceKind::VideoFile));
 
@@ -118,16 +118,16 @@ void TestRestore::cases_data()
     QTest::newRow("backup scene without a studio: the separate program by the same text")
         << source(12, 0, SourceKind::Camera, "backup keyed", kKeyed)
         << QStringLiteral("INSERT INTO settings VALUES ('link3d/uid/5', 'bs12');")
-               + source(5, 0, SourceKind::Studio3D, "3D", "{\"camera\":\"B\",\"peopleScenes\":[\"3\"]}",
-                        "/studios/Separate.glb")
-               + source(5, 1, SourceKind::Network, "guest", kKeyed)
+            + source(5, 0, SourceKind::Studio3D, "3D", "{\"camera\":\"B\",\"peopleScenes\":[\"3\"]}",
+                     "/studios/Separate.glb")
+            + source(5, 1, SourceKind::Network, "guest", kKeyed)
         << QStringList{"{\"shot\":\"bs12\"}"} << 1 << QStringLiteral("/studios/Separate.glb")
         << QStringLiteral("{\"camera\":\"B\"}")
         << QStringLiteral("2:title 21:linked %1:guest 2:after").arg(int(SourceKind::Network)) << false;
     QTest::newRow("separate program by its identifier")
         << QString()
         << QStringLiteral("INSERT INTO settings VALUES ('link3d/uid/7', 'abc-1');")
-               + source(7, 0, SourceKind::Studio3D, "3D", "{}", "/studios/Sep.glb")
+            + source(7, 0, SourceKind::Studio3D, "3D", "{}", "/studios/Sep.glb")
         << QStringList{"{\"shot\":\"abc-1\"}"} << 1 << QStringLiteral("/studios/Sep.glb") << QStringLiteral("{}")
         << QStringLiteral("2:title 21:linked 2:after") << false;
     QTest::newRow("unknown identifier: ready-made, people not taken")
@@ -136,9 +136,9 @@ void TestRestore::cases_data()
         << QStringLiteral("2:title 21:linked 2:after") << false;
     QTest::newRow("a text that is no object") << scene12 << QString() << QStringList{"bs12"} << 1 << kReadyMade
                                               << QString() << QStringLiteral("2:title 21:linked 2:after") << false;
-    QTest::newRow("\"BS\" is no backup shot") << scene12 << QString() << QStringList{"{\"shot\":\"BS12\"}"} << 1
-                                              << kReadyMade << QString()
-                                              << QStringLiteral("2:title 21:linked 2:after") << false;
+    QTest::newRow("\"BS\" is no backup shot")
+        << scene12 << QString() << QStringList{"{\"shot\":\"BS12\"}"} << 1 << kReadyMade << QString()
+        << QStringLiteral("2:title 21:linked 2:after") << false;
     QTest::newRow("second linked source deleted")
         << scene12 << QString() << QStringList{"{\"shot\":\"bs12\"}|{\"shot\":\"bs12\"}"} << 1 << kBackupStudio
         << kBackupSetup << QStringLiteral("2:title 21:linked %1:keyed %2:keyed film 2:after").arg(camera, video)
@@ -225,8 +225,8 @@ void TestRestore::cleanSetup_data()
         << QStringLiteral("{\"camera\":\"A\",\"screens\":{\"S\":\"3\"},\"peopleScenes\":[\"4\"],"
                           "\"panels\":[{\"scene\":\"9\",\"width\":2}],\"cams\":[{\"name\":\"C\",\"scene\":\"8\"}]}")
         << QStringLiteral("{\"camera\":\"A\",\"cams\":[{\"name\":\"C\"}],\"panels\":[{\"width\":2}]}");
-    QTest::newRow("empty lists kept as they were") << QStringLiteral("{\"panels\":[],\"lens\":50}")
-                                                   << QStringLiteral("{\"lens\":50,\"panels\":[]}");
+    QTest::newRow("empty lists kept as they were")
+        << QStringLiteral("{\"panels\":[],\"lens\":50}") << QStringLiteral("{\"lens\":50,\"panels\":[]}");
 }
 
 void TestRestore::cleanSetup()
@@ -239,7 +239,8 @@ void TestRestore::cleanSetup()
 void TestRestore::separateFolder()
 {
     testsupport::TempDataDir data;
-    const QString home = QDir(data.subdir(QStringLiteral("xdg_data_home"))).filePath(QStringLiteral("Quennic/JORV 3D Studio"));
+    const QString home =
+        QDir(data.subdir(QStringLiteral("xdg_data_home"))).filePath(QStringLiteral("Quennic/JORV 3D Studio"));
     qunsetenv("JORV_3D_DATA_DIR");
     QCOMPARE(QFileInfo(studio3dDatabasePath()).absolutePath(), QFileInfo(home).absoluteFilePath());
     qputenv("JORV_3D_DATA_DIR", QByteArray());
