@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -314,9 +315,20 @@ void TestStudio3DWindow::sliders()
 void TestStudio3DWindow::library()
 {
     Fixture f;
+    QElapsedTimer clock;
+    clock.start();
     f.window->fillLibrary();
+    // The list shows at once; the icons are drawn on the pool and arrive within 2 s.
+    QVERIFY(clock.elapsed() < 500);
     auto *list = f.find<QListWidget>(QStringLiteral("studio3DLibrary"));
     QCOMPARE(list->count(), 15);
+    const auto allIcons = [list] {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->icon().isNull())
+                return false;
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(allIcons(), 2000);
     QCOMPARE(list->item(0)->text(), QStringLiteral("JORV News studio (ready-made)"));
     QCOMPARE(list->item(14)->data(Qt::UserRole).toString(), QStringLiteral(":/studios/JORV Tech Room.glb"));
     QVERIFY(list->item(0)->toolTip().isEmpty());
