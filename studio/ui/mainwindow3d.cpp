@@ -379,6 +379,8 @@ qint64 MainWindow::addEmptyScene(const QString &name)
 
 qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const QString &name)
 {
+    if (!canChangeStudio())
+        return 0;
     const qint64 id = m_database->addScene(tr("Screen: %1").arg(name));
     addToStudio3DFamily(id);
     m_database->addSource(id, wholePicture(SourceKind(kind), name, path));
