@@ -65,6 +65,7 @@ private slots:
     void putIntoPreviewHidesCoveringPictures();
     void viewScenesAreNumbered();
     void tiedSceneGetsItsStudio();
+    void studioSceneIsMadeAndFound();
     void pendingEditSurvivesQuit();
     void keyOpensTheWindow();
 };
@@ -134,6 +135,28 @@ void TestStudio3DWindowMain::tiedSceneGetsItsStudio()
     QCOMPARE(scene->sources[0].text, QStringLiteral("{\"lens\":50}"));
     QCOMPARE(scene->sources[2].path, QStringLiteral("cam-b"));
     QVERIFY(ColorKey::fromString(scene->sources[2].text).enabled);
+}
+
+void TestStudio3DWindowMain::studioSceneIsMadeAndFound()
+{
+    Studio st;
+    const qint64 other = st.db.addScene(QStringLiteral("Weather"));
+    MainWindow w(&st.db);
+    const QString news = QStringLiteral(":/studios/JORV News Studio.glb");
+    QCOMPARE(w.findStudio3DScene(news), qint64(0));
+    const qint64 id = w.addStudio3DScene(news, QStringLiteral("Wide"),
+                                         {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
+    QVERIFY(id > 0);
+    QCOMPARE(w.selectedScene()->id, id);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("JORV News - Wide"));
+    QCOMPARE(names(*w.selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
+    QCOMPARE(Studio3D::readSetup(w.selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
+    QVERIFY(w.isStudio3DScene(id));
+
+    st.select(w, other);
+    QCOMPARE(w.findStudio3DScene(news), id);
+    QCOMPARE(w.selectedScene()->id, id); // found and put in Preview
+    QCOMPARE(w.findStudio3DScene(QStringLiteral(":/studios/JORV Tech Room.glb")), qint64(0));
 }
 
 void TestStudio3DWindowMain::pendingEditSurvivesQuit()
