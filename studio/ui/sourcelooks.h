@@ -27,7 +27,6 @@ private:
     QString m_text;
 };
 
-
 // A subtitle look key "sub|style|size|top|distance|colour" with some fields
 // replaced; fields it does not change stay as they were written.
 QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const QString &colorName);
