@@ -211,6 +211,7 @@ private slots:
     void peopleRows();
     void pendingEditsReachTheScene();
     void scenes();
+    void studioScene();
     void parts();
     void greenScreenWarning();
     void screensAndPanels();
@@ -640,6 +641,42 @@ void TestStudio3DWindow::scenes()
     QCOMPARE(fresh.sizes, QList<double>{3.0});
     QVERIFY(fresh.places.isEmpty());
     QVERIFY(fresh.camera.isEmpty());
+}
+
+void TestStudio3DWindow::studioScene()
+{
+    Fixture f;
+    qint64 existing = 0;
+    Studio3DServices services = f.main.services();
+    services.findStudioScene = [&](const QString &) {
+        if (existing > 0)
+            f.main.preview = 0;
+        return existing;
+    };
+    services.addStudioScene = [&](const QString &path, const QString &camera, const QStringList &people) {
+        f.main.calls.append(
+            QStringLiteral("studio %1 %2 %3").arg(QFileInfo(path).fileName(), camera, people.join(',')));
+        f.main.addStudioScene(50, QStringLiteral("Studio - %1").arg(camera), path);
+        f.main.preview = int(f.main.scenes.size()) - 1;
+        return qint64(50);
+    };
+    f.window->setServices(services);
+    f.window->loadStudio(f.studio);
+    for (int i = 0; i < 6; ++i)
+        f.window->choosePersonSource(i, QStringLiteral("none"));
+    f.window->makeStudioScene();
+    QCOMPARE(f.main.calls.last(), QStringLiteral("studio Studio.glb Cam A none,none,none,none,none,none"));
+    QVERIFY(f.window->statusText().startsWith(QLatin1String("The studio scene has nobody in it")));
+    QCOMPARE(f.main.scenes.size(), 1);
+
+    // Made already: that scene takes the people, no second one is made.
+    existing = 50;
+    f.window->choosePersonSource(0, QStringLiteral("scene:50"));
+    f.main.calls.clear();
+    f.window->makeStudioScene();
+    QCOMPARE(f.main.scenes.size(), 1);
+    QVERIFY(f.main.calls.size() == 1 && f.main.calls[0].startsWith(QLatin1String("tie 50 Studio.glb")));
+    QVERIFY(f.window->statusText().startsWith(QLatin1String("This studio already has its scene")));
 }
 
 void TestStudio3DWindow::parts()
