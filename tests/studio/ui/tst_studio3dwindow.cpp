@@ -525,6 +525,13 @@ void TestStudio3DWindow::virtualCameras()
     const Studio3D::Setup tied = Studio3D::readSetup(f.main.scene(100)->sources[0].text);
     QVERIFY(tied.free);
     QCOMPARE(tied.position, f.window->workingSetup().cams[2].position);
+    // A camera tied to the Preview scene itself is not rewritten: it follows the free camera.
+    f.window->tieCamera(0, 1);
+    f.window->zoomView(1);
+    f.main.calls.clear();
+    f.window->flushPendingEdits();
+    QCOMPARE(f.window->workingSetup().cams[0].position, f.window->workingSetup().position);
+    QVERIFY(!f.main.calls.join(' ').contains(QLatin1String("tie 1 ")));
     // The stored cameras were already made: the model's camera is not added again.
     QCOMPARE(Studio3D::readSetup(f.main.scenes[0].sources[0].text).cams.size(), 3);
 }
