@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -221,6 +222,7 @@ private slots:
     void wheelOnPeople_data();
     void wheelOnPeople();
     void blender();
+    void realBlender();
 };
 
 void TestStudio3DWindow::sizing_data()
@@ -1095,6 +1097,43 @@ void TestStudio3DWindow::blender()
              QStringLiteral("This .blend file cannot be opened on this computer: save the "
                             "studio as .glb and choose that file."));
     qputenv("PATH", oldPath);
+}
+
+// Only where Blender is installed: a small .blend made by Blender itself is
+// converted with baking at one sample and read back.
+void TestStudio3DWindow::realBlender()
+{
+    const QString blender = QStandardPaths::findExecutable(QStringLiteral("blender"));
+    if (blender.isEmpty())
+        QSKIP("Blender is not installed");
+    Fixture f;
+    const QString blend = f.data.filePath(QStringLiteral("Small.blend"));
+    QProcess make;
+    make.start(blender,
+               {QStringLiteral("-b"), QStringLiteral("--factory-startup"), QStringLiteral("--python-expr"),
+                QStringLiteral(
+                    "import bpy\n"
+                    "bpy.ops.wm.read_factory_settings(use_empty=True)\n"
+                    "bpy.ops.mesh.primitive_plane_add(size=8)\n"
+                    "bpy.context.object.name='Floor'\n"
+                    "bpy.ops.mesh.primitive_plane_add(size=2, location=(0, 1.5, -3), rotation=(1.5708, 0, 0))\n"
+                    "bpy.context.object.name='JORV_Screen_1'\n"
+                    "bpy.ops.object.empty_add(location=(0, 0, 0))\n"
+                    "bpy.context.object.name='JORV_Talent_1'\n"
+                    "bpy.ops.object.camera_add(location=(0, -6, 1.6), rotation=(1.5708, 0, 0))\n"
+                    "bpy.context.object.name='Front'\n"
+                    "bpy.ops.wm.save_as_mainfile(filepath=r'%1')\n")
+                    .arg(blend)});
+    QVERIFY(make.waitForFinished(120000));
+    QVERIFY2(QFileInfo::exists(blend), make.readAll().constData());
+    qputenv("JORV_BAKE_SAMPLES", "1");
+    f.window->setConversionLimit(280000);
+    f.window->openStudioFile(blend);
+    QVERIFY(f.window->converting());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.window->converting(), 290000);
+    qunsetenv("JORV_BAKE_SAMPLES");
+    QCOMPARE(f.window->statusText(), QStringLiteral("1 cameras, 1 live screens, 1 places for people."));
+    QVERIFY(QFileInfo::exists(QDir(f.window->studiosFolder()).filePath(QStringLiteral("Small.glb"))));
 }
 
 QTEST_MAIN(TestStudio3DWindow)
