@@ -6,7 +6,8 @@
 // Running an installed Blender to turn a ".blend" studio into a ".glb".
 namespace BlenderImport {
 
-// "blender" on the search path, or empty.
+// "blender" on the search path; else the newest "Blender Foundation/Blender
+// X.Y/blender.exe" under ProgramFiles or ProgramW6432; else empty.
 QString findBlender();
 
 // The command line: the file is opened with its own scripts switched off,

@@ -1,6 +1,7 @@
 #include "studio/ui/studio3dwindow.h"
 
 #include "studio/app/database.h"
+#include "studio/graphics/studio3d/blenderimport.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/graphics/studio3d/view.h"
@@ -222,6 +223,8 @@ private slots:
     void wheelOnPeople_data();
     void wheelOnPeople();
     void blender();
+    void blenderInProgramFiles_data();
+    void blenderInProgramFiles();
     void realBlender();
 };
 
@@ -1097,6 +1100,46 @@ void TestStudio3DWindow::blender()
              QStringLiteral("This .blend file cannot be opened on this computer: save the "
                             "studio as .glb and choose that file."));
     qputenv("PATH", oldPath);
+}
+
+void TestStudio3DWindow::blenderInProgramFiles_data()
+{
+    QTest::addColumn<QStringList>("installed"); // under ProgramFiles, then "|" and under ProgramW6432
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("newest version") << QStringList{"Blender 3.6", "Blender 4.2"} << "Blender 4.2";
+    QTest::newRow("by number, not by name") << QStringList{"Blender 4.10", "Blender 4.9"} << "Blender 4.10";
+    QTest::newRow("no version counts 0") << QStringList{"Daily", "Blender 2.93"} << "Blender 2.93";
+    QTest::newRow("both folders") << QStringList{"Blender 3.0", "|", "Blender 3.1"} << "Blender 3.1";
+    QTest::newRow("a folder without the program") << QStringList{"Blender 5.0-", "Blender 3.3"} << "Blender 3.3";
+    QTest::newRow("none") << QStringList{} << "";
+}
+
+void TestStudio3DWindow::blenderInProgramFiles()
+{
+    QFETCH(QStringList, installed);
+    QFETCH(QString, chosen);
+    testsupport::TempDataDir data;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    const QString roots[] = {data.subdir(QStringLiteral("pf")), data.subdir(QStringLiteral("pf64"))};
+    qputenv("ProgramFiles", QFile::encodeName(roots[0]));
+    qputenv("ProgramW6432", QFile::encodeName(roots[1]));
+    int root = 0;
+    for (const QString &name : installed) {
+        if (name == QLatin1String("|")) {
+            root = 1;
+            continue;
+        }
+        const QString folder = QDir(roots[root]).filePath(QStringLiteral("Blender Foundation/") + name);
+        QVERIFY(QDir().mkpath(folder));
+        if (!name.endsWith(QLatin1Char('-')))
+            writeFile(QDir(folder).filePath(QStringLiteral("blender.exe")), "MZ");
+    }
+    const QString found = BlenderImport::findBlender();
+    qputenv("PATH", oldPath);
+    qunsetenv("ProgramFiles");
+    qunsetenv("ProgramW6432");
+    QCOMPARE(QFileInfo(found).dir().dirName(), chosen.isEmpty() ? QStringLiteral(".") : chosen);
 }
 
 // Only where Blender is installed: a small .blend made by Blender itself is
