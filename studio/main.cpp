@@ -1,5 +1,6 @@
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
+#include "studio/graphics/studio3d/restore.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
 
@@ -14,6 +15,8 @@ int main(int argc, char **argv)
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {
+            // Before any window or renderer reads the scenes.
+            restore3DStudiosAtStart(*made.database, made.dataFolder);
             auto *window = new MainWindow(made.database, made.context);
             window->setUpdater(made.updater);
             return window;

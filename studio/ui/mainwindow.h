@@ -592,6 +592,29 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- 3D studio and slideshows (mainwindow3d.cpp) --
+    // The compositor draws slideshow sources from the program's one slide store.
+    static void installSlideHooks(struct CompositorHooks &hooks);
+    // The one 3D studio window, made on first use with its services.
+    class Studio3DWindow *studio3DWindow();
+    void openStudio3DWindow();
+    // Deletes the window first, while its services still work, so its
+    // pending edits reach the database.
+    void closeStudio3DWindow();
+    // What the 3D studio window's services forward to. Those that change
+    // scenes return 0 while the studio may not be changed.
+    QList<QPair<qint64, QString>> scenesProvider() const;
+    void updateSource(const Source &source);
+    qint64 addStudio3DScene(const QString &path, const QString &camera, const QStringList &people);
+    int putStudioInScene(const QString &path);
+    std::function<QImage()> scenePicture(const QSize &size, const QString &setupText, qint64 ms);
+    qint64 addStudio3DViewScene(const QString &setupText);
+    void tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices);
+    qint64 findStudio3DScene(const QString &path);
+    qint64 addEmptyScene(const QString &name);
+    qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
+    bool isStudio3DScene(qint64 sceneId) const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -949,6 +972,11 @@ private:
         QPushButton *goLive = nullptr;
         QPushButton *subscribe = nullptr;
     } m_header;
+
+    // -- 3D studio (mainwindow3d.cpp) --
+    class Studio3DWindow *m_studio3D = nullptr;
+    std::shared_ptr<class Compositor> m_studio3DCompositor; // the 3D window's own, drawn on the pool
+    void addToStudio3DFamily(qint64 sceneId);
 };
 
 // -- on air, takes and recording: the rules that need no window --

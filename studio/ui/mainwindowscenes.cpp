@@ -167,6 +167,7 @@ void MainWindow::syncEngineScenes()
 void MainWindow::publishCompositorTables()
 {
     auto tables = std::make_shared<CompositorTables>();
+    installSlideHooks(tables->hooks);
     tables->setScenes(m_scenes);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());

@@ -28,6 +28,7 @@ void stopEncoders(const QList<OutputConfig> &outputs, const std::function<void(c
 
 MainWindow::~MainWindow()
 {
+    closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
     if (m_resourceWatcher.isRunning()) {
         m_resourceWatcher.waitForFinished();

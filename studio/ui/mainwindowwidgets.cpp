@@ -298,6 +298,9 @@ QWidget *MainWindow::buildControlPanel()
         20, 0, 2, opens(chat));
     auto *newsroom = new NewsroomWindow(m_database, this);
     key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
+    key(tr("3D studio"), "studio3DKey",
+        tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
+        15, 0, 2, [this] { openStudio3DWindow(); });
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();

@@ -37,23 +37,6 @@ WeatherBoard WeatherBoard::makeDefault()
     return board;
 }
 
-QStringList Slides::list(const QString &folder)
-{
-    if (folder.trimmed().isEmpty())
-        return {};
-    QDir dir(folder);
-    QStringList names = dir.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
-                                       QStringLiteral("*.bmp"), QStringLiteral("*.gif"), QStringLiteral("*.webp")},
-                                      QDir::Files | QDir::Readable, QDir::NoSort);
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::sort(names.begin(), names.end(), collator);
-    for (QString &n : names)
-        n = dir.filePath(n);
-    return names;
-}
-
 QString subtitleLookKey(const QString &oldKey, int style, double sizePct, const QString &colorName)
 {
     QStringList f = oldKey.split(QLatin1Char('|'));

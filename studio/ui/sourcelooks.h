@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/graphics/studio3d/slides.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
@@ -23,14 +25,6 @@ public:
 private:
     QJsonObject m_object;
     QString m_text;
-};
-
-// The pictures of a slideshow's folder.
-class Slides
-{
-public:
-    // Picture files of the folder (png, jpg, jpeg, bmp, gif, webp), sorted by name.
-    static QStringList list(const QString &folder);
 };
 
 // A subtitle look key "sub|style|size|top|distance|colour" with some fields

@@ -1139,7 +1139,7 @@ void SourcesWindow::refreshSlideStatus()
         m_slideStatus->setText(::tr("No pictures in this folder"));
         return;
     }
-    const int at = std::clamp(m_slidePositions.value(s.id), 0, count - 1);
+    const int at = std::clamp(Slides::position(s.id).index, 0, count - 1);
     m_slideStatus->setText(::tr("Picture %1 of %2").arg(at + 1).arg(count));
 }
 
@@ -1149,8 +1149,7 @@ void SourcesWindow::stepSlide(int step)
         return;
     const Source &s = m_sources[m_currentIndex];
     const int count = int(Slides::list(s.path).size());
-    if (count > 0)
-        m_slidePositions[s.id] = ((m_slidePositions.value(s.id) + step) % count + count) % count;
+    Slides::setPosition(s.id, step, count);
     refreshSlideStatus();
 }
 

@@ -168,7 +168,6 @@ private:
     bool m_filling = false;
     QColor m_color = Qt::white;
     ColorKey m_key;
-    QHash<qint64, int> m_slidePositions; // slide shown per slideshow layer
     QList<QComboBox *> m_trackBoxes;
     std::function<QString()> m_pickSoundFile;
 

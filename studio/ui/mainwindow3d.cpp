@@ -1,0 +1,390 @@
+// The main window's side of the 3D studio: the window's services, the scenes
+// it makes, its own compositor, and the slide store's drawing hooks.
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mainwindow_p.h"
+
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/engine/colorkey.h"
+#include "studio/engine/compositor.h"
+#include "studio/engine/compositorhooks.h"
+#include "studio/graphics/studio3d/setup.h"
+#include "studio/graphics/studio3d/slides.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
+#include "studio/graphics/titles/graphicshooks.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/studio3dwindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QString kArea = QStringLiteral("studio3d");
+
+QString childrenKey(qint64 id)
+{
+    return QStringLiteral("studio3d/children/%1").arg(id);
+}
+
+Source wholePicture(SourceKind kind, const QString &name, const QString &path, const QString &text = QString())
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = path;
+    s.text = text;
+    s.rect = QRectF(0, 0, 1, 1);
+    s.visible = true;
+    return s;
+}
+
+Source keyedPerson(int number, const QString &device)
+{
+    ColorKey key;
+    key.enabled = true;
+    return wholePicture(SourceKind::Camera, MainWindow::tr("Person %1").arg(number), device, ColorKey::toString(key));
+}
+
+QString cleanPath(const QString &path)
+{
+    return path.startsWith(QLatin1String(":/")) ? path : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+// Live pictures that can cover the whole studio when they are not keyed.
+constexpr SourceKind kCoveringKinds[] = {SourceKind::TestPattern,   SourceKind::SolidColor, SourceKind::Camera,
+                                         SourceKind::Screen,        SourceKind::VideoFile,  SourceKind::Network,
+                                         SourceKind::ProgramWindow, SourceKind::Slideshow,  SourceKind::VirtualStudio};
+constexpr SourceKind kKeyableKinds[] = {SourceKind::Camera, SourceKind::Screen, SourceKind::VideoFile,
+                                        SourceKind::Network, SourceKind::ProgramWindow};
+
+template <typename List>
+bool among(const List &list, int kind)
+{
+    return std::find(std::begin(list), std::end(list), SourceKind(kind)) != std::end(list);
+}
+
+} // namespace
+
+void MainWindow::installSlideHooks(CompositorHooks &hooks)
+{
+    hooks.slidesList = [](const QString &folder) { return Slides::list(folder); };
+    hooks.slidesPosition = [](qint64 sourceId) {
+        const SlidePlace place = Slides::position(sourceId);
+        return SlidePosition{place.index, place.previous, place.since};
+    };
+    hooks.slidesElapsed = [] { return Slides::now(); };
+    hooks.slidesImage = [](const QString &path) { return Slides::image(path); };
+    hooks.slidesPrefetch = [](const QString &path) { Slides::prefetch(path); };
+}
+
+Studio3DWindow *MainWindow::studio3DWindow()
+{
+    if (m_studio3D)
+        return m_studio3D;
+    m_studio3D = new Studio3DWindow(m_database, this);
+    m_studio3D->setClock(m_context->sharedClock());
+    Studio3DServices s;
+    s.listScenes = [this] { return scenesProvider(); };
+    s.previewScene = [this]() -> std::optional<Scene> {
+        if (const Scene *scene = selectedScene())
+            return *scene;
+        return std::nullopt;
+    };
+    s.saveSource = [this](const Source &source) { updateSource(source); };
+    s.addStudioScene = [this](const QString &path, const QString &camera, const QStringList &people) {
+        return addStudio3DScene(path, camera, people);
+    };
+    s.putStudioIntoPreview = [this](const QString &path) { return putStudioInScene(path); };
+    s.renderPreviewScene = [this](const QSize &size, const QString &text, qint64 ms) {
+        return scenePicture(size, text, ms);
+    };
+    s.addViewScene = [this](const QString &text) { return addStudio3DViewScene(text); };
+    s.tieSceneToCamera = [this](qint64 id, const QString &path, const QString &text, const QStringList &devices) {
+        tieScene(id, path, text, devices);
+    };
+    s.findStudioScene = [this](const QString &path) { return findStudio3DScene(path); };
+    s.addMadeScene = [this](const QString &name) { return addEmptyScene(name); };
+    s.addScreenScene = [this](int kind, const QString &path, const QString &name) {
+        return addStudio3DScreenScene(kind, path, name);
+    };
+    m_studio3D->setServices(s);
+    return m_studio3D;
+}
+
+void MainWindow::openStudio3DWindow()
+{
+    openToolWindow(studio3DWindow());
+}
+
+void MainWindow::closeStudio3DWindow()
+{
+    delete m_studio3D;
+    m_studio3D = nullptr;
+}
+
+QList<QPair<qint64, QString>> MainWindow::scenesProvider() const
+{
+    QList<QPair<qint64, QString>> out;
+    for (const Scene &scene : m_scenes)
+        out.append({scene.id, scene.name});
+    return out;
+}
+
+void MainWindow::updateSource(const Source &source)
+{
+    m_database->updateSource(source);
+    reloadScenes();
+}
+
+bool MainWindow::isStudio3DScene(qint64 sceneId) const
+{
+    return m_database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
+}
+
+// The new scene joins the family of the Preview scene's top scene.
+void MainWindow::addToStudio3DFamily(qint64 sceneId)
+{
+    const Scene *preview = selectedScene();
+    if (!preview || preview->id == sceneId)
+        return;
+    qint64 parent = preview->id;
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        const QStringList children = m_database->setting(childrenKey(scene.id), QString())
+                                         .toString()
+                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (children.contains(QString::number(preview->id))) {
+            parent = scene.id;
+            break;
+        }
+    }
+    QString children = m_database->setting(childrenKey(parent), QString()).toString();
+    children += (children.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(sceneId);
+    m_database->setSetting(childrenKey(parent), children);
+}
+
+qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
+{
+    if (!canChangeStudio())
+        return 0;
+    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioShortName(path), camera));
+    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    addToStudio3DFamily(id);
+    Studio3D::Setup setup;
+    setup.camera = camera;
+    m_database->addSource(id, wholePicture(SourceKind::Studio3D, tr("3D studio"), path, Studio3D::writeSetup(setup)));
+    int number = 0;
+    for (const QString &choice : people) {
+        ++number;
+        if (choice == QLatin1String("none") || choice.startsWith(QLatin1String("scene:")))
+            continue;
+        m_database->addSource(id, keyedPerson(number, choice));
+    }
+    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(path, camera));
+    reloadScenes(id);
+    return id;
+}
+
+int MainWindow::putStudioInScene(const QString &path)
+{
+    const Scene *preview = selectedScene();
+    if (!preview || !canChangeStudio())
+        return 0;
+    Scene scene = *preview;
+    bool hasStudio = false;
+    for (Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Studio3D)) {
+            hasStudio = true;
+            if (s.path != path) {
+                s.path = path;
+                m_database->updateSource(s);
+            }
+        }
+    if (!hasStudio) {
+        Source studio = wholePicture(SourceKind::Studio3D, tr("3D studio"), path);
+        studio.id = m_database->addSource(scene.id, studio);
+        scene.sources.prepend(studio);
+        m_database->setSourceOrder(scene.sources);
+    }
+    int hidden = 0;
+    for (Source &s : scene.sources) {
+        if (!s.visible || !among(kCoveringKinds, s.kind) || s.rect.width() < 0.9 || s.rect.height() < 0.9)
+            continue;
+        if (among(kKeyableKinds, s.kind) && ColorKey::fromString(s.text).enabled)
+            continue;
+        s.visible = false;
+        m_database->updateSource(s);
+        ++hidden;
+    }
+    if (hidden > 0)
+        logEvent(LogLevel::Info, kArea, QStringLiteral("%1 sources covering the 3D studio were hidden").arg(hidden));
+    reloadScenes(scene.id);
+    return hidden;
+}
+
+std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QString &setupText, qint64 ms)
+{
+    const Scene *preview = selectedScene();
+    if (!preview)
+        return {};
+    Scene copy = *preview;
+    bool hasStudio = false;
+    for (Source &s : copy.sources)
+        if (s.kind == int(SourceKind::Studio3D)) {
+            s.text = setupText;
+            hasStudio = true;
+        }
+    if (!hasStudio && m_studio3D)
+        copy.sources.prepend(wholePicture(SourceKind::Studio3D, tr("3D studio"), m_studio3D->studioPath(), setupText));
+    if (!m_studio3DCompositor)
+        m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
+    auto tables = std::make_shared<CompositorTables>();
+    tables->setScenes(m_scenes);
+    installGraphicsHooks(tables->hooks, m_context->sharedClock());
+    installSlideHooks(tables->hooks);
+    // The window runs one drawing at a time, so the compositor is never shared.
+    return [compositor = m_studio3DCompositor, tables, copy, size, ms] {
+        compositor->setTables(tables);
+        compositor->setScene(copy);
+        return compositor->render(size, ms);
+    };
+}
+
+qint64 MainWindow::addStudio3DViewScene(const QString &setupText)
+{
+    const Scene *preview = selectedScene();
+    if (!preview || !canChangeStudio())
+        return 0;
+    const Scene source = *preview;
+    QString base = source.name;
+    const int cut = base.lastIndexOf(QLatin1String(" - "));
+    if (cut > 0)
+        base.truncate(cut);
+    const QString word = tr("view");
+    const QString prefix = base + QStringLiteral(" - ") + word;
+    const int n = 1 + int(std::count_if(m_scenes.cbegin(), m_scenes.cend(), [&prefix](const Scene &s) {
+                      return s.name.startsWith(prefix);
+                  }));
+    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2 %3").arg(base, word).arg(n));
+    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    addToStudio3DFamily(id);
+    for (Source s : source.sources) {
+        if (s.kind == int(SourceKind::Studio3D))
+            s.text = setupText;
+        m_database->addSource(id, s);
+    }
+    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene from the view of the 3D window"));
+    reloadScenes(id);
+    return id;
+}
+
+void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &setupText, const QStringList &devices)
+{
+    const Scene *found = mainwindow::findScene(m_scenes, sceneId);
+    if (!found)
+        return;
+    Scene scene = *found;
+    bool changed = false;
+    auto studio = std::find_if(scene.sources.begin(), scene.sources.end(),
+                               [](const Source &s) { return s.kind == int(SourceKind::Studio3D); });
+    if (studio != scene.sources.end()) {
+        if (studio->path != path || studio->text != setupText) {
+            studio->path = path;
+            studio->text = setupText;
+            m_database->updateSource(*studio);
+            changed = true;
+        }
+    } else {
+        Source made = wholePicture(SourceKind::Studio3D, tr("3D studio"), path, setupText);
+        made.id = m_database->addSource(sceneId, made);
+        scene.sources.prepend(made);
+        if (std::none_of(scene.sources.cbegin(), scene.sources.cend(),
+                         [](const Source &s) { return s.kind == int(SourceKind::Camera); }))
+            if (const Scene *row = selectedScene())
+                for (const Source &camera : row->sources)
+                    if (camera.kind == int(SourceKind::Camera)) {
+                        Source copied = camera;
+                        copied.id = m_database->addSource(sceneId, camera);
+                        scene.sources.append(copied);
+                    }
+        m_database->setSourceOrder(scene.sources);
+        logEvent(LogLevel::Info, kArea, QStringLiteral("A virtual camera of the 3D studio tied to a scene"));
+        changed = true;
+    }
+    QList<Source *> cameras;
+    for (Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Camera))
+            cameras.append(&s);
+    for (int i = 0; i < devices.size(); ++i) {
+        const QString &device = devices[i];
+        if (device.isEmpty() || device == QLatin1String("none") || device.startsWith(QLatin1String("scene:")))
+            continue;
+        if (i < cameras.size()) {
+            if (cameras[i]->path != device) {
+                cameras[i]->path = device;
+                m_database->updateSource(*cameras[i]);
+                changed = true;
+            }
+        } else {
+            m_database->addSource(sceneId, keyedPerson(i + 1, device));
+            changed = true;
+        }
+    }
+    if (changed)
+        reloadScenes();
+}
+
+qint64 MainWindow::findStudio3DScene(const QString &path)
+{
+    const QString wanted = cleanPath(path);
+    const auto isTop = [this](qint64 id) {
+        for (const Scene &scene : std::as_const(m_scenes))
+            if (m_database->setting(childrenKey(scene.id), QString())
+                    .toString()
+                    .split(QLatin1Char(','), Qt::SkipEmptyParts)
+                    .contains(QString::number(id)))
+                return false;
+        return true;
+    };
+    for (const bool topOnly : {true, false})
+        for (int row = 0; row < m_scenes.size(); ++row) {
+            const Scene &scene = m_scenes[row];
+            if (!isStudio3DScene(scene.id) || (topOnly && !isTop(scene.id)))
+                continue;
+            for (const Source &s : scene.sources)
+                if (s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted) {
+                    selectRow(row);
+                    return scene.id;
+                }
+        }
+    return 0;
+}
+
+qint64 MainWindow::addEmptyScene(const QString &name)
+{
+    if (!canChangeStudio())
+        return 0;
+    const qint64 id = m_database->addScene(name);
+    if (id < 1)
+        return id;
+    m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
+    addToStudio3DFamily(id);
+    reloadScenes();
+    return id;
+}
+
+qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const QString &name)
+{
+    if (!canChangeStudio())
+        return 0;
+    const qint64 id = m_database->addScene(tr("Screen: %1").arg(name));
+    addToStudio3DFamily(id);
+    m_database->addSource(id, wholePicture(SourceKind(kind), name, path));
+    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene for a screen of the 3D studio"));
+    reloadScenes();
+    return id;
+}

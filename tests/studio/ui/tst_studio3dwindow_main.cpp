@@ -1,0 +1,200 @@
+// The main window's services behind the 3D studio window, on a real database.
+#include "studio/app/database.h"
+#include "studio/engine/colorkey.h"
+#include "studio/graphics/studio3d/setup.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/studio3dwindow.h"
+#include "tests/studio/graphics/studio3d/gltffixture.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Source layer(SourceKind kind, const QString &name, QRectF rect = QRectF(0, 0, 1, 1), const QString &text = QString())
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = name;
+    s.rect = rect;
+    s.text = text;
+    return s;
+}
+
+QString names(const Scene &scene)
+{
+    QStringList out;
+    for (const Source &s : scene.sources)
+        out.append(QStringLiteral("%1:%2:%3").arg(s.kind).arg(s.name).arg(s.visible ? "on" : "off"));
+    return out.join(QLatin1Char(' '));
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QString glb;
+    Studio()
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        glb = dir.filePath(QStringLiteral("Talk.glb"));
+        QFile file(glb);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(GltfFixture::cube().glb());
+    }
+    void select(MainWindow &w, qint64 id)
+    {
+        for (int i = 0; i < w.scenes().size(); ++i)
+            if (w.scenes()[i].id == id)
+                w.selectRow(i);
+    }
+};
+
+} // namespace
+
+class TestStudio3DWindowMain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void putIntoPreviewHidesCoveringPictures();
+    void viewScenesAreNumbered();
+    void tiedSceneGetsItsStudio();
+    void studioSceneIsMadeAndFound();
+    void pendingEditSurvivesQuit();
+    void keyOpensTheWindow();
+};
+
+void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
+{
+    Studio st;
+    const qint64 id = st.db.addScene(QStringLiteral("News"));
+    ColorKey key;
+    key.enabled = true;
+    st.db.addSource(id, layer(SourceKind::Camera, "wide camera"));
+    st.db.addSource(id, layer(SourceKind::Camera, "keyed camera", QRectF(0, 0, 1, 1), ColorKey::toString(key)));
+    st.db.addSource(id, layer(SourceKind::Image, "logo"));
+    st.db.addSource(id, layer(SourceKind::VideoFile, "small film", QRectF(0, 0, 0.5, 1)));
+    MainWindow w(&st.db);
+    st.select(w, id);
+    QCOMPARE(w.putStudioInScene(st.glb), 1);
+    const QList<Scene> scenes = w.scenes();
+    const Scene &scene = scenes[0];
+    QCOMPARE(names(scene),
+             QStringLiteral("21:3D studio:on 4:wide camera:off 4:keyed camera:on 3:logo:on "
+                            "6:small film:on"));
+    QCOMPARE(scene.sources[0].path, st.glb);
+    // Already there: nothing more is hidden, the path follows.
+    QCOMPARE(w.putStudioInScene(st.dir.filePath("Other.glb")), 0);
+    QCOMPARE(w.scenes()[0].sources[0].path, st.dir.filePath("Other.glb"));
+}
+
+void TestStudio3DWindowMain::viewScenesAreNumbered()
+{
+    Studio st;
+    const qint64 id = st.db.addScene(QStringLiteral("News"));
+    st.db.addSource(id, layer(SourceKind::Studio3D, "3D studio"));
+    st.db.addSource(id, layer(SourceKind::Text, "title"));
+    MainWindow w(&st.db);
+    st.select(w, id);
+    const qint64 first = w.addStudio3DViewScene(QStringLiteral("{\"camera\":\"A\"}"));
+    QVERIFY(first > 0);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("News - view 1"));
+    QCOMPARE(w.selectedScene()->sources[0].text, QStringLiteral("{\"camera\":\"A\"}"));
+    QCOMPARE(w.selectedScene()->sources.size(), 2);
+    QVERIFY(w.isStudio3DScene(first));
+    QVERIFY(w.addStudio3DViewScene(QStringLiteral("{}")) > 0);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("News - view 2"));
+    // A made scene joins the family of the scene it came from.
+    QCOMPARE(st.db.setting(QStringLiteral("studio3d/children/%1").arg(id)).toString(),
+             QStringLiteral("%1,%2").arg(first).arg(first + 1));
+}
+
+void TestStudio3DWindowMain::tiedSceneGetsItsStudio()
+{
+    Studio st;
+    const qint64 preview = st.db.addScene(QStringLiteral("Talk"));
+    st.db.addSource(preview, layer(SourceKind::Camera, "cam-a"));
+    const qint64 tied = st.db.addScene(QStringLiteral("Talk - Camera 2"));
+    MainWindow w(&st.db);
+    st.select(w, preview);
+    w.tieScene(tied, st.glb, QStringLiteral("{\"lens\":50}"), {QString(), QStringLiteral("cam-b")});
+    const QList<Scene> scenes = w.scenes();
+    const Scene *scene = nullptr;
+    for (const Scene &s : scenes)
+        if (s.id == tied)
+            scene = &s;
+    QVERIFY(scene);
+    // The studio first, the Preview row's camera copied, the second device added keyed.
+    QCOMPARE(names(*scene), QStringLiteral("21:3D studio:on 4:cam-a:on 4:Person 2:on"));
+    QCOMPARE(scene->sources[0].text, QStringLiteral("{\"lens\":50}"));
+    QCOMPARE(scene->sources[2].path, QStringLiteral("cam-b"));
+    QVERIFY(ColorKey::fromString(scene->sources[2].text).enabled);
+}
+
+void TestStudio3DWindowMain::studioSceneIsMadeAndFound()
+{
+    Studio st;
+    const qint64 other = st.db.addScene(QStringLiteral("Weather"));
+    MainWindow w(&st.db);
+    const QString news = QStringLiteral(":/studios/JORV News Studio.glb");
+    QCOMPARE(w.findStudio3DScene(news), qint64(0));
+    const qint64 id = w.addStudio3DScene(news, QStringLiteral("Wide"),
+                                         {QStringLiteral("none"), QStringLiteral("cam-1"), QStringLiteral("scene:4")});
+    QVERIFY(id > 0);
+    QCOMPARE(w.selectedScene()->id, id);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("JORV News - Wide"));
+    QCOMPARE(names(*w.selectedScene()), QStringLiteral("21:3D studio:on 4:Person 2:on"));
+    QCOMPARE(Studio3D::readSetup(w.selectedScene()->sources[0].text).camera, QStringLiteral("Wide"));
+    QVERIFY(w.isStudio3DScene(id));
+
+    st.select(w, other);
+    QCOMPARE(w.findStudio3DScene(news), id);
+    QCOMPARE(w.selectedScene()->id, id); // found and put in Preview
+    QCOMPARE(w.findStudio3DScene(QStringLiteral(":/studios/JORV Tech Room.glb")), qint64(0));
+}
+
+void TestStudio3DWindowMain::pendingEditSurvivesQuit()
+{
+    Studio st;
+    const qint64 id = st.db.addScene(QStringLiteral("Studio"));
+    Source studio = layer(SourceKind::Studio3D, "3D studio");
+    studio.path = st.glb;
+    st.db.addSource(id, studio);
+    {
+        MainWindow w(&st.db);
+        st.select(w, id);
+        Studio3DWindow *window = w.studio3DWindow();
+        QCOMPARE(w.studio3DWindow(), window);
+        window->refresh();
+        window->flushPendingEdits();
+        window->findChild<QSlider *>(QStringLiteral("studio3DBlur"))->setValue(80);
+        QVERIFY(window->applyPending());
+    }
+    const Studio3D::Setup stored = Studio3D::readSetup(st.db.loadScenes()[0].sources[0].text);
+    QCOMPARE(stored.blur, 0.8);
+}
+
+void TestStudio3DWindowMain::keyOpensTheWindow()
+{
+    Studio st;
+    MainWindow w(&st.db);
+    auto *key = w.findChild<QPushButton *>(QStringLiteral("studio3DKey"));
+    QVERIFY(key);
+    QCOMPARE(key->text(), QStringLiteral("3D studio"));
+    key->click();
+    Studio3DWindow *window = w.studio3DWindow();
+    QVERIFY(window->isVisible());
+    // The ready-made studio is read, and the library lists every built-in one.
+    QCOMPARE(window->studioPath(), QStringLiteral(":/studios/JORV News Studio.glb"));
+    QVERIFY(window->findChild<QListWidget *>(QStringLiteral("studio3DLibrary"))->count() >= 15);
+    window->hide();
+}
+
+QTEST_MAIN(TestStudio3DWindowMain)
+#include "tst_studio3dwindow_main.moc"
