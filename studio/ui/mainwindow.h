@@ -37,6 +37,7 @@ class AudioConsole;
 class AudioMixerPanel;
 class CaptureHub;
 class CgWindow;
+struct CompositorTables;
 struct CgTakePlan;
 class ControlWindow;
 class PlayoutWindow;
@@ -166,7 +167,6 @@ public:
     static QString versionText();
     AudioCapture *audio() const { return m_audio; }
     CaptureHub *hub() const { return m_hub; }
-    const StudioContext &context() const { return *m_context; }
     StreamEncoder *mainEncoder() const { return m_mainEncoder; }
     LiveEngine *engine() const { return m_engine; }
     SceneSender *sceneSender() const { return m_sceneSender; }
@@ -226,6 +226,8 @@ public:
     // Hands the engine's compositors the rundown's scenes and the graphics'
     // painters (name titles, news strap, GFX) as one new snapshot.
     void publishCompositorTables();
+    // The published tables the compositors draw from: the scenes and every module's hooks.
+    std::shared_ptr<CompositorTables> compositorTables() const;
     void updateEngineOutputs();
     void refreshInputs();
     // Every scene to the engine's grid while Screen 2 is open, none otherwise.

@@ -112,6 +112,7 @@ Studio3DWindow *MainWindow::studio3DWindow()
     s.addScreenScene = [this](int kind, const QString &path, const QString &name) {
         return addStudio3DScreenScene(kind, path, name);
     };
+    s.greenScreenMask = [] { return quint32(Compositor::cutOutTalentMask()); };
     m_studio3D->setServices(s);
     return m_studio3D;
 }
@@ -242,10 +243,7 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
         copy.sources.prepend(wholePicture(SourceKind::Studio3D, tr("3D studio"), m_studio3D->studioPath(), setupText));
     if (!m_studio3DCompositor)
         m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
-    auto tables = std::make_shared<CompositorTables>();
-    tables->setScenes(m_scenes);
-    installGraphicsHooks(tables->hooks, m_context->sharedClock());
-    installSlideHooks(tables->hooks);
+    const std::shared_ptr<CompositorTables> tables = compositorTables();
     // The window runs one drawing at a time, so the compositor is never shared.
     return [compositor = m_studio3DCompositor, tables, copy, size, ms] {
         compositor->setTables(tables);

@@ -164,13 +164,19 @@ void MainWindow::syncEngineScenes()
     refreshMonitorItems();
 }
 
-void MainWindow::publishCompositorTables()
+std::shared_ptr<CompositorTables> MainWindow::compositorTables() const
 {
     auto tables = std::make_shared<CompositorTables>();
-    installSlideHooks(tables->hooks);
     tables->setScenes(m_scenes);
+    installSlideHooks(tables->hooks);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());
+    return tables;
+}
+
+void MainWindow::publishCompositorTables()
+{
+    const std::shared_ptr<CompositorTables> tables = compositorTables();
     m_engine->setCompositorTables(tables);
     if (m_sceneSender)
         m_sceneSender->setCompositorTables(tables);

@@ -8,9 +8,6 @@
 #include "studio/engine/compositor.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/modelreport.h"
-#include "studio/graphics/studio3d/studiolayer.h"
-#include "studio/graphics/titles/graphicshooks.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/unattendedswitches.h"
 
 #include <QElapsedTimer>
@@ -67,13 +64,9 @@ bool saveScenePicture(UnattendedRun &run, QString *why)
             *why = QStringLiteral("--scene-pic: there is no scene \"%1\"").arg(request.scene);
         return false;
     }
-    auto tables = std::make_shared<CompositorTables>();
-    tables->setScenes(scenes);
-    installGraphicsHooks(tables->hooks, w->context().sharedClock());
-    Studio3D::installStudioLayerHooks(tables->hooks, w->context().sharedClock());
     Compositor compositor(w->hub());
     compositor.useVirtualCamera = false;
-    compositor.setTables(tables);
+    compositor.setTables(w->compositorTables());
     compositor.setScene(*scene);
     QElapsedTimer t;
     t.start();
