@@ -136,6 +136,60 @@ private slots:
         QCOMPARE(missing.code, 1);
         QVERIFY(!QFile::exists(home.filePath("r.txt")));
     }
+
+    // Every ready-made studio: its report names a camera, places for people and
+    // screens, and a still of a scene holding it shows the studio, not the placeholder.
+    void builtInStudiosReportAndDraw()
+    {
+        QFile list(QStringLiteral(JORV_SOURCE_DIR "/studio/graphics/studio3d/builtin/studios.txt"));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        QStringList names;
+        const QRegularExpression line(QStringLiteral("^studio \"([^\"]+)\""));
+        for (const QByteArray &l : list.readAll().split('\n'))
+            if (const QRegularExpressionMatch m = line.match(QString::fromUtf8(l)); m.hasMatch())
+                names.append(m.captured(1));
+        QCOMPARE(names.size(), 15);
+        testsupport::TempDataDir home;
+        {
+            Database db;
+            QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+            for (const QString &name : names) {
+                const qint64 scene = db.addScene(name);
+                Source studio;
+                studio.kind = int(SourceKind::Studio3D);
+                studio.name = name;
+                studio.path = QStringLiteral(":/studios/%1.glb").arg(name);
+                studio.visible = true;
+                db.addSource(scene, studio);
+            }
+        }
+        for (const QString &name : names) {
+            const QString report = home.filePath(QStringLiteral("report.txt"));
+            const auto r = testsupport::runProgram(
+                QStringLiteral("Tremola"),
+                {QStringLiteral("--model-report"), QStringLiteral(":/studios/%1.glb").arg(name), report}, home, 60000);
+            QVERIFY2(r.code == 0, qPrintable(name + u' ' + r.err));
+            const QHash<QString, QString> values = reportOf(report);
+            QVERIFY2(!values.value(QStringLiteral("cameras")).isEmpty(), qPrintable(name));
+            QVERIFY2(!values.value(QStringLiteral("places")).isEmpty(), qPrintable(name));
+            QVERIFY2(!values.value(QStringLiteral("screens")).isEmpty(), qPrintable(name));
+
+            const QString still = home.filePath(QStringLiteral("studio.png"));
+            const auto pic = testsupport::runProgram(
+                QStringLiteral("Tremola"),
+                {QStringLiteral("--scene-pic"), name + QStringLiteral(",2000,640x360=") + still,
+                 QStringLiteral("--quit-after"), QStringLiteral("1")},
+                home, 90000);
+            QVERIFY2(pic.code == 0, qPrintable(name + u' ' + pic.err));
+            const QImage picture(still);
+            QCOMPARE(picture.size(), QSize(640, 360));
+            int placeholder = 0;
+            for (int y = 0; y < 360; y += 8)
+                for (int x = 0; x < 640; x += 8)
+                    placeholder += picture.pixelColor(x, y) == QColor(10, 12, 18) ? 1 : 0;
+            QVERIFY2(placeholder < 80 * 45 / 2, qPrintable(name));
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStudio3DScene)
