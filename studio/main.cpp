@@ -10,11 +10,13 @@ int main(int argc, char **argv)
     addOnAirCommands(commands);
     addScreenCommands(commands);
     addGraphicsCommands(commands);
+    addSettingsCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {
             auto *window = new MainWindow(made.database, made.context);
             window->setUpdater(made.updater);
+            window->setUnattended(made.run && made.run->unattended());
             return window;
         },
         &commands);

@@ -571,6 +571,32 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
+    // The settings dialog on the current record, at a page (-1: the first);
+    // Save applies what it returns.
+    void openSettings(int page = -1);
+    // Stores the record and brings the canvas, the scene sender, the keys,
+    // the headphones and the microphone in line; a new language or look
+    // offers to reopen the program.
+    void applySettings(const BroadcastSettings &settings);
+    // A settings dialog at the page, sized to its contents, as a picture; no dialog stays behind.
+    QPixmap grabSettingsPage(int row);
+    // Writes every settings page as "<base>.page<row>.png" and the tool
+    // windows' pictures beside them; false with why when a file cannot be written.
+    bool writeSettingsScreenshots(const QString &path, QString *why);
+    // Closes and starts the program again with the kept options.
+    void restartProgram();
+    void restartWithOptions(const QString &message);
+    // An unattended run: the close, install and reopen questions take their
+    // safe answers without being shown.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    bool unattended() const { return m_unattended; }
+    // Runs before a restart's new copy starts (the single-instance server closes).
+    void setRestartPreparation(std::function<void()> prepare) { m_prepareRestart = std::move(prepare); }
+    // Yes/no questions and notices of this block; without them, message boxes.
+    void setQuestionHandlers(std::function<bool(const QString &title, const QString &text)> ask,
+                             std::function<void(const QString &title, const QString &text)> inform);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -922,6 +948,16 @@ private:
         QPushButton *goLive = nullptr;
         QPushButton *subscribe = nullptr;
     } m_header;
+
+    // -- settings dialog, applying settings and restarting --
+    void wireSettingsKeys();
+    bool askQuestion(const QString &title, const QString &text);
+    void inform(const QString &title, const QString &text);
+    void restartKeeping(const QStringList &kept);
+    bool m_unattended = false;
+    std::function<void()> m_prepareRestart;
+    std::function<bool(const QString &, const QString &)> m_ask;
+    std::function<void(const QString &, const QString &)> m_inform;
 };
 
 // -- on air, takes and recording: the rules that need no window --
@@ -969,3 +1005,8 @@ QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
 // "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...
 QString recordingFilePath(const QString &folder, const QDateTime &start, const QString &label, const QString &format,
                           const QStringList &taken);
+// The arguments a restarted copy gets: each kept option with its value, from
+// the separate ("--name", "value") and the joined ("--name=value") form alike.
+QStringList restartArguments(const QStringList &arguments, const QStringList &kept);
+// The canvas of an output height: 16/9 of it wide, cut down to a whole pixel.
+QSize canvasOfHeight(int height);
