@@ -4,10 +4,12 @@
 #include "studio/audio/audiofxsettings.h"
 #include "studio/diagnostics/resourcesampler.h"
 #include "studio/engine/livedestination.h"
+#include "studio/engine/isorecording.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
+#include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
 
@@ -571,6 +573,18 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- ISO recording (mainwindowiso.cpp) --
+    // What the ISO window offers: Program, each clean input once, every scene, the sound.
+    QList<IsoChoice> isoItems() const;
+    // Starts every item's file in a new "ISO <stamp>" folder of the folder,
+    // all from one instant 1500 ms ahead with one timecode; false with why
+    // when nothing started.
+    bool startIso(const QStringList &items, const QString &folder, QString *why);
+    bool isoRunning() const { return !m_isoEncoders.isEmpty() || m_isoSound; }
+    QList<IsoFile> isoFiles() const { return m_isoFiles; }
+    QString isoFolder() const { return m_isoFolder; }
+    QString isoTimecode() const { return m_isoTimecode; }
+    IsoWindow *isoWindow() const { return m_isoWindow; }
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
@@ -949,6 +963,14 @@ private:
         QPushButton *subscribe = nullptr;
     } m_header;
 
+    void wireIsoWindow();
+    IsoWindow *m_isoWindow = nullptr;
+    QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop
+    QList<IsoFile> m_isoFiles;
+    QString m_isoFolder;
+    QString m_isoTimecode;
+    int m_isoFps = 30;
+    bool m_isoSound = false; // this ISO recording started the channel WAV files
     // -- settings dialog, applying settings and restarting --
     void wireSettingsKeys();
     bool askQuestion(const QString &title, const QString &text);

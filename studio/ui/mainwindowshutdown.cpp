@@ -112,15 +112,6 @@ void MainWindow::stopMontageRecording(bool openEditor)
     note(openEditor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
 }
 
-void MainWindow::stopIso()
-{
-    if (!stopJobOutputs(OutputJob::Iso))
-        return;
-    note(QStringLiteral("iso stopped"));
-    if (!m_closing)
-        updateBusyState();
-}
-
 void MainWindow::updateBusyState()
 {
     const int encoder = m_mainEncoder->state();

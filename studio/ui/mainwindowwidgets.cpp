@@ -103,7 +103,7 @@ QWidget *MainWindow::buildControlPanel()
     };
     auto opens = [this](QWidget *window) { return [this, window] { openToolWindow(window); }; };
 
-    inOrder(tr("Settings"), QString(), {});
+    inOrder(tr("Settings"), QString(), [this] { openSettings(); });
     auto *workspace = new QToolButton(card);
     workspace->setText(tr("Workspace"));
     workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
@@ -160,7 +160,8 @@ QWidget *MainWindow::buildControlPanel()
     inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
     m_controlWindow = new ControlWindow(m_database, this);
     // Recordings without a timecode of their own ask the studio's source.
-    m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
+    if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
+        m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
         [this] { m_controlWindow->showPage(0); });
 
@@ -254,11 +255,15 @@ QWidget *MainWindow::buildControlPanel()
             if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
                 stopMontageRecording(true);
         });
-    auto *iso = new IsoWindow(m_database, this);
+    m_isoWindow = new IsoWindow(m_database, this);
+    wireIsoWindow();
     key(tr("JORV ISO"), "isoKey",
         tr("Records the air, every camera clean, the scenes you choose and each sound channel at once, all with one "
            "timecode, and the list of the cuts, so the whole programme can be cut again afterwards"),
-        12, 1, 1, opens(iso));
+        12, 1, 1, [this] {
+            m_isoWindow->setChoices(isoItems());
+            openToolWindow(m_isoWindow);
+        });
     new SurroundWindow(m_database, m_audio, this);
     auto *director = new DirectorWindow(m_database, this);
     QPushButton *directorOnOff = key(QString(), "directorOnOff",
