@@ -17,6 +17,7 @@ int main(int argc, char **argv)
             auto *window = new MainWindow(made.database, made.context);
             window->setUpdater(made.updater);
             window->setUnattended(made.run && made.run->unattended());
+            window->attachEditorLink(made.editorLink);
             return window;
         },
         &commands);

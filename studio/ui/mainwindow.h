@@ -46,7 +46,9 @@ class Database;
 class DonationsWindow;
 class GfxWindow;
 struct OverlayInputs;
+class EditorLink;
 class EffectsDialog;
+class QAction;
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
@@ -266,8 +268,9 @@ public:
     void adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId = 0);
     void stopRecording();
     void stopSceneRecording(qint64 sceneId);
-    // Ends the montage recording and writes its files; the editor starts only when asked.
-    void stopMontageRecording(bool openEditor);
+    // Ends the montage recording; its project is written unless told not to
+    // (an encoder failure), the editor starts only when asked.
+    void stopMontageRecording(bool openEditor, bool writeProject = true);
     void stopIso();
     QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
     void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
@@ -585,6 +588,22 @@ public:
     QString isoFolder() const { return m_isoFolder; }
     QString isoTimecode() const { return m_isoTimecode; }
     IsoWindow *isoWindow() const { return m_isoWindow; }
+    // -- recording for montage and the editor's films (mainwindowmontage.cpp) --
+    // Records the air (0) or a rundown scene into "For montage" of the record folder.
+    void startMontageRecording(qint64 sceneId);
+    bool montageRecording() const { return m_montageEncoder != nullptr; }
+    QString montagePath() const { return m_montagePath; }
+    QString montageTitle() const { return m_montageTitle; }
+    // The project of the last stop that wrote one.
+    QString montageProjectPath() const { return m_montageProject; }
+    // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
+    void acceptMontage(const QString &title, const QString &file);
+    void attachEditorLink(EditorLink *link);
+    // Starts the editor program, with a project when given; false (after
+    // the notice) when it is not there or does not start.
+    bool openEditorProgram(const QString &project = QString());
+    // The editor program to start; empty: the one beside the studio.
+    void setEditorProgram(const QString &path) { m_editorProgram = path; }
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
@@ -963,6 +982,16 @@ private:
         QPushButton *subscribe = nullptr;
     } m_header;
 
+    void onMontageChoice(QAction *action);
+    void showMontageKey();
+    StreamEncoder *m_montageEncoder = nullptr; // made by the window
+    qint64 m_montageSceneId = 0;
+    QString m_montagePath;
+    QString m_montageTitle;
+    QString m_montageProject;
+    QString m_editorProgram;
+    QElapsedTimer m_montageClock;
+    QTimer *m_montageTick = nullptr;
     void wireIsoWindow();
     IsoWindow *m_isoWindow = nullptr;
     QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop

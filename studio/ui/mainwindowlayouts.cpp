@@ -249,6 +249,7 @@ QMenu *MainWindow::montageMenu()
         menu->addAction(tr("Scene: %1").arg(scene.name))->setData(scene.id);
     menu->addSeparator();
     menu->addAction(tr("Open JORV Editor"));
+    connect(menu, &QMenu::triggered, this, &MainWindow::onMontageChoice);
     return menu;
 }
 

@@ -104,14 +104,6 @@ bool MainWindow::stopJobOutputs(OutputJob job)
     return true;
 }
 
-void MainWindow::stopMontageRecording(bool openEditor)
-{
-    if (!stopJobOutputs(OutputJob::Montage))
-        return;
-    // The files are written in any case; only the editor start is optional.
-    note(openEditor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
-}
-
 void MainWindow::updateBusyState()
 {
     const int encoder = m_mainEncoder->state();

@@ -251,10 +251,7 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
-        12, 0, 1, [this] {
-            if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
-                stopMontageRecording(true);
-        });
+        12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
     m_isoWindow = new IsoWindow(m_database, this);
     wireIsoWindow();
     key(tr("JORV ISO"), "isoKey",
