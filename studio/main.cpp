@@ -11,6 +11,7 @@ int main(int argc, char **argv)
     addScreenCommands(commands);
     addGraphicsCommands(commands);
     addSettingsCommands(commands);
+    addStudioFileCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -604,6 +604,20 @@ public:
     bool openEditorProgram(const QString &project = QString());
     // The editor program to start; empty: the one beside the studio.
     void setEditorProgram(const QString &path) { m_editorProgram = path; }
+    // -- studio profiles, backups and studio files (mainwindowprofiles.cpp) --
+    // The profiles, templates, studio file and backups entries of the layout menu.
+    void addStudioMenus(QMenu *menu);
+    // One command of "workspace-test" and the scripted commands: save:, delete:,
+    // apply:, standard, standard-save, audio, template:, profile-save:,
+    // profile:, export:, import:, backup, hide:. Commands that change the
+    // studio are refused while it is busy.
+    void profileCommand(const QString &command);
+    // The words a backup's file name shows in the menu.
+    static QString backupText(const QString &fileName);
+    // The answers of the studio menus' dialogs: a line of text, a file to
+    // save or open; without them, the dialogs themselves.
+    void setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
+                              std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
@@ -992,6 +1006,10 @@ private:
     QString m_editorProgram;
     QElapsedTimer m_montageClock;
     QTimer *m_montageTick = nullptr;
+    bool studioMayChange();
+    void warn(const QString &title, const QString &text);
+    std::function<bool(const QString &, const QString &, QString *)> m_askText;
+    std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
     void wireIsoWindow();
     IsoWindow *m_isoWindow = nullptr;
     QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop

@@ -237,6 +237,8 @@ void MainWindow::fillLayoutMenu(QMenu *menu)
     }
     menu->addSeparator();
     addSectionPlacementMenu(menu->addMenu(tr("Windows and panels: where each one is")), QString());
+    menu->addSeparator();
+    addStudioMenus(menu);
 }
 
 QMenu *MainWindow::montageMenu()

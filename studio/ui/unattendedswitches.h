@@ -11,3 +11,5 @@ void addScreenCommands(UnattendedCommands &commands);
 void addGraphicsCommands(UnattendedCommands &commands);
 // The settings dialog's pictures.
 void addSettingsCommands(UnattendedCommands &commands);
+// The workspace and studio-file commands.
+void addStudioFileCommands(UnattendedCommands &commands);

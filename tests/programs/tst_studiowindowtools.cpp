@@ -5,7 +5,10 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 namespace {
@@ -22,6 +25,7 @@ class TestStudioWindowTools : public QObject
     Q_OBJECT
 private slots:
     void settingsScreenshotWritesEveryPicture();
+    void workspaceTestOnRealFiles();
 };
 
 void TestStudioWindowTools::settingsScreenshotWritesEveryPicture()
@@ -57,6 +61,35 @@ void TestStudioWindowTools::settingsScreenshotWritesEveryPicture()
         home, {QStringLiteral("--data-dir"), data, QStringLiteral("--settings-screenshot"),
                home.filePath(QStringLiteral("missing/settings.png"))});
     QCOMPARE(refused.code, 1);
+}
+
+void TestStudioWindowTools::workspaceTestOnRealFiles()
+{
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    {
+        Database db;
+        QVERIFY(db.open(data, nullptr));
+        db.addScene(QStringLiteral("Desk"));
+        db.addScene(QStringLiteral("Wide"));
+    }
+    const QString studioFile = home.filePath(QStringLiteral("Desk studio.jorvstudio"));
+    const testsupport::ProgramRun run = runStudio(
+        home, {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("3"),
+               QStringLiteral("--workspace-test"),
+               QStringLiteral("save:Talk,standard-save,backup,export:") + studioFile});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    Database db;
+    QVERIFY(db.open(data, nullptr));
+    QCOMPARE(db.loadScenes().size(), 2);
+    const QJsonObject workspaces = QJsonDocument::fromJson(db.setting(QStringLiteral("workspaces")).toByteArray()).object();
+    QVERIFY(workspaces.value(QStringLiteral("Talk")).isObject());
+    QVERIFY(!db.setting(QStringLiteral("layout/standardSaved")).toByteArray().isEmpty());
+    const QStringList backups =
+        QDir(QDir(data).filePath(QStringLiteral("backups"))).entryList({QStringLiteral("* by-hand.db")}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(Database::isSqliteFile(QDir(data).filePath(QStringLiteral("backups/") + backups.first())));
+    QVERIFY(QFileInfo(studioFile).size() > 0);
 }
 
 QTEST_MAIN(TestStudioWindowTools)
