@@ -399,13 +399,6 @@ QSplitter *MainWindow::splitter(const QString &name) const
     return nullptr;
 }
 
-QWidget *MainWindow::buildUpdateBanner()
-{
-    QWidget *banner = emptySection("updateBanner");
-    banner->hide();
-    return banner;
-}
-
 void MainWindow::showStatus(const QString &text, int ms)
 {
     statusBar()->showMessage(text, ms);

@@ -47,6 +47,8 @@ class DonationsWindow;
 class GfxWindow;
 struct OverlayInputs;
 class EditorLink;
+class QSessionManager;
+class WhatsNewWindow;
 class EffectsDialog;
 class QAction;
 class EqualizerDialog;
@@ -618,6 +620,36 @@ public:
     // save or open; without them, the dialogs themselves.
     void setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
                               std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
+    // -- updates, closing and what's new (mainwindowupdates.cpp) --
+    static constexpr qint64 kCalmAfterBusyMs = 900000; // an update installs itself this long after busy
+    static constexpr int kUpdateTickMs = 1000;
+    static constexpr int kUpdateMessageMs = 10000;
+    // Keeps the updater, reports the outcome of the last installation and
+    // starts the once-a-second countdown tick.
+    void attachUpdater(Updater *updater, int countdownS);
+    void showUpdateState();
+    void showVersionInfo();
+    void installUpdate();
+    void updateTick();
+    void checkForUpdates();
+    bool wasBusyRecently() const;
+    QWidget *updateBanner() const { return m_update.banner; }
+    QString updateBannerText() const;
+    int updateCountdown() const { return m_update.countdown; }
+    bool updateInstallStarted() const { return m_update.installStarted; }
+    // The reason an installation failed, from the installer's log lines.
+    static QString installFailureReason(const QStringList &logLines);
+    // Automatic: once per version, at a calm moment; otherwise at once with every note.
+    void showWhatsNew(bool automatic);
+    WhatsNewWindow *whatsNewWindow() const { return m_whatsNew; }
+    // The session ends: cancelled while live or recording, else everything is saved.
+    void onCommitDataRequest(QSessionManager &manager);
+    // The answers (a QMessageBox::StandardButton) of the close questions;
+    // without it, message boxes (an unattended run answers End and No).
+    void setCloseAnswers(std::function<int(const QString &title, const QString &text)> answer)
+    {
+        m_closeAnswer = std::move(answer);
+    }
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
@@ -646,6 +678,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -1010,6 +1043,30 @@ private:
     void warn(const QString &title, const QString &text);
     std::function<bool(const QString &, const QString &, QString *)> m_askText;
     std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
+    struct UpdateUi
+    {
+        QWidget *banner = nullptr;
+        QLabel *text = nullptr;
+        QPushButton *now = nullptr;
+        QPushButton *later = nullptr;
+        QPushButton *ok = nullptr;
+        QTimer *messageTimer = nullptr;
+        QTimer *tick = nullptr;
+        QString version;
+        QString notes;
+        int percent = 0;
+        bool ready = false;
+        bool installStarted = false;
+        bool dismissed = false;
+        bool manualCheck = false;
+        QString message;
+        QString lastCheck;
+        int countdown = 60;
+        int countdownStart = 60;
+    } m_update;
+    WhatsNewWindow *m_whatsNew = nullptr;
+    std::function<int(const QString &, const QString &)> m_closeAnswer;
+    bool m_windowClosing = false; // the close was accepted
     void wireIsoWindow();
     IsoWindow *m_isoWindow = nullptr;
     QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop
