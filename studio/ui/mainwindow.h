@@ -650,6 +650,16 @@ public:
     {
         m_closeAnswer = std::move(answer);
     }
+    // -- programme outputs (mainwindowoutputs.cpp) --
+    // Every switched-on network row of the Output window with an encoder of
+    // its own, and the screen; with or without a broadcast.
+    void startOutputs();
+    void stopOutputs();
+    bool outputsRunning() const { return m_outputsRunning; }
+    // The encoders of the started rows and their rows in the Output window.
+    QList<int> outputRows() const { return m_outputRows; }
+    QString outputStatusText() const { return m_outputStatus; }
+    void updateOutputStatus();
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
@@ -1067,6 +1077,15 @@ private:
     WhatsNewWindow *m_whatsNew = nullptr;
     std::function<int(const QString &, const QString &)> m_closeAnswer;
     bool m_windowClosing = false; // the close was accepted
+    void wireOutputs();
+    void onOutputState(StreamEncoder *encoder, int row, bool listener, StreamEncoder::State state,
+                       const QString &detail);
+    bool m_outputsRunning = false;
+    QList<int> m_outputRows;
+    QHash<StreamEncoder *, int> m_outputStates;
+    QHash<StreamEncoder *, EncoderSettings> m_outputSettings;
+    QString m_outputScreenSource;
+    QString m_outputStatus;
     void wireIsoWindow();
     IsoWindow *m_isoWindow = nullptr;
     QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop
@@ -1134,5 +1153,10 @@ QString recordingFilePath(const QString &folder, const QDateTime &start, const Q
 // The arguments a restarted copy gets: each kept option with its value, from
 // the separate ("--name", "value") and the joined ("--name=value") form alike.
 QStringList restartArguments(const QStringList &arguments, const QStringList &kept);
+// The address a receive port listens on: SRT as listener (with its
+// passphrase percent-encoded) or RTMP with its stream name ("cam" when empty).
+QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);
+// The stream name of an RTMP address ("/live/<name>"); empty for SRT.
+QString listenerStreamName(const QString &address);
 // The canvas of an output height: 16/9 of it wide, cut down to a whole pixel.
 QSize canvasOfHeight(int height);

@@ -99,6 +99,11 @@ void MainWindow::wireSettingsKeys()
         connect(key, &QPushButton::clicked, this, [this] { openSettings(); });
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("recordSettings")))
         connect(key, &QPushButton::clicked, this, [this] { openSettings(SettingsDialog::Recording); });
+    // The Output key starts and stops the outputs; their settings have a key of their own.
+    if (auto *key = header->findChild<QPushButton *>(QStringLiteral("output"))) {
+        disconnect(key, &QPushButton::clicked, this, nullptr);
+        connect(key, &QPushButton::clicked, this, [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
+    }
     if (QShortcut *settings = m_commandShortcuts.value(QStringLiteral("settings")))
         connect(settings, &QShortcut::activated, this, [this] { openSettings(); });
 }

@@ -167,6 +167,7 @@ QWidget *MainWindow::buildControlPanel()
 
     m_liveWindow = new LiveWindow(this);
     m_outputWindow = new OutputWindow(m_database, this);
+    wireOutputs();
     connect(m_liveWindow, &LiveWindow::edited, this, [this] {
         m_liveWindow->settings(m_settings);
         saveSettings();
