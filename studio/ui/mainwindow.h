@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QPixmap>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -660,6 +661,11 @@ public:
     QList<int> outputRows() const { return m_outputRows; }
     QString outputStatusText() const { return m_outputStatus; }
     void updateOutputStatus();
+    // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
+    void setSendScenes(bool on);
+    // The numbers the workspace charts can draw now, by name; a name without
+    // a value now is absent.
+    QMap<QString, double> studioValues() const;
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.

@@ -2,7 +2,10 @@
 // encoder of its own, and the full-screen picture on a monitor.
 #include "studio/ui/mainwindow.h"
 
+#include "common/logevent.h"
 #include "common/look.h"
+#include "studio/app/database.h"
+#include "studio/engine/scenesender.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/outputswindow.h"
@@ -17,6 +20,7 @@
 namespace {
 
 constexpr int kListenerRestartMs = 1000;
+constexpr int kSendScenesNoticeMs = 1500;
 
 bool listensForReceiver(const QString &address)
 {
@@ -234,4 +238,37 @@ void MainWindow::stopOutputs()
     }
     refreshInputs();
     updateBusyState();
+}
+
+void MainWindow::setSendScenes(bool on)
+{
+    const BroadcastSettings &settings = activeSettings();
+    m_sceneSender->setFormat(canvasOfHeight(settings.height), settings.fps);
+    m_sceneSender->setEnabled(on);
+    if (on)
+        m_sceneSender->setScenes(m_scenes.mid(0, kSenderScenes));
+    m_database->setSetting(QStringLiteral("jorv3d/sendScenes"), on);
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             on ? QStringLiteral("Scenes 1-6 are sent to JORV 3D") : QStringLiteral("Scenes are no longer sent to JORV 3D"));
+    if (on)
+        QTimer::singleShot(kSendScenesNoticeMs, this, [this] {
+            const QString notice = m_sceneSender->lastError();
+            if (!notice.isEmpty() && m_sceneSender->isEnabled())
+                showStatus(tr("Scenes go to JORV 3D on this computer only: %1").arg(notice), 12000);
+        });
+}
+
+QMap<QString, double> MainWindow::studioValues() const
+{
+    QMap<QString, double> values;
+    if (m_lastSample.processCpu >= 0)
+        values.insert(tr("Studio.Processor %"), m_lastSample.processCpu);
+    if (m_lastSample.processMemoryMb >= 0)
+        values.insert(tr("Studio.Memory MB"), m_lastSample.processMemoryMb);
+    if (m_airState == StreamEncoder::Live) {
+        values.insert(tr("Studio.Stream kbps"), double(m_sentKbps));
+        values.insert(tr("Studio.Stream fps"), double(m_sentFps));
+        values.insert(tr("Studio.Dropped frames"), double(m_droppedFrames));
+    }
+    return values;
 }

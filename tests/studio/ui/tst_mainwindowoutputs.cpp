@@ -1,6 +1,7 @@
 // The programme outputs: network rows with encoders of their own, the
 // listener's restart, and the receive addresses.
 #include "studio/app/database.h"
+#include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
 #include "tests/support/tempdatadir.h"
@@ -56,6 +57,8 @@ private slots:
     void nothingToSend();
     void networkRowsSendWhileOffAir();
     void listenerWaitsForItsNextReceiver();
+    void scenesToThe3DProgram();
+    void chartValues();
 };
 
 void TestMainWindowOutputs::receiveAddresses_data()
@@ -151,6 +154,36 @@ void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
     QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Output 2: boom"));
     QVERIFY(s.w->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
     s.w->stopOutputs();
+}
+
+void TestMainWindowOutputs::scenesToThe3DProgram()
+{
+    Studio s({});
+    BroadcastSettings settings = s.w->settings();
+    settings.height = 720;
+    s.w->setSettings(settings);
+    s.w->setSendScenes(true);
+    QVERIFY(s.w->sceneSender()->isEnabled());
+    QCOMPARE(s.w->sceneSender()->size(), QSize(1280, 720));
+    QVERIFY(s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+    QVERIFY(s.w->sceneSender()->slotAt(0));
+    s.w->setSendScenes(false);
+    QVERIFY(!s.w->sceneSender()->isEnabled());
+    QVERIFY(!s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+}
+
+void TestMainWindowOutputs::chartValues()
+{
+    Studio s({});
+    QVERIFY(s.w->studioValues().isEmpty()); // nothing measured yet, off air
+    ResourceUsage usage;
+    usage.processCpu = 12.5;
+    usage.processMemoryMb = 980;
+    s.w->showResources(usage);
+    const QMap<QString, double> values = s.w->studioValues();
+    QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
+    QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
+    QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
 }
 
 QTEST_MAIN(TestMainWindowOutputs)
