@@ -92,6 +92,7 @@ private slots:
     void itemsOfferEachInputOnce();
     void refusals();
     void filesShareOneStartAndTheCutList();
+    void soundAlone();
 };
 
 void TestMainWindowIso::itemsOfferEachInputOnce()
@@ -192,6 +193,29 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     QVERIFY(!edl.contains(QLatin1Char('\r')));
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),
              QStringLiteral("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n") + names.join('\n') + '\n');
+}
+
+void TestMainWindowIso::soundAlone()
+{
+    Studio s;
+    s.w->selectRow(0);
+    s.w->cutToRow(0);
+    QString why;
+    if (!s.w->startIso({QStringLiteral("sound")}, s.dir.path(), &why))
+        QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
+    QVERIFY(s.w->isoRunning());
+    QVERIFY(s.w->isoFiles().isEmpty());
+    const QString folder = s.w->isoFolder();
+    QTest::qWait(2500); // past the restart at the common start
+    s.w->cutToRow(1);
+    s.w->stopIso();
+    QVERIFY(!s.w->isoRunning());
+    const QStringList wavs = QDir(QDir(folder).filePath(QStringLiteral("Sound"))).entryList({"*.wav"}, QDir::Files);
+    QVERIFY(!wavs.isEmpty());
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),
+             QStringLiteral("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n"
+                            "Sound: each mixer channel as a WAV file, from the same start\n"));
+    QVERIFY(!readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl"))).contains(QStringLiteral("001")));
 }
 
 QTEST_MAIN(TestMainWindowIso)
