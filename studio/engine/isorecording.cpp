@@ -53,8 +53,7 @@ QString isoStartTimecode(const QString &answer, int fps, qint64 msSinceMidnight)
     return isoTimecodeText(isoTimecodeFrame(answer, fps) + fps * kIsoLeadMs / 1000, fps);
 }
 
-QString isoFilePath(const QString &folder, const QString &safeLabel, const QString &format,
-                    const QList<IsoFile> &files)
+QString isoFilePath(const QString &folder, const QString &safeLabel, const QString &format, const QList<IsoFile> &files)
 {
     const QDir dir(folder);
     for (int n = 1;; ++n) {
@@ -98,7 +97,9 @@ QString isoCutListText(const QString &folderName, const QString &startTimecode, 
             continue;
         const QString in = isoTimecodeText(cut.ms * fps / 1000 + startFrame, fps);
         const QString out = isoTimecodeText(next.ms * fps / 1000 + startFrame, fps);
-        text += QStringLiteral("%1  AX       V     C        %2 %3 %2 %3\n").arg(++event, 3, 10, QLatin1Char('0')).arg(in, out);
+        text += QStringLiteral("%1  AX       V     C        %2 %3 %2 %3\n")
+                    .arg(++event, 3, 10, QLatin1Char('0'))
+                    .arg(in, out);
         text += QStringLiteral("* FROM CLIP NAME: %1\n\n").arg(QFileInfo(clip->path).fileName());
     }
     return text;

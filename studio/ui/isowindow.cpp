@@ -36,8 +36,8 @@ QString timecodeSheet(const QColor &text)
 } // namespace
 
 IsoWindow::IsoWindow(Database *database, QWidget *parent)
-    : QDialog(parent)
-    , m_database(database)
+    : QDialog(parent),
+      m_database(database)
 {
     setObjectName(QStringLiteral("isoWindow"));
     setWindowTitle(tr("JORV ISO: record everything for montage"));
@@ -122,8 +122,9 @@ void IsoWindow::setChoices(const QList<IsoChoice> &choices)
 {
     if (m_recording)
         return;
-    const QStringList stored =
-        m_database->setting(QStringLiteral("iso/chosen"), QString()).toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList stored = m_database->setting(QStringLiteral("iso/chosen"), QString())
+                                   .toString()
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString headings[4] = {tr("The air (Program)"), tr("Cameras and inputs, clean"), tr("Scenes, as they look"),
                                  tr("Sound")};
     m_updating = true;
@@ -248,9 +249,10 @@ void IsoWindow::pressRecord()
 {
     if (m_recording) {
         const QString question = tr("Stop recording all files?");
-        const bool yes = confirmStop ? confirmStop(question)
-                                     : QMessageBox::question(this, tr("JORV ISO"), question,
-                                                             QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        const bool yes = confirmStop
+            ? confirmStop(question)
+            : QMessageBox::question(this, tr("JORV ISO"), question, QMessageBox::Yes | QMessageBox::No)
+                == QMessageBox::Yes;
         if (yes && stopIso)
             stopIso();
         return;

@@ -156,8 +156,8 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
         } else if (item.startsWith(QLatin1String("scene:"))) {
             bool number = false;
             const qint64 sceneId = item.mid(6).toLongLong(&number);
-            const auto it = std::find_if(m_scenes.cbegin(), m_scenes.cend(),
-                                         [sceneId](const Scene &s) { return s.id == sceneId; });
+            const auto it =
+                std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
             if (!number || it == m_scenes.cend())
                 continue;
             const Scene scene = *it;
@@ -265,9 +265,10 @@ void MainWindow::stopIso()
     refreshInputs();
     updateBusyState();
     if (m_isoWindow)
-        m_isoWindow->setStopped(m_isoFolder, tr("Saved: %1 files and the montage list of %2 cuts (Program cuts.edl) "
-                                                "in %3")
-                                                 .arg(m_isoFiles.size())
-                                                 .arg(cuts.size() - 1)
-                                                 .arg(folder));
+        m_isoWindow->setStopped(m_isoFolder,
+                                tr("Saved: %1 files and the montage list of %2 cuts (Program cuts.edl) "
+                                   "in %3")
+                                    .arg(m_isoFiles.size())
+                                    .arg(cuts.size() - 1)
+                                    .arg(folder));
 }

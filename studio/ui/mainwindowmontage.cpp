@@ -66,8 +66,8 @@ void MainWindow::startMontageRecording(qint64 sceneId)
     int kind = OutputConfig::Program;
     QString label = QStringLiteral("Air");
     if (sceneId != 0) {
-        const auto it = std::find_if(m_scenes.cbegin(), m_scenes.cend(),
-                                     [sceneId](const Scene &s) { return s.id == sceneId; });
+        const auto it =
+            std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
         if (it == m_scenes.cend())
             return;
         scene = *it;
@@ -140,7 +140,8 @@ void MainWindow::showMontageKey()
     if (!key)
         return;
     const bool on = m_montageEncoder != nullptr;
-    key->setText(on ? tr("Stop %1 and edit").arg(elapsedClockText(m_montageClock.elapsed())) : tr("Record for montage"));
+    key->setText(on ? tr("Stop %1 and edit").arg(elapsedClockText(m_montageClock.elapsed()))
+                    : tr("Record for montage"));
     setLit(key, on);
     key->setStyleSheet(on ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;") : QString());
 }
@@ -187,7 +188,8 @@ void MainWindow::stopMontageRecording(bool openEditor, bool writeProject)
     if (m_closing)
         return;
     if (m_montageProject.isEmpty()) {
-        showStatus(tr("The montage project could not be written beside %1").arg(QDir::toNativeSeparators(m_montagePath)),
+        showStatus(tr("The montage project could not be written beside %1")
+                       .arg(QDir::toNativeSeparators(m_montagePath)),
                    15000);
         return;
     }
@@ -209,8 +211,9 @@ bool MainWindow::openEditorProgram(const QString &project)
     const QStringList arguments = project.isEmpty() ? QStringList() : QStringList{project};
     if (QFileInfo::exists(program) && QProcess::startDetached(program, arguments, QString()))
         return true;
-    inform(tr("JORV Editor"), tr("JORV Editor was not found in %1. Reinstall JORV Tremola to add it.")
-                                  .arg(QDir::toNativeSeparators(QFileInfo(program).absolutePath())));
+    inform(tr("JORV Editor"),
+           tr("JORV Editor was not found in %1. Reinstall JORV Tremola to add it.")
+               .arg(QDir::toNativeSeparators(QFileInfo(program).absolutePath())));
     return false;
 }
 
@@ -218,8 +221,8 @@ void MainWindow::acceptMontage(const QString &title, const QString &file)
 {
     Database &db = *m_database;
     const qint64 sceneId = db.setting(QStringLiteral("editor/scene"), 0).toLongLong();
-    const auto scene = std::find_if(m_scenes.cbegin(), m_scenes.cend(),
-                                    [sceneId](const Scene &s) { return s.id == sceneId; });
+    const auto scene =
+        std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
     qint64 target = sceneId;
     bool replaced = false;
     if (scene != m_scenes.cend()) {

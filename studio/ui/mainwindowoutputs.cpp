@@ -5,9 +5,9 @@
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
-#include "studio/engine/scenesender.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/scenesender.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/programscreen.h"
 
@@ -249,7 +249,8 @@ void MainWindow::setSendScenes(bool on)
         m_sceneSender->setScenes(m_scenes.mid(0, kSenderScenes));
     m_database->setSetting(QStringLiteral("jorv3d/sendScenes"), on);
     logEvent(LogLevel::Info, QStringLiteral("studio"),
-             on ? QStringLiteral("Scenes 1-6 are sent to JORV 3D") : QStringLiteral("Scenes are no longer sent to JORV 3D"));
+             on ? QStringLiteral("Scenes 1-6 are sent to JORV 3D")
+                : QStringLiteral("Scenes are no longer sent to JORV 3D"));
     if (on)
         QTimer::singleShot(kSendScenesNoticeMs, this, [this] {
             const QString notice = m_sceneSender->lastError();

@@ -96,8 +96,9 @@ void MainWindow::addStudioMenus(QMenu *menu)
                 warn(tr("Studio profiles"), why);
                 return;
             }
-            restartWithOptions(current.isEmpty() ? tr("The studio profile %1 is ready.").arg(name)
-                                                 : tr("%1 is saved. The studio profile %2 is ready.").arg(current, name));
+            restartWithOptions(current.isEmpty()
+                                   ? tr("The studio profile %1 is ready.").arg(name)
+                                   : tr("%1 is saved. The studio profile %2 is ready.").arg(current, name));
         });
     }
     if (!profiles.isEmpty())
@@ -136,7 +137,8 @@ void MainWindow::addStudioMenus(QMenu *menu)
     const QStringList templateNames{tr("News"), tr("Talk show"), tr("Sports"), tr("Church service or event"),
                                     tr("Webinar or lesson")};
     for (int i = 0; i < templateNames.size(); ++i)
-        templates->addAction(templateNames[i], this, [this, i] { profileCommand(QStringLiteral("template:%1").arg(i)); });
+        templates->addAction(templateNames[i], this,
+                             [this, i] { profileCommand(QStringLiteral("template:%1").arg(i)); });
 
     menu->addSeparator();
     menu->addAction(tr("Export the studio to a file..."), this, [this, db, current] {
@@ -146,10 +148,10 @@ void MainWindow::addStudioMenus(QMenu *menu)
                                                    .arg(current.isEmpty() ? QStringLiteral("JORV studio") : current,
                                                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
                                                         QLatin1String(kStudioSuffix)));
-        const QString path =
-            m_chooseFile ? m_chooseFile(title, proposed, true)
-                         : QFileDialog::getSaveFileName(this, title, proposed,
-                                                        tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
+        const QString path = m_chooseFile
+            ? m_chooseFile(title, proposed, true)
+            : QFileDialog::getSaveFileName(this, title, proposed,
+                                           tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
         if (path.isEmpty())
             return;
         QString why;
@@ -157,21 +159,23 @@ void MainWindow::addStudioMenus(QMenu *menu)
             warn(title, why);
             return;
         }
-        inform(title, tr("The studio is saved in %1 with its scenes, graphics, sound and every setting.\n\nThe file "
-                         "also holds the stream keys of your channels: give it only to people you trust.")
-                          .arg(QDir::toNativeSeparators(path)));
+        inform(title,
+               tr("The studio is saved in %1 with its scenes, graphics, sound and every setting.\n\nThe file "
+                  "also holds the stream keys of your channels: give it only to people you trust.")
+                   .arg(QDir::toNativeSeparators(path)));
     });
     menu->addAction(tr("Import a studio from a file..."), this, [this, db] {
         if (!studioMayChange())
             return;
         const QString title = tr("Import a studio");
-        const QString path =
-            m_chooseFile ? m_chooseFile(title, documentsFolder(), false)
-                         : QFileDialog::getOpenFileName(this, title, documentsFolder(),
-                                                        tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
+        const QString path = m_chooseFile
+            ? m_chooseFile(title, documentsFolder(), false)
+            : QFileDialog::getOpenFileName(this, title, documentsFolder(),
+                                           tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
         if (path.isEmpty()
-            || !askQuestion(title, tr("The studio in the file takes the place of the one open now. The one open now "
-                                      "is kept in the backups. Continue?")))
+            || !askQuestion(title,
+                            tr("The studio in the file takes the place of the one open now. The one open now "
+                               "is kept in the backups. Continue?")))
             return;
         QString why;
         if (!db->importStudio(path, &why)) {
@@ -202,9 +206,10 @@ void MainWindow::addStudioMenus(QMenu *menu)
         const QString text = backupText(name);
         backups->addAction(text, this, [this, db, name, text] {
             if (!studioMayChange()
-                || !askQuestion(tr("Backups"), tr("Go back to the studio as it was on %1? The studio as it is now is "
-                                                  "kept in the backups.")
-                                                   .arg(text)))
+                || !askQuestion(tr("Backups"),
+                                tr("Go back to the studio as it was on %1? The studio as it is now is "
+                                   "kept in the backups.")
+                                    .arg(text)))
                 return;
             QString why;
             if (!db->restoreBackup(name, &why)) {

@@ -163,8 +163,9 @@ void MainWindow::applySettings(const BroadcastSettings &settings)
         if (askQuestion(title, tr("The new language and look appear when the program opens again. Reopen it now?")))
             restartProgram();
     } else {
-        inform(title, tr("The new language and look appear when the program opens again. It cannot reopen now, "
-                         "during the broadcast or recording."));
+        inform(title,
+               tr("The new language and look appear when the program opens again. It cannot reopen now, "
+                  "during the broadcast or recording."));
     }
 }
 
@@ -208,15 +209,18 @@ bool MainWindow::writeSettingsScreenshots(const QString &path, QString *why)
 void MainWindow::restartKeeping(const QStringList &kept)
 {
     const QStringList arguments = restartArguments(QCoreApplication::arguments(), kept);
-    connect(qApp, &QCoreApplication::aboutToQuit, qApp, [prepare = m_prepareRestart, arguments] {
-        // The leaving copy lets go of its single-instance server first, so
-        // the new copy does not hand over to it.
-        if (prepare)
-            prepare();
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
-    });
+    const QMetaObject::Connection armed =
+        connect(qApp, &QCoreApplication::aboutToQuit, qApp, [prepare = m_prepareRestart, arguments] {
+            // The leaving copy lets go of its single-instance server first, so
+            // the new copy does not hand over to it.
+            if (prepare)
+                prepare();
+            QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments, QString());
+        });
     if (close())
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    else
+        disconnect(armed); // the window stays: no second copy at a later quit
 }
 
 void MainWindow::restartProgram()
@@ -233,7 +237,9 @@ void MainWindow::restartWithOptions(const QString &message)
 void addSettingsCommands(UnattendedCommands &commands)
 {
     using C = UnattendedCommand;
-    commands.add({.option = QStringLiteral("settings-screenshot"), .endsRun = true, .endStep = C::EndStep::Pictures,
+    commands.add({.option = QStringLiteral("settings-screenshot"),
+                  .endsRun = true,
+                  .endStep = C::EndStep::Pictures,
                   .atEnd = [](UnattendedRun &run, QString *why) {
                       auto *w = qobject_cast<MainWindow *>(run.window());
                       return !w || w->writeSettingsScreenshots(run.value(QStringLiteral("settings-screenshot")), why);

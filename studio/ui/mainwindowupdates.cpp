@@ -147,7 +147,8 @@ void MainWindow::attachUpdater(Updater *updater, int countdownS)
             }
             const QString reason = installFailureReason(lines);
             logEvent(LogLevel::Error, QStringLiteral("update"),
-                     QStringLiteral("Update to %1 did not install; still %2. %3").arg(installing, versionText(), reason));
+                     QStringLiteral("Update to %1 did not install; still %2. %3")
+                         .arg(installing, versionText(), reason));
             m_update.message = tr("Update %1 could not be installed, so this is still version %2. It will be offered "
                                   "again; if it keeps failing, close JORV Editor and other JORV windows and press the "
                                   "version key.")
@@ -184,7 +185,7 @@ bool MainWindow::wasBusyRecently() const
 QString MainWindow::updateBannerText() const
 {
     return m_update.banner && m_update.banner->isVisibleTo(m_update.banner->parentWidget()) ? m_update.text->text()
-                                                                                              : QString();
+                                                                                            : QString();
 }
 
 void MainWindow::showUpdateState()

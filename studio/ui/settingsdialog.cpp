@@ -64,8 +64,8 @@ const QList<VideoProfile> &videoProfiles()
 
 SettingsDialog::SettingsDialog(const BroadcastSettings &current, const QList<Scene> &scenes, bool liveOrRecording,
                                QWidget *parent)
-    : QDialog(parent)
-    , m_settings(current)
+    : QDialog(parent),
+      m_settings(current)
 {
     setWindowTitle(tr("Settings"));
     setMinimumSize(kMinimumSize);
@@ -73,8 +73,8 @@ SettingsDialog::SettingsDialog(const BroadcastSettings &current, const QList<Sce
     m_pages = new QListWidget(this);
     m_pages->setFixedWidth(kPageListWidth);
     m_pages->setStyleSheet(QStringLiteral("QListWidget::item { padding: 8px; font-weight: bold; }"));
-    for (const QString &row : {tr("Recording"), tr("Video"), tr("Audio"), tr("Shortcuts"), tr("Interface"),
-                               tr("Hardware")})
+    for (const QString &row :
+         {tr("Recording"), tr("Video"), tr("Audio"), tr("Shortcuts"), tr("Interface"), tr("Hardware")})
         m_pages->addItem(row);
 
     m_stack = new QStackedWidget(this);
@@ -90,8 +90,8 @@ SettingsDialog::SettingsDialog(const BroadcastSettings &current, const QList<Sce
 
     auto *layout = new QVBoxLayout(this);
     if (liveOrRecording) {
-        auto *note = new QLabel(tr("You are live or recording. Only the audio settings can be changed until you stop."),
-                                this);
+        auto *note =
+            new QLabel(tr("You are live or recording. Only the audio settings can be changed until you stop."), this);
         note->setObjectName(QStringLiteral("lockNote"));
         layout->addWidget(note);
         m_stack->widget(Recording)->setEnabled(false);

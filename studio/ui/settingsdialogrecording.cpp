@@ -139,8 +139,8 @@ void SettingsDialog::buildRecordingPage(const QList<Scene> &scenes)
 
     auto *sound = new QGroupBox(tr("Sound of the recordings"), tab);
     auto *soundForm = new QFormLayout(sound);
-    m_rec.previewSound = combo(sound, QStringLiteral("recordPreviewSound"), fillSceneSound,
-                               m_settings.recordPreviewSound);
+    m_rec.previewSound =
+        combo(sound, QStringLiteral("recordPreviewSound"), fillSceneSound, m_settings.recordPreviewSound);
     soundForm->addRow(tr("Preview"), m_rec.previewSound);
     m_rec.sceneSound = combo(sound, QStringLiteral("recordSceneSound"), fillSceneSound, m_settings.recordSceneSound);
     soundForm->addRow(tr("Each separate scene"), m_rec.sceneSound);

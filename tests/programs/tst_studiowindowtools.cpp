@@ -57,9 +57,10 @@ void TestStudioWindowTools::settingsScreenshotWritesEveryPicture()
     QCOMPARE(QImageReader(home.filePath(QStringLiteral("settings.page3.png"))).size().width() >= 1080, true);
 
     // A picture that cannot be written ends the run with 1.
-    const testsupport::ProgramRun refused = runStudio(
-        home, {QStringLiteral("--data-dir"), data, QStringLiteral("--settings-screenshot"),
-               home.filePath(QStringLiteral("missing/settings.png"))});
+    const testsupport::ProgramRun refused =
+        runStudio(home,
+                  {QStringLiteral("--data-dir"), data, QStringLiteral("--settings-screenshot"),
+                   home.filePath(QStringLiteral("missing/settings.png"))});
     QCOMPARE(refused.code, 1);
 }
 
@@ -74,15 +75,17 @@ void TestStudioWindowTools::workspaceTestOnRealFiles()
         db.addScene(QStringLiteral("Wide"));
     }
     const QString studioFile = home.filePath(QStringLiteral("Desk studio.jorvstudio"));
-    const testsupport::ProgramRun run = runStudio(
-        home, {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("3"),
-               QStringLiteral("--workspace-test"),
-               QStringLiteral("save:Talk,standard-save,backup,export:") + studioFile});
+    const testsupport::ProgramRun run =
+        runStudio(home,
+                  {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("3"),
+                   QStringLiteral("--workspace-test"),
+                   QStringLiteral("save:Talk,standard-save,backup,export:") + studioFile});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     Database db;
     QVERIFY(db.open(data, nullptr));
     QCOMPARE(db.loadScenes().size(), 2);
-    const QJsonObject workspaces = QJsonDocument::fromJson(db.setting(QStringLiteral("workspaces")).toByteArray()).object();
+    const QJsonObject workspaces =
+        QJsonDocument::fromJson(db.setting(QStringLiteral("workspaces")).toByteArray()).object();
     QVERIFY(workspaces.value(QStringLiteral("Talk")).isObject());
     QVERIFY(!db.setting(QStringLiteral("layout/standardSaved")).toByteArray().isEmpty());
     const QStringList backups =

@@ -26,9 +26,8 @@ using namespace studiobench;
 
 void BM_IsoProgramAndTwoScenes(benchmark::State &state)
 {
-    const int seconds = qEnvironmentVariableIntValue("JORV_ISO_SECONDS") > 0
-        ? qEnvironmentVariableIntValue("JORV_ISO_SECONDS")
-        : 300;
+    const int seconds =
+        qEnvironmentVariableIntValue("JORV_ISO_SECONDS") > 0 ? qEnvironmentVariableIntValue("JORV_ISO_SECONDS") : 300;
     const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
     double dropped = 0;
     double spreadMs = 0;

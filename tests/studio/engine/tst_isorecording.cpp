@@ -68,7 +68,8 @@ void TestIsoRecording::filesAreNumbered()
     QTemporaryDir dir;
     QList<IsoFile> files;
     for (int i = 0; i < 3; ++i)
-        files.append({QStringLiteral("CAM Guest"), isoFilePath(dir.path(), QStringLiteral("CAM Guest"), "mp4", files), 0});
+        files.append(
+            {QStringLiteral("CAM Guest"), isoFilePath(dir.path(), QStringLiteral("CAM Guest"), "mp4", files), 0});
     QCOMPARE(QFileInfo(files[0].path).fileName(), QStringLiteral("CAM Guest.mp4"));
     QCOMPARE(QFileInfo(files[1].path).fileName(), QStringLiteral("CAM Guest 2.mp4"));
     QCOMPARE(QFileInfo(files[2].path).fileName(), QStringLiteral("CAM Guest 3.mp4"));
@@ -88,16 +89,16 @@ void TestIsoRecording::cutListGolden()
     const QList<IsoFile> files{{"Program", "/x/ISO 2026-12-27_10-00-00/Program.mp4", 0},
                                {"SCENE News", "/x/ISO 2026-12-27_10-00-00/SCENE News.mp4", 42}};
     const QList<IsoCut> cuts{{0, 42}, {5000, 7}, {12000, 0}};
-    const QString expected = QStringLiteral(
-        "TITLE: JORV ISO ISO 2026-12-27_10-00-00\n"
-        "FCM: NON-DROP FRAME\n"
-        "\n"
-        "001  AX       V     C        10:00:01:12 10:00:06:12 10:00:01:12 10:00:06:12\n"
-        "* FROM CLIP NAME: SCENE News.mp4\n"
-        "\n"
-        "002  AX       V     C        10:00:06:12 10:00:13:12 10:00:06:12 10:00:13:12\n"
-        "* FROM CLIP NAME: Program.mp4\n"
-        "\n");
+    const QString expected =
+        QStringLiteral("TITLE: JORV ISO ISO 2026-12-27_10-00-00\n"
+                       "FCM: NON-DROP FRAME\n"
+                       "\n"
+                       "001  AX       V     C        10:00:01:12 10:00:06:12 10:00:01:12 10:00:06:12\n"
+                       "* FROM CLIP NAME: SCENE News.mp4\n"
+                       "\n"
+                       "002  AX       V     C        10:00:06:12 10:00:13:12 10:00:06:12 10:00:13:12\n"
+                       "* FROM CLIP NAME: Program.mp4\n"
+                       "\n");
     QCOMPARE(isoCutListText(QStringLiteral("ISO 2026-12-27_10-00-00"), QStringLiteral("10:00:01:12"), 25, files, cuts),
              expected);
 
@@ -108,7 +109,8 @@ void TestIsoRecording::cutListGolden()
     QVERIFY(edl.open(QIODevice::ReadOnly));
     const QByteArray bytes = edl.readAll();
     QVERIFY(!bytes.contains('\r'));
-    QCOMPARE(bytes, isoCutListText(QDir(dir.path()).dirName(), QStringLiteral("10:00:01:12"), 25, files, cuts).toUtf8());
+    QCOMPARE(bytes,
+             isoCutListText(QDir(dir.path()).dirName(), QStringLiteral("10:00:01:12"), 25, files, cuts).toUtf8());
     QFile text(QDir(dir.path()).filePath(QStringLiteral("ISO.txt")));
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(text.readAll(),
@@ -124,11 +126,12 @@ void TestIsoRecording::cutListSkipsCutsWithoutClip()
     const QList<IsoFile> files{{"SCENE A", "/f/SCENE A.mp4", 1}, {"SCENE B", "/f/SCENE B.mp4", 2}};
     const QList<IsoCut> cuts{{0, 7}, {1000, 1}, {2000, 7}, {3000, 2}, {4000, 2}, {4000, 0}};
     const QString text = isoCutListText(QStringLiteral("ISO"), QStringLiteral("00:00:00:00"), 25, files, cuts);
-    QCOMPARE(text, QStringLiteral("TITLE: JORV ISO ISO\nFCM: NON-DROP FRAME\n\n"
-                                  "001  AX       V     C        00:00:01:00 00:00:02:00 00:00:01:00 00:00:02:00\n"
-                                  "* FROM CLIP NAME: SCENE A.mp4\n\n"
-                                  "002  AX       V     C        00:00:03:00 00:00:04:00 00:00:03:00 00:00:04:00\n"
-                                  "* FROM CLIP NAME: SCENE B.mp4\n\n"));
+    QCOMPARE(text,
+             QStringLiteral("TITLE: JORV ISO ISO\nFCM: NON-DROP FRAME\n\n"
+                            "001  AX       V     C        00:00:01:00 00:00:02:00 00:00:01:00 00:00:02:00\n"
+                            "* FROM CLIP NAME: SCENE A.mp4\n\n"
+                            "002  AX       V     C        00:00:03:00 00:00:04:00 00:00:03:00 00:00:04:00\n"
+                            "* FROM CLIP NAME: SCENE B.mp4\n\n"));
 }
 
 void TestIsoRecording::soundOnly()
@@ -139,8 +142,9 @@ void TestIsoRecording::soundOnly()
     QVERIFY(writeIsoLists(dir.path(), QStringLiteral("10:00:01:12"), 25, {}, {{0, 5}, {3000, 0}}, &why));
     QFile text(QDir(dir.path()).filePath(QStringLiteral("ISO.txt")));
     QVERIFY(text.open(QIODevice::ReadOnly));
-    QCOMPARE(text.readAll(), QByteArray("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n"
-                                        "Sound: each mixer channel as a WAV file, from the same start\n"));
+    QCOMPARE(text.readAll(),
+             QByteArray("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n"
+                        "Sound: each mixer channel as a WAV file, from the same start\n"));
     QFile edl(QDir(dir.path()).filePath(QStringLiteral("Program cuts.edl")));
     QVERIFY(edl.open(QIODevice::ReadOnly));
     QVERIFY(!edl.readAll().contains("001"));

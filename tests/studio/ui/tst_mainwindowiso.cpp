@@ -144,8 +144,8 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
     QStringList names;
     for (const IsoFile &f : s.w->isoFiles())
         names << QFileInfo(f.path).fileName();
-    QCOMPARE(names, (QStringList{"Program.mov", "SCENE Red.mov", "SCENE Blue.mov", "CAM Guest.mov",
-                                 "CAM Guest 2.mov"}));
+    QCOMPARE(names,
+             (QStringList{"Program.mov", "SCENE Red.mov", "SCENE Blue.mov", "CAM Guest.mov", "CAM Guest 2.mov"}));
     // A second start while one runs is refused without a reason.
     why.clear();
     QVERIFY(!s.w->startIso(items, s.dir.path(), &why));

@@ -139,7 +139,8 @@ void TestMainWindowMontage::stopWritesTheProjectAndStartsTheEditor()
     QTest::qWait(2000);
     QVERIFY(s.w->runCommand(QStringLiteral("editorRec"))); // the key again: stop and edit
     QVERIFY(!s.w->montageRecording());
-    QCOMPARE(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text(), QStringLiteral("Record for montage"));
+    QCOMPARE(s.w->findChild<QPushButton *>(QStringLiteral("editorRecKey"))->text(),
+             QStringLiteral("Record for montage"));
 
     const QString project = QFileInfo(path).absolutePath() + '/' + QFileInfo(path).completeBaseName() + ".jorvedit";
     QCOMPARE(s.w->montageProjectPath(), project);
@@ -200,9 +201,10 @@ void TestMainWindowMontage::missingEditorIsNamed()
     Studio s;
     s.w->setEditorProgram(s.dir.filePath(QStringLiteral("nowhere/JorvEditor")));
     QVERIFY(!s.w->openEditorProgram());
-    QCOMPARE(s.told, QStringList{QStringLiteral("JORV Editor|JORV Editor was not found in %1. Reinstall JORV Tremola "
-                                                "to add it.")
-                                     .arg(s.dir.filePath(QStringLiteral("nowhere")))});
+    QCOMPARE(s.told,
+             QStringList{QStringLiteral("JORV Editor|JORV Editor was not found in %1. Reinstall JORV Tremola "
+                                        "to add it.")
+                             .arg(s.dir.filePath(QStringLiteral("nowhere")))});
 }
 
 void TestMainWindowMontage::filmsArriveInOneScene()

@@ -69,12 +69,21 @@ void TestMainWindowOutputs::receiveAddresses_data()
     QTest::addColumn<QString>("passphrase");
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("streamName");
-    QTest::newRow("srt") << true << 9101 << "x" << "" << "srt://0.0.0.0:9101?mode=listener" << "";
-    QTest::newRow("srt with passphrase") << true << 9102 << "" << "a&b c/d"
+    QTest::newRow("srt") << true << 9101 << "x"
+                         << ""
+                         << "srt://0.0.0.0:9101?mode=listener"
+                         << "";
+    QTest::newRow("srt with passphrase") << true << 9102 << ""
+                                         << "a&b c/d"
                                          << "srt://0.0.0.0:9102?mode=listener&passphrase=a%26b%20c%2Fd&pbkeylen=16"
                                          << "";
-    QTest::newRow("rtmp") << false << 1935 << "" << "" << "rtmp://0.0.0.0:1935/live/cam" << "cam";
-    QTest::newRow("rtmp named") << false << 1936 << "guest 2" << "" << "rtmp://0.0.0.0:1936/live/guest 2"
+    QTest::newRow("rtmp") << false << 1935 << ""
+                          << ""
+                          << "rtmp://0.0.0.0:1935/live/cam"
+                          << "cam";
+    QTest::newRow("rtmp named") << false << 1936 << "guest 2"
+                                << ""
+                                << "rtmp://0.0.0.0:1936/live/guest 2"
                                 << "guest 2";
 }
 
@@ -98,7 +107,8 @@ void TestMainWindowOutputs::nothingToSend()
               {false, QStringLiteral("Off"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("program")}});
     s.w->startOutputs();
     QVERIFY(!s.w->outputsRunning());
-    QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Add an address or switch on the screen in Output settings."));
+    QCOMPARE(s.w->statusBar()->currentMessage(),
+             QStringLiteral("Add an address or switch on the screen in Output settings."));
     QVERIFY(s.w->outputEncoders().isEmpty());
 }
 

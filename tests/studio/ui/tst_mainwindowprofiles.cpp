@@ -187,10 +187,12 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
         QCOMPARE(texts(submenu(&menu, QStringLiteral("New scenes from a template"))),
                  (QStringList{"News", "Talk show", "Sports", "Church service or event", "Webinar or lesson"}));
     }
-    s.w->setStudioFileDialogs([](const QString &, const QString &, QString *text) {
-        *text = QStringLiteral("  Sunday service ");
-        return true;
-    }, {});
+    s.w->setStudioFileDialogs(
+        [](const QString &, const QString &, QString *text) {
+            *text = QStringLiteral("  Sunday service ");
+            return true;
+        },
+        {});
     {
         QMenu menu;
         s.w->addStudioMenus(&menu);
@@ -208,8 +210,8 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
     s.w->addStudioMenus(&menu);
     QMenu *profiles = submenu(&menu, QStringLiteral("Studio profile: Sunday service"));
     QVERIFY(profiles);
-    QCOMPARE(texts(profiles), (QStringList{"News", "Sunday service", "--", "Save this studio as a profile...",
-                                           "Delete a profile"}));
+    QCOMPARE(texts(profiles),
+             (QStringList{"News", "Sunday service", "--", "Save this studio as a profile...", "Delete a profile"}));
     QVERIFY(profiles->actions()[1]->isChecked());
     QVERIFY(!profiles->actions()[0]->isChecked());
     // The profile open now: nothing happens.
@@ -222,8 +224,9 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
     QCOMPARE(s.files(QStringLiteral("profiles")).size(), 2);
     s.answer = true;
     submenu(profiles, QStringLiteral("Delete a profile"))->actions().first()->trigger();
-    QCOMPARE(s.asked.last(), QStringLiteral("Studio profiles|Delete the profile News? The studio open now stays as it "
-                                            "is."));
+    QCOMPARE(s.asked.last(),
+             QStringLiteral("Studio profiles|Delete the profile News? The studio open now stays as it "
+                            "is."));
     QCOMPARE(s.files(QStringLiteral("profiles")).size(), 1);
     // The backup made by hand is listed under "Go back to".
     const QStringList backups = texts(submenu(&menu, QStringLiteral("Backups")));
@@ -236,12 +239,18 @@ void TestMainWindowProfiles::backupTexts_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("words");
-    QTest::newRow("daily") << "2026-03-14 18-30-00 daily.db" << "every day";
-    QTest::newRow("by hand") << "2026-03-14 18-30-00 by-hand.db" << "made by hand";
-    QTest::newRow("template") << "2026-03-14 18-30-00 before-template.db" << "before a template";
-    QTest::newRow("profile") << "2026-03-14 18-30-00 before-profile.db" << "before a profile change";
-    QTest::newRow("swap") << "2026-03-14 18-30-00 before-change.db" << "before a change";
-    QTest::newRow("no time") << "old studio.db" << "";
+    QTest::newRow("daily") << "2026-03-14 18-30-00 daily.db"
+                           << "every day";
+    QTest::newRow("by hand") << "2026-03-14 18-30-00 by-hand.db"
+                             << "made by hand";
+    QTest::newRow("template") << "2026-03-14 18-30-00 before-template.db"
+                              << "before a template";
+    QTest::newRow("profile") << "2026-03-14 18-30-00 before-profile.db"
+                             << "before a profile change";
+    QTest::newRow("swap") << "2026-03-14 18-30-00 before-change.db"
+                          << "before a change";
+    QTest::newRow("no time") << "old studio.db"
+                             << "";
 }
 
 void TestMainWindowProfiles::backupTexts()

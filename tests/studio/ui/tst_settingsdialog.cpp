@@ -16,7 +16,7 @@
 
 namespace {
 
-template<typename T>
+template <typename T>
 T *child(const SettingsDialog &d, const char *name)
 {
     T *w = d.findChild<T *>(QLatin1String(name));
@@ -27,7 +27,8 @@ T *child(const SettingsDialog &d, const char *name)
 
 QList<Scene> threeScenes()
 {
-    return {{11, QStringLiteral("Desk"), {}, {}}, {12, QStringLiteral("Guest"), {}, {}},
+    return {{11, QStringLiteral("Desk"), {}, {}},
+            {12, QStringLiteral("Guest"), {}, {}},
             {13, QStringLiteral("Wide"), {}, {}}};
 }
 

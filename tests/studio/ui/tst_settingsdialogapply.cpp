@@ -116,8 +116,9 @@ void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
     BroadcastSettings next = s.w->settings();
     next.language = QStringLiteral("hy");
     s.w->applySettings(next);
-    QCOMPARE(s.asked, QStringList{"Interface|The new language and look appear when the program opens again. Reopen "
-                                  "it now?"});
+    QCOMPARE(s.asked,
+             QStringList{"Interface|The new language and look appear when the program opens again. Reopen "
+                         "it now?"});
     QVERIFY(s.told.isEmpty());
 
     // While recording only a notice comes.
@@ -131,8 +132,9 @@ void TestSettingsDialogApply::interfaceChangeAsksOnlyWhenIdle()
     s.w->applySettings(next);
     s.w->stopRecording();
     QCOMPARE(s.asked.size(), 1);
-    QCOMPARE(s.told, QStringList{"Interface|The new language and look appear when the program opens again. It "
-                                 "cannot reopen now, during the broadcast or recording."});
+    QCOMPARE(s.told,
+             QStringList{"Interface|The new language and look appear when the program opens again. It "
+                         "cannot reopen now, during the broadcast or recording."});
 }
 
 void TestSettingsDialogApply::settingsPagesArePictures()

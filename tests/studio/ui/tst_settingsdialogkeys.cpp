@@ -183,8 +183,9 @@ void TestSettingsDialogKeys::mapColours()
 void TestSettingsDialogKeys::mapTipsAndCapLines()
 {
     KeyboardMap map;
-    map.setEntries({{Qt::Key_K, QStringLiteral("Ticker on air / off"), false},
-                    {int(Qt::ControlModifier | Qt::ShiftModifier) | Qt::Key_K, QStringLiteral("Breaking news"), false}});
+    map.setEntries(
+        {{Qt::Key_K, QStringLiteral("Ticker on air / off"), false},
+         {int(Qt::ControlModifier | Qt::ShiftModifier) | Qt::Key_K, QStringLiteral("Breaking news"), false}});
     QCOMPARE(map.keyTip(Qt::Key_K), QStringLiteral("K: Ticker on air / off\nCtrl+Shift+K: Breaking news"));
     QCOMPARE(map.keyTip(Qt::Key_J), QString());
 
@@ -223,21 +224,36 @@ void TestSettingsDialogKeys::clickOnTheMap_data()
     QTest::addColumn<QString>("hint");
     QTest::addColumn<QString>("currentAfter"); // the current row's id after the click
     QTest::addColumn<QString>("keyAfter");     // that row's key after the click
-    QTest::newRow("kept 1") << "No modifier" << "cut" << int(Qt::Key_1)
-                            << "1 is kept by the program: Scene 1 into Preview." << "cut" << "Space";
-    QTest::newRow("kept Ctrl+1") << "Ctrl" << "cut" << int(Qt::Key_1)
-                                 << "Ctrl+1 is kept by the program: Scene 1 on air." << "cut" << "Space";
-    QTest::newRow("taken K") << "No modifier" << "cut" << int(Qt::Key_K)
+    QTest::newRow("kept 1") << "No modifier"
+                            << "cut" << int(Qt::Key_1) << "1 is kept by the program: Scene 1 into Preview."
+                            << "cut"
+                            << "Space";
+    QTest::newRow("kept Ctrl+1") << "Ctrl"
+                                 << "cut" << int(Qt::Key_1) << "Ctrl+1 is kept by the program: Scene 1 on air."
+                                 << "cut"
+                                 << "Space";
+    QTest::newRow("taken K") << "No modifier"
+                             << "cut" << int(Qt::Key_K)
                              << "K already does \"Ticker on air / off\". Clear it there first, or choose another key."
-                             << "cut" << "Space";
-    QTest::newRow("free J to Fade") << "No modifier" << "fade" << int(Qt::Key_J) << "J now does \"Fade\"."
-                                    << "fade" << "J";
-    QTest::newRow("own key") << "No modifier" << "fade" << int(Qt::Key_F) << "F: Fade" << "fade" << "F";
-    QTest::newRow("free J on a kept row") << "No modifier" << "kept" << int(Qt::Key_J)
-                                          << "J is free. Choose a function in the list, then click the key." << ""
-                                          << "";
-    QTest::newRow("F on a kept row selects Fade") << "No modifier" << "kept" << int(Qt::Key_F) << "F: Fade"
-                                                  << "fade" << "F";
+                             << "cut"
+                             << "Space";
+    QTest::newRow("free J to Fade") << "No modifier"
+                                    << "fade" << int(Qt::Key_J) << "J now does \"Fade\"."
+                                    << "fade"
+                                    << "J";
+    QTest::newRow("own key") << "No modifier"
+                             << "fade" << int(Qt::Key_F) << "F: Fade"
+                             << "fade"
+                             << "F";
+    QTest::newRow("free J on a kept row")
+        << "No modifier"
+        << "kept" << int(Qt::Key_J) << "J is free. Choose a function in the list, then click the key."
+        << ""
+        << "";
+    QTest::newRow("F on a kept row selects Fade") << "No modifier"
+                                                  << "kept" << int(Qt::Key_F) << "F: Fade"
+                                                  << "fade"
+                                                  << "F";
 }
 
 void TestSettingsDialogKeys::clickOnTheMap()
@@ -287,10 +303,15 @@ void TestSettingsDialogKeys::saveRefusesAKeyGivenTwice_data()
     QTest::addColumn<QString>("id");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("warning"); // empty: accepted
-    QTest::newRow("F twice") << "cut" << "F" << "F is assigned to both \"Cut\" and \"Fade\".";
-    QTest::newRow("a kept key") << "titleOnAir" << "5"
+    QTest::newRow("F twice") << "cut"
+                             << "F"
+                             << "F is assigned to both \"Cut\" and \"Fade\".";
+    QTest::newRow("a kept key") << "titleOnAir"
+                                << "5"
                                 << "5 is assigned to both \"Scene 5 into Preview\" and \"Name title on air / off\".";
-    QTest::newRow("free") << "fade" << "J" << "";
+    QTest::newRow("free") << "fade"
+                          << "J"
+                          << "";
 }
 
 void TestSettingsDialogKeys::saveRefusesAKeyGivenTwice()
@@ -329,8 +350,9 @@ void TestSettingsDialogKeys::readBackStoresOnlyChanges()
     QCOMPARE(d.collect().shortcuts, (QMap<QString, QString>{{QStringLiteral("move"), QStringLiteral("J")}}));
     d.keyBox(QStringLiteral("cut"))->clear();
     d.keyBox(QStringLiteral("donationsWindow"))->clear();
-    QCOMPARE(d.collect().shortcuts, (QMap<QString, QString>{{QStringLiteral("cut"), QString()},
-                                                            {QStringLiteral("move"), QStringLiteral("J")}}));
+    QCOMPARE(d.collect().shortcuts,
+             (QMap<QString, QString>{{QStringLiteral("cut"), QString()},
+                                     {QStringLiteral("move"), QStringLiteral("J")}}));
     buttonWithText(&d, QStringLiteral("Default keys"))->click();
     QVERIFY(d.collect().shortcuts.isEmpty());
     QCOMPARE(boxText(d, QStringLiteral("cut")), QStringLiteral("Space"));

@@ -106,12 +106,14 @@ void TestUpdateBanner::bannerFollowsTheState()
     QCOMPARE(s.w->updateBannerText(), QStringLiteral("Downloading update 0.2.0... 40%"));
     QVERIFY(!s.button("Update now")->isVisibleTo(s.w.get()));
     s.ready(QStringLiteral("New titles."));
-    QCOMPARE(s.w->updateBannerText(), QStringLiteral("Updating to version 0.2.0 in 3 s. The program will restart.\n"
-                                                     "New titles."));
+    QCOMPARE(s.w->updateBannerText(),
+             QStringLiteral("Updating to version 0.2.0 in 3 s. The program will restart.\n"
+                            "New titles."));
     QVERIFY(s.button("Update now")->isVisibleTo(s.w.get()));
     s.record();
-    QCOMPARE(s.w->updateBannerText(), QStringLiteral("Update 0.2.0 is ready. It will be installed after the broadcast "
-                                                     "ends.\nNew titles."));
+    QCOMPARE(s.w->updateBannerText(),
+             QStringLiteral("Update 0.2.0 is ready. It will be installed after the broadcast "
+                            "ends.\nNew titles."));
     s.w->stopRecording();
     QVERIFY(s.w->wasBusyRecently());
     QVERIFY(s.w->updateBannerText().startsWith(QStringLiteral("Update 0.2.0 is ready. It installs by itself 15 minutes "
@@ -189,8 +191,9 @@ void TestUpdateBanner::installFailureReasons()
 void TestUpdateBanner::lastInstallationOutcome()
 {
     {
-        Studio s(QStringLiteral("0.1.190"), QStringLiteral("2026-01-01 10:00:00 Start\n\n2026-01-01 10:00:05 Setup "
-                                                           "failed: file in use\n"));
+        Studio s(QStringLiteral("0.1.190"),
+                 QStringLiteral("2026-01-01 10:00:00 Start\n\n2026-01-01 10:00:05 Setup "
+                                "failed: file in use\n"));
         QCOMPARE(s.w->updateBannerText(),
                  QStringLiteral("Update 0.1.190 could not be installed, so this is still version 0.1.200. It will be "
                                 "offered again; if it keeps failing, close JORV Editor and other JORV windows and "
