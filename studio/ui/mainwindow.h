@@ -661,6 +661,12 @@ public:
     QList<int> outputRows() const { return m_outputRows; }
     QString outputStatusText() const { return m_outputStatus; }
     void updateOutputStatus();
+    // The Output settings key's menu: what each network row and the screen
+    // send, the scenes to the 3D program, the Output window.
+    void fillOutputMenu(QMenu *menu);
+    // Program, Preview and (when allowed) every scene as the row's choices;
+    // row -1 is the screen. A choice while the outputs run restarts them.
+    void fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes);
     // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
     void setSendScenes(bool on);
     // The numbers the workspace charts can draw now, by name; a name without

@@ -12,6 +12,7 @@
 #include "studio/ui/programscreen.h"
 
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -272,4 +273,56 @@ QMap<QString, double> MainWindow::studioValues() const
         values.insert(tr("Studio.Dropped frames"), double(m_droppedFrames));
     }
     return values;
+}
+
+void MainWindow::fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes)
+{
+    QList<QPair<QString, QString>> entries{{tr("Program"), QStringLiteral("program")},
+                                           {tr("Preview"), QStringLiteral("preview")}};
+    if (allowScenes)
+        for (const Scene &scene : std::as_const(m_scenes))
+            entries.append({tr("Scene: %1").arg(scene.name), QStringLiteral("scene:%1").arg(scene.id)});
+    for (const auto &[text, key] : std::as_const(entries)) {
+        QAction *a = menu->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(key == current);
+        connect(a, &QAction::triggered, this, [this, row, key = key] {
+            m_outputWindow->setRowSource(row, key);
+            if (m_outputsRunning) { // the row sends its new source at once
+                stopOutputs();
+                startOutputs();
+            }
+        });
+    }
+}
+
+void MainWindow::fillOutputMenu(QMenu *menu)
+{
+    menu->clear();
+    QList<SceneChoice> choices;
+    for (const Scene &s : std::as_const(m_scenes))
+        choices.append({qint32(s.id), s.name});
+    m_outputWindow->setScenes(choices);
+    const ExternalOutputs outputs = m_outputWindow->outputs();
+    for (int i = 0; i < outputs.network.size(); ++i) {
+        const NetworkOutput &row = outputs.network[i];
+        const QString label = row.name.isEmpty() ? tr("Output %1").arg(i + 1) : row.name;
+        fillOutputSourceMenu(menu->addMenu(QStringLiteral("%1  -  %2").arg(label, sourceLabel(row.source, choices))), i,
+                             row.source, true);
+    }
+    QString screen = tr("Screen  -  %1").arg(sourceLabel(outputs.screenSource, choices));
+    if (!outputs.screenOn)
+        screen += tr(" (off)");
+    fillOutputSourceMenu(menu->addMenu(screen), -1, outputs.screenSource, false);
+    menu->addSeparator();
+    menu->setToolTipsVisible(true);
+    QAction *send = menu->addAction(tr("Send scenes 1-6 to JORV 3D (Spout and NDI\u00ae)"));
+    send->setCheckable(true);
+    send->setChecked(m_sceneSender->isEnabled());
+    send->setToolTip(tr("Each of the first six scenes goes out as its own picture with transparency, so a keyed "
+                        "presenter stays cut out: over Spout to this computer and over NDI\u00ae to the local network, "
+                        "named JORV Tremola Scene 1 to 6. NDI\u00ae is a registered trademark of Vizrt NDI AB."));
+    connect(send, &QAction::toggled, this, &MainWindow::setSendScenes);
+    menu->addSeparator();
+    menu->addAction(tr("Output settings..."), this, &MainWindow::showOutputWindow);
 }

@@ -16,6 +16,7 @@
 #include "studio/ui/unattendedswitches.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -99,6 +100,8 @@ void MainWindow::wireSettingsKeys()
         connect(key, &QPushButton::clicked, this, [this] { openSettings(); });
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("recordSettings")))
         connect(key, &QPushButton::clicked, this, [this] { openSettings(SettingsDialog::Recording); });
+    if (auto *key = header->findChild<QPushButton *>(QStringLiteral("outputSettings")); key && key->menu())
+        connect(key->menu(), &QMenu::aboutToShow, this, [this, menu = key->menu()] { fillOutputMenu(menu); });
     // The Output key starts and stops the outputs; their settings have a key of their own.
     if (auto *key = header->findChild<QPushButton *>(QStringLiteral("output"))) {
         disconnect(key, &QPushButton::clicked, this, nullptr);

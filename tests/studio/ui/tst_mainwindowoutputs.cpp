@@ -6,6 +6,8 @@
 #include "studio/ui/outputswindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -57,6 +59,7 @@ private slots:
     void nothingToSend();
     void networkRowsSendWhileOffAir();
     void listenerWaitsForItsNextReceiver();
+    void outputMenu();
     void scenesToThe3DProgram();
     void chartValues();
 };
@@ -163,6 +166,39 @@ void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
     emit caller->stateChanged(StreamEncoder::Failed, QStringLiteral("boom"));
     QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Output 2: boom"));
     QVERIFY(s.w->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
+    s.w->stopOutputs();
+}
+
+void TestMainWindowOutputs::outputMenu()
+{
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort());
+    Studio s({{true, QString(), address, QStringLiteral("program")},
+              {false, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("preview")}});
+    QMenu menu;
+    s.w->fillOutputMenu(&menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    QCOMPARE(titles,
+             (QStringList{"Output 1  -  Program", "Hall  -  Preview", "Screen  -  Program (off)", "--",
+                          "Send scenes 1-6 to JORV 3D (Spout and NDI\u00ae)", "--", "Output settings..."}));
+    QMenu *first = menu.actions()[0]->menu();
+    QStringList entries;
+    for (QAction *a : first->actions())
+        entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    QCOMPARE(entries, (QStringList{"Program *", "Preview", "Scene: Red"}));
+    QCOMPARE(menu.actions()[2]->menu()->actions().size(), 2); // the screen takes no scenes
+    // A choice while the outputs run restarts them with the new source.
+    s.w->startOutputs();
+    const QPointer<StreamEncoder> before = s.w->outputEncoders().first();
+    first->actions()[2]->trigger();
+    QCOMPARE(s.w->outputWindow()->outputs().network[0].source,
+             QStringLiteral("scene:%1").arg(s.w->scenes().first().id));
+    QVERIFY(s.w->outputsRunning());
+    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(before.isNull()); // the row's encoder was made again
     s.w->stopOutputs();
 }
 
