@@ -59,6 +59,7 @@ private slots:
     void nothingToSend();
     void networkRowsSendWhileOffAir();
     void listenerWaitsForItsNextReceiver();
+    void outputsBesideTheBroadcast();
     void outputMenu();
     void scenesToThe3DProgram();
     void chartValues();
@@ -167,6 +168,31 @@ void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
     QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Output 2: boom"));
     QVERIFY(s.w->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
     s.w->stopOutputs();
+}
+
+void TestMainWindowOutputs::outputsBesideTheBroadcast()
+{
+    QUdpSocket air;
+    QUdpSocket output;
+    QVERIFY(air.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(output.bind(QHostAddress::LocalHost, 0));
+    Studio s({{true, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:%1").arg(output.localPort()),
+               QStringLiteral("program")}});
+    s.w->selectRow(0);
+    s.w->cutToRow(0);
+    s.w->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    s.w->goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(s.w->airState(), StreamEncoder::Live, 10000);
+    s.w->startOutputs();
+    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(s.w->outputEncoders().first() != s.w->mainEncoder());
+    QTRY_VERIFY_WITH_TIMEOUT(output.hasPendingDatagrams(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(air.hasPendingDatagrams(), 10000);
+    // Stopping the outputs leaves the broadcast on air.
+    s.w->stopOutputs();
+    QCOMPARE(s.w->airState(), StreamEncoder::Live);
+    s.w->markStopping();
+    QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
 }
 
 void TestMainWindowOutputs::outputMenu()
