@@ -3,6 +3,7 @@
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
+#include "studio/app/helpwindow.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
@@ -107,6 +108,9 @@ void MainWindow::wireSettingsKeys()
         disconnect(key, &QPushButton::clicked, this, nullptr);
         connect(key, &QPushButton::clicked, this, [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
     }
+    // The help window's "What's new" shows every note at once.
+    if (auto *help = findChild<HelpWindow *>())
+        connect(help, &HelpWindow::whatsNewRequested, this, [this] { showWhatsNew(false); });
     if (QShortcut *settings = m_commandShortcuts.value(QStringLiteral("settings")))
         connect(settings, &QShortcut::activated, this, [this] { openSettings(); });
 }

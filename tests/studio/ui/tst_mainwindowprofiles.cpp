@@ -82,6 +82,7 @@ private slots:
     void exactWordsOnly();
     void changesRefusedWhileBusy();
     void menuFollowsTheFolder();
+    void exportFromTheMenu();
     void backupTexts_data();
     void backupTexts();
 };
@@ -233,6 +234,35 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
     QCOMPARE(backups.size(), 4);
     QCOMPARE(backups[2], QStringLiteral("Go back to"));
     QVERIFY(backups[3].endsWith(QStringLiteral("  -  made by hand")));
+}
+
+void TestMainWindowProfiles::exportFromTheMenu()
+{
+    Studio s;
+    QStringList proposed;
+    const QString chosen = s.dir.filePath(QStringLiteral("Sunday.jorvstudio"));
+    s.w->setStudioFileDialogs({}, [&](const QString &title, const QString &file, bool save) {
+        proposed << title + '|' + QFileInfo(file).fileName() + (save ? "|save" : "|open");
+        return chosen;
+    });
+    QMenu menu;
+    s.w->addStudioMenus(&menu);
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Export the studio to a file..."))
+            a->trigger();
+    QCOMPARE(proposed,
+             QStringList{QStringLiteral("Export the studio|JORV studio %1.jorvstudio|save")
+                             .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))});
+    QVERIFY(QFileInfo(chosen).size() > 0);
+    QCOMPARE(s.told.size(), 1);
+    QVERIFY(s.told.first().startsWith(QStringLiteral("Export the studio|The studio is saved in ") + chosen));
+    // Importing asks first; No leaves the studio as it is.
+    s.answer = false;
+    for (QAction *a : menu.actions())
+        if (a->text() == QStringLiteral("Import a studio from a file..."))
+            a->trigger();
+    QVERIFY(s.asked.last().startsWith(QStringLiteral("Import a studio|The studio in the file takes the place")));
+    QVERIFY(!QFileInfo::exists(QDir(s.data()).filePath(QStringLiteral("pending.db"))));
 }
 
 void TestMainWindowProfiles::backupTexts_data()

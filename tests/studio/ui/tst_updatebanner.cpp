@@ -1,6 +1,7 @@
 // The update banner and countdown on a manual clock, the outcome of the last
 // installation, the close questions and the notes of what is new.
 #include "studio/app/database.h"
+#include "studio/app/helpwindow.h"
 #include "studio/app/updater.h"
 #include "studio/app/whatsnewwindow.h"
 #include "studio/model/studioclock.h"
@@ -268,8 +269,9 @@ void TestUpdateBanner::whatsNewOncePerVersion()
     s.w->whatsNewWindow()->reject();
     QCOMPARE(s.db.setting(QStringLiteral("whatsNew/seen")).toString(), QStringLiteral("0.1.200"));
     QCOMPARE(s.w->whatsNewWindow()->windowModality(), Qt::NonModal);
-    // By hand it shows every note, not modal.
-    s.w->showWhatsNew(false);
+    // By hand (the help window's key) it shows every note, not modal.
+    s.w->whatsNewWindow()->hide();
+    emit s.w->findChild<HelpWindow *>()->whatsNewRequested();
     QVERIFY(s.w->whatsNewWindow()->isVisible());
     QCOMPARE(s.w->whatsNewWindow()->windowModality(), Qt::NonModal);
 }
