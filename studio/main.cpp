@@ -1,8 +1,13 @@
+#include "studio/app/singleinstance.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
 #include "studio/graphics/studio3d/restore.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QTimer>
 
 int main(int argc, char **argv)
 {
@@ -12,13 +17,25 @@ int main(int argc, char **argv)
     addScreenCommands(commands);
     addGraphicsCommands(commands);
     addStudio3DCommands(commands);
+    addSettingsCommands(commands);
+    addStudioFileCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {
             // Before any window or renderer reads the scenes.
             restore3DStudiosAtStart(*made.database, made.dataFolder);
             auto *window = new MainWindow(made.database, made.context);
-            window->setUpdater(made.updater);
+            window->attachUpdater(made.updater,
+                                  made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60);
+            window->setUnattended(made.run && made.run->unattended());
+            window->attachEditorLink(made.editorLink);
+            if (made.instance)
+                window->setRestartPreparation([instance = made.instance] { instance->release(); });
+            // The notes of what is new, once the window has appeared; a test run has no calm moment.
+            if (!window->unattended())
+                QTimer::singleShot(5000, window, [window] { window->showWhatsNew(true); });
+            QObject::connect(qApp, &QGuiApplication::commitDataRequest, window,
+                             [window](QSessionManager &manager) { window->onCommitDataRequest(manager); });
             return window;
         },
         &commands);

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTimer>
 
@@ -107,4 +110,53 @@ void EditorLink::scan()
             m_db->setSetting(QString::fromLatin1(kLastKey), m.sent.toString(Qt::ISODateWithMs));
         emit montageArrived(m.title, m.video, m.sent);
     }
+}
+
+QJsonObject montageProject(const QString &recording, const QString &title, const QSize &size, int fps,
+                           qint64 durationUs)
+{
+    const int rate = fps >= 2 ? fps : 1;
+    const QString length = QString::number(std::max<qint64>(1, durationUs * rate / 1000000));
+    const QString path = QFileInfo(recording).absoluteFilePath();
+    const QJsonObject medium{{"id", 1},
+                             {"path", path},
+                             {"hasVideo", true},
+                             {"hasAudio", true},
+                             {"still", false},
+                             {"durationUs", QString::number(durationUs)},
+                             {"width", size.width()},
+                             {"height", size.height()},
+                             {"fps", double(rate)},
+                             {"generator", QString()},
+                             {"title", title}};
+    const auto clip = [&length](int id, int track) {
+        return QJsonObject{{"id", id},         {"media", 1}, {"track", track}, {"start", "0"},
+                           {"length", length}, {"in", "0"},  {"link", 6}};
+    };
+    return QJsonObject{{"app", "JORV Editor"},
+                       {"formatVersion", 1},
+                       {"width", size.width()},
+                       {"height", size.height()},
+                       {"fps", rate},
+                       {"nextId", 8},
+                       {"media", QJsonArray{medium}},
+                       {"tracks", QJsonArray{QJsonObject{{"id", 2}, {"kind", "video"}},
+                                             QJsonObject{{"id", 3}, {"kind", "audio"}}}},
+                       {"clips", QJsonArray{clip(4, 2), clip(5, 3)}},
+                       {"markers", QJsonArray()},
+                       {"sequenceId", 7},
+                       {"sequenceName", title}};
+}
+
+QString writeMontageProject(const QString &recording, const QString &title, const QSize &size, int fps,
+                            qint64 durationUs)
+{
+    const QFileInfo info(recording);
+    const QString project = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".jorvedit");
+    const QByteArray bytes = QJsonDocument(montageProject(recording, title, size, fps, durationUs)).toJson(QJsonDocument::Indented);
+    // Written whole or not at all: a closing studio never leaves half a project.
+    QSaveFile file(project);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) <= 0 || !file.commit())
+        return {};
+    return project;
 }

@@ -3,11 +3,22 @@
 #include "common/montagesidecar.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QObject>
+#include <QSize>
 #include <QSet>
 #include <QString>
 
 class Database;
+
+// The editor project a recording for montage leaves beside its file: one
+// medium, a video and a sound track and two linked clips of its whole length.
+QJsonObject montageProject(const QString &recording, const QString &title, const QSize &size, int fps,
+                           qint64 durationUs);
+// Writes it as "<recording's base name>.jorvedit" beside the recording, whole
+// or not at all; the project's path, or empty when it could not be written.
+QString writeMontageProject(const QString &recording, const QString &title, const QSize &size, int fps,
+                            qint64 durationUs);
 class QFileSystemWatcher;
 class QTimer;
 

@@ -56,6 +56,15 @@ SingleInstance::SingleInstance(const QString &dataFolder, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
+void SingleInstance::release()
+{
+    if (!m_server)
+        return;
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+}
+
 QString SingleInstance::serverName(const QString &dataFolder)
 {
     QString canonical = QFileInfo(dataFolder).canonicalFilePath();

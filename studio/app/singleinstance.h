@@ -17,6 +17,8 @@ public:
     // True when this is the first copy (now listening); false when another
     // copy runs and has been asked to come forward.
     bool claim();
+    // Stops listening, so a copy started next is the first one.
+    void release();
 
     // The full path of the local socket (in the user's runtime folder).
     static QString serverName(const QString &dataFolder);

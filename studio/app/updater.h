@@ -27,6 +27,8 @@ public:
     QStringList installerArguments() const;
 
     void setLive(bool live);
+    // Where the installers and the installer's log ("install.log") are.
+    QString downloadFolder() const { return updatesFolder(); }
     // Starts the verified installer detached; false when none is ready or
     // it cannot start.
     bool install();

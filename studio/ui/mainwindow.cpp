@@ -320,6 +320,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     loadSettings();
     buildShortcuts(); // after the settings: the user's keys
     rebuildMacroShortcuts();
+    wireSettingsKeys();
     restoreLayout();
     loadTicker();
     showOverlayList(-1);
@@ -397,13 +398,6 @@ QSplitter *MainWindow::splitter(const QString &name) const
         if (s->objectName() == name)
             return s;
     return nullptr;
-}
-
-QWidget *MainWindow::buildUpdateBanner()
-{
-    QWidget *banner = emptySection("updateBanner");
-    banner->hide();
-    return banner;
 }
 
 void MainWindow::showStatus(const QString &text, int ms)

@@ -5,10 +5,12 @@
 #include "studio/control/macro.h"
 #include "studio/diagnostics/resourcesampler.h"
 #include "studio/engine/livedestination.h"
+#include "studio/engine/isorecording.h"
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
 #include "studio/model/scene.h"
+#include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
 
@@ -19,6 +21,7 @@
 #include <QJsonArray>
 #include <QPixmap>
 #include <QList>
+#include <QMap>
 #include <QMainWindow>
 #include <QSet>
 #include <QString>
@@ -46,7 +49,11 @@ class Database;
 class DonationsWindow;
 class GfxWindow;
 struct OverlayInputs;
+class EditorLink;
+class QSessionManager;
+class WhatsNewWindow;
 class EffectsDialog;
+class QAction;
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
@@ -268,8 +275,9 @@ public:
     void adoptJob(OutputJob job, const QList<OutputConfig> &outputs, qint64 sceneId = 0);
     void stopRecording();
     void stopSceneRecording(qint64 sceneId);
-    // Ends the montage recording and writes its files; the editor starts only when asked.
-    void stopMontageRecording(bool openEditor);
+    // Ends the montage recording; its project is written unless told not to
+    // (an encoder failure), the editor starts only when asked.
+    void stopMontageRecording(bool openEditor, bool writeProject = true);
     void stopIso();
     QList<StreamEncoder *> outputEncoders() const { return m_outputEncoders; }
     void addOutputEncoder(StreamEncoder *encoder) { m_outputEncoders.append(encoder); }
@@ -616,9 +624,128 @@ public:
     qint64 addEmptyScene(const QString &name);
     qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
     bool isStudio3DScene(qint64 sceneId) const;
+    // -- ISO recording (mainwindowiso.cpp) --
+    // What the ISO window offers: Program, each clean input once, every scene, the sound.
+    QList<IsoChoice> isoItems() const;
+    // Starts every item's file in a new "ISO <stamp>" folder of the folder,
+    // all from one instant 1500 ms ahead with one timecode; false with why
+    // when nothing started.
+    bool startIso(const QStringList &items, const QString &folder, QString *why);
+    bool isoRunning() const { return !m_isoEncoders.isEmpty() || m_isoSound; }
+    QList<IsoFile> isoFiles() const { return m_isoFiles; }
+    QString isoFolder() const { return m_isoFolder; }
+    QString isoTimecode() const { return m_isoTimecode; }
+    IsoWindow *isoWindow() const { return m_isoWindow; }
+    // -- recording for montage and the editor's films (mainwindowmontage.cpp) --
+    // Records the air (0) or a rundown scene into "For montage" of the record folder.
+    void startMontageRecording(qint64 sceneId);
+    bool montageRecording() const { return m_montageEncoder != nullptr; }
+    QString montagePath() const { return m_montagePath; }
+    QString montageTitle() const { return m_montageTitle; }
+    // The project of the last stop that wrote one.
+    QString montageProjectPath() const { return m_montageProject; }
+    // A film from the editor replaces the one in the "JORV Editor" scene, which goes to Preview.
+    void acceptMontage(const QString &title, const QString &file);
+    void attachEditorLink(EditorLink *link);
+    // Starts the editor program, with a project when given; false (after
+    // the notice) when it is not there or does not start.
+    bool openEditorProgram(const QString &project = QString());
+    // The editor program to start; empty: the one beside the studio.
+    void setEditorProgram(const QString &path) { m_editorProgram = path; }
+    // -- studio profiles, backups and studio files (mainwindowprofiles.cpp) --
+    // The profiles, templates, studio file and backups entries of the layout menu.
+    void addStudioMenus(QMenu *menu);
+    // One command of "workspace-test" and the scripted commands: save:, delete:,
+    // apply:, standard, standard-save, audio, template:, profile-save:,
+    // profile:, export:, import:, backup, hide:. Commands that change the
+    // studio are refused while it is busy.
+    void profileCommand(const QString &command);
+    // The words a backup's file name shows in the menu.
+    static QString backupText(const QString &fileName);
+    // The answers of the studio menus' dialogs: a line of text, a file to
+    // save or open; without them, the dialogs themselves.
+    void setStudioFileDialogs(std::function<bool(const QString &title, const QString &label, QString *text)> askText,
+                              std::function<QString(const QString &title, const QString &proposed, bool save)> chooseFile);
+    // -- updates, closing and what's new (mainwindowupdates.cpp) --
+    static constexpr qint64 kCalmAfterBusyMs = 900000; // an update installs itself this long after busy
+    static constexpr int kUpdateTickMs = 1000;
+    static constexpr int kUpdateMessageMs = 10000;
+    // Keeps the updater, reports the outcome of the last installation and
+    // starts the once-a-second countdown tick.
+    void attachUpdater(Updater *updater, int countdownS);
+    void showUpdateState();
+    void showVersionInfo();
+    void installUpdate();
+    void updateTick();
+    void checkForUpdates();
+    bool wasBusyRecently() const;
+    QWidget *updateBanner() const { return m_update.banner; }
+    QString updateBannerText() const;
+    int updateCountdown() const { return m_update.countdown; }
+    bool updateInstallStarted() const { return m_update.installStarted; }
+    // The reason an installation failed, from the installer's log lines.
+    static QString installFailureReason(const QStringList &logLines);
+    // Automatic: once per version, at a calm moment; otherwise at once with every note.
+    void showWhatsNew(bool automatic);
+    WhatsNewWindow *whatsNewWindow() const { return m_whatsNew; }
+    // The session ends: cancelled while live or recording, else everything is saved.
+    void onCommitDataRequest(QSessionManager &manager);
+    // The answers (a QMessageBox::StandardButton) of the close questions;
+    // without it, message boxes (an unattended run answers End and No).
+    void setCloseAnswers(std::function<int(const QString &title, const QString &text)> answer)
+    {
+        m_closeAnswer = std::move(answer);
+    }
+    // -- programme outputs (mainwindowoutputs.cpp) --
+    // Every switched-on network row of the Output window with an encoder of
+    // its own, and the screen; with or without a broadcast.
+    void startOutputs();
+    void stopOutputs();
+    bool outputsRunning() const { return m_outputsRunning; }
+    // The encoders of the started rows and their rows in the Output window.
+    QList<int> outputRows() const { return m_outputRows; }
+    QString outputStatusText() const { return m_outputStatus; }
+    void updateOutputStatus();
+    // The Output settings key's menu: what each network row and the screen
+    // send, the scenes to the 3D program, the Output window.
+    void fillOutputMenu(QMenu *menu);
+    // Program, Preview and (when allowed) every scene as the row's choices;
+    // row -1 is the screen. A choice while the outputs run restarts them.
+    void fillOutputSourceMenu(QMenu *menu, int row, const QString &current, bool allowScenes);
+    // Scenes 1-6 to the 3D program through the scene sender, at the broadcast's format.
+    void setSendScenes(bool on);
+    // The numbers the workspace charts can draw now, by name; a name without
+    // a value now is absent.
+    QMap<QString, double> studioValues() const;
+    // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
+    // The settings dialog on the current record, at a page (-1: the first);
+    // Save applies what it returns.
+    void openSettings(int page = -1);
+    // Stores the record and brings the canvas, the scene sender, the keys,
+    // the headphones and the microphone in line; a new language or look
+    // offers to reopen the program.
+    void applySettings(const BroadcastSettings &settings);
+    // A settings dialog at the page, sized to its contents, as a picture; no dialog stays behind.
+    QPixmap grabSettingsPage(int row);
+    // Writes every settings page as "<base>.page<row>.png" and the tool
+    // windows' pictures beside them; false with why when a file cannot be written.
+    bool writeSettingsScreenshots(const QString &path, QString *why);
+    // Closes and starts the program again with the kept options.
+    void restartProgram();
+    void restartWithOptions(const QString &message);
+    // An unattended run: the close, install and reopen questions take their
+    // safe answers without being shown.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
+    bool unattended() const { return m_unattended; }
+    // Runs before a restart's new copy starts (the single-instance server closes).
+    void setRestartPreparation(std::function<void()> prepare) { m_prepareRestart = std::move(prepare); }
+    // Yes/no questions and notices of this block; without them, message boxes.
+    void setQuestionHandlers(std::function<bool(const QString &title, const QString &text)> ask,
+                             std::function<void(const QString &title, const QString &text)> inform);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
@@ -979,6 +1106,70 @@ private:
     class Studio3DWindow *m_studio3D = nullptr;
     std::shared_ptr<class Compositor> m_studio3DCompositor; // the 3D window's own, drawn on the pool
     void addToStudio3DFamily(qint64 sceneId);
+    void onMontageChoice(QAction *action);
+    void showMontageKey();
+    StreamEncoder *m_montageEncoder = nullptr; // made by the window
+    qint64 m_montageSceneId = 0;
+    QString m_montagePath;
+    QString m_montageTitle;
+    QString m_montageProject;
+    QString m_editorProgram;
+    QElapsedTimer m_montageClock;
+    QTimer *m_montageTick = nullptr;
+    bool studioMayChange();
+    void warn(const QString &title, const QString &text);
+    std::function<bool(const QString &, const QString &, QString *)> m_askText;
+    std::function<QString(const QString &, const QString &, bool)> m_chooseFile;
+    struct UpdateUi
+    {
+        QWidget *banner = nullptr;
+        QLabel *text = nullptr;
+        QPushButton *now = nullptr;
+        QPushButton *later = nullptr;
+        QPushButton *ok = nullptr;
+        QTimer *messageTimer = nullptr;
+        QTimer *tick = nullptr;
+        QString version;
+        QString notes;
+        int percent = 0;
+        bool ready = false;
+        bool installStarted = false;
+        bool dismissed = false;
+        bool manualCheck = false;
+        QString message;
+        QString lastCheck;
+        int countdown = 60;
+        int countdownStart = 60;
+    } m_update;
+    WhatsNewWindow *m_whatsNew = nullptr;
+    std::function<int(const QString &, const QString &)> m_closeAnswer;
+    bool m_windowClosing = false; // the close was accepted
+    void wireOutputs();
+    void onOutputState(StreamEncoder *encoder, int row, bool listener, StreamEncoder::State state,
+                       const QString &detail);
+    bool m_outputsRunning = false;
+    QList<int> m_outputRows;
+    QHash<StreamEncoder *, int> m_outputStates;
+    QHash<StreamEncoder *, EncoderSettings> m_outputSettings;
+    QString m_outputScreenSource;
+    QString m_outputStatus;
+    void wireIsoWindow();
+    IsoWindow *m_isoWindow = nullptr;
+    QList<StreamEncoder *> m_isoEncoders; // made by the window, deleted at the stop
+    QList<IsoFile> m_isoFiles;
+    QString m_isoFolder;
+    QString m_isoTimecode;
+    int m_isoFps = 30;
+    bool m_isoSound = false; // this ISO recording started the channel WAV files
+    // -- settings dialog, applying settings and restarting --
+    void wireSettingsKeys();
+    bool askQuestion(const QString &title, const QString &text);
+    void inform(const QString &title, const QString &text);
+    void restartKeeping(const QStringList &kept);
+    bool m_unattended = false;
+    std::function<void()> m_prepareRestart;
+    std::function<bool(const QString &, const QString &)> m_ask;
+    std::function<void(const QString &, const QString &)> m_inform;
 };
 
 // -- on air, takes and recording: the rules that need no window --
@@ -1026,3 +1217,13 @@ QSize recordingPictureSize(int configuredHeight, int broadcastHeight);
 // "<stamp> <safe label>.<format>"; a taken name or an existing file gets " (2)", " (3)" ...
 QString recordingFilePath(const QString &folder, const QDateTime &start, const QString &label, const QString &format,
                           const QStringList &taken);
+// The arguments a restarted copy gets: each kept option with its value, from
+// the separate ("--name", "value") and the joined ("--name=value") form alike.
+QStringList restartArguments(const QStringList &arguments, const QStringList &kept);
+// The address a receive port listens on: SRT as listener (with its
+// passphrase percent-encoded) or RTMP with its stream name ("cam" when empty).
+QString listenerUrl(bool srt, int port, const QString &streamName, const QString &passphrase);
+// The stream name of an RTMP address ("/live/<name>"); empty for SRT.
+QString listenerStreamName(const QString &address);
+// The canvas of an output height: 16/9 of it wide, cut down to a whole pixel.
+QSize canvasOfHeight(int height);

@@ -213,6 +213,7 @@ QWidget *MainWindow::buildHeader()
 
 void MainWindow::showResources(const ResourceUsage &usage)
 {
+    m_lastSample = usage; // what the workspace charts read
     const GaugeReading cpu = cpuReading(usage, QThread::idealThreadCount());
     const GaugeReading gpu = gpuReading(usage);
     const GaugeReading ram = memoryReading(usage);

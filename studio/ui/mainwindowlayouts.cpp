@@ -237,6 +237,8 @@ void MainWindow::fillLayoutMenu(QMenu *menu)
     }
     menu->addSeparator();
     addSectionPlacementMenu(menu->addMenu(tr("Windows and panels: where each one is")), QString());
+    menu->addSeparator();
+    addStudioMenus(menu);
 }
 
 QMenu *MainWindow::montageMenu()
@@ -249,6 +251,7 @@ QMenu *MainWindow::montageMenu()
         menu->addAction(tr("Scene: %1").arg(scene.name))->setData(scene.id);
     menu->addSeparator();
     menu->addAction(tr("Open JORV Editor"));
+    connect(menu, &QMenu::triggered, this, &MainWindow::onMontageChoice);
     return menu;
 }
 

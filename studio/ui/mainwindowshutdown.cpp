@@ -1,5 +1,7 @@
 #include "studio/ui/mainwindow.h"
 
+#include "studio/model/studiocontext.h"
+
 #include "studio/app/updater.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
@@ -105,35 +107,21 @@ bool MainWindow::stopJobOutputs(OutputJob job)
     return true;
 }
 
-void MainWindow::stopMontageRecording(bool openEditor)
-{
-    if (!stopJobOutputs(OutputJob::Montage))
-        return;
-    // The files are written in any case; only the editor start is optional.
-    note(openEditor ? QStringLiteral("montage stopped, editor started") : QStringLiteral("montage stopped"));
-}
-
-void MainWindow::stopIso()
-{
-    if (!stopJobOutputs(OutputJob::Iso))
-        return;
-    note(QStringLiteral("iso stopped"));
-    if (!m_closing)
-        updateBusyState();
-}
-
 void MainWindow::updateBusyState()
 {
     const int encoder = m_mainEncoder->state();
     const bool now = !m_jobOutputs[size_t(OutputJob::Recording)].isEmpty()
         || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty() || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
         || (encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed);
-    // The moment the studio stops being busy is stamped too.
+    // The moment the studio stops being busy is stamped too, on the steady
+    // clock so a change of the computer's time moves nothing; 0 means never.
     if (now || m_busy)
-        m_lastBusyMs = QDateTime::currentMSecsSinceEpoch();
+        m_lastBusyMs = std::max<qint64>(1, m_context->clock().steadyMillis());
     m_busy = now;
     if (m_updater)
         m_updater->setLive(now);
+    if (!m_closing)
+        showUpdateState();
 }
 
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)

@@ -103,7 +103,7 @@ QWidget *MainWindow::buildControlPanel()
     };
     auto opens = [this](QWidget *window) { return [this, window] { openToolWindow(window); }; };
 
-    inOrder(tr("Settings"), QString(), {});
+    inOrder(tr("Settings"), QString(), [this] { openSettings(); });
     auto *workspace = new QToolButton(card);
     workspace->setText(tr("Workspace"));
     workspace->setToolTip(tr("Saved layouts, and which panels are shown"));
@@ -161,12 +161,14 @@ QWidget *MainWindow::buildControlPanel()
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
     // Recordings without a timecode of their own ask the studio's source.
-    m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
+    if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
+        m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
         [this] { m_controlWindow->showPage(0); });
 
     m_liveWindow = new LiveWindow(this);
     m_outputWindow = new OutputWindow(m_database, this);
+    wireOutputs();
     connect(m_liveWindow, &LiveWindow::edited, this, [this] {
         m_liveWindow->settings(m_settings);
         saveSettings();
@@ -253,15 +255,16 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Record for montage"), "editorRecKey",
         tr("Records the air or one scene. When you stop, JORV Editor opens with the recording on its timeline; after "
            "the montage, \"Send to Tremola\" in the editor brings it back to the JORV Editor scene."),
-        12, 0, 1, [this] {
-            if (!m_jobOutputs[size_t(OutputJob::Montage)].isEmpty())
-                stopMontageRecording(true);
-        });
-    auto *iso = new IsoWindow(m_database, this);
+        12, 0, 1, [this] { runCommand(QStringLiteral("editorRec")); });
+    m_isoWindow = new IsoWindow(m_database, this);
+    wireIsoWindow();
     key(tr("JORV ISO"), "isoKey",
         tr("Records the air, every camera clean, the scenes you choose and each sound channel at once, all with one "
            "timecode, and the list of the cuts, so the whole programme can be cut again afterwards"),
-        12, 1, 1, opens(iso));
+        12, 1, 1, [this] {
+            m_isoWindow->setChoices(isoItems());
+            openToolWindow(m_isoWindow);
+        });
     new SurroundWindow(m_database, m_audio, this);
     auto *director = new DirectorWindow(m_database, this);
     director->setClock(m_context->sharedClock());

@@ -11,3 +11,7 @@ void addScreenCommands(UnattendedCommands &commands);
 void addGraphicsCommands(UnattendedCommands &commands);
 // The 3D switches: a scene's still and a studio model's report.
 void addStudio3DCommands(UnattendedCommands &commands);
+// The settings dialog's pictures.
+void addSettingsCommands(UnattendedCommands &commands);
+// The workspace and studio-file commands.
+void addStudioFileCommands(UnattendedCommands &commands);

@@ -1,0 +1,277 @@
+// The studio's own entries of the layout menu: profiles, templates, studio
+// files and backups, and the text commands that reach them without dialogs.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/app/database.h"
+#include "studio/app/unattendedrun.h"
+#include "studio/ui/unattendedswitches.h"
+
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace {
+
+constexpr int kWorkspaceTestMs = 1000;
+const char kStudioSuffix[] = "jorvstudio";
+
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+} // namespace
+
+void MainWindow::setStudioFileDialogs(std::function<bool(const QString &, const QString &, QString *)> askText,
+                                      std::function<QString(const QString &, const QString &, bool)> chooseFile)
+{
+    m_askText = std::move(askText);
+    m_chooseFile = std::move(chooseFile);
+}
+
+void MainWindow::warn(const QString &title, const QString &text)
+{
+    if (m_inform || m_unattended) {
+        inform(title, text);
+        return;
+    }
+    QMessageBox::warning(this, title, text);
+}
+
+bool MainWindow::studioMayChange()
+{
+    if (studioIdle())
+        return true;
+    inform(tr("Studio"),
+           tr("The studio cannot be changed while you are live, recording or showing the output. Stop first."));
+    return false;
+}
+
+QString MainWindow::backupText(const QString &fileName)
+{
+    const QDateTime time = QDateTime::fromString(fileName.left(19), QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    if (!time.isValid())
+        return fileName;
+    const QString label = QFileInfo(fileName).completeBaseName().mid(20);
+    QString words;
+    if (label == QLatin1String("daily"))
+        words = tr("every day");
+    else if (label == QLatin1String("by-hand"))
+        words = tr("made by hand");
+    else if (label == QLatin1String("before-template"))
+        words = tr("before a template");
+    else if (label == QLatin1String("before-profile"))
+        words = tr("before a profile change");
+    else
+        words = tr("before a change");
+    return QLocale().toString(time, QLocale::ShortFormat) + QStringLiteral("  -  ") + words;
+}
+
+void MainWindow::addStudioMenus(QMenu *menu)
+{
+    Database *db = m_database;
+    const QString current = db->setting(QStringLiteral("studio/profile"), QString()).toString();
+    const QStringList profiles = db->profileNames();
+
+    QMenu *profileMenu =
+        menu->addMenu(current.isEmpty() ? tr("Studio profiles") : tr("Studio profile: %1").arg(current));
+    profileMenu->setObjectName(QStringLiteral("studioProfiles"));
+    for (const QString &name : profiles) {
+        QAction *a = profileMenu->addAction(name);
+        a->setCheckable(true);
+        a->setChecked(name == current);
+        connect(a, &QAction::triggered, this, [this, db, current, name] {
+            if (name == current || !studioMayChange())
+                return;
+            QString why;
+            if (!db->openProfile(current, name, &why)) {
+                warn(tr("Studio profiles"), why);
+                return;
+            }
+            restartWithOptions(current.isEmpty()
+                                   ? tr("The studio profile %1 is ready.").arg(name)
+                                   : tr("%1 is saved. The studio profile %2 is ready.").arg(current, name));
+        });
+    }
+    if (!profiles.isEmpty())
+        profileMenu->addSeparator();
+    profileMenu->addAction(tr("Save this studio as a profile..."), this, [this, db, current] {
+        QString name = current;
+        const QString title = tr("Studio profiles");
+        const QString label = tr("Name of the profile, for example News or Sunday service");
+        bool ok = false;
+        if (m_askText)
+            ok = m_askText(title, label, &name);
+        else
+            name = QInputDialog::getText(this, title, label, QLineEdit::Normal, current, &ok);
+        name = name.trimmed();
+        if (!ok || name.isEmpty())
+            return;
+        QString why;
+        if (!db->saveProfile(name, &why)) {
+            warn(title, why);
+            return;
+        }
+        db->setSetting(QStringLiteral("studio/profile"), name);
+        showStatus(tr("The studio is saved as the profile %1.").arg(name), 6000);
+    });
+    if (!profiles.isEmpty()) {
+        QMenu *remove = profileMenu->addMenu(tr("Delete a profile"));
+        for (const QString &name : profiles)
+            remove->addAction(name, this, [this, db, name] {
+                if (askQuestion(tr("Studio profiles"),
+                                tr("Delete the profile %1? The studio open now stays as it is.").arg(name)))
+                    db->deleteProfile(name);
+            });
+    }
+
+    QMenu *templates = menu->addMenu(tr("New scenes from a template"));
+    const QStringList templateNames{tr("News"), tr("Talk show"), tr("Sports"), tr("Church service or event"),
+                                    tr("Webinar or lesson")};
+    for (int i = 0; i < templateNames.size(); ++i)
+        templates->addAction(templateNames[i], this,
+                             [this, i] { profileCommand(QStringLiteral("template:%1").arg(i)); });
+
+    menu->addSeparator();
+    menu->addAction(tr("Export the studio to a file..."), this, [this, db, current] {
+        const QString title = tr("Export the studio");
+        const QString proposed = QDir(documentsFolder())
+                                     .filePath(QStringLiteral("%1 %2.%3")
+                                                   .arg(current.isEmpty() ? QStringLiteral("JORV studio") : current,
+                                                        QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                                        QLatin1String(kStudioSuffix)));
+        const QString path = m_chooseFile
+            ? m_chooseFile(title, proposed, true)
+            : QFileDialog::getSaveFileName(this, title, proposed,
+                                           tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
+        if (path.isEmpty())
+            return;
+        QString why;
+        if (!db->exportStudio(path, &why)) {
+            warn(title, why);
+            return;
+        }
+        inform(title,
+               tr("The studio is saved in %1 with its scenes, graphics, sound and every setting.\n\nThe file "
+                  "also holds the stream keys of your channels: give it only to people you trust.")
+                   .arg(QDir::toNativeSeparators(path)));
+    });
+    menu->addAction(tr("Import a studio from a file..."), this, [this, db] {
+        if (!studioMayChange())
+            return;
+        const QString title = tr("Import a studio");
+        const QString path = m_chooseFile
+            ? m_chooseFile(title, documentsFolder(), false)
+            : QFileDialog::getOpenFileName(this, title, documentsFolder(),
+                                           tr("JORV studio (*.%1)").arg(QLatin1String(kStudioSuffix)));
+        if (path.isEmpty()
+            || !askQuestion(title,
+                            tr("The studio in the file takes the place of the one open now. The one open now "
+                               "is kept in the backups. Continue?")))
+            return;
+        QString why;
+        if (!db->importStudio(path, &why)) {
+            warn(title, why);
+            return;
+        }
+        restartWithOptions(tr("The studio from %1 is ready.").arg(QFileInfo(path).fileName()));
+    });
+
+    QMenu *backups = menu->addMenu(tr("Backups"));
+    backups->setObjectName(QStringLiteral("studioBackups"));
+    backups->addAction(tr("Make a backup now"), this, [this, db] {
+        QString why;
+        if (db->backup(QStringLiteral("by-hand"), &why))
+            showStatus(tr("The backup is made."), 5000);
+        else
+            warn(tr("Backups"), why);
+    });
+    backups->addAction(tr("Open the backups folder"), this, [db] {
+        const QString folder = QDir(db->folder()).filePath(QStringLiteral("backups"));
+        QDir().mkpath(folder);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
+    const QStringList names = db->backupNames();
+    if (!names.isEmpty())
+        backups->addSection(tr("Go back to"));
+    for (const QString &name : names) {
+        const QString text = backupText(name);
+        backups->addAction(text, this, [this, db, name, text] {
+            if (!studioMayChange()
+                || !askQuestion(tr("Backups"),
+                                tr("Go back to the studio as it was on %1? The studio as it is now is "
+                                   "kept in the backups.")
+                                    .arg(text)))
+                return;
+            QString why;
+            if (!db->restoreBackup(name, &why)) {
+                warn(tr("Backups"), why);
+                return;
+            }
+            restartWithOptions(tr("The backup of %1 is ready.").arg(text));
+        });
+    }
+}
+
+void MainWindow::profileCommand(const QString &command)
+{
+    Database &db = *m_database;
+    const int colon = command.indexOf(QLatin1Char(':'));
+    const QString argument = colon < 0 ? QString() : command.mid(colon + 1);
+    const auto is = [&command](const char *prefix) { return command.startsWith(QLatin1String(prefix)); };
+    QString why; // the database's reasons are not shown here
+    if (is("save:")) {
+        saveWorkspace(argument);
+    } else if (is("delete:")) {
+        deleteWorkspace(argument);
+    } else if (is("apply:")) {
+        restoreWorkspace(loadWorkspaces().value(argument).toObject());
+    } else if (command == QLatin1String("standard")) {
+        applyStandardLayout();
+    } else if (command == QLatin1String("standard-save")) {
+        saveStandardLayout();
+    } else if (command == QLatin1String("audio")) {
+        applyAudioFocus();
+    } else if (is("template:")) {
+        // The built-in scene templates come with the content package; until
+        // then the command only makes its backup.
+        db.backup(QStringLiteral("before-template"), &why);
+    } else if (is("profile-save:")) {
+        if (db.saveProfile(argument, &why))
+            db.setSetting(QStringLiteral("studio/profile"), argument);
+    } else if (is("profile:")) {
+        if (studioIdle())
+            db.openProfile(db.setting(QStringLiteral("studio/profile"), QString()).toString(), argument, &why);
+    } else if (is("export:")) {
+        db.exportStudio(command.mid(7), &why);
+    } else if (is("import:")) {
+        if (studioIdle())
+            db.importStudio(command.mid(7), &why);
+    } else if (command == QLatin1String("backup")) {
+        db.backup(QStringLiteral("by-hand"), &why);
+    } else if (is("hide:")) {
+        for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
+            if (section && section->objectName() == argument)
+                setSectionHidden(section, true);
+    }
+}
+
+void addStudioFileCommands(UnattendedCommands &commands)
+{
+    commands.add({.option = QStringLiteral("workspace-test"),
+                  .atMs = kWorkspaceTestMs,
+                  .act = [](UnattendedRun &run, QString *) {
+                      if (auto *w = qobject_cast<MainWindow *>(run.window()))
+                          for (const QString &c : run.value(QStringLiteral("workspace-test")).split(QLatin1Char(',')))
+                              w->profileCommand(c);
+                      return true;
+                  }});
+}

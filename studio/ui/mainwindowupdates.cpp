@@ -1,0 +1,412 @@
+// The update banner and its countdown, closing the window with its two
+// questions, the session end, and the notes of what is new.
+#include "studio/ui/mainwindow.h"
+
+#include "common/logevent.h"
+#include "common/look.h"
+#include "studio/app/database.h"
+#include "studio/app/updater.h"
+#include "studio/app/whatsnewwindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kWhatsNewBusyRetryMs = 60000;
+constexpr int kWhatsNewHiddenRetryMs = 2000;
+
+} // namespace
+
+QWidget *MainWindow::buildUpdateBanner()
+{
+    auto *banner = new QFrame;
+    banner->setObjectName(QStringLiteral("banner"));
+    banner->hide();
+    m_update.banner = banner;
+    m_update.text = new QLabel(banner);
+    m_update.text->setObjectName(QStringLiteral("bannerText"));
+    m_update.text->setTextFormat(Qt::PlainText);
+    m_update.text->setWordWrap(true);
+    m_update.now = new QPushButton(tr("Update now"), banner);
+    m_update.later = new QPushButton(tr("Later"), banner);
+    m_update.ok = new QPushButton(tr("OK"), banner);
+    m_update.ok->hide();
+    auto *row = new QHBoxLayout(banner);
+    row->setContentsMargins(10, 6, 10, 6);
+    row->addWidget(m_update.text, 1);
+    row->addWidget(m_update.now);
+    row->addWidget(m_update.later);
+    row->addWidget(m_update.ok);
+    m_update.messageTimer = new QTimer(this);
+    m_update.messageTimer->setSingleShot(true);
+    const auto clearMessage = [this] {
+        m_update.message.clear();
+        showUpdateState();
+    };
+    connect(m_update.now, &QPushButton::clicked, this, &MainWindow::installUpdate);
+    connect(m_update.later, &QPushButton::clicked, this, [this] {
+        m_update.dismissed = true;
+        showUpdateState();
+    });
+    connect(m_update.ok, &QPushButton::clicked, this, clearMessage);
+    connect(m_update.messageTimer, &QTimer::timeout, this, clearMessage);
+    return banner;
+}
+
+QString MainWindow::installFailureReason(const QStringList &logLines)
+{
+    QString reason;
+    for (const QString &line : logLines) {
+        if (line.isEmpty())
+            continue;
+        if (!line.contains(QLatin1String("rror")) && !line.contains(QLatin1String("failed"))
+            && !line.contains(QLatin1String("Aborted")) && !line.contains(QLatin1String("unable"), Qt::CaseInsensitive))
+            continue;
+        // The log's lines begin with a date and a time.
+        reason = line.section(QLatin1Char(' '), 2).trimmed();
+    }
+    return reason;
+}
+
+void MainWindow::attachUpdater(Updater *updater, int countdownS)
+{
+    setUpdater(updater);
+    m_update.countdownStart = m_update.countdown = countdownS;
+    if (updater) {
+        connect(updater, &Updater::downloadStarted, this, [this](const QString &version) {
+            m_update.version = version;
+            m_update.percent = 0;
+            showUpdateState();
+        });
+        connect(updater, &Updater::downloadProgress, this, [this](int percent) {
+            m_update.percent = percent;
+            showUpdateState();
+        });
+        connect(updater, &Updater::updateReady, this, [this](const QString &version, const QString &notes) {
+            logEvent(LogLevel::Info, QStringLiteral("update"),
+                     QStringLiteral("Update %1 is downloaded and checked.").arg(version));
+            m_update.version = version;
+            m_update.notes = notes;
+            m_update.ready = true;
+            m_update.countdown = m_update.countdownStart;
+            m_update.message.clear();
+            m_update.lastCheck = tr("Update %1 is ready.").arg(version);
+            m_update.manualCheck = false;
+            showUpdateState();
+            showVersionInfo();
+        });
+        connect(updater, &Updater::checkFinished, this, [this](bool reached) {
+            const QString at = m_context->clock().localNow().toString(QStringLiteral("hh:mm"));
+            m_update.lastCheck = reached ? tr("Last check at %1: this is the latest version.").arg(at)
+                                         : tr("Last check at %1: the update address did not answer.").arg(at);
+            if (m_update.manualCheck) {
+                m_update.message = reached ? tr("You have the latest version, %1.").arg(versionText())
+                                           : tr("Updates could not be checked. The program will try again later.");
+                m_update.messageTimer->start(kUpdateMessageMs);
+                showUpdateState();
+            }
+            m_update.manualCheck = false;
+            showVersionInfo();
+        });
+        connect(updater, &Updater::downloadFailed, this, [this](const QString &version) {
+            logEvent(LogLevel::Warning, QStringLiteral("update"),
+                     QStringLiteral("Update %1 could not be downloaded.").arg(version));
+            m_update.version.clear();
+            m_update.percent = 0;
+            m_update.manualCheck = false;
+            m_update.lastCheck = m_update.message =
+                tr("Update %1 could not be downloaded. The program will try again later.").arg(version);
+            m_update.messageTimer->start(kUpdateMessageMs);
+            showUpdateState();
+            showVersionInfo();
+        });
+    }
+
+    const QString installing = m_database->setting(QStringLiteral("update/installing"), QString()).toString();
+    if (!installing.isEmpty()) {
+        m_database->setSetting(QStringLiteral("update/installing"), QString());
+        if (installing != versionText()) {
+            QStringList lines;
+            if (updater) {
+                QFile log(QDir(updater->downloadFolder()).filePath(QStringLiteral("install.log")));
+                if (log.open(QIODevice::ReadOnly | QIODevice::Text))
+                    lines = QString::fromLocal8Bit(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            }
+            const QString reason = installFailureReason(lines);
+            logEvent(LogLevel::Error, QStringLiteral("update"),
+                     QStringLiteral("Update to %1 did not install; still %2. %3")
+                         .arg(installing, versionText(), reason));
+            m_update.message = tr("Update %1 could not be installed, so this is still version %2. It will be offered "
+                                  "again; if it keeps failing, close JORV Editor and other JORV windows and press the "
+                                  "version key.")
+                                   .arg(installing, versionText());
+            if (!reason.isEmpty())
+                m_update.message += QLatin1Char('\n') + reason;
+        } else {
+            logEvent(LogLevel::Info, QStringLiteral("update"), QStringLiteral("Updated to %1.").arg(installing));
+            m_update.message = tr("Updated to version %1.").arg(installing);
+            const QString notes = m_database->setting(QStringLiteral("update/notes"), QString()).toString();
+            if (!notes.isEmpty())
+                m_update.message += QLatin1Char('\n') + notes;
+        }
+        // The outcome stays until OK is pressed.
+        m_update.messageTimer->stop();
+        showUpdateState();
+    }
+    showVersionInfo();
+    if (!m_update.tick) {
+        m_update.tick = new QTimer(this);
+        m_update.tick->setInterval(kUpdateTickMs);
+        connect(m_update.tick, &QTimer::timeout, this, &MainWindow::updateTick);
+    }
+    m_update.tick->start();
+    if (auto *key = findChild<QToolButton *>(QStringLiteral("versionKey")))
+        connect(key, &QToolButton::clicked, this, &MainWindow::checkForUpdates, Qt::UniqueConnection);
+}
+
+bool MainWindow::wasBusyRecently() const
+{
+    return m_lastBusyMs >= 1 && m_context->clock().steadyMillis() - m_lastBusyMs < kCalmAfterBusyMs;
+}
+
+QString MainWindow::updateBannerText() const
+{
+    return m_update.banner && m_update.banner->isVisibleTo(m_update.banner->parentWidget()) ? m_update.text->text()
+                                                                                            : QString();
+}
+
+void MainWindow::showUpdateState()
+{
+    if (!m_update.banner)
+        return;
+    m_update.ok->hide();
+    if (m_update.version.isEmpty() || m_update.dismissed) {
+        if (m_update.message.isEmpty()) {
+            m_update.banner->hide();
+            return;
+        }
+        m_update.text->setText(m_update.message);
+        m_update.now->hide();
+        m_update.later->hide();
+        m_update.ok->show();
+        m_update.banner->show();
+        return;
+    }
+    QString text;
+    bool buttons = true;
+    if (!m_update.ready) {
+        text = tr("Downloading update %1... %2%").arg(m_update.version).arg(m_update.percent);
+        buttons = false;
+    } else if (busy()) {
+        text = tr("Update %1 is ready. It will be installed after the broadcast ends.").arg(m_update.version);
+        buttons = false;
+    } else if (wasBusyRecently()) {
+        text = tr("Update %1 is ready. It installs by itself 15 minutes after the broadcast or recording, or now if "
+                  "you press Update now.")
+                   .arg(m_update.version);
+    } else {
+        text = tr("Updating to version %1 in %2 s. The program will restart.")
+                   .arg(m_update.version)
+                   .arg(m_update.countdown);
+    }
+    if (!m_update.notes.isEmpty())
+        text += QLatin1Char('\n') + m_update.notes;
+    m_update.text->setText(text);
+    m_update.now->setVisible(buttons);
+    m_update.later->setVisible(buttons);
+    m_update.banner->show();
+}
+
+void MainWindow::showVersionInfo()
+{
+    auto *key = findChild<QToolButton *>(QStringLiteral("versionKey"));
+    if (!key)
+        return;
+    key->setToolTip(tr("Version %1. The program checks for updates at every start and every 6 hours, downloads them "
+                       "by itself and tells you before installing. It never installs during a broadcast. Click to "
+                       "check now.")
+                        .arg(versionText())
+                    + QLatin1Char('\n') + (m_update.lastCheck.isEmpty() ? tr("Not checked yet.") : m_update.lastCheck));
+    setLit(key, m_update.ready || !m_update.version.isEmpty());
+}
+
+void MainWindow::installUpdate()
+{
+    if (busy() || m_update.installStarted || !m_updater)
+        return;
+    m_database->setSetting(QStringLiteral("update/installing"), m_update.version);
+    m_database->setSetting(QStringLiteral("update/notes"), m_update.notes);
+    m_update.installStarted = m_updater->install();
+    if (m_update.installStarted) {
+        logEvent(LogLevel::Info, QStringLiteral("update"),
+                 QStringLiteral("Installing %1; the program closes and opens again.").arg(m_update.version));
+        close();
+        return;
+    }
+    logEvent(LogLevel::Error, QStringLiteral("update"),
+             QStringLiteral("The installer of %1 could not be started.").arg(m_update.version));
+    m_database->setSetting(QStringLiteral("update/installing"), QString());
+    m_update.dismissed = true;
+    showUpdateState();
+    showStatus(tr("The update could not be started."), 10000);
+}
+
+void MainWindow::updateTick()
+{
+    updateBusyState(); // stamps the busy time while busy
+    if (!m_update.ready || m_update.dismissed)
+        return;
+    if (!busy() && !QApplication::activeModalWidget() && !wasBusyRecently()) {
+        if (--m_update.countdown > 0)
+            showUpdateState();
+        else
+            installUpdate();
+        return;
+    }
+    m_update.countdown = m_update.countdownStart;
+    showUpdateState();
+}
+
+void MainWindow::checkForUpdates()
+{
+    if (m_update.ready && m_update.dismissed) {
+        m_update.dismissed = false;
+        m_update.countdown = m_update.countdownStart;
+        showUpdateState();
+        return;
+    }
+    if (!m_updater || !m_update.version.isEmpty())
+        return;
+    const bool nowBusy = busy();
+    if (nowBusy) {
+        m_update.message = tr("Updates are not checked during a broadcast.");
+    } else {
+        m_update.manualCheck = true;
+        m_update.message = tr("Checking for updates...");
+    }
+    m_update.messageTimer->start(kUpdateMessageMs);
+    showUpdateState();
+    if (!nowBusy)
+        m_updater->checkNow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    const bool running = recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
+        || !m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty();
+    const auto answer = [this](const QString &title, const QString &text, QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safe) {
+        if (m_closeAnswer)
+            return QMessageBox::StandardButton(m_closeAnswer(title, text));
+        if (m_unattended)
+            return safe;
+        return QMessageBox::question(this, title, text, buttons, defaultButton);
+    };
+    if (m_airState == StreamEncoder::Live || running) {
+        if (answer(tr("End the broadcast?"), tr("You are live or recording. Closing the program stops it."),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton, QMessageBox::Yes)
+            != QMessageBox::Yes) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_update.ready && !m_update.installStarted && m_updater && !running
+        && (m_airState == StreamEncoder::Idle || m_airState == StreamEncoder::Failed)) {
+        const QMessageBox::StandardButton install =
+            answer(tr("Install the update?"),
+                   tr("Version %1 is ready. Install it now? The program opens again by itself in a moment.")
+                       .arg(m_update.version),
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No);
+        if (install == QMessageBox::Cancel) {
+            event->ignore();
+            return;
+        }
+        if (install == QMessageBox::Yes) {
+            m_database->setSetting(QStringLiteral("update/installing"), m_update.version);
+            m_database->setSetting(QStringLiteral("update/notes"), m_update.notes);
+            m_update.installStarted = m_updater->install();
+            logEvent(LogLevel::Info, QStringLiteral("update"),
+                     m_update.installStarted
+                         ? QStringLiteral("Installing %1 as the program closes.").arg(m_update.version)
+                         : QStringLiteral("The installer of %1 could not be started.").arg(m_update.version));
+            if (!m_update.installStarted)
+                m_database->setSetting(QStringLiteral("update/installing"), QString());
+        }
+    }
+    m_windowClosing = true;
+    if (m_workspaceWindow) {
+        m_database->setSetting(QStringLiteral("workspace/open"), m_workspaceWindow->isVisible());
+        m_workspaceWindow->hide();
+    }
+    saveSettings();
+    saveState();
+    for (QWidget *screen : std::as_const(m_extraScreens))
+        if (screen) {
+            screen->blockSignals(true);
+            screen->close();
+        }
+    event->accept();
+}
+
+void MainWindow::onCommitDataRequest(QSessionManager &manager)
+{
+    if (m_airState == StreamEncoder::Live || recording() || !m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()) {
+        manager.cancel();
+        return;
+    }
+    saveSettings();
+    saveState();
+}
+
+void MainWindow::showWhatsNew(bool automatic)
+{
+    const QString version = versionText();
+    const QString seen = m_database->setting(QStringLiteral("whatsNew/seen"), QString()).toString();
+    if (automatic) {
+        if (seen == version)
+            return;
+        if (m_airClockRunning || recording()) {
+            QTimer::singleShot(kWhatsNewBusyRetryMs, this, [this] { showWhatsNew(true); });
+            return;
+        }
+        if (!isVisible() || isMinimized() || windowOpacity() < 1.0) {
+            QTimer::singleShot(kWhatsNewHiddenRetryMs, this, [this] { showWhatsNew(true); });
+            return;
+        }
+    }
+    if (!m_whatsNew) {
+        m_whatsNew = new WhatsNewWindow(this);
+        connect(m_whatsNew, &QDialog::finished, this, [this, version] {
+            m_database->setSetting(QStringLiteral("whatsNew/seen"), version);
+            m_whatsNew->setWindowModality(Qt::NonModal);
+        });
+    }
+    const bool anything = m_whatsNew->load(automatic ? seen : QString());
+    if (automatic && !anything) {
+        m_database->setSetting(QStringLiteral("whatsNew/seen"), version);
+        return;
+    }
+    if (automatic) {
+        m_whatsNew->setWindowModality(Qt::WindowModal);
+        raise();
+        activateWindow();
+        logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("What's new shown"));
+    }
+    m_whatsNew->move(frameGeometry().center() - m_whatsNew->rect().center());
+    m_whatsNew->show();
+    m_whatsNew->raise();
+    m_whatsNew->activateWindow();
+}

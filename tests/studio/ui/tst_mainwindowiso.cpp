@@ -1,0 +1,222 @@
+// The main window's ISO recording into real files, read back with ffprobe.
+#include "studio/app/database.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mainwindow.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+Source colour(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+Source stream(const QString &name, int port)
+{
+    Source s;
+    s.kind = int(SourceKind::Network);
+    s.name = name;
+    s.path = QStringLiteral("udp://127.0.0.1:%1").arg(port);
+    s.text = QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"); // keyed on air, clean in its file
+    s.rect = QRectF(0.5, 0.5, 0.5, 0.5);
+    return s;
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QString timecodeOf(const QJsonObject &probe)
+{
+    const QString format = probe.value("format").toObject().value("tags").toObject().value("timecode").toString();
+    if (!format.isEmpty())
+        return format;
+    for (const QJsonValue &s : probe.value("streams").toArray()) {
+        const QString tc = s.toObject().value("tags").toObject().value("timecode").toString();
+        if (!tc.isEmpty())
+            return tc;
+    }
+    return {};
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    qint64 red = 0;
+    qint64 blue = 0;
+    std::unique_ptr<MainWindow> w;
+    Studio()
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        red = db.addScene(QStringLiteral("Red"));
+        db.addSource(red, colour(Qt::red));
+        blue = db.addScene(QStringLiteral("Blue"));
+        db.addSource(blue, colour(Qt::blue));
+        db.addSource(db.addScene(QStringLiteral("Desk")), stream(QStringLiteral("Guest"), 47001));
+        db.addSource(db.addScene(QStringLiteral("Wide")), stream(QStringLiteral("Guest"), 47002));
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+        db.setSetting(QStringLiteral("output/height"), 240);
+        db.setSetting(QStringLiteral("output/fps"), 25);
+        db.setSetting(QStringLiteral("record/format"), QStringLiteral("mov"));
+        db.setSetting(QStringLiteral("record/kbps"), 800);
+        context.timecodeProvider = [](int) { return QStringLiteral("10:00:00:00"); };
+        w = std::make_unique<MainWindow>(&db, &context);
+    }
+};
+
+} // namespace
+
+class TestMainWindowIso : public QObject
+{
+    Q_OBJECT
+private slots:
+    void itemsOfferEachInputOnce();
+    void refusals();
+    void filesShareOneStartAndTheCutList();
+    void soundAlone();
+};
+
+void TestMainWindowIso::itemsOfferEachInputOnce()
+{
+    Studio s;
+    QStringList keys;
+    QList<int> groups;
+    for (const IsoChoice &c : s.w->isoItems()) {
+        keys << c.key;
+        groups << c.group;
+    }
+    QCOMPARE(keys.first(), QStringLiteral("program"));
+    QCOMPARE(keys.last(), QStringLiteral("sound"));
+    QCOMPARE(keys.filter(QStringLiteral("input:")).size(), 2);
+    QCOMPARE(keys.filter(QStringLiteral("scene:")).size(), 4);
+    QCOMPARE(groups, (QList<int>{0, 1, 1, 2, 2, 2, 2, 3}));
+}
+
+void TestMainWindowIso::refusals()
+{
+    Studio s;
+    QString why;
+    QVERIFY(!s.w->startIso({}, s.dir.path(), &why));
+    QCOMPARE(why, QStringLiteral("Tick what to record."));
+    QVERIFY(!s.w->startIso({QStringLiteral("scene:999"), QStringLiteral("input:none")}, s.dir.path(), &why));
+    QCOMPARE(why, QStringLiteral("Nothing that was ticked is in the rundown any more."));
+    QVERIFY(!s.w->isoRunning());
+    QVERIFY(s.w->studioIdle());
+}
+
+void TestMainWindowIso::filesShareOneStartAndTheCutList()
+{
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is needed");
+    Studio s;
+    s.w->selectRow(0);
+    s.w->cutToRow(0); // Red on air
+    QString why;
+    QStringList items{QStringLiteral("program"), QStringLiteral("scene:%1").arg(s.red),
+                      QStringLiteral("scene:%1").arg(s.blue)};
+    for (const IsoChoice &c : s.w->isoItems())
+        if (c.key.startsWith(QLatin1String("input:")))
+            items << c.key;
+    QVERIFY2(s.w->startIso(items, s.dir.path(), &why), qPrintable(why));
+    QVERIFY(s.w->isoRunning());
+    QVERIFY(!s.w->studioIdle());
+    QCOMPARE(s.w->isoTimecode(), QStringLiteral("10:00:01:12"));
+    QVERIFY(QDir(s.w->isoFolder()).dirName().startsWith(QStringLiteral("ISO ")));
+    QStringList names;
+    for (const IsoFile &f : s.w->isoFiles())
+        names << QFileInfo(f.path).fileName();
+    QCOMPARE(names,
+             (QStringList{"Program.mov", "SCENE Red.mov", "SCENE Blue.mov", "CAM Guest.mov", "CAM Guest 2.mov"}));
+    // A second start while one runs is refused without a reason.
+    why.clear();
+    QVERIFY(!s.w->startIso(items, s.dir.path(), &why));
+    QVERIFY(why.isEmpty());
+
+    QTest::qWait(3000);
+    s.w->cutToRow(1); // Blue
+    s.w->cutToRow(1); // the same scene again is no cut
+    QTest::qWait(2000);
+    const QString folder = s.w->isoFolder();
+    s.w->stopIso();
+    QVERIFY(!s.w->isoRunning());
+    QVERIFY(s.w->studioIdle());
+
+    QList<double> durations;
+    for (const QString &name : std::as_const(names)) {
+        const QJsonObject probe = testsupport::probe(QDir(folder).filePath(name));
+        QVERIFY2(!probe.isEmpty(), qPrintable(name));
+        QCOMPARE(timecodeOf(probe), QStringLiteral("10:00:01:12"));
+        const QJsonObject video = probe.value("streams").toArray().first().toObject();
+        QCOMPARE(video.value("width").toInt(), 426); // even, of 240 lines
+        QCOMPARE(video.value("height").toInt(), 240);
+        durations << probe.value("format").toObject().value("duration").toString().toDouble();
+    }
+    const auto [shortest, longest] = std::minmax_element(durations.begin(), durations.end());
+    QVERIFY2(*longest - *shortest <= 1.0 / 25 + 1e-6,
+             qPrintable(QStringLiteral("%1 to %2 s").arg(*shortest).arg(*longest)));
+    QVERIFY(*shortest > 2.5);
+
+    const QString edl = readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl")));
+    QVERIFY(edl.startsWith(QStringLiteral("TITLE: JORV ISO %1\nFCM: NON-DROP FRAME\n\n").arg(QDir(folder).dirName())));
+    const QRegularExpression event(QStringLiteral("^(\\d{3})  AX       V     C        (\\S+) (\\S+) \\2 \\3\\n\\* FROM "
+                                                  "CLIP NAME: (.+)\\n$"),
+                                   QRegularExpression::MultilineOption);
+    QStringList clips;
+    QStringList points;
+    for (auto it = event.globalMatch(edl); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        clips << m.captured(4);
+        points << m.captured(2) << m.captured(3);
+    }
+    QCOMPARE(clips, (QStringList{"SCENE Red.mov", "SCENE Blue.mov"}));
+    QCOMPARE(points.first(), QStringLiteral("10:00:01:12"));
+    QCOMPARE(points[1], points[2]);
+    QVERIFY(!edl.contains(QLatin1Char('\r')));
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),
+             QStringLiteral("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n") + names.join('\n') + '\n');
+}
+
+void TestMainWindowIso::soundAlone()
+{
+    Studio s;
+    s.w->selectRow(0);
+    s.w->cutToRow(0);
+    QString why;
+    if (!s.w->startIso({QStringLiteral("sound")}, s.dir.path(), &why))
+        QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
+    QVERIFY(s.w->isoRunning());
+    QVERIFY(s.w->isoFiles().isEmpty());
+    const QString folder = s.w->isoFolder();
+    QTest::qWait(2500); // past the restart at the common start
+    s.w->cutToRow(1);
+    s.w->stopIso();
+    QVERIFY(!s.w->isoRunning());
+    const QStringList wavs = QDir(QDir(folder).filePath(QStringLiteral("Sound"))).entryList({"*.wav"}, QDir::Files);
+    QVERIFY(!wavs.isEmpty());
+    QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),
+             QStringLiteral("JORV ISO\nStart timecode: 10:00:01:12\nFrame rate: 25\n\n"
+                            "Sound: each mixer channel as a WAV file, from the same start\n"));
+    QVERIFY(!readAll(QDir(folder).filePath(QStringLiteral("Program cuts.edl"))).contains(QStringLiteral("001")));
+}
+
+QTEST_MAIN(TestMainWindowIso)
+#include "tst_mainwindowiso.moc"

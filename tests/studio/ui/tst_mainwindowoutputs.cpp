@@ -1,0 +1,262 @@
+// The programme outputs: network rows with encoders of their own, the
+// listener's restart, and the receive addresses.
+#include "studio/app/database.h"
+#include "studio/engine/scenesender.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/outputswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <memory>
+
+namespace {
+
+Source colour(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.name = c.name();
+    s.color = c;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    std::unique_ptr<MainWindow> w;
+    explicit Studio(const QList<NetworkOutput> &rows, bool screen = false)
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+        db.setSetting(QStringLiteral("output/height"), 240);
+        ExternalOutputs outputs;
+        outputs.network = rows;
+        outputs.screenOn = screen;
+        outputs.videoKbps = 800;
+        QVERIFY(storeExternalOutputs(&db, outputs));
+        w = std::make_unique<MainWindow>(&db);
+    }
+};
+
+} // namespace
+
+class TestMainWindowOutputs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void receiveAddresses_data();
+    void receiveAddresses();
+    void nothingToSend();
+    void networkRowsSendWhileOffAir();
+    void listenerWaitsForItsNextReceiver();
+    void outputsBesideTheBroadcast();
+    void outputMenu();
+    void scenesToThe3DProgram();
+    void chartValues();
+};
+
+void TestMainWindowOutputs::receiveAddresses_data()
+{
+    QTest::addColumn<bool>("srt");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("passphrase");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("streamName");
+    QTest::newRow("srt") << true << 9101 << "x"
+                         << ""
+                         << "srt://0.0.0.0:9101?mode=listener"
+                         << "";
+    QTest::newRow("srt with passphrase") << true << 9102 << ""
+                                         << "a&b c/d"
+                                         << "srt://0.0.0.0:9102?mode=listener&passphrase=a%26b%20c%2Fd&pbkeylen=16"
+                                         << "";
+    QTest::newRow("rtmp") << false << 1935 << ""
+                          << ""
+                          << "rtmp://0.0.0.0:1935/live/cam"
+                          << "cam";
+    QTest::newRow("rtmp named") << false << 1936 << "guest 2"
+                                << ""
+                                << "rtmp://0.0.0.0:1936/live/guest 2"
+                                << "guest 2";
+}
+
+void TestMainWindowOutputs::receiveAddresses()
+{
+    QFETCH(bool, srt);
+    QFETCH(int, port);
+    QFETCH(QString, name);
+    QFETCH(QString, passphrase);
+    QFETCH(QString, url);
+    QFETCH(QString, streamName);
+    QCOMPARE(listenerUrl(srt, port, name, passphrase), url);
+    QCOMPARE(listenerStreamName(url), streamName);
+    QCOMPARE(listenerStreamName(QStringLiteral("srt://host:9000/live/cam")), QString());
+    QCOMPARE(listenerStreamName(QStringLiteral("rtmp://host/live")), QString());
+}
+
+void TestMainWindowOutputs::nothingToSend()
+{
+    Studio s({{true, QStringLiteral("Empty"), QStringLiteral("   "), QStringLiteral("program")},
+              {false, QStringLiteral("Off"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("program")}});
+    s.w->startOutputs();
+    QVERIFY(!s.w->outputsRunning());
+    QCOMPARE(s.w->statusBar()->currentMessage(),
+             QStringLiteral("Add an address or switch on the screen in Output settings."));
+    QVERIFY(s.w->outputEncoders().isEmpty());
+}
+
+void TestMainWindowOutputs::networkRowsSendWhileOffAir()
+{
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort());
+    Studio s({{true, QStringLiteral("Gone"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("scene:999999")},
+              {true, QString(), address, QStringLiteral("preview")}});
+    auto *key = s.w->findChild<QPushButton *>(QStringLiteral("output"));
+    QVERIFY(key);
+    key->click();
+    QVERIFY(s.w->outputsRunning());
+    QCOMPARE(key->text(), QStringLiteral("Stop output"));
+    // The row whose scene was removed is left out; the others start.
+    QCOMPARE(s.w->outputRows(), QList<int>{1});
+    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(!s.w->studioIdle());
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.w->outputStatusText(), QStringLiteral("Output is on.  Network: 1 of 1 sending"), 10000);
+    key->click();
+    QVERIFY(!s.w->outputsRunning());
+    QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is off."));
+    QCOMPARE(key->text(), QStringLiteral("Output"));
+    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(s.w->studioIdle());
+}
+
+void TestMainWindowOutputs::listenerWaitsForItsNextReceiver()
+{
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    Studio s({{true, QStringLiteral("Listen"), QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(47310),
+               QStringLiteral("program")},
+              {true, QStringLiteral("Call"), QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort()),
+               QStringLiteral("program")}});
+    s.w->startOutputs();
+    QCOMPARE(s.w->outputEncoders().size(), 2);
+    StreamEncoder *listener = s.w->outputEncoders()[0];
+    StreamEncoder *caller = s.w->outputEncoders()[1];
+    QTRY_COMPARE_WITH_TIMEOUT(caller->state(), StreamEncoder::Live, 10000);
+    // The receiver leaves: the listener shows Connecting, no message, and listens again a second later.
+    emit listener->stateChanged(StreamEncoder::Failed, QStringLiteral("receiver gone"));
+    QVERIFY(s.w->statusBar()->currentMessage().isEmpty());
+    QVERIFY(s.w->outputStatusText().startsWith(QStringLiteral("Output is on.  Network: ")));
+    QVERIFY(!s.w->outputStatusText().contains(QStringLiteral("failed")));
+    listener->stop();
+    QCOMPARE(listener->state(), StreamEncoder::Idle);
+    QTRY_VERIFY_WITH_TIMEOUT(listener->state() != StreamEncoder::Idle, 3000);
+    // A caller's failure is told.
+    emit caller->stateChanged(StreamEncoder::Failed, QStringLiteral("boom"));
+    QCOMPARE(s.w->statusBar()->currentMessage(), QStringLiteral("Output 2: boom"));
+    QVERIFY(s.w->outputStatusText().endsWith(QStringLiteral(", 1 failed")));
+    s.w->stopOutputs();
+}
+
+void TestMainWindowOutputs::outputsBesideTheBroadcast()
+{
+    QUdpSocket air;
+    QUdpSocket output;
+    QVERIFY(air.bind(QHostAddress::LocalHost, 0));
+    QVERIFY(output.bind(QHostAddress::LocalHost, 0));
+    Studio s({{true, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:%1").arg(output.localPort()),
+               QStringLiteral("program")}});
+    s.w->selectRow(0);
+    s.w->cutToRow(0);
+    s.w->configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(air.localPort())}, 240, 30, 800);
+    s.w->goLive();
+    QTRY_COMPARE_WITH_TIMEOUT(s.w->airState(), StreamEncoder::Live, 10000);
+    s.w->startOutputs();
+    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(s.w->outputEncoders().first() != s.w->mainEncoder());
+    QTRY_VERIFY_WITH_TIMEOUT(output.hasPendingDatagrams(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(air.hasPendingDatagrams(), 10000);
+    // Stopping the outputs leaves the broadcast on air.
+    s.w->stopOutputs();
+    QCOMPARE(s.w->airState(), StreamEncoder::Live);
+    s.w->markStopping();
+    QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
+}
+
+void TestMainWindowOutputs::outputMenu()
+{
+    QUdpSocket receiver;
+    QVERIFY(receiver.bind(QHostAddress::LocalHost, 0));
+    const QString address = QStringLiteral("udp://127.0.0.1:%1").arg(receiver.localPort());
+    Studio s({{true, QString(), address, QStringLiteral("program")},
+              {false, QStringLiteral("Hall"), QStringLiteral("udp://127.0.0.1:9"), QStringLiteral("preview")}});
+    QMenu menu;
+    s.w->fillOutputMenu(&menu);
+    QStringList titles;
+    for (QAction *a : menu.actions())
+        titles << (a->isSeparator() ? QStringLiteral("--") : a->text());
+    QCOMPARE(titles,
+             (QStringList{"Output 1  -  Program", "Hall  -  Preview", "Screen  -  Program (off)", "--",
+                          "Send scenes 1-6 to JORV 3D (Spout and NDI\u00ae)", "--", "Output settings..."}));
+    QMenu *first = menu.actions()[0]->menu();
+    QStringList entries;
+    for (QAction *a : first->actions())
+        entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+    QCOMPARE(entries, (QStringList{"Program *", "Preview", "Scene: Red"}));
+    QCOMPARE(menu.actions()[2]->menu()->actions().size(), 2); // the screen takes no scenes
+    // A choice while the outputs run restarts them with the new source.
+    s.w->startOutputs();
+    const QPointer<StreamEncoder> before = s.w->outputEncoders().first();
+    first->actions()[2]->trigger();
+    QCOMPARE(s.w->outputWindow()->outputs().network[0].source,
+             QStringLiteral("scene:%1").arg(s.w->scenes().first().id));
+    QVERIFY(s.w->outputsRunning());
+    QCOMPARE(s.w->outputEncoders().size(), 1);
+    QVERIFY(before.isNull()); // the row's encoder was made again
+    s.w->stopOutputs();
+}
+
+void TestMainWindowOutputs::scenesToThe3DProgram()
+{
+    Studio s({});
+    BroadcastSettings settings = s.w->settings();
+    settings.height = 720;
+    s.w->setSettings(settings);
+    s.w->setSendScenes(true);
+    QVERIFY(s.w->sceneSender()->isEnabled());
+    QCOMPARE(s.w->sceneSender()->size(), QSize(1280, 720));
+    QVERIFY(s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+    QVERIFY(s.w->sceneSender()->slotAt(0));
+    s.w->setSendScenes(false);
+    QVERIFY(!s.w->sceneSender()->isEnabled());
+    QVERIFY(!s.db.setting(QStringLiteral("jorv3d/sendScenes")).toBool());
+}
+
+void TestMainWindowOutputs::chartValues()
+{
+    Studio s({});
+    QVERIFY(s.w->studioValues().isEmpty()); // nothing measured yet, off air
+    ResourceUsage usage;
+    usage.processCpu = 12.5;
+    usage.processMemoryMb = 980;
+    s.w->showResources(usage);
+    const QMap<QString, double> values = s.w->studioValues();
+    QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
+    QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
+    QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
+}
+
+QTEST_MAIN(TestMainWindowOutputs)
+#include "tst_mainwindowoutputs.moc"
