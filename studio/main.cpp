@@ -1,5 +1,6 @@
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
+#include "studio/graphics/studio3d/gpu.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
 
@@ -14,7 +15,10 @@ int main(int argc, char **argv)
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {
+            // The 3D worker outlives every window that may ask it for a picture.
+            Studio3D::startGpu();
             auto *window = new MainWindow(made.database, made.context);
+            QObject::connect(window, &QObject::destroyed, [] { Studio3D::shutdownGpu(); });
             window->setUpdater(made.updater);
             return window;
         },
