@@ -75,19 +75,18 @@ void writeTimingLine(const QString &path, const RenderRequest &request, qint64 w
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
     const auto one = [](double v) { return QString::number(v, 'f', 1); };
-    const QString passes = QStringLiteral("%1,%2,%3,%4,%5")
-                               .arg(one(t.passes[0]), one(t.passes[1]), one(t.passes[2]), one(t.passes[3]),
-                                    one(t.passes[4]));
-    const QString line =
-        QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11\n")
-            .arg(QDateTime::currentMSecsSinceEpoch())
-            .arg(request.size.width())
-            .arg(request.size.height())
-            .arg(waitMs)
-            .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
-            .arg(QString::number(quintptr(request.model.get()), 16))
-            .arg(air ? QStringLiteral(" air") : QString())
-            .arg(one(t.up), one(t.sub), one(t.read), passes);
+    const QString passes =
+        QStringLiteral("%1,%2,%3,%4,%5")
+            .arg(one(t.passes[0]), one(t.passes[1]), one(t.passes[2]), one(t.passes[3]), one(t.passes[4]));
+    const QString line = QStringLiteral("%1 %2x%3 wait=%4 draw=%5 %6%7 up=%8 sub=%9 read=%10 passes=%11\n")
+                             .arg(QDateTime::currentMSecsSinceEpoch())
+                             .arg(request.size.width())
+                             .arg(request.size.height())
+                             .arg(waitMs)
+                             .arg(QString::number(double(drawNs / 100000) / 10.0, 'g'))
+                             .arg(QString::number(quintptr(request.model.get()), 16))
+                             .arg(air ? QStringLiteral(" air") : QString())
+                             .arg(one(t.up), one(t.sub), one(t.read), passes);
     file.write(line.toLatin1());
 }
 
@@ -131,7 +130,8 @@ void shutdownGpu()
     if (!s.worker)
         return;
     Studio3DGpu::Worker *worker = s.worker;
-    QMetaObject::invokeMethod(worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
     s.thread->quit();
     if (s.thread->wait(QDeadlineTimer(kThreadStopMs))) {
         delete s.worker;

@@ -76,9 +76,10 @@ Feet findFeet(const QImage &picture)
     const int h = picture.height();
     if (w <= 15 || h <= 15 || !picture.hasAlphaChannel())
         return feet;
-    const QImage image = picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_ARGB32
-                             ? picture
-                             : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage image =
+        picture.format() == QImage::Format_ARGB32_Premultiplied || picture.format() == QImage::Format_ARGB32
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int step = std::max(1, w / 240);
     for (int row = h - 1; row >= h / 3; row -= step) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(row));
@@ -233,8 +234,8 @@ void Worker::drawMeshes(GpuModel &model, const QList<MeshDraw> &draws, bool with
 void Worker::drawStudio(GpuModel &g, const Studio3D::RenderRequest &request, const QList<Studio3D::Person> &people,
                         const QList<Feet> &feet, const QMatrix4x4 &viewProj, const FrameLights &lights,
                         const QList<std::vector<Studio3D::Triangle>> &quads,
-                        const QHash<QString, std::vector<Studio3D::Triangle>> &screenShapes, bool reflected,
-                        QSize size, GLuint reflection)
+                        const QHash<QString, std::vector<Studio3D::Triangle>> &screenShapes, bool reflected, QSize size,
+                        GLuint reflection)
 {
     QOpenGLFunctions_3_3_Core &gl = *m_gl;
     const Studio3D::Model &model = *g.model;
@@ -265,11 +266,12 @@ void Worker::drawStudio(GpuModel &g, const Studio3D::RenderRequest &request, con
     for (int i = 0; i < count; ++i) {
         const Studio3D::Light &l = lights.lights[size_t(i)];
         const QByteArray n = QByteArray::number(i);
-        gl.glUniform4f(at(QByteArray("uLightPos[" + n + "]").constData()), l.position.x(), l.position.y(), l.position.z(),
-                       float(int(l.type)));
-        gl.glUniform4f(at(QByteArray("uLightDir[" + n + "]").constData()), l.direction.x(), l.direction.y(), l.direction.z(),
-                       l.range);
-        gl.glUniform4f(at(QByteArray("uLightColor[" + n + "]").constData()), l.color.x(), l.color.y(), l.color.z(), 0.0f);
+        gl.glUniform4f(at(QByteArray("uLightPos[" + n + "]").constData()), l.position.x(), l.position.y(),
+                       l.position.z(), float(int(l.type)));
+        gl.glUniform4f(at(QByteArray("uLightDir[" + n + "]").constData()), l.direction.x(), l.direction.y(),
+                       l.direction.z(), l.range);
+        gl.glUniform4f(at(QByteArray("uLightColor[" + n + "]").constData()), l.color.x(), l.color.y(), l.color.z(),
+                       0.0f);
         gl.glUniform2f(at(QByteArray("uLightCone[" + n + "]").constData()), l.cosInner, l.cosOuter);
     }
     setInt("uShadowLight", lights.shadowLight);
@@ -459,9 +461,8 @@ QImage Worker::render(const Studio3D::RenderRequest &request)
             setInt("uUsePicture", 1);
             for (qsizetype i = 0; i < people.size(); ++i) {
                 const Studio3D::Person &p = people.at(i);
-                lightView.eye = l.type == Studio3D::LightType::Directional
-                                    ? p.position - kDirectionalBack * l.direction
-                                    : l.position;
+                lightView.eye = l.type == Studio3D::LightType::Directional ? p.position - kDirectionalBack * l.direction
+                                                                           : l.position;
                 bindTexture(0, m_peopleTextures[size_t(i)]);
                 drawTriangles(personCard(p, lightView, feet.at(i)));
             }
@@ -527,7 +528,7 @@ QImage Worker::render(const Studio3D::RenderRequest &request)
     gl.glViewport(0, 0, w, h);
     use(Program::Composite);
     const char *inputs[] = {"uImage", "uSoft", "uDepth", "uGlow1", "uGlow2", "uGlow3"};
-    const GLuint textures[] = {t.resolveColor, t.soft.texture, t.resolveDepth,
+    const GLuint textures[] = {t.resolveColor,    t.soft.texture,    t.resolveDepth,
                                t.glow[0].texture, t.glow[1].texture, t.glow[2].texture};
     for (int i = 0; i < 6; ++i) {
         setInt(inputs[i], i);

@@ -48,8 +48,8 @@ Studio3D::Light spotLightAt(const QVector3D &target, const QVector3D &position, 
     return l;
 }
 
-FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view,
-                        const QList<Studio3D::Person> &people, bool anyBaked)
+FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view, const QList<Studio3D::Person> &people,
+                        bool anyBaked)
 {
     FrameLights out;
     out.lights.assign(model.lights.cbegin(), model.lights.cend());
@@ -108,8 +108,8 @@ FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view
         const float r = std::max((model.boundsMax - model.boundsMin).length(), 4.0f);
         QMatrix4x4 projection;
         QMatrix4x4 look;
-        const QVector3D dir = l.type == Studio3D::LightType::Directional ? l.direction.normalized()
-                                                                          : (centre - l.position).normalized();
+        const QVector3D dir =
+            l.type == Studio3D::LightType::Directional ? l.direction.normalized() : (centre - l.position).normalized();
         const QVector3D up = std::abs(dir.y()) > 0.95f ? QVector3D(0, 0, 1) : QVector3D(0, 1, 0);
         if (l.type == Studio3D::LightType::Directional) {
             projection.ortho(-0.6f * r, 0.6f * r, -0.6f * r, 0.6f * r, 0.1f, 3.0f * r);
@@ -117,8 +117,8 @@ FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view
         } else {
             float angle = 70.0f;
             if (l.type == Studio3D::LightType::Spot)
-                angle = std::clamp(2.0f * qRadiansToDegrees(std::acos(std::clamp(l.cosOuter, -1.0f, 1.0f))), 30.0f,
-                                   120.0f);
+                angle =
+                    std::clamp(2.0f * qRadiansToDegrees(std::acos(std::clamp(l.cosOuter, -1.0f, 1.0f))), 30.0f, 120.0f);
             projection.perspective(angle, 1.0f, 0.2f, 3.0f * r);
             look.lookAt(l.position, l.position + dir, up);
         }

@@ -31,7 +31,7 @@ struct ProgramSource
     const char *fragment;
 };
 const ProgramSource kProgramSources[kProgramCount] = {
-    {"mesh", "material"},         {"mesh", "picture"}, {"mesh", "darkspot"},       {"mesh", "depth"},
+    {"mesh", "material"},     {"mesh", "picture"},    {"mesh", "darkspot"},        {"mesh", "depth"},
     {"fullscreen", "bright"}, {"fullscreen", "blur"}, {"fullscreen", "composite"},
 };
 
@@ -112,8 +112,8 @@ bool Worker::prepare()
     for (int i = 0; i < 2; ++i) {
         gl.glGenTextures(1, &m_shadowTexture[size_t(i)]);
         gl.glBindTexture(GL_TEXTURE_2D, m_shadowTexture[size_t(i)]);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowMapSize, m_shadowMapSize, 0,
-                        GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_shadowMapSize, m_shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                        GL_FLOAT, nullptr);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -284,9 +284,9 @@ GpuModel &Worker::gpuModel(const std::shared_ptr<const Studio3D::Model> &model)
             desk.push_back(t);
             continue;
         }
-        const bool flat = model->hasFloor && std::all_of(t.position.cbegin(), t.position.cend(), [&](const QVector3D &p) {
-                              return std::abs(p.y() - model->floorY) < kFloorBand;
-                          });
+        const bool flat = model->hasFloor
+            && std::all_of(t.position.cbegin(), t.position.cend(),
+                           [&](const QVector3D &p) { return std::abs(p.y() - model->floorY) < kFloorBand; });
         (flat ? floor : loose).push_back(t);
     }
     g.loose = uploadMeshes(loose);
@@ -422,8 +422,7 @@ void Worker::uploadPicture(GLuint &texture, const QImage &picture)
     }
     ++m_pictureUploads;
     gl.glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A,
-                       image.format() == QImage::Format_RGB32 ? GL_ONE : GL_ALPHA);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, image.format() == QImage::Format_RGB32 ? GL_ONE : GL_ALPHA);
 }
 
 GLuint Worker::makeTexture(QSize size, GLenum internalFormat, bool mipmaps)
@@ -462,12 +461,12 @@ void Worker::dropTargets()
 {
     QOpenGLFunctions_3_3_Core &gl = *m_gl;
     for (const RenderTargets &t : std::as_const(m_targets)) {
-        const GLuint fbos[] = {t.msaaFbo, t.resolveFbo, t.reflectionFbo, t.soft.tempFbo, t.soft.fbo,
-                               t.glow[0].tempFbo, t.glow[0].fbo, t.glow[1].tempFbo, t.glow[1].fbo,
-                               t.glow[2].tempFbo, t.glow[2].fbo, t.outputFbo};
-        const GLuint textures[] = {t.resolveColor, t.resolveDepth, t.reflectionColor, t.soft.temp, t.soft.texture,
-                                   t.glow[0].temp, t.glow[0].texture, t.glow[1].temp, t.glow[1].texture,
-                                   t.glow[2].temp, t.glow[2].texture, t.output};
+        const GLuint fbos[] = {t.msaaFbo,     t.resolveFbo,      t.reflectionFbo, t.soft.tempFbo,
+                               t.soft.fbo,    t.glow[0].tempFbo, t.glow[0].fbo,   t.glow[1].tempFbo,
+                               t.glow[1].fbo, t.glow[2].tempFbo, t.glow[2].fbo,   t.outputFbo};
+        const GLuint textures[] = {t.resolveColor,    t.resolveDepth, t.reflectionColor, t.soft.temp,
+                                   t.soft.texture,    t.glow[0].temp, t.glow[0].texture, t.glow[1].temp,
+                                   t.glow[1].texture, t.glow[2].temp, t.glow[2].texture, t.output};
         const GLuint renderbuffers[] = {t.msaaColor, t.msaaDepth, t.reflectionDepth};
         gl.glDeleteFramebuffers(GLsizei(std::size(fbos)), fbos);
         gl.glDeleteTextures(GLsizei(std::size(textures)), textures);
@@ -496,8 +495,7 @@ RenderTargets &Worker::targets(QSize size)
     gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_RGBA16F, size.width(), size.height());
     gl.glGenRenderbuffers(1, &t.msaaDepth);
     gl.glBindRenderbuffer(GL_RENDERBUFFER, t.msaaDepth);
-    gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_DEPTH_COMPONENT24, size.width(),
-                                        size.height());
+    gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, t.samples, GL_DEPTH_COMPONENT24, size.width(), size.height());
     gl.glGenFramebuffers(1, &t.msaaFbo);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, t.msaaFbo);
     gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.msaaColor);

@@ -191,15 +191,14 @@ private:
 };
 
 // Strongest lights first, or a three-light rig around the people.
-FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view,
-                        const QList<Studio3D::Person> &people, bool anyBaked);
+FrameLights frameLights(const Studio3D::Model &model, const Studio3D::View &view, const QList<Studio3D::Person> &people,
+                        bool anyBaked);
 Studio3D::Light spotLightAt(const QVector3D &target, const QVector3D &position, float intensity,
                             const QVector3D &colour);
 // Where a keyed person's feet touch the bottom of their picture.
 Feet findFeet(const QImage &picture);
 // Flips u when the screen is seen from behind, so a live picture never reads mirrored.
-std::vector<Studio3D::Triangle> unmirrorScreen(std::vector<Studio3D::Triangle> triangles,
-                                               const Studio3D::View &view);
+std::vector<Studio3D::Triangle> unmirrorScreen(std::vector<Studio3D::Triangle> triangles, const Studio3D::View &view);
 std::vector<Studio3D::Triangle> floorSpot(const QVector3D &position, float halfX, float halfZ, float height);
 
 // The shader texts.

@@ -106,8 +106,8 @@ private slots:
         QCOMPARE(gpu.size(), kFull);
         for (const QImage &picture : {gpu, software(r)}) {
             const QColor c = picture.pixelColor(at);
-            QVERIFY2(c.red() >= low.red() && c.red() <= high.red() && c.green() >= low.green() &&
-                         c.green() <= high.green() && c.blue() >= low.blue() && c.blue() <= high.blue(),
+            QVERIFY2(c.red() >= low.red() && c.red() <= high.red() && c.green() >= low.green()
+                         && c.green() <= high.green() && c.blue() >= low.blue() && c.blue() <= high.blue(),
                      qPrintable(QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue())));
         }
     }
@@ -352,9 +352,9 @@ int main(int argc, char **argv)
     // llvmpipe through xcb needs an X server; start a private one when none is given.
     QProcess xvfb;
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                            QStringLiteral("0"), QStringLiteral("1920x1080x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) {
             qWarning("Xvfb could not be started; the graphics card tests are skipped.");
             return 0;
