@@ -2,12 +2,17 @@
 // server): the repository's fixtures against the software picture, sizes,
 // caches and uploads of the worker, the air-first order and the timing log.
 // Without an X server of its own the test starts Xvfb for itself.
+#include "studio/engine/compositor.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/gpuworker.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/software.h"
+#include "studio/graphics/studio3d/studiolayer.h"
+#include "studio/model/scene.h"
+#include "studio/model/studioclock.h"
 #include "tests/support/mediafixtures.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -19,6 +24,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 using namespace Studio3D;
 
@@ -110,6 +116,45 @@ private slots:
                          && c.green() <= high.green() && c.blue() >= low.blue() && c.blue() <= high.blue(),
                      qPrintable(QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue())));
         }
+    }
+
+    // The scene layer asks the card first and draws in software when it has none.
+    void layerTriesTheCardFirst_data()
+    {
+        QTest::addColumn<bool>("card");
+        QTest::newRow("card") << true;
+        QTest::newRow("software") << false;
+    }
+    void layerTriesTheCardFirst()
+    {
+        QFETCH(bool, card);
+        if (!card)
+            shutdownGpu();
+        Compositor compositor{nullptr};
+        auto tables = std::make_shared<CompositorTables>();
+        installStudioLayerHooks(tables->hooks, std::make_shared<ManualClock>());
+        Source studio;
+        studio.id = 10;
+        studio.kind = int(SourceKind::Studio3D);
+        studio.rect = QRectF(0, 0, 1, 1);
+        studio.path = m_dir.filePath(QStringLiteral("marker.glb"));
+        studio.text = writeSetup(freeCamera({0.0f, 1.6f, 10.0f}, {0.0f, 1.6f, 0.0f}));
+        studio.visible = true;
+        Scene scene;
+        scene.id = 1;
+        scene.sources = {studio};
+        tables->setScenes({scene});
+        compositor.setTables(tables);
+        compositor.setScene(scene);
+        const QImage picture = studioLayerPicture(compositor, studio, kFull, 6000, 0, nullptr);
+        const QColor m = picture.pixelColor(1440, 540);
+        QVERIFY(m.green() >= 200 && m.red() <= 40 && m.blue() <= 40);
+        // Only the software picture keeps the exact unlit colours and background.
+        QCOMPARE(picture.pixelColor(960, 100) == QColor(4, 6, 10), !card);
+        QCOMPARE(m == QColor(0, 255, 0), !card);
+        if (!card)
+            startGpu();
+        QVERIFY(gpuReady());
     }
 
     // Every fixture draws, lit or unlit, without turning the worker off.
@@ -220,6 +265,79 @@ private slots:
         QVERIFY(worker.error().isEmpty());
     }
 
+    // A live picture reads left to right from either side of its screen.
+    void screensNeverMirrored_data()
+    {
+        QTest::addColumn<float>("eyeZ");
+        QTest::newRow("in front") << 10.0f;
+        QTest::newRow("behind") << -10.0f;
+    }
+    void screensNeverMirrored()
+    {
+        QFETCH(float, eyeZ);
+        RenderRequest r = request(m_marker, kFull);
+        r.view = viewAt(*m_marker, freeCamera({0.0f, 1.6f, eyeZ}, {0.0f, 1.6f, 0.0f}), 1.0, 0.5, 0.5, 16.0 / 9.0, 0, 0);
+        Panel panel;
+        panel.at = QVector3D(0, 1.6f, 0);
+        const auto shape = Studio3DGpu::unmirrorScreen(panelQuad(panel, 16.0 / 9.0), r.view);
+        float leftX = 1e9f, rightX = -1e9f, minU = 2.0f, maxU = -2.0f;
+        for (const Triangle &t : shape)
+            for (int c = 0; c < 3; ++c) {
+                const QVector4D p = r.view.viewProjection * QVector4D(t.position[size_t(c)], 1.0f);
+                const float x = p.x() / p.w();
+                if (t.uv[size_t(c)].x() < minU) {
+                    minU = t.uv[size_t(c)].x();
+                    leftX = x;
+                }
+                if (t.uv[size_t(c)].x() > maxU) {
+                    maxU = t.uv[size_t(c)].x();
+                    rightX = x;
+                }
+            }
+        QVERIFY(minU < maxU);
+        QVERIFY2(leftX < rightX, qPrintable(QStringLiteral("%1 %2").arg(leftX).arg(rightX)));
+    }
+
+    // Previews yield to air: right after an air picture a preview waits as long as the
+    // previous preview drew (at most 200 ms); with no air for 500 ms it does not wait.
+    void previewsPacedBehindAir_data()
+    {
+        QTest::addColumn<int>("quietMs");
+        QTest::addColumn<bool>("paced");
+        QTest::newRow("air just drew") << 0 << true;
+        QTest::newRow("no air for 600 ms") << 600 << false;
+    }
+    void previewsPacedBehindAir()
+    {
+        QFETCH(int, quietMs);
+        QFETCH(bool, paced);
+        const RenderRequest r = request(m_marker, QSize(640, 360));
+        renderOnGpu(r); // not cold
+        std::unique_ptr<QThread> air(QThread::create([&r] {
+            markAirThread();
+            renderOnGpu(r);
+        }));
+        air->start();
+        QVERIFY(air->wait(60000));
+        QThread::msleep(quietMs);
+        QFile::remove(m_log);
+        QVERIFY(!renderOnGpu(r).isNull());
+        QVERIFY(!renderOnGpu(r).isNull());
+        QFile log(m_log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const QRegularExpression fields(QStringLiteral(R"(wait=(\d+) draw=([0-9.e+]+))"));
+        const double firstDraw = fields.match(lines.at(0)).captured(2).toDouble();
+        const int secondWait = fields.match(lines.at(1)).captured(1).toInt();
+        if (paced) {
+            QVERIFY2(secondWait >= std::min(firstDraw, 200.0) - 15, qPrintable(lines.join(u'|')));
+            QVERIFY2(secondWait <= 240, qPrintable(lines.join(u'|')));
+        } else {
+            QVERIFY2(secondWait <= 15, qPrintable(lines.join(u'|')));
+        }
+    }
+
     // Feet found over the picture's bottom edge, else the bottom middle.
     void feet_data()
     {
@@ -278,67 +396,68 @@ private slots:
         QCOMPARE(kept.shadowLight, 0);
     }
 
-    // Two air threads and a preview thread: the preview never draws while air is announced.
+    // Two air threads and a preview thread: no preview starts drawing while an air
+    // request is announced; every request writes one timing line.
     void airFirst()
     {
-        std::atomic<int> airInFlight{0};
-        std::atomic<int> previewDuringAir{0};
         std::atomic<bool> stop{false};
-        std::atomic<int> previews{0};
-        const RenderRequest r = request(m_marker, QSize(320, 180));
+        std::mutex guard;
+        QList<std::pair<qint64, qint64>> airCalls;
+        // Both sizes drawn once first, so no cold frame hides the contention.
+        const RenderRequest onAir = request(m_marker, QSize(640, 360));
+        const RenderRequest small = request(m_marker, QSize(160, 90));
+        renderOnGpu(onAir);
+        renderOnGpu(small);
         const auto air = [&] {
             markAirThread();
-            for (int i = 0; i < 8; ++i) {
-                ++airInFlight;
-                renderOnGpu(r);
-                --airInFlight;
+            for (int i = 0; i < 12; ++i) {
+                const qint64 start = QDateTime::currentMSecsSinceEpoch();
+                renderOnGpu(onAir);
+                std::lock_guard<std::mutex> lock(guard);
+                airCalls.append({start, QDateTime::currentMSecsSinceEpoch()});
             }
         };
+        QFile::remove(m_log);
         std::unique_ptr<QThread> a(QThread::create(air));
         std::unique_ptr<QThread> b(QThread::create(air));
         std::unique_ptr<QThread> preview(QThread::create([&] {
-            while (!stop) {
-                if (!renderOnGpu(r).isNull())
-                    ++previews;
-            }
+            while (!stop)
+                renderOnGpu(small);
         }));
-        // The log tells the order in which requests were drawn.
-        QFile::remove(m_log);
+        preview->start();
+        QThread::msleep(20);
         a->start();
         b->start();
-        preview->start();
         QVERIFY(a->wait(60000));
         QVERIFY(b->wait(60000));
         stop = true;
         QVERIFY(preview->wait(60000));
+
         QFile log(m_log);
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QRegularExpression form(QStringLiteral(
-            R"(^\d{13} 320x180 wait=\d+ draw=[0-9.e+]+ [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d$)"));
+            R"(^(\d{13}) (640x360|160x90) wait=\d+ draw=([0-9.e+]+) [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d$)"));
         int airLines = 0;
-        int lastAir = -1;
-        int firstPreview = -1;
-        for (int i = 0; i < lines.size(); ++i) {
-            QVERIFY2(form.match(lines.at(i)).hasMatch(), qPrintable(lines.at(i)));
-            if (lines.at(i).contains(QLatin1String(" air "))) {
+        int previewLines = 0;
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch m = form.match(line);
+            QVERIFY2(m.hasMatch(), qPrintable(line));
+            if (!m.captured(4).isEmpty()) {
                 ++airLines;
-                lastAir = i;
-            } else if (firstPreview < 0) {
-                firstPreview = i;
+                continue;
             }
+            ++previewLines;
+            const double started = m.captured(1).toDouble() - m.captured(3).toDouble();
+            for (const auto &[from, to] : std::as_const(airCalls))
+                QVERIFY2(!(started > double(from) + 3 && started < double(to) - 3),
+                         qPrintable(QStringLiteral("a preview started at %1 inside an air call %2-%3")
+                                        .arg(qint64(started))
+                                        .arg(from)
+                                        .arg(to)));
         }
-        QCOMPARE(airLines, 16);
-        // Both air threads keep a request announced, so previews wait for them
-        // (one may slip in at the very start, before the first announcement).
-        int previewsBetween = 0;
-        for (int i = 1; i < lastAir; ++i)
-            if (!lines.at(i).contains(QLatin1String(" air ")))
-                ++previewsBetween;
-        QVERIFY2(previewsBetween <= 2, qPrintable(QString::number(previewsBetween)));
-        QVERIFY(previews > 0);
-        Q_UNUSED(previewDuringAir);
-        Q_UNUSED(firstPreview);
+        QCOMPARE(airLines, 24);
+        QVERIFY(previewLines > 0);
     }
 
 private:
