@@ -92,8 +92,11 @@ bool Worker::prepare()
     }
     bool linked = true;
     for (int i = 0; i < kProgramCount; ++i) {
-        m_programs[size_t(i)] =
-            linkProgram(shaderSource(kProgramSources[i].vertex), shaderSource(kProgramSources[i].fragment));
+        const auto text = [this](const char *name) {
+            const auto found = m_shaderOverrides.constFind(QByteArray(name));
+            return found != m_shaderOverrides.constEnd() ? found->constData() : shaderSource(name);
+        };
+        m_programs[size_t(i)] = linkProgram(text(kProgramSources[i].vertex), text(kProgramSources[i].fragment));
         linked = linked && m_programs[size_t(i)] != 0;
     }
     if (!linked) {

@@ -113,6 +113,9 @@ public:
     // Drops every GPU copy and the context; the worker is unprepared afterwards.
     void release();
     QString error() const { return m_error; }
+    // Hands a stage text (by its name in the shader table) in place of the
+    // built-in one, before the first render; how tests meet a driver that refuses one.
+    void overrideShader(const QByteArray &name, const QByteArray &text) { m_shaderOverrides.insert(name, text); }
     Timing timing() const { return m_timing; }
 
     // What the frame and its tests look at.
@@ -185,6 +188,7 @@ private:
     Timing m_timing;
     qint64 m_frameStartNs = 0;
     std::vector<float> m_stream; // reused vertex data of streamed triangles
+    QHash<QByteArray, QByteArray> m_shaderOverrides;
     int m_pictureUploads = 0;
     int m_pictureAllocations = 0;
     qint64 m_modelUploads = 0;

@@ -338,6 +338,31 @@ private slots:
         }
     }
 
+    // A refused shader turns the worker off for good with the driver's words, cut to 300.
+    void refusedShader()
+    {
+        auto *surface = new QOffscreenSurface;
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface->setFormat(format);
+        surface->create();
+        Studio3DGpu::Worker worker(surface);
+        QByteArray broken = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(";
+        for (int i = 0; i < 200; ++i)
+            broken += "undeclared" + QByteArray::number(i) + " + ";
+        broken += "1.0); }\n";
+        worker.overrideShader("bright", broken);
+        QVERIFY(worker.render(request(m_marker, QSize(64, 36))).isNull());
+        const QString error = worker.error();
+        const QString prefix = QStringLiteral("A 3D shader failed: ");
+        QVERIFY2(error.startsWith(prefix), qPrintable(error));
+        QVERIFY(error.size() > prefix.size() && error.size() <= prefix.size() + 300);
+        QVERIFY(worker.render(request(m_marker, QSize(64, 36))).isNull());
+        QCOMPARE(worker.error(), error);
+        worker.release();
+    }
+
     // Feet found over the picture's bottom edge, else the bottom middle.
     void feet_data()
     {
