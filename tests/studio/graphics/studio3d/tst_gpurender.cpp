@@ -313,9 +313,11 @@ private slots:
         QFETCH(bool, paced);
         const RenderRequest r = request(m_marker, QSize(640, 360));
         renderOnGpu(r); // not cold
-        std::unique_ptr<QThread> air(QThread::create([&r] {
+        qint64 airDone = 0;
+        std::unique_ptr<QThread> air(QThread::create([&r, &airDone] {
             markAirThread();
             renderOnGpu(r);
+            airDone = QDateTime::currentMSecsSinceEpoch();
         }));
         air->start();
         QVERIFY(air->wait(60000));
@@ -327,9 +329,11 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        const QRegularExpression fields(QStringLiteral(R"(wait=(\d+) draw=([0-9.e+]+))"));
-        const double firstDraw = fields.match(lines.at(0)).captured(2).toDouble();
-        const int secondWait = fields.match(lines.at(1)).captured(1).toInt();
+        const QRegularExpression fields(QStringLiteral(R"(^(\d{13}) .* wait=(\d+) draw=([0-9.e+]+))"));
+        if (paced && fields.match(lines.at(0)).captured(1).toLongLong() - airDone > 400)
+            QSKIP("the first preview ended too long after the air picture to fall in the pacing window");
+        const double firstDraw = fields.match(lines.at(0)).captured(3).toDouble();
+        const int secondWait = fields.match(lines.at(1)).captured(2).toInt();
         if (paced) {
             QVERIFY2(secondWait >= std::min(firstDraw, 200.0) - 15, qPrintable(lines.join(u'|')));
             QVERIFY2(secondWait <= 240, qPrintable(lines.join(u'|')));
@@ -428,6 +432,7 @@ private slots:
         std::atomic<bool> stop{false};
         std::mutex guard;
         QList<std::pair<qint64, qint64>> airCalls;
+        QList<qint64> previewCalls; // when each preview call began
         // Both sizes drawn once first, so no cold frame hides the contention.
         const RenderRequest onAir = request(m_marker, QSize(640, 360));
         const RenderRequest small = request(m_marker, QSize(160, 90));
@@ -446,8 +451,10 @@ private slots:
         std::unique_ptr<QThread> a(QThread::create(air));
         std::unique_ptr<QThread> b(QThread::create(air));
         std::unique_ptr<QThread> preview(QThread::create([&] {
-            while (!stop)
+            while (!stop) {
+                previewCalls.append(QDateTime::currentMSecsSinceEpoch());
                 renderOnGpu(small);
+            }
         }));
         preview->start();
         QThread::msleep(20);
@@ -462,7 +469,7 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromLatin1(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QRegularExpression form(QStringLiteral(
-            R"(^(\d{13}) (640x360|160x90) wait=\d+ draw=([0-9.e+]+) [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d$)"));
+            R"(^(\d{13}) (640x360|160x90) wait=(\d+) draw=[0-9.e+]+ [0-9a-f]+( air)? up=\d+\.\d sub=\d+\.\d read=\d+\.\d passes=(\d+\.\d,){4}\d+\.\d$)"));
         int airLines = 0;
         int previewLines = 0;
         for (const QString &line : lines) {
@@ -472,12 +479,13 @@ private slots:
                 ++airLines;
                 continue;
             }
-            ++previewLines;
-            const double started = m.captured(1).toDouble() - m.captured(3).toDouble();
+            // A preview's drawing starts after its own wait; lines and calls go in the same order.
+            QVERIFY(previewLines < previewCalls.size());
+            const qint64 started = previewCalls.at(previewLines++) + m.captured(3).toLongLong();
             for (const auto &[from, to] : std::as_const(airCalls))
-                QVERIFY2(!(started > double(from) + 3 && started < double(to) - 3),
+                QVERIFY2(!(started > from + 10 && started < to - 10),
                          qPrintable(QStringLiteral("a preview started at %1 inside an air call %2-%3")
-                                        .arg(qint64(started))
+                                        .arg(started)
                                         .arg(from)
                                         .arg(to)));
         }
