@@ -1,6 +1,7 @@
 #include "studio/app/singleinstance.h"
 #include "studio/app/studiostartup.h"
 #include "studio/app/unattendedrun.h"
+#include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
@@ -24,7 +25,10 @@ int main(int argc, char **argv)
         [](StartupObjects &made) -> QMainWindow * {
             // Before any window or renderer reads the scenes.
             restore3DStudiosAtStart(*made.database, made.dataFolder);
+            // The 3D worker outlives every window that may ask it for a picture.
+            Studio3D::startGpu();
             auto *window = new MainWindow(made.database, made.context);
+            QObject::connect(window, &QObject::destroyed, [] { Studio3D::shutdownGpu(); });
             window->attachUpdater(made.updater,
                                   made.run ? made.run->intValue(QStringLiteral("update-countdown"), 60) : 60);
             window->setUnattended(made.run && made.run->unattended());

@@ -49,6 +49,13 @@ class TestStudio3DScene : public QObject
     Q_OBJECT
 
 private slots:
+    // Without a display the studio draws 3D in software, whose colours these checks know exactly.
+    void initTestCase()
+    {
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+
     void scenePictureShowsTheStudio()
     {
         testsupport::TempDataDir home;

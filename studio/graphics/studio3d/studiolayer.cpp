@@ -3,6 +3,7 @@
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/drawingservices.h"
+#include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/people.h"
 #include "studio/graphics/studio3d/software.h"
@@ -98,7 +99,7 @@ QString cacheKey(const Source &source, const QSize &size, const QStringList &scr
     return key;
 }
 
-struct Person
+struct LayerPerson
 {
     QVector3D place;
     QImage picture;
@@ -119,11 +120,36 @@ struct Request
     QStringList screens;
     QHash<QString, QImage> pictures;
     QHash<QString, std::vector<Triangle>> panels;
-    QList<Person> people;
+    QList<LayerPerson> people;
 };
+
+RenderRequest gpuRequest(const Request &r)
+{
+    RenderRequest g;
+    g.model = r.model;
+    g.view = r.view;
+    g.size = r.size;
+    g.screenPictures = r.pictures;
+    g.panelShapes = r.panels;
+    for (const LayerPerson &p : r.people)
+        g.people.append({p.place, p.picture, p.size, p.lift, p.turn});
+    g.exposure = r.setup.exposure;
+    g.shine = r.setup.shine;
+    g.blur = r.setup.blur;
+    g.glow = r.setup.glow;
+    g.shadows = r.setup.shadows;
+    g.showDesk = deskDrawn(*r.model, r.setup);
+    g.partLooks = partLooks(r.setup, *r.model);
+    return g;
+}
 
 QImage draw(const Request &r, Studio3DBase &base)
 {
+    if (gpuReady()) {
+        const QImage picture = renderOnGpu(gpuRequest(r));
+        if (!picture.isNull())
+            return picture;
+    }
     const float *vp = r.view.viewProjection.constData();
     // The static set is drawn again only when the camera, size, screens or set-up change.
     if (r.key != base.key || base.base.size() != r.size) {
@@ -137,7 +163,7 @@ QImage draw(const Request &r, Studio3DBase &base)
         drawPicture(r.model->screens.value(name), r.pictures.value(name), vp, out, depth, false);
     for (auto it = r.panels.cbegin(); it != r.panels.cend(); ++it)
         drawPicture(it.value(), r.pictures.value(it.key()), vp, out, depth, false);
-    for (const Person &p : r.people)
+    for (const LayerPerson &p : r.people)
         if (!p.picture.isNull())
             drawPicture(project(p.place, p.picture.size(), p.size, p.lift, r.view, 0.5f, 1.0f, p.turn), p.picture, vp,
                         out, depth, true);
@@ -196,6 +222,7 @@ QImage fromJob(Compositor &compositor, const Source &source, Request request, qi
         const std::shared_ptr<Studio3DBase> base = job.base;
         const qint64 id = source.id;
         job.job = QtConcurrent::run(&studio3DPool(), [request = std::move(request), base, id] {
+            markAirThread();
             QImage picture = draw(request, *base);
             newestPictures().keep(id, picture);
             return picture;
@@ -301,7 +328,7 @@ QImage studioLayerPicture(Compositor &compositor, const Source &source, const QS
         }
         if (!filled)
             continue;
-        Person p;
+        LayerPerson p;
         p.place = personPlace(model, setup, i);
         p.size = entryOr<double>(setup.sizes, i, kDefaultPersonSize);
         p.lift = entryOr<double>(setup.lifts, i, 0.0);
