@@ -10,6 +10,7 @@ int main(int argc, char **argv)
     addOnAirCommands(commands);
     addScreenCommands(commands);
     addGraphicsCommands(commands);
+    addContentCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -9,3 +9,5 @@ void addOnAirCommands(UnattendedCommands &commands);
 void addScreenCommands(UnattendedCommands &commands);
 // The graphics switches: the CG take and the GFX still.
 void addGraphicsCommands(UnattendedCommands &commands);
+// The content switches: add-logo.
+void addContentCommands(UnattendedCommands &commands);
