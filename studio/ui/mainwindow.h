@@ -88,6 +88,7 @@ class TickerWindow;
 class TitlesWindow;
 struct OverlayInputs;
 class Updater;
+struct VirtualSet;
 class WorkspaceWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
@@ -967,6 +968,22 @@ public:
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
+    // A presentation turned into slides in the background, then a slideshow in the scene selected now.
+    void addPresentation();
+    // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
+    // first scene's id, 0 when the database could make none (the reason is shown).
+    qint64 addSceneTemplate(int number);
+    // A scene with a weather graphic; an empty name is asked for, and then the weather settings open.
+    void addWeatherScene(const QString &name);
+    // A scene of one camera shot of a drawn virtual set, the presenter keyed in; its id.
+    qint64 addVirtualStudioShot(const QString &setName, const VirtualSet &set, const QString &cameraPath,
+                                const QString &keyText, int shot);
+    // The 3D-studio scene's children, kept under "studio3d/children/<id>".
+    QList<qint64> studio3DChildren(qint64 parentId) const;
+    void addStudio3DChild(qint64 parentId, qint64 childId);
+    // How an intro's end takes Preview to air: 0 stays, 1 cut, 2 fade, 3 move, 4 and 5 the stingers.
+    void runAfterIntro(int action);
+    static QString afterIntroText(int action);
 
 private:
     void wireContent();

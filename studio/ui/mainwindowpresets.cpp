@@ -315,7 +315,11 @@ void MainWindow::addSourcePreset(const QString &preset)
     // Each branch answers whether the common ending follows.
     using Branch = std::function<bool()>;
     const std::pair<const char *, Branch> branches[] = {
-        {"powerpoint", [] { return false; }},
+        {"powerpoint",
+         [this] {
+             addPresentation();
+             return false;
+         }},
         {"virtualset", [this, id] { return presetVirtualSet(id); }},
         {"studio3d",
          [this] {

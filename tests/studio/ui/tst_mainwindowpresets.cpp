@@ -147,7 +147,11 @@ void TestMainWindowPresets::presetWords()
     QFile(studio.file).open(QIODevice::WriteOnly);
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
 
+    if (word == QLatin1String("powerpoint"))
+        studio.file.clear(); // the presentation question cancelled
     studio.window->addSourcePreset(word);
+    if (word == QLatin1String("powerpoint"))
+        QCOMPARE(studio.asked, QStringList{QStringLiteral("Choose a presentation")});
 
     const QList<Source> added = studio.added();
     QCOMPARE(added.size(), count);

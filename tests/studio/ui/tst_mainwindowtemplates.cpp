@@ -1,0 +1,325 @@
+// Whole scenes added by the main window (templates, the weather scene, the
+// virtual-set shots), the 3D studio's children, the take after an intro and
+// a presentation turned into a slideshow by stand-in converters.
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/engine/virtualset.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(area + ": " + text);
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+    QMutex mutex;
+    QStringList lines;
+};
+
+Source solid(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.color = c;
+    return s;
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    std::unique_ptr<MainWindow> window;
+    QStringList told;
+    QHash<QString, QString> texts; // answers by title; a missing one cancels
+    QString file;
+
+    explicit Studio(int scenes = 1)
+    {
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        for (int i = 0; i < scenes; ++i)
+            db.addSource(db.addScene(QStringLiteral("Scene %1").arg(i + 1)), solid(i ? Qt::blue : Qt::red));
+        window = std::make_unique<MainWindow>(&db);
+        MainWindow::ContentDialogs d;
+        d.text = [this](const QString &title, const QString &, const QString &, QString *answer) {
+            if (!texts.contains(title))
+                return false;
+            *answer = texts.value(title);
+            return true;
+        };
+        d.openFile = [this](const QString &, const QString &) { return file; };
+        d.message = [this](bool, const QString &title, const QString &text) { told << title + ": " + text; };
+        window->setContentDialogs(d);
+        window->selectRow(0);
+    }
+};
+
+void writeScript(const QString &path, const char *text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+} // namespace
+
+class TestMainWindowTemplates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void templateScenes();
+    void weatherScene_data();
+    void weatherScene();
+    void virtualStudioShots_data();
+    void virtualStudioShots();
+    void studio3DChildrenOnce();
+    void afterIntro_data();
+    void afterIntro();
+    void presentationToTheSceneOfTheStart();
+    void presentationWithoutAConverter();
+};
+
+void TestMainWindowTemplates::templateScenes()
+{
+    Studio studio;
+    const qint64 first = studio.window->addSceneTemplate(2);
+    studio.window->reloadScenes(first);
+    QCOMPARE(studio.window->scenes().size(), 4);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Sports - Before the match"));
+    QVERIFY(studio.told.isEmpty());
+    // A database that cannot make a scene stops the template with a message.
+    QSqlQuery q(studio.db.connection());
+    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    QCOMPARE(studio.window->addSceneTemplate(0), 0);
+    QCOMPARE(studio.told.size(), 1);
+    QVERIFY2(studio.told.first().startsWith(QStringLiteral("Scene templates: The scene \"News - Opening\"")),
+             qPrintable(studio.told.first()));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sources WHERE scene_id NOT IN (SELECT id FROM scenes)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestMainWindowTemplates::weatherScene_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("answer"); // empty: the question is cancelled
+    QTest::addColumn<QString>("scene");  // empty: no scene made
+    QTest::addColumn<bool>("settingsShown");
+    QTest::newRow("given a name") << "Forecast" << "" << "Forecast" << false;
+    QTest::newRow("asked") << "" << "  Tonight " << "Tonight" << true;
+    QTest::newRow("asked, cancelled") << "" << "" << "" << false;
+    QTest::newRow("asked, blank") << "" << "   " << "" << false;
+}
+
+void TestMainWindowTemplates::weatherScene()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(QString, scene);
+    Studio studio;
+    if (!answer.isEmpty())
+        studio.texts.insert(QStringLiteral("Weather scene"), answer);
+    studio.window->addWeatherScene(name);
+    const QList<Scene> scenes = studio.window->scenes();
+    QTEST(studio.window->sourcesWindow()->isVisible(), "settingsShown");
+    if (scene.isEmpty()) {
+        QCOMPARE(scenes.size(), 1);
+        return;
+    }
+    QCOMPARE(scenes.size(), 2);
+    QCOMPARE(studio.window->selectedScene()->id, scenes.last().id);
+    QCOMPARE(scenes.last().name, scene);
+    QCOMPARE(scenes.last().sources.size(), 1);
+    QCOMPARE(scenes.last().sources.first().kind, int(SourceKind::Weather));
+    QVERIFY(scenes.last().sources.first().path.startsWith(QLatin1Char('{')));
+}
+
+void TestMainWindowTemplates::virtualStudioShots_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("news desk, wide") << 0 << 0 << 3 << "Set - Wide";
+    QTest::newRow("weather wall, close-up") << 1 << 2 << 2 << "Set - Close-up";
+    QTest::newRow("talk show, medium") << 2 << 1 << 3 << "Set - Medium";
+    QTest::newRow("interview desk, angle") << 3 << 3 << 3 << "Set - Angle";
+    QTest::newRow("open studio") << 4 << 0 << 2 << "Set - Wide";
+}
+
+void TestMainWindowTemplates::virtualStudioShots()
+{
+    QFETCH(int, style);
+    QFETCH(int, shot);
+    Studio studio;
+    const VirtualSet set = VirtualSet::preset(style);
+    const qint64 id = studio.window->addVirtualStudioShot(QStringLiteral("Set"), set, QStringLiteral("cam0"),
+                                                          QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"), shot);
+    studio.window->reloadScenes(id);
+    const Scene *scene = studio.window->selectedScene();
+    QCOMPARE(scene->id, id);
+    QTEST(scene->name, "name");
+    QTEST(int(scene->sources.size()), "count");
+    const Source &back = scene->sources[0];
+    QCOMPARE(back.kind, int(SourceKind::VirtualStudio));
+    QCOMPARE(VirtualSet::fromJson(back.path).layer, 0);
+    QCOMPARE(VirtualSet::fromJson(back.path).shot, shot);
+    const Source &presenter = scene->sources[1];
+    QCOMPARE(presenter.kind, int(SourceKind::Camera));
+    QCOMPARE(presenter.path, QStringLiteral("cam0"));
+    QCOMPARE(presenter.text, QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"));
+    QCOMPARE(presenter.rect, set.presenterRect(shot));
+    if (scene->sources.size() == 3)
+        QCOMPARE(VirtualSet::fromJson(scene->sources[2].path).layer, 1);
+}
+
+void TestMainWindowTemplates::studio3DChildrenOnce()
+{
+    Studio studio;
+    studio.window->addStudio3DChild(5, 7);
+    studio.window->addStudio3DChild(5, 7);
+    studio.window->addStudio3DChild(5, 9);
+    studio.window->addStudio3DChild(5, 5);
+    studio.window->addStudio3DChild(0, 3);
+    studio.window->addStudio3DChild(4, -1);
+    QCOMPARE(studio.window->studio3DChildren(5), (QList<qint64>{7, 9}));
+    QCOMPARE(studio.db.setting(QStringLiteral("studio3d/children/5")).toString(), QStringLiteral("7,9"));
+    QVERIFY(studio.window->studio3DChildren(0).isEmpty());
+    QVERIFY(studio.window->studio3DChildren(4).isEmpty());
+}
+
+void TestMainWindowTemplates::afterIntro_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("busy"); // a take already runs
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("stay") << 0 << false << false << "";
+    QTest::newRow("cut") << 1 << false << true << "studio: After the intro: Cut to Preview";
+    QTest::newRow("fade") << 2 << false << true << "studio: After the intro: Fade to Preview";
+    QTest::newRow("move") << 3 << false << true << "studio: After the intro: Move to Preview";
+    QTest::newRow("stinger 2") << 5 << false << true << "studio: After the intro: Stinger 2 to Preview";
+    QTest::newRow("fade while a take runs") << 2 << true << false << "";
+    QTest::newRow("unknown") << 8 << false << false << "studio: After the intro: Stay on the same scene";
+}
+
+void TestMainWindowTemplates::afterIntro()
+{
+    QFETCH(int, action);
+    QFETCH(bool, busy);
+    Studio studio(3);
+    MainWindow &w = *studio.window;
+    const qint64 program = w.programSceneId();
+    w.selectRow(1);
+    if (busy) {
+        QVERIFY(w.takeWithTransition(0, 2000));
+        QVERIFY(w.takeRunning());
+        w.selectRow(2);
+    }
+    LogLines log;
+    log.taken(); // entries from before the sink came
+    w.runAfterIntro(action);
+    QFETCH(bool, taken);
+    QCOMPARE(w.takeRunning() || w.programSceneId() != program, taken || busy);
+    QFETCH(QString, logged);
+    const QStringList lines = log.taken().filter(QStringLiteral("After the intro"));
+    QCOMPARE(lines, logged.isEmpty() ? QStringList() : QStringList{logged});
+    // Preview already on Program: nothing at all.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    w.selectRow(int(std::find_if(w.scenes().begin(), w.scenes().end(),
+                                 [&w](const Scene &s) { return s.id == w.programSceneId(); })
+                    - w.scenes().begin()));
+    w.runAfterIntro(1);
+    QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
+}
+
+void TestMainWindowTemplates::presentationToTheSceneOfTheStart()
+{
+    Studio studio(2);
+    const QString bin = studio.dir.subdir(QStringLiteral("bin"));
+    writeScript(bin + "/soffice", R"(#!/bin/sh
+for a in "$@"; do prev_out="$out"; [ "$prev" = --outdir ] && out="$a"; prev="$a"; last="$a"; done
+b="${last##*/}"; b="${b%.*}"
+printf '%%PDF-1.4\n' > "$out/$b.pdf"
+)");
+    writeScript(bin + "/pdftoppm", R"(#!/bin/sh
+for a in "$@"; do prefix="$a"; done
+/bin/sleep 0.3
+for i in 01 02 03; do /bin/cp "$STANDIN_PNG" "$prefix-$i.png"; done
+)");
+    const QString png = studio.dir.filePath(QStringLiteral("page.png"));
+    QVERIFY(QImage(16, 9, QImage::Format_RGB32).save(png));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    qputenv("STANDIN_PNG", png.toUtf8());
+    studio.file = studio.dir.filePath(QStringLiteral("Quarter 3.pptx"));
+    QFile(studio.file).open(QIODevice::WriteOnly);
+
+    studio.window->addSourcePreset(QStringLiteral("powerpoint"));
+    QVERIFY(studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    studio.window->selectRow(1); // the slides still go to the first scene
+    QTRY_COMPARE_WITH_TIMEOUT(studio.window->scenes().first().sources.size(), 2, 10000);
+    qputenv("PATH", path);
+    const Source slides = studio.window->scenes().first().sources.last();
+    QCOMPARE(slides.kind, int(SourceKind::Slideshow));
+    QCOMPARE(slides.name, QStringLiteral("Quarter 3"));
+    QCOMPARE(slides.text, QStringLiteral("0"));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                    QRegularExpression::escape(studio.db.folder() + "/slides/Quarter 3-") + "\\d{13}"))
+                 .match(slides.path)
+                 .hasMatch(),
+             qPrintable(slides.path));
+    QCOMPARE(QDir(slides.path).entryList(QDir::Files).size(), 3);
+    QCOMPARE(studio.window->scenes().at(1).sources.size(), 1);
+    QTRY_VERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    QVERIFY(studio.told.isEmpty());
+}
+
+void TestMainWindowTemplates::presentationWithoutAConverter()
+{
+    Studio studio;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", studio.dir.subdir(QStringLiteral("empty")).toUtf8());
+    studio.file = studio.dir.filePath(QStringLiteral("show.pptx"));
+    QFile(studio.file).open(QIODevice::WriteOnly);
+    studio.window->addPresentation();
+    qputenv("PATH", path);
+    // The refusal comes at once and names what to install; the busy dialog
+    // goes on the next turn of the event loop and the folder is removed.
+    QCOMPARE(studio.told.size(), 1);
+    QVERIFY2(studio.told.first().contains(QStringLiteral("libreoffice-impress")), qPrintable(studio.told.first()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    QCOMPARE(QDir(studio.db.folder() + "/slides").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    QCOMPARE(studio.window->scenes().first().sources.size(), 1);
+    // Cancelling the file question starts nothing.
+    studio.file.clear();
+    studio.window->addPresentation();
+    QCOMPARE(studio.told.size(), 1);
+}
+
+QTEST_MAIN(TestMainWindowTemplates)
+#include "tst_mainwindowtemplates.moc"
