@@ -985,6 +985,71 @@ public:
     void runAfterIntro(int action);
     static QString afterIntroText(int action);
 
+    // -- audio desk: inputs, buses, headphones, meters and ducking --
+    // An audio input the engine opened: its device, layout and mixer channels (key, label).
+    struct OpenAudioInput
+    {
+        QString device;
+        bool split = false;
+        QList<QPair<QString, QString>> channels;
+    };
+    // A channel of the mixer as the panel, console and tools show it.
+    struct MixerChannel
+    {
+        QString key;
+        QString name;
+        double gain = -6.0;
+        bool muted = false;
+        bool onAir = false;
+        bool cue = false;
+        bool effectsOn = false;
+        bool equalizerOn = false;
+        bool operator==(const MixerChannel &) const = default;
+    };
+    static constexpr int kMeterMs = 50;
+    static constexpr int kInputCheckMs = 3000;
+    static constexpr int kInputChangeMs = 700;
+    static constexpr int kDuckStepMs = 30;
+    // Brings the open inputs in line with the list of {"id", "device", "split"}.
+    void applyAudioInputs(const QJsonArray &inputs);
+    QJsonArray audioInputList() const { return m_audioInputList; }
+    QHash<int, OpenAudioInput> openAudioInputs() const { return m_openAudioInputs; }
+    void applyMicrophone();
+    void applyBusOutput(int bus);
+    void applyHeadphones();
+    // A bus's output device chosen ("" off, "default" or a device id): stored and played.
+    void setBusDevice(int bus, const QString &deviceId);
+    // Stores, applies and saves one channel's processing ("master" or a channel key).
+    void setChannelFx(const QString &key, const AudioFxSettings &fx);
+    void fillHeadphonesMenu(QMenu *menu);
+    void fillAudioInputMenu(QMenu *menu);
+    // Closes failed inputs and reopens those whose device is present again.
+    void checkAudioInputs();
+    // The mixer's channels from the inputs and the scenes; the console adds the buses.
+    void rebuildMixer();
+    QList<MixerChannel> mixerChannels() const { return m_mixerChannels; }
+    QList<MixerChannel> consoleChannels() const { return m_consoleChannels; }
+    QList<QPair<QString, QString>> recordingChannels() const { return m_recordingChannels; }
+    // One meter tick: the engine's levels to the meters and the level tables.
+    void refreshMeters();
+    QHash<QString, float> currentLevels() const { return m_currentLevels; }
+    QHash<QString, float> loudestLevels() const { return m_loudestLevels; }
+    QHash<QString, float> remoteLevels() const { return m_remoteLevels; }
+    // An intro on air: a quiet one lowers the programme's inputs under it.
+    void setIntroState(bool playing, bool quiet, const QString &clipId);
+    void stepDucking();
+    float duckGain() const { return m_duckGain; }
+    QSet<QString> duckedIds() const { return m_duckedIds; }
+    bool duckingRuns() const;
+
+signals:
+    // The add-input menu's choice, for the control window's list of inputs.
+    void audioInputRequested(const QString &deviceId, bool split);
+    // One meter tick's levels of a mixer or console channel, for the panels' bars.
+    void channelLevel(const QString &key, float left, float right);
+
+public:
+
 private:
     void wireContent();
     void contentEnding(int page);
@@ -1012,6 +1077,24 @@ private:
     bool m_microphoneOnMixer = false;
     QList<QPair<QString, QString>> m_mixerInputLabels;
     int m_videoCallSlot = 0;
+    void saveChannelFx();
+    QJsonArray m_audioInputList;
+    QHash<int, OpenAudioInput> m_openAudioInputs;
+    QList<MixerChannel> m_mixerChannels;
+    QList<MixerChannel> m_consoleChannels;
+    QList<QPair<QString, QString>> m_recordingChannels;
+    QHash<QString, float> m_currentLevels;
+    QHash<QString, float> m_loudestLevels;
+    QHash<QString, float> m_remoteLevels;
+    QTimer *m_meterTimer = nullptr;
+    QTimer *m_inputCheckTimer = nullptr;
+    QTimer *m_inputChangeTimer = nullptr;
+    QTimer *m_duckTimer = nullptr;
+    bool m_introPlaying = false;
+    bool m_introQuiet = false;
+    QString m_introClipId;
+    float m_duckGain = 1.0f;
+    QSet<QString> m_duckedIds;
 };
 
 // -- on air, takes and recording: the rules that need no window --
