@@ -1041,12 +1041,29 @@ public:
     float duckGain() const { return m_duckGain; }
     QSet<QString> duckedIds() const { return m_duckedIds; }
     bool duckingRuns() const;
+    // Silences the web pages' own sound while "pagesound" or "master" is muted or at -59.5 dB or lower.
+    void syncPageSound();
+    // Writes "audio/routes", "audio/busA" and "audio/busB".
+    void storeAudioRoutes();
+    // Tells the audio engine whether anything consumes the mixed sound.
+    void updateAudioActivity();
+    // The AI audio key: voice processing on every microphone, kept in "aiaudio/on".
+    void switchAiAudio(bool on);
+    void updateAiAudioButton(const QStringList &speaking);
+    QString aiAudioText() const { return m_aiAudioText; }
+    // A mixer strip's menu: "Remove this microphone" for an audio input.
+    QMenu *stripMenu(const QString &key);
+    // The engine's intro state; the end takes Preview as the intro's after-action says.
+    void onIntroStateChanged(bool playing);
+    void setAfterIntroAction(int action) { m_afterIntroAction = action; }
 
 signals:
     // The add-input menu's choice, for the control window's list of inputs.
     void audioInputRequested(const QString &deviceId, bool split);
     // One meter tick's levels of a mixer or console channel, for the panels' bars.
     void channelLevel(const QString &key, float left, float right);
+    // The strip menu's choice, for the control window's list of inputs.
+    void audioInputRemoveRequested(int inputId);
 
 public:
 
@@ -1095,6 +1112,9 @@ private:
     QString m_introClipId;
     float m_duckGain = 1.0f;
     QSet<QString> m_duckedIds;
+    QPushButton *m_aiAudioButton = nullptr;
+    QString m_aiAudioText = QStringLiteral("-");
+    int m_afterIntroAction = 0;
 };
 
 // -- on air, takes and recording: the rules that need no window --
@@ -1167,3 +1187,5 @@ bool isRelayHost(const QString &host);
 QString whepPlayerAddress(const QString &pageFile, const QString &link);
 // The page that plays a WHEP address given as its fragment.
 QByteArray whepPlayerPage();
+// A channel with a stored state that is muted or at -59.5 dB or lower; none stored: not silent.
+bool isChannelSilent(const QHash<QString, MainWindow::ChannelState> &gains, const QString &key);

@@ -7,6 +7,8 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/scenegrid.h"
@@ -41,6 +43,9 @@ constexpr int kControlAudioInputsPage = 3;
 constexpr float kDuckedGain = 0.12f;
 constexpr float kDuckStep = 0.06f;
 constexpr float kRemoteDecay = 0.8f;
+constexpr double kSilentDb = -59.5;
+constexpr int kAiTextMargin = 16;
+constexpr int kAiTextMinimum = 80;
 
 // The kinds whose sources carry sound into the mixer.
 bool carriesSound(const Source &s)
@@ -108,6 +113,7 @@ void MainWindow::wireAudio()
         else
             m_audioRoutes.insert(key, routes);
         m_audio->setRoute(key, routes);
+        storeAudioRoutes();
     });
     connect(m_console, &AudioConsole::multitrackToggled, this, &MainWindow::recordEveryChannel);
 
@@ -163,6 +169,17 @@ void MainWindow::wireAudio()
     m_duckTimer = new QTimer(this);
     m_duckTimer->setInterval(kDuckStepMs);
     connect(m_duckTimer, &QTimer::timeout, this, &MainWindow::stepDucking);
+    connect(m_engine, &LiveEngine::introStateChanged, this, &MainWindow::onIntroStateChanged);
+
+    m_aiAudioButton = findChild<QPushButton *>(QStringLiteral("aiAudioKey"));
+    if (m_aiAudioButton) {
+        connect(m_aiAudioButton, &QPushButton::toggled, this, &MainWindow::switchAiAudio);
+        const bool on = m_database->setting(QStringLiteral("aiaudio/on"), false).toBool();
+        const QSignalBlocker block(m_aiAudioButton);
+        m_aiAudioButton->setChecked(on);
+        m_audio->setAiAudio(on);
+        updateAiAudioButton({});
+    }
     // After the settings are loaded: the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
         applyMicrophone();
@@ -208,6 +225,7 @@ void MainWindow::recordEveryChannel(bool on)
         showStatus(tr("Separate audio tracks saved in %1").arg(QDir::toNativeSeparators(folder)), kTrackMessageMs);
     }
     m_console->showMultitrack(m_audio->recordingTracks());
+    updateAudioActivity();
 }
 
 // -- inputs, microphone, buses and headphones --
@@ -514,6 +532,8 @@ void MainWindow::refreshMeters()
         float &loudest = m_loudestLevels[key];
         loudest = std::max(loudest, larger(meter));
     }
+    if (m_aiAudioButton)
+        updateAiAudioButton(m_aiAudioButton->isChecked() ? m_audio->speakingChannels() : QStringList());
     auto sceneLevel = [&sources](const Scene &scene) {
         float level = 0;
         for (const Source &s : scene.sources)
@@ -568,4 +588,94 @@ void MainWindow::stepDucking()
         m_duckedIds.clear();
         m_duckTimer->stop();
     }
+}
+
+// -- page sound, routes, activity, the AI audio key and the strip menu --
+
+bool isChannelSilent(const QHash<QString, MainWindow::ChannelState> &gains, const QString &key)
+{
+    const auto it = gains.constFind(key);
+    return it != gains.cend() && (it->muted || it->db <= kSilentDb);
+}
+
+void MainWindow::syncPageSound()
+{
+    m_hub->setPageSoundSilent(isChannelSilent(m_channelGains, QStringLiteral("pagesound"))
+                              || isChannelSilent(m_channelGains, QStringLiteral("master")));
+}
+
+void MainWindow::storeAudioRoutes()
+{
+    QJsonObject routes;
+    for (auto it = m_audioRoutes.cbegin(); it != m_audioRoutes.cend(); ++it)
+        routes.insert(it.key(), it.value());
+    m_database->setSetting(QStringLiteral("audio/routes"),
+                           QString::fromUtf8(QJsonDocument(routes).toJson(QJsonDocument::Compact)));
+    m_database->setSetting(QStringLiteral("audio/busA"), m_busDevices[0]);
+    m_database->setSetting(QStringLiteral("audio/busB"), m_busDevices[1]);
+}
+
+void MainWindow::updateAudioActivity()
+{
+    const bool jobs = std::any_of(m_jobOutputs.begin(), m_jobOutputs.end(), [](const auto &list) { return !list.isEmpty(); });
+    m_audio->setOutputsActive(m_mainEncoder->state() == StreamEncoder::Live || jobs || m_audio->recordingTracks()
+                              || m_guestActive);
+}
+
+void MainWindow::switchAiAudio(bool on)
+{
+    m_audio->setAiAudio(on);
+    m_database->setSetting(QStringLiteral("aiaudio/on"), on);
+    logEvent(LogLevel::Info, QStringLiteral("audio"),
+             on ? QStringLiteral("JORV AI Audio on") : QStringLiteral("JORV AI Audio off"));
+    m_aiAudioText = QStringLiteral("-");
+    updateAiAudioButton({});
+}
+
+void MainWindow::updateAiAudioButton(const QStringList &speaking)
+{
+    if (!m_aiAudioButton)
+        return;
+    const bool on = m_aiAudioButton->isChecked();
+    QStringList labels;
+    for (const QString &key : speaking)
+        for (const MixerChannel &c : std::as_const(m_mixerChannels))
+            if (c.key == key)
+                labels.append(c.name);
+    const QString text = !on                ? tr("AI Audio: off")
+        : labels.isEmpty()                  ? tr("AI Audio: on")
+                                            : tr("AI Audio · speaks: %1").arg(labels.join(QStringLiteral(", ")));
+    if (text == m_aiAudioText)
+        return;
+    m_aiAudioText = text;
+    const int width = std::max(m_aiAudioButton->width() - kAiTextMargin, kAiTextMinimum);
+    m_aiAudioButton->setText(m_aiAudioButton->fontMetrics().elidedText(text, Qt::ElideRight, width));
+    m_aiAudioButton->setStyleSheet(
+        on ? QStringLiteral("QPushButton { background: %1; color: black; font-weight: 600; }")
+                 .arg(labels.isEmpty() ? QStringLiteral("#f5a623") : QStringLiteral("#14c85a"))
+           : QString());
+}
+
+QMenu *MainWindow::stripMenu(const QString &key)
+{
+    if (!key.startsWith(QLatin1String("input:")))
+        return nullptr;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int input = key.section(QLatin1Char(':'), 1, 1).toInt();
+    connect(menu->addAction(tr("Remove this microphone")), &QAction::triggered, this, [this, input] {
+        // After the menu has closed, never inside its own handler.
+        QMetaObject::invokeMethod(this, [this, input] { emit audioInputRemoveRequested(input); }, Qt::QueuedConnection);
+    });
+    return menu;
+}
+
+void MainWindow::onIntroStateChanged(bool playing)
+{
+    if (playing)
+        return;
+    setIntroState(false, false, QString());
+    refreshInputs();
+    const int action = std::exchange(m_afterIntroAction, 0);
+    runAfterIntro(action);
 }

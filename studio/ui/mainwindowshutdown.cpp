@@ -133,6 +133,7 @@ void MainWindow::updateBusyState()
     m_busy = now;
     if (m_updater)
         m_updater->setLive(now);
+    updateAudioActivity();
 }
 
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)

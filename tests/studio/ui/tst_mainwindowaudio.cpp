@@ -16,6 +16,7 @@
 #include <QAudioDevice>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -62,6 +63,11 @@ private slots:
     void metersEveryTick();
     void duckingUnderAQuietIntro();
     void channelProcessingKept();
+    void silentChannels_data();
+    void silentChannels();
+    void aiAudioKey();
+    void stripMenuAndRoutes();
+    void introEndTakesTheAfterAction();
     void inputsOpenAndSplit();
     void inputReconnectsAfterTheSinkReturns();
 };
@@ -224,6 +230,107 @@ void TestMainWindowAudio::channelProcessingKept()
     MainWindow again(&db);
     QCOMPARE(again.channelFx().value(QStringLiteral("input:1")), fx);
     QCOMPARE(again.channelFx().value(QStringLiteral("master")).autoLevel, 100);
+}
+
+void TestMainWindowAudio::silentChannels_data()
+{
+    QTest::addColumn<double>("db");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("none stored") << 0.0 << false << false << false;
+    QTest::newRow("-59.5 dB") << -59.5 << false << true << true;
+    QTest::newRow("-59.4 dB") << -59.4 << false << true << false;
+    QTest::newRow("-60 dB") << -60.0 << false << true << true;
+    QTest::newRow("muted at 0 dB") << 0.0 << true << true << true;
+}
+
+void TestMainWindowAudio::silentChannels()
+{
+    QFETCH(double, db);
+    QFETCH(bool, muted);
+    QFETCH(bool, stored);
+    QHash<QString, MainWindow::ChannelState> gains;
+    if (stored)
+        gains.insert(QStringLiteral("pagesound"), {db, muted});
+    QTEST(isChannelSilent(gains, QStringLiteral("pagesound")), "silent");
+    QVERIFY(!isChannelSilent(gains, QStringLiteral("master")));
+}
+
+void TestMainWindowAudio::aiAudioKey()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addSource(db.addScene(QStringLiteral("News")),
+                 sound(SourceKind::SceneMicrophone, QStringLiteral("Anna"), QStringLiteral("input:1")));
+    const QString anna = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:1"));
+    {
+        MainWindow w(&db);
+        auto *key = w.findChild<QPushButton *>(QStringLiteral("aiAudioKey"));
+        QVERIFY(key);
+        QVERIFY(!key->isChecked()); // a first start: off, nothing stored
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: off"));
+        QVERIFY(!db.setting(QStringLiteral("aiaudio/on")).isValid());
+        key->setChecked(true);
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: on"));
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#f5a623")));
+        w.rebuildMixer();
+        // Of two speakers only the one on the mixer is named.
+        w.updateAiAudioButton({anna, QStringLiteral("input:9")});
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio · speaks: News: Anna"));
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#14c85a")));
+        key->setText(QStringLiteral("untouched"));
+        w.updateAiAudioButton({anna});
+        QCOMPARE(key->text(), QStringLiteral("untouched")); // the same text is not laid out again
+    }
+    MainWindow again(&db);
+    QVERIFY(again.findChild<QPushButton *>(QStringLiteral("aiAudioKey"))->isChecked());
+    QCOMPARE(again.aiAudioText(), QStringLiteral("AI Audio: on"));
+}
+
+void TestMainWindowAudio::stripMenuAndRoutes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    QVERIFY(!w.stripMenu(QStringLiteral("master")));
+    QSignalSpy removed(&w, &MainWindow::audioInputRemoveRequested);
+    QMenu *menu = w.stripMenu(QStringLiteral("input:12:2"));
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Remove this microphone"));
+    menu->actions().first()->trigger();
+    QCOMPARE(removed.size(), 0); // queued: after the menu has closed
+    QTRY_COMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().first().toInt(), 12);
+    delete menu;
+
+    w.setBusDevice(1, QStringLiteral("default"));
+    w.storeAudioRoutes();
+    QCOMPARE(db.setting(QStringLiteral("audio/busB")).toString(), QStringLiteral("default"));
+    QCOMPARE(db.setting(QStringLiteral("audio/routes")).toString(), QStringLiteral("{}"));
+}
+
+void TestMainWindowAudio::introEndTakesTheAfterAction()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("One"));
+    const qint64 two = db.addScene(QStringLiteral("Two"));
+    MainWindow w(&db);
+    w.selectRow(1);
+    w.setIntroState(true, true, QString());
+    w.setAfterIntroAction(1);
+    w.onIntroStateChanged(false);
+    QCOMPARE(w.programSceneId(), two); // cut to Preview
+    QVERIFY(w.duckingRuns());          // the sound comes back up
+    // The action runs once per intro.
+    w.selectRow(0);
+    w.onIntroStateChanged(false);
+    QCOMPARE(w.programSceneId(), two);
 }
 
 void TestMainWindowAudio::inputsOpenAndSplit()
