@@ -65,6 +65,7 @@ class QSlider;
 class QHBoxLayout;
 class QGridLayout;
 class QMenu;
+class QMessageBox;
 class ExtraScreenWindow;
 class QStackedWidget;
 class QTabBar;
@@ -107,6 +108,31 @@ void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPoi
 // Sets the nice value of the calling thread alone (Linux: its own tid);
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
+
+// What the video-call dialog shows of a guest slot's link, the network and the certificate.
+struct VideoCallStatus
+{
+    enum class Network { Checking, Mapped, Unmapped, LocalOnly };
+    QString link;
+    Network network = Network::Checking;
+    QString publicAddress;
+    QString localAddress;
+    QString message;
+    int publicPort = 0;
+    int port = 0;
+    bool agreed = false;
+    bool trusted = false;
+    bool busy = false;
+    qint64 expiry = 0; // seconds since 1970
+    QString certificateAddress;
+    QString certificateMessage;
+};
+// Fifteen characters: four groups of three bullets joined by dots.
+QString hiddenAddress();
+// The link with its host, and the token after the last "/", hidden unless shown.
+QString videoCallShownLink(const QString &link, bool show);
+// The network and certificate texts; the addresses hidden unless shown.
+QString videoCallDetails(const VideoCallStatus &status, bool show);
 
 // One encoding of the broadcast and the destinations it serves, in the
 // order they first appear.
@@ -963,8 +989,18 @@ public:
     bool microphoneOnMixer() const { return m_microphoneOnMixer; }
     // The mixer's audio inputs (key, label) in the mixer's order.
     void setMixerInputLabels(const QList<QPair<QString, QString>> &inputs) { m_mixerInputLabels = inputs; }
-    // The video call's controls for a guest slot (1 to 8).
+    // The video call's link for a guest slot (1 to 8), hidden unless shown once.
     void openVideoCall(int slot);
+    // What the guest-call server knows of a slot's link and of reaching this
+    // computer; agree and renew act on it; answer stands in for the modal run (tests).
+    struct VideoCallProvider
+    {
+        std::function<VideoCallStatus(int slot)> status;
+        std::function<void(bool agreed)> agree;
+        std::function<void(int slot)> renew;
+        std::function<void(QMessageBox *box)> answer;
+    };
+    void setVideoCallProvider(VideoCallProvider provider);
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
@@ -1094,6 +1130,7 @@ private:
     bool m_microphoneOnMixer = false;
     QList<QPair<QString, QString>> m_mixerInputLabels;
     int m_videoCallSlot = 0;
+    VideoCallProvider m_videoCallProvider;
     void saveChannelFx();
     QJsonArray m_audioInputList;
     QHash<int, OpenAudioInput> m_openAudioInputs;

@@ -614,8 +614,3 @@ bool MainWindow::presetVideoCall(qint64 sceneId)
     openVideoCall(slot);
     return false;
 }
-
-void MainWindow::openVideoCall(int slot)
-{
-    m_videoCallSlot = slot;
-}

@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QImage>
 #include <QRegularExpression>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QUrl>
 
@@ -96,6 +101,11 @@ private slots:
     void webRtcLinks_data();
     void webRtcLinks();
     void noSelectedSceneDoesNothing();
+    void videoCallLinkHidden_data();
+    void videoCallLinkHidden();
+    void videoCallDetails_data();
+    void videoCallDetails();
+    void videoCallDialog();
 };
 
 void TestMainWindowPresets::presetWords_data()
@@ -357,6 +367,120 @@ void TestMainWindowPresets::noSelectedSceneDoesNothing()
     QVERIFY(!studio.window->tickerWindow()->isVisible());
     QVERIFY(!studio.window->sourcesWindow()->isVisible());
     QCOMPARE(studio.window->scenes().first().sources.size(), 0);
+}
+
+void TestMainWindowPresets::videoCallLinkHidden_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("shown");
+    const QString h = hiddenAddress();
+    QTest::newRow("numeric host, port, token") << "https://203.0.113.7:443/g/abcd1234"
+                                               << "https://" + h + ":443/g/" + QString(8, QChar(0x2022));
+    QTest::newRow("no port") << "https://studio.example.org/g/xy" << "https://" + h + "/g/" + QString(2, QChar(0x2022));
+    QTest::newRow("no token") << "https://10.0.0.2:8443/g/" << "https://" + h + ":8443/g/";
+}
+
+void TestMainWindowPresets::videoCallLinkHidden()
+{
+    QFETCH(QString, link);
+    QCOMPARE(hiddenAddress().size(), 15);
+    QTEST(videoCallShownLink(link, false), "shown");
+    QCOMPARE(videoCallShownLink(link, true), link);
+}
+
+void TestMainWindowPresets::videoCallDetails_data()
+{
+    QTest::addColumn<int>("network");
+    QTest::addColumn<QString>("local");
+    QTest::addColumn<bool>("show");
+    QTest::addColumn<QString>("start");
+    const QString h = hiddenAddress();
+    QTest::newRow("checking") << 0 << "192.168.1.5" << false << "The internet address is still being found";
+    QTest::newRow("mapped") << 1 << "192.168.1.5" << false
+                            << "The router opened port 8443: the link works from anywhere on the internet.";
+    QTest::newRow("unmapped, hidden") << 2 << "192.168.1.5" << false
+                                      << "The router did not open port 8443 by itself (no UPnP). If guests cannot join "
+                                         "from outside, in the router's settings send port 8443, TCP and UDP, to this "
+                                         "computer (" + h + "), port 7443.";
+    QTest::newRow("unmapped, shown") << 2 << "192.168.1.5" << true
+                                     << "The router did not open port 8443 by itself (no UPnP). If guests cannot join "
+                                        "from outside, in the router's settings send port 8443, TCP and UDP, to this "
+                                        "computer (192.168.1.5), port 7443.";
+    QTest::newRow("unmapped, no local address") << 2 << "" << false
+                                                << "The router did not open port 8443 by itself (no UPnP). If guests "
+                                                   "cannot join from outside, in the router's settings send port 8443, "
+                                                   "TCP and UDP, to this computer (), port 7443.";
+    QTest::newRow("local only") << 3 << "192.168.1.5" << false << "The link works only for guests on this network (no UPnP).";
+}
+
+void TestMainWindowPresets::videoCallDetails()
+{
+    QFETCH(int, network);
+    QFETCH(QString, local);
+    QFETCH(bool, show);
+    VideoCallStatus status;
+    status.network = VideoCallStatus::Network(network);
+    status.publicAddress = QStringLiteral("203.0.113.7");
+    status.localAddress = local;
+    status.message = QStringLiteral("no UPnP");
+    status.publicPort = 8443;
+    status.port = 7443;
+    const QString details = ::videoCallDetails(status, show);
+    QFETCH(QString, start);
+    QVERIFY2(details.startsWith(start), qPrintable(details));
+    QVERIFY(details.endsWith(QStringLiteral("the guest presses Advanced, then Continue.")));
+    if (!show) {
+        QVERIFY(!details.contains(QStringLiteral("192.168.1.5")));
+        QVERIFY(!details.contains(QStringLiteral("203.0.113.7")));
+    }
+}
+
+void TestMainWindowPresets::videoCallDialog()
+{
+    PresetStudio studio;
+    const QString link = QStringLiteral("https://203.0.113.7:443/g/abcd1234");
+    QStringList shown;  // the informative text of each opening
+    QStringList keys;   // the buttons each opening offered
+    QList<int> renewed;
+    QStringList press{QStringLiteral("Show link"), QStringLiteral("Copy link"), QStringLiteral("New link"),
+                      QStringLiteral("Close")};
+    MainWindow::VideoCallProvider provider;
+    provider.status = [&](int) {
+        VideoCallStatus s;
+        s.link = link;
+        s.network = VideoCallStatus::Network::Mapped;
+        s.publicAddress = QStringLiteral("203.0.113.7");
+        s.publicPort = 443;
+        return s;
+    };
+    provider.renew = [&](int slot) { renewed << slot; };
+    provider.answer = [&](QMessageBox *box) {
+        shown << box->informativeText();
+        QStringList texts;
+        for (QAbstractButton *b : box->buttons())
+            texts << b->text();
+        keys << texts.join(',');
+        QVERIFY(box->checkBox());
+        const QString want = press.isEmpty() ? QStringLiteral("Close") : press.takeFirst();
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == want || (want == QLatin1String("Close") && box->buttonRole(b) == QMessageBox::RejectRole))
+                b->click();
+    };
+    studio.window->setVideoCallProvider(provider);
+    // Show link opens again unhidden; Copy link there; then New link reopens hidden, then Close.
+    studio.window->openVideoCall(3);
+    QCOMPARE(shown.size(), 2);
+    studio.window->openVideoCall(3);
+    QCOMPARE(shown.size(), 4);
+    QVERIFY(!shown[0].contains(QStringLiteral("203.0.113.7")));
+    QVERIFY(shown[0].contains(QStringLiteral("/g/") + QString(8, QChar(0x2022))));
+    QVERIFY(shown[1].startsWith(link));
+    QVERIFY(!keys[1].contains(QStringLiteral("Show link")));
+    QVERIFY(keys[0].contains(QStringLiteral("Show link")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), link);
+    QCOMPARE(renewed, QList<int>{3});
+    QVERIFY(!shown[3].contains(QStringLiteral("203.0.113.7"))); // hidden again after the one showing
+    QCOMPARE(studio.window->videoCallSlot(), 3);
 }
 
 QTEST_MAIN(TestMainWindowPresets)
