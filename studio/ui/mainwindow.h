@@ -999,8 +999,35 @@ public:
         std::function<void(bool agreed)> agree;
         std::function<void(int slot)> renew;
         std::function<void(QMessageBox *box)> answer;
+        std::function<bool(int slot)> connected;
     };
     void setVideoCallProvider(VideoCallProvider provider);
+    // The guest button's menu: add a guest, then one link entry per guest slot in the scenes.
+    QMenu *guestMenu();
+    // A meeting's live stream to this port becomes a scene of its own.
+    void onMeetingStreamRequested(int port);
+    // A new shot of a drawn set, named after the first scene of that set; its id.
+    qint64 onAddShotRequested(const VirtualSet &set, const QString &camera, const QString &key, int shot);
+    // A due event of the broadcast calendar.
+    struct CalendarEvent
+    {
+        enum class Kind {
+            GoLive,
+            EndBroadcast,
+            SceneOnAir,
+            PlayIntro,
+            StartRecording,
+            StopRecording,
+            StartPlaylist,
+            StopPlaylist,
+            Reminder
+        };
+        Kind kind = Kind::Reminder;
+        QString value;
+        QString note;
+        QString text; // the calendar's words for it
+    };
+    void runCalendarEvent(const CalendarEvent &event);
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
@@ -1100,6 +1127,8 @@ signals:
     void channelLevel(const QString &key, float left, float right);
     // The strip menu's choice, for the control window's list of inputs.
     void audioInputRemoveRequested(int inputId);
+    // A calendar event for the intro or playlist windows.
+    void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
 
 public:
 
@@ -1224,5 +1253,7 @@ bool isRelayHost(const QString &host);
 QString whepPlayerAddress(const QString &pageFile, const QString &link);
 // The page that plays a WHEP address given as its fragment.
 QByteArray whepPlayerPage();
+// The base of a new shot's scene name: the first scene of the same set up to its last " - ".
+QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback);
 // A channel with a stored state that is muted or at -59.5 dB or lower; none stored: not silent.
 bool isChannelSilent(const QHash<QString, MainWindow::ChannelState> &gains, const QString &key);

@@ -1,5 +1,6 @@
 // Whole scenes added by the main window (templates, the weather scene, the
-// virtual-set shots), the 3D studio's children, the take after an intro and
+// virtual-set shots and their names, the meeting stream), the guest menu, the
+// 3D studio's children, the take after an intro, the calendar's events and
 // a presentation turned into a slideshow by stand-in converters.
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QStatusBar>
 #include <QMutex>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -98,6 +101,10 @@ private slots:
     void studio3DChildrenOnce();
     void afterIntro_data();
     void afterIntro();
+    void shotNames();
+    void meetingStreamsAndGuests();
+    void calendarEvents_data();
+    void calendarEvents();
     void presentationToTheSceneOfTheStart();
     void presentationWithoutAConverter();
 };
@@ -254,6 +261,97 @@ void TestMainWindowTemplates::afterIntro()
                     - w.scenes().begin()));
     w.runAfterIntro(1);
     QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
+}
+
+void TestMainWindowTemplates::shotNames()
+{
+    Studio studio;
+    VirtualSet set = VirtualSet::preset(1);
+    const qint64 first = studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 0);
+    QCOMPARE(studio.window->selectedScene()->id, first);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Wide"));
+    // The set's first scene renamed with two separators: new shots take the name up to the last one.
+    studio.db.renameScene(first, QStringLiteral("Morning - Weather - Wide"));
+    studio.window->reloadScenes(first);
+    studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 2);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Morning - Weather - Close-up"));
+    // Another set starts from "Studio" again.
+    studio.window->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Medium"));
+}
+
+void TestMainWindowTemplates::meetingStreamsAndGuests()
+{
+    Studio studio;
+    studio.window->onMeetingStreamRequested(1940);
+    studio.window->onMeetingStreamRequested(1941);
+    const QList<Scene> scenes = studio.window->scenes();
+    QCOMPARE(scenes.size(), 3);
+    QCOMPARE(scenes[1].name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(scenes[2].name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(scenes[2].sources.first().path, QStringLiteral("rtmp://0.0.0.0:1941/live/zoom"));
+    QCOMPARE(scenes[2].sources.first().name, QStringLiteral("Zoom live stream"));
+    QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1941."));
+
+    QMenu *empty = studio.window->guestMenu();
+    QCOMPARE(empty->actions().size(), 2); // the add entry and the separator
+    delete empty;
+    Source guest;
+    guest.kind = int(SourceKind::Network);
+    guest.path = QStringLiteral("guest:3");
+    guest.visible = false;
+    studio.db.addSource(scenes[1].id, guest);
+    studio.db.addSource(scenes[2].id, guest);
+    guest.path = QStringLiteral("guest:9"); // no guest id
+    studio.db.addSource(scenes[2].id, guest);
+    studio.window->reloadScenes();
+    MainWindow::VideoCallProvider provider;
+    provider.connected = [](int slot) { return slot == 3; };
+    studio.window->setVideoCallProvider(provider);
+    QMenu *menu = studio.window->guestMenu();
+    QCOMPARE(menu->actions().size(), 3);
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("Guest 3 (connected): link"));
+    menu->actions().last()->trigger();
+    QCOMPARE(studio.window->videoCallSlot(), 3);
+    delete menu;
+}
+
+void TestMainWindowTemplates::calendarEvents_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("sceneTwoOnAir");
+    QTest::newRow("end while off air") << int(MainWindow::CalendarEvent::Kind::EndBroadcast) << "" << "" << false;
+    QTest::newRow("a scene on air") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "second" << "news" << true;
+    QTest::newRow("a deleted scene") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "99999" << "" << false;
+    QTest::newRow("a reminder") << int(MainWindow::CalendarEvent::Kind::Reminder) << "" << "call the guest" << false;
+}
+
+void TestMainWindowTemplates::calendarEvents()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, note);
+    Studio studio(2);
+    const qint64 second = studio.window->scenes().at(1).id;
+    MainWindow::CalendarEvent event;
+    event.kind = MainWindow::CalendarEvent::Kind(kind);
+    event.value = value == QLatin1String("second") ? QString::number(second) : value;
+    event.note = note;
+    event.text = QStringLiteral("Event");
+    studio.window->runCalendarEvent(event);
+    QFETCH(bool, sceneTwoOnAir);
+    if (sceneTwoOnAir)
+        QTRY_COMPARE_WITH_TIMEOUT(studio.window->programSceneId(), second, 5000);
+    else
+        QVERIFY(studio.window->programSceneId() != second);
+    QCOMPARE(studio.window->airState(), StreamEncoder::Idle);
+    const QString message = studio.window->statusBar()->currentMessage();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event") + (note.isEmpty() ? QString() : " \\(" + note + "\\)") + "$")
+                 .match(message)
+                 .hasMatch(),
+             qPrintable(message));
 }
 
 void TestMainWindowTemplates::presentationToTheSceneOfTheStart()
