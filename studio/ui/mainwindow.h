@@ -45,6 +45,10 @@ class DonationsWindow;
 class GfxWindow;
 struct OverlayInputs;
 class EffectsDialog;
+class EffectPacksWindow;
+namespace EffectPacks {
+struct Pack;
+}
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
@@ -1028,6 +1032,12 @@ public:
         QString text; // the calendar's words for it
     };
     void runCalendarEvent(const CalendarEvent &event);
+    // An effect pack's key on the Preview scene's cameras, videos and streams, and its grade on the scene.
+    bool applyEffectPack(const EffectPacks::Pack &pack, QString *why);
+    // The marketplace program, else the editor in its marketplace mode.
+    bool openMarketplace(QString *why);
+    // Made on first use with the two hooks above.
+    EffectPacksWindow *effectPacksWindow();
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
@@ -1160,6 +1170,7 @@ private:
     QList<QPair<QString, QString>> m_mixerInputLabels;
     int m_videoCallSlot = 0;
     VideoCallProvider m_videoCallProvider;
+    EffectPacksWindow *m_effectPacksWindow = nullptr;
     void saveChannelFx();
     QJsonArray m_audioInputList;
     QHash<int, OpenAudioInput> m_openAudioInputs;

@@ -1,6 +1,8 @@
 // Sources added by preset word: the dispatcher's words and what each adds,
 // the port, name and guest-slot picks and the WebRTC links.
 #include "studio/app/database.h"
+#include "common/logevent.h"
+#include "studio/app/effectpacks.h"
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
@@ -12,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonObject>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -106,6 +110,8 @@ private slots:
     void videoCallDetails_data();
     void videoCallDetails();
     void videoCallDialog();
+    void effectPacks_data();
+    void effectPacks();
 };
 
 void TestMainWindowPresets::presetWords_data()
@@ -481,6 +487,69 @@ void TestMainWindowPresets::videoCallDialog()
     QCOMPARE(renewed, QList<int>{3});
     QVERIFY(!shown[3].contains(QStringLiteral("203.0.113.7"))); // hidden again after the one showing
     QCOMPARE(studio.window->videoCallSlot(), 3);
+}
+
+void TestMainWindowPresets::effectPacks_data()
+{
+    QTest::addColumn<QJsonObject>("fx");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<int>("brightness");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("a key, no grade") << QJsonObject{{"key", "#00ff00"}} << true << 0
+                                     << "Green on the scene %1 (colour no, keyed sources 1)";
+    QTest::newRow("a grade, no key") << QJsonObject{{"brightness", 20}} << false << 20
+                                     << "Green on the scene %1 (colour yes, keyed sources 0)";
+}
+
+void TestMainWindowPresets::effectPacks()
+{
+    QFETCH(QJsonObject, fx);
+    QFETCH(bool, keyed);
+    PresetStudio studio;
+    const qint64 id = studio.window->scenes().first().id;
+    Source camera;
+    camera.kind = int(SourceKind::Camera);
+    camera.visible = false;
+    Source picture;
+    picture.kind = int(SourceKind::Image);
+    Source screen;
+    screen.kind = int(SourceKind::Screen);
+    screen.visible = false;
+    for (const Source &s : {camera, picture, screen})
+        studio.db.addSource(id, s);
+    studio.window->reloadScenes(id);
+    EffectPacks::Pack pack;
+    pack.name = QStringLiteral("Green");
+    pack.fx = fx;
+    struct Lines : LogSink
+    {
+        QStringList lines;
+        QMutex mutex;
+        void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+        {
+            QMutexLocker lock(&mutex);
+            if (area == QLatin1String("effectpack"))
+                lines << text;
+        }
+    } log;
+    installLogSink(&log);
+    QString why;
+    const bool applied = studio.window->applyEffectPack(pack, &why);
+    installLogSink(nullptr);
+    QVERIFY2(applied, qPrintable(why));
+    const Scene scene = studio.window->scenes().first();
+    QCOMPARE(ColorKey::fromString(scene.sources[0].text).enabled, keyed);
+    if (keyed)
+        QCOMPARE(ColorKey::fromString(scene.sources[0].text).color, QColor(0, 255, 0));
+    QCOMPARE(scene.sources[1].text, QString()); // a picture is never keyed
+    QCOMPARE(scene.sources[2].text, QString());
+    QTEST(scene.effects.brightness, "brightness");
+    QFETCH(QString, logged);
+    QCOMPARE(log.lines, QStringList{logged.arg(id)});
+
+    studio.window->selectRow(-1);
+    QVERIFY(!studio.window->applyEffectPack(pack, &why));
+    QCOMPARE(why, QStringLiteral("There is no scene in Preview."));
 }
 
 QTEST_MAIN(TestMainWindowPresets)
