@@ -7,6 +7,7 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
+#include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
@@ -1038,6 +1039,18 @@ public:
     bool openMarketplace(QString *why);
     // Made on first use with the two hooks above.
     EffectPacksWindow *effectPacksWindow();
+    // Intros over Program from the intro window's list (handed over by it).
+    void setIntroItems(const QList<IntroItem> &items);
+    void playIntroAt(int index);
+    void playIntro(const IntroItem &item, int index);
+    void stopIntro();
+    // The red key: the Breaking news card on air, or off again when it plays.
+    void pressBreakingNews();
+    bool breakingNews() const { return m_breakingNews; }
+    bool introPlaying() const { return m_introPlaying; }
+    static IntroItem defaultIntroItem();
+    // The intro key's menu, made but not shown.
+    QMenu *introMenu();
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
@@ -1137,6 +1150,8 @@ signals:
     void channelLevel(const QString &key, float left, float right);
     // The strip menu's choice, for the control window's list of inputs.
     void audioInputRemoveRequested(int inputId);
+    // "Make and change..." of the intros menu: the intro window opens.
+    void introWindowRequested();
     // A calendar event for the intro or playlist windows.
     void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
 
@@ -1192,6 +1207,9 @@ private:
     QPushButton *m_aiAudioButton = nullptr;
     QString m_aiAudioText = QStringLiteral("-");
     int m_afterIntroAction = 0;
+    QList<IntroItem> m_introItems;
+    int m_playingIntro = -1;
+    bool m_breakingNews = false;
 };
 
 // -- on air, takes and recording: the rules that need no window --

@@ -674,6 +674,9 @@ void MainWindow::onIntroStateChanged(bool playing)
 {
     if (playing)
         return;
+    if (!m_introClipId.isEmpty())
+        m_hub->stopVideo(m_introClipId);
+    m_playingIntro = -1;
     setIntroState(false, false, QString());
     refreshInputs();
     const int action = std::exchange(m_afterIntroAction, 0);

@@ -101,6 +101,7 @@ private slots:
     void studio3DChildrenOnce();
     void afterIntro_data();
     void afterIntro();
+    void introsAndBreakingNews();
     void shotNames();
     void meetingStreamsAndGuests();
     void calendarEvents_data();
@@ -261,6 +262,64 @@ void TestMainWindowTemplates::afterIntro()
                     - w.scenes().begin()));
     w.runAfterIntro(1);
     QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
+}
+
+void TestMainWindowTemplates::introsAndBreakingNews()
+{
+    Studio studio(2);
+    MainWindow &w = *studio.window;
+    IntroItem video;
+    video.name = QStringLiteral("Opening film");
+    video.style = 6;
+    IntroItem card;
+    card.name = QStringLiteral("Logo card");
+    card.style = 2;
+    card.ms = 400;
+    card.quiet = true;
+    card.after = 0;
+    w.setIntroItems({video, card});
+
+    // A video intro without its file, then with a file still loading: a message, the engine untouched.
+    w.playIntroAt(0);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Choose a video file for this intro first."));
+    video.media = studio.dir.filePath(QStringLiteral("opening.mp4"));
+    w.setIntroItems({video, card});
+    w.playIntroAt(0);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The video of this intro is not ready yet."));
+    QVERIFY(!w.introPlaying());
+    w.playIntroAt(5); // beyond the list: nothing
+
+    QMenu *menu = w.introMenu();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts.mid(0, 3), (QStringList{"Play: Opening film", "Play: Logo card", "Stop"}));
+    QVERIFY(!menu->actions().at(2)->isEnabled());
+    delete menu;
+
+    // The card plays, quiet: the sound is ducked; the intros menu marks it and offers Stop.
+    w.playIntroAt(1);
+    QVERIFY(w.introPlaying());
+    QVERIFY(w.duckingRuns());
+    menu = w.introMenu();
+    QVERIFY(menu->actions().at(1)->isChecked());
+    QVERIFY(menu->actions().at(2)->isEnabled());
+    delete menu;
+    // Breaking news while an ordinary intro plays starts the built-in card.
+    w.pressBreakingNews();
+    QVERIFY(w.breakingNews());
+    QVERIFY(w.introPlaying());
+    // Pressed again it stops the card; the engine's end clears the intro.
+    w.pressBreakingNews();
+    w.onIntroStateChanged(false);
+    QVERIFY(!w.introPlaying());
+    QCOMPARE(MainWindow::defaultIntroItem().title, QStringLiteral("BREAKING NEWS"));
+
+    MainWindow empty(&studio.db);
+    menu = empty.introMenu();
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("No intros yet"));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    delete menu;
 }
 
 void TestMainWindowTemplates::shotNames()
