@@ -1159,6 +1159,8 @@ public:
 
 private:
     void wireContent();
+    // The control panel's Effect packs, Marketplace and BREAKING keys.
+    void buildContentKeys(QGridLayout *grid);
     void contentEnding(int page);
     QString askOpenFile(const QString &title, const QString &filter);
     QStringList askOpenFiles(const QString &title, const QString &filter);

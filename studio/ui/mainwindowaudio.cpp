@@ -182,6 +182,11 @@ void MainWindow::wireAudio()
     }
     // After the settings are loaded: the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
+        QJsonArray inputs;
+        for (const auto &[id, device] : m_controlWindow->audioInputs())
+            inputs.append(QJsonObject{{"id", id}, {"device", device}, {"split", false}});
+        if (!inputs.isEmpty())
+            applyAudioInputs(inputs);
         applyMicrophone();
         applyHeadphones();
         applyBusOutput(0);

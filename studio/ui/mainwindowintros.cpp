@@ -6,8 +6,12 @@
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introitem.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/effectpackswindow.h"
 
+#include <QCoreApplication>
+#include <QGridLayout>
 #include <QMenu>
+#include <QPushButton>
 
 namespace {
 
@@ -19,13 +23,54 @@ constexpr int kBreakingNewsKind = 33;
 IntroItem MainWindow::defaultIntroItem()
 {
     IntroItem item;
-    item.name = tr("Breaking news");
+    item.name = QCoreApplication::translate("Intro", "Breaking news");
     item.style = kBreakingNewsKind;
     item.title = tr("BREAKING NEWS");
-    item.bg = QColor(0xB0, 0x10, 0x18);
-    item.bg2 = QColor(0x30, 0x06, 0x0A);
-    item.accent = Qt::white;
+    item.bg = QColor(0x0B, 0x17, 0x2E);
+    item.bg2 = QColor(0x1C, 0x2C, 0x52);
+    item.accent = QColor(0xD4, 0x1C, 0x28);
+    item.text = Qt::white;
+    item.ms = 6000;
+    item.quiet = false;
     return item;
+}
+
+void MainWindow::buildContentKeys(QGridLayout *grid)
+{
+    auto key = [this, grid](const QString &text, const char *name, const QString &tip, int row, int column,
+                            int span, int height) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(tip);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setFixedHeight(height);
+        grid->addWidget(b, row, column, 1, span);
+        return b;
+    };
+    connect(key(tr("Effect packs"), "effectPacksKey",
+                tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene "
+                   "in Preview"),
+                15, 0, 1, 34),
+            &QPushButton::clicked, this, [this] { openToolWindow(effectPacksWindow()); });
+    connect(key(tr("JORV Marketplace"), "marketplaceKey",
+                tr("The shop of effect packs, the same as in JORV Editor; what you get there is in Effect packs"), 15,
+                1, 1, 34),
+            &QPushButton::clicked, this, [this] {
+                QString why;
+                if (!openMarketplace(&why))
+                    tellContent(false, tr("JORV Marketplace"), why);
+            });
+    QPushButton *breaking = key(
+        tr("BREAKING"), "breakingKey",
+        tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
+           "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
+        18, 0, 2, 40);
+    breaking->setStyleSheet(QStringLiteral(
+        "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
+        "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "
+        "#ff6a70;border-radius:3px;}QPushButton#breakingKey:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
+        "0 #f04650,stop:1 #b81822);}QPushButton#breakingKey:pressed{background:#8e0f18;}"));
+    connect(breaking, &QPushButton::clicked, this, &MainWindow::pressBreakingNews);
 }
 
 void MainWindow::setIntroItems(const QList<IntroItem> &items)

@@ -294,6 +294,7 @@ QWidget *MainWindow::buildControlPanel()
         20, 0, 2, opens(chat));
     auto *newsroom = new NewsroomWindow(m_database, this);
     key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
+    buildContentKeys(grid);
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();

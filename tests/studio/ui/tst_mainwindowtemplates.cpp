@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QMutex>
 #include <QProgressDialog>
@@ -313,7 +314,16 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     w.pressBreakingNews();
     w.onIntroStateChanged(false);
     QVERIFY(!w.introPlaying());
-    QCOMPARE(MainWindow::defaultIntroItem().title, QStringLiteral("BREAKING NEWS"));
+    const IntroItem builtIn = MainWindow::defaultIntroItem();
+    QCOMPARE(builtIn.title, QStringLiteral("BREAKING NEWS"));
+    QCOMPARE(builtIn.style, 33);
+    QCOMPARE(builtIn.accent, QColor(0xD4, 0x1C, 0x28));
+    QVERIFY(!builtIn.quiet);
+    // The red key of the control panel does the same.
+    auto *key = w.findChild<QPushButton *>(QStringLiteral("breakingKey"));
+    QVERIFY(key);
+    key->click();
+    QVERIFY(w.breakingNews() && w.introPlaying());
 
     MainWindow empty(&studio.db);
     menu = empty.introMenu();
