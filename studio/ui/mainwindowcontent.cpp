@@ -125,87 +125,104 @@ void MainWindow::addSource(int kind)
     s.kind = kind;
     s.name = tr("New source");
 
-    switch (SourceKind(kind)) {
-    case SourceKind::Image: {
-        const QString file = askOpenFile(
-            tr("Choose file"), tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
-        if (file.isEmpty())
-            return;
-        s.name = QFileInfo(file).completeBaseName();
-        s.path = m_database->importMedia(file);
-        break;
-    }
-    case SourceKind::VideoFile: {
-        const QString file = askOpenFile(tr("Choose file"), tr("Videos (*.mp4 *.mov *.mkv *.avi *.webm *.ts)"));
-        if (file.isEmpty())
-            return;
-        s.name = QFileInfo(file).completeBaseName();
-        s.path = file;
-        break;
-    }
-    case SourceKind::Camera: {
-        const QList<VideoInputEntry> inputs = videoInputs();
-        for (const VideoInputEntry &input : inputs)
-            if (input.isDefault)
-                s.path = input.id;
-        if (s.path.isEmpty() && !inputs.isEmpty())
-            s.path = inputs.first().id;
-        break;
-    }
-    case SourceKind::Slideshow: {
-        const QString folder = askFolder(tr("Choose the folder of pictures"));
-        if (folder.isEmpty())
-            return;
-        s.name = QDir(folder).dirName();
-        s.path = folder;
-        s.text = QStringLiteral("5");
-        break;
-    }
-    case SourceKind::SoundFile: {
-        QStringList files = askOpenFiles(tr("Choose up to %1 sound files").arg(kSoundFilesAtOnce),
-                                         tr("Sound files (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.wma)"));
-        if (files.isEmpty())
-            return;
-        if (files.size() > kSoundFilesAtOnce) {
-            showStatus(tr("Only the first %1 sound files were added.").arg(kSoundFilesAtOnce), kSoundLimitMessageMs);
-            files = files.mid(0, kSoundFilesAtOnce);
+    // The kinds that ask first; each says whether the source is then added,
+    // or the operation ends (cancelled, or it added its own sources).
+    enum class Next { Add, End };
+    using Ask = Next (*)(MainWindow &, Source &, qint64 sceneId);
+    static const std::pair<SourceKind, Ask> asking[] = {
+        {SourceKind::Image,
+         [](MainWindow &w, Source &s, qint64) {
+             const QString file = w.askOpenFile(
+                 tr("Choose file"), tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+             if (file.isEmpty())
+                 return Next::End;
+             s.name = QFileInfo(file).completeBaseName();
+             s.path = w.m_database->importMedia(file);
+             return Next::Add;
+         }},
+        {SourceKind::VideoFile,
+         [](MainWindow &w, Source &s, qint64) {
+             const QString file = w.askOpenFile(tr("Choose file"), tr("Videos (*.mp4 *.mov *.mkv *.avi *.webm *.ts)"));
+             if (file.isEmpty())
+                 return Next::End;
+             s.name = QFileInfo(file).completeBaseName();
+             s.path = file;
+             return Next::Add;
+         }},
+        {SourceKind::Camera,
+         [](MainWindow &w, Source &s, qint64) {
+             const QList<VideoInputEntry> inputs = w.videoInputs();
+             for (const VideoInputEntry &input : inputs)
+                 if (input.isDefault)
+                     s.path = input.id;
+             if (s.path.isEmpty() && !inputs.isEmpty())
+                 s.path = inputs.first().id;
+             return Next::Add;
+         }},
+        {SourceKind::Slideshow,
+         [](MainWindow &w, Source &s, qint64) {
+             const QString folder = w.askFolder(tr("Choose the folder of pictures"));
+             if (folder.isEmpty())
+                 return Next::End;
+             s.name = QDir(folder).dirName();
+             s.path = folder;
+             s.text = QStringLiteral("5");
+             return Next::Add;
+         }},
+        {SourceKind::SoundFile,
+         [](MainWindow &w, Source &s, qint64 sceneId) {
+             QStringList files = w.askOpenFiles(tr("Choose up to %1 sound files").arg(kSoundFilesAtOnce),
+                                                tr("Sound files (*.mp3 *.wav *.m4a *.aac *.flac *.ogg *.wma)"));
+             if (files.isEmpty())
+                 return Next::End;
+             if (files.size() > kSoundFilesAtOnce) {
+                 w.showStatus(tr("Only the first %1 sound files were added.").arg(kSoundFilesAtOnce),
+                              kSoundLimitMessageMs);
+                 files = files.mid(0, kSoundFilesAtOnce);
+             }
+             for (const QString &file : std::as_const(files)) {
+                 Source sound;
+                 sound.kind = s.kind;
+                 sound.name = QFileInfo(file).completeBaseName();
+                 sound.path = file;
+                 w.m_database->addSource(sceneId, sound);
+             }
+             w.contentEnding(kVideoPage);
+             return Next::End;
+         }},
+        {SourceKind::SceneInScene,
+         [](MainWindow &w, Source &s, qint64 sceneId) {
+             QStringList ids;
+             QString name;
+             for (const Scene &other : std::as_const(w.m_scenes)) {
+                 if (other.id == sceneId)
+                     continue;
+                 if (ids.isEmpty())
+                     name = other.name;
+                 ids.append(QString::number(other.id));
+                 if (!w.m_multiSceneRequest || ids.size() == kMultiSceneMax)
+                     break;
+             }
+             if (ids.isEmpty()) {
+                 w.tellContent(false, tr("Scene"), tr("Make another scene first: this one cannot show itself."));
+                 return Next::End;
+             }
+             s.path = ids.join(QLatin1Char(','));
+             s.name = w.m_multiSceneRequest ? QStringLiteral("Multi-Scene") : name;
+             return Next::Add;
+         }},
+    };
+    bool asked = false;
+    for (const auto &[k, ask] : asking)
+        if (int(k) == kind) {
+            asked = true;
+            if (ask(*this, s, sceneId) == Next::End)
+                return;
         }
-        for (const QString &file : std::as_const(files)) {
-            Source sound;
-            sound.kind = kind;
-            sound.name = QFileInfo(file).completeBaseName();
-            sound.path = file;
-            m_database->addSource(sceneId, sound);
-        }
-        contentEnding(kVideoPage);
-        return;
-    }
-    case SourceKind::SceneInScene: {
-        QStringList ids;
-        QString name;
-        for (const Scene &other : std::as_const(m_scenes)) {
-            if (other.id == sceneId)
-                continue;
-            if (ids.isEmpty())
-                name = other.name;
-            ids.append(QString::number(other.id));
-            if (!m_multiSceneRequest || ids.size() == kMultiSceneMax)
-                break;
-        }
-        if (ids.isEmpty()) {
-            tellContent(false, tr("Scene"), tr("Make another scene first: this one cannot show itself."));
-            return;
-        }
-        s.path = ids.join(QLatin1Char(','));
-        s.name = m_multiSceneRequest ? QStringLiteral("Multi-Scene") : name;
-        break;
-    }
-    default:
+    if (!asked)
         for (const NewSourceRule &rule : newSourceRules())
             if (int(rule.kind) == kind)
                 rule.fill(s);
-        break;
-    }
     m_database->addSource(sceneId, s);
     contentEnding(kind == int(SourceKind::VideoFile) ? kVideoPage : kGeneralPage);
 }
