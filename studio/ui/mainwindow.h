@@ -1051,6 +1051,9 @@ public:
     static IntroItem defaultIntroItem();
     // The intro key's menu, made but not shown.
     QMenu *introMenu();
+    // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
+    QMenu *commandMenu();
+    void fillIntroSubmenu(QMenu *menu);
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }

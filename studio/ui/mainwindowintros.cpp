@@ -1,8 +1,13 @@
-// Intros over Program: playing one from the list, the Breaking news card
-// and the intros menu of the intro key.
+// Intros over Program: playing one from the list, the Breaking news card,
+// the intros menu of the intro key and the on-air command menu.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/audience/donationswindow.h"
 #include "studio/engine/enginehooks.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introitem.h"
 #include "studio/sources/capturehub.h"
@@ -156,5 +161,75 @@ QMenu *MainWindow::introMenu()
     menu->addSeparator();
     connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &MainWindow::introWindowRequested);
     addSectionPlacementMenu(menu->addMenu(tr("Where the window lives")), QStringLiteral("intro"));
+    return menu;
+}
+
+void MainWindow::fillIntroSubmenu(QMenu *menu)
+{
+    menu->clear();
+    for (int i = 0; i < m_introItems.size(); ++i)
+        connect(menu->addAction(tr("Play: %1").arg(m_introItems[i].name)), &QAction::triggered, this,
+                [this, i] { playIntroAt(i); });
+    if (m_introPlaying)
+        connect(menu->addAction(tr("Stop")), &QAction::triggered, this, &MainWindow::stopIntro);
+    menu->addSeparator();
+    connect(menu->addAction(tr("Make and change...")), &QAction::triggered, this, &MainWindow::introWindowRequested);
+}
+
+QMenu *MainWindow::commandMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    auto check = [this, menu](const QString &text, bool state, std::function<void(bool)> act) {
+        QAction *a = menu->addAction(text);
+        a->setCheckable(true);
+        a->setChecked(state);
+        connect(a, &QAction::triggered, this, std::move(act));
+        return a;
+    };
+    auto plain = [this, menu](const QString &text, std::function<void()> act) {
+        QAction *a = menu->addAction(text);
+        connect(a, &QAction::triggered, this, std::move(act));
+        return a;
+    };
+    if (m_tickerWindow) {
+        check(tr("Ticker on air"), m_ticker.visible, [this](bool on) { m_tickerWindow->setOnAir(on); });
+        plain(tr("Ticker settings..."), [this] { openToolWindow(m_tickerWindow); });
+    }
+    if (m_titlesWindow) {
+        TitlesWindow *t = m_titlesWindow;
+        check(tr("Title on air"), t->titleSource().visible, [t](bool on) { t->setTitleOnAir(on); });
+        check(tr("News strap on air"), t->strapSource().visible, [t](bool on) { t->setStrapOnAir(on); });
+        check(tr("QR code on air"), t->qrSource().visible, [t](bool on) { t->setQrOnAir(on); });
+        check(tr("Clock in the news strap"), t->strapClock(), [t](bool on) { t->setStrapClock(on); });
+        check(tr("Date in the news strap"), t->strapDate(), [t](bool on) { t->setStrapDate(on); });
+        plain(tr("Titles..."), [this] { openToolWindow(m_titlesWindow); });
+    }
+    menu->addSeparator();
+    auto clockChanged = [this] {
+        saveSettings();
+        rebuildOverlay();
+        if (m_liveWindow)
+            m_liveWindow->setSettings(m_settings);
+    };
+    check(tr("Clock on air"), m_settings.clockOnAir, [this, clockChanged](bool on) {
+        m_settings.clockOnAir = on;
+        clockChanged();
+    });
+    check(tr("Date on the clock"), m_settings.clockDate, [this, clockChanged](bool on) {
+        m_settings.clockDate = on;
+        clockChanged();
+    })->setEnabled(m_settings.clockOnAir);
+    menu->addSeparator();
+    QMenu *intros = menu->addMenu(tr("Intro / Outro"));
+    connect(intros, &QMenu::aboutToShow, this, [this, intros] { fillIntroSubmenu(intros); });
+    menu->addSeparator();
+    if (m_gfxWindow)
+        plain(tr("GFX..."), [this] { openToolWindow(m_gfxWindow); });
+    if (m_donations)
+        plain(tr("Donations..."), [this] { openToolWindow(m_donations); });
+    if (m_gfxWindow)
+        plain(tr("All GFX off"), [this] { m_gfxWindow->allOff(); })->setEnabled(m_gfxWindow->anyOnAir());
+    plain(tr("Logo / Overlays"), [this] { openToolWindow(m_overlaysDialog); });
     return menu;
 }
