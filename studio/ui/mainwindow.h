@@ -1070,6 +1070,10 @@ public:
     // The 3D-studio scene's children, kept under "studio3d/children/<id>".
     QList<qint64> studio3DChildren(qint64 parentId) const;
     void addStudio3DChild(qint64 parentId, qint64 childId);
+    // The first other scene that lists this one among its children; the scene itself when none does.
+    qint64 studio3DParent(qint64 sceneId) const;
+    // A scene with a 3D-studio layer that was made as a view, is named after its studio, or is a child.
+    bool isStudio3DScene(const Scene &scene) const;
     // How an intro's end takes Preview to air: 0 stays, 1 cut, 2 fade, 3 move, 4 and 5 the stingers.
     void runAfterIntro(int action);
     static QString afterIntroText(int action);

@@ -11,6 +11,7 @@
 #include "studio/ui/sourceswindow.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -143,6 +144,28 @@ void MainWindow::addStudio3DChild(qint64 parentId, qint64 childId)
     for (qint64 id : std::as_const(children))
         texts.append(QString::number(id));
     m_database->setSetting(childrenKey(parentId), texts.join(QLatin1Char(',')));
+}
+
+qint64 MainWindow::studio3DParent(qint64 sceneId) const
+{
+    for (const Scene &scene : std::as_const(m_scenes))
+        if (scene.id != sceneId && studio3DChildren(scene.id).contains(sceneId))
+            return scene.id;
+    return sceneId;
+}
+
+bool MainWindow::isStudio3DScene(const Scene &scene) const
+{
+    const auto studio = std::find_if(scene.sources.begin(), scene.sources.end(),
+                                     [](const Source &s) { return s.kind == int(SourceKind::Studio3D); });
+    if (studio == scene.sources.end())
+        return false;
+    if (m_database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
+        return true;
+    // The studio's name is its model file's name; view scenes are "<studio> - <camera>".
+    if (scene.name.startsWith(QFileInfo(studio->path).completeBaseName() + QStringLiteral(" - ")))
+        return true;
+    return studio3DParent(scene.id) != scene.id;
 }
 
 QString MainWindow::afterIntroText(int action)

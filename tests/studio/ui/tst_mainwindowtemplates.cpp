@@ -219,6 +219,28 @@ void TestMainWindowTemplates::studio3DChildrenOnce()
     QCOMPARE(studio.db.setting(QStringLiteral("studio3d/children/5")).toString(), QStringLiteral("7,9"));
     QVERIFY(studio.window->studio3DChildren(0).isEmpty());
     QVERIFY(studio.window->studio3DChildren(4).isEmpty());
+
+    // Recognised by the made flag, by the studio's name, or as a child; the parent is found from the child.
+    Source view;
+    view.kind = int(SourceKind::Studio3D);
+    view.path = QStringLiteral("/models/Newsroom.glb");
+    const qint64 named = studio.db.addScene(QStringLiteral("Newsroom - Wide"));
+    const qint64 child = studio.db.addScene(QStringLiteral("Close"));
+    const qint64 made = studio.db.addScene(QStringLiteral("Anything"));
+    const qint64 plain = studio.db.addScene(QStringLiteral("Plain"));
+    for (qint64 id : {named, child, made, plain})
+        studio.db.addSource(id, view);
+    studio.db.setSetting(QStringLiteral("studio3d/made/%1").arg(made), true);
+    studio.window->addStudio3DChild(named, child);
+    studio.window->reloadScenes();
+    QHash<qint64, bool> recognised;
+    for (const Scene &scene : studio.window->scenes())
+        recognised.insert(scene.id, studio.window->isStudio3DScene(scene));
+    QVERIFY(recognised.value(named) && recognised.value(child) && recognised.value(made));
+    QVERIFY(!recognised.value(plain));
+    QVERIFY(!recognised.value(studio.window->scenes().first().id)); // no 3D layer at all
+    QCOMPARE(studio.window->studio3DParent(child), named);
+    QCOMPARE(studio.window->studio3DParent(named), named);
 }
 
 void TestMainWindowTemplates::afterIntro_data()
