@@ -28,9 +28,9 @@ QString pagesMissing()
 } // namespace
 
 PresentationConverter::PresentationConverter(const QString &presentation, const QString &slideFolder, QObject *parent)
-    : QObject(parent)
-    , m_presentation(presentation)
-    , m_folder(slideFolder)
+    : QObject(parent),
+      m_presentation(presentation),
+      m_folder(slideFolder)
 {
 }
 

@@ -92,7 +92,8 @@ const QList<QList<SceneSpec>> &table()
         {
             {QT_TRANSLATE_NOOP("MainWindow", "Webinar - Welcome"),
              {back(), words(QT_TRANSLATE_NOOP("MainWindow", "Welcome"), kTitleRect, 14, kAccent)}},
-            {QT_TRANSLATE_NOOP("MainWindow", "Webinar - Speaker"), {camera(QT_TRANSLATE_NOOP("MainWindow", "Speaker"))}},
+            {QT_TRANSLATE_NOOP("MainWindow", "Webinar - Speaker"),
+             {camera(QT_TRANSLATE_NOOP("MainWindow", "Speaker"))}},
             {QT_TRANSLATE_NOOP("MainWindow", "Webinar - Slides and speaker"),
              {screen(), camera(QT_TRANSLATE_NOOP("MainWindow", "Speaker"), {0.74, 0.7, 0.23, 0.26})}},
             {QT_TRANSLATE_NOOP("MainWindow", "Webinar - Questions"),

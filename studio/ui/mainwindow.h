@@ -1162,8 +1162,6 @@ signals:
     // A calendar event for the intro or playlist windows.
     void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
 
-public:
-
 private:
     void wireContent();
     // The control panel's Effect packs, Marketplace and BREAKING keys.

@@ -10,12 +10,12 @@
 #include "studio/engine/liveengine.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
-#include "studio/ui/extrascreenwindow.h"
-#include "studio/ui/scenegrid.h"
-#include "studio/ui/scenethumbnail.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/equalizerdialog.h"
+#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/scenegrid.h"
+#include "studio/ui/scenethumbnail.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QActionGroup>
@@ -85,11 +85,10 @@ QList<int> bandsOf(const AudioFxSettings &fx)
 
 void MainWindow::wireAudio()
 {
-    connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this,
-            [this](const QString &key, double db, bool muted) {
-                onChannelChanged(key, db, muted);
-                m_console->setChannel(key, db, muted);
-            });
+    connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this, [this](const QString &key, double db, bool muted) {
+        onChannelChanged(key, db, muted);
+        m_console->setChannel(key, db, muted);
+    });
     connect(m_console, &AudioConsole::channelChanged, this, [this](const QString &key, double db, bool muted) {
         onChannelChanged(key, db, muted);
         m_mixerPanel->setChannel(key, db, muted);
@@ -216,9 +215,10 @@ void MainWindow::storeChannelFx(const QString &key, const AudioFxSettings &fx)
 void MainWindow::recordEveryChannel(bool on)
 {
     if (on) {
-        const QString folder = QDir(m_settings.recordFolder)
-                                   .filePath(tr("Audio %1").arg(QDateTime::currentDateTime().toString(
-                                       QStringLiteral("yyyy-MM-dd HH-mm-ss"))));
+        const QString folder =
+            QDir(m_settings.recordFolder)
+                .filePath(
+                    tr("Audio %1").arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))));
         QString why;
         if (m_audio->startTrackRecording(folder, &why))
             showStatus(tr("Recording every channel to %1").arg(QDir::toNativeSeparators(folder)), kTrackStartedMs);
@@ -312,8 +312,7 @@ void MainWindow::applyBusOutput(int bus)
     }
     QString error;
     if (!m_audio->startBus(bus, setting == QLatin1String("default") ? QString() : setting, &error))
-        showStatus(tr("Bus %1: %2").arg(bus == 0 ? QStringLiteral("A") : QStringLiteral("B"), error),
-                   kAudioMessageMs);
+        showStatus(tr("Bus %1: %2").arg(bus == 0 ? QStringLiteral("A") : QStringLiteral("B"), error), kAudioMessageMs);
 }
 
 void MainWindow::setBusDevice(int bus, const QString &deviceId)
@@ -573,8 +572,8 @@ bool MainWindow::duckingRuns() const
 void MainWindow::stepDucking()
 {
     const float target = m_introPlaying && m_introQuiet ? kDuckedGain : 1.0f;
-    m_duckGain = target > m_duckGain ? std::min(target, m_duckGain + kDuckStep)
-                                     : std::max(target, m_duckGain - kDuckStep);
+    m_duckGain =
+        target > m_duckGain ? std::min(target, m_duckGain + kDuckStep) : std::max(target, m_duckGain - kDuckStep);
     // A take's sound cross-fade writes the same table meanwhile.
     if (!m_transitionRunning) {
         QSet<QString> inputs = sceneCaptureIds(programScene());
@@ -622,7 +621,8 @@ void MainWindow::storeAudioRoutes()
 
 void MainWindow::updateAudioActivity()
 {
-    const bool jobs = std::any_of(m_jobOutputs.begin(), m_jobOutputs.end(), [](const auto &list) { return !list.isEmpty(); });
+    const bool jobs =
+        std::any_of(m_jobOutputs.begin(), m_jobOutputs.end(), [](const auto &list) { return !list.isEmpty(); });
     m_audio->setOutputsActive(m_mainEncoder->state() == StreamEncoder::Live || jobs || m_audio->recordingTracks()
                               || m_guestActive);
 }
@@ -647,9 +647,9 @@ void MainWindow::updateAiAudioButton(const QStringList &speaking)
         for (const MixerChannel &c : std::as_const(m_mixerChannels))
             if (c.key == key)
                 labels.append(c.name);
-    const QString text = !on                ? tr("AI Audio: off")
-        : labels.isEmpty()                  ? tr("AI Audio: on")
-                                            : tr("AI Audio · speaks: %1").arg(labels.join(QStringLiteral(", ")));
+    const QString text = !on ? tr("AI Audio: off")
+        : labels.isEmpty()   ? tr("AI Audio: on")
+                             : tr("AI Audio · speaks: %1").arg(labels.join(QStringLiteral(", ")));
     if (text == m_aiAudioText)
         return;
     m_aiAudioText = text;
@@ -670,7 +670,8 @@ QMenu *MainWindow::stripMenu(const QString &key)
     const int input = key.section(QLatin1Char(':'), 1, 1).toInt();
     connect(menu->addAction(tr("Remove this microphone")), &QAction::triggered, this, [this, input] {
         // After the menu has closed, never inside its own handler.
-        QMetaObject::invokeMethod(this, [this, input] { emit audioInputRemoveRequested(input); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, input] { emit audioInputRemoveRequested(input); }, Qt::QueuedConnection);
     });
     return menu;
 }

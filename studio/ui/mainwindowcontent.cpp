@@ -132,8 +132,9 @@ void MainWindow::addSource(int kind)
     static const std::pair<SourceKind, Ask> asking[] = {
         {SourceKind::Image,
          [](MainWindow &w, Source &s, qint64) {
-             const QString file = w.askOpenFile(
-                 tr("Choose file"), tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+             const QString file =
+                 w.askOpenFile(tr("Choose file"),
+                               tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
              if (file.isEmpty())
                  return Next::End;
              s.name = QFileInfo(file).completeBaseName();

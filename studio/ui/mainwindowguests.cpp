@@ -63,9 +63,8 @@ void MainWindow::onMeetingStreamRequested(int port)
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback)
 {
     for (const Scene &scene : scenes) {
-        const auto first = std::find_if(scene.sources.begin(), scene.sources.end(), [](const Source &s) {
-            return s.kind == int(SourceKind::VirtualStudio);
-        });
+        const auto first = std::find_if(scene.sources.begin(), scene.sources.end(),
+                                        [](const Source &s) { return s.kind == int(SourceKind::VirtualStudio); });
         if (first == scene.sources.end() || VirtualSet::fromJson(first->path).studio != set.studio)
             continue;
         const qsizetype cut = scene.name.lastIndexOf(QStringLiteral(" - "));
@@ -122,7 +121,6 @@ void MainWindow::runCalendarEvent(const CalendarEvent &event)
     QString text = event.text;
     if (!event.note.isEmpty())
         text += QStringLiteral(" (%1)").arg(event.note);
-    showStatus(tr("Calendar, %1: %2")
-                   .arg(m_context->clock().localNow().toString(QStringLiteral("HH:mm")), text),
+    showStatus(tr("Calendar, %1: %2").arg(m_context->clock().localNow().toString(QStringLiteral("HH:mm")), text),
                kCalendarMessageMs);
 }

@@ -4,14 +4,14 @@
 
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/enginehooks.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/introitem.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
-#include "studio/ui/gfxwindow.h"
-#include "studio/engine/liveengine.h"
-#include "studio/graphics/introitem.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/effectpackswindow.h"
+#include "studio/ui/gfxwindow.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -42,8 +42,8 @@ IntroItem MainWindow::defaultIntroItem()
 
 void MainWindow::buildContentKeys(QGridLayout *grid)
 {
-    auto key = [this, grid](const QString &text, const char *name, const QString &tip, int row, int column,
-                            int span, int height) {
+    auto key = [this, grid](const QString &text, const char *name, const QString &tip, int row, int column, int span,
+                            int height) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
@@ -65,11 +65,11 @@ void MainWindow::buildContentKeys(QGridLayout *grid)
                 if (!openMarketplace(&why))
                     tellContent(false, tr("JORV Marketplace"), why);
             });
-    QPushButton *breaking = key(
-        tr("BREAKING"), "breakingKey",
-        tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
-           "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
-        18, 0, 2, 40);
+    QPushButton *breaking =
+        key(tr("BREAKING"), "breakingKey",
+            tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
+               "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
+            18, 0, 2, 40);
     breaking->setStyleSheet(QStringLiteral(
         "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
         "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "

@@ -42,7 +42,8 @@ bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
                 s.effects = effectPackGrade(pack, s.effects);
                 // Stored now: the scene list read again below takes its effects from the setting.
                 m_database->setSetting(QStringLiteral("effects/%1").arg(sceneId),
-                                       QString::fromUtf8(QJsonDocument(s.effects.toJson()).toJson(QJsonDocument::Compact)));
+                                       QString::fromUtf8(
+                                           QJsonDocument(s.effects.toJson()).toJson(QJsonDocument::Compact)));
             }
         syncEngineScenes();
         requestSave();

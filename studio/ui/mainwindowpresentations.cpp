@@ -24,10 +24,9 @@ void MainWindow::addPresentation()
     if (file.isEmpty())
         return;
     const QString base = QFileInfo(file).completeBaseName();
-    const QString folder = QDir(m_database->folder())
-                               .filePath(QStringLiteral("slides/%1-%2")
-                                             .arg(base)
-                                             .arg(m_context->clock().localNow().toMSecsSinceEpoch()));
+    const QString folder =
+        QDir(m_database->folder())
+            .filePath(QStringLiteral("slides/%1-%2").arg(base).arg(m_context->clock().localNow().toMSecsSinceEpoch()));
     if (!QDir().mkpath(folder))
         return;
 

@@ -6,12 +6,12 @@
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxitem.h"
+#include "studio/graphics/tickerwindow.h"
 #include "studio/guests/pelmo.h"
 #include "studio/sources/ndi.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/graphics/tickerwindow.h"
 
 #include <QApplication>
 #include <QCameraDevice>
@@ -387,9 +387,8 @@ void MainWindow::addSourcePreset(const QString &preset)
 
 bool MainWindow::presetVirtualSet(qint64 sceneId)
 {
-    const QString file = askOpenFile(
-        tr("Choose the picture of the set"),
-        tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+    const QString file = askOpenFile(tr("Choose the picture of the set"),
+                                     tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
     if (file.isEmpty())
         return false;
     m_database->addSource(sceneId, sourceOf(SourceKind::Image, tr("Set"), m_database->importMedia(file)));
@@ -443,10 +442,11 @@ bool MainWindow::presetSceneMicrophone(qint64 sceneId)
     for (const auto &c : choices)
         labels.append(c.second);
     QString label;
-    if (!askItem(tr("Microphone in this scene"),
-                 tr("This microphone goes on air only while this scene is on air:"), labels, 0, &label))
+    if (!askItem(tr("Microphone in this scene"), tr("This microphone goes on air only while this scene is on air:"),
+                 labels, 0, &label))
         return false;
-    const auto chosen = std::find_if(choices.begin(), choices.end(), [&label](const auto &c) { return c.second == label; });
+    const auto chosen =
+        std::find_if(choices.begin(), choices.end(), [&label](const auto &c) { return c.second == label; });
     if (chosen == choices.end())
         return false;
     m_database->addSource(sceneId, sourceOf(SourceKind::SceneMicrophone, label, chosen->first));
@@ -484,8 +484,9 @@ bool MainWindow::presetReceiver(qint64 sceneId)
     const ListenerUse use = listenerUse(m_scenes);
     const int n = firstFreeCameraNumber(use.names);
     const int port = pickListenerPort(kFirstRtmpPort, kLastRtmpPort, use.ports, tcpPortFree);
-    m_database->addSource(sceneId, sourceOf(SourceKind::Network, tr("Network camera %1").arg(n),
-                                            receiveAddress(false, port, QStringLiteral("cam%1").arg(n))));
+    m_database->addSource(sceneId,
+                          sourceOf(SourceKind::Network, tr("Network camera %1").arg(n),
+                                   receiveAddress(false, port, QStringLiteral("cam%1").arg(n))));
     return true;
 }
 
@@ -589,8 +590,9 @@ bool MainWindow::presetSt2110(qint64 sceneId)
     const QString file = askOpenFile(tr("SDP file of the stream"), tr("Session descriptions (*.sdp)"));
     if (file.isEmpty())
         return false;
-    m_database->addSource(sceneId, sourceOf(SourceKind::Network, QFileInfo(file).completeBaseName(),
-                                            QDir::toNativeSeparators(file)));
+    m_database->addSource(sceneId,
+                          sourceOf(SourceKind::Network, QFileInfo(file).completeBaseName(),
+                                   QDir::toNativeSeparators(file)));
     return true;
 }
 

@@ -61,8 +61,7 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
         network = MainWindow::tr("The router did not open port %1 by itself (%2). If guests cannot join from outside, "
                                  "in the router's settings send port %1, TCP and UDP, to this computer (%3), port %4.")
                       .arg(status.publicPort)
-                      .arg(status.message,
-                           show || status.localAddress.isEmpty() ? status.localAddress : hidden)
+                      .arg(status.message, show || status.localAddress.isEmpty() ? status.localAddress : hidden)
                       .arg(status.port);
         break;
     case VideoCallStatus::Network::LocalOnly:
@@ -73,10 +72,10 @@ QString videoCallDetails(const VideoCallStatus &status, bool show)
     }
     QString certificate;
     if (status.trusted && status.certificateAddress == status.publicAddress)
-        certificate = MainWindow::tr("Browsers trust this studio until %1 (a Let's Encrypt certificate, renewed by "
-                                     "itself every few days).")
-                          .arg(QLocale::system().toString(QDateTime::fromSecsSinceEpoch(status.expiry),
-                                                          QLocale::ShortFormat));
+        certificate =
+            MainWindow::tr("Browsers trust this studio until %1 (a Let's Encrypt certificate, renewed by "
+                           "itself every few days).")
+                .arg(QLocale::system().toString(QDateTime::fromSecsSinceEpoch(status.expiry), QLocale::ShortFormat));
     else if (status.busy)
         certificate = MainWindow::tr("The certificate is being received from Let's Encrypt.");
     else if (!status.agreed || status.certificateMessage.isEmpty())
@@ -109,7 +108,7 @@ void MainWindow::openVideoCall(int slot)
     const QString details = videoCallDetails(status, show);
 
     QMessageBox box(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
-                                                                        : QMessageBox::Warning,
+                                                                       : QMessageBox::Warning,
                     tr("Video call"),
                     tr("Send this link to guest %1. The guest opens it in a browser on a phone or a computer, allows "
                        "the camera and microphone, and presses Join. The picture and sound come straight to this "
@@ -123,8 +122,9 @@ void MainWindow::openVideoCall(int slot)
     if (!status.publicAddress.isEmpty()
         && (status.network == VideoCallStatus::Network::Mapped
             || status.network == VideoCallStatus::Network::Unmapped)) {
-        auto *agree = new QCheckBox(
-            tr("No warning: get a certificate from Let's Encrypt (I accept their Subscriber Agreement)"), &box);
+        auto *agree =
+            new QCheckBox(tr("No warning: get a certificate from Let's Encrypt (I accept their Subscriber Agreement)"),
+                          &box);
         agree->setToolTip(tr("Let's Encrypt gives free certificates browsers trust. Their agreement: ")
                           + QLatin1String(kAgreementAddress));
         agree->setChecked(status.agreed);

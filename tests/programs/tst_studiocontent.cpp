@@ -72,7 +72,8 @@ void TestStudioContent::droppedFile()
         QVERIFY(pdf.open(QIODevice::WriteOnly));
         pdf.write("%PDF-1.4\n");
     }
-    const auto r = runStudio(home, {QStringLiteral("--drop-file"), path, QStringLiteral("--quit-after"), QStringLiteral("2")});
+    const auto r =
+        runStudio(home, {QStringLiteral("--drop-file"), path, QStringLiteral("--quit-after"), QStringLiteral("2")});
     QCOMPARE(r.code, 0);
     Database db;
     QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
@@ -98,11 +99,12 @@ void TestStudioContent::logoAndLookOnProgram()
     picture.fill(Qt::blue);
     QVERIFY(picture.save(logo));
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = runStudio(home, {QStringLiteral("--add-logo"), logo, QStringLiteral("--effects-preset"),
-                                    QStringLiteral("Black & White"), QStringLiteral("--test-record"),
-                                    QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-                                    QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"),
-                                    QStringLiteral("4")});
+    const auto r =
+        runStudio(home,
+                  {QStringLiteral("--add-logo"), logo, QStringLiteral("--effects-preset"),
+                   QStringLiteral("Black & White"), QStringLiteral("--test-record"), QStringLiteral("program"),
+                   QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"), QStringLiteral("0"),
+                   QStringLiteral("--quit-after"), QStringLiteral("4")});
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);

@@ -8,10 +8,10 @@
 #include "studio/ui/mainwindow.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 

@@ -126,10 +126,14 @@ void TestPresentations::failures_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("atOnce"); // finished already inside start()
 
-    QTest::newRow("no office suite") << QStringList{"pdftoppm"} << "" << "libreoffice-impress" << true;
-    QTest::newRow("no pdftoppm") << QStringList{"soffice"} << "" << "poppler-utils" << false;
-    QTest::newRow("the office fails") << QStringList{"soffice", "pdftoppm"} << "office" << "could not convert" << false;
-    QTest::newRow("pdftoppm fails") << QStringList{"soffice", "pdftoppm"} << "pages" << "could not draw" << false;
+    QTest::newRow("no office suite") << QStringList{"pdftoppm"} << ""
+                                     << "libreoffice-impress" << true;
+    QTest::newRow("no pdftoppm") << QStringList{"soffice"} << ""
+                                 << "poppler-utils" << false;
+    QTest::newRow("the office fails") << QStringList{"soffice", "pdftoppm"} << "office"
+                                      << "could not convert" << false;
+    QTest::newRow("pdftoppm fails") << QStringList{"soffice", "pdftoppm"} << "pages"
+                                    << "could not draw" << false;
 }
 
 void TestPresentations::failures()

@@ -42,8 +42,8 @@ void TestTemplates::templatesByNumber_data()
                            << QList<int>{3, 1, 3, 2} << QColor(36, 26, 12);
     QTest::newRow("webinar") << 4 << webinar << QList<int>{2, 1, 2, 2} << QColor(16, 30, 44);
     QTest::newRow("9 is the webinar") << 9 << webinar << QList<int>{2, 1, 2, 2} << QColor(16, 30, 44);
-    QTest::newRow("-1 is the webinar on the news colour") << -1 << webinar << QList<int>{2, 1, 2, 2}
-                                                          << QColor(10, 24, 52);
+    QTest::newRow("-1 is the webinar on the news colour")
+        << -1 << webinar << QList<int>{2, 1, 2, 2} << QColor(10, 24, 52);
 }
 
 void TestTemplates::templatesByNumber()

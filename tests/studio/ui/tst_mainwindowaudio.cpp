@@ -10,10 +10,10 @@
 #include "studio/ui/scenethumbnail.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QAudioDevice>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMediaDevices>
-#include <QAudioDevice>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -85,7 +85,8 @@ void TestMainWindowAudio::channelList()
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
     db.addSource(talk, sound(SourceKind::VideoFile, QStringLiteral("Same clip"), clip));
     db.addSource(talk, sound(SourceKind::SceneMicrophone, QStringLiteral("Desk"), QStringLiteral("input:3")));
-    db.addSource(talk, sound(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
+    db.addSource(talk,
+                 sound(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
     MainWindow w(&db);
     w.setChannelGain(QStringLiteral("master"), -3, true);
     w.rebuildMixer();
@@ -181,7 +182,7 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     QCOMPARE(w.duckGain(), 0.12f);
     QCOMPARE(audio->keyValue(clipId), 0.12f);
     QCOMPARE(w.duckedIds(), QSet<QString>{clipId}); // never the intro's own clip
-    QVERIFY(w.duckingRuns()); // the timer runs while the intro plays
+    QVERIFY(w.duckingRuns());                       // the timer runs while the intro plays
 
     // A cut to another scene: the old input comes back to 1, the new one is ducked at once.
     w.selectRow(1);
@@ -360,8 +361,10 @@ void TestMainWindowAudio::inputsOpenAndSplit()
     // The absent device is named by its place in the list, not its id.
     QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input 2: ")),
              qPrintable(w.statusBar()->currentMessage()));
-    QVERIFY(std::any_of(w.mixerChannels().begin(), w.mixerChannels().end(),
-                        [](const MainWindow::MixerChannel &c) { return c.key == QLatin1String("input:1") && c.gain == -12; }));
+    const QList<MainWindow::MixerChannel> mixer = w.mixerChannels();
+    QVERIFY(std::any_of(mixer.begin(), mixer.end(), [](const MainWindow::MixerChannel &c) {
+        return c.key == QLatin1String("input:1") && c.gain == -12;
+    }));
     // Only the split flag changes: reopened with a channel per device channel, at most 16.
     w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", true}}});
     const auto channels = w.openAudioInputs().value(1).channels;

@@ -2,8 +2,8 @@
 // Program, and the simulated pointer input of the test switches: the file
 // drop, the monitor drag and the divider drags.
 #include "studio/app/database.h"
-#include "studio/ui/mainwindow.h"
 #include "studio/graphics/titles/titlelook.h"
+#include "studio/ui/mainwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/sourceswindow.h"
@@ -95,7 +95,8 @@ void TestMainWindowDrops::droppedFilesBecomeSources()
     w.addDroppedFiles({QUrl::fromLocalFile(picture), QUrl::fromLocalFile(pdf), QUrl::fromLocalFile(dir.path())});
     QCOMPARE(w.scenes().first().sources.size(), 3);
     QCOMPARE(w.statusBar()->currentMessage(),
-             QStringLiteral("Only pictures and videos can be added: notes.pdf, %1").arg(QFileInfo(dir.path()).fileName()));
+             QStringLiteral("Only pictures and videos can be added: notes.pdf, %1")
+                 .arg(QFileInfo(dir.path()).fileName()));
 }
 
 void TestMainWindowDrops::dropSuffixes_data()
@@ -135,7 +136,8 @@ void TestMainWindowDrops::dropSuffixes()
     const QList<Source> sources = w.scenes().first().sources;
     if (kind < 0) {
         QCOMPARE(sources.size(), 0);
-        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Only pictures and videos can be added: %1").arg(file));
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("Only pictures and videos can be added: %1").arg(file));
         return;
     }
     QCOMPARE(sources.size(), 1);
@@ -161,27 +163,52 @@ void TestMainWindowDrops::sourcesByKind_data()
     TitleLook title;
     title.name = QStringLiteral("Name Surname");
     title.title = QStringLiteral("Title or position");
-    QTest::newRow("test pattern") << 0 << "" << 1 << "New source" << "" << "" << whole << white;
-    QTest::newRow("text") << 2 << "" << 1 << "New source" << "" << "Text" << QRectF(0.1, 0.4, 0.8, 0.2) << white;
-    QTest::newRow("image") << 3 << "Logo.png" << 1 << "Logo" << ".*/media/Logo-[0-9a-f]{10}\\.png" << "" << whole
-                           << white;
-    QTest::newRow("image cancelled") << 3 << "" << 0 << "" << "" << "" << whole << white;
-    QTest::newRow("camera") << 4 << "" << 1 << "New source" << "cam-default" << "" << whole << white;
-    QTest::newRow("video file") << 6 << "clip.mkv" << 1 << "clip" << ".*/clip\\.mkv" << "" << whole << white;
-    QTest::newRow("IP camera") << 7 << "" << 1 << "IP camera" << "" << "" << whole << white;
-    QTest::newRow("browser") << 8 << "" << 1 << "Browser" << "" << "" << whole << white;
-    QTest::newRow("clock") << 10 << "" << 1 << "Clock" << "" << "HH:mm" << QRectF(0.86, 0.04, 0.11, 0.07)
-                           << QColor(0, 0, 0, 170);
-    QTest::newRow("slideshow") << 13 << "pictures" << 1 << "pictures" << ".*/pictures" << "5" << whole << white;
+    QTest::newRow("test pattern") << 0 << "" << 1 << "New source"
+                                  << ""
+                                  << "" << whole << white;
+    QTest::newRow("text") << 2 << "" << 1 << "New source"
+                          << ""
+                          << "Text" << QRectF(0.1, 0.4, 0.8, 0.2) << white;
+    QTest::newRow("image") << 3 << "Logo.png" << 1 << "Logo"
+                           << ".*/media/Logo-[0-9a-f]{10}\\.png"
+                           << "" << whole << white;
+    QTest::newRow("image cancelled") << 3 << "" << 0 << ""
+                                     << ""
+                                     << "" << whole << white;
+    QTest::newRow("camera") << 4 << "" << 1 << "New source"
+                            << "cam-default"
+                            << "" << whole << white;
+    QTest::newRow("video file") << 6 << "clip.mkv" << 1 << "clip"
+                                << ".*/clip\\.mkv"
+                                << "" << whole << white;
+    QTest::newRow("IP camera") << 7 << "" << 1 << "IP camera"
+                               << ""
+                               << "" << whole << white;
+    QTest::newRow("browser") << 8 << "" << 1 << "Browser"
+                             << ""
+                             << "" << whole << white;
+    QTest::newRow("clock") << 10 << "" << 1 << "Clock"
+                           << ""
+                           << "HH:mm" << QRectF(0.86, 0.04, 0.11, 0.07) << QColor(0, 0, 0, 170);
+    QTest::newRow("slideshow") << 13 << "pictures" << 1 << "pictures"
+                               << ".*/pictures"
+                               << "5" << whole << white;
     QTest::newRow("name title") << 14 << "" << 1 << "Name title" << QRegularExpression::escape(title.key())
                                 << "Name Surname\nTitle or position" << QRectF(0.05, 0.77, 0.9, 0.13)
                                 << QColor(214, 31, 44);
-    QTest::newRow("subtitles") << 16 << "" << 1 << "Subtitles" << "sub\\|0\\|5\\|0\\|7\\|#ffffff" << "" << whole
-                               << white;
-    QTest::newRow("weather") << 18 << "" << 1 << "Weather" << "\\{.*\\}" << "" << whole << white;
-    QTest::newRow("QR code") << 24 << "" << 1 << "QR code" << "" << "https://example.org"
-                             << QRectF(0.87, 0.72, 0.1, 0.17777777777777778) << QColor(Qt::black);
-    QTest::newRow("scene microphone") << 26 << "" << 1 << "New source" << "" << "" << whole << white;
+    QTest::newRow("subtitles") << 16 << "" << 1 << "Subtitles"
+                               << "sub\\|0\\|5\\|0\\|7\\|#ffffff"
+                               << "" << whole << white;
+    QTest::newRow("weather") << 18 << "" << 1 << "Weather"
+                             << "\\{.*\\}"
+                             << "" << whole << white;
+    QTest::newRow("QR code") << 24 << "" << 1 << "QR code"
+                             << ""
+                             << "https://example.org" << QRectF(0.87, 0.72, 0.1, 0.17777777777777778)
+                             << QColor(Qt::black);
+    QTest::newRow("scene microphone") << 26 << "" << 1 << "New source"
+                                      << ""
+                                      << "" << whole << white;
 }
 
 void TestMainWindowDrops::sourcesByKind()
@@ -219,15 +246,17 @@ void TestMainWindowDrops::sourcesByKind()
     QTEST(int(sources.size()), "count");
     QCOMPARE(w.sourcesWindow()->isVisible(), !sources.isEmpty());
     if (kind == int(SourceKind::Image))
-        QCOMPARE(asked, QStringList{"Choose file Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov "
-                                    "*.webm)"});
+        QCOMPARE(asked,
+                 QStringList{"Choose file Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov "
+                             "*.webm)"});
     if (sources.isEmpty())
         return;
     const Source &s = sources.first();
     QCOMPARE(s.kind, kind);
     QTEST(s.name, "name");
     QFETCH(QString, path);
-    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(path)).match(s.path).hasMatch(), qPrintable(s.path));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(path)).match(s.path).hasMatch(),
+             qPrintable(s.path));
     QTEST(s.text, "text");
     QTEST(s.rect, "rect");
     QTEST(s.color, "color");
@@ -392,7 +421,8 @@ void TestMainWindowDrops::monitorDragIsPressEightMovesRelease()
     }
     log.entries.clear();
     simulateMonitorDrag(program, QPointF(0, 0), QPointF(1, 0.5), false);
-    QCOMPARE(log.entries[4].at, QPointF(picture.left() + picture.width() * 0.5, picture.top() + picture.height() * 0.25));
+    QCOMPARE(log.entries[4].at,
+             QPointF(picture.left() + picture.width() * 0.5, picture.top() + picture.height() * 0.25));
     QCOMPARE(log.entries[4].buttons, Qt::LeftButton);
     QCOMPARE(log.entries[4].modifiers, Qt::NoModifier);
 }

@@ -1,7 +1,7 @@
 // Sources added by preset word: the dispatcher's words and what each adds,
 // the port, name and guest-slot picks and the WebRTC links.
-#include "studio/app/database.h"
 #include "common/logevent.h"
+#include "studio/app/database.h"
 #include "studio/app/effectpacks.h"
 #include "studio/engine/colorkey.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
@@ -11,17 +11,17 @@
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
-#include <QDir>
-#include <QFile>
-#include <QImage>
-#include <QJsonObject>
-#include <QMutex>
-#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 
@@ -33,8 +33,8 @@ struct PresetStudio
     testsupport::TempDataDir dir;
     Database db;
     std::unique_ptr<MainWindow> window;
-    QStringList messages; // "<title>: <text>"
-    QStringList asked;    // titles of the questions
+    QStringList messages;                // "<title>: <text>"
+    QStringList asked;                   // titles of the questions
     QHash<QString, QString> itemAnswers; // by title; otherwise the current item
     QHash<QString, QString> textAnswers; // by title; otherwise cancelled
     QString file;
@@ -54,8 +54,7 @@ struct PresetStudio
             asked.append(title);
             return file;
         };
-        d.item = [this](const QString &title, const QString &, const QStringList &items, int current,
-                        QString *answer) {
+        d.item = [this](const QString &title, const QString &, const QStringList &items, int current, QString *answer) {
             asked.append(title);
             *answer = itemAnswers.value(title, items.value(current));
             return true;
@@ -70,7 +69,8 @@ struct PresetStudio
         d.message = [this](bool, const QString &title, const QString &text) { messages.append(title + ": " + text); };
         window->setContentDialogs(d);
         window->setVideoInputLister([] {
-            return QList<MainWindow::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Integrated Webcam"), true},
+            return QList<MainWindow::VideoInputEntry>{{QStringLiteral("cam0"), QStringLiteral("Integrated Webcam"),
+                                                       true},
                                                       {QStringLiteral("dl1"), QStringLiteral("DeckLink Mini Recorder")},
                                                       {QStringLiteral("mw2"), QStringLiteral("Magewell Pro Capture")}};
         });
@@ -126,30 +126,62 @@ void TestMainWindowPresets::presetWords_data()
     QTest::addColumn<QString>("message");
 
     const QString timerName = gfxTemplateName(1700 + gfxExtendedCount(7) - 5);
-    QTest::newRow("powerpoint") << "powerpoint" << 0 << 0 << "" << "" << "" << false << "";
-    QTest::newRow("studio3d") << "studio3d" << 0 << 0 << "" << "" << "" << false << "";
-    QTest::newRow("receiver") << "receiver" << 1 << 7 << "Network camera 1" << R"(rtmp://0\.0\.0\.0:\d+/live/cam1)"
+    QTest::newRow("powerpoint") << "powerpoint" << 0 << 0 << ""
+                                << ""
+                                << "" << false << "";
+    QTest::newRow("studio3d") << "studio3d" << 0 << 0 << ""
+                              << ""
+                              << "" << false << "";
+    QTest::newRow("receiver") << "receiver" << 1 << 7 << "Network camera 1"
+                              << R"(rtmp://0\.0\.0\.0:\d+/live/cam1)"
                               << "" << true << "";
-    QTest::newRow("obs") << "obs" << 1 << 7 << "OBS Studio" << R"(srt://0\.0\.0\.0:9\d\d\d\?mode=listener)" << ""
-                         << true << "OBS Studio: In OBS: Settings > Stream";
-    QTest::newRow("sdi: the first matching card") << "sdi" << 1 << 4 << "DeckLink Mini Recorder" << "dl1" << "" << true
-                                                  << "";
-    QTest::newRow("spout: none here") << "spout" << 0 << 0 << "" << "" << "" << false << "Spout: No program is sending";
-    QTest::newRow("ndi: no runtime") << "ndi" << 0 << 0 << "" << "" << "" << false << "NDI®: ";
-    QTest::newRow("webrtc cancelled") << "webrtc" << 0 << 0 << "" << "" << "" << false << "";
-    QTest::newRow("scenemic") << "scenemic" << 1 << 26 << "Microphone" << "microphone" << "" << true << "";
-    QTest::newRow("gfxtimer") << "gfxtimer" << 1 << 17 << timerName << R"(\{.*"t2":"05:00".*\})" << "0.05;0.93"
-                              << true << "";
-    QTest::newRow("donationgoal") << "donationgoal" << 1 << 25 << "Donation goal" << "goal" << "" << true << "";
-    QTest::newRow("donationlist") << "donationlist" << 1 << 25 << "Last donations" << "recent" << "Last donations"
-                                  << true << "";
-    QTest::newRow("ticker") << "ticker" << 0 << 0 << "" << "" << "" << false << "";
-    QTest::newRow("gfx") << "gfx" << 0 << 0 << "" << "" << "" << false << "";
-    QTest::newRow("multiscene") << "multiscene" << 1 << 23 << "Multi-Scene" << R"(\d+)" << "" << true << "";
-    QTest::newRow("st2110") << "st2110" << 1 << 7 << "camera" << R"(.*camera\.sdp)" << "" << true << "";
-    QTest::newRow("videocall") << "videocall" << 1 << 7 << "Guest 1" << "guest:1" << "" << true << "";
-    QTest::newRow("a case miss adds nothing") << "Receiver" << 0 << 0 << "" << "" << "" << true << "";
-    QTest::newRow("an unknown word adds nothing") << "weather" << 0 << 0 << "" << "" << "" << true << "";
+    QTest::newRow("obs") << "obs" << 1 << 7 << "OBS Studio"
+                         << R"(srt://0\.0\.0\.0:9\d\d\d\?mode=listener)"
+                         << "" << true << "OBS Studio: In OBS: Settings > Stream";
+    QTest::newRow("sdi: the first matching card") << "sdi" << 1 << 4 << "DeckLink Mini Recorder"
+                                                  << "dl1"
+                                                  << "" << true << "";
+    QTest::newRow("spout: none here") << "spout" << 0 << 0 << ""
+                                      << ""
+                                      << "" << false << "Spout: No program is sending";
+    QTest::newRow("ndi: no runtime") << "ndi" << 0 << 0 << ""
+                                     << ""
+                                     << "" << false << "NDI®: ";
+    QTest::newRow("webrtc cancelled") << "webrtc" << 0 << 0 << ""
+                                      << ""
+                                      << "" << false << "";
+    QTest::newRow("scenemic") << "scenemic" << 1 << 26 << "Microphone"
+                              << "microphone"
+                              << "" << true << "";
+    QTest::newRow("gfxtimer") << "gfxtimer" << 1 << 17 << timerName << R"(\{.*"t2":"05:00".*\})"
+                              << "0.05;0.93" << true << "";
+    QTest::newRow("donationgoal") << "donationgoal" << 1 << 25 << "Donation goal"
+                                  << "goal"
+                                  << "" << true << "";
+    QTest::newRow("donationlist") << "donationlist" << 1 << 25 << "Last donations"
+                                  << "recent"
+                                  << "Last donations" << true << "";
+    QTest::newRow("ticker") << "ticker" << 0 << 0 << ""
+                            << ""
+                            << "" << false << "";
+    QTest::newRow("gfx") << "gfx" << 0 << 0 << ""
+                         << ""
+                         << "" << false << "";
+    QTest::newRow("multiscene") << "multiscene" << 1 << 23 << "Multi-Scene"
+                                << R"(\d+)"
+                                << "" << true << "";
+    QTest::newRow("st2110") << "st2110" << 1 << 7 << "camera"
+                            << R"(.*camera\.sdp)"
+                            << "" << true << "";
+    QTest::newRow("videocall") << "videocall" << 1 << 7 << "Guest 1"
+                               << "guest:1"
+                               << "" << true << "";
+    QTest::newRow("a case miss adds nothing") << "Receiver" << 0 << 0 << ""
+                                              << ""
+                                              << "" << true << "";
+    QTest::newRow("an unknown word adds nothing") << "weather" << 0 << 0 << ""
+                                                  << ""
+                                                  << "" << true << "";
 }
 
 void TestMainWindowPresets::presetWords()
@@ -187,7 +219,8 @@ void TestMainWindowPresets::presetWords()
     QTEST(s.kind, "kind");
     QTEST(s.name, "name");
     QFETCH(QString, path);
-    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(path)).match(s.path).hasMatch(), qPrintable(s.path));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(path)).match(s.path).hasMatch(),
+             qPrintable(s.path));
     QTEST(s.text, "text");
     if (word == QLatin1String("videocall")) {
         QCOMPARE(s.rect, QRectF(0.52, 0.1, 0.44, 0.44));
@@ -261,16 +294,17 @@ void TestMainWindowPresets::picks_data()
     QTest::addColumn<int>("guest");
 
     QTest::newRow("empty") << QStringList() << 1 << 1935 << 9001 << 1;
-    QTest::newRow("cam1 and cam3 taken") << QStringList{"rtmp://0.0.0.0:1935/live/cam1", "rtmp://0.0.0.0:1936/live/cam3"}
+    QTest::newRow("cam1 and cam3 taken") << QStringList{"rtmp://0.0.0.0:1935/live/cam1",
+                                                        "rtmp://0.0.0.0:1936/live/cam3"}
                                          << 2 << 1937 << 9001 << 1;
     QTest::newRow("an SRT listener blocks its port, no name")
         << QStringList{"srt://0.0.0.0:1935?mode=listener", "srt://0.0.0.0:9001?mode=listener"} << 1 << 1936 << 9002
         << 1;
-    QTest::newRow("a caller address takes nothing") << QStringList{"rtmp://example.org:1935/live/cam1"} << 1 << 1935
-                                                    << 9001 << 1;
+    QTest::newRow("a caller address takes nothing")
+        << QStringList{"rtmp://example.org:1935/live/cam1"} << 1 << 1935 << 9001 << 1;
     QTest::newRow("guests 3 and 1 taken") << QStringList{"guest:3", "guest:1"} << 1 << 1935 << 9001 << 2;
-    QTest::newRow("all guests taken") << QStringList{"guest:1", "guest:2", "guest:3", "guest:4", "guest:5", "guest:6",
-                                                     "guest:7", "guest:8"}
+    QTest::newRow("all guests taken") << QStringList{"guest:1", "guest:2", "guest:3", "guest:4",
+                                                     "guest:5", "guest:6", "guest:7", "guest:8"}
                                       << 1 << 1935 << 9001 << 9;
 }
 
@@ -316,16 +350,29 @@ void TestMainWindowPresets::webRtcLinks_data()
     QTest::addColumn<QString>("path"); // empty: the WHEP page with the link as its fragment
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("relay with cleanoutput") << "https://vdo.ninja/?view=abc&cleanoutput" << "VDO.Ninja"
-                                            << "https://vdo.ninja/?view=abc&cleanoutput" << "";
-    QTest::newRow("relay with a query") << " https://vdo.ninja/?view=abc " << "VDO.Ninja"
-                                        << "https://vdo.ninja/?view=abc&cleanoutput" << "";
-    QTest::newRow("relay without a query") << "https://obs.ninja/abc" << "VDO.Ninja" << "https://obs.ninja/abc?cleanoutput"
+    QTest::newRow("relay with cleanoutput") << "https://vdo.ninja/?view=abc&cleanoutput"
+                                            << "VDO.Ninja"
+                                            << "https://vdo.ninja/?view=abc&cleanoutput"
+                                            << "";
+    QTest::newRow("relay with a query") << " https://vdo.ninja/?view=abc "
+                                        << "VDO.Ninja"
+                                        << "https://vdo.ninja/?view=abc&cleanoutput"
+                                        << "";
+    QTest::newRow("relay without a query") << "https://obs.ninja/abc"
+                                           << "VDO.Ninja"
+                                           << "https://obs.ninja/abc?cleanoutput"
                                            << "";
-    QTest::newRow("WHEP with # and &") << "https://media.example.org:8889/cam/whep?a=1&b=2#x" << "WebRTC" << "" << "";
-    QTest::newRow("ftp refused") << "ftp://example.org/whep" << "" << ""
+    QTest::newRow("WHEP with # and &") << "https://media.example.org:8889/cam/whep?a=1&b=2#x"
+                                       << "WebRTC"
+                                       << ""
+                                       << "";
+    QTest::newRow("ftp refused") << "ftp://example.org/whep"
+                                 << ""
+                                 << ""
                                  << "WebRTC: This is not a web address. It starts with https://";
-    QTest::newRow("words refused") << "not a link" << "" << ""
+    QTest::newRow("words refused") << "not a link"
+                                   << ""
+                                   << ""
                                    << "WebRTC: This is not a web address. It starts with https://";
 }
 
@@ -382,8 +429,10 @@ void TestMainWindowPresets::videoCallLinkHidden_data()
     const QString h = hiddenAddress();
     QTest::newRow("numeric host, port, token") << "https://203.0.113.7:443/g/abcd1234"
                                                << "https://" + h + ":443/g/" + QString(8, QChar(0x2022));
-    QTest::newRow("no port") << "https://studio.example.org/g/xy" << "https://" + h + "/g/" + QString(2, QChar(0x2022));
-    QTest::newRow("no token") << "https://10.0.0.2:8443/g/" << "https://" + h + ":8443/g/";
+    QTest::newRow("no port") << "https://studio.example.org/g/xy"
+                             << "https://" + h + "/g/" + QString(2, QChar(0x2022));
+    QTest::newRow("no token") << "https://10.0.0.2:8443/g/"
+                              << "https://" + h + ":8443/g/";
 }
 
 void TestMainWindowPresets::videoCallLinkHidden()
@@ -407,7 +456,8 @@ void TestMainWindowPresets::videoCallDetails_data()
     QTest::newRow("unmapped, hidden") << 2 << "192.168.1.5" << false
                                       << "The router did not open port 8443 by itself (no UPnP). If guests cannot join "
                                          "from outside, in the router's settings send port 8443, TCP and UDP, to this "
-                                         "computer (" + h + "), port 7443.";
+                                         "computer ("
+            + h + "), port 7443.";
     QTest::newRow("unmapped, shown") << 2 << "192.168.1.5" << true
                                      << "The router did not open port 8443 by itself (no UPnP). If guests cannot join "
                                         "from outside, in the router's settings send port 8443, TCP and UDP, to this "
@@ -416,7 +466,8 @@ void TestMainWindowPresets::videoCallDetails_data()
                                                 << "The router did not open port 8443 by itself (no UPnP). If guests "
                                                    "cannot join from outside, in the router's settings send port 8443, "
                                                    "TCP and UDP, to this computer (), port 7443.";
-    QTest::newRow("local only") << 3 << "192.168.1.5" << false << "The link works only for guests on this network (no UPnP).";
+    QTest::newRow("local only") << 3 << "192.168.1.5" << false
+                                << "The link works only for guests on this network (no UPnP).";
 }
 
 void TestMainWindowPresets::videoCallDetails()
@@ -445,8 +496,8 @@ void TestMainWindowPresets::videoCallDialog()
 {
     PresetStudio studio;
     const QString link = QStringLiteral("https://203.0.113.7:443/g/abcd1234");
-    QStringList shown;  // the informative text of each opening
-    QStringList keys;   // the buttons each opening offered
+    QStringList shown; // the informative text of each opening
+    QStringList keys;  // the buttons each opening offered
     QList<int> renewed;
     QStringList press{QStringLiteral("Show link"), QStringLiteral("Copy link"), QStringLiteral("New link"),
                       QStringLiteral("Close")};

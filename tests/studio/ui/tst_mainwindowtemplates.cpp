@@ -13,12 +13,12 @@
 #include <QFile>
 #include <QImage>
 #include <QMenu>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QMutex>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 
 namespace {
@@ -122,7 +122,8 @@ void TestMainWindowTemplates::templateScenes()
     QVERIFY(studio.told.isEmpty());
     // A database that cannot make a scene stops the template with a message.
     QSqlQuery q(studio.db.connection());
-    QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    QVERIFY(
+        q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
     QCOMPARE(studio.window->addSceneTemplate(0), 0);
     QCOMPARE(studio.told.size(), 1);
     QVERIFY2(studio.told.first().startsWith(QStringLiteral("Scene templates: The scene \"News - Opening\"")),
@@ -138,10 +139,18 @@ void TestMainWindowTemplates::weatherScene_data()
     QTest::addColumn<QString>("answer"); // empty: the question is cancelled
     QTest::addColumn<QString>("scene");  // empty: no scene made
     QTest::addColumn<bool>("settingsShown");
-    QTest::newRow("given a name") << "Forecast" << "" << "Forecast" << false;
-    QTest::newRow("asked") << "" << "  Tonight " << "Tonight" << true;
-    QTest::newRow("asked, cancelled") << "" << "" << "" << false;
-    QTest::newRow("asked, blank") << "" << "   " << "" << false;
+    QTest::newRow("given a name") << "Forecast"
+                                  << ""
+                                  << "Forecast" << false;
+    QTest::newRow("asked") << ""
+                           << "  Tonight "
+                           << "Tonight" << true;
+    QTest::newRow("asked, cancelled") << ""
+                                      << ""
+                                      << "" << false;
+    QTest::newRow("asked, blank") << ""
+                                  << "   "
+                                  << "" << false;
 }
 
 void TestMainWindowTemplates::weatherScene()
@@ -281,9 +290,10 @@ void TestMainWindowTemplates::afterIntro()
     QCOMPARE(lines, logged.isEmpty() ? QStringList() : QStringList{logged});
     // Preview already on Program: nothing at all.
     QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
-    w.selectRow(int(std::find_if(w.scenes().begin(), w.scenes().end(),
-                                 [&w](const Scene &s) { return s.id == w.programSceneId(); })
-                    - w.scenes().begin()));
+    const QList<Scene> scenes = w.scenes();
+    for (int row = 0; row < scenes.size(); ++row)
+        if (scenes[row].id == w.programSceneId())
+            w.selectRow(row);
     w.runAfterIntro(1);
     QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
 }
@@ -457,10 +467,14 @@ void TestMainWindowTemplates::calendarEvents_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("note");
     QTest::addColumn<bool>("sceneTwoOnAir");
-    QTest::newRow("end while off air") << int(MainWindow::CalendarEvent::Kind::EndBroadcast) << "" << "" << false;
-    QTest::newRow("a scene on air") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "second" << "news" << true;
-    QTest::newRow("a deleted scene") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "99999" << "" << false;
-    QTest::newRow("a reminder") << int(MainWindow::CalendarEvent::Kind::Reminder) << "" << "call the guest" << false;
+    QTest::newRow("end while off air") << int(MainWindow::CalendarEvent::Kind::EndBroadcast) << ""
+                                       << "" << false;
+    QTest::newRow("a scene on air") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "second"
+                                    << "news" << true;
+    QTest::newRow("a deleted scene") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "99999"
+                                     << "" << false;
+    QTest::newRow("a reminder") << int(MainWindow::CalendarEvent::Kind::Reminder) << ""
+                                << "call the guest" << false;
 }
 
 void TestMainWindowTemplates::calendarEvents()
@@ -483,7 +497,8 @@ void TestMainWindowTemplates::calendarEvents()
         QVERIFY(studio.window->programSceneId() != second);
     QCOMPARE(studio.window->airState(), StreamEncoder::Idle);
     const QString message = studio.window->statusBar()->currentMessage();
-    QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event") + (note.isEmpty() ? QString() : " \\(" + note + "\\)") + "$")
+    QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event")
+                                + (note.isEmpty() ? QString() : " \\(" + note + "\\)") + "$")
                  .match(message)
                  .hasMatch(),
              qPrintable(message));
