@@ -6,6 +6,9 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenethumbnail.h"
 #include "tests/support/tempdatadir.h"
@@ -68,6 +71,7 @@ private slots:
     void aiAudioKey();
     void stripMenuAndRoutes();
     void introEndTakesTheAfterAction();
+    void deskConnections();
     void inputsOpenAndSplit();
     void inputReconnectsAfterTheSinkReturns();
 };
@@ -332,6 +336,53 @@ void TestMainWindowAudio::introEndTakesTheAfterAction()
     w.selectRow(0);
     w.onIntroStateChanged(false);
     QCOMPARE(w.programSceneId(), two);
+}
+
+void TestMainWindowAudio::deskConnections()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    {
+        MainWindow w(&db);
+        AudioMixerPanel *panel = w.mixerPanel();
+        AudioConsole *console = w.console();
+        // A fader in one view reaches the other and the stored gain, never back to the sender.
+        emit panel->channelChanged(QStringLiteral("input:1"), -10, false);
+        QCOMPARE(console->channel(QStringLiteral("input:1")), (QPair<double, bool>{-10, false}));
+        QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-6, false}));
+        emit console->channelChanged(QStringLiteral("input:1"), -3, true);
+        QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-3, true}));
+        QCOMPARE(w.channelGains().value(QStringLiteral("input:1")), (MainWindow::ChannelState{-3, true}));
+        emit panel->cueChanged(QStringLiteral("input:1"), true);
+        QVERIFY(console->cueShown(QStringLiteral("input:1")));
+        QVERIFY(w.cueChannels().contains(QStringLiteral("input:1")));
+        // Routes: 1 is the default and leaves no entry; others are stored at once.
+        emit console->routeChanged(QStringLiteral("input:1"), 3);
+        emit console->routeChanged(QStringLiteral("input:2"), 1);
+        QCOMPARE(db.setting(QStringLiteral("audio/routes")).toString(), QStringLiteral(R"({"input:1":3})"));
+        emit console->busDeviceChosen(0, QStringLiteral("default"));
+        QCOMPARE(db.setting(QStringLiteral("audio/busA")).toString(), QStringLiteral("default"));
+        // One band away from 0 switches a switched-off strip on; all back to 0 leaves it on.
+        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), {0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        QVERIFY(console->fx(QStringLiteral("input:1")).on);
+        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), QList<int>(10, 0));
+        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        // The master's even level: auto level 100 with the strip and limiter on; off leaves them.
+        emit panel->masterLevelChanged(true);
+        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 100);
+        QVERIFY(w.channelFx().value(QStringLiteral("master")).limiter);
+        QVERIFY(panel->masterLevel());
+        emit panel->masterLevelChanged(false);
+        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 0);
+        QVERIFY(w.channelFx().value(QStringLiteral("master")).on);
+    }
+    // Routes and processing come back with the next start.
+    MainWindow again(&db);
+    QCOMPARE(again.audioRoutes().value(QStringLiteral("input:1")), 3);
+    QVERIFY(again.channelFx().value(QStringLiteral("input:1")).on);
+    QCOMPARE(again.busDevices()[0], QStringLiteral("default"));
 }
 
 void TestMainWindowAudio::inputsOpenAndSplit()
