@@ -1054,6 +1054,23 @@ public:
     // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
     QMenu *commandMenu();
     void fillIntroSubmenu(QMenu *menu);
+    // The newsroom window's requests.
+    struct NewsStory
+    {
+        QString lowerName;
+        QString lowerTitle;
+        QString headline;
+        QString scene;
+        QString slug;
+    };
+    enum class StoryTransport { Hold, GoOn, Stop };
+    void onStoryOnAir(const NewsStory &story);
+    void onStoryTransport(StoryTransport transport);
+    void onBreakingNews(const QString &headline, bool strapOnAir, bool toTicker);
+    void onHeadlinesChosen(const QStringList &headlines);
+    void onTickerTextChosen(const QString &text);
+    void onVideosChosen(const QStringList &files);
+    void onLowerThirdChosen(const QString &name, const QString &title);
     int videoCallSlot() const { return m_videoCallSlot; }
     // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
     void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }

@@ -5,6 +5,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
@@ -104,6 +105,7 @@ private slots:
     void afterIntro();
     void introsAndBreakingNews();
     void commandMenu();
+    void newsroomRequests();
     void shotNames();
     void meetingStreamsAndGuests();
     void calendarEvents_data();
@@ -406,6 +408,49 @@ void TestMainWindowTemplates::commandMenu()
     QVERIFY(find(menu, "Clock on air")->isChecked());
     QVERIFY(find(menu, "Ticker on air")->isChecked());
     delete menu;
+}
+
+void TestMainWindowTemplates::newsroomRequests()
+{
+    Studio studio(2);
+    MainWindow &w = *studio.window;
+    TitlesWindow *titles = w.titlesWindow();
+    QStringList eight;
+    for (int i = 1; i <= 7; ++i)
+        eight << QStringLiteral("Item %1").arg(i);
+    eight.insert(3, QStringLiteral("Flood"));
+    titles->setStrapText(QString(), eight);
+    LogLines log;
+    log.taken();
+
+    MainWindow::NewsStory story;
+    story.headline = QStringLiteral("  Flood  ");
+    story.scene = QStringLiteral("Scene 2");
+    story.slug = QStringLiteral("flood-01");
+    w.onStoryOnAir(story);
+    // Trimmed, moved to the front once; eight at most.
+    QCOMPARE(titles->headlines().first(), QStringLiteral("Flood"));
+    QCOMPARE(titles->headlines().count(QStringLiteral("Flood")), 1);
+    QCOMPARE(titles->headlines().size(), 8);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 2"));
+    story.scene = QStringLiteral("scene 2"); // case matters: Preview stays
+    w.selectRow(0);
+    w.onStoryOnAir(story);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 1"));
+
+    // A breaking headline goes first (the strap trims its lines), pushes the last one out and puts the strap on air.
+    w.onBreakingNews(QStringLiteral(" Quake "), true, true);
+    QCOMPARE(titles->headlines().first(), QStringLiteral("Quake"));
+    QCOMPARE(titles->headlines().size(), 8);
+    QVERIFY(titles->strapSource().visible);
+    w.onStoryTransport(MainWindow::StoryTransport::Hold);
+    QCOMPARE(log.taken().filter(QStringLiteral("Story")).join('|'),
+             QStringLiteral("newsroom: Story on air: flood-01|newsroom: Story on air: flood-01|newsroom: Story held"));
+    w.onHeadlinesChosen({QStringLiteral("One")});
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The news strap has new headlines."));
+    QCOMPARE(titles->headlines(), QStringList{QStringLiteral("One")});
+    w.onLowerThirdChosen(QStringLiteral("Ada"), QStringLiteral("Reporter"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Ada"));
 }
 
 void TestMainWindowTemplates::shotNames()
