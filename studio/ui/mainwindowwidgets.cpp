@@ -185,6 +185,9 @@ QWidget *MainWindow::buildControlPanel()
                                    "Right-click to play one at once."),
                                 6, 0, 1, opens(intro));
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(introKey, &QWidget::customContextMenuRequested, this,
+            [this, introKey](const QPoint &at) { introMenu()->popup(introKey->mapToGlobal(at)); });
+    connect(this, &MainWindow::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
     auto *titles = new TitlesWindow(this);
     QPushButton *titlesKey =
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,

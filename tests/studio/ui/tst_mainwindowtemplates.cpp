@@ -5,6 +5,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/introwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -331,6 +332,8 @@ void TestMainWindowTemplates::introsAndBreakingNews()
         texts << a->text();
     QCOMPARE(texts.mid(0, 3), (QStringList{"Play: Opening film", "Play: Logo card", "Stop"}));
     QVERIFY(!menu->actions().at(2)->isEnabled());
+    menu->actions().at(4)->trigger(); // "Make and change..." opens the intro window
+    QVERIFY(w.findChild<IntroWindow *>()->isVisible());
     delete menu;
 
     // The card plays, quiet: the sound is ducked; the intros menu marks it and offers Stop.
