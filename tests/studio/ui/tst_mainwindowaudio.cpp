@@ -1,8 +1,9 @@
 // The main window's audio desk: the channel list from the inputs and the
 // scenes, the meter tables, the ducking under a quiet intro, channel
 // processing kept across a restart, and (with the test sound server) the
-// inputs opened, split and reconnected across a null sink unloaded and
-// loaded again.
+// inputs opened, split and reconnected across a null source unloaded and
+// loaded again (Qt lists no sink monitors as inputs, so a null source
+// stands for the plugged device).
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/sources/sourceids.h"
@@ -73,7 +74,7 @@ private slots:
     void introEndTakesTheAfterAction();
     void deskConnections();
     void inputsOpenAndSplit();
-    void inputReconnectsAfterTheSinkReturns();
+    void inputReconnectsAfterItsSourceReturns();
 };
 
 void TestMainWindowAudio::channelList()
@@ -441,7 +442,7 @@ void TestMainWindowAudio::inputsOpenAndSplit()
     QCOMPARE(w.settings().headphones, QStringLiteral("default"));
 }
 
-void TestMainWindowAudio::inputReconnectsAfterTheSinkReturns()
+void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
 {
     if (!soundServer())
         QSKIP("needs the test sound server (JORV_TEST_PULSE)");
