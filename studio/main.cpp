@@ -20,6 +20,7 @@ int main(int argc, char **argv)
     addStudio3DCommands(commands);
     addSettingsCommands(commands);
     addStudioFileCommands(commands);
+    addContentCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

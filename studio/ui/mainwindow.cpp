@@ -307,6 +307,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     m_workspaceWindow = new WorkspaceWindow(this);
     wireAudio();
+    wireContent();
 
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { m_lastSample = m_resourceWatcher.result(); });

@@ -9,6 +9,7 @@
 #include "studio/engine/outputconfig.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/engine/videolayout.h"
+#include "studio/graphics/introitem.h"
 #include "studio/model/scene.h"
 #include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
@@ -54,6 +55,10 @@ class QSessionManager;
 class WhatsNewWindow;
 class EffectsDialog;
 class QAction;
+class EffectPacksWindow;
+namespace EffectPacks {
+struct Pack;
+}
 class EqualizerDialog;
 class LiveEngine;
 class LiveWindow;
@@ -74,6 +79,7 @@ class QSlider;
 class QHBoxLayout;
 class QGridLayout;
 class QMenu;
+class QMessageBox;
 class ExtraScreenWindow;
 class QStackedWidget;
 class QTabBar;
@@ -97,6 +103,7 @@ class TickerWindow;
 class TitlesWindow;
 struct OverlayInputs;
 class Updater;
+struct VirtualSet;
 class WorkspaceWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
@@ -115,6 +122,31 @@ void simulateMonitorDrag(PreviewWidget *monitor, const QPointF &from, const QPoi
 // Sets the nice value of the calling thread alone (Linux: its own tid);
 // false with the reason when the system refuses.
 bool setCurrentThreadNice(int nice, QString *why);
+
+// What the video-call dialog shows of a guest slot's link, the network and the certificate.
+struct VideoCallStatus
+{
+    enum class Network { Checking, Mapped, Unmapped, LocalOnly };
+    QString link;
+    Network network = Network::Checking;
+    QString publicAddress;
+    QString localAddress;
+    QString message;
+    int publicPort = 0;
+    int port = 0;
+    bool agreed = false;
+    bool trusted = false;
+    bool busy = false;
+    qint64 expiry = 0; // seconds since 1970
+    QString certificateAddress;
+    QString certificateMessage;
+};
+// Fifteen characters: four groups of three bullets joined by dots.
+QString hiddenAddress();
+// The link with its host, and the token after the last "/", hidden unless shown.
+QString videoCallShownLink(const QString &link, bool show);
+// The network and certificate texts; the addresses hidden unless shown.
+QString videoCallDetails(const VideoCallStatus &status, bool show);
 
 // One encoding of the broadcast and the destinations it serves, in the
 // order they first appear.
@@ -1170,6 +1202,285 @@ private:
     std::function<void()> m_prepareRestart;
     std::function<bool(const QString &, const QString &)> m_ask;
     std::function<void(const QString &, const QString &)> m_inform;
+    // -- adding content: presets, kinds, logos, templates and presentations --
+public:
+    // The questions of adding content; an empty member keeps the real dialog
+    // (parented to the sources window). Tests answer them.
+    struct ContentDialogs
+    {
+        std::function<QString(const QString &title, const QString &filter)> openFile;
+        std::function<QStringList(const QString &title, const QString &filter)> openFiles;
+        std::function<QString(const QString &title)> folder;
+        // false when cancelled; the chosen or typed text in *answer.
+        std::function<bool(const QString &title, const QString &label, const QStringList &items, int current,
+                           QString *answer)>
+            item;
+        std::function<bool(const QString &title, const QString &label, const QString &initial, QString *answer)> text;
+        std::function<void(bool warning, const QString &title, const QString &text)> message;
+    };
+    void setContentDialogs(ContentDialogs dialogs);
+    // A video input of the system as the media framework lists it.
+    struct VideoInputEntry
+    {
+        QString id;
+        QString description;
+        bool isDefault = false;
+    };
+    // Replaces the system's list of video inputs (tests).
+    void setVideoInputLister(std::function<QList<VideoInputEntry>()> lister);
+    QList<VideoInputEntry> videoInputs() const;
+    // A ready-made source (or group) by its preset word, into the selected scene.
+    void addSourcePreset(const QString &preset);
+    // One source of a kind with the kind's defaults, asking for files first where it needs them.
+    void addSource(int kind);
+    // A picture over Program as a logo at the top right, kept in the overlay sources.
+    void addLogo(const QString &path);
+    // The scene microphone's choices: the studio microphone when on the mixer, then the mixer's inputs.
+    QList<QPair<QString, QString>> sceneMicrophoneChoices() const;
+    void setMicrophoneOnMixer(bool on) { m_microphoneOnMixer = on; }
+    bool microphoneOnMixer() const { return m_microphoneOnMixer; }
+    // The mixer's audio inputs (key, label) in the mixer's order.
+    void setMixerInputLabels(const QList<QPair<QString, QString>> &inputs) { m_mixerInputLabels = inputs; }
+    // The video call's link for a guest slot (1 to 8), hidden unless shown once.
+    void openVideoCall(int slot);
+    // What the guest-call server knows of a slot's link and of reaching this
+    // computer; agree and renew act on it; answer stands in for the modal run (tests).
+    struct VideoCallProvider
+    {
+        std::function<VideoCallStatus(int slot)> status;
+        std::function<void(bool agreed)> agree;
+        std::function<void(int slot)> renew;
+        std::function<void(QMessageBox *box)> answer;
+        std::function<bool(int slot)> connected;
+    };
+    void setVideoCallProvider(VideoCallProvider provider);
+    // The guest button's menu: add a guest, then one link entry per guest slot in the scenes.
+    QMenu *guestMenu();
+    // A meeting's live stream to this port becomes a scene of its own.
+    void onMeetingStreamRequested(int port);
+    // A new shot of a drawn set, named after the first scene of that set; its id.
+    qint64 onAddShotRequested(const VirtualSet &set, const QString &camera, const QString &key, int shot);
+    // A due event of the broadcast calendar.
+    struct CalendarEvent
+    {
+        enum class Kind {
+            GoLive,
+            EndBroadcast,
+            SceneOnAir,
+            PlayIntro,
+            StartRecording,
+            StopRecording,
+            StartPlaylist,
+            StopPlaylist,
+            Reminder
+        };
+        Kind kind = Kind::Reminder;
+        QString value;
+        QString note;
+        QString text; // the calendar's words for it
+    };
+    void runCalendarEvent(const CalendarEvent &event);
+    // An effect pack's key on the Preview scene's cameras, videos and streams, and its grade on the scene.
+    bool applyEffectPack(const EffectPacks::Pack &pack, QString *why);
+    // The marketplace program, else the editor in its marketplace mode.
+    bool openMarketplace(QString *why);
+    // Made on first use with the two hooks above.
+    EffectPacksWindow *effectPacksWindow();
+    // Intros over Program from the intro window's list (handed over by it).
+    void setIntroItems(const QList<IntroItem> &items);
+    void playIntroAt(int index);
+    void playIntro(const IntroItem &item, int index);
+    void stopIntro();
+    // The red key: the Breaking news card on air, or off again when it plays.
+    void pressBreakingNews();
+    bool breakingNews() const { return m_breakingNews; }
+    bool introPlaying() const { return m_introPlaying; }
+    static IntroItem defaultIntroItem();
+    // The intro key's menu, made but not shown.
+    QMenu *introMenu();
+    // The on-air command menu (ticker, titles, clock, intros, GFX, overlays), made but not shown.
+    QMenu *commandMenu();
+    void fillIntroSubmenu(QMenu *menu);
+    // The newsroom window's requests.
+    struct NewsStory
+    {
+        QString lowerName;
+        QString lowerTitle;
+        QString headline;
+        QString scene;
+        QString slug;
+    };
+    enum class StoryTransport { Hold, GoOn, Stop };
+    void onStoryOnAir(const NewsStory &story);
+    void onStoryTransport(StoryTransport transport);
+    void onBreakingNews(const QString &headline, bool strapOnAir, bool toTicker);
+    void onHeadlinesChosen(const QStringList &headlines);
+    void onTickerTextChosen(const QString &text);
+    void onVideosChosen(const QStringList &files);
+    void onLowerThirdChosen(const QString &name, const QString &title);
+    int videoCallSlot() const { return m_videoCallSlot; }
+    // What "studio3d" runs: shows the 3D studio and puts its studio into the selected scene.
+    void setStudio3DOpener(std::function<void()> opener) { m_studio3DOpener = std::move(opener); }
+    // A presentation turned into slides in the background, then a slideshow in the scene selected now.
+    void addPresentation();
+    // A built-in group of scenes (0 news, 1 talk show, 2 sports, 3 event, other webinar); the
+    // first scene's id, 0 when the database could make none (the reason is shown).
+    qint64 addSceneTemplate(int number);
+    // A scene with a weather graphic; an empty name is asked for, and then the weather settings open.
+    void addWeatherScene(const QString &name);
+    // A scene of one camera shot of a drawn virtual set, the presenter keyed in; its id.
+    qint64 addVirtualStudioShot(const QString &setName, const VirtualSet &set, const QString &cameraPath,
+                                const QString &keyText, int shot);
+    // The 3D-studio scene's children, kept under "studio3d/children/<id>".
+    QList<qint64> studio3DChildren(qint64 parentId) const;
+    void addStudio3DChild(qint64 parentId, qint64 childId);
+    // The first other scene that lists this one among its children; the scene itself when none does.
+    qint64 studio3DParent(qint64 sceneId) const;
+    // A scene with a 3D-studio layer that was made as a view, is named after its studio, or is a child.
+    bool isStudio3DScene(const Scene &scene) const;
+    // How an intro's end takes Preview to air: 0 stays, 1 cut, 2 fade, 3 move, 4 and 5 the stingers.
+    void runAfterIntro(int action);
+    static QString afterIntroText(int action);
+
+    // -- audio desk: inputs, buses, headphones, meters and ducking --
+    // An audio input the engine opened: its device, layout and mixer channels (key, label).
+    struct OpenAudioInput
+    {
+        QString device;
+        bool split = false;
+        QList<QPair<QString, QString>> channels;
+    };
+    // A channel of the mixer as the panel, console and tools show it.
+    struct MixerChannel
+    {
+        QString key;
+        QString name;
+        double gain = -6.0;
+        bool muted = false;
+        bool onAir = false;
+        bool cue = false;
+        bool effectsOn = false;
+        bool equalizerOn = false;
+        bool operator==(const MixerChannel &) const = default;
+    };
+    static constexpr int kMeterMs = 50;
+    static constexpr int kInputCheckMs = 3000;
+    static constexpr int kInputChangeMs = 700;
+    static constexpr int kDuckStepMs = 30;
+    // Brings the open inputs in line with the list of {"id", "device", "split"}.
+    void applyAudioInputs(const QJsonArray &inputs);
+    QJsonArray audioInputList() const { return m_audioInputList; }
+    QHash<int, OpenAudioInput> openAudioInputs() const { return m_openAudioInputs; }
+    void applyMicrophone();
+    void applyBusOutput(int bus);
+    void applyHeadphones();
+    // A bus's output device chosen ("" off, "default" or a device id): stored and played.
+    void setBusDevice(int bus, const QString &deviceId);
+    // Stores, applies and saves one channel's processing ("master" or a channel key).
+    void setChannelFx(const QString &key, const AudioFxSettings &fx);
+    void fillHeadphonesMenu(QMenu *menu);
+    void fillAudioInputMenu(QMenu *menu);
+    // Closes failed inputs and reopens those whose device is present again.
+    void checkAudioInputs();
+    // The mixer's channels from the inputs and the scenes; the console adds the buses.
+    void rebuildMixer();
+    QList<MixerChannel> mixerChannels() const { return m_mixerChannels; }
+    QList<MixerChannel> consoleChannels() const { return m_consoleChannels; }
+    QList<QPair<QString, QString>> recordingChannels() const { return m_recordingChannels; }
+    // One meter tick: the engine's levels to the meters and the level tables.
+    void refreshMeters();
+    QHash<QString, float> currentLevels() const { return m_currentLevels; }
+    QHash<QString, float> loudestLevels() const { return m_loudestLevels; }
+    QHash<QString, float> remoteLevels() const { return m_remoteLevels; }
+    // An intro on air: a quiet one lowers the programme's inputs under it.
+    void setIntroState(bool playing, bool quiet, const QString &clipId);
+    void stepDucking();
+    float duckGain() const { return m_duckGain; }
+    QSet<QString> duckedIds() const { return m_duckedIds; }
+    bool duckingRuns() const;
+    // Silences the web pages' own sound while "pagesound" or "master" is muted or at -59.5 dB or lower.
+    void syncPageSound();
+    // Writes "audio/routes", "audio/busA" and "audio/busB".
+    void storeAudioRoutes();
+    // Tells the audio engine whether anything consumes the mixed sound.
+    void updateAudioActivity();
+    // The AI audio key: voice processing on every microphone, kept in "aiaudio/on".
+    void switchAiAudio(bool on);
+    void updateAiAudioButton(const QStringList &speaking);
+    QString aiAudioText() const { return m_aiAudioText; }
+    // A mixer strip's menu: "Remove this microphone" for an audio input.
+    QMenu *stripMenu(const QString &key);
+    // The engine's intro state; the end takes Preview as the intro's after-action says.
+    void onIntroStateChanged(bool playing);
+    void setAfterIntroAction(int action) { m_afterIntroAction = action; }
+
+signals:
+    // The add-input menu's choice, for the control window's list of inputs.
+    void audioInputRequested(const QString &deviceId, bool split);
+    // One meter tick's levels of a mixer or console channel, for the panels' bars.
+    void channelLevel(const QString &key, float left, float right);
+    // The strip menu's choice, for the control window's list of inputs.
+    void audioInputRemoveRequested(int inputId);
+    // "Make and change..." of the intros menu: the intro window opens.
+    void introWindowRequested();
+    // A calendar event for the intro or playlist windows.
+    void calendarEventForwarded(MainWindow::CalendarEvent::Kind kind, const QString &value);
+
+private:
+    void wireContent();
+    // The control panel's Effect packs, Marketplace and BREAKING keys.
+    void buildContentKeys(QGridLayout *grid);
+    void contentEnding(int page);
+    QString askOpenFile(const QString &title, const QString &filter);
+    QStringList askOpenFiles(const QString &title, const QString &filter);
+    QString askFolder(const QString &title);
+    bool askItem(const QString &title, const QString &label, const QStringList &items, int current, QString *answer);
+    bool askText(const QString &title, const QString &label, const QString &initial, QString *answer);
+    void tellContent(bool warning, const QString &title, const QString &text);
+    bool presetVirtualSet(qint64 sceneId);
+    bool presetCaptureCard(qint64 sceneId);
+    bool presetSceneMicrophone(qint64 sceneId);
+    bool presetGfxTimer(qint64 sceneId);
+    bool presetReceiver(qint64 sceneId);
+    bool presetObs(qint64 sceneId);
+    bool presetSpout(qint64 sceneId);
+    bool presetNdi(qint64 sceneId);
+    bool presetWebRtc(qint64 sceneId);
+    bool presetSt2110(qint64 sceneId);
+    bool presetVideoCall(qint64 sceneId);
+    ContentDialogs m_contentDialogs;
+    std::function<QList<VideoInputEntry>()> m_videoInputLister;
+    std::function<void()> m_studio3DOpener;
+    bool m_multiSceneRequest = false;
+    bool m_microphoneOnMixer = false;
+    QList<QPair<QString, QString>> m_mixerInputLabels;
+    int m_videoCallSlot = 0;
+    VideoCallProvider m_videoCallProvider;
+    EffectPacksWindow *m_effectPacksWindow = nullptr;
+    void saveChannelFx();
+    QJsonArray m_audioInputList;
+    QHash<int, OpenAudioInput> m_openAudioInputs;
+    QList<MixerChannel> m_mixerChannels;
+    QList<MixerChannel> m_consoleChannels;
+    QList<QPair<QString, QString>> m_recordingChannels;
+    QHash<QString, float> m_currentLevels;
+    QHash<QString, float> m_loudestLevels;
+    QHash<QString, float> m_remoteLevels;
+    QTimer *m_meterTimer = nullptr;
+    QTimer *m_inputCheckTimer = nullptr;
+    QTimer *m_inputChangeTimer = nullptr;
+    QTimer *m_duckTimer = nullptr;
+    bool m_introPlaying = false;
+    bool m_introQuiet = false;
+    QString m_introClipId;
+    float m_duckGain = 1.0f;
+    QSet<QString> m_duckedIds;
+    QPushButton *m_aiAudioButton = nullptr;
+    QString m_aiAudioText = QStringLiteral("-");
+    int m_afterIntroAction = 0;
+    QList<IntroItem> m_introItems;
+    int m_playingIntro = -1;
+    bool m_breakingNews = false;
 };
 
 // -- on air, takes and recording: the rules that need no window --
@@ -1227,3 +1538,32 @@ QString listenerUrl(bool srt, int port, const QString &streamName, const QString
 QString listenerStreamName(const QString &address);
 // The canvas of an output height: 16/9 of it wide, cut down to a whole pixel.
 QSize canvasOfHeight(int height);
+
+// -- adding content: the rules that need no window --
+// The ports and stream names of the listener sources (kind 7) of every scene.
+struct ListenerUse
+{
+    QSet<int> ports;
+    QSet<QString> names;
+};
+ListenerUse listenerUse(const QList<Scene> &scenes);
+// The first of first..last not used and accepted by isFree; first when none is.
+int pickListenerPort(int first, int last, const QSet<int> &used, const std::function<bool(int port)> &isFree);
+// The first N from 1 whose "cam<N>" is not used.
+int firstFreeCameraNumber(const QSet<QString> &usedNames);
+// The guest slot of a "guest:<n>" path, 0 for any other path.
+int guestSlotOf(const QString &path);
+// The first guest slot from 1 that no kind-7 source of the scenes holds (may be above 8).
+int firstFreeGuestSlot(const QList<Scene> &scenes);
+// A relay-service view link with "cleanoutput" added when missing.
+QString relayCleanLink(const QString &link);
+// True when the host names the relay service.
+bool isRelayHost(const QString &host);
+// The player page's file URL with the whole WHEP link percent-encoded as its fragment.
+QString whepPlayerAddress(const QString &pageFile, const QString &link);
+// The page that plays a WHEP address given as its fragment.
+QByteArray whepPlayerPage();
+// The base of a new shot's scene name: the first scene of the same set up to its last " - ".
+QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback);
+// A channel with a stored state that is muted or at -59.5 dB or lower; none stored: not silent.
+bool isChannelSilent(const QHash<QString, MainWindow::ChannelState> &gains, const QString &key);

@@ -267,6 +267,7 @@ void MainWindow::setChannelGain(const QString &key, double db, bool muted)
 {
     m_channelGains.insert(key, {db, muted});
     m_audio->setGain(key, db, muted);
+    syncPageSound();
     requestSave();
 }
 

@@ -122,6 +122,7 @@ void MainWindow::updateBusyState()
         m_updater->setLive(now);
     if (!m_closing)
         showUpdateState();
+    updateAudioActivity();
 }
 
 void MainWindow::setResourceSampler(std::function<ResourceUsage()> sampler)

@@ -189,6 +189,9 @@ QWidget *MainWindow::buildControlPanel()
                                    "Right-click to play one at once."),
                                 6, 0, 1, opens(intro));
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(introKey, &QWidget::customContextMenuRequested, this,
+            [this, introKey](const QPoint &at) { introMenu()->popup(introKey->mapToGlobal(at)); });
+    connect(this, &MainWindow::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
     auto *titles = new TitlesWindow(this);
     QPushButton *titlesKey =
         key(tr("Titles"), nullptr, tr("Names and titles of the people on screen, over the broadcast in every scene"), 6,
@@ -301,9 +304,10 @@ QWidget *MainWindow::buildControlPanel()
         20, 0, 2, opens(chat));
     auto *newsroom = new NewsroomWindow(m_database, this);
     key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
+    buildContentKeys(grid);
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        15, 0, 2, [this] { openStudio3DWindow(); });
+        21, 0, 2, [this] { openStudio3DWindow(); }); // below the fixed rows: 15 is the newsroom's
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();

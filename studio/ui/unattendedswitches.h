@@ -15,3 +15,5 @@ void addStudio3DCommands(UnattendedCommands &commands);
 void addSettingsCommands(UnattendedCommands &commands);
 // The workspace and studio-file commands.
 void addStudioFileCommands(UnattendedCommands &commands);
+// The content switches: add-logo.
+void addContentCommands(UnattendedCommands &commands);

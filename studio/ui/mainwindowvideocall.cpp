@@ -1,0 +1,156 @@
+// The video call's link for a guest slot, hidden by default so the dialog
+// can be shown on air or on a shared screen.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/ui/sourceswindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+constexpr QChar kBullet(0x2022);
+constexpr char kAgreementAddress[] = "https://letsencrypt.org/repository/";
+bool g_showOnce = false; // consumed by the next opening
+
+} // namespace
+
+QString hiddenAddress()
+{
+    const QString three(3, kBullet);
+    return QStringList{three, three, three, three}.join(QLatin1Char('.'));
+}
+
+QString videoCallShownLink(const QString &link, bool show)
+{
+    if (show)
+        return link;
+    const QUrl url(link);
+    QString host = url.host();
+    if (!host.isEmpty())
+        host = hiddenAddress();
+    const QString port = url.port() >= 1 ? QStringLiteral(":%1").arg(url.port()) : QString();
+    QString path = url.path(QUrl::FullyDecoded);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString token = path.mid(slash + 1);
+    if (!token.isEmpty())
+        path = path.left(slash + 1) + QString(token.size(), kBullet);
+    return url.scheme() + QStringLiteral("://") + host + port + path;
+}
+
+QString videoCallDetails(const VideoCallStatus &status, bool show)
+{
+    const QString hidden = hiddenAddress();
+    QString network;
+    switch (status.network) {
+    case VideoCallStatus::Network::Checking:
+        network = MainWindow::tr("The internet address is still being found: the link may change.");
+        break;
+    case VideoCallStatus::Network::Mapped:
+        network = MainWindow::tr("The router opened port %1: the link works from anywhere on the internet.")
+                      .arg(status.publicPort);
+        break;
+    case VideoCallStatus::Network::Unmapped:
+        network = MainWindow::tr("The router did not open port %1 by itself (%2). If guests cannot join from outside, "
+                                 "in the router's settings send port %1, TCP and UDP, to this computer (%3), port %4.")
+                      .arg(status.publicPort)
+                      .arg(status.message, show || status.localAddress.isEmpty() ? status.localAddress : hidden)
+                      .arg(status.port);
+        break;
+    case VideoCallStatus::Network::LocalOnly:
+        network = MainWindow::tr("The link works only for guests on this network (%1). Ask the internet provider for "
+                                 "a public address for guests to join from outside.")
+                      .arg(status.message);
+        break;
+    }
+    QString certificate;
+    if (status.trusted && status.certificateAddress == status.publicAddress)
+        certificate =
+            MainWindow::tr("Browsers trust this studio until %1 (a Let's Encrypt certificate, renewed by "
+                           "itself every few days).")
+                .arg(QLocale::system().toString(QDateTime::fromSecsSinceEpoch(status.expiry), QLocale::ShortFormat));
+    else if (status.busy)
+        certificate = MainWindow::tr("The certificate is being received from Let's Encrypt.");
+    else if (!status.agreed || status.certificateMessage.isEmpty())
+        certificate = MainWindow::tr("The guest's browser warns once that the connection is not private: the guest "
+                                     "presses Advanced, then Continue.");
+    else
+        certificate = MainWindow::tr("Let's Encrypt did not give the certificate: %1").arg(status.certificateMessage);
+    QString details = network + QStringLiteral("\n\n") + certificate;
+    if (!show)
+        for (const QString &address : {status.publicAddress, status.localAddress})
+            if (!address.isEmpty())
+                details.replace(address, hidden);
+    return details;
+}
+
+void MainWindow::setVideoCallProvider(VideoCallProvider provider)
+{
+    m_videoCallProvider = std::move(provider);
+}
+
+void MainWindow::openVideoCall(int slot)
+{
+    m_videoCallSlot = slot;
+    // The guest-call server hands over the link and what it knows of the network.
+    if (!m_videoCallProvider.status)
+        return;
+    const VideoCallStatus status = m_videoCallProvider.status(slot);
+    const bool show = std::exchange(g_showOnce, false);
+    const QString shown = videoCallShownLink(status.link, show);
+    const QString details = videoCallDetails(status, show);
+
+    QMessageBox box(status.network == VideoCallStatus::Network::Mapped ? QMessageBox::Information
+                                                                       : QMessageBox::Warning,
+                    tr("Video call"),
+                    tr("Send this link to guest %1. The guest opens it in a browser on a phone or a computer, allows "
+                       "the camera and microphone, and presses Join. The picture and sound come straight to this "
+                       "studio.")
+                        .arg(slot),
+                    QMessageBox::NoButton, m_sourcesWindow);
+    box.setObjectName(QStringLiteral("videoCallBox"));
+    const QString informative = shown + QStringLiteral("\n\n") + details;
+    box.setInformativeText(informative.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    if (!status.publicAddress.isEmpty()
+        && (status.network == VideoCallStatus::Network::Mapped
+            || status.network == VideoCallStatus::Network::Unmapped)) {
+        auto *agree =
+            new QCheckBox(tr("No warning: get a certificate from Let's Encrypt (I accept their Subscriber Agreement)"),
+                          &box);
+        agree->setToolTip(tr("Let's Encrypt gives free certificates browsers trust. Their agreement: ")
+                          + QLatin1String(kAgreementAddress));
+        agree->setChecked(status.agreed);
+        connect(agree, &QCheckBox::toggled, this, [this](bool on) {
+            if (m_videoCallProvider.agree)
+                m_videoCallProvider.agree(on);
+        });
+        box.setCheckBox(agree);
+    }
+    QPushButton *copy = box.addButton(tr("Copy link"), QMessageBox::AcceptRole);
+    QPushButton *reveal = show ? nullptr : box.addButton(tr("Show link"), QMessageBox::ActionRole);
+    QPushButton *renew = box.addButton(tr("New link"), QMessageBox::ActionRole);
+    box.addButton(QMessageBox::Close);
+    if (m_videoCallProvider.answer)
+        m_videoCallProvider.answer(&box);
+    else
+        box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    if (clicked == copy) {
+        QApplication::clipboard()->setText(status.link);
+    } else if (reveal && clicked == reveal) {
+        g_showOnce = true;
+        openVideoCall(slot);
+    } else if (clicked == renew) {
+        if (m_videoCallProvider.renew)
+            m_videoCallProvider.renew(slot);
+        openVideoCall(slot);
+    }
+}

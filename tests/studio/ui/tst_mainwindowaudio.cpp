@@ -1,0 +1,490 @@
+// The main window's audio desk: the channel list from the inputs and the
+// scenes, the meter tables, the ducking under a quiet intro, channel
+// processing kept across a restart, and (with the test sound server) the
+// inputs opened, split and reconnected across a null source unloaded and
+// loaded again (Qt lists no sink monitors as inputs, so a null source
+// stands for the plugged device).
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/equalizerdialog.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/scenethumbnail.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAudioDevice>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMediaDevices>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+Source sound(SourceKind kind, const QString &name, const QString &path, bool visible = true)
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = path;
+    s.visible = visible;
+    return s;
+}
+
+QString pactl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+bool soundServer()
+{
+    return qEnvironmentVariableIsSet("JORV_TEST_PULSE") && !QStandardPaths::findExecutable("pactl").isEmpty();
+}
+
+void feed(AudioCapture *audio, const QString &id, float amplitude)
+{
+    std::vector<float> block(2 * 480, amplitude);
+    audio->feedSource(id, block.data(), 480, 2, 48000);
+}
+
+} // namespace
+
+class TestMainWindowAudio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void channelList();
+    void metersEveryTick();
+    void duckingUnderAQuietIntro();
+    void channelProcessingKept();
+    void silentChannels_data();
+    void silentChannels();
+    void aiAudioKey();
+    void stripMenuAndRoutes();
+    void introEndTakesTheAfterAction();
+    void deskConnections();
+    void inputsOpenAndSplit();
+    void inputReconnectsAfterItsSourceReturns();
+};
+
+void TestMainWindowAudio::channelList()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const qint64 news = db.addScene(QStringLiteral("News"));
+    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(news, sound(SourceKind::SoundFile, QStringLiteral("Hidden"), dir.filePath("x.wav"), false));
+    db.addSource(news, sound(SourceKind::WebPage, QStringLiteral("Page"), QStringLiteral("https://example.org/a")));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    db.addSource(talk, sound(SourceKind::VideoFile, QStringLiteral("Same clip"), clip));
+    db.addSource(talk, sound(SourceKind::SceneMicrophone, QStringLiteral("Desk"), QStringLiteral("input:3")));
+    db.addSource(talk,
+                 sound(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
+    MainWindow w(&db);
+    w.setChannelGain(QStringLiteral("master"), -3, true);
+    w.rebuildMixer();
+
+    const QString clipId = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    const QString micId = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:3"));
+    QStringList keys, names;
+    QList<bool> onAir;
+    for (const MainWindow::MixerChannel &c : w.mixerChannels()) {
+        keys << c.key;
+        names << c.name;
+        onAir << c.onAir;
+    }
+    QCOMPARE(keys, (QStringList{"master", "headphones", clipId, micId, "pagesound"}));
+    // The clip once, named after the first scene holding it; one browser channel.
+    QCOMPARE(names, (QStringList{"Master", "Headphones", "News: Clip", "Talk: Desk", "Browser"}));
+    // News is on Program: its clip and page are on air, Talk's microphone is not.
+    QCOMPARE(onAir, (QList<bool>{false, false, true, false, true}));
+    QCOMPARE(w.mixerChannels().first().gain, -3.0);
+    QVERIFY(w.mixerChannels().first().muted);
+    QCOMPARE(w.mixerChannels().at(2).gain, -6.0);
+    const QList<MainWindow::MixerChannel> console = w.consoleChannels();
+    QCOMPARE(console.size(), 7);
+    QCOMPARE(console.at(5).key, QStringLiteral("bus:1"));
+    QCOMPARE(console.at(6).name, QStringLiteral("Bus B"));
+    QCOMPARE(w.recordingChannels().size(), 4); // without the headphones
+    QCOMPARE(w.recordingChannels().at(1).first, clipId);
+}
+
+void TestMainWindowAudio::metersEveryTick()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addScene(QStringLiteral("Quiet"));
+    MainWindow w(&db);
+    w.rebuildMixer();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, 0, false);
+    QSignalSpy levels(&w, &MainWindow::channelLevel);
+
+    feed(w.audio(), id, 0.8f);
+    w.refreshMeters();
+    const float level = 0.8f; // the fader at 0 dB
+    QCOMPARE(w.currentLevels().value(id), level);
+    QCOMPARE(w.loudestLevels().value(id), level);
+    QCOMPARE(w.remoteLevels().value(id), level);
+    QCOMPARE(w.sceneThumbnails().at(0)->level() > 0, true);
+    QStringList keys;
+    for (const QList<QVariant> &call : levels)
+        keys << call.at(0).toString();
+    QVERIFY(keys.contains(id) && keys.contains("bus:1") && keys.contains("bus:2"));
+    QVERIFY(w.loudestLevels().contains(QStringLiteral("bus:2")));
+    QVERIFY(!w.currentLevels().contains(QStringLiteral("bus:2")));
+
+    // Silence: the current level falls at once, the remote level by 0.8 a
+    // tick (below 0.012 of its start within a second), the loudest stays.
+    for (int tick = 0; tick < 20; ++tick)
+        w.refreshMeters();
+    QCOMPARE(w.currentLevels().value(id), 0.0f);
+    QCOMPARE(w.loudestLevels().value(id), level);
+    QVERIFY(w.remoteLevels().value(id) < level * 0.012f);
+    QVERIFY(w.remoteLevels().value(id) > 0);
+}
+
+void TestMainWindowAudio::duckingUnderAQuietIntro()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const QString intro = dir.filePath(QStringLiteral("intro.mov"));
+    const QString other = dir.filePath(QStringLiteral("other.mp4"));
+    const qint64 news = db.addScene(QStringLiteral("News"));
+    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Intro"), intro));
+    db.addSource(db.addScene(QStringLiteral("Other")), sound(SourceKind::VideoFile, QStringLiteral("Other"), other));
+    MainWindow w(&db);
+    AudioCapture *audio = w.audio();
+    const QString clipId = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    const QString introId = sourceCaptureId(int(SourceKind::VideoFile), intro);
+    const QString otherId = sourceCaptureId(int(SourceKind::VideoFile), other);
+
+    w.setIntroState(true, true, introId);
+    QVERIFY(w.duckingRuns());
+    // 0.06 a step of 30 ms: 15 steps from 1.0 to 0.12.
+    for (int step = 1; step <= 14; ++step)
+        w.stepDucking();
+    QVERIFY(w.duckGain() > 0.12f);
+    w.stepDucking();
+    QCOMPARE(w.duckGain(), 0.12f);
+    QCOMPARE(audio->keyValue(clipId), 0.12f);
+    QCOMPARE(w.duckedIds(), QSet<QString>{clipId}); // never the intro's own clip
+    QVERIFY(w.duckingRuns());                       // the timer runs while the intro plays
+
+    // A cut to another scene: the old input comes back to 1, the new one is ducked at once.
+    w.selectRow(1);
+    QVERIFY(w.cutToProgram());
+    w.stepDucking();
+    QCOMPARE(audio->keyValue(clipId), 1.0f);
+    QCOMPARE(audio->keyValue(otherId), 0.12f);
+
+    // The intro ends: 15 steps back up, then the table is cleared and the timer stops.
+    w.setIntroState(false, false, QString());
+    for (int step = 1; step <= 14; ++step)
+        w.stepDucking();
+    QVERIFY(w.duckingRuns());
+    w.stepDucking();
+    QCOMPARE(w.duckGain(), 1.0f);
+    QVERIFY(!w.duckingRuns());
+    QVERIFY(w.duckedIds().isEmpty());
+
+    // A loud intro keeps the gain at 1 and the timer running until it ends; the real timer steps by itself.
+    w.setIntroState(true, false, introId);
+    QTest::qWait(5 * MainWindow::kDuckStepMs);
+    QCOMPARE(w.duckGain(), 1.0f);
+    QVERIFY(w.duckingRuns());
+    w.setIntroState(true, true, introId);
+    QTRY_COMPARE_WITH_TIMEOUT(w.duckGain(), 0.12f, 3000);
+}
+
+void TestMainWindowAudio::channelProcessingKept()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    AudioFxSettings fx;
+    fx.on = true;
+    fx.limiter = true;
+    int32_t bands[10] = {0, 0, 3, 0, 0, 0, 0, 0, 0, -2};
+    fx.setGraphic(bands);
+    AudioFxSettings master = fx;
+    master.autoLevel = 100;
+    {
+        MainWindow w(&db);
+        w.setChannelFx(QStringLiteral("input:1"), fx);
+        w.setChannelFx(QStringLiteral("master"), master);
+        QVERIFY(w.mixerPanel());
+    }
+    MainWindow again(&db);
+    QCOMPARE(again.channelFx().value(QStringLiteral("input:1")), fx);
+    QCOMPARE(again.channelFx().value(QStringLiteral("master")).autoLevel, 100);
+}
+
+void TestMainWindowAudio::silentChannels_data()
+{
+    QTest::addColumn<double>("db");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("none stored") << 0.0 << false << false << false;
+    QTest::newRow("-59.5 dB") << -59.5 << false << true << true;
+    QTest::newRow("-59.4 dB") << -59.4 << false << true << false;
+    QTest::newRow("-60 dB") << -60.0 << false << true << true;
+    QTest::newRow("muted at 0 dB") << 0.0 << true << true << true;
+}
+
+void TestMainWindowAudio::silentChannels()
+{
+    QFETCH(double, db);
+    QFETCH(bool, muted);
+    QFETCH(bool, stored);
+    QHash<QString, MainWindow::ChannelState> gains;
+    if (stored)
+        gains.insert(QStringLiteral("pagesound"), {db, muted});
+    QTEST(isChannelSilent(gains, QStringLiteral("pagesound")), "silent");
+    QVERIFY(!isChannelSilent(gains, QStringLiteral("master")));
+}
+
+void TestMainWindowAudio::aiAudioKey()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addSource(db.addScene(QStringLiteral("News")),
+                 sound(SourceKind::SceneMicrophone, QStringLiteral("Anna"), QStringLiteral("input:1")));
+    const QString anna = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:1"));
+    {
+        MainWindow w(&db);
+        auto *key = w.findChild<QPushButton *>(QStringLiteral("aiAudioKey"));
+        QVERIFY(key);
+        QVERIFY(!key->isChecked()); // a first start: off, nothing stored
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: off"));
+        QVERIFY(!db.setting(QStringLiteral("aiaudio/on")).isValid());
+        key->setChecked(true);
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio: on"));
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#f5a623")));
+        w.rebuildMixer();
+        // Of two speakers only the one on the mixer is named.
+        w.updateAiAudioButton({anna, QStringLiteral("input:9")});
+        QCOMPARE(w.aiAudioText(), QStringLiteral("AI Audio · speaks: News: Anna"));
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#14c85a")));
+        key->setText(QStringLiteral("untouched"));
+        w.updateAiAudioButton({anna});
+        QCOMPARE(key->text(), QStringLiteral("untouched")); // the same text is not laid out again
+    }
+    MainWindow again(&db);
+    QVERIFY(again.findChild<QPushButton *>(QStringLiteral("aiAudioKey"))->isChecked());
+    QCOMPARE(again.aiAudioText(), QStringLiteral("AI Audio: on"));
+}
+
+void TestMainWindowAudio::stripMenuAndRoutes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    QVERIFY(!w.stripMenu(QStringLiteral("master")));
+    QSignalSpy removed(&w, &MainWindow::audioInputRemoveRequested);
+    QMenu *menu = w.stripMenu(QStringLiteral("input:12:2"));
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("Remove this microphone"));
+    menu->actions().first()->trigger();
+    QCOMPARE(removed.size(), 0); // queued: after the menu has closed
+    QTRY_COMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().first().toInt(), 12);
+    delete menu;
+
+    w.setBusDevice(1, QStringLiteral("default"));
+    w.storeAudioRoutes();
+    QCOMPARE(db.setting(QStringLiteral("audio/busB")).toString(), QStringLiteral("default"));
+    QCOMPARE(db.setting(QStringLiteral("audio/routes")).toString(), QStringLiteral("{}"));
+}
+
+void TestMainWindowAudio::introEndTakesTheAfterAction()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("One"));
+    const qint64 two = db.addScene(QStringLiteral("Two"));
+    MainWindow w(&db);
+    w.selectRow(1);
+    w.setIntroState(true, true, QString());
+    w.setAfterIntroAction(1);
+    w.onIntroStateChanged(false);
+    QCOMPARE(w.programSceneId(), two); // cut to Preview
+    QVERIFY(w.duckingRuns());          // the sound comes back up
+    // The action runs once per intro.
+    w.selectRow(0);
+    w.onIntroStateChanged(false);
+    QCOMPARE(w.programSceneId(), two);
+}
+
+void TestMainWindowAudio::deskConnections()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    {
+        MainWindow w(&db);
+        AudioMixerPanel *panel = w.mixerPanel();
+        AudioConsole *console = w.console();
+        // A fader in one view reaches the other and the stored gain, never back to the sender.
+        emit panel->channelChanged(QStringLiteral("input:1"), -10, false);
+        QCOMPARE(console->channel(QStringLiteral("input:1")), (QPair<double, bool>{-10, false}));
+        QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-6, false}));
+        emit console->channelChanged(QStringLiteral("input:1"), -3, true);
+        QCOMPARE(panel->channel(QStringLiteral("input:1")), (QPair<double, bool>{-3, true}));
+        QCOMPARE(w.channelGains().value(QStringLiteral("input:1")), (MainWindow::ChannelState{-3, true}));
+        emit panel->cueChanged(QStringLiteral("input:1"), true);
+        QVERIFY(console->cueShown(QStringLiteral("input:1")));
+        QVERIFY(w.cueChannels().contains(QStringLiteral("input:1")));
+        // Routes: 1 is the default and leaves no entry; others are stored at once.
+        emit console->routeChanged(QStringLiteral("input:1"), 3);
+        emit console->routeChanged(QStringLiteral("input:2"), 1);
+        QCOMPARE(db.setting(QStringLiteral("audio/routes")).toString(), QStringLiteral(R"({"input:1":3})"));
+        emit console->busDeviceChosen(0, QStringLiteral("default"));
+        QCOMPARE(db.setting(QStringLiteral("audio/busA")).toString(), QStringLiteral("default"));
+        // One band away from 0 switches a switched-off strip on; all back to 0 leaves it on.
+        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), {0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        QVERIFY(console->fx(QStringLiteral("input:1")).on);
+        emit w.equalizer()->bandsChanged(QStringLiteral("input:1"), QList<int>(10, 0));
+        QVERIFY(w.channelFx().value(QStringLiteral("input:1")).on);
+        // The master's even level: auto level 100 with the strip and limiter on; off leaves them.
+        emit panel->masterLevelChanged(true);
+        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 100);
+        QVERIFY(w.channelFx().value(QStringLiteral("master")).limiter);
+        QVERIFY(panel->masterLevel());
+        emit panel->masterLevelChanged(false);
+        QCOMPARE(w.channelFx().value(QStringLiteral("master")).autoLevel, 0);
+        QVERIFY(w.channelFx().value(QStringLiteral("master")).on);
+    }
+    // Routes and processing come back with the next start.
+    MainWindow again(&db);
+    QCOMPARE(again.audioRoutes().value(QStringLiteral("input:1")), 3);
+    QVERIFY(again.channelFx().value(QStringLiteral("input:1")).on);
+    QCOMPARE(again.busDevices()[0], QStringLiteral("default"));
+}
+
+void TestMainWindowAudio::inputsOpenAndSplit()
+{
+    if (!soundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    QString mic;
+    QString micName;
+    int sides = 0;
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        if (QString::fromUtf8(d.id()) == QLatin1String("mic")) {
+            mic = QStringLiteral("mic");
+            micName = d.description();
+            sides = std::min(16, d.maximumChannelCount());
+        }
+    QVERIFY(!mic.isEmpty());
+    w.setChannelGain(QStringLiteral("input:1"), -12, false);
+    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", false}},
+                        QJsonObject{{"id", 7}, {"device", "gone"}, {"split", false}}});
+    QCOMPARE(w.openAudioInputs().keys(), QList<int>{1});
+    QCOMPARE(w.openAudioInputs().value(1).channels,
+             (QList<QPair<QString, QString>>{{QStringLiteral("input:1"), micName}}));
+    // The absent device is named by its place in the list, not its id.
+    QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input 2: ")),
+             qPrintable(w.statusBar()->currentMessage()));
+    const QList<MainWindow::MixerChannel> mixer = w.mixerChannels();
+    QVERIFY(std::any_of(mixer.begin(), mixer.end(), [](const MainWindow::MixerChannel &c) {
+        return c.key == QLatin1String("input:1") && c.gain == -12;
+    }));
+    // Only the split flag changes: reopened with a channel per device channel, at most 16.
+    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", mic}, {"split", true}}});
+    const auto channels = w.openAudioInputs().value(1).channels;
+    QCOMPARE(channels.size(), sides);
+    QCOMPARE(channels.at(0).first, QStringLiteral("input:1:1"));
+    QCOMPARE(channels.at(1).second, micName + QStringLiteral(" 2"));
+
+    // The add-input menu offers the inputs; the one in use is disabled.
+    QMenu menu;
+    w.fillAudioInputMenu(&menu);
+    bool micDisabled = false;
+    for (QAction *a : menu.actions())
+        if (a->text() == micName)
+            micDisabled = !a->isEnabled();
+    QVERIFY(micDisabled);
+    QCOMPARE(menu.actions().last()->text(), QStringLiteral("Audio inputs..."));
+    // The headphones menu: Off, System default, then the outputs; the setting checked.
+    QMenu phones;
+    w.fillHeadphonesMenu(&phones);
+    QCOMPARE(phones.actions().at(0)->text(), QStringLiteral("Off"));
+    QVERIFY(phones.actions().at(0)->isChecked());
+    phones.actions().at(1)->trigger();
+    QCOMPARE(w.settings().headphones, QStringLiteral("default"));
+}
+
+void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
+{
+    if (!soundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    // A source of its own that the test unplugs and plugs back.
+    const QStringList load{QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                           QStringLiteral("source_name=plugged")};
+    QString module = pactl(load);
+    QVERIFY(!module.isEmpty());
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    const QString device = QStringLiteral("plugged");
+    auto listed = [&device] {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        return std::any_of(inputs.cbegin(), inputs.cend(),
+                           [&](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == device; });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+    w.applyAudioInputs({QJsonObject{{"id", 4}, {"device", device}, {"split", true}}});
+    const QList<QPair<QString, QString>> channels = w.openAudioInputs().value(4).channels;
+    QVERIFY(channels.size() >= 2);
+
+    // A healthy check changes nothing and says nothing.
+    w.statusBar()->clearMessage();
+    w.checkAudioInputs();
+    QCOMPARE(w.statusBar()->currentMessage(), QString());
+
+    // Unplugged: the input fails and is closed by the 3 s watchdog.
+    // Unplugged: the server moves the stream to another source, so the
+    // input counts as failed by its absent device and is closed.
+    pactl({QStringLiteral("unload-module"), module});
+    QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), 10000);
+    QTest::qWait(MainWindow::kInputCheckMs + 200);
+    QVERIFY(!w.openAudioInputs().contains(4)); // not reopened while absent
+    // Plugged back: the device event (700 ms) or the watchdog reopens it, a line per channel.
+    module = pactl(load);
+    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(),
+                              QStringLiteral("Audio input connected again: %1").arg(channels.last().second), 2000);
+    pactl({QStringLiteral("unload-module"), module});
+}
+
+QTEST_MAIN(TestMainWindowAudio)
+#include "tst_mainwindowaudio.moc"

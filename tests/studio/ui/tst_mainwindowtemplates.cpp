@@ -1,0 +1,621 @@
+// Whole scenes added by the main window (templates, the weather scene, the
+// virtual-set shots and their names, the meeting stream), the guest menu, the
+// 3D studio's children, the take after an intro, the calendar's events and
+// a presentation turned into a slideshow by stand-in converters.
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/engine/virtualset.h"
+#include "studio/graphics/introwindow.h"
+#include "studio/graphics/titleswindow.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QMutex>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTest>
+
+namespace {
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(area + ": " + text);
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+    QMutex mutex;
+    QStringList lines;
+};
+
+Source solid(const QColor &c)
+{
+    Source s;
+    s.kind = int(SourceKind::SolidColor);
+    s.color = c;
+    return s;
+}
+
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    std::unique_ptr<MainWindow> window;
+    QStringList told;
+    QHash<QString, QString> texts; // answers by title; a missing one cancels
+    QString file;
+
+    explicit Studio(int scenes = 1)
+    {
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        for (int i = 0; i < scenes; ++i)
+            db.addSource(db.addScene(QStringLiteral("Scene %1").arg(i + 1)), solid(i ? Qt::blue : Qt::red));
+        window = std::make_unique<MainWindow>(&db);
+        MainWindow::ContentDialogs d;
+        d.text = [this](const QString &title, const QString &, const QString &, QString *answer) {
+            if (!texts.contains(title))
+                return false;
+            *answer = texts.value(title);
+            return true;
+        };
+        d.openFile = [this](const QString &, const QString &) { return file; };
+        d.message = [this](bool, const QString &title, const QString &text) { told << title + ": " + text; };
+        window->setContentDialogs(d);
+        window->selectRow(0);
+    }
+};
+
+void writeScript(const QString &path, const char *text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text);
+    f.close();
+    QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+} // namespace
+
+class TestMainWindowTemplates : public QObject
+{
+    Q_OBJECT
+private slots:
+    void templateScenes();
+    void weatherScene_data();
+    void weatherScene();
+    void virtualStudioShots_data();
+    void virtualStudioShots();
+    void studio3DChildrenOnce();
+    void afterIntro_data();
+    void afterIntro();
+    void introsAndBreakingNews();
+    void commandMenu();
+    void newsroomRequests();
+    void shotNames();
+    void meetingStreamsAndGuests();
+    void calendarEvents_data();
+    void calendarEvents();
+    void presentationToTheSceneOfTheStart();
+    void presentationWithoutAConverter();
+};
+
+void TestMainWindowTemplates::templateScenes()
+{
+    Studio studio;
+    const qint64 first = studio.window->addSceneTemplate(2);
+    studio.window->reloadScenes(first);
+    QCOMPARE(studio.window->scenes().size(), 4);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Sports - Before the match"));
+    QVERIFY(studio.told.isEmpty());
+    // A database that cannot make a scene stops the template with a message.
+    QSqlQuery q(studio.db.connection());
+    QVERIFY(
+        q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    QCOMPARE(studio.window->addSceneTemplate(0), 0);
+    QCOMPARE(studio.told.size(), 1);
+    QVERIFY2(studio.told.first().startsWith(QStringLiteral("Scene templates: The scene \"News - Opening\"")),
+             qPrintable(studio.told.first()));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sources WHERE scene_id NOT IN (SELECT id FROM scenes)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void TestMainWindowTemplates::weatherScene_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("answer"); // empty: the question is cancelled
+    QTest::addColumn<QString>("scene");  // empty: no scene made
+    QTest::addColumn<bool>("settingsShown");
+    QTest::newRow("given a name") << "Forecast"
+                                  << ""
+                                  << "Forecast" << false;
+    QTest::newRow("asked") << ""
+                           << "  Tonight "
+                           << "Tonight" << true;
+    QTest::newRow("asked, cancelled") << ""
+                                      << ""
+                                      << "" << false;
+    QTest::newRow("asked, blank") << ""
+                                  << "   "
+                                  << "" << false;
+}
+
+void TestMainWindowTemplates::weatherScene()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, answer);
+    QFETCH(QString, scene);
+    Studio studio;
+    if (!answer.isEmpty())
+        studio.texts.insert(QStringLiteral("Weather scene"), answer);
+    studio.window->addWeatherScene(name);
+    const QList<Scene> scenes = studio.window->scenes();
+    QTEST(studio.window->sourcesWindow()->isVisible(), "settingsShown");
+    if (scene.isEmpty()) {
+        QCOMPARE(scenes.size(), 1);
+        return;
+    }
+    QCOMPARE(scenes.size(), 2);
+    QCOMPARE(studio.window->selectedScene()->id, scenes.last().id);
+    QCOMPARE(scenes.last().name, scene);
+    QCOMPARE(scenes.last().sources.size(), 1);
+    QCOMPARE(scenes.last().sources.first().kind, int(SourceKind::Weather));
+    QVERIFY(scenes.last().sources.first().path.startsWith(QLatin1Char('{')));
+}
+
+void TestMainWindowTemplates::virtualStudioShots_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("shot");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("news desk, wide") << 0 << 0 << 3 << "Set - Wide";
+    QTest::newRow("weather wall, close-up") << 1 << 2 << 2 << "Set - Close-up";
+    QTest::newRow("talk show, medium") << 2 << 1 << 3 << "Set - Medium";
+    QTest::newRow("interview desk, angle") << 3 << 3 << 3 << "Set - Angle";
+    QTest::newRow("open studio") << 4 << 0 << 2 << "Set - Wide";
+}
+
+void TestMainWindowTemplates::virtualStudioShots()
+{
+    QFETCH(int, style);
+    QFETCH(int, shot);
+    Studio studio;
+    const VirtualSet set = VirtualSet::preset(style);
+    const qint64 id = studio.window->addVirtualStudioShot(QStringLiteral("Set"), set, QStringLiteral("cam0"),
+                                                          QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"), shot);
+    studio.window->reloadScenes(id);
+    const Scene *scene = studio.window->selectedScene();
+    QCOMPARE(scene->id, id);
+    QTEST(scene->name, "name");
+    QTEST(int(scene->sources.size()), "count");
+    const Source &back = scene->sources[0];
+    QCOMPARE(back.kind, int(SourceKind::VirtualStudio));
+    QCOMPARE(VirtualSet::fromJson(back.path).layer, 0);
+    QCOMPARE(VirtualSet::fromJson(back.path).shot, shot);
+    const Source &presenter = scene->sources[1];
+    QCOMPARE(presenter.kind, int(SourceKind::Camera));
+    QCOMPARE(presenter.path, QStringLiteral("cam0"));
+    QCOMPARE(presenter.text, QStringLiteral("key:#00b140:40:40:100:0:0:0:0:0:0"));
+    QCOMPARE(presenter.rect, set.presenterRect(shot));
+    if (scene->sources.size() == 3)
+        QCOMPARE(VirtualSet::fromJson(scene->sources[2].path).layer, 1);
+}
+
+void TestMainWindowTemplates::studio3DChildrenOnce()
+{
+    Studio studio;
+    studio.window->addStudio3DChild(5, 7);
+    studio.window->addStudio3DChild(5, 7);
+    studio.window->addStudio3DChild(5, 9);
+    studio.window->addStudio3DChild(5, 5);
+    studio.window->addStudio3DChild(0, 3);
+    studio.window->addStudio3DChild(4, -1);
+    QCOMPARE(studio.window->studio3DChildren(5), (QList<qint64>{7, 9}));
+    QCOMPARE(studio.db.setting(QStringLiteral("studio3d/children/5")).toString(), QStringLiteral("7,9"));
+    QVERIFY(studio.window->studio3DChildren(0).isEmpty());
+    QVERIFY(studio.window->studio3DChildren(4).isEmpty());
+
+    // Recognised by the made flag, by the studio's name, or as a child; the parent is found from the child.
+    Source view;
+    view.kind = int(SourceKind::Studio3D);
+    view.path = QStringLiteral("/models/Newsroom.glb");
+    const qint64 named = studio.db.addScene(QStringLiteral("Newsroom - Wide"));
+    const qint64 child = studio.db.addScene(QStringLiteral("Close"));
+    const qint64 made = studio.db.addScene(QStringLiteral("Anything"));
+    const qint64 plain = studio.db.addScene(QStringLiteral("Plain"));
+    for (qint64 id : {named, child, made, plain})
+        studio.db.addSource(id, view);
+    studio.db.setSetting(QStringLiteral("studio3d/made/%1").arg(made), true);
+    studio.window->addStudio3DChild(named, child);
+    studio.window->reloadScenes();
+    QHash<qint64, bool> recognised;
+    for (const Scene &scene : studio.window->scenes())
+        recognised.insert(scene.id, studio.window->isStudio3DScene(scene));
+    QVERIFY(recognised.value(named) && recognised.value(child) && recognised.value(made));
+    QVERIFY(!recognised.value(plain));
+    QVERIFY(!recognised.value(studio.window->scenes().first().id)); // no 3D layer at all
+    QCOMPARE(studio.window->studio3DParent(child), named);
+    QCOMPARE(studio.window->studio3DParent(named), named);
+}
+
+void TestMainWindowTemplates::afterIntro_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("busy"); // a take already runs
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("stay") << 0 << false << false << "";
+    QTest::newRow("cut") << 1 << false << true << "studio: After the intro: Cut to Preview";
+    QTest::newRow("fade") << 2 << false << true << "studio: After the intro: Fade to Preview";
+    QTest::newRow("move") << 3 << false << true << "studio: After the intro: Move to Preview";
+    QTest::newRow("stinger 2") << 5 << false << true << "studio: After the intro: Stinger 2 to Preview";
+    QTest::newRow("fade while a take runs") << 2 << true << false << "";
+    QTest::newRow("unknown") << 8 << false << false << "studio: After the intro: Stay on the same scene";
+}
+
+void TestMainWindowTemplates::afterIntro()
+{
+    QFETCH(int, action);
+    QFETCH(bool, busy);
+    Studio studio(3);
+    MainWindow &w = *studio.window;
+    const qint64 program = w.programSceneId();
+    w.selectRow(1);
+    if (busy) {
+        QVERIFY(w.takeWithTransition(0, 2000));
+        QVERIFY(w.takeRunning());
+        w.selectRow(2);
+    }
+    LogLines log;
+    log.taken(); // entries from before the sink came
+    w.runAfterIntro(action);
+    QFETCH(bool, taken);
+    QCOMPARE(w.takeRunning() || w.programSceneId() != program, taken || busy);
+    QFETCH(QString, logged);
+    const QStringList lines = log.taken().filter(QStringLiteral("After the intro"));
+    QCOMPARE(lines, logged.isEmpty() ? QStringList() : QStringList{logged});
+    // Preview already on Program: nothing at all.
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    const QList<Scene> scenes = w.scenes();
+    for (int row = 0; row < scenes.size(); ++row)
+        if (scenes[row].id == w.programSceneId())
+            w.selectRow(row);
+    w.runAfterIntro(1);
+    QVERIFY(log.taken().filter(QStringLiteral("After the intro")).isEmpty());
+}
+
+void TestMainWindowTemplates::introsAndBreakingNews()
+{
+    Studio studio(2);
+    MainWindow &w = *studio.window;
+    IntroItem video;
+    video.name = QStringLiteral("Opening film");
+    video.style = 6;
+    IntroItem card;
+    card.name = QStringLiteral("Logo card");
+    card.style = 2;
+    card.ms = 400;
+    card.quiet = true;
+    card.after = 0;
+    w.setIntroItems({video, card});
+
+    // A video intro without its file, then with a file still loading: a message, the engine untouched.
+    w.playIntroAt(0);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Choose a video file for this intro first."));
+    video.media = studio.dir.filePath(QStringLiteral("opening.mp4"));
+    w.setIntroItems({video, card});
+    w.playIntroAt(0);
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The video of this intro is not ready yet."));
+    QVERIFY(!w.introPlaying());
+    w.playIntroAt(5); // beyond the list: nothing
+
+    QMenu *menu = w.introMenu();
+    QStringList texts;
+    for (QAction *a : menu->actions())
+        texts << a->text();
+    QCOMPARE(texts.mid(0, 3), (QStringList{"Play: Opening film", "Play: Logo card", "Stop"}));
+    QVERIFY(!menu->actions().at(2)->isEnabled());
+    menu->actions().at(4)->trigger(); // "Make and change..." opens the intro window
+    QVERIFY(w.findChild<IntroWindow *>()->isVisible());
+    delete menu;
+
+    // The card plays, quiet: the sound is ducked; the intros menu marks it and offers Stop.
+    w.playIntroAt(1);
+    QVERIFY(w.introPlaying());
+    QVERIFY(w.duckingRuns());
+    menu = w.introMenu();
+    QVERIFY(menu->actions().at(1)->isChecked());
+    QVERIFY(menu->actions().at(2)->isEnabled());
+    delete menu;
+    // Breaking news while an ordinary intro plays starts the built-in card.
+    w.pressBreakingNews();
+    QVERIFY(w.breakingNews());
+    QVERIFY(w.introPlaying());
+    // Pressed again it stops the card; the engine's end clears the intro.
+    w.pressBreakingNews();
+    w.onIntroStateChanged(false);
+    QVERIFY(!w.introPlaying());
+    const IntroItem builtIn = MainWindow::defaultIntroItem();
+    QCOMPARE(builtIn.title, QStringLiteral("BREAKING NEWS"));
+    QCOMPARE(builtIn.style, 33);
+    QCOMPARE(builtIn.accent, QColor(0xD4, 0x1C, 0x28));
+    QVERIFY(!builtIn.quiet);
+    // The red key of the control panel does the same.
+    auto *key = w.findChild<QPushButton *>(QStringLiteral("breakingKey"));
+    QVERIFY(key);
+    key->click();
+    QVERIFY(w.breakingNews() && w.introPlaying());
+
+    MainWindow empty(&studio.db);
+    menu = empty.introMenu();
+    QCOMPARE(menu->actions().first()->text(), QStringLiteral("No intros yet"));
+    QVERIFY(!menu->actions().first()->isEnabled());
+    delete menu;
+}
+
+void TestMainWindowTemplates::commandMenu()
+{
+    Studio studio;
+    MainWindow &w = *studio.window;
+    IntroItem card;
+    card.name = QStringLiteral("Opening");
+    w.setIntroItems({card});
+    auto texts = [](QMenu *menu) {
+        QStringList out;
+        for (QAction *a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    auto find = [](QMenu *menu, const QString &text) -> QAction * {
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    QMenu *menu = w.commandMenu();
+    QCOMPARE(texts(menu),
+             (QStringList{"Ticker on air", "Ticker settings...", "Title on air", "News strap on air", "QR code on air",
+                          "Clock in the news strap", "Date in the news strap", "Titles...", "-", "Clock on air",
+                          "Date on the clock", "-", "Intro / Outro", "-", "GFX...", "Donations...", "All GFX off",
+                          "Logo / Overlays"}));
+    QVERIFY(!find(menu, "Date on the clock")->isEnabled()); // greyed while the clock is off air
+    QVERIFY(!find(menu, "All GFX off")->isEnabled());
+    find(menu, "Clock on air")->trigger();
+    QVERIFY(w.settings().clockOnAir);
+    QVERIFY(!w.settings().clockDate);
+    find(menu, "Ticker on air")->trigger();
+    QVERIFY(w.ticker().visible);
+    QMenu *intros = find(menu, "Intro / Outro")->menu();
+    emit intros->aboutToShow();
+    QCOMPARE(texts(intros), (QStringList{"Play: Opening", "-", "Make and change..."}));
+    delete menu;
+    menu = w.commandMenu();
+    QVERIFY(find(menu, "Date on the clock")->isEnabled());
+    QVERIFY(find(menu, "Clock on air")->isChecked());
+    QVERIFY(find(menu, "Ticker on air")->isChecked());
+    delete menu;
+}
+
+void TestMainWindowTemplates::newsroomRequests()
+{
+    Studio studio(2);
+    MainWindow &w = *studio.window;
+    TitlesWindow *titles = w.titlesWindow();
+    QStringList eight;
+    for (int i = 1; i <= 7; ++i)
+        eight << QStringLiteral("Item %1").arg(i);
+    eight.insert(3, QStringLiteral("Flood"));
+    titles->setStrapText(QString(), eight);
+    LogLines log;
+    log.taken();
+
+    MainWindow::NewsStory story;
+    story.headline = QStringLiteral("  Flood  ");
+    story.scene = QStringLiteral("Scene 2");
+    story.slug = QStringLiteral("flood-01");
+    w.onStoryOnAir(story);
+    // Trimmed, moved to the front once; eight at most.
+    QCOMPARE(titles->headlines().first(), QStringLiteral("Flood"));
+    QCOMPARE(titles->headlines().count(QStringLiteral("Flood")), 1);
+    QCOMPARE(titles->headlines().size(), 8);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 2"));
+    story.scene = QStringLiteral("scene 2"); // case matters: Preview stays
+    w.selectRow(0);
+    w.onStoryOnAir(story);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("Scene 1"));
+
+    // A breaking headline goes first (the strap trims its lines), pushes the last one out and puts the strap on air.
+    w.onBreakingNews(QStringLiteral(" Quake "), true, true);
+    QCOMPARE(titles->headlines().first(), QStringLiteral("Quake"));
+    QCOMPARE(titles->headlines().size(), 8);
+    QVERIFY(titles->strapSource().visible);
+    w.onStoryTransport(MainWindow::StoryTransport::Hold);
+    QCOMPARE(log.taken().filter(QStringLiteral("Story")).join('|'),
+             QStringLiteral("newsroom: Story on air: flood-01|newsroom: Story on air: flood-01|newsroom: Story held"));
+    w.onHeadlinesChosen({QStringLiteral("One")});
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("The news strap has new headlines."));
+    QCOMPARE(titles->headlines(), QStringList{QStringLiteral("One")});
+    w.onLowerThirdChosen(QStringLiteral("Ada"), QStringLiteral("Reporter"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Ada"));
+}
+
+void TestMainWindowTemplates::shotNames()
+{
+    Studio studio;
+    VirtualSet set = VirtualSet::preset(1);
+    const qint64 first = studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 0);
+    QCOMPARE(studio.window->selectedScene()->id, first);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Wide"));
+    // The set's first scene renamed with two separators: new shots take the name up to the last one.
+    studio.db.renameScene(first, QStringLiteral("Morning - Weather - Wide"));
+    studio.window->reloadScenes(first);
+    studio.window->onAddShotRequested(set, QStringLiteral("cam0"), QString(), 2);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Morning - Weather - Close-up"));
+    // Another set starts from "Studio" again.
+    studio.window->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Medium"));
+}
+
+void TestMainWindowTemplates::meetingStreamsAndGuests()
+{
+    Studio studio;
+    studio.window->onMeetingStreamRequested(1940);
+    studio.window->onMeetingStreamRequested(1941);
+    const QList<Scene> scenes = studio.window->scenes();
+    QCOMPARE(scenes.size(), 3);
+    QCOMPARE(scenes[1].name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(scenes[2].name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(scenes[2].sources.first().path, QStringLiteral("rtmp://0.0.0.0:1941/live/zoom"));
+    QCOMPARE(scenes[2].sources.first().name, QStringLiteral("Zoom live stream"));
+    QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1941."));
+
+    QMenu *empty = studio.window->guestMenu();
+    QCOMPARE(empty->actions().size(), 2); // the add entry and the separator
+    delete empty;
+    Source guest;
+    guest.kind = int(SourceKind::Network);
+    guest.path = QStringLiteral("guest:3");
+    guest.visible = false;
+    studio.db.addSource(scenes[1].id, guest);
+    studio.db.addSource(scenes[2].id, guest);
+    guest.path = QStringLiteral("guest:9"); // no guest id
+    studio.db.addSource(scenes[2].id, guest);
+    studio.window->reloadScenes();
+    MainWindow::VideoCallProvider provider;
+    provider.connected = [](int slot) { return slot == 3; };
+    studio.window->setVideoCallProvider(provider);
+    QMenu *menu = studio.window->guestMenu();
+    QCOMPARE(menu->actions().size(), 3);
+    QCOMPARE(menu->actions().last()->text(), QStringLiteral("Guest 3 (connected): link"));
+    menu->actions().last()->trigger();
+    QCOMPARE(studio.window->videoCallSlot(), 3);
+    delete menu;
+}
+
+void TestMainWindowTemplates::calendarEvents_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<bool>("sceneTwoOnAir");
+    QTest::newRow("end while off air") << int(MainWindow::CalendarEvent::Kind::EndBroadcast) << ""
+                                       << "" << false;
+    QTest::newRow("a scene on air") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "second"
+                                    << "news" << true;
+    QTest::newRow("a deleted scene") << int(MainWindow::CalendarEvent::Kind::SceneOnAir) << "99999"
+                                     << "" << false;
+    QTest::newRow("a reminder") << int(MainWindow::CalendarEvent::Kind::Reminder) << ""
+                                << "call the guest" << false;
+}
+
+void TestMainWindowTemplates::calendarEvents()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, note);
+    Studio studio(2);
+    const qint64 second = studio.window->scenes().at(1).id;
+    MainWindow::CalendarEvent event;
+    event.kind = MainWindow::CalendarEvent::Kind(kind);
+    event.value = value == QLatin1String("second") ? QString::number(second) : value;
+    event.note = note;
+    event.text = QStringLiteral("Event");
+    studio.window->runCalendarEvent(event);
+    QFETCH(bool, sceneTwoOnAir);
+    if (sceneTwoOnAir)
+        QTRY_COMPARE_WITH_TIMEOUT(studio.window->programSceneId(), second, 5000);
+    else
+        QVERIFY(studio.window->programSceneId() != second);
+    QCOMPARE(studio.window->airState(), StreamEncoder::Idle);
+    const QString message = studio.window->statusBar()->currentMessage();
+    QVERIFY2(QRegularExpression(QStringLiteral("^Calendar, \\d\\d:\\d\\d: Event")
+                                + (note.isEmpty() ? QString() : " \\(" + note + "\\)") + "$")
+                 .match(message)
+                 .hasMatch(),
+             qPrintable(message));
+}
+
+void TestMainWindowTemplates::presentationToTheSceneOfTheStart()
+{
+    Studio studio(2);
+    const QString bin = studio.dir.subdir(QStringLiteral("bin"));
+    writeScript(bin + "/soffice", R"(#!/bin/sh
+for a in "$@"; do prev_out="$out"; [ "$prev" = --outdir ] && out="$a"; prev="$a"; last="$a"; done
+b="${last##*/}"; b="${b%.*}"
+printf '%%PDF-1.4\n' > "$out/$b.pdf"
+)");
+    writeScript(bin + "/pdftoppm", R"(#!/bin/sh
+for a in "$@"; do prefix="$a"; done
+/bin/sleep 0.3
+for i in 01 02 03; do /bin/cp "$STANDIN_PNG" "$prefix-$i.png"; done
+)");
+    const QString png = studio.dir.filePath(QStringLiteral("page.png"));
+    QVERIFY(QImage(16, 9, QImage::Format_RGB32).save(png));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toUtf8());
+    qputenv("STANDIN_PNG", png.toUtf8());
+    studio.file = studio.dir.filePath(QStringLiteral("Quarter 3.pptx"));
+    QFile(studio.file).open(QIODevice::WriteOnly);
+
+    studio.window->addSourcePreset(QStringLiteral("powerpoint"));
+    QVERIFY(studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    studio.window->selectRow(1); // the slides still go to the first scene
+    QTRY_COMPARE_WITH_TIMEOUT(studio.window->scenes().first().sources.size(), 2, 10000);
+    qputenv("PATH", path);
+    const Source slides = studio.window->scenes().first().sources.last();
+    QCOMPARE(slides.kind, int(SourceKind::Slideshow));
+    QCOMPARE(slides.name, QStringLiteral("Quarter 3"));
+    QCOMPARE(slides.text, QStringLiteral("0"));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(
+                                    QRegularExpression::escape(studio.db.folder() + "/slides/Quarter 3-") + "\\d{13}"))
+                 .match(slides.path)
+                 .hasMatch(),
+             qPrintable(slides.path));
+    QCOMPARE(QDir(slides.path).entryList(QDir::Files).size(), 3);
+    QCOMPARE(studio.window->scenes().at(1).sources.size(), 1);
+    QTRY_VERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    QVERIFY(studio.told.isEmpty());
+}
+
+void TestMainWindowTemplates::presentationWithoutAConverter()
+{
+    Studio studio;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", studio.dir.subdir(QStringLiteral("empty")).toUtf8());
+    studio.file = studio.dir.filePath(QStringLiteral("show.pptx"));
+    QFile(studio.file).open(QIODevice::WriteOnly);
+    studio.window->addPresentation();
+    qputenv("PATH", path);
+    // The refusal comes at once and names what to install; the busy dialog
+    // goes on the next turn of the event loop and the folder is removed.
+    QCOMPARE(studio.told.size(), 1);
+    QVERIFY2(studio.told.first().contains(QStringLiteral("libreoffice-impress")), qPrintable(studio.told.first()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!studio.window->sourcesWindow()->findChild<QProgressDialog *>());
+    QCOMPARE(QDir(studio.db.folder() + "/slides").entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 0);
+    QCOMPARE(studio.window->scenes().first().sources.size(), 1);
+    // Cancelling the file question starts nothing.
+    studio.file.clear();
+    studio.window->addPresentation();
+    QCOMPARE(studio.told.size(), 1);
+}
+
+QTEST_MAIN(TestMainWindowTemplates)
+#include "tst_mainwindowtemplates.moc"
