@@ -80,6 +80,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
     m_inspector = new InspectorPanel;
     m_effectControls = new EffectControls;
+    m_effectControls->setContext(m_context);
     m_mixer = new MixerPanel(nullptr, 0);
     m_multicam = new MulticamPanel;
     m_proxyMaker = new ProxyMaker(this);
