@@ -134,7 +134,8 @@ EffectControls::EffectControls(QWidget *parent)
 
 EffectControls::~EffectControls()
 {
-    delete m_flexPanel;
+    if (m_flexPanel && !m_flexPanel->parent())
+        delete m_flexPanel.data();
 }
 
 void EffectControls::buildControlsPage()

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -251,7 +252,8 @@ private:
     QSet<int32_t> m_selection;
     MaskEditor *m_maskEditor = nullptr;
     FlexEditor *m_flexEditor = nullptr;
-    QWidget *m_flexPanel = nullptr;
+    // The window docks it apart; deleted here only while nobody took it.
+    QPointer<QWidget> m_flexPanel;
 };
 
 } // namespace editor
