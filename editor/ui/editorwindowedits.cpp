@@ -98,10 +98,8 @@ void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     }
     m_timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
     m_effectControls->setProject(m_project, m_timeline->selection());
+    // Items that need a clip of their own kind come back as addGeneratorRequested.
     m_effectControls->activateLibraryItem(key);
-    // A text design on empty space becomes a text clip, as the library would place it.
-    if (clipId == 0 && key.startsWith(QLatin1String("title:")))
-        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
 }
 
 void EditorWindow::fourPointEdit(bool insert)

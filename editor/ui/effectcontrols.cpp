@@ -113,6 +113,7 @@ EffectControls::EffectControls(QWidget *parent)
 
     m_library = new EffectsLibrary(nullptr, 0);
     m_stack->addWidget(m_library);
+    connectLibrary();
     connect(m_library, &EffectsLibrary::cameraChosen, this,
             [this] { emit addGeneratorRequested(QStringLiteral("camera"), 0); });
     connect(m_library, &EffectsLibrary::transitionChosen, this,
@@ -619,11 +620,6 @@ void EffectControls::pasteAttributes()
         }
     }
     emit changed(next, tr("Paste attributes"), QString());
-}
-
-void EffectControls::applyTransition(const QString &id, int frames)
-{
-    m_lastTransition = QStringLiteral("%1/%2").arg(id).arg(frames);
 }
 
 } // namespace editor

@@ -23,6 +23,7 @@ class QVBoxLayout;
 namespace editor {
 
 class EditorContext;
+struct TransitionEntry;
 class EffectsLibrary;
 class FlexEditor;
 class KeyframeLane;
@@ -77,8 +78,22 @@ public:
 
     void setProject(const Project &project, const QSet<int32_t> &selection);
     void setPlayhead(qint64 frame);
-    void activateLibraryItem(const QString &key) { m_lastLibraryKey = key; }
+    // Hands the key to the embedded library, whose signal leads to the operation of its kind.
+    void activateLibraryItem(const QString &key);
+    void applyPreset(const QString &id);
+    void applyTitleLook(int style);
+    void applyParticles(int kind);
+    void applyOverlay(int kind);
+    void applyBroadcastGraphic(int kind);
+    void applyMotionGraphic(int kind);
+    void applyTool(int tool);
+    void applyVideoEffect(const QString &key);
+    void applyLook(const QString &id);
+    // The entry's record on the picture clip; its length is `frames` when above 0,
+    // else the clip's own, else the entry's, else half the clip up to a second.
     void applyTransition(const QString &id, int frames);
+    static int transitionLength(const TransitionEntry &entry, const Clip &clip, qint64 frames, int fps);
+    bool isShowingControls() const;
     // Keeps the look of the shown picture clip and the sound of the shown sound clip.
     void copyAttributes();
     // Puts what was copied onto every selected clip on an unlocked track, as one step.
@@ -199,6 +214,10 @@ private:
         bool copied = false;
     };
     void buildControlsPage();
+    void connectLibrary();
+    // Changes the shown clip when it is of the kind's bit, else asks for a new clip of the generator.
+    bool applyToKind(int bit, const QString &generator, int argument, const QString &what,
+                     const std::function<void(Clip &)> &change);
     void buildGroups();
     void updateTarget();
     void applyVisibility();

@@ -50,5 +50,7 @@ EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
+EffectRowGroup compositingRowGroup();
+EffectRowGroup greenScreenRowGroup();
 
 } // namespace editor

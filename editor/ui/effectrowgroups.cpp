@@ -14,7 +14,6 @@ constexpr int kTitleMask = 2;
 constexpr int kParticlesMask = 4;
 constexpr int kCameraMask = 8;
 constexpr int kAll = EffectControls::kCommonMask;
-constexpr int kMedia = EffectControls::kMediaBit;
 
 EffectRowGroups makeBuiltIn()
 {
@@ -33,6 +32,7 @@ EffectRowGroups makeBuiltIn()
                         {CropLeft, CropTop, CropRight, CropBottom}));
     t.add(paramRowGroup(17, QT_TRANSLATE_NOOP("editor::EffectControls", "Corner pin"), kAll,
                         {Pin1X, Pin1Y, Pin2X, Pin2Y, Pin3X, Pin3Y, Pin4X, Pin4Y}));
+    t.add(compositingRowGroup());
     t.add(masksRowGroup());
     t.add(paramRowGroup(21, QT_TRANSLATE_NOOP("editor::EffectControls", "Color"), kAll,
                         {Brightness, Contrast, Saturation, Temperature, Hue, Vignette}));
@@ -42,8 +42,7 @@ EffectRowGroups makeBuiltIn()
                         {Blur, Sharpen, Glow, Grain, Mosaic, Glitch}));
     t.add(paramRowGroup(25, QT_TRANSLATE_NOOP("editor::EffectControls", "Lens correction"), kAll,
                         {LensDistort, LensChroma}));
-    t.add(paramRowGroup(29, QT_TRANSLATE_NOOP("editor::EffectControls", "Green screen and background removal"),
-                        kMedia, {KeyTolerance, KeySoftness, KeySpill}));
+    t.add(greenScreenRowGroup());
     t.add(paramRowGroup(30, QT_TRANSLATE_NOOP("editor::EffectControls", "Sound"), 0, {Volume}, true));
     return t;
 }
