@@ -2,6 +2,8 @@
 // source monitor, multi-camera clips and erasing drawn strokes.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/effects/mytransitions.h"
+
 #include "editor/library/catalogue.h"
 
 #include "editor/effects/drawingreplay.h"
@@ -61,6 +63,9 @@ void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 fr
     // The panel shows the settings with the length the clip can take.
     const qint64 bounded = std::clamp<qint64>(frames, 1, clip->length);
     m_effectControls->applyTransition(kind, int(std::min<qint64>(bounded, INT32_MAX)));
+    // A known entry is put on the clip by the panel as one step of its own.
+    if (Transitions::find(kind, m_context->myTransitions().get()))
+        return;
     Project next = m_project;
     Clip *c = next.clip(clipId);
     Transition t = c->transition;

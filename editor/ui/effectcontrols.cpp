@@ -9,6 +9,7 @@
 #include "editor/ui/effectrowwidgets.h"
 #include "editor/ui/keyframelane.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/transitiondialog.h"
 
 #include <QEvent>
 #include <QFile>
@@ -439,10 +440,10 @@ void EffectControls::showRow(const QString &rowName, const QString &title)
 
 void EffectControls::revealTransition()
 {
-    QWidget *rows = m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRows"))
+    QWidget *rows = m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRow"))
                                        : nullptr;
     if (rows && rows->parentWidget())
-        m_scroll->ensureWidgetVisible(rows->parentWidget(), 0, kRevealMargin);
+        m_scroll->ensureWidgetVisible(rows, 0, kRevealMargin);
 }
 
 bool EffectControls::isRowInView(const QString &name) const
@@ -572,6 +573,13 @@ void EffectControls::setFlexEditor(FlexEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+}
+
+bool EffectControls::runTransitionDialog(TransitionDialog &dialog)
+{
+    if (m_dialogRunner)
+        return m_dialogRunner(dialog);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 const Clip *EffectControls::shownClip(int kind) const

@@ -27,6 +27,7 @@ struct TransitionEntry;
 class EffectsLibrary;
 class FlexEditor;
 class KeyframeLane;
+class TransitionDialog;
 class MaskEditor;
 
 // One keyframe row: what the refresh sets and the lane draws a band for.
@@ -176,6 +177,10 @@ public:
     bool editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what);
     void setWholeParam(int id, int value);
     void setTransition(const Transition &transition, const QString &what);
+    // How the transition dialog is run: modally unless a test hands its own runner.
+    using TransitionDialogRunner = std::function<bool(TransitionDialog &)>;
+    void setTransitionDialogRunner(TransitionDialogRunner runner) { m_dialogRunner = std::move(runner); }
+    bool runTransitionDialog(TransitionDialog &dialog);
 
 public slots:
     void setParamValue(int id, double shown);
@@ -273,6 +278,7 @@ private:
     FlexEditor *m_flexEditor = nullptr;
     // The window docks it apart; deleted here only while nobody took it.
     QPointer<QWidget> m_flexPanel;
+    TransitionDialogRunner m_dialogRunner;
 };
 
 } // namespace editor

@@ -52,5 +52,6 @@ EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();
 EffectRowGroup greenScreenRowGroup();
+EffectRowGroup transitionRowGroup();
 
 } // namespace editor

@@ -25,6 +25,7 @@ EffectRowGroups makeBuiltIn()
                          PartEmitX, PartEmitY, PartAreaW, PartAreaH}));
     t.add(paramRowGroup(10, QT_TRANSLATE_NOOP("editor::EffectControls", "3D camera"), kCameraMask,
                         {PosX, PosY, PosZ, RotX, RotY, Rotation, CamZoom}));
+    t.add(transitionRowGroup());
     t.add(motionRowGroup());
     t.add(threeDLayerRowGroup());
     t.add(paramRowGroup(15, QT_TRANSLATE_NOOP("editor::EffectControls", "Opacity"), kAll, {Opacity}));
