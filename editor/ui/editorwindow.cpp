@@ -101,6 +101,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             return [context = m_context, copy, size, at] { return renderFrame(context, copy, at, size); };
         });
     m_transitions = new TransitionsPanel;
+    m_transitions->setMyTransitions(m_context->myTransitions());
+    // The browser's two frames are drawn on a worker from the copy it hands here.
+    m_transitions->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
+        return std::function<QImage()>([context, copy, frame, size] { return renderFrame(context, copy, frame, size); });
+    });
 
     // The menu widget: the header bar in a scroll area that grows a scroll
     // bar's height only while the bar is needed.
