@@ -11,7 +11,10 @@
 #include "editor/ui/monitortools.h"
 #include "editor/ui/transitiondialog.h"
 
+#include <QColorDialog>
 #include <QEvent>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -120,7 +123,9 @@ EffectControls::EffectControls(QWidget *parent)
     connect(m_library, &EffectsLibrary::transitionChosen, this,
             [this](const QString &id) { applyTransition(id, 0); });
     connect(m_library, &EffectsLibrary::threeDChosen, this, [this](const QString &word) {
-        if (word != QLatin1String("layer"))
+        if (word == QLatin1String("layer"))
+            makeThreeDLayers();
+        else
             emit threeDRequested();
     });
     connect(m_library, &EffectsLibrary::backRequested, this, [this] {
@@ -573,6 +578,48 @@ void EffectControls::setFlexEditor(FlexEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+}
+
+QString EffectControls::askOpenFile(const QString &title, const QString &filter)
+{
+    if (m_context && m_context->openFilesChooser())
+        return m_context->openFilesChooser()(this, title, QString(), filter, false).value(0);
+    return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+void EffectControls::warn(const QString &title, const QString &text)
+{
+    if (m_context && m_context->questionAsker())
+        m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, title, text);
+}
+
+QColor EffectControls::askColor(const QColor &start, const QString &title)
+{
+    return m_colorChooser ? m_colorChooser(this, start, title) : QColorDialog::getColor(start, this, title);
+}
+
+void EffectControls::makeThreeDLayers()
+{
+    Project next = m_project;
+    int changedClips = 0;
+    for (Clip &c : next.clips) {
+        const Track *t = next.track(c.track);
+        const Media *m = next.mediaById(c.media);
+        if (!m_selection.contains(c.id) || c.fx.is3d || !t || t->kind != 0 || !m
+            || m->generator == QLatin1String("camera"))
+            continue;
+        c.fx.is3d = true;
+        ++changedClips;
+    }
+    if (changedClips == 0) {
+        emit message(tr("Select a picture clip first, or drag it onto one"));
+        return;
+    }
+    commitEdit(next, tr("3D layers"), QString());
+    showRow(QString(), QStringLiteral("3D layer"));
+    emit message(tr("A 3D layer now: turn it in depth under 3D layer; a camera sees it in perspective"));
 }
 
 bool EffectControls::runTransitionDialog(TransitionDialog &dialog)

@@ -166,6 +166,13 @@ public:
     // Runs after the keyframe rows are built, each refresh with a picture clip, while filling.
     void addRefresh(std::function<void()> fill);
 
+    // -- how rows ask the user (the context's choosers when set) --
+    QString askOpenFile(const QString &title, const QString &filter);
+    void warn(const QString &title, const QString &text);
+    using ColorChooser = std::function<QColor(QWidget *, const QColor &, const QString &)>;
+    void setColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
+    QColor askColor(const QColor &start, const QString &title);
+
     // -- how rows edit --
     // On a copy: the change runs on the picture (or sound) clip; false from it, or a
     // missing clip, makes no step. Otherwise the copy is committed.
@@ -177,6 +184,8 @@ public:
     bool editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what);
     void setWholeParam(int id, int value);
     void setTransition(const Transition &transition, const QString &what);
+    // Every selected picture clip but the 3D camera becomes a 3D layer, as one step.
+    void makeThreeDLayers();
     // How the transition dialog is run: modally unless a test hands its own runner.
     using TransitionDialogRunner = std::function<bool(TransitionDialog &)>;
     void setTransitionDialogRunner(TransitionDialogRunner runner) { m_dialogRunner = std::move(runner); }
@@ -279,6 +288,7 @@ private:
     // The window docks it apart; deleted here only while nobody took it.
     QPointer<QWidget> m_flexPanel;
     TransitionDialogRunner m_dialogRunner;
+    ColorChooser m_colorChooser;
 };
 
 } // namespace editor

@@ -3,7 +3,10 @@
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QCoreApplication>
 
 namespace editor {
@@ -29,6 +32,49 @@ EffectRowGroup greenScreenRowGroup()
 {
     return {29, QT_TRANSLATE_NOOP("editor::EffectControls", "Green screen and background removal"),
             EffectControls::kMediaBit, false, [](EffectControls &panel) {
+                auto *screen = new QWidget;
+                screen->setObjectName(QStringLiteral("greenScreenRow"));
+                screen->setFixedHeight(30);
+                auto *h = new QHBoxLayout(screen);
+                h->setContentsMargins(24, 1, 0, 1);
+                h->setSpacing(6);
+                auto *on = new QCheckBox(trPanel("Take out the screen colour"));
+                on->setObjectName(QStringLiteral("keyOn"));
+                on->setFocusPolicy(Qt::NoFocus);
+                auto *colour = new QToolButton;
+                colour->setObjectName(QStringLiteral("keyColour"));
+                colour->setFixedSize(46, 22);
+                colour->setToolTip(trPanel("The colour of the screen"));
+                colour->setFocusPolicy(Qt::NoFocus);
+                h->addWidget(on, 1);
+                h->addWidget(colour);
+                panel.addRow(screen);
+                QObject::connect(on, &QCheckBox::toggled, &panel, [&panel](bool checked) {
+                    if (panel.isFilling())
+                        return;
+                    panel.editPicture(trPanel("Green screen"), QString(), [checked](Clip &c) {
+                        c.fx.keyOn = checked;
+                        return true;
+                    });
+                });
+                QObject::connect(colour, &QToolButton::clicked, &panel, [&panel] {
+                    const Clip *c = panel.pictureClip();
+                    if (!c)
+                        return;
+                    const QColor picked = panel.askColor(c->fx.keyColor, trPanel("The colour of the screen"));
+                    if (!picked.isValid())
+                        return;
+                    panel.editPicture(trPanel("Green screen"), QString(), [picked](Clip &clip) {
+                        clip.fx.keyColor = picked;
+                        clip.fx.keyOn = true;
+                        return true;
+                    });
+                });
+                panel.addRefresh([&panel, on, colour] {
+                    on->setChecked(panel.pictureClip()->fx.keyOn);
+                    colour->setStyleSheet(colorSwatchStyle(panel.pictureClip()->fx.keyColor));
+                });
+
                 auto *takeOut = new QComboBox;
                 takeOut->setObjectName(QStringLiteral("takeOut"));
                 for (const char *item : kTakeOut)
