@@ -173,6 +173,12 @@ public:
     void setColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
     QColor askColor(const QColor &start, const QString &title);
 
+    // A look file read by the renderer's reader when chosen; the verdict is
+    // kept by path, time and size, so choosing it again reads nothing.
+    bool checkLookFile(const QString &path, QString *why);
+    // The kept verdict of a path, read by refreshes (no file access): empty when good or never checked.
+    QString keptLookVerdict(const QString &path) const;
+
     // -- how rows edit --
     // On a copy: the change runs on the picture (or sound) clip; false from it, or a
     // missing clip, makes no step. Otherwise the copy is committed.
@@ -186,6 +192,10 @@ public:
     void setTransition(const Transition &transition, const QString &what);
     // Every selected picture clip but the 3D camera becomes a 3D layer, as one step.
     void makeThreeDLayers();
+    // On the tool at the slot of the picture clip; nothing outside the list.
+    bool editTool(int slot, const std::function<void(FxTool &)> &change, const QString &what, const QString &mergeKey);
+    // One value of a tool, clamped to its range, merged per clip, slot and value.
+    void editToolValue(int tool, int value, double x);
     // How the transition dialog is run: modally unless a test hands its own runner.
     using TransitionDialogRunner = std::function<bool(TransitionDialog &)>;
     void setTransitionDialogRunner(TransitionDialogRunner runner) { m_dialogRunner = std::move(runner); }
@@ -289,6 +299,13 @@ private:
     QPointer<QWidget> m_flexPanel;
     TransitionDialogRunner m_dialogRunner;
     ColorChooser m_colorChooser;
+    struct FileVerdict
+    {
+        qint64 modified = 0;
+        qint64 size = -1;
+        QString why;
+    };
+    QHash<QString, FileVerdict> m_lookVerdicts;
 };
 
 } // namespace editor

@@ -53,5 +53,6 @@ EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();
 EffectRowGroup greenScreenRowGroup();
 EffectRowGroup transitionRowGroup();
+EffectRowGroup toolRowGroup();
 
 } // namespace editor

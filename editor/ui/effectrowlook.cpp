@@ -1,7 +1,6 @@
 #include "editor/ui/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
-#include "editor/render/lut.h"
 #include "editor/ui/effectcontrols.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,8 @@ EffectRowGroup lookRowGroup()
                         panel.askOpenFile(trPanel("Look file"), trPanel("Look files (*.cube);;All files (*)"));
                     if (path.isEmpty())
                         return;
-                    if (const QString why = cubeLutError(path); !why.isEmpty()) {
+                    QString why;
+                    if (!panel.checkLookFile(path, &why)) {
                         panel.warn(trPanel("Look file"), why);
                         return;
                     }

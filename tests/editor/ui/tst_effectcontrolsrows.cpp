@@ -1,5 +1,7 @@
 // The look file, green screen and 3D layer rows of the effect controls, on
 // the renderer's own cube reader.
+#include "editor/effects/toolcatalogue.h"
+#include "editor/effects/tools.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
@@ -7,6 +9,9 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <memory>
 
 using namespace editor;
@@ -56,6 +62,8 @@ struct Rows
     template <class T>
     T *find(const char *name) const
     {
+        // Rebuilt rows go with the next event-loop turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return panel->findChild<T *>(QString::fromLatin1(name));
     }
     QString file(const QString &name, const QByteArray &bytes) const
@@ -84,6 +92,9 @@ private slots:
     void greenScreen();
     void threeDLayers_data();
     void threeDLayers();
+    void editToolValue_data();
+    void editToolValue();
+    void toolRows();
 };
 
 void TstEffectControlsRows::lookFile_data()
@@ -228,6 +239,114 @@ void TstEffectControlsRows::threeDLayers()
     QCOMPARE(r.edits->size(), 2);
     QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("3D layer"));
     QVERIFY(!r.fx().is3d);
+}
+
+void TstEffectControlsRows::editToolValue_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("stored"); // NaN: no step
+    const double none = std::nan("");
+    QTest::newRow("150 is clamped to 100") << 0 << 0 << 150.0 << 100.0;
+    QTest::newRow("below the minimum") << 0 << 0 << -1e9 << -1.0;
+    QTest::newRow("value index 6 is ignored") << 0 << 6 << 50.0 << none;
+    QTest::newRow("past the tool's values") << 0 << 5 << 50.0 << none;
+    QTest::newRow("no such slot") << 3 << 0 << 50.0 << none;
+}
+
+namespace {
+
+// A tool whose first value reaches 100 and which has fewer than six values.
+int hundredTool()
+{
+    for (int t = 0; t < afx::toolCount(); ++t) {
+        if (afx::toolParamCount(t) > 0 && afx::toolParamCount(t) < 6 && afx::toolParamMax(t, 0) == 100
+            && afx::toolParamChoices(t, 0).isEmpty() && afx::toolStage(t) != 2)
+            return t;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TstEffectControlsRows::editToolValue()
+{
+    QFETCH(int, slot);
+    QFETCH(int, value);
+    QFETCH(double, x);
+    QFETCH(double, stored);
+    Rows r;
+    const int tool = hundredTool();
+    QVERIFY(tool >= 0);
+    r.project.clip(r.clip)->fx.tools = {afx::defaultTool(tool)};
+    r.show();
+    r.panel->editToolValue(slot, value, x);
+    if (std::isnan(stored)) {
+        QCOMPARE(r.edits->size(), 0);
+        return;
+    }
+    QCOMPARE(r.edits->size(), 1);
+    const double minimum = afx::toolParamMin(tool, 0);
+    QCOMPARE(r.fx().tools.first().v[0], stored < 0 ? minimum : stored);
+    QCOMPARE(r.edits->last().at(1).toString(), afx::toolTitle(tool) + QStringLiteral(": ") + afx::toolParamName(tool, 0));
+    QCOMPARE(r.edits->last().at(2).toString(), QStringLiteral("tool/%1/0/0").arg(r.clip));
+}
+
+void TstEffectControlsRows::toolRows()
+{
+    Rows r;
+    r.show();
+    QVERIFY(r.find<QLabel>("noTools"));
+    int cubeTool = -1;
+    for (int t = 0; t < afx::toolCount() && cubeTool < 0; ++t) {
+        if (afx::toolFileKind(t) == QLatin1String("cube") && afx::toolStage(t) != 2)
+            cubeTool = t;
+    }
+    QVERIFY(cubeTool >= 0);
+    // Added through the chooser: one step.
+    auto *add = r.find<QComboBox>("addTool");
+    const int item = add->findData(cubeTool);
+    QVERIFY(item > 0);
+    emit add->activated(item);
+    QCOMPARE(r.edits->size(), 1);
+    QCOMPARE(add->currentIndex(), 0);
+    r.project = r.panel->project();
+    r.project.clip(r.clip)->fx.tools.append(afx::defaultTool(hundredTool()));
+    r.show();
+    QWidget *first = r.find<QWidget>("tool0");
+    QVERIFY(first);
+    auto *label = first->findChild<QLabel *>(QStringLiteral("toolFile"));
+    QCOMPARE(label->text(), QStringLiteral("No look file"));
+    // A file the reader refuses changes nothing and names the reason.
+    r.chosenFile = r.file(QStringLiteral("bad.cube"), "no table here\n");
+    first->findChild<QPushButton *>()->click();
+    QCOMPARE(r.edits->size(), 1);
+    QCOMPARE(r.warnings.size(), 1);
+    r.chosenFile = r.file(QStringLiteral("good.cube"), kCube);
+    first->findChild<QPushButton *>()->click();
+    QCOMPARE(r.edits->size(), 2);
+    QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("Look file"));
+    r.panel->setProject(r.panel->project(), {r.clip});
+    first = r.find<QWidget>("tool0");
+    QCOMPARE(first->findChild<QLabel *>(QStringLiteral("toolFile"))->text(), QStringLiteral("good.cube"));
+    // Moving: the last tool cannot go later; the first one down is one "Tool order" step.
+    const QList<QToolButton *> firstButtons = first->findChildren<QToolButton *>(QStringLiteral("flat"));
+    const QList<QToolButton *> lastButtons = r.find<QWidget>("tool1")->findChildren<QToolButton *>(QStringLiteral("flat"));
+    QVERIFY(!firstButtons.at(0)->isEnabled());
+    QVERIFY(!lastButtons.at(1)->isEnabled());
+    firstButtons.at(1)->click();
+    QCOMPARE(r.edits->size(), 3);
+    QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("Tool order"));
+    QCOMPARE(r.fx().tools.first().id, afx::toolId(hundredTool()));
+    // A slider move is a value edit with the tool's merge key.
+    r.panel->setProject(r.panel->project(), {r.clip});
+    auto *box = r.find<QDoubleSpinBox>("tool0Value0");
+    QVERIFY(box);
+    box->setValue(42);
+    QCOMPARE(r.edits->size(), 4);
+    QCOMPARE(r.edits->last().at(2).toString(), QStringLiteral("tool/%1/0/0").arg(r.clip));
+    QCOMPARE(r.fx().tools.first().v[0], 42.0);
 }
 
 QTEST_MAIN(TstEffectControlsRows)
