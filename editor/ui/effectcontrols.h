@@ -163,6 +163,11 @@ public:
     QWidget *paramRow(int id);
     QWidget *maskPathRow();
     QWidget *wheelRow(int firstId, const QString &title, int mode);
+    // Forgets the keyframe rows of video-effect parameters, before their rows are built again.
+    void dropEffectKeyframeRows();
+    // Folded video effects by "clip id/slot", for as long as the panel lives.
+    bool isEffectFolded(int32_t clipId, int slot) const;
+    void setEffectFolded(int32_t clipId, int slot, bool folded);
     // Runs after the keyframe rows are built, each refresh with a picture clip, while filling.
     void addRefresh(std::function<void()> fill);
 
@@ -306,6 +311,7 @@ private:
         QString why;
     };
     QHash<QString, FileVerdict> m_lookVerdicts;
+    QSet<QString> m_foldedEffects;
 };
 
 } // namespace editor

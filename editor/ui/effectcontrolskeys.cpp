@@ -232,6 +232,25 @@ QWidget *EffectControls::wheelRow(int firstId, const QString &title, int mode)
     return row;
 }
 
+void EffectControls::dropEffectKeyframeRows()
+{
+    m_keyframeRows.removeIf([](const KeyframeRow &r) { return r.id >= kEffectParamBase; });
+}
+
+bool EffectControls::isEffectFolded(int32_t clipId, int slot) const
+{
+    return m_foldedEffects.contains(QStringLiteral("%1/%2").arg(clipId).arg(slot));
+}
+
+void EffectControls::setEffectFolded(int32_t clipId, int slot, bool folded)
+{
+    const QString key = QStringLiteral("%1/%2").arg(clipId).arg(slot);
+    if (folded)
+        m_foldedEffects.insert(key);
+    else
+        m_foldedEffects.remove(key);
+}
+
 // -- time and value rules --
 
 const Clip *EffectControls::clipOfParam(int id) const

@@ -277,6 +277,8 @@ void EffectControls::applyVideoEffect(const QString &key)
         return;
     }
     const QString title = videoEffectTitleOf(name);
+    if (pictureSlot >= 0)
+        setEffectFolded(m_pictureClipId, pictureSlot, false);
     commitEdit(next, tr("Effect: %1").arg(title), QString());
     showRow(pictureSlot >= 0 ? QStringLiteral("videoEffect%1").arg(pictureSlot) : QString(),
             QStringLiteral("Video effects"));

@@ -54,5 +54,6 @@ EffectRowGroup compositingRowGroup();
 EffectRowGroup greenScreenRowGroup();
 EffectRowGroup transitionRowGroup();
 EffectRowGroup toolRowGroup();
+EffectRowGroup videoEffectRowGroup();
 
 } // namespace editor

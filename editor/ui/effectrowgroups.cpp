@@ -43,6 +43,7 @@ EffectRowGroups makeBuiltIn()
                         {Blur, Sharpen, Glow, Grain, Mosaic, Glitch}));
     t.add(paramRowGroup(25, QT_TRANSLATE_NOOP("editor::EffectControls", "Lens correction"), kAll,
                         {LensDistort, LensChroma}));
+    t.add(videoEffectRowGroup());
     t.add(toolRowGroup());
     t.add(greenScreenRowGroup());
     t.add(paramRowGroup(30, QT_TRANSLATE_NOOP("editor::EffectControls", "Sound"), 0, {Volume}, true));

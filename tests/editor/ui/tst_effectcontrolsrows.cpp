@@ -1,5 +1,6 @@
 // The look file, green screen and 3D layer rows of the effect controls, on
 // the renderer's own cube reader.
+#include "editor/app/effectengine.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
 #include "editor/library/myeffects.h"
@@ -15,12 +16,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -44,6 +47,7 @@ struct Rows
     Rows()
     {
         context->setMyEffects(MyEffects::at(dir.subdir(QStringLiteral("effects"))));
+        installEffectEngine(*context);
         context->registerOpenFilesChooser(
             [this](QWidget *, const QString &, const QString &, const QString &, bool) {
                 return chosenFile.isEmpty() ? QStringList() : QStringList{chosenFile};
@@ -95,6 +99,7 @@ private slots:
     void editToolValue_data();
     void editToolValue();
     void toolRows();
+    void videoEffectRows();
 };
 
 void TstEffectControlsRows::lookFile_data()
@@ -347,6 +352,126 @@ void TstEffectControlsRows::toolRows()
     QCOMPARE(r.edits->size(), 4);
     QCOMPARE(r.edits->last().at(2).toString(), QStringLiteral("tool/%1/0/0").arg(r.clip));
     QCOMPARE(r.fx().tools.first().v[0], 42.0);
+}
+
+namespace {
+
+// The first catalogue effect with a parameter of that kind: "text", "choice" or "number" (all numbers).
+int effectWith(const QString &kind, int *param)
+{
+    const QList<VideoEffectDef> all = videoEffectCatalogue();
+    for (int k = 0; k < all.size(); ++k) {
+        const QList<VideoEffectParamDef> &ps = all.at(k).params;
+        for (int i = 0; i < ps.size(); ++i) {
+            const bool text = !ps.at(i).text.isEmpty();
+            const bool choice = ps.at(i).choice && !text;
+            const bool allNumbers = std::all_of(ps.begin(), ps.end(), [](const VideoEffectParamDef &p) {
+                return p.text.isEmpty() && !p.choice;
+            });
+            if ((kind == QLatin1String("text") && text) || (kind == QLatin1String("choice") && choice)
+                || (kind == QLatin1String("number") && allNumbers && !ps.isEmpty())) {
+                *param = i;
+                return k;
+            }
+        }
+    }
+    return -1;
+}
+
+QList<QToolButton *> headerOf(QWidget *effect)
+{
+    return effect->findChildren<QToolButton *>(QStringLiteral("flat"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void TstEffectControlsRows::videoEffectRows()
+{
+    Rows r;
+    int textParam = 0, choiceParam = 0, numberParam = 0;
+    const int withText = effectWith(QStringLiteral("text"), &textParam);
+    const int withChoice = effectWith(QStringLiteral("choice"), &choiceParam);
+    const int numbers = effectWith(QStringLiteral("number"), &numberParam);
+    QVERIFY(withText >= 0 && withChoice >= 0 && numbers >= 0 && withChoice != numbers);
+    r.show();
+    QVERIFY(!r.find<QWidget>("videoEffect0"));
+
+    // Slot 0: numbers with a key; slot 1: a choice effect.
+    FxEffect first = defaultFxEffect(numbers);
+    first.params[0].keys = {Keyframe{10, 1}, Keyframe{20, 2}};
+    r.project.clip(r.clip)->fx.effects = {first, defaultFxEffect(withChoice)};
+    r.show();
+    QVERIFY(r.find<QWidget>(QStringLiteral("param%1").arg(effectParamId(0, numbers, 0)).toUtf8().constData()));
+    QList<QToolButton *> buttons = headerOf(r.find<QWidget>("videoEffect0"));
+    QCOMPARE(buttons.size(), 6); // fold, earlier, later, duplicate, reset, remove
+    QVERIFY(!buttons.at(1)->isEnabled());
+    QVERIFY(!headerOf(r.find<QWidget>("videoEffect1")).at(2)->isEnabled());
+
+    // Later: one step, the ids follow the slot.
+    buttons.at(2)->click();
+    QCOMPARE(r.edits->size(), 1);
+    QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("Effect order"));
+    r.panel->setProject(r.panel->project(), {r.clip});
+    QVERIFY(!r.find<QWidget>(QStringLiteral("param%1").arg(effectParamId(0, numbers, 0)).toUtf8().constData()));
+    QVERIFY(r.find<QWidget>(QStringLiteral("param%1").arg(effectParamId(1, numbers, 0)).toUtf8().constData()));
+    for (const KeyframeRow &row : r.panel->keyframeRows()) {
+        if (row.id >= kEffectParamBase) {
+            int slot = -1;
+            int effect = -1;
+            splitEffectParamId(row.id, &slot, &effect, nullptr);
+            QCOMPARE(slot, effect == numbers ? 1 : 0);
+        }
+    }
+
+    // A keyed choice: choosing removes its keys in the same step.
+    Project keyed = r.panel->project();
+    keyed.clip(r.clip)->fx.effects[0].params[choiceParam].keys = {Keyframe{5, 1}, Keyframe{9, 0}};
+    r.panel->setProject(keyed, {r.clip});
+    auto *choice = r.find<QComboBox>(QStringLiteral("videoEffect0Choice%1").arg(choiceParam).toUtf8().constData());
+    QVERIFY(choice);
+    emit choice->activated(1);
+    QCOMPARE(r.edits->size(), 2);
+    QVERIFY(r.fx().effects.at(0).params.at(choiceParam).keys.isEmpty());
+    QCOMPARE(r.fx().effects.at(0).params.at(choiceParam).value, 1.0);
+
+    // Duplicate the keyed numbers (now slot 1): three effects, the copy at slot 2 with its keys.
+    r.panel->setProject(r.panel->project(), {r.clip});
+    headerOf(r.find<QWidget>("videoEffect1")).at(3)->click();
+    QCOMPARE(r.edits->size(), 3);
+    QCOMPARE(r.fx().effects.size(), 3);
+    QCOMPARE(r.fx().effects.at(2).params.at(0).keys.size(), 2);
+    QVERIFY(r.edits->last().at(1).toString().startsWith(QStringLiteral("Duplicated: ")));
+
+    // Reset of an effect that is off keeps it off and drops its keys.
+    Project off = r.panel->project();
+    off.clip(r.clip)->fx.effects[2].on = false;
+    r.panel->setProject(off, {r.clip});
+    headerOf(r.find<QWidget>("videoEffect2")).at(4)->click();
+    QCOMPARE(r.edits->size(), 4);
+    QVERIFY(!r.fx().effects.at(2).on);
+    QVERIFY(r.fx().effects.at(2).params.at(0).keys.isEmpty());
+
+    // A text parameter: the same text makes no step; a new one fills the texts first.
+    Project texts = r.panel->project();
+    FxEffect words = defaultFxEffect(withText);
+    words.texts.clear();
+    texts.clip(r.clip)->fx.effects = {words};
+    r.panel->setProject(texts, {r.clip});
+    auto *line = r.find<QLineEdit>(QStringLiteral("videoEffect0Text%1").arg(textParam).toUtf8().constData());
+    QVERIFY(line);
+    emit line->editingFinished();
+    QCOMPARE(r.edits->size(), 4);
+    line->setText(QStringLiteral("Hello there"));
+    emit line->editingFinished();
+    QCOMPARE(r.edits->size(), 5);
+    QCOMPARE(r.fx().effects.at(0).texts.size(), videoEffectCatalogue().at(withText).params.size());
+    QCOMPARE(r.fx().effects.at(0).texts.at(textParam), QStringLiteral("Hello there"));
+
+    // Folding rebuilds without rows and makes no step.
+    r.panel->setProject(r.panel->project(), {r.clip});
+    headerOf(r.find<QWidget>("videoEffect0")).at(0)->click();
+    QCOMPARE(r.edits->size(), 5);
+    QVERIFY(!r.find<QLineEdit>(QStringLiteral("videoEffect0Text%1").arg(textParam).toUtf8().constData()));
 }
 
 QTEST_MAIN(TstEffectControlsRows)
