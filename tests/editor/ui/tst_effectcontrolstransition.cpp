@@ -7,11 +7,18 @@
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/transitiondialog.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/undohistory.h"
+#include "tests/editor/ui/windowfixture.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -82,6 +89,8 @@ private slots:
     void matchingEntries();
     void dialog_data();
     void dialog();
+    void aDissolveChosenInTheRowsRenders();
+    void theWindowsTransitionEditor();
 };
 
 void TstEffectControlsTransition::unsetShowsTheLengthItWouldGet_data()
@@ -259,6 +268,70 @@ void TstEffectControlsTransition::dialog()
     QCOMPARE(r.shown().length, expected);
     QCOMPARE(r.edits->last().at(1).toString(), QStringLiteral("Transition: Slow one"));
     QCOMPARE(r.chosenData(), QStringLiteral("current"));
+}
+
+void TstEffectControlsTransition::aDissolveChosenInTheRowsRenders()
+{
+    Rows r(50);
+    Project &p = r.project;
+    p.size = QSize(1920, 1080);
+    const auto still = [&](const QString &name, QColor colour) {
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(colour);
+        const QString path = r.dir.filePath(name);
+        testsupport::makePicture(path, picture);
+        Media m;
+        m.path = path;
+        m.hasVideo = true;
+        m.still = true;
+        m.size = picture.size();
+        return p.addMedia(m);
+    };
+    p.clips.clear();
+    const int32_t red = put(p, still(QStringLiteral("red.png"), Qt::red), V1, 0, 50);
+    r.clip = put(p, still(QStringLiteral("blue.png"), Qt::blue), V1, 50, 50);
+    QVERIFY(red != r.clip);
+    r.show();
+    r.choose(QStringLiteral("dissolve-0-10"));
+    QCOMPARE(r.edits->size(), 1);
+    QCOMPARE(r.shown().kind, QStringLiteral("dissolve"));
+    QCOMPARE(r.shown().length, qint64(25));
+
+    const QString projectPath = r.dir.filePath(QStringLiteral("project.jorvedit"));
+    QFile f(projectPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(r.panel->project().writeDocument());
+    f.close();
+    const QString out = r.dir.filePath(QStringLiteral("out.png"));
+    const testsupport::ProgramRun run = testsupport::runProgram(
+        QStringLiteral("JorvEditor"), {QStringLiteral("--render"), out, QStringLiteral("--at"), QStringLiteral("62"), projectPath},
+        r.dir);
+    QCOMPARE(run.out, QStringLiteral("OK render\n"));
+    QCOMPARE(QColor(QImage(out).pixel(960, 540)), QColor(127, 0, 127));
+}
+
+void TstEffectControlsTransition::theWindowsTransitionEditor()
+{
+    WindowFixture f;
+    Project p;
+    const int32_t clip = put(p, addFile(p, 500), V1, 0, 40);
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().runCommand(QStringLiteral("transitionEditor"));
+    QVERIFY(!f.w().findChild<TransitionDialog *>());
+    QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+    f.w().timeline()->setSelection({clip});
+    f.w().runCommand(QStringLiteral("transitionEditor"));
+    auto *dialog = f.w().findChild<TransitionDialog *>(QStringLiteral("transitionEditor"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result().kind, QStringLiteral("dissolve"));
+    QCOMPARE(dialog->result().length, qint64(20)); // half the clip, under a second
+    dialog->findChild<QDoubleSpinBox *>(QStringLiteral("length"))->setValue(10);
+    const int steps = f.w().history().undoCount();
+    dialog->accept();
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().project().clip(clip)->transition.length, qint64(40));
+    QCOMPARE(f.w().project().clip(clip)->transition.kind, QStringLiteral("dissolve"));
 }
 
 QTEST_MAIN(TstEffectControlsTransition)
