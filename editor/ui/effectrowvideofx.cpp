@@ -373,7 +373,7 @@ EffectRowGroup videoEffectRowGroup()
                 rows->add->setFocusPolicy(Qt::NoFocus);
                 rows->add->setMaxVisibleItems(30);
                 rows->add->setToolTip(
-                    trPanel("Puts a video effect on the clip; they can also be dragged here from Effects \u203A Video effects"));
+                    trPanel("Puts a video effect on the clip; they can also be dragged here from Effects › Video effects"));
                 addRow->addWidget(rows->add);
                 v->addLayout(addRow);
                 auto *container = new QWidget;
