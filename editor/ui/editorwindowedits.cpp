@@ -44,6 +44,7 @@ void EditorWindow::putTransitionOnClip(const QString &id)
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
+    m_effectControls->revealTransition();
 }
 
 void EditorWindow::applyTransitionToSelection(const QString &id)

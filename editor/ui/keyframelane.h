@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+class QMenu;
+
 namespace editor {
 
 class EffectControls;
@@ -29,7 +31,7 @@ public:
     // only) and delete; the menu is run modally unless told not to.
     void showKeyMenu(int id, qint64 frame, QPoint globalPos);
     // A hand-over for tests: the menu is built and handed here instead of run.
-    void setMenuHandler(std::function<void(class QMenu &)> handler) { m_menuHandler = std::move(handler); }
+    void setMenuHandler(std::function<void(QMenu &)> handler) { m_menuHandler = std::move(handler); }
     std::pair<int, qint64> hoverKey() const { return m_hoverKey; }
 
 protected:
