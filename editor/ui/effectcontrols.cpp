@@ -13,14 +13,14 @@
 
 #include <QColorDialog>
 #include <QEvent>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,8 +47,8 @@ struct KindBit
 };
 
 constexpr KindBit kKindBits[] = {
-    {"text", 2},     {"particles", 4}, {"camera", 8},   {"overlay", 16},  {"broadcast", 32},
-    {"motion", 64},  {"vfx", 128},     {"drawing", 256}, {"jvcode", 512}, {"jvscene", 1024},
+    {"text", 2},    {"particles", 4}, {"camera", 8},    {"overlay", 16}, {"broadcast", 32},
+    {"motion", 64}, {"vfx", 128},     {"drawing", 256}, {"jvcode", 512}, {"jvscene", 1024},
 };
 
 void takePicturePart(Animation &to, const Animation &from)
@@ -120,8 +120,7 @@ EffectControls::EffectControls(QWidget *parent)
     connectLibrary();
     connect(m_library, &EffectsLibrary::cameraChosen, this,
             [this] { emit addGeneratorRequested(QStringLiteral("camera"), 0); });
-    connect(m_library, &EffectsLibrary::transitionChosen, this,
-            [this](const QString &id) { applyTransition(id, 0); });
+    connect(m_library, &EffectsLibrary::transitionChosen, this, [this](const QString &id) { applyTransition(id, 0); });
     connect(m_library, &EffectsLibrary::threeDChosen, this, [this](const QString &word) {
         if (word == QLatin1String("layer"))
             makeThreeDLayers();
@@ -158,9 +157,9 @@ void EffectControls::buildControlsPage()
     m_clipName->setObjectName(QStringLiteral("clipName"));
     m_clipName->setFont(uiFont(13, 600));
     header->addWidget(m_clipName, 1);
-    QToolButton *library = headerButton(QStringLiteral("library"), tr("Effects library"),
-                                        tr("300 ready-made 2D and 3D animations, 3D titles, particles, looks and more"),
-                                        header);
+    QToolButton *library =
+        headerButton(QStringLiteral("library"), tr("Effects library"),
+                     tr("300 ready-made 2D and 3D animations, 3D titles, particles, looks and more"), header);
     library->setObjectName(QStringLiteral("libraryButton"));
     connect(library, &QToolButton::clicked, this, [this] {
         setPage(0);
@@ -179,9 +178,10 @@ void EffectControls::buildControlsPage()
     QToolButton *reset =
         headerButton(QStringLiteral("reset"), QString(), tr("Reset everything to the start values"), header);
     reset->setObjectName(QStringLiteral("resetAll"));
-    QToolButton *save = headerButton(
-        QStringLiteral("export"), QString(),
-        tr("Save every effect of this clip as an JORV effect pack (.jvpxf): it opens only in JORV Editor"), header);
+    QToolButton *save =
+        headerButton(QStringLiteral("export"), QString(),
+                     tr("Save every effect of this clip as an JORV effect pack (.jvpxf): it opens only in JORV Editor"),
+                     header);
     save->setObjectName(QStringLiteral("savePack"));
     setSegments({copy, m_pasteButton, reset, save});
     page->addLayout(header);
@@ -368,8 +368,7 @@ bool EffectControls::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         auto *label = qobject_cast<QLabel *>(watched);
-        if (label && m_headings.contains(label)
-            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (label && m_headings.contains(label) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
             toggleGroup(label->property("group").toString());
             return true;
         }
@@ -445,8 +444,8 @@ void EffectControls::showRow(const QString &rowName, const QString &title)
 
 void EffectControls::revealTransition()
 {
-    QWidget *rows = m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRow"))
-                                       : nullptr;
+    QWidget *rows =
+        m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRow")) : nullptr;
     if (rows && rows->parentWidget())
         m_scroll->ensureWidgetVisible(rows, 0, kRevealMargin);
 }
@@ -532,8 +531,8 @@ void EffectControls::updateTarget()
 {
     if (const Clip *picture = pictureClip()) {
         const Media *m = m_project.mediaById(picture->media);
-        m_targetText = tr("Applies to: %1 (%2)")
-                           .arg(m ? m->displayName() : QString(), m_project.trackLabel(picture->track));
+        m_targetText =
+            tr("Applies to: %1 (%2)").arg(m ? m->displayName() : QString(), m_project.trackLabel(picture->track));
     } else if (const Clip *sound = soundClip()) {
         const Media *m = m_project.mediaById(sound->media);
         m_targetText = tr("Applies to the sound of: %1").arg(m ? m->displayName() : QString());
@@ -545,8 +544,8 @@ void EffectControls::updateTarget()
 void EffectControls::applyVisibility()
 {
     for (const auto &[widget, mask] : std::as_const(m_rowKinds)) {
-        bool show = m_soundRowWidgets.contains(widget) ? m_soundClipId != 0
-                                                         : m_pictureClipId != 0 && (mask & m_kindMask) != 0;
+        bool show =
+            m_soundRowWidgets.contains(widget) ? m_soundClipId != 0 : m_pictureClipId != 0 && (mask & m_kindMask) != 0;
         if (show) {
             if (const QLabel *heading = m_rowHeadings.value(widget))
                 show = !m_foldedGroups.contains(heading->property("group").toString());

@@ -330,8 +330,7 @@ bool EffectControls::editPicture(const QString &what, const QString &mergeKey,
     return editClip(m_pictureClipId, what, mergeKey, change);
 }
 
-bool EffectControls::editSound(const QString &what, const QString &mergeKey,
-                               const std::function<bool(Clip &)> &change)
+bool EffectControls::editSound(const QString &what, const QString &mergeKey, const std::function<bool(Clip &)> &change)
 {
     return editClip(m_soundClipId, what, mergeKey, change);
 }

@@ -100,7 +100,8 @@ void EffectControls::applyPreset(const QString &id)
         return;
     const int32_t target = preset->forSound ? m_soundClipId : m_pictureClipId;
     if (!m_project.clip(target)) {
-        emit message(preset->forSound ? tr("Select a clip with sound first") : tr("Select a clip on the timeline first"));
+        emit message(preset->forSound ? tr("Select a clip with sound first")
+                                      : tr("Select a clip on the timeline first"));
         return;
     }
     const QString name = QCoreApplication::translate("editor::Presets", preset->name.toUtf8().constData());
@@ -212,8 +213,11 @@ void EffectControls::applyTool(int tool)
                                        [](const Mask &m) { return m.use == kPathUse; })) {
                 const double w = size.width();
                 const double h = size.height();
-                added = shapeMask(t, {{-0.42 * w, 0.22 * h}, {-0.14 * w, -0.2 * h}, {0.14 * w, 0.2 * h},
-                                      {0.42 * w, -0.22 * h}},
+                added = shapeMask(t,
+                                  {{-0.42 * w, 0.22 * h},
+                                   {-0.14 * w, -0.2 * h},
+                                   {0.14 * w, 0.2 * h},
+                                   {0.42 * w, -0.22 * h}},
                                   false);
                 added->use = kPathUse;
             }
@@ -337,7 +341,7 @@ void EffectControls::applyLook(const QString &id)
         }
     }
     const int32_t target = pack->video ? (m_pictureClipId ? m_pictureClipId : m_soundClipId)
-                                            : (m_soundClipId ? m_soundClipId : m_pictureClipId);
+                                       : (m_soundClipId ? m_soundClipId : m_pictureClipId);
     Project next = m_project;
     Clip *clip = next.clip(target);
     if (!clip) {
@@ -349,8 +353,7 @@ void EffectControls::applyLook(const QString &id)
         emit message(tr("%1 has nothing for this clip: it carries only picture effects").arg(pack->name));
         return;
     }
-    if (pack->video && pack->audio && target == m_pictureClipId && m_soundClipId
-        && m_soundClipId != m_pictureClipId) {
+    if (pack->video && pack->audio && target == m_pictureClipId && m_soundClipId && m_soundClipId != m_pictureClipId) {
         if (Clip *sound = next.clip(m_soundClipId))
             pack->applyTo(*sound, next, looks);
     }

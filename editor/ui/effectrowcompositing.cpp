@@ -12,9 +12,12 @@ namespace editor {
 namespace {
 
 const char *const kBlendModes[] = {
-    QT_TRANSLATE_NOOP("editor::EffectControls", "Normal"),      QT_TRANSLATE_NOOP("editor::EffectControls", "Add"),
-    QT_TRANSLATE_NOOP("editor::EffectControls", "Multiply"),    QT_TRANSLATE_NOOP("editor::EffectControls", "Screen"),
-    QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay"),     QT_TRANSLATE_NOOP("editor::EffectControls", "Darken"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Normal"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Add"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Multiply"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Screen"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay"),
+    QT_TRANSLATE_NOOP("editor::EffectControls", "Darken"),
     QT_TRANSLATE_NOOP("editor::EffectControls", "Lighten"),
     QT_TRANSLATE_NOOP("editor::EffectControls", "Color dodge"),
     QT_TRANSLATE_NOOP("editor::EffectControls", "Color burn"),

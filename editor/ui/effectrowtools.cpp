@@ -71,9 +71,10 @@ struct ToolRows
     {
         const bool cube = kind == kCube;
         const QString title = cube ? trPanel("Look file") : trPanel("Reference picture");
-        const QString path = panel->askOpenFile(
-            title, cube ? trPanel("Look files (*.cube);;All files (*)")
-                        : trPanel("Pictures (*.png *.jpg *.jpeg *.bmp *.tif *.tiff);;All files (*)"));
+        const QString path =
+            panel->askOpenFile(title,
+                               cube ? trPanel("Look files (*.cube);;All files (*)")
+                                    : trPanel("Pictures (*.png *.jpg *.jpeg *.bmp *.tif *.tiff);;All files (*)"));
         if (path.isEmpty())
             return;
         QString why;
@@ -81,7 +82,8 @@ struct ToolRows
             panel->warn(trPanel("Look file"), why);
             return;
         }
-        panel->editTool(slot, [&path](FxTool &t) { t.file = path; }, title, QString());
+        panel->editTool(
+            slot, [&path](FxTool &t) { t.file = path; }, title, QString());
     }
 
     void moveTool(int from, int to)
@@ -109,7 +111,8 @@ struct ToolRows
         on->setToolTip(afx::toolDescription(tool));
         on->setFocusPolicy(Qt::NoFocus);
         header->addWidget(on, 1);
-        QToolButton *up = headerButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the tools below it"));
+        QToolButton *up =
+            headerButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the tools below it"));
         QToolButton *down = headerButton(QStringLiteral("\u25BC"), trPanel("Later"));
         QToolButton *remove = headerButton(QStringLiteral("\u2715"), trPanel("Remove this tool"));
         up->setEnabled(slot > 0);
@@ -121,7 +124,8 @@ struct ToolRows
         controls.append({slot, -1, nullptr, nullptr, nullptr, on, 1});
         QObject::connect(on, &QCheckBox::toggled, w, [this, slot](bool checked) {
             if (!panel->isFilling())
-                panel->editTool(slot, [checked](FxTool &t) { t.on = checked; }, trPanel("Tool on or off"), QString());
+                panel->editTool(
+                    slot, [checked](FxTool &t) { t.on = checked; }, trPanel("Tool on or off"), QString());
         });
         QObject::connect(up, &QToolButton::clicked, w, [this, slot] { moveTool(slot, slot - 1); });
         QObject::connect(down, &QToolButton::clicked, w, [this, slot] { moveTool(slot, slot + 1); });
@@ -164,7 +168,7 @@ struct ToolRows
             label->setFixedWidth(92);
             label->setToolTip(label->text());
             row->addWidget(label);
-            ToolControl control {slot, i, nullptr, nullptr, nullptr, nullptr, 1};
+            ToolControl control{slot, i, nullptr, nullptr, nullptr, nullptr, 1};
             const QStringList words = afx::toolParamChoices(tool, i);
             if (!words.isEmpty()) {
                 control.choice = new QComboBox;
@@ -309,9 +313,10 @@ void EffectControls::editToolValue(int tool, int value, double x)
     if (index < 0 || value >= afx::toolParamCount(index))
         return;
     const double v = std::clamp(x, afx::toolParamMin(index, value), afx::toolParamMax(index, value));
-    editTool(tool, [value, v](FxTool &t) { t.v[value] = v; },
-             afx::toolTitle(index) + QStringLiteral(": ") + afx::toolParamName(index, value),
-             QStringLiteral("tool/%1/%2/%3").arg(clip->id).arg(tool).arg(value));
+    editTool(
+        tool, [value, v](FxTool &t) { t.v[value] = v; },
+        afx::toolTitle(index) + QStringLiteral(": ") + afx::toolParamName(index, value),
+        QStringLiteral("tool/%1/%2/%3").arg(clip->id).arg(tool).arg(value));
 }
 
 bool EffectControls::checkLookFile(const QString &path, QString *why)
@@ -347,7 +352,8 @@ EffectRowGroup toolRowGroup()
                 rows->add->setObjectName(QStringLiteral("addTool"));
                 rows->add->setFocusPolicy(Qt::NoFocus);
                 rows->add->setMaxVisibleItems(26);
-                rows->add->setToolTip(trPanel("Puts a tool on the clip; several can be stacked and each has its own settings"));
+                rows->add->setToolTip(
+                    trPanel("Puts a tool on the clip; several can be stacked and each has its own settings"));
                 addToolItems(rows->add);
                 v->addWidget(rows->add);
                 rows->container = new QWidget;

@@ -27,8 +27,8 @@ namespace editor {
 
 namespace {
 
-constexpr QSize kIconSize {48, 27};
-constexpr QSize kStillSize {88, 50};
+constexpr QSize kIconSize{48, 27};
+constexpr QSize kStillSize{88, 50};
 constexpr double kStillProgress = 0.45;
 constexpr uint32_t kStillSeed = 3;
 constexpr int kVisibleItems = 18;
@@ -66,10 +66,7 @@ struct TransitionRows
     QList<std::pair<int, Transition>> pending;
     int nextIcon = 0;
 
-    MyTransitionsStore *mine() const
-    {
-        return panel->context() ? panel->context()->myTransitions().get() : nullptr;
-    }
+    MyTransitionsStore *mine() const { return panel->context() ? panel->context()->myTransitions().get() : nullptr; }
 
     void addEntry(const TransitionEntry &e)
     {
@@ -115,8 +112,9 @@ struct TransitionRows
                     continue;
                 if (first) {
                     const QString label = Transitions::shownGroup(e);
-                    chooserHeading(box, e.pack.isEmpty() ? label
-                                                         : Transitions::shownPack(e) + QStringLiteral(" \u00B7 ") + label);
+                    chooserHeading(box,
+                                   e.pack.isEmpty() ? label
+                                                    : Transitions::shownPack(e) + QStringLiteral(" \u00B7 ") + label);
                     first = false;
                 }
                 addEntry(e);
@@ -276,9 +274,8 @@ EffectRowGroup transitionRowGroup()
                                  [rows] { rows->drawIcons(rows->nextIcon + kIconsPerTick); });
                 QObject::connect(rows->box, &QComboBox::activated, style, [rows](int i) { rows->choose(i); });
                 QObject::connect(rows->edit, &QToolButton::clicked, style, [rows] { rows->editTransition(); });
-                QObject::connect(rows->clear, &QToolButton::clicked, style, [rows] {
-                    rows->panel->setTransition(Transition(), trPanel("No transition"));
-                });
+                QObject::connect(rows->clear, &QToolButton::clicked, style,
+                                 [rows] { rows->panel->setTransition(Transition(), trPanel("No transition")); });
                 QObject::connect(rows->length, &QDoubleSpinBox::valueChanged, style,
                                  [rows](double v) { rows->setLength(v); });
                 panel.addRow(style);

@@ -68,8 +68,7 @@ struct EffectView
     }
     QString unit(int i) const
     {
-        return row && i < row->params.size() && *row->params.at(i).unit ? trEffect(row->params.at(i).unit)
-                                                                         : QString();
+        return row && i < row->params.size() && *row->params.at(i).unit ? trEffect(row->params.at(i).unit) : QString();
     }
     QStringList words(int i) const
     {
@@ -168,10 +167,13 @@ struct VideoFxRows
         on->setFont(uiFont(12, 600));
         on->setToolTip(view.description);
         on->setFocusPolicy(Qt::NoFocus);
-        QToolButton *up = effectButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the effects below it"));
+        QToolButton *up =
+            effectButton(QStringLiteral("\u25B2"), trPanel("Earlier: worked out before the effects below it"));
         QToolButton *down = effectButton(QStringLiteral("\u25BC"), trPanel("Later"));
-        QToolButton *copy = effectButton(QStringLiteral("+"), trPanel("Duplicate this effect with its settings and keyframes"));
-        QToolButton *reset = effectButton(QStringLiteral("\u21BA"), trPanel("Back to its own settings, without keyframes"));
+        QToolButton *copy =
+            effectButton(QStringLiteral("+"), trPanel("Duplicate this effect with its settings and keyframes"));
+        QToolButton *reset =
+            effectButton(QStringLiteral("\u21BA"), trPanel("Back to its own settings, without keyframes"));
         QToolButton *remove = effectButton(QStringLiteral("\u2715"), trPanel("Remove this effect"));
         up->setEnabled(slot > 0);
         down->setEnabled(slot + 1 < count);
@@ -372,8 +374,8 @@ EffectRowGroup videoEffectRowGroup()
                 rows->add->setObjectName(QStringLiteral("addVideoEffect"));
                 rows->add->setFocusPolicy(Qt::NoFocus);
                 rows->add->setMaxVisibleItems(30);
-                rows->add->setToolTip(
-                    trPanel("Puts a video effect on the clip; they can also be dragged here from Effects › Video effects"));
+                rows->add->setToolTip(trPanel(
+                    "Puts a video effect on the clip; they can also be dragged here from Effects › Video effects"));
                 addRow->addWidget(rows->add);
                 v->addLayout(addRow);
                 auto *container = new QWidget;

@@ -15,7 +15,7 @@ class QWidget;
 
 namespace editor {
 
-inline const QColor kRowAccent {245, 166, 35};
+inline const QColor kRowAccent{245, 166, 35};
 
 QString colorSwatchStyle(const QColor &color);
 QString changedValueStyle();

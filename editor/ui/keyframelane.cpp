@@ -21,7 +21,7 @@ namespace {
 constexpr int kEndRoom = 8;
 constexpr double kHitRadius = 6;
 constexpr int kHeaderHeight = 22;
-const QColor kAccent {245, 166, 35};
+const QColor kAccent{245, 166, 35};
 
 struct EaseChoice
 {

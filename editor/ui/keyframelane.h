@@ -45,7 +45,7 @@ private:
     QRect bandOf(const QWidget *row) const;
 
     EffectControls *m_panel;
-    std::pair<int, qint64> m_hoverKey {-1, 0};
+    std::pair<int, qint64> m_hoverKey{-1, 0};
     int m_dragKey = -1;
     qint64 m_dragFrom = 0;
     qint64 m_dragTo = 0;

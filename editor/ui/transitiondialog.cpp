@@ -33,8 +33,8 @@ namespace editor {
 
 namespace {
 
-constexpr QSize kDrawing {480, 270};
-constexpr QSize kPreviewPictures {320, 180};
+constexpr QSize kDrawing{480, 270};
+constexpr QSize kPreviewPictures{320, 180};
 constexpr int kTickMs = 40;
 constexpr int kLeadTicks = 12;
 constexpr int kTailTicks = 13;

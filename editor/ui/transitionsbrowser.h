@@ -12,7 +12,7 @@
 namespace editor {
 
 inline constexpr char kTransitionMimeType[] = "application/x-jorv-transition";
-inline constexpr QSize kTileSize {144, 81};
+inline constexpr QSize kTileSize{144, 81};
 
 // "<id>\n<frames>", as the timeline reads a dropped transition.
 QByteArray transitionPayload(const QString &id, qint64 frames);

@@ -33,7 +33,7 @@ constexpr int kHoverMs = 40;
 constexpr int kHoverLoop = 46;
 constexpr int kHoverLead = 8;
 constexpr double kHoverSpan = 28;
-constexpr QSize kRenderBox {288, 162};
+constexpr QSize kRenderBox{288, 162};
 constexpr int kTilesPerTurn = 12;
 const QString kAll = QStringLiteral("*");
 const QString kMine = QStringLiteral("mine");
@@ -177,7 +177,7 @@ void TransitionsPanel::rebuildFilters()
     m_filter->clear();
     m_filter->addItem(tr("All of JORV's transitions"), kAll);
     const QList<TransitionEntry> &all = Transitions::catalogue();
-    QStringList packs {QString()};
+    QStringList packs{QString()};
     for (const TransitionEntry &e : all) {
         if (!e.pack.isEmpty() && !packs.contains(e.pack))
             packs.append(e.pack);

@@ -68,8 +68,8 @@ Project largeProject(int32_t *shown)
             picked = &clip;
     }
     Clip &c = *picked;
-    c.fx.params[Opacity].keys = {Keyframe {0, 0}, Keyframe {40, 100}};
-    c.fx.params[Scale].keys = {Keyframe {10, 100}, Keyframe {30, 150}};
+    c.fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
+    c.fx.params[Scale].keys = {Keyframe{10, 100}, Keyframe{30, 150}};
     c.fx.effects = {defaultFxEffect(0), defaultFxEffect(1)};
     c.transition = Transitions::catalogue().first().transition;
     c.transition.length = 12;

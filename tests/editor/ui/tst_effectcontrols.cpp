@@ -124,15 +124,14 @@ void TstEffectControls::groupsFollowTheClipKind_data()
         << QStringList{camera, title, QStringLiteral("Particles")};
     QTest::newRow("3D camera") << QStringLiteral("camera") << true << QStringList{camera, sound}
                                << QStringList{motion, QStringLiteral("Opacity"), QStringLiteral("Masks"), green};
-    QTest::newRow("visual effect: the common groups") << QStringLiteral("vfx") << true
-                                                      << QStringList{motion, QStringLiteral("Masks")}
-                                                      << QStringList{camera, green, title};
+    QTest::newRow("visual effect: the common groups")
+        << QStringLiteral("vfx") << true << QStringList{motion, QStringLiteral("Masks")}
+        << QStringList{camera, green, title};
     QTest::newRow("title") << QStringLiteral("text") << true << QStringList{title, motion}
                            << QStringList{camera, green};
-    QTest::newRow("generator names compare exactly") << QStringLiteral("Camera") << true
-                                                     << QStringList{motion, green} << QStringList{camera};
-    QTest::newRow("sound alone") << QString() << false << QStringList{sound}
-                                 << QStringList{motion, camera, green};
+    QTest::newRow("generator names compare exactly")
+        << QStringLiteral("Camera") << true << QStringList{motion, green} << QStringList{camera};
+    QTest::newRow("sound alone") << QString() << false << QStringList{sound} << QStringList{motion, camera, green};
 }
 
 void TstEffectControls::groupsFollowTheClipKind()
@@ -284,8 +283,7 @@ void TstEffectControls::scrubLabelDrags_data()
     QTest::addColumn<double>("expected");
     QTest::newRow("shift is ten times") << int(Qt::ShiftModifier) << 30 << 100.0 << 400.0;
     QTest::newRow("clamped at the maximum") << int(Qt::ShiftModifier) << 30 << 1900.0 << 2000.0;
-    QTest::newRow("ctrl is a tenth and wins") << int(Qt::ControlModifier | Qt::ShiftModifier) << 30 << 100.0
-                                              << 103.0;
+    QTest::newRow("ctrl is a tenth and wins") << int(Qt::ControlModifier | Qt::ShiftModifier) << 30 << 100.0 << 103.0;
     QTest::newRow("plain, leftwards") << 0 << -20 << 100.0 << 80.0;
 }
 
@@ -325,7 +323,8 @@ void TstEffectControls::scrubLabelDrags()
 void TstEffectControls::keyOperations_data()
 {
     // Steps on the shown clip (from frame 100, in point 0) with the playhead at 150:
-    // "watch:<id>", "key:<id>", "delete:<id>:<frame>", "move:<id>:<from>:<to>", "ease:<id>:<frame>:<ease>", "value:<id>:<shown value>".
+    // "watch:<id>", "key:<id>", "delete:<id>:<frame>", "move:<id>:<from>:<to>", "ease:<id>:<frame>:<ease>",
+    // "value:<id>:<shown value>".
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("expectedSteps");
     QTest::addColumn<int>("id");
@@ -336,8 +335,7 @@ void TstEffectControls::keyOperations_data()
         << QStringList{"watch:6", "move:6:50:0", "value:6:40", "watch:6"} << 4 << int(Opacity) << "|40";
     QTest::newRow("key button with keys adds a key holding the value")
         << QStringList{"watch:2", "move:2:50:0", "key:2"} << 3 << int(Scale) << "0=100/0 50=100/0|100";
-    QTest::newRow("a wheel key sets all three components")
-        << QStringList{"key:17"} << 1 << int(LiftB) << "50=0/0|0";
+    QTest::newRow("a wheel key sets all three components") << QStringList{"key:17"} << 1 << int(LiftB) << "50=0/0|0";
     QTest::newRow("delete with nothing there makes no step")
         << QStringList{"watch:6", "delete:6:99"} << 1 << int(Opacity) << "50=100/0|100";
     QTest::newRow("a move always makes a step") << QStringList{"move:6:3:4"} << 1 << int(Opacity) << "|100";

@@ -40,9 +40,9 @@ struct Panel
 {
     TempDataDir dir;
     std::unique_ptr<EffectControls> panel = std::make_unique<EffectControls>();
-    QSignalSpy edits {panel.get(), &EffectControls::changed};
-    QSignalSpy messages {panel.get(), &EffectControls::message};
-    QSignalSpy generators {panel.get(), &EffectControls::addGeneratorRequested};
+    QSignalSpy edits{panel.get(), &EffectControls::changed};
+    QSignalSpy messages{panel.get(), &EffectControls::message};
+    QSignalSpy generators{panel.get(), &EffectControls::addGeneratorRequested};
 
     Panel() { panel->setContext(makeContext(dir)); }
     Project last() const { return edits.last().at(0).value<Project>(); }
@@ -134,14 +134,38 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("asked"); // generator word asked for, empty when the clip changed
     QTest::addColumn<QString>("undo");
-    QTest::newRow("overlay on an overlay clip") << "overlay" << "overlay:3" << "" << "Overlay";
-    QTest::newRow("overlay on a title asks for a clip") << "text" << "overlay:3" << "overlay" << "";
-    QTest::newRow("title look on a title") << "text" << "title:2" << "" << "Title look";
-    QTest::newRow("particles on a media clip ask") << "" << "particles:4" << "particles" << "";
-    QTest::newRow("broadcast kind") << "broadcast" << "broadcast:5" << "" << "Broadcast graphic";
-    QTest::newRow("motion graphic kind") << "motion" << "mg:7" << "" << "Motion graphic";
-    QTest::newRow("the camera entry") << "" << "camera" << "camera" << "";
-    QTest::newRow("a key of no kind") << "" << "nothing:1" << "" << "";
+    QTest::newRow("overlay on an overlay clip") << "overlay"
+                                                << "overlay:3"
+                                                << ""
+                                                << "Overlay";
+    QTest::newRow("overlay on a title asks for a clip") << "text"
+                                                        << "overlay:3"
+                                                        << "overlay"
+                                                        << "";
+    QTest::newRow("title look on a title") << "text"
+                                           << "title:2"
+                                           << ""
+                                           << "Title look";
+    QTest::newRow("particles on a media clip ask") << ""
+                                                   << "particles:4"
+                                                   << "particles"
+                                                   << "";
+    QTest::newRow("broadcast kind") << "broadcast"
+                                    << "broadcast:5"
+                                    << ""
+                                    << "Broadcast graphic";
+    QTest::newRow("motion graphic kind") << "motion"
+                                         << "mg:7"
+                                         << ""
+                                         << "Motion graphic";
+    QTest::newRow("the camera entry") << ""
+                                      << "camera"
+                                      << "camera"
+                                      << "";
+    QTest::newRow("a key of no kind") << ""
+                                      << "nothing:1"
+                                      << ""
+                                      << "";
 }
 
 void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne()
@@ -267,10 +291,14 @@ void TstEffectControlsLibrary::compositingChoosers_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("undo");
     QTest::addColumn<QString>("field");
-    QTest::newRow("blend mode") << "blendMode" << 11 << "Blend mode" << "blend";
-    QTest::newRow("the current item still edits") << "blendMode" << 0 << "Blend mode" << "blend";
-    QTest::newRow("track matte") << "trackMatte" << 3 << "Track matte" << "matte";
-    QTest::newRow("take out turns keying on") << "takeOut" << 2 << "Background removal" << "keyMode";
+    QTest::newRow("blend mode") << "blendMode" << 11 << "Blend mode"
+                                << "blend";
+    QTest::newRow("the current item still edits") << "blendMode" << 0 << "Blend mode"
+                                                  << "blend";
+    QTest::newRow("track matte") << "trackMatte" << 3 << "Track matte"
+                                 << "matte";
+    QTest::newRow("take out turns keying on") << "takeOut" << 2 << "Background removal"
+                                              << "keyMode";
 }
 
 void TstEffectControlsLibrary::compositingChoosers()
@@ -293,7 +321,9 @@ void TstEffectControlsLibrary::compositingChoosers()
     QCOMPARE(t.edits.last().at(1).toString(), undo);
     const Project after = t.last();
     const Animation &fx = after.clip(clip)->fx;
-    const int stored = field == QLatin1String("blend") ? fx.blend : field == QLatin1String("matte") ? fx.matte : fx.keyMode;
+    const int stored = field == QLatin1String("blend") ? fx.blend
+        : field == QLatin1String("matte")              ? fx.matte
+                                                       : fx.keyMode;
     QCOMPARE(stored, index);
     QCOMPARE(fx.keyOn, field == QLatin1String("keyMode"));
     // The refresh shows the stored value.
@@ -315,7 +345,7 @@ void TstEffectControlsLibrary::parentChoices()
     const int32_t media = addGenerated(p, QString());
     const int32_t shown = put(p, media, V1, 100, 100);
     const int32_t above = put(p, media, V2, 150, 100);
-    put(p, media, V2, 300, 50);                                   // does not overlap
+    put(p, media, V2, 300, 50);                                    // does not overlap
     put(p, addGenerated(p, QStringLiteral("camera")), V2, 90, 20); // a camera is never offered
     const int32_t child = put(p, media, V1, 200, 10);
     put(p, media, A1, 100, 100); // not on a video track

@@ -12,11 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -48,10 +48,9 @@ struct Rows
     {
         context->setMyEffects(MyEffects::at(dir.subdir(QStringLiteral("effects"))));
         installEffectEngine(*context);
-        context->registerOpenFilesChooser(
-            [this](QWidget *, const QString &, const QString &, const QString &, bool) {
-                return chosenFile.isEmpty() ? QStringList() : QStringList{chosenFile};
-            });
+        context->registerOpenFilesChooser([this](QWidget *, const QString &, const QString &, const QString &, bool) {
+            return chosenFile.isEmpty() ? QStringList() : QStringList{chosenFile};
+        });
         context->registerQuestionAsker([this](QWidget *, const QString &title, const QString &text, int, int) {
             warnings.append(title + QStringLiteral(": ") + text);
             return 0;
@@ -62,7 +61,10 @@ struct Rows
         messages = std::make_unique<QSignalSpy>(panel.get(), &EffectControls::message);
         clip = put(project, addFile(project, 500), V1, 0, 50);
     }
-    void show(const QSet<int32_t> &selection = {}) { panel->setProject(project, selection.isEmpty() ? QSet<int32_t>{clip} : selection); }
+    void show(const QSet<int32_t> &selection = {})
+    {
+        panel->setProject(project, selection.isEmpty() ? QSet<int32_t>{clip} : selection);
+    }
     template <class T>
     T *find(const char *name) const
     {
@@ -219,14 +221,15 @@ void TstEffectControlsRows::threeDLayers()
     Media camera;
     camera.generator = QStringLiteral("camera");
     const int32_t cam = put(r.project, r.project.addMedia(camera), V2, 60, 50);
-    QSet<int32_t> selection {already, sound, cam};
+    QSet<int32_t> selection{already, sound, cam};
     if (withPictures)
         selection.insert(r.clip);
     r.show(selection);
     r.panel->makeThreeDLayers();
     if (!withPictures) {
         QCOMPARE(r.edits->size(), 0);
-        QCOMPARE(r.messages->last().at(0).toString(), QStringLiteral("Select a picture clip first, or drag it onto one"));
+        QCOMPARE(r.messages->last().at(0).toString(),
+                 QStringLiteral("Select a picture clip first, or drag it onto one"));
         return;
     }
     QCOMPARE(r.edits->size(), 1);
@@ -294,7 +297,8 @@ void TstEffectControlsRows::editToolValue()
     QCOMPARE(r.edits->size(), 1);
     const double minimum = afx::toolParamMin(tool, 0);
     QCOMPARE(r.fx().tools.first().v[0], stored < 0 ? minimum : stored);
-    QCOMPARE(r.edits->last().at(1).toString(), afx::toolTitle(tool) + QStringLiteral(": ") + afx::toolParamName(tool, 0));
+    QCOMPARE(r.edits->last().at(1).toString(),
+             afx::toolTitle(tool) + QStringLiteral(": ") + afx::toolParamName(tool, 0));
     QCOMPARE(r.edits->last().at(2).toString(), QStringLiteral("tool/%1/0/0").arg(r.clip));
 }
 
@@ -337,7 +341,8 @@ void TstEffectControlsRows::toolRows()
     QCOMPARE(first->findChild<QLabel *>(QStringLiteral("toolFile"))->text(), QStringLiteral("good.cube"));
     // Moving: the last tool cannot go later; the first one down is one "Tool order" step.
     const QList<QToolButton *> firstButtons = first->findChildren<QToolButton *>(QStringLiteral("flat"));
-    const QList<QToolButton *> lastButtons = r.find<QWidget>("tool1")->findChildren<QToolButton *>(QStringLiteral("flat"));
+    const QList<QToolButton *> lastButtons =
+        r.find<QWidget>("tool1")->findChildren<QToolButton *>(QStringLiteral("flat"));
     QVERIFY(!firstButtons.at(0)->isEnabled());
     QVERIFY(!lastButtons.at(1)->isEnabled());
     firstButtons.at(1)->click();

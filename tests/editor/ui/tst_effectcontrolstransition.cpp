@@ -6,8 +6,8 @@
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
-#include "editor/ui/transitiondialog.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitiondialog.h"
 #include "editor/ui/undohistory.h"
 #include "tests/editor/ui/windowfixture.h"
 #include "tests/support/mediafixtures.h"
@@ -180,7 +180,7 @@ void TstEffectControlsTransition::matchingEntries_data()
 {
     QTest::addColumn<int>("mineCopies"); // equal entries saved to My transitions
     QTest::addColumn<qint64>("length");
-    QTest::addColumn<bool>("changed"); // the clip's record differs from every entry but in length
+    QTest::addColumn<bool>("changed");     // the clip's record differs from every entry but in length
     QTest::addColumn<QString>("expected"); // "catalogue", "last mine", "current"
     QTest::newRow("a catalogue entry, whatever its length") << 0 << qint64(33) << false << "catalogue";
     QTest::newRow("mine before the catalogue, the later one") << 2 << qint64(10) << false << "last mine";
@@ -303,9 +303,11 @@ void TstEffectControlsTransition::aDissolveChosenInTheRowsRenders()
     f.write(r.panel->project().writeDocument());
     f.close();
     const QString out = r.dir.filePath(QStringLiteral("out.png"));
-    const testsupport::ProgramRun run = testsupport::runProgram(
-        QStringLiteral("JorvEditor"), {QStringLiteral("--render"), out, QStringLiteral("--at"), QStringLiteral("62"), projectPath},
-        r.dir);
+    const testsupport::ProgramRun run =
+        testsupport::runProgram(QStringLiteral("JorvEditor"),
+                                {QStringLiteral("--render"), out, QStringLiteral("--at"), QStringLiteral("62"),
+                                 projectPath},
+                                r.dir);
     QCOMPARE(run.out, QStringLiteral("OK render\n"));
     QCOMPARE(QColor(QImage(out).pixel(960, 540)), QColor(127, 0, 127));
 }

@@ -150,8 +150,9 @@ void TstKeyframeLane::keyMenu()
     l.send(QEvent::MouseButtonPress, QPoint(onKey.x() + 40, onKey.y()), Qt::RightButton, Qt::RightButton);
     QVERIFY(texts.isEmpty()); // empty space: no menu
     l.send(QEvent::MouseButtonPress, onKey, Qt::RightButton, Qt::RightButton);
-    QCOMPARE(texts, (QStringList{"Linear", "Ease in", "Ease out", "Ease in and out", "Hold", "Overshoot", "Bounce",
-                                 "Elastic", "-", "Open in the graph editor", "Delete keyframe"}));
+    QCOMPARE(texts,
+             (QStringList{"Linear", "Ease in", "Ease out", "Ease in and out", "Hold", "Overshoot", "Bounce", "Elastic",
+                          "-", "Open in the graph editor", "Delete keyframe"}));
     QCOMPARE(checked, texts.at(ease));
     QCOMPARE(edits.size(), 1);
     QCOMPARE(edits.last().at(1).toString(), QStringLiteral("Keyframe"));

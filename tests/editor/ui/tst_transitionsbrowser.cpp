@@ -105,17 +105,19 @@ void TstTransitionsBrowser::filtersAndSearch_data()
     QVERIFY(!pack.isEmpty());
     const QString group = Transitions::catalogue().first().group;
     QTest::newRow("all: no pack, then mine")
-        << "*" << "" << idsWhere([](const TransitionEntry &e) { return e.pack.isEmpty(); }) + QStringList{"mine"};
+        << "*"
+        << "" << idsWhere([](const TransitionEntry &e) { return e.pack.isEmpty(); }) + QStringList{"mine"};
     QTest::newRow("a pack, exactly") << "pack:" + pack << ""
                                      << idsWhere([&](const TransitionEntry &e) { return e.pack == pack; });
     QTest::newRow("a group") << group << "" << idsWhere([&](const TransitionEntry &e) { return e.group == group; });
     QTest::newRow("search reaches every pack, any case")
-        << "*" << "DISSOLVE"
-        << idsWhere([](const TransitionEntry &e) {
+        << "*"
+        << "DISSOLVE" << idsWhere([](const TransitionEntry &e) {
                return Transitions::shownName(e).contains(QStringLiteral("dissolve"), Qt::CaseInsensitive)
                    || Transitions::shownGroup(e).contains(QStringLiteral("dissolve"), Qt::CaseInsensitive);
            });
-    QTest::newRow("two words are one substring") << "*" << "Dip brass" << QStringList{};
+    QTest::newRow("two words are one substring") << "*"
+                                                 << "Dip brass" << QStringList{};
 }
 
 void TstTransitionsBrowser::filtersAndSearch()
@@ -239,19 +241,22 @@ void TstTransitionsBrowser::tilesAreDrawnVisibleFirstAndMatchTheRenderer()
 void TstTransitionsBrowser::picturesComeFromTheWorker()
 {
     Browser b;
-    std::atomic<int> offThread {0};
-    std::atomic<int> calls {0};
+    std::atomic<int> offThread{0};
+    std::atomic<int> calls{0};
     QThread *gui = QThread::currentThread();
     b.panel->setFrameFunction([&](const Project &copy, qint64 frame, QSize size) {
         ++calls;
-        return std::function<QImage()>([&, frame, size, hasTransition = std::any_of(copy.clips.begin(), copy.clips.end(), [](const Clip &c) { return c.transition.isSet(); })] {
-            if (QThread::currentThread() != gui)
-                ++offThread;
-            QImage img(size, QImage::Format_ARGB32_Premultiplied);
-            // The selected clip's own transition is cleared in the copy.
-            img.fill(hasTransition ? Qt::red : frame < 100 ? Qt::blue : Qt::green);
-            return img;
-        });
+        return std::function<QImage()>(
+            [&, frame, size, hasTransition = std::any_of(copy.clips.begin(), copy.clips.end(), [](const Clip &c) {
+                                 return c.transition.isSet();
+                             })] {
+                if (QThread::currentThread() != gui)
+                    ++offThread;
+                QImage img(size, QImage::Format_ARGB32_Premultiplied);
+                // The selected clip's own transition is cleared in the copy.
+                img.fill(hasTransition ? Qt::red : frame < 100 ? Qt::blue : Qt::green);
+                return img;
+            });
     });
     Project p;
     const int32_t m = addFile(p, 500);
