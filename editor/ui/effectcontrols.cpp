@@ -12,6 +12,7 @@
 #include "editor/ui/transitiondialog.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -409,6 +410,8 @@ void EffectControls::openGroup(const QString &title)
 {
     const QString shown = tr(title.toUtf8().constData());
     setGroupFolded(shown, false);
+    // Rows just shown or unfolded must have their places before the view scrolls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget *inner = m_scroll->widget();
     for (QLabel *h : std::as_const(m_headings)) {
         if (h->property("group").toString() == shown && h->isVisibleTo(this)) {
@@ -438,6 +441,7 @@ void EffectControls::showRow(const QString &rowName, const QString &title)
         }
         if (inner->layout())
             inner->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         m_scroll->verticalScrollBar()->setValue(row->mapTo(inner, QPoint(0, 0)).y() - 4);
     });
 }

@@ -106,6 +106,7 @@ private slots:
     void keyOperations();
     void playheadRefreshesOnlyShownControls();
     void copyWithoutClipLeavesNothing();
+    void showRowScrollsItIntoView();
 };
 
 void TstEffectControls::groupsFollowTheClipKind_data()
@@ -423,6 +424,33 @@ void TstEffectControls::copyWithoutClipLeavesNothing()
     panel->copyAttributes();
     QVERIFY(!panel->hasCopiedAttributes());
     QVERIFY(!paste->isEnabled());
+}
+
+void TstEffectControls::showRowScrollsItIntoView()
+{
+    Fixture f;
+    auto panel = f.panel();
+    const Shot s = shot();
+    panel->resize(600, 300);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    panel->setProject(s.project, {s.video});
+    const QString row = QStringLiteral("param%1").arg(int(LensChroma));
+    panel->setGroupFolded(QStringLiteral("Lens correction"), true);
+    QApplication::processEvents();
+    QVERIFY(!panel->isRowInView(row));
+    panel->showLibrary(true);
+    panel->showRow(row, QStringLiteral("Lens correction"));
+    QVERIFY(!panel->showsLibrary());
+    QVERIFY(!panel->isGroupFolded(QStringLiteral("Lens correction")));
+    QApplication::processEvents();
+    QVERIFY(panel->isRowInView(row));
+    QVERIFY(!panel->isRowInView(QStringLiteral("param%1").arg(int(PosX))));
+    // A group asked for by title puts its heading at the top.
+    panel->openGroup(QStringLiteral("Motion"));
+    QVERIFY(panel->isRowInView(QStringLiteral("param%1").arg(int(PosX))));
+    QVERIFY(panel->laneHasRow(PosX));
+    QVERIFY(!panel->laneHasRow(PartRate)); // a group of another kind
 }
 
 QTEST_MAIN(TstEffectControls)
