@@ -80,6 +80,7 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
     m_programMonitor = new MonitorPanel(MonitorPanel::Program, m_context);
     m_inspector = new InspectorPanel;
     m_effectControls = new EffectControls;
+    m_effectControls->setContext(m_context);
     m_mixer = new MixerPanel(nullptr, 0);
     m_multicam = new MulticamPanel;
     m_proxyMaker = new ProxyMaker(this);
@@ -101,6 +102,11 @@ EditorWindow::EditorWindow(const QString &dataFolder, std::shared_ptr<const Edit
             return [context = m_context, copy, size, at] { return renderFrame(context, copy, at, size); };
         });
     m_transitions = new TransitionsPanel;
+    m_transitions->setMyTransitions(m_context->myTransitions());
+    // The browser's two frames are drawn on a worker from the copy it hands here.
+    m_transitions->setFrameFunction([context = m_context](const Project &copy, qint64 frame, QSize size) {
+        return std::function<QImage()>([context, copy, frame, size] { return renderFrame(context, copy, frame, size); });
+    });
 
     // The menu widget: the header bar in a scroll area that grows a scroll
     // bar's height only while the bar is needed.

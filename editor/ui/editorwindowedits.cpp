@@ -2,6 +2,8 @@
 // source monitor, multi-camera clips and erasing drawn strokes.
 #include "editor/ui/editorwindow.h"
 
+#include "editor/effects/mytransitions.h"
+
 #include "editor/library/catalogue.h"
 
 #include "editor/effects/drawingreplay.h"
@@ -42,6 +44,7 @@ void EditorWindow::putTransitionOnClip(const QString &id)
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
+    m_effectControls->revealTransition();
 }
 
 void EditorWindow::applyTransitionToSelection(const QString &id)
@@ -61,6 +64,9 @@ void EditorWindow::dropTransitionOnClip(int clipId, const QString &id, qint64 fr
     // The panel shows the settings with the length the clip can take.
     const qint64 bounded = std::clamp<qint64>(frames, 1, clip->length);
     m_effectControls->applyTransition(kind, int(std::min<qint64>(bounded, INT32_MAX)));
+    // A known entry is put on the clip by the panel as one step of its own.
+    if (Transitions::find(kind, m_context->myTransitions().get()))
+        return;
     Project next = m_project;
     Clip *c = next.clip(clipId);
     Transition t = c->transition;
@@ -98,10 +104,8 @@ void EditorWindow::dropLibraryKey(int clipId, const QString &key, qint64 frame)
     }
     m_timeline->setSelection(clipId ? QSet<int32_t>{clipId} : QSet<int32_t>());
     m_effectControls->setProject(m_project, m_timeline->selection());
+    // Items that need a clip of their own kind come back as addGeneratorRequested.
     m_effectControls->activateLibraryItem(key);
-    // A text design on empty space becomes a text clip, as the library would place it.
-    if (clipId == 0 && key.startsWith(QLatin1String("title:")))
-        addGenerator(QStringLiteral("text"), key.mid(6).toInt());
 }
 
 void EditorWindow::fourPointEdit(bool insert)

@@ -3,6 +3,7 @@
 #include "editor/ui/editorwindow.h"
 
 #include "editor/catalog/toolcatalogue.h"
+#include "editor/effects/mytransitions.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/ui/commands/montageedits.h"
@@ -14,6 +15,7 @@
 #include "editor/ui/speedramp.h"
 #include "editor/ui/timecode.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/ui/transitiondialog.h"
 #include "editor/ui/trimeditor.h"
 
 #include <QCoreApplication>
@@ -182,6 +184,43 @@ void EditorWindow::registerTimelineCommands()
             ids.append(m.id);
         makeProxies(ids);
     });
+    // The transition editor: a window of its own on the selected clip's transition.
+    t.add(QStringLiteral("transitionEditor"), [this] {
+        const Clip *clip = nullptr;
+        for (int32_t id : m_timeline->selection()) {
+            const Clip *c = m_project.clip(id);
+            const Track *track = c ? m_project.track(c->track) : nullptr;
+            if (track && track->kind == 0 && (!clip || c->start < clip->start))
+                clip = c;
+        }
+        if (!clip) {
+            showStatus(tr("Select a clip on the timeline first"));
+            return;
+        }
+        Transition start = clip->transition;
+        if (!start.isSet()) {
+            start = Transition();
+            start.kind = QStringLiteral("dissolve");
+            start.length = std::max<int64_t>(1, std::min<int64_t>(clip->length / 2, m_project.fps));
+        }
+        auto *dialog = new TransitionDialog(start, m_project.fps, this, m_context->myTransitions());
+        dialog->setObjectName(QStringLiteral("transitionEditor"));
+        dialog->setWindowFlag(Qt::Window);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        const int32_t clipId = clip->id;
+        connect(dialog, &QDialog::accepted, this, [this, dialog, clipId] {
+            Project next = m_project;
+            Clip *c = next.clip(clipId);
+            if (!c)
+                return;
+            Transition made = dialog->result();
+            made.length = std::clamp<int64_t>(made.length, 1, std::max<int64_t>(c->length, 1));
+            c->transition = made;
+            commit(next, tr("Transition"));
+        });
+        dialog->show();
+        dialog->raise();
+    });
     t.add(QStringLiteral("broadcastSafe"), [this] {
         Project next = m_project;
         next.broadcastSafe = !next.broadcastSafe;
@@ -190,7 +229,6 @@ void EditorWindow::registerTimelineCommands()
     // The windows of these arrive with their own features.
     const std::pair<const char *, const char *> placeholders[] = {
         {"graphicsDesigner", QT_TRANSLATE_NOOP("editor::EditorWindow", "The graphics template designer")},
-        {"transitionEditor", QT_TRANSLATE_NOOP("editor::EditorWindow", "The transition editor")},
         {"detectScenes", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
         {"detectScenesMark", QT_TRANSLATE_NOOP("editor::EditorWindow", "Scene detection")},
         {"voiceOver", QT_TRANSLATE_NOOP("editor::EditorWindow", "Voice-over recording")},

@@ -1,14 +1,56 @@
 #include "editor/ui/effectcontrols.h"
 
+#include "common/look.h"
+#include "editor/library/effectslibrary.h"
+#include "editor/library/myeffects.h"
+#include "editor/model/editorcontext.h"
+#include "editor/ui/editorlook.h"
+#include "editor/ui/effectrow.h"
+#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/keyframelane.h"
+#include "editor/ui/monitortools.h"
+#include "editor/ui/transitiondialog.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLayout>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
 namespace editor {
 
-EffectControls::EffectControls(QWidget *parent)
-    : QWidget(parent),
-      m_flexPanel(new QWidget)
-{
-}
-
 namespace {
+
+constexpr int kColumnWidth = 292;
+constexpr int kHeaderStrip = 22;
+constexpr int kRevealMargin = 120;
+const QString kFoldingFile = QStringLiteral("/../effect-controls-groups.json");
+
+struct KindBit
+{
+    const char *generator;
+    int bit;
+};
+
+constexpr KindBit kKindBits[] = {
+    {"text", 2},    {"particles", 4}, {"camera", 8},    {"overlay", 16}, {"broadcast", 32},
+    {"motion", 64}, {"vfx", 128},     {"drawing", 256}, {"jvcode", 512}, {"jvscene", 1024},
+};
 
 void takePicturePart(Animation &to, const Animation &from)
 {
@@ -38,32 +80,567 @@ void takeSoundPart(Animation &to, const Animation &from)
     to.keepPitch = from.keepPitch;
 }
 
+// The first widget of that object name inside root that is visible there.
+QWidget *visibleNamed(QWidget *root, const QString &name)
+{
+    if (!root || name.isEmpty())
+        return nullptr;
+    const QList<QWidget *> all = root->findChildren<QWidget *>(name);
+    for (QWidget *w : all) {
+        if (w->isVisibleTo(root))
+            return w;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+int EffectControls::kindBit(const QString &generator)
+{
+    for (const KindBit &k : kKindBits) {
+        if (generator == QLatin1String(k.generator))
+            return k.bit;
+    }
+    return kMediaBit;
+}
+
+EffectControls::EffectControls(QWidget *parent)
+    : QWidget(parent),
+      m_flexPanel(new QWidget)
+{
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout *cardLayout = nullptr;
+    QFrame *card = makeCard(QString(), &cardLayout);
+    outer->addWidget(card);
+    m_stack = new QStackedWidget;
+    cardLayout->addWidget(m_stack, 1);
+
+    m_library = new EffectsLibrary(nullptr, 0);
+    m_stack->addWidget(m_library);
+    connectLibrary();
+    connect(m_library, &EffectsLibrary::cameraChosen, this,
+            [this] { emit addGeneratorRequested(QStringLiteral("camera"), 0); });
+    connect(m_library, &EffectsLibrary::transitionChosen, this, [this](const QString &id) { applyTransition(id, 0); });
+    connect(m_library, &EffectsLibrary::threeDChosen, this, [this](const QString &word) {
+        if (word == QLatin1String("layer"))
+            makeThreeDLayers();
+        else
+            emit threeDRequested();
+    });
+    connect(m_library, &EffectsLibrary::backRequested, this, [this] {
+        setPage(m_pictureClipId || m_soundClipId ? 1 : 0);
+        updateTarget();
+    });
+
+    buildControlsPage();
+    m_stack->addWidget(m_controlsPage);
+    buildGroups();
+    m_stack->setCurrentIndex(0);
+}
+
+EffectControls::~EffectControls()
+{
+    if (m_flexPanel && !m_flexPanel->parent())
+        delete m_flexPanel.data();
+}
+
+void EffectControls::buildControlsPage()
+{
+    m_controlsPage = new QWidget;
+    auto *page = new QVBoxLayout(m_controlsPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(4);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(0);
+    m_clipName = new QLabel;
+    m_clipName->setObjectName(QStringLiteral("clipName"));
+    m_clipName->setFont(uiFont(13, 600));
+    header->addWidget(m_clipName, 1);
+    QToolButton *library =
+        headerButton(QStringLiteral("library"), tr("Effects library"),
+                     tr("300 ready-made 2D and 3D animations, 3D titles, particles, looks and more"), header);
+    library->setObjectName(QStringLiteral("libraryButton"));
+    connect(library, &QToolButton::clicked, this, [this] {
+        setPage(0);
+        updateTarget();
+    });
+    header->addSpacing(4);
+    QToolButton *copy =
+        headerButton(QStringLiteral("copy"), QString(), tr("Copy the movement and keyframes of this clip"), header);
+    copy->setObjectName(QStringLiteral("copyAttributes"));
+    connect(copy, &QToolButton::clicked, this, &EffectControls::copyAttributes);
+    m_pasteButton = headerButton(QStringLiteral("paste"), QString(),
+                                 tr("Paste the copied movement onto the selected clips (Ctrl+Alt+V)"), header);
+    m_pasteButton->setObjectName(QStringLiteral("pasteAttributes"));
+    m_pasteButton->setEnabled(false);
+    connect(m_pasteButton, &QToolButton::clicked, this, &EffectControls::pasteAttributes);
+    QToolButton *reset =
+        headerButton(QStringLiteral("reset"), QString(), tr("Reset everything to the start values"), header);
+    reset->setObjectName(QStringLiteral("resetAll"));
+    QToolButton *save =
+        headerButton(QStringLiteral("export"), QString(),
+                     tr("Save every effect of this clip as an JORV effect pack (.jvpxf): it opens only in JORV Editor"),
+                     header);
+    save->setObjectName(QStringLiteral("savePack"));
+    setSegments({copy, m_pasteButton, reset, save});
+    page->addLayout(header);
+
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_column = new QWidget;
+    m_column->setFixedWidth(kColumnWidth);
+    m_columnLayout = new QVBoxLayout(m_column);
+    m_columnLayout->setContentsMargins(0, 0, 6, 0);
+    m_columnLayout->setSpacing(0);
+    row->addWidget(m_column);
+    m_lane = new KeyframeLane(this);
+    row->addWidget(m_lane, 1);
+    m_scroll->setWidget(inner);
+    page->addWidget(m_scroll, 1);
+
+    m_headerStrip = new QWidget;
+    m_headerStrip->setObjectName(QStringLiteral("laneHeaderStrip"));
+    m_headerStrip->setFixedHeight(kHeaderStrip);
+    m_columnLayout->addWidget(m_headerStrip);
+}
+
+void EffectControls::buildGroups()
+{
+    for (const EffectRowGroup &g : EffectRowGroups::builtIn().groups()) {
+        m_buildingMask = g.mask;
+        m_buildingSound = g.sound;
+        QLabel *heading = groupHeading(tr(g.title));
+        addRow(heading);
+        m_headings.append(heading);
+        heading->setCursor(Qt::PointingHandCursor);
+        heading->setToolTip(tr("Click to open or shut this group"));
+        heading->installEventFilter(this);
+        updateHeadingText(heading);
+        const qsizetype before = m_rowKinds.size();
+        if (g.build)
+            g.build(*this);
+        for (qsizetype i = before; i < m_rowKinds.size(); ++i)
+            m_rowHeadings.insert(m_rowKinds.at(i).first, heading);
+    }
+    m_buildingMask = 0;
+    m_buildingSound = false;
+    m_columnLayout->addStretch(1);
+}
+
+QLabel *EffectControls::groupHeading(const QString &title)
+{
+    auto *l = new QLabel(title.toUpper());
+    l->setProperty("group", title);
+    l->setProperty("words", title.toUpper());
+    l->setObjectName(QStringLiteral("cardTitle"));
+    l->setFont(uiFont(11, 600, 1.4));
+    l->setFixedHeight(22);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setStyleSheet(QStringLiteral("color: %1; padding-left: 2px;").arg(kRowAccent.name()));
+    return l;
+}
+
+void EffectControls::addRow(QWidget *row)
+{
+    if (!row)
+        return;
+    m_columnLayout->addWidget(row);
+    (m_buildingSound ? m_soundRowWidgets : m_rowWidgets).append(row);
+    m_rowKinds.append({row, m_buildingMask});
+}
+
+void EffectControls::addRefresh(std::function<void()> fill)
+{
+    m_refreshers.append(std::move(fill));
+}
+
+void EffectControls::setContext(std::shared_ptr<const EditorContext> context)
+{
+    m_context = std::move(context);
+    if (m_context)
+        m_library->setMyEffects(m_context->myEffects());
+    readFoldingFile();
+    for (QLabel *h : std::as_const(m_headings))
+        updateHeadingText(h);
+    applyVisibility();
+}
+
+QString EffectControls::foldingFilePath() const
+{
+    if (!m_context || !m_context->myEffects())
+        return {};
+    const QString folder = m_context->myEffects()->folder();
+    return folder.isEmpty() ? QString() : folder + kFoldingFile;
+}
+
+void EffectControls::readFoldingFile()
+{
+    m_foldedGroups.clear();
+    QFile f(foldingFilePath());
+    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QJsonValue folded = QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("folded"));
+    if (!folded.isArray())
+        return;
+    for (const QJsonValue &v : folded.toArray())
+        m_foldedGroups.insert(v.toString());
+}
+
+void EffectControls::writeFoldingFile() const
+{
+    QFile f(foldingFilePath());
+    if (f.fileName().isEmpty() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QJsonArray titles;
+    for (const QString &t : m_foldedGroups)
+        titles.append(t);
+    f.write(QJsonDocument(QJsonObject{{QStringLiteral("folded"), titles}}).toJson(QJsonDocument::Indented));
+}
+
+void EffectControls::updateHeadingText(QLabel *heading)
+{
+    const bool folded = m_foldedGroups.contains(heading->property("group").toString());
+    heading->setText(QString(folded ? QChar(0x25B8) : QChar(0x25BE)) + QStringLiteral("  ")
+                     + heading->property("words").toString());
+}
+
+QLabel *EffectControls::headingOf(const QString &title) const
+{
+    for (QLabel *h : m_headings) {
+        if (h->property("group").toString() == title)
+            return h;
+    }
+    return nullptr;
+}
+
+void EffectControls::setGroupFolded(const QString &title, bool folded)
+{
+    QLabel *heading = headingOf(title);
+    if (!heading || m_foldedGroups.contains(title) == folded)
+        return;
+    if (folded)
+        m_foldedGroups.insert(title);
+    else
+        m_foldedGroups.remove(title);
+    updateHeadingText(heading);
+    applyVisibility();
+    writeFoldingFile();
+}
+
+void EffectControls::toggleGroup(const QString &title)
+{
+    setGroupFolded(title, !m_foldedGroups.contains(title));
+}
+
+bool EffectControls::isGroupFolded(const QString &title) const
+{
+    return headingOf(title) && m_foldedGroups.contains(title);
+}
+
+QString EffectControls::groupHeadingText(const QString &title) const
+{
+    const QLabel *h = headingOf(title);
+    return h ? h->text() : QString();
+}
+
+QStringList EffectControls::groupTitles() const
+{
+    QStringList titles;
+    for (const QLabel *h : m_headings)
+        titles.append(h->property("group").toString());
+    return titles;
+}
+
+bool EffectControls::isGroupShown(const QString &title) const
+{
+    const QLabel *h = headingOf(title);
+    return h && !h->isHidden();
+}
+
+bool EffectControls::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (label && m_headings.contains(label) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            toggleGroup(label->property("group").toString());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void EffectControls::setPage(int page)
+{
+    m_stack->setCurrentIndex(page);
+}
+
+bool EffectControls::showsLibrary() const
+{
+    return m_stack->currentIndex() == 0;
+}
+
+void EffectControls::showLibrary(bool show)
+{
+    setPage(show || (!m_pictureClipId && !m_soundClipId) ? 0 : 1);
+    updateTarget();
+}
+
+void EffectControls::searchLibrary(const QString &key)
+{
+    setPage(0);
+    updateTarget();
+    m_library->showFolder(key);
+}
+
+void EffectControls::openLibrary(const QString &key, int row)
+{
+    searchLibrary(key);
+    m_library->selectRow(row);
+}
+
+void EffectControls::openGroup(const QString &title)
+{
+    const QString shown = tr(title.toUtf8().constData());
+    setGroupFolded(shown, false);
+    // Rows just shown or unfolded must have their places before the view scrolls.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget *inner = m_scroll->widget();
+    for (QLabel *h : std::as_const(m_headings)) {
+        if (h->property("group").toString() == shown && h->isVisibleTo(this)) {
+            m_scroll->verticalScrollBar()->setValue(h->mapTo(inner, QPoint(0, 0)).y());
+            return;
+        }
+    }
+}
+
+void EffectControls::showRow(const QString &rowName, const QString &title)
+{
+    setPage(m_pictureClipId || m_soundClipId ? 1 : 0);
+    updateTarget();
+    setGroupFolded(tr(title.toUtf8().constData()), false);
+    QTimer::singleShot(0, this, [this, rowName, title] {
+        if (m_stack->currentIndex() != 1)
+            return;
+        QWidget *inner = m_scroll->widget();
+        QWidget *row = visibleNamed(inner, rowName);
+        if (!row) {
+            openGroup(title);
+            return;
+        }
+        for (QWidget *w = row; w && w != inner; w = w->parentWidget()) {
+            if (w->layout())
+                w->layout()->activate();
+        }
+        if (inner->layout())
+            inner->layout()->activate();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        m_scroll->verticalScrollBar()->setValue(row->mapTo(inner, QPoint(0, 0)).y() - 4);
+    });
+}
+
+void EffectControls::revealTransition()
+{
+    QWidget *rows =
+        m_scroll->widget() ? m_scroll->widget()->findChild<QWidget *>(QStringLiteral("transitionRow")) : nullptr;
+    if (rows && rows->parentWidget())
+        m_scroll->ensureWidgetVisible(rows, 0, kRevealMargin);
+}
+
+bool EffectControls::isRowInView(const QString &name) const
+{
+    QWidget *inner = m_scroll->widget();
+    QWidget *row = visibleNamed(inner, name);
+    if (!row)
+        return false;
+    QWidget *view = m_scroll->viewport();
+    const QPoint topLeft = row->mapTo(view, QPoint(0, 0));
+    const QRect r(topLeft, QSize(row->width(), std::min(row->height(), 40)));
+    return r.intersects(view->rect()) && view->rect().contains(topLeft);
+}
 
 void EffectControls::setProject(const Project &project, const QSet<int32_t> &selection)
 {
     m_project = project;
     m_selection = selection;
+    m_pictureClipId = 0;
+    m_soundClipId = 0;
+
+    QList<const Clip *> chosen;
+    for (const Clip &c : m_project.clips) {
+        if (selection.contains(c.id))
+            chosen.append(&c);
+    }
+    std::stable_sort(chosen.begin(), chosen.end(), [](const Clip *a, const Clip *b) { return a->start < b->start; });
+    if (!chosen.isEmpty()) {
+        const Clip *first = chosen.first();
+        const Track *t = m_project.track(first->track);
+        const bool firstIsPicture = t && t->kind == 0;
+        (firstIsPicture ? m_pictureClipId : m_soundClipId) = first->id;
+        int32_t &other = firstIsPicture ? m_soundClipId : m_pictureClipId;
+        const auto onOtherKind = [&](const Clip *c) {
+            const Track *ct = m_project.track(c->track);
+            const bool picture = ct && ct->kind == 0;
+            return c != first && picture != firstIsPicture;
+        };
+        for (const Clip *c : std::as_const(chosen)) {
+            if (onOtherKind(c) && c->link != 0 && c->link == first->link)
+                other = c->id;
+        }
+        for (const Clip *c : std::as_const(chosen)) {
+            if (other == 0 && onOtherKind(c))
+                other = c->id;
+        }
+    }
+
+    const int32_t shown = m_pictureClipId ? m_pictureClipId : m_soundClipId;
+    if (!shown) {
+        setPage(0);
+    } else if (shown != m_shownClipId) {
+        m_currentMask = 0;
+        setPage(1);
+    }
+    if (shown) {
+        m_shownClipId = shown;
+        updateTarget();
+        const Clip *c = m_project.clip(shown);
+        const Media *media = c ? m_project.mediaById(c->media) : nullptr;
+        m_clipName->setText(media ? media->displayName() : QString());
+        m_kindMask = kMediaBit;
+        if (const Clip *picture = pictureClip()) {
+            if (const Media *m = m_project.mediaById(picture->media))
+                m_kindMask = kindBit(m->generator);
+        }
+        applyVisibility();
+        refresh();
+    } else {
+        m_shownClipId = 0;
+        updateTarget();
+    }
+}
+
+QString EffectControls::clipName() const
+{
+    return m_clipName->text();
+}
+
+void EffectControls::updateTarget()
+{
+    if (const Clip *picture = pictureClip()) {
+        const Media *m = m_project.mediaById(picture->media);
+        m_targetText =
+            tr("Applies to: %1 (%2)").arg(m ? m->displayName() : QString(), m_project.trackLabel(picture->track));
+    } else if (const Clip *sound = soundClip()) {
+        const Media *m = m_project.mediaById(sound->media);
+        m_targetText = tr("Applies to the sound of: %1").arg(m ? m->displayName() : QString());
+    } else {
+        m_targetText = tr("No clip selected: titles, particles and the camera are added at the playhead");
+    }
+}
+
+void EffectControls::applyVisibility()
+{
+    for (const auto &[widget, mask] : std::as_const(m_rowKinds)) {
+        bool show =
+            m_soundRowWidgets.contains(widget) ? m_soundClipId != 0 : m_pictureClipId != 0 && (mask & m_kindMask) != 0;
+        if (show) {
+            if (const QLabel *heading = m_rowHeadings.value(widget))
+                show = !m_foldedGroups.contains(heading->property("group").toString());
+        }
+        widget->setVisible(show);
+    }
+    m_lane->update();
+}
+
+void EffectControls::setMaskEditor(MaskEditor *editor)
+{
+    m_maskEditor = editor;
+    if (!editor)
+        return;
+    connect(editor, &MaskEditor::changed, this,
+            [this](const Project &project, const QString &what, const QString &mergeKey) {
+                m_project = project;
+                emit changed(project, what, mergeKey);
+            });
+}
+
+void EffectControls::setFlexEditor(FlexEditor *editor)
+{
+    m_flexEditor = editor;
+    if (!editor)
+        return;
+    connect(editor, &FlexEditor::changed, this,
+            [this](const Project &project, const QString &what, const QString &mergeKey) {
+                m_project = project;
+                emit changed(project, what, mergeKey);
+            });
+}
+
+QString EffectControls::askOpenFile(const QString &title, const QString &filter)
+{
+    if (m_context && m_context->openFilesChooser())
+        return m_context->openFilesChooser()(this, title, QString(), filter, false).value(0);
+    return QFileDialog::getOpenFileName(this, title, QString(), filter);
+}
+
+void EffectControls::warn(const QString &title, const QString &text)
+{
+    if (m_context && m_context->questionAsker())
+        m_context->questionAsker()(this, title, text, QMessageBox::Ok, QMessageBox::Ok);
+    else
+        QMessageBox::warning(this, title, text);
+}
+
+QColor EffectControls::askColor(const QColor &start, const QString &title)
+{
+    return m_colorChooser ? m_colorChooser(this, start, title) : QColorDialog::getColor(start, this, title);
+}
+
+void EffectControls::makeThreeDLayers()
+{
+    Project next = m_project;
+    int changedClips = 0;
+    for (Clip &c : next.clips) {
+        const Track *t = next.track(c.track);
+        const Media *m = next.mediaById(c.media);
+        if (!m_selection.contains(c.id) || c.fx.is3d || !t || t->kind != 0 || !m
+            || m->generator == QLatin1String("camera"))
+            continue;
+        c.fx.is3d = true;
+        ++changedClips;
+    }
+    if (changedClips == 0) {
+        emit message(tr("Select a picture clip first, or drag it onto one"));
+        return;
+    }
+    commitEdit(next, tr("3D layers"), QString());
+    showRow(QString(), QStringLiteral("3D layer"));
+    emit message(tr("A 3D layer now: turn it in depth under 3D layer; a camera sees it in perspective"));
+}
+
+bool EffectControls::runTransitionDialog(TransitionDialog &dialog)
+{
+    if (m_dialogRunner)
+        return m_dialogRunner(dialog);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 const Clip *EffectControls::shownClip(int kind) const
 {
-    const Clip *found = nullptr;
-    for (int32_t id : m_selection) {
-        const Clip *c = m_project.clip(id);
-        const Track *t = c ? m_project.track(c->track) : nullptr;
-        if (t && t->kind == kind && (!found || c->id < found->id))
-            found = c;
-    }
-    return found;
+    return kind == 0 ? pictureClip() : soundClip();
 }
 
 void EffectControls::copyAttributes()
 {
     const Clip *picture = shownClip(0);
     const Clip *sound = shownClip(1);
-    if (!picture && !sound)
-        return;
     CopiedAttributes copied;
     if (picture) {
         copied.fx = picture->fx;
@@ -75,8 +652,9 @@ void EffectControls::copyAttributes()
         copied.sound = true;
         copied.soundIn = sound->in;
     }
-    copied.copied = true;
+    copied.copied = copied.picture || copied.sound;
     m_copied = copied;
+    m_pasteButton->setEnabled(m_copied.copied);
 }
 
 void EffectControls::pasteAttributes()
@@ -100,11 +678,6 @@ void EffectControls::pasteAttributes()
         }
     }
     emit changed(next, tr("Paste attributes"), QString());
-}
-
-void EffectControls::applyTransition(const QString &id, int frames)
-{
-    m_lastTransition = QStringLiteral("%1/%2").arg(id).arg(frames);
 }
 
 } // namespace editor

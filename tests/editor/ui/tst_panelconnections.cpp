@@ -51,6 +51,17 @@ T *panel(WindowFixture &f)
     return f.w().findChild<T *>();
 }
 
+// The window's Presets library, not the one the effect controls embed.
+template <>
+EffectsLibrary *panel(WindowFixture &f)
+{
+    for (EffectsLibrary *l : f.w().findChildren<EffectsLibrary *>()) {
+        if (l->mode() == 1)
+            return l;
+    }
+    return nullptr;
+}
+
 Project twoClips()
 {
     Project p;

@@ -1,0 +1,131 @@
+// How the effect controls show the clips at the playhead. A refresh runs on
+// every playhead move while the controls are visible, so it reads nothing
+// but the panel's own project.
+#include "editor/ui/effectcontrols.h"
+
+#include "common/colorwheel.h"
+#include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/keyframelane.h"
+
+#include <QDoubleSpinBox>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+constexpr int kMaskPathId = 1000;
+
+const Param &paramOf(const Animation &a, int id)
+{
+    return id >= 0 && id < ParamCount ? a.params.at(id) : a.extraParam(id);
+}
+
+} // namespace
+
+void EffectControls::setPlayhead(qint64 frame)
+{
+    if (frame == m_playhead)
+        return;
+    m_playhead = frame;
+    if (isVisible() && m_stack->currentIndex() == 1)
+        refresh();
+}
+
+void EffectControls::refresh()
+{
+    m_filling = true;
+    if (pictureClip()) {
+        for (const auto &fill : std::as_const(m_refreshers))
+            fill();
+    }
+    refreshKeyframeRows();
+    m_filling = false;
+    m_lane->update();
+}
+
+void EffectControls::refreshKeyframeRows()
+{
+    for (const KeyframeRow &r : std::as_const(m_keyframeRows)) {
+        const Clip *clip = clipOfParam(r.id);
+        if (!clip)
+            continue;
+        const int64_t t = clipFrame(*clip);
+        const bool inside = m_playhead >= clip->start && m_playhead < clip->start + clip->length;
+        if (r.id == kMaskPathId) {
+            const bool exists = m_currentMask >= 0 && m_currentMask < clip->fx.masks.size();
+            const Mask *m = exists ? &clip->fx.masks.at(m_currentMask) : nullptr;
+            r.stopwatch->setEnabled(exists);
+            r.key->setEnabled(exists);
+            r.stopwatch->setChecked(m && m->keyed);
+            r.key->setChecked(m && inside && m->keyIndex(t) >= 0);
+            r.previous->setEnabled(m && m->keyed);
+            r.next->setEnabled(m && m->keyed);
+            continue;
+        }
+        const Param &p = paramOf(clip->fx, r.id);
+        const bool animated = !p.keys.isEmpty();
+        r.stopwatch->setChecked(animated);
+        r.key->setEnabled(true);
+        r.key->setChecked(inside && p.keyIndex(t) >= 0);
+        r.previous->setEnabled(animated);
+        r.next->setEnabled(animated);
+        if (r.wheel) {
+            r.wheel->setValue(p.valueAt(double(t)), paramOf(clip->fx, r.id + 1).valueAt(double(t)),
+                              paramOf(clip->fx, r.id + 2).valueAt(double(t)));
+            continue;
+        }
+        if (!r.box)
+            continue;
+        const ParamInfo &info = paramInfo(r.id);
+        const double offset = displayOffset(r.id);
+        r.box->setRange(info.minimum + offset, info.maximum + offset);
+        if (!r.box->hasFocus())
+            r.box->setValue(p.valueAt(double(t)) + offset);
+        const bool changedValue = animated || p.value != info.defaultValue;
+        r.box->setStyleSheet(changedValue ? changedValueStyle() : QString());
+    }
+}
+
+QList<LaneRow> EffectControls::laneRows() const
+{
+    QList<LaneRow> rows;
+    QWidget *inner = m_scroll->widget();
+    for (const KeyframeRow &r : m_keyframeRows) {
+        const Clip *clip = clipOfParam(r.id);
+        if (!clip || r.row->isHidden() || (inner && !r.row->isVisibleTo(inner)))
+            continue;
+        rows.append({r.id, clip->id, r.row});
+    }
+    return rows;
+}
+
+bool EffectControls::laneHasRow(int id) const
+{
+    for (const LaneRow &r : laneRows()) {
+        if (r.id == id)
+            return true;
+    }
+    return false;
+}
+
+std::pair<int64_t, int64_t> EffectControls::laneRange() const
+{
+    bool any = false;
+    int64_t first = 0;
+    int64_t last = 1;
+    for (const Clip *c : {pictureClip(), soundClip()}) {
+        if (!c)
+            continue;
+        first = any ? std::min(first, c->start) : c->start;
+        last = any ? std::max(last, c->start + c->length) : c->start + c->length;
+        any = true;
+    }
+    return {first, last};
+}
+
+} // namespace editor
