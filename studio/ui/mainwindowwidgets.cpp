@@ -307,7 +307,7 @@ QWidget *MainWindow::buildControlPanel()
     buildContentKeys(grid);
     key(tr("3D studio"), "studio3DKey",
         tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        21, 0, 2, [this] { openStudio3DWindow(); }); // below the fixed rows: 15 is the newsroom's
+        22, 0, 2, [this] { openStudio3DWindow(); }); // below "Control": 15 is the newsroom's
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();
