@@ -64,9 +64,21 @@ QList<QPointF> TeleMark::anchors() const
 {
     if (points.isEmpty())
         return {};
-    if (isArrowOrLine(kind))
+    switch (TeleKind(kind)) {
+    case TeleKind::Arrow:
+    case TeleKind::Line:
         return {points.first(), points.last()};
-    return {points.first()};
+    case TeleKind::Ring:
+    case TeleKind::Spot:
+        return {points.first()};
+    case TeleKind::Pen: {
+        QPointF sum;
+        for (const QPointF &p : points)
+            sum += p;
+        return {sum / double(points.size())};
+    }
+    }
+    return {};
 }
 
 void strokeWithShadow(QPainter &painter, const QPainterPath &path, const QColor &color, double width, double opacity)

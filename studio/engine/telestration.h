@@ -25,7 +25,8 @@ struct TeleMark
 
     // The points at a fractional clip position, moved along the paths.
     QList<QPointF> pointsAt(double position) const;
-    // The points that following tracks: both ends of an arrow or line, else the first point.
+    // The points that following tracks: both ends of an arrow or line, the
+    // first point of a ring or spot, the mean of a pen stroke.
     QList<QPointF> anchors() const;
 };
 
