@@ -6,6 +6,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/ui/replaymonitor.h"
 #include "studio/ui/replaytimeline.h"
+#include "studio/ui/telestratorwindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -234,9 +235,12 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
         actionButton(tr("Save as highlight"), tr("Keeps the chosen part, with its angle and speed, in the highlights"));
     m_choiceLabel = new QLabel;
     m_choiceLabel->setStyleSheet(QStringLiteral("color: %1;").arg(LookColors::brass.name()));
+    auto *drawButton = actionButton(tr("Draw on the replay"), tr("Stop on a moment, draw arrows and rings that follow "
+                                                                 "the players, and show it on air"));
     for (QPushButton *b : {markButton, inButton, outButton, clearButton, saveButton})
         actions->addWidget(b);
     actions->addWidget(m_choiceLabel, 1);
+    actions->addWidget(drawButton);
     outer->addLayout(actions);
 
     auto *bottom = new QHBoxLayout;
@@ -292,6 +296,7 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     connect(outButton, &QPushButton::clicked, this, &ReplayWindow::setOut);
     connect(clearButton, &QPushButton::clicked, this, &ReplayWindow::clearChoice);
     connect(saveButton, &QPushButton::clicked, this, &ReplayWindow::saveHighlight);
+    connect(drawButton, &QPushButton::clicked, this, &ReplayWindow::drawOnReplay);
     connect(m_markers, &QListWidget::itemClicked, this, &ReplayWindow::cueMark);
     connect(m_markers, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         if (item)
@@ -343,6 +348,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
 
 ReplayWindow::~ReplayWindow()
 {
+    if (m_telestrator && !m_telestrator->parent())
+        delete m_telestrator;
     for (const ReplayHighlight &h : std::as_const(m_highlights))
         if (!h.spillFile.isEmpty())
             QFile::remove(h.spillFile);
@@ -400,6 +407,28 @@ QWidget *ReplayWindow::buildLookPanel()
 void ReplayWindow::setClock(std::shared_ptr<const StudioClock> clock)
 {
     m_clock = clock ? std::move(clock) : StudioClock::system();
+    if (m_telestrator)
+        m_telestrator->setClock(m_clock);
+}
+
+TelestratorWindow *ReplayWindow::telestrator()
+{
+    if (!m_telestrator) {
+        m_telestrator = new TelestratorWindow(m_database, m_engine, parentWidget());
+        m_telestrator->setClock(m_clock);
+    }
+    return m_telestrator;
+}
+
+void ReplayWindow::drawOnReplay()
+{
+    QListWidgetItem *item = m_markers->currentItem();
+    const qint64 t = item ? item->data(Qt::UserRole).toLongLong() : -1;
+    TelestratorWindow *window = telestrator();
+    window->take(t);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void ReplayWindow::setSpillFolder(const QString &folder)

@@ -29,6 +29,7 @@ class ReplayMonitor;
 class ReplayTimeline;
 class SettingsStore;
 class StudioClock;
+class TelestratorWindow;
 
 // One kept part of a replay store. Its frames share the store's JPEG data
 // until the store drops them; beyond the memory budget they go to a file.
@@ -68,6 +69,9 @@ public:
     void playLast(int seconds, int percent);
     void backToLive();
     void stopReplay() { backToLive(); }
+    // Made on first use, a sibling window of this one.
+    TelestratorWindow *telestrator();
+    void drawOnReplay();
 
     void chooseAngle(int n);
     void setAngleSource(int angle, const QString &source);
@@ -148,6 +152,7 @@ private:
     QList<QPair<QString, QString>> m_angleChoices;
     QList<ReplayHighlight> m_highlights;
     QColor m_tagColour;
+    TelestratorWindow *m_telestrator = nullptr;
 
     ReplayMonitor *m_monitor = nullptr;
     ReplayTimeline *m_timeline = nullptr;
