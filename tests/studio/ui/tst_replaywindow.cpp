@@ -6,11 +6,13 @@
 #include "studio/model/studioclock.h"
 #include "studio/ui/replaymonitor.h"
 #include "studio/ui/replaytimeline.h"
+#include "studio/ui/mainwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QJsonDocument>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -359,6 +361,50 @@ private slots:
         rig.window->followLive();
         rig.window->refresh();
         QCOMPARE(monitor->badgeText, QStringLiteral("LIVE"));
+    }
+
+    // In the real program: the scenes' sources are offered as angles, and
+    // the last seconds of Program go on air at half speed under the tag.
+    void inTheProgram()
+    {
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source blue;
+        blue.kind = int(SourceKind::SolidColor);
+        blue.color = Qt::blue;
+        blue.rect = QRectF(0, 0, 1, 1);
+        db.addSource(db.addScene(QStringLiteral("main")), blue);
+        Source clip;
+        clip.kind = int(SourceKind::VideoFile);
+        clip.name = QStringLiteral("clip");
+        clip.path = dir.filePath(QStringLiteral("missing.mp4"));
+        clip.visible = false;
+        db.addSource(db.addScene(QStringLiteral("cams")), clip);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+        auto *list = replay->findChild<QComboBox *>(QStringLiteral("angleSource:1"));
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("cams: clip"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w.engine()->programReplayStore().range().empty
+                                     && w.engine()->programReplayStore().range().last
+                                            - w.engine()->programReplayStore().range().first > 1500,
+                                 10000);
+        bool tagged = false;
+        connect(w.engine(), &LiveEngine::programFrameReady, this, [&tagged](const QImage &frame) {
+            const QColor c = frame.pixelColor(24, 24);
+            if (std::abs(c.red() - 198) < 30 && c.blue() < 80)
+                tagged = true;
+        });
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        replay->playLast(1, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(tagged, 5000);
+        replay->backToLive();
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
     }
 };
 
