@@ -3,6 +3,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
+#include "studio/ui/mainwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/telestratorcanvas.h"
 #include "studio/ui/telestratorwindow.h"
@@ -349,6 +350,49 @@ private slots:
         canvas.position = 2.5;
         canvas.render(&shot);
         QCOMPARE(shot.pixelColor(320, 180), QColor(Qt::red));
+    }
+
+    // In the real program a followed ring drawn on a still picture goes on
+    // air around its point while the clip holds.
+    void ringSurroundsItsPointOnAir()
+    {
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source blue;
+        blue.kind = int(SourceKind::SolidColor);
+        blue.color = Qt::blue;
+        blue.rect = QRectF(0, 0, 1, 1);
+        db.addSource(db.addScene(QStringLiteral("main")), blue);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        ReplayBuffer &store = w.engine()->programReplayStore();
+        QTRY_VERIFY_WITH_TIMEOUT(!store.range().empty && store.range().last - store.range().first > 1500, 10000);
+        TelestratorWindow *tele = replay->telestrator();
+        tele->take(-1);
+        QVERIFY(tele->frames().size() >= 2);
+        tele->addMarkFromText(QStringLiteral("ring,0.5,0.5,0.5,0.6,0.5"));
+        QVERIFY(QTest::qWaitFor([&] { return !tele->marks().first().paths.isEmpty(); }, 10000));
+        const QList<QPoint> around{{320, 204}, {320, 156}, {256, 180}, {384, 180}};
+        bool surrounded = false, centreClear = false;
+        connect(w.engine(), &LiveEngine::programFrameReady, this, [&](const QImage &frame) {
+            if (frame.size() != QSize(640, 360))
+                return;
+            bool all = true;
+            for (const QPoint &p : around) {
+                const QColor c = frame.pixelColor(p);
+                all = all && c.red() > 200 && c.green() > 170 && c.blue() < 90;
+            }
+            if (all) {
+                surrounded = true;
+                centreClear = frame.pixelColor(320, 180).red() < 120; // the faint fill keeps the blue
+            }
+        });
+        tele->showOnAirWith(100, 3);
+        QTRY_VERIFY_WITH_TIMEOUT(surrounded, 8000);
+        QVERIFY(centreClear);
+        w.engine()->stopReplay();
     }
 };
 
