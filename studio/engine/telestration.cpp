@@ -87,8 +87,8 @@ void strokeWithShadow(QPainter &painter, const QPainterPath &path, const QColor 
     painter.setPen(QPen(QColor(0, 0, 0, int(std::lround(opacity * kShadowAlpha))), 1.9 * width, Qt::SolidLine,
                         Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
-    painter.setPen(QPen(withAlphaTimes(color, std::clamp(opacity, 0.0, 1.0)), width, Qt::SolidLine, Qt::RoundCap,
-                        Qt::RoundJoin));
+    painter.setPen(
+        QPen(withAlphaTimes(color, std::clamp(opacity, 0.0, 1.0)), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.drawPath(path);
 }
 
@@ -123,8 +123,8 @@ void paintArrowOrLine(QPainter &painter, const QPointF &from, const QPointF &to,
     }
 }
 
-void paintSpotlight(QPainter &painter, const QRectF &picture, const QPointF &centre, double radius,
-                    const QColor &color, double width, double progress)
+void paintSpotlight(QPainter &painter, const QRectF &picture, const QPointF &centre, double radius, const QColor &color,
+                    double width, double progress)
 {
     const double p = std::clamp(progress, 0.0, 1.0);
     if (p <= 0)

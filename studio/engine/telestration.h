@@ -15,8 +15,8 @@ enum class TeleKind : int { Arrow = 0, Ring = 1, Line = 2, Pen = 3, Spot = 4 };
 // (0..1 across and down) and only turned into pixels when painted.
 struct TeleMark
 {
-    int id = 0;    // given when accepted; 0 while in progress
-    int kind = 0;  // a TeleKind value
+    int id = 0;   // given when accepted; 0 while in progress
+    int kind = 0; // a TeleKind value
     QColor color;
     int start = 0; // the clip frame it was drawn on
     QList<QPointF> points;
@@ -47,6 +47,6 @@ void paintTelestration(const QList<TeleMark> &marks, QPainter &painter, const QR
 
 void paintArrowOrLine(QPainter &painter, const QPointF &from, const QPointF &to, const QColor &color, double width,
                       double progress, bool head);
-void paintSpotlight(QPainter &painter, const QRectF &picture, const QPointF &centre, double radius,
-                    const QColor &color, double width, double progress);
+void paintSpotlight(QPainter &painter, const QRectF &picture, const QPointF &centre, double radius, const QColor &color,
+                    double width, double progress);
 void strokeWithShadow(QPainter &painter, const QPainterPath &path, const QColor &color, double width, double opacity);

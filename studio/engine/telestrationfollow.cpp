@@ -72,8 +72,7 @@ GrayPatch grayPatch(const QImage &frame, int x, int y)
     return patch;
 }
 
-std::optional<int> patchDifference(const QImage &frame, int x, int y, const GrayPatch &patch,
-                                   std::optional<int> limit)
+std::optional<int> patchDifference(const QImage &frame, int x, int y, const GrayPatch &patch, std::optional<int> limit)
 {
     int sum = 0;
     for (int r = 0; r < kPatchSide; ++r) {

@@ -26,8 +26,7 @@ QImage replayFrameImage(const QByteArray &jpeg);
 
 GrayPatch grayPatch(const QImage &frame, int x, int y);
 // The sum of absolute differences, or none once it passes the limit.
-std::optional<int> patchDifference(const QImage &frame, int x, int y, const GrayPatch &patch,
-                                   std::optional<int> limit);
+std::optional<int> patchDifference(const QImage &frame, int x, int y, const GrayPatch &patch, std::optional<int> limit);
 double parabolaOffset(int left, int centre, int right);
 
 // The anchor's normalised position on every frame, passing exactly through

@@ -4,7 +4,10 @@
 
 #include <QPainter>
 
-ReplayMonitor::ReplayMonitor(QWidget *parent) : QWidget(parent) {}
+ReplayMonitor::ReplayMonitor(QWidget *parent)
+    : QWidget(parent)
+{
+}
 
 QRectF ReplayMonitor::pictureArea() const
 {

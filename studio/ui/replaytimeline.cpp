@@ -27,7 +27,8 @@ QString relativeTimeText(qint64 d)
     return QCoreApplication::translate("ReplayTimeline", "LIVE");
 }
 
-ReplayTimeline::ReplayTimeline(QWidget *parent) : QWidget(parent)
+ReplayTimeline::ReplayTimeline(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedHeight(64);
     setCursor(Qt::IBeamCursor);

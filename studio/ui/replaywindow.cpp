@@ -90,7 +90,11 @@ qint64 number(const QString &text)
 } // namespace
 
 ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *parent)
-    : QDialog(parent), m_settings(database), m_database(database), m_engine(engine), m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_settings(database),
+      m_database(database),
+      m_engine(engine),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("replaywindow"));
     setWindowTitle(tr("Replay"));
@@ -100,7 +104,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     const auto setting = [this](const QString &key, const QVariant &fallback) {
         return m_settings ? m_settings->setting(key, fallback) : fallback;
     };
-    const QJsonArray stored = QJsonDocument::fromJson(setting(QStringLiteral("replay/angles"), {}).toByteArray()).array();
+    const QJsonArray stored =
+        QJsonDocument::fromJson(setting(QStringLiteral("replay/angles"), {}).toByteArray()).array();
     for (int i = 0; i < 4; ++i)
         m_angleSources[i] = i < stored.size() && stored[i].isString() ? stored[i].toString() : QString();
 
@@ -146,9 +151,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
         list->setToolTip(tr("The camera or source kept as angle %1").arg(i));
         list->setMinimumContentsLength(4);
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        connect(list, &QComboBox::activated, this, [this, i, list](int index) {
-            setAngleSource(i, list->itemData(index).toString());
-        });
+        connect(list, &QComboBox::activated, this,
+                [this, i, list](int index) { setAngleSource(i, list->itemData(index).toString()); });
         m_angleLists.append(list);
         grid->addWidget(list, 1, i);
     }
@@ -199,14 +203,16 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     m_onAirButton->setFixedHeight(48);
     m_onAirButton->setAutoDefault(false);
     m_onAirButton->setStyleSheet(
-        QStringLiteral("background-color: %1; color: white; font-weight: bold; font-size: 15px;").arg(LookColors::red.name()));
+        QStringLiteral("background-color: %1; color: white; font-weight: bold; font-size: 15px;")
+            .arg(LookColors::red.name()));
     column->addWidget(m_onAirButton);
     auto *choiceRow = new QHBoxLayout;
     auto *choiceOnAir = new QPushButton(tr("On air: IN to OUT"));
     choiceOnAir->setFixedHeight(36);
     choiceOnAir->setAutoDefault(false);
     choiceOnAir->setToolTip(tr("Shows the chosen part on air (Enter)"));
-    choiceOnAir->setStyleSheet(QStringLiteral("border: 2px solid %1; color: %1; font-weight: bold;").arg(LookColors::red.name()));
+    choiceOnAir->setStyleSheet(
+        QStringLiteral("border: 2px solid %1; color: %1; font-weight: bold;").arg(LookColors::red.name()));
     m_previewButton = new QPushButton(tr("Preview"));
     m_previewButton->setFixedHeight(36);
     m_previewButton->setAutoDefault(false);
@@ -235,8 +241,9 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
         actionButton(tr("Save as highlight"), tr("Keeps the chosen part, with its angle and speed, in the highlights"));
     m_choiceLabel = new QLabel;
     m_choiceLabel->setStyleSheet(QStringLiteral("color: %1;").arg(LookColors::brass.name()));
-    auto *drawButton = actionButton(tr("Draw on the replay"), tr("Stop on a moment, draw arrows and rings that follow "
-                                                                 "the players, and show it on air"));
+    auto *drawButton = actionButton(tr("Draw on the replay"),
+                                    tr("Stop on a moment, draw arrows and rings that follow "
+                                       "the players, and show it on air"));
     for (QPushButton *b : {markButton, inButton, outButton, clearButton, saveButton})
         actions->addWidget(b);
     actions->addWidget(m_choiceLabel, 1);
@@ -262,7 +269,8 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
     auto *reelButton = new QPushButton(tr("Play all as a reel"));
     reelButton->setAutoDefault(false);
     reelButton->setToolTip(tr("Every highlight on air, one after another, without going back to live between them"));
-    reelButton->setStyleSheet(QStringLiteral("background-color: %1; color: white; font-weight: bold;").arg(LookColors::red.name()));
+    reelButton->setStyleSheet(
+        QStringLiteral("background-color: %1; color: white; font-weight: bold;").arg(LookColors::red.name()));
     auto *highlightOnAir = new QPushButton(tr("On air"));
     highlightOnAir->setAutoDefault(false);
     auto *removeButton = new QPushButton(tr("Remove"));
@@ -319,10 +327,12 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
         m_outTime = to;
         showChoice();
     };
-    const QList<QPair<QKeySequence, void (ReplayWindow::*)()>> keys{
-        {Qt::Key_M, &ReplayWindow::mark},           {Qt::Key_I, &ReplayWindow::setIn},
-        {Qt::Key_O, &ReplayWindow::setOut},         {Qt::Key_Return, &ReplayWindow::playChoice},
-        {Qt::Key_Space, &ReplayWindow::togglePreview}, {Qt::Key_L, &ReplayWindow::followLive}};
+    const QList<QPair<QKeySequence, void (ReplayWindow::*)()>> keys{{Qt::Key_M, &ReplayWindow::mark},
+                                                                    {Qt::Key_I, &ReplayWindow::setIn},
+                                                                    {Qt::Key_O, &ReplayWindow::setOut},
+                                                                    {Qt::Key_Return, &ReplayWindow::playChoice},
+                                                                    {Qt::Key_Space, &ReplayWindow::togglePreview},
+                                                                    {Qt::Key_L, &ReplayWindow::followLive}};
     for (const auto &[sequence, slot] : keys) {
         auto *shortcut = new QShortcut(sequence, this);
         shortcut->setContext(Qt::WindowShortcut);
@@ -385,7 +395,8 @@ QWidget *ReplayWindow::buildLookPanel()
     m_transition = new QComboBox;
     m_transition->setObjectName(QStringLiteral("transition"));
     m_transition->addItems({tr("Fade"), tr("Cut"), tr("Wipe")});
-    m_transition->setCurrentIndex(std::clamp(setting(QStringLiteral("replay/transition"), 2).toInt(), 0, kTransitions - 1));
+    m_transition->setCurrentIndex(
+        std::clamp(setting(QStringLiteral("replay/transition"), 2).toInt(), 0, kTransitions - 1));
     form->addRow(tr("Transition"), m_transition);
     m_corner = new QComboBox;
     m_corner->setObjectName(QStringLiteral("corner"));
@@ -558,8 +569,8 @@ void ReplayWindow::mark()
         return;
     const qint64 t = m_cueTime >= 0 ? m_cueTime : range.last;
     const QString clock = m_clock->localNow().addMSecs(t - range.last).toString(QStringLiteral("HH:mm:ss"));
-    auto *item = new QListWidgetItem(
-        QStringLiteral("M%1   %2   %3").arg(m_markers->count() + 1).arg(clock, angleName(m_angle)));
+    auto *item =
+        new QListWidgetItem(QStringLiteral("M%1   %2   %3").arg(m_markers->count() + 1).arg(clock, angleName(m_angle)));
     item->setData(Qt::UserRole, t);
     m_markers->insertItem(0, item);
     m_markers->setCurrentItem(item);
@@ -638,8 +649,8 @@ void ReplayWindow::keepWithinBudget()
         if (!h.spillFile.isEmpty())
             continue;
         QDir().mkpath(m_spillFolder);
-        const QString path = m_spillFolder + QStringLiteral("/highlight-%1.frames")
-                                                 .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const QString path = m_spillFolder
+            + QStringLiteral("/highlight-%1.frames").arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             break; // kept in memory when the cache folder cannot be written
@@ -927,9 +938,8 @@ void ReplayWindow::refresh()
         return;
     }
     const ReplayBudget &budget = m_engine->replay().budget();
-    QString text = tr("Kept: %1 s, %2 MB")
-                       .arg((program.last - program.first) / 1000)
-                       .arg(budget.totalBytes() / 1048576);
+    QString text =
+        tr("Kept: %1 s, %2 MB").arg((program.last - program.first) / 1000).arg(budget.totalBytes() / 1048576);
     if (!m_highlights.isEmpty())
         text += tr(", highlights %1 MB of %2 MB").arg(highlightBytesInMemory() / 1048576).arg(budget.limit() / 1048576);
     setKeepMessage(text);
@@ -944,9 +954,9 @@ void ReplayWindow::showFrame(qint64 t, const QString &label)
         picture = QImage::fromData(frame.jpeg, "JPG");
         m_lastShownFrame = frame.ms;
     }
-    const QColor badge = label == QLatin1String("ON AIR")    ? QColor(0xe8, 0x20, 0x2e)
-                         : label == QLatin1String("PREVIEW") ? kPreviewColour
-                                                             : QColor(0xf5, 0xa6, 0x23);
+    const QColor badge = label == QLatin1String("ON AIR") ? QColor(0xe8, 0x20, 0x2e)
+        : label == QLatin1String("PREVIEW")               ? kPreviewColour
+                                                          : QColor(0xf5, 0xa6, 0x23);
     if (frame.jpeg.isEmpty()) {
         m_monitor->image = QImage();
         m_monitor->angleText = angleName(m_angle);
@@ -1000,8 +1010,7 @@ void ReplayWindow::runCommand(const QString &word)
     } else if (word == QLatin1String("onair")) {
         playChoice();
     } else if (word == QLatin1String("preview")) {
-        stopPreview();
-        startPreview();
+        startPreview(); // from its beginning again while one runs
     } else if (word.startsWith(QLatin1String("look="))) {
         const QStringList parts = word.mid(5).split(QLatin1Char(','));
         // Positions outside the lists are clamped, so the look never carries -1.

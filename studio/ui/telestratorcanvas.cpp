@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-TeleCanvas::TeleCanvas(QWidget *parent) : QWidget(parent)
+TeleCanvas::TeleCanvas(QWidget *parent)
+    : QWidget(parent)
 {
     setMinimumSize(640, 360);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -66,7 +66,10 @@ QVBoxLayout *labelledColumn(const QString &caption, QLayout *controls)
 } // namespace
 
 TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWidget *parent)
-    : QDialog(parent), m_settings(database), m_engine(engine), m_clock(StudioClock::system())
+    : QDialog(parent),
+      m_settings(database),
+      m_engine(engine),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("telestratorwindow"));
     setWindowTitle(tr("Draw on the replay"));
@@ -152,7 +155,8 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     m_timeLabel->setFont(timeFont);
     m_timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_timeLabel->setMinimumWidth(
-        QFontMetrics(timeFont).horizontalAdvance(tr("%1 / %2 s").arg(QStringLiteral("00.0"), QStringLiteral("00.0"))) + 8);
+        QFontMetrics(timeFont).horizontalAdvance(tr("%1 / %2 s").arg(QStringLiteral("00.0"), QStringLiteral("00.0")))
+        + 8);
     playRow->addWidget(m_playButton);
     playRow->addWidget(m_slider, 1);
     playRow->addWidget(m_timeLabel);
@@ -166,7 +170,8 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(18);
     m_lengths = new QButtonGroup(this);
-    QHBoxLayout *lengthRow = choiceButtons(m_lengths, {5, 10, 15}, tr(" s"), setting(QStringLiteral("tele/length"), 10).toInt());
+    QHBoxLayout *lengthRow =
+        choiceButtons(m_lengths, {5, 10, 15}, tr(" s"), setting(QStringLiteral("tele/length"), 10).toInt());
     lengthRow->setSpacing(6);
     auto *takeButton = plainButton(tr("Take the last seconds"));
     takeButton->setFixedHeight(34);
@@ -174,8 +179,9 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     lengthRow->addWidget(takeButton);
     bottom->addLayout(labelledColumn(tr("Length"), lengthRow));
     m_speeds = new QButtonGroup(this);
-    bottom->addLayout(labelledColumn(
-        tr("Speed"), choiceButtons(m_speeds, {100, 75, 50, 25}, QStringLiteral(" %"), setting(QStringLiteral("tele/speed"), 75).toInt())));
+    bottom->addLayout(labelledColumn(tr("Speed"),
+                                     choiceButtons(m_speeds, {100, 75, 50, 25}, QStringLiteral(" %"),
+                                                   setting(QStringLiteral("tele/speed"), 75).toInt())));
     m_hold = new QSpinBox;
     m_hold->setRange(0, 15);
     m_hold->setSuffix(tr(" s"));
@@ -188,7 +194,8 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     bottom->addStretch(1);
     m_liveButton = plainButton(tr("Back to live"));
     m_liveButton->setFixedHeight(52);
-    m_liveButton->setMinimumWidth(std::max(150, m_liveButton->fontMetrics().horizontalAdvance(m_liveButton->text()) + 40));
+    m_liveButton->setMinimumWidth(
+        std::max(150, m_liveButton->fontMetrics().horizontalAdvance(m_liveButton->text()) + 40));
     m_liveButton->setEnabled(false);
     auto *airButton = plainButton(tr("Show on air"));
     airButton->setFixedSize(210, 52);
@@ -230,8 +237,9 @@ TelestratorWindow::TelestratorWindow(Database *database, LiveEngine *engine, QWi
     connect(m_hold, &QSpinBox::valueChanged, this, [store](int v) { store(QStringLiteral("tele/hold"), v); });
     if (m_engine) {
         connect(m_liveButton, &QPushButton::clicked, m_engine, &LiveEngine::stopReplay);
-        connect(m_engine, &LiveEngine::replayStateChanged, this,
-                [this](bool playing) { m_liveButton->setEnabled(playing); }, Qt::QueuedConnection);
+        connect(
+            m_engine, &LiveEngine::replayStateChanged, this,
+            [this](bool playing) { m_liveButton->setEnabled(playing); }, Qt::QueuedConnection);
     }
     connect(&m_decodeWatcher, &QFutureWatcher<QImage>::finished, this, &TelestratorWindow::clipDecoded);
     m_canvas->onMark = [this](const TeleMark &mark) { addMark(mark); };
@@ -484,14 +492,14 @@ void TelestratorWindow::addMarkFromText(const QString &text)
     if (parts.size() < 6 || m_frames.isEmpty())
         return;
     const int kind = std::max<int>(0, int(kToolWords.indexOf(parts[0])));
-    const double x1 = parts[2].toDouble(), y1 = parts[3].toDouble(), x2 = parts[4].toDouble(),
-                 y2 = parts[5].toDouble();
+    const double x1 = parts[2].toDouble(), y1 = parts[3].toDouble(), x2 = parts[4].toDouble(), y2 = parts[5].toDouble();
     TeleMark mark;
     mark.kind = kind;
     mark.color = m_canvas->color;
     if (kind == int(TeleKind::Pen)) {
         for (int i = 0; i < kPenPoints; ++i)
-            mark.points.append(QPointF(x1 + (x2 - x1) * i / 12.0, y1 + (y2 - y1) * i / 12.0 + 0.03 * std::sin(0.5 * i)));
+            mark.points.append(
+                QPointF(x1 + (x2 - x1) * i / 12.0, y1 + (y2 - y1) * i / 12.0 + 0.03 * std::sin(0.5 * i)));
     } else {
         mark.points = {QPointF(x1, y1), QPointF(x2, y2)};
     }

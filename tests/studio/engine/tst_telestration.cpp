@@ -66,7 +66,8 @@ private slots:
         QTest::addColumn<QString>("seen");
         const QList<TeleMark> arrow{drawing(TeleKind::Arrow, {{600, 540}, {900, 540}})};
         // At 0.4 the tip is at 750; the head (36.288 px) is shown, the shaft ends 21.77 px behind the tip.
-        QTest::newRow("arrow 0.4: head behind the tip") << arrow << 0.0 << QList<double>{0.4} << QPoint(735, 540) << "ink";
+        QTest::newRow("arrow 0.4: head behind the tip")
+            << arrow << 0.0 << QList<double>{0.4} << QPoint(735, 540) << "ink";
         QTest::newRow("arrow 0.4: head's width") << arrow << 0.0 << QList<double>{0.4} << QPoint(720, 550) << "ink";
         QTest::newRow("arrow 0.4: nothing past the tip")
             << arrow << 0.0 << QList<double>{0.4} << QPoint(758, 540) << "ground";
@@ -89,10 +90,12 @@ private slots:
         const QList<TeleMark> three{drawing(TeleKind::Line, {{100, 100}, {400, 100}}),
                                     drawing(TeleKind::Line, {{100, 300}, {400, 300}}),
                                     drawing(TeleKind::Line, {{100, 500}, {400, 500}})};
-        QTest::newRow("progress {1, 0.3}: the first") << three << 0.0 << QList<double>{1, 0.3} << QPoint(300, 100) << "ink";
+        QTest::newRow("progress {1, 0.3}: the first")
+            << three << 0.0 << QList<double>{1, 0.3} << QPoint(300, 100) << "ink";
         QTest::newRow("progress {1, 0.3}: the second part-way")
             << three << 0.0 << QList<double>{1, 0.3} << QPoint(200, 300) << "ink";
-        QTest::newRow("progress {1, 0.3}: no third") << three << 0.0 << QList<double>{1, 0.3} << QPoint(200, 500) << "ground";
+        QTest::newRow("progress {1, 0.3}: no third")
+            << three << 0.0 << QList<double>{1, 0.3} << QPoint(200, 500) << "ground";
 
         const QList<TeleMark> pen{drawing(TeleKind::Pen, penPoints())};
         QTest::newRow("pen 0.5 through point 6") << pen << 0.0 << QList<double>{0.5} << QPoint(650, 540) << "ink";
@@ -106,16 +109,16 @@ private slots:
         QTest::newRow("ring is flat") << ring << 0.0 << QList<double>{} << QPoint(960, 600) << "ground";
         QTest::newRow("ring half drawn starts at the bottom")
             << ring << 0.0 << QList<double>{0.425} << QPoint(1060, 540) << "ink";
-        QTest::newRow("ring half drawn, not the left") << ring << 0.0 << QList<double>{0.425} << QPoint(860, 540)
-                                                       << "other";
+        QTest::newRow("ring half drawn, not the left")
+            << ring << 0.0 << QList<double>{0.425} << QPoint(860, 540) << "other";
         QTest::newRow("ring on one point has radius 8")
             << QList<TeleMark>{drawing(TeleKind::Ring, {{960, 540}, {960, 540}})} << 0.0 << QList<double>{}
             << QPoint(966, 540) << "ink";
 
         // A picture 200 px high still draws 3 px lines.
-        QTest::newRow("3 px at 200 lines") << QList<TeleMark>{drawing(TeleKind::Line, {{50, 100.5}, {300, 100.5}}, 0,
-                                                                      QSizeF(356, 200))}
-                                          << 0.0 << QList<double>{} << QPoint(150, 101) << "ink";
+        QTest::newRow("3 px at 200 lines")
+            << QList<TeleMark>{drawing(TeleKind::Line, {{50, 100.5}, {300, 100.5}}, 0, QSizeF(356, 200))} << 0.0
+            << QList<double>{} << QPoint(150, 101) << "ink";
     }
     void probes()
     {
@@ -137,8 +140,8 @@ private slots:
         const TeleMark line = drawing(TeleKind::Line, {{900, 100}, {1200, 100}});
         const QImage one = painted({spotA}, 0, {});
         const QImage two = painted({line, spotA, spotB}, 0, {});
-        QCOMPARE(one.pixelColor(10, 10).red(), 53);  // 150 of 255 black over grey
-        QCOMPARE(two.pixelColor(10, 10).red(), 22);  // twice
+        QCOMPARE(one.pixelColor(10, 10).red(), 53);                 // 150 of 255 black over grey
+        QCOMPARE(two.pixelColor(10, 10).red(), 22);                 // twice
         QCOMPARE(probe(one, {400, 540}), QStringLiteral("ground")); // inside the spot
         QCOMPARE(probe(two, {400, 540}), QStringLiteral("other"));  // the other spot darkens it
         QCOMPARE(probe(two, {1050, 100}), QStringLiteral("ink"));
@@ -171,9 +174,9 @@ private slots:
 
     void painterLeftAsFound()
     {
-        for (const QList<TeleMark> &marks :
-             {QList<TeleMark>{}, QList<TeleMark>{drawing(TeleKind::Spot, {{400, 540}, {450, 540}}),
-                                                 drawing(TeleKind::Arrow, {{0, 0}, {500, 500}})}}) {
+        for (const QList<TeleMark> &marks : {QList<TeleMark>{},
+                                             QList<TeleMark>{drawing(TeleKind::Spot, {{400, 540}, {450, 540}}),
+                                                             drawing(TeleKind::Arrow, {{0, 0}, {500, 500}})}}) {
             QImage picture(640, 360, QImage::Format_ARGB32_Premultiplied);
             picture.fill(kGround);
             QPainter painter(&picture);

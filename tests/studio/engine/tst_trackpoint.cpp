@@ -192,10 +192,11 @@ private slots:
     {
         TeleMark mark;
         mark.points = {{0.1, 0.2}, {0.3, 0.2}, {0.5, 0.8}};
-        const QList<QPair<TeleKind, QList<QPointF>>> expected{
-            {TeleKind::Arrow, {{0.1, 0.2}, {0.5, 0.8}}}, {TeleKind::Line, {{0.1, 0.2}, {0.5, 0.8}}},
-            {TeleKind::Ring, {{0.1, 0.2}}},              {TeleKind::Spot, {{0.1, 0.2}}},
-            {TeleKind::Pen, {{0.3, 0.4}}}};
+        const QList<QPair<TeleKind, QList<QPointF>>> expected{{TeleKind::Arrow, {{0.1, 0.2}, {0.5, 0.8}}},
+                                                              {TeleKind::Line, {{0.1, 0.2}, {0.5, 0.8}}},
+                                                              {TeleKind::Ring, {{0.1, 0.2}}},
+                                                              {TeleKind::Spot, {{0.1, 0.2}}},
+                                                              {TeleKind::Pen, {{0.3, 0.4}}}};
         for (const auto &[kind, anchors] : expected) {
             mark.kind = int(kind);
             const QList<QPointF> got = mark.anchors();

@@ -4,16 +4,16 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studioclock.h"
+#include "studio/ui/mainwindow.h"
 #include "studio/ui/replaymonitor.h"
 #include "studio/ui/replaytimeline.h"
-#include "studio/ui/mainwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QJsonDocument>
 #include <QDir>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -59,7 +59,10 @@ struct Rig
         window->setSpillFolder(dir.subdir(QStringLiteral("cache")));
         fill(engine.programReplayStore());
     }
-    bool ready() { return QTest::qWaitFor([this] { return engine.programReplayStore().idle(); }); }
+    bool ready()
+    {
+        return QTest::qWaitFor([this] { return engine.programReplayStore().idle(); });
+    }
     // The clip the engine put on air, as "first..last@speed", or "" for none.
     QString onAir()
     {
@@ -148,15 +151,13 @@ private slots:
         QTest::newRow("in at newest") << QStringList{"in=0"} << kLast << qint64(-1) << QString();
         QTest::newRow("out without in, not before the first")
             << QStringList{"out=-2000"} << kFirst << qint64(9000) << QString("1000..9000@0.5");
-        QTest::newRow("in and out") << QStringList{"in=-6000", "out=-2000", "speed=25"} << qint64(5000)
-                                    << qint64(9000) << QString("5000..9000@0.25");
-        QTest::newRow("in at or after out clears out")
-            << QStringList{"in=-6000", "out=-4000", "in=-3000"} << qint64(8000) << qint64(-1)
-            << QString("8000..11000@0.5");
-        QTest::newRow("too short") << QStringList{"in=-6000", "out=-5800"} << qint64(5000) << qint64(5200)
-                                   << QString();
-        QTest::newRow("in only at newest is too short") << QStringList{"in=-100"} << qint64(10900) << qint64(-1)
-                                                        << QString();
+        QTest::newRow("in and out") << QStringList{"in=-6000", "out=-2000", "speed=25"} << qint64(5000) << qint64(9000)
+                                    << QString("5000..9000@0.25");
+        QTest::newRow("in at or after out clears out") << QStringList{"in=-6000", "out=-4000", "in=-3000"}
+                                                       << qint64(8000) << qint64(-1) << QString("8000..11000@0.5");
+        QTest::newRow("too short") << QStringList{"in=-6000", "out=-5800"} << qint64(5000) << qint64(5200) << QString();
+        QTest::newRow("in only at newest is too short")
+            << QStringList{"in=-100"} << qint64(10900) << qint64(-1) << QString();
     }
     void chosenPart()
     {
@@ -196,24 +197,28 @@ private slots:
     {
         QTest::addColumn<QStringList>("words");
         QTest::addColumn<QString>("state");
-        QTest::newRow("angle with source")
-            << QStringList{"angle=2,camera:b"} << "angle 2 sources [\"\",\"camera:b\",\"\",\"\"] speed 50 marks 0 look 2,0";
+        QTest::newRow("angle with source") << QStringList{"angle=2,camera:b"}
+                                           << "angle 2 sources [\"\",\"camera:b\",\"\",\"\"] speed 50 marks 0 look 2,0";
         QTest::newRow("angle alone removes its source")
-            << QStringList{"angle=2,camera:b", "angle=2"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 2,0";
+            << QStringList{"angle=2,camera:b", "angle=2"}
+            << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 2,0";
         QTest::newRow("angle outside 1-4 keeps sources")
             << QStringList{"angle=3,camera:c", "angle=3", "angle=3,camera:c", "angle=9"}
             << "angle 0 sources [\"\",\"\",\"camera:c\",\"\"] speed 50 marks 0 look 2,0";
-        QTest::newRow("speed clamps") << QStringList{"speed=250"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 100 marks 0 look 2,0";
-        QTest::newRow("speed not a number") << QStringList{"speed=fast"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 5 marks 0 look 2,0";
+        QTest::newRow("speed clamps") << QStringList{"speed=250"}
+                                      << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 100 marks 0 look 2,0";
+        QTest::newRow("speed not a number")
+            << QStringList{"speed=fast"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 5 marks 0 look 2,0";
         QTest::newRow("marks, case-sensitive") << QStringList{"mark", "MARK", "mark "}
                                                << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 1 look 2,0";
-        QTest::newRow("look cut") << QStringList{"look=1"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 1,0";
+        QTest::newRow("look cut") << QStringList{"look=1"}
+                                  << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 1,0";
         QTest::newRow("look fade bottom right")
             << QStringList{"look=0,3"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 0,3";
         QTest::newRow("look outside the lists is clamped")
             << QStringList{"look=7,-2"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 2,0";
-        QTest::newRow("look below the lists") << QStringList{"look=-1,9"}
-                                              << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 0,3";
+        QTest::newRow("look below the lists")
+            << QStringList{"look=-1,9"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 0,3";
     }
     void commands()
     {
@@ -222,17 +227,15 @@ private slots:
         Rig rig;
         QVERIFY(rig.ready());
         QStringList emitted;
-        connect(rig.window.get(), &ReplayWindow::anglesChanged, this,
-                [&](const QStringList &s) { emitted = s; });
+        connect(rig.window.get(), &ReplayWindow::anglesChanged, this, [&](const QStringList &s) { emitted = s; });
         rig.run(words);
-        const QString seen =
-            QStringLiteral("angle %1 sources %2 speed %3 marks %4 look %5,%6")
-                .arg(rig.window->angle())
-                .arg(rig.database.setting("replay/angles", "[\"\",\"\",\"\",\"\"]").toString())
-                .arg(rig.database.setting("replay/speed").toInt())
-                .arg(rig.window->findChild<QListWidget *>(QStringLiteral("markers"))->count())
-                .arg(rig.database.setting("replay/transition", 2).toInt())
-                .arg(rig.database.setting("replay/corner", 0).toInt());
+        const QString seen = QStringLiteral("angle %1 sources %2 speed %3 marks %4 look %5,%6")
+                                 .arg(rig.window->angle())
+                                 .arg(rig.database.setting("replay/angles", "[\"\",\"\",\"\",\"\"]").toString())
+                                 .arg(rig.database.setting("replay/speed").toInt())
+                                 .arg(rig.window->findChild<QListWidget *>(QStringLiteral("markers"))->count())
+                                 .arg(rig.database.setting("replay/transition", 2).toInt())
+                                 .arg(rig.database.setting("replay/corner", 0).toInt());
         QCOMPARE(seen, state);
         if (words.first().startsWith("angle="))
             QCOMPARE(emitted, rig.window->angleSources());
@@ -244,8 +247,10 @@ private slots:
         QTest::addColumn<int>("speed");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("checkedSpeed");
-        QTest::newRow("presets") << 15 << 25 << "ON AIR: the last 15 s" << "25%";
-        QTest::newRow("neither a preset") << 20 << 40 << "ON AIR: the last 1 s" << "";
+        QTest::newRow("presets") << 15 << 25 << "ON AIR: the last 15 s"
+                                 << "25%";
+        QTest::newRow("neither a preset") << 20 << 40 << "ON AIR: the last 1 s"
+                                          << "";
     }
     void storedSettings()
     {
@@ -318,8 +323,7 @@ private slots:
         QTest::addColumn<qint64>("cuedAt");
         QTest::newRow("4 s part at 25%") << QStringList{"in=-6000", "out=-2000", "speed=25"} << qint64(16000)
                                          << qint64(9000);
-        QTest::newRow("no IN: the last length to the newest")
-            << QStringList{"speed=100"} << qint64(10000) << kLast;
+        QTest::newRow("no IN: the last length to the newest") << QStringList{"speed=100"} << qint64(10000) << kLast;
     }
     void preview()
     {
@@ -331,6 +335,14 @@ private slots:
         rig.run(words);
         rig.window->runCommand(QStringLiteral("preview"));
         QVERIFY(rig.window->previewing());
+        const double from = rig.window->previewPos();
+        rig.clock->advance(1000);
+        rig.window->previewTick();
+        QVERIFY(rig.window->previewPos() > from);
+        rig.window->runCommand(QStringLiteral("preview")); // starts again from its beginning
+        QVERIFY(rig.window->previewing());
+        QCOMPARE(rig.window->previewPos(), from);
+        QCOMPARE(rig.window->cueTime(), qint64(-1));
         const qint64 started = rig.clock->steadyMillis();
         while (rig.window->previewing() && rig.clock->steadyMillis() - started < 60000) {
             rig.clock->advance(ReplayWindow::kPreviewMs);
@@ -391,7 +403,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!w.engine()->programReplayStore().range().empty
                                      && w.engine()->programReplayStore().range().last
-                                            - w.engine()->programReplayStore().range().first > 1500,
+                                             - w.engine()->programReplayStore().range().first
+                                         > 1500,
                                  10000);
         bool tagged = false;
         connect(w.engine(), &LiveEngine::programFrameReady, this, [&tagged](const QImage &frame) {

@@ -123,8 +123,7 @@ private slots:
         QTest::addColumn<QStringList>("drawings");
         QTest::addColumn<int>("hold");
         QTest::addColumn<int>("holdFrame"); // -1: no stop
-        QTest::newRow("one drawing on frame 40, hold 3")
-            << QStringList{"arrow,0.449438,0.2,0.2,0.6,0.6"} << 3 << 40;
+        QTest::newRow("one drawing on frame 40, hold 3") << QStringList{"arrow,0.449438,0.2,0.2,0.6,0.6"} << 3 << 40;
         QTest::newRow("hold 0 does not stop") << QStringList{"arrow,0.449438,0.2,0.2,0.6,0.6"} << 0 << -1;
         QTest::newRow("the earliest of frames 40 and 12")
             << QStringList{"ring,0.449438,0.5,0.5,0.6,0.5", "line,0.134831,0.1,0.1,0.3,0.3"} << 3 << 12;
@@ -279,17 +278,17 @@ private slots:
         QTest::addColumn<int>("button");
         QTest::addColumn<QList<QPointF>>("drag");
         QTest::addColumn<int>("points"); // of the accepted drawing; 0: dropped
-        QTest::newRow("arrow 7 px dropped") << int(TeleKind::Arrow) << int(Qt::LeftButton)
-                                            << QList<QPointF>{{300, 100}, {307, 100}} << 0;
-        QTest::newRow("arrow 8 px accepted") << int(TeleKind::Arrow) << int(Qt::LeftButton)
-                                             << QList<QPointF>{{300, 100}, {308, 100}} << 2;
+        QTest::newRow("arrow 7 px dropped")
+            << int(TeleKind::Arrow) << int(Qt::LeftButton) << QList<QPointF>{{300, 100}, {307, 100}} << 0;
+        QTest::newRow("arrow 8 px accepted")
+            << int(TeleKind::Arrow) << int(Qt::LeftButton) << QList<QPointF>{{300, 100}, {308, 100}} << 2;
         QTest::newRow("right button") << int(TeleKind::Arrow) << int(Qt::RightButton)
                                       << QList<QPointF>{{300, 100}, {400, 200}} << 0;
         QTest::newRow("pen tap") << int(TeleKind::Pen) << int(Qt::LeftButton) << QList<QPointF>{{300, 100}} << 0;
         QTest::newRow("pen stroke") << int(TeleKind::Pen) << int(Qt::LeftButton)
                                     << QList<QPointF>{{300, 100}, {301, 100}, {302, 101}} << 3;
-        QTest::newRow("ring clamped to the border") << int(TeleKind::Ring) << int(Qt::LeftButton)
-                                                    << QList<QPointF>{{300, 100}, {20, 500}} << 2;
+        QTest::newRow("ring clamped to the border")
+            << int(TeleKind::Ring) << int(Qt::LeftButton) << QList<QPointF>{{300, 100}, {20, 500}} << 2;
     }
     void canvasDrags()
     {
