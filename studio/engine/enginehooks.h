@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/engine/telestration.h"
+
 #include <QImage>
 #include <QList>
 #include <QRectF>
@@ -22,29 +24,14 @@ struct IntroPlay
     std::shared_ptr<const void> look; // the intro module's own data, opaque here
 };
 
-// One drawing mark of a telestrated replay clip.
-struct TeleMark
-{
-    int frameIndex = 0; // the clip frame it was drawn on
-    std::shared_ptr<const void> drawing;
-};
-
-// The drawings made on one replay clip.
-struct Telestration
-{
-    QList<TeleMark> marks;
-};
-
 // Services of later studio modules that the live engine calls, published in
 // the studio's context. Each module publishes its entries when it starts;
 // until then an entry is empty and the engine does without it (no intro
-// picture, no drawings, no 3D priority).
+// picture, no 3D priority).
 struct EngineHooks
 {
     std::function<void(QPainter &, const QRectF &, const IntroPlay &, double positionMs, const QImage &video, bool)>
         paintIntro;
-    std::function<void(const Telestration &, QPainter &, const QRectF &, double position, const QList<double> &progress)>
-        paintTelestration;
     // Marks the calling thread as an on-air render thread for 3D requests.
     std::function<void()> markAirThread;
     // Waits until every running and queued 3D render job has finished.

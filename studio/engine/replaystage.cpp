@@ -229,7 +229,7 @@ ReplayStage::Step ReplayStage::step(qint64 nowMs, int broadcastRate)
     if (c.telestration) {
         int started = 0;
         for (int i = 0; i < c.markStarts.size() && i < c.telestration->marks.size(); ++i) {
-            if (c.markStarts[i] == -1 && c.telestration->marks[i].frameIndex <= c.position + 0.01)
+            if (c.markStarts[i] == -1 && c.telestration->marks[i].start <= c.position + 0.01)
                 c.markStarts[i] = qint64(elapsed) + kMarkStaggerMs * started++;
             c.markProgress[i] = c.markStarts[i] < 0 ? 0.0 : std::clamp((elapsed - c.markStarts[i]) / kMarkDrawMs, 0.0, 1.0);
         }
@@ -304,10 +304,8 @@ QImage ReplayStage::overlay(const QImage &live, const QSize &size, QImage &canva
         p.drawImage(target, c.nextPicture);
         p.setOpacity(1);
     }
-    if (c.telestration) {
-        if (hooks.paintTelestration)
-            hooks.paintTelestration(*c.telestration, p, QRectF(target), c.position, c.markProgress);
-    }
+    if (c.telestration)
+        paintTelestration(c.telestration->marks, p, QRectF(target), c.position, c.markProgress);
     if (m_replayMix < 1) {
         p.setOpacity(1 - m_replayMix);
         p.drawImage(0, 0, live);

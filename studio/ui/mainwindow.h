@@ -45,6 +45,7 @@ struct CompositorTables;
 struct CgTakePlan;
 class ControlWindow;
 class PlayoutWindow;
+class ReplayWindow;
 class CustomPanels;
 class Database;
 class DonationsWindow;
@@ -873,6 +874,12 @@ private:
     SceneGrid *m_sceneGrid = nullptr;
     void wireMasterControl(MasterControlWindow *window);
     void wirePlayout(PlayoutWindow *window);
+    // -- replay --
+    void wireReplay(ReplayWindow *window);
+    // Offers the scenes' sources as replay angles; the chosen angles, to keep open.
+    QSet<QString> replayAngleInputs();
+    ReplayWindow *m_replayWindow = nullptr;
+    // -- end replay --
     MasterControlWindow *m_masterControl = nullptr;
     OverlayBuilder m_overlayBuilder;
     Scene m_lastOverlay;

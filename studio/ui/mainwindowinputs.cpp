@@ -78,6 +78,7 @@ void MainWindow::refreshInputs()
         if (const QString next = m_playoutWindow->nextClip(); !next.isEmpty())
             wanted.insert(next);
     wanted += sceneCaptureIds(preview);
+    wanted += replayAngleInputs();
     for (const Source &s : std::as_const(m_overlays))
         if (s.visible)
             if (const QString id = sourceCaptureId(s); !id.isEmpty())

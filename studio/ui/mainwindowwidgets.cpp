@@ -175,6 +175,8 @@ QWidget *MainWindow::buildControlPanel()
     });
 
     auto *replay = new ReplayWindow(m_database, m_engine, this);
+    replay->setClock(m_context->sharedClock());
+    wireReplay(replay);
     key(tr("Replay"), nullptr, tr("Show a moment of the broadcast again, at full speed or in slow motion"), 4, 0, 1,
         opens(replay));
     auto *video = new VideoWindow(m_hub, this);

@@ -785,7 +785,12 @@ void TestLiveEngine::telestrationMarksDrawIn()
 {
     LiveEngine engine(nullptr, nullptr);
     auto drawing = std::make_shared<Telestration>();
-    drawing->marks = {TeleMark{5, {}}, TeleMark{5, {}}, TeleMark{30, {}}};
+    const auto markOn = [](int frame) {
+        TeleMark mark;
+        mark.start = frame;
+        return mark;
+    };
+    drawing->marks = {markOn(5), markOn(5), markOn(30)};
     engine.startReplayClip(jpegFrames(41, 100), 1, drawing, -1, 0);
     engine.stepReplay(0);
     QCOMPARE(engine.clipOnAir()->markStarts, (QList<qint64>{-1, -1, -1}));

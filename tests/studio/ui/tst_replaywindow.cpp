@@ -1,0 +1,425 @@
+// The replay window over a real replay store filled with synthetic frames,
+// driven on a manual clock; what it sends on air is read from the engine's
+// replay stage.
+#include "studio/app/database.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studioclock.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/replaymonitor.h"
+#include "studio/ui/replaytimeline.h"
+#include "studio/ui/replaywindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+
+#include <thread>
+
+namespace {
+
+constexpr qint64 kFirst = 1000;
+constexpr qint64 kLast = 11000;
+
+void fill(ReplayBuffer &store)
+{
+    for (qint64 ms = kFirst; ms <= kLast; ms += 40) {
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(QColor(int(ms / 40) % 256, int(ms / 7) % 256, 90));
+        store.add(picture, ms);
+        while (!store.idle()) // the store drops pictures beyond a short queue
+            std::this_thread::yield();
+    }
+}
+
+struct Rig
+{
+    testsupport::TempDataDir dir;
+    Database database;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(100000);
+    LiveEngine engine{nullptr, nullptr};
+    std::unique_ptr<ReplayWindow> window;
+
+    explicit Rig(const QList<QPair<QString, QVariant>> &settings = {})
+    {
+        QString why;
+        database.open(dir.path(), &why);
+        for (const auto &[key, value] : settings)
+            database.setSetting(key, value);
+        window = std::make_unique<ReplayWindow>(&database, &engine);
+        window->setClock(clock);
+        window->setSpillFolder(dir.subdir(QStringLiteral("cache")));
+        fill(engine.programReplayStore());
+    }
+    bool ready()
+    {
+        return QTest::qWaitFor([this] { return engine.programReplayStore().idle(); });
+    }
+    // The clip the engine put on air, as "first..last@speed", or "" for none.
+    QString onAir()
+    {
+        engine.stepReplay(clock->steadyMillis());
+        const ReplayClip *clip = engine.clipOnAir();
+        if (!clip)
+            return {};
+        return QStringLiteral("%1..%2@%3").arg(clip->frames.first().ms).arg(clip->frames.last().ms).arg(clip->speed);
+    }
+    void run(const QStringList &words)
+    {
+        for (const QString &w : words)
+            window->runCommand(w);
+    }
+    QLabel *keepLabel() { return window->findChild<QLabel *>(QStringLiteral("keepLabel")); }
+};
+
+void press(QWidget *w, double x, Qt::MouseButtons held, QEvent::Type type)
+{
+    QMouseEvent event(type, QPointF(x, 30), w->mapToGlobal(QPointF(x, 30)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+class TestReplayWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void relativeText_data()
+    {
+        QTest::addColumn<qint64>("d");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("-50 is live") << qint64(-50) << "LIVE";
+        QTest::newRow("-51") << qint64(-51) << "-0.1 s";
+        QTest::newRow("-12.3 s") << qint64(-12300) << "-12.3 s";
+        QTest::newRow("ahead") << qint64(400) << "LIVE";
+    }
+    void relativeText()
+    {
+        QFETCH(qint64, d);
+        QFETCH(QString, text);
+        QCOMPARE(relativeTimeText(d), text);
+    }
+
+    // A press cues; up to 4 px of movement is still a click; beyond the
+    // track the time clamps to the kept range.
+    void timelineCuesAndChooses()
+    {
+        ReplayTimeline timeline;
+        timeline.resize(220, 64); // track 10..210
+        timeline.start = kFirst;
+        timeline.end = kLast;
+        timeline.empty = false;
+        QCOMPARE(timeline.timeToX(6000), 110.0);
+        QCOMPARE(timeline.xToTime(110), qint64(6000));
+        QList<qint64> cues;
+        QList<QPair<qint64, qint64>> chosen;
+        timeline.onCue = [&](qint64 t) { cues.append(t); };
+        timeline.onChoose = [&](qint64 a, qint64 b) { chosen.append({a, b}); };
+        press(&timeline, 110, Qt::LeftButton, QEvent::MouseButtonPress);
+        press(&timeline, 114, Qt::LeftButton, QEvent::MouseMove);
+        QCOMPARE(cues, (QList<qint64>{6000}));
+        QVERIFY(chosen.isEmpty());
+        press(&timeline, 90, Qt::NoButton, QEvent::MouseMove); // hovering does nothing
+        QVERIFY(chosen.isEmpty());
+        press(&timeline, 500, Qt::LeftButton, QEvent::MouseMove);
+        QCOMPARE(chosen, (QList<QPair<qint64, qint64>>{{6000, kLast}}));
+        press(&timeline, -40, Qt::LeftButton, QEvent::MouseMove);
+        QCOMPARE(chosen.last(), (QPair<qint64, qint64>{kFirst, 6000}));
+        QCOMPARE(cues.last(), kFirst);
+        timeline.empty = true;
+        press(&timeline, 110, Qt::LeftButton, QEvent::MouseButtonPress);
+        QCOMPARE(cues.size(), 3);
+    }
+
+    void chosenPart_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<qint64>("in");
+        QTest::addColumn<qint64>("out");
+        QTest::addColumn<QString>("onAir");
+        QTest::newRow("nothing: the last length")
+            << QStringList{} << qint64(-1) << qint64(-1) << QString("1000..11000@0.5");
+        QTest::newRow("in at newest") << QStringList{"in=0"} << kLast << qint64(-1) << QString();
+        QTest::newRow("out without in, not before the first")
+            << QStringList{"out=-2000"} << kFirst << qint64(9000) << QString("1000..9000@0.5");
+        QTest::newRow("in and out") << QStringList{"in=-6000", "out=-2000", "speed=25"} << qint64(5000) << qint64(9000)
+                                    << QString("5000..9000@0.25");
+        QTest::newRow("in at or after out clears out") << QStringList{"in=-6000", "out=-4000", "in=-3000"}
+                                                       << qint64(8000) << qint64(-1) << QString("8000..11000@0.5");
+        QTest::newRow("too short") << QStringList{"in=-6000", "out=-5800"} << qint64(5000) << qint64(5200) << QString();
+        QTest::newRow("in only at newest is too short")
+            << QStringList{"in=-100"} << qint64(10900) << qint64(-1) << QString();
+    }
+    void chosenPart()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(qint64, in);
+        QFETCH(qint64, out);
+        QFETCH(QString, onAir);
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.run(words);
+        QCOMPARE(rig.window->inTime(), in);
+        QCOMPARE(rig.window->outTime(), out);
+        QCOMPARE(rig.window->cueTime(), qint64(-1));
+        rig.window->runCommand(QStringLiteral("onair"));
+        QCOMPARE(rig.onAir(), onAir);
+        if (onAir.isEmpty() && in >= 0)
+            QCOMPARE(rig.keepLabel()->text(), QStringLiteral("The chosen part is too short."));
+    }
+
+    void emptyStoreChangesNothing()
+    {
+        testsupport::TempDataDir dir;
+        LiveEngine engine(nullptr, nullptr);
+        ReplayWindow window(nullptr, &engine);
+        window.runCommand(QStringLiteral("in=0"));
+        window.runCommand(QStringLiteral("mark"));
+        window.saveHighlight();
+        window.startPreview();
+        QCOMPARE(window.inTime(), qint64(-1));
+        QVERIFY(window.highlights().isEmpty() && !window.previewing());
+        window.playMoment(5000);
+        QCOMPARE(window.findChild<QLabel *>(QStringLiteral("keepLabel"))->text(),
+                 QStringLiteral("Nothing has been kept for this moment."));
+    }
+
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("angle with source") << QStringList{"angle=2,camera:b"}
+                                           << "angle 2 sources [\"\",\"camera:b\",\"\",\"\"] speed 50 marks 0 look 2,0";
+        QTest::newRow("angle alone removes its source")
+            << QStringList{"angle=2,camera:b", "angle=2"}
+            << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 2,0";
+        QTest::newRow("angle outside 1-4 keeps sources")
+            << QStringList{"angle=3,camera:c", "angle=3", "angle=3,camera:c", "angle=9"}
+            << "angle 0 sources [\"\",\"\",\"camera:c\",\"\"] speed 50 marks 0 look 2,0";
+        QTest::newRow("speed clamps") << QStringList{"speed=250"}
+                                      << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 100 marks 0 look 2,0";
+        QTest::newRow("speed not a number")
+            << QStringList{"speed=fast"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 5 marks 0 look 2,0";
+        QTest::newRow("marks, case-sensitive") << QStringList{"mark", "MARK", "mark "}
+                                               << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 1 look 2,0";
+        QTest::newRow("look cut") << QStringList{"look=1"}
+                                  << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 1,0";
+        QTest::newRow("look fade bottom right")
+            << QStringList{"look=0,3"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 0,3";
+        QTest::newRow("look outside the lists is clamped")
+            << QStringList{"look=7,-2"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 2,0";
+        QTest::newRow("look below the lists")
+            << QStringList{"look=-1,9"} << "angle 0 sources [\"\",\"\",\"\",\"\"] speed 50 marks 0 look 0,3";
+    }
+    void commands()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(QString, state);
+        Rig rig;
+        QVERIFY(rig.ready());
+        QStringList emitted;
+        connect(rig.window.get(), &ReplayWindow::anglesChanged, this, [&](const QStringList &s) { emitted = s; });
+        rig.run(words);
+        const QString seen = QStringLiteral("angle %1 sources %2 speed %3 marks %4 look %5,%6")
+                                 .arg(rig.window->angle())
+                                 .arg(rig.database.setting("replay/angles", "[\"\",\"\",\"\",\"\"]").toString())
+                                 .arg(rig.database.setting("replay/speed").toInt())
+                                 .arg(rig.window->findChild<QListWidget *>(QStringLiteral("markers"))->count())
+                                 .arg(rig.database.setting("replay/transition", 2).toInt())
+                                 .arg(rig.database.setting("replay/corner", 0).toInt());
+        QCOMPARE(seen, state);
+        if (words.first().startsWith("angle="))
+            QCOMPARE(emitted, rig.window->angleSources());
+    }
+
+    void storedSettings_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("speed");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("checkedSpeed");
+        QTest::newRow("presets") << 15 << 25 << "ON AIR: the last 15 s"
+                                 << "25%";
+        QTest::newRow("neither a preset") << 20 << 40 << "ON AIR: the last 1 s"
+                                          << "";
+    }
+    void storedSettings()
+    {
+        QFETCH(int, length);
+        QFETCH(int, speed);
+        QFETCH(QString, button);
+        QFETCH(QString, checkedSpeed);
+        Rig rig({{"replay/length", length}, {"replay/speed", speed}});
+        QVERIFY(rig.ready());
+        QStringList texts;
+        for (QPushButton *b : rig.window->findChildren<QPushButton *>())
+            texts.append(b->text());
+        QVERIFY2(texts.contains(button), qPrintable(texts.join('|')));
+        QString checked;
+        for (QToolButton *b : rig.window->findChildren<QToolButton *>())
+            if (b->isChecked() && b->text().endsWith('%'))
+                checked = b->text();
+        QCOMPARE(checked, checkedSpeed);
+        QCOMPARE(rig.window->findChild<QSlider *>()->value(), speed);
+        QVERIFY(rig.engine.programReplayStore().isEnabled());
+        // With a 1 s length, nothing chosen saves the last second.
+        rig.window->saveHighlight();
+        QCOMPARE(rig.window->highlights().first().from, std::max(kFirst, kLast - rig.window->lengthSeconds() * 1000));
+    }
+
+    // Highlights copy the store's frames and share its memory budget;
+    // beyond it the older ones go to a file and still play.
+    void highlightsSpillBeyondTheBudget()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.run({"in=-3000"});
+        rig.window->saveHighlight();
+        rig.run({"in=-9000", "out=-8000", "speed=10"});
+        rig.window->saveHighlight();
+        QCOMPARE(rig.window->highlights().size(), 2);
+        const ReplayHighlight first = rig.window->highlights()[0];
+        QCOMPARE(first.name, QStringLiteral("Highlight 1"));
+        QCOMPARE(first.from, qint64(8000));
+        QCOMPARE(first.to, kLast);
+        QCOMPARE(first.frames.size(), rig.engine.programReplayStore().frames(8000, kLast).size());
+        QVERIFY(first.spillFile.isEmpty());
+
+        ReplayBudget &budget = rig.engine.replay().budget();
+        budget.setLimit(budget.totalBytes() + rig.window->highlights()[1].bytes);
+        rig.window->refresh();
+        QVERIFY(!rig.window->highlights()[0].spillFile.isEmpty());
+        QVERIFY(rig.window->highlights()[0].frames.isEmpty());
+        QVERIFY(rig.window->highlights()[1].spillFile.isEmpty());
+        QCOMPARE(rig.window->highlightBytesInMemory(), rig.window->highlights()[1].bytes);
+        const QList<ReplayBuffer::Frame> back = rig.window->highlightFrames(0);
+        QCOMPARE(back.size(), first.frames.size());
+        for (int i = 0; i < back.size(); ++i)
+            QVERIFY(back[i].ms == first.frames[i].ms && back[i].jpeg == first.frames[i].jpeg);
+
+        rig.window->playReel();
+        QCOMPARE(rig.onAir(), QStringLiteral("8000..11000@0.5"));
+        rig.clock->advance(7000);
+        QCOMPARE(rig.onAir(), QStringLiteral("2000..3000@0.1"));
+        rig.window->findChild<QListWidget *>(QStringLiteral("highlights"))->setCurrentRow(0);
+        rig.window->removeHighlight();
+        QCOMPARE(rig.window->highlights().size(), 1);
+        QCOMPARE(QDir(rig.dir.filePath("cache")).entryList(QDir::Files).size(), 0);
+    }
+
+    void preview_data()
+    {
+        QTest::addColumn<QStringList>("words");
+        QTest::addColumn<qint64>("lastsMs");
+        QTest::addColumn<qint64>("cuedAt");
+        QTest::newRow("4 s part at 25%") << QStringList{"in=-6000", "out=-2000", "speed=25"} << qint64(16000)
+                                         << qint64(9000);
+        QTest::newRow("no IN: the last length to the newest") << QStringList{"speed=100"} << qint64(10000) << kLast;
+    }
+    void preview()
+    {
+        QFETCH(QStringList, words);
+        QFETCH(qint64, lastsMs);
+        QFETCH(qint64, cuedAt);
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.run(words);
+        rig.window->runCommand(QStringLiteral("preview"));
+        QVERIFY(rig.window->previewing());
+        const double from = rig.window->previewPos();
+        rig.clock->advance(1000);
+        rig.window->previewTick();
+        QVERIFY(rig.window->previewPos() > from);
+        rig.window->runCommand(QStringLiteral("preview")); // starts again from its beginning
+        QVERIFY(rig.window->previewing());
+        QCOMPARE(rig.window->previewPos(), from);
+        QCOMPARE(rig.window->cueTime(), qint64(-1));
+        const qint64 started = rig.clock->steadyMillis();
+        while (rig.window->previewing() && rig.clock->steadyMillis() - started < 60000) {
+            rig.clock->advance(ReplayWindow::kPreviewMs);
+            rig.window->previewTick();
+        }
+        QVERIFY(std::abs(rig.clock->steadyMillis() - started - lastsMs) <= ReplayWindow::kPreviewMs);
+        QCOMPARE(rig.window->cueTime(), cuedAt);
+        QCOMPARE(rig.onAir(), QString()); // a preview is local only
+    }
+
+    void monitorFollowsLiveAndCues()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        rig.window->show();
+        rig.window->refresh();
+        ReplayMonitor *monitor = rig.window->monitor();
+        QVERIFY(!monitor->image.isNull());
+        QCOMPARE(monitor->badgeText, QStringLiteral("LIVE"));
+        QCOMPARE(monitor->angleText, QStringLiteral("PGM"));
+        QCOMPARE(monitor->timeText, QStringLiteral("LIVE"));
+        rig.window->timeline()->onCue(6000);
+        QCOMPARE(monitor->badgeText, QStringLiteral("CUE"));
+        QCOMPARE(monitor->timeText, QStringLiteral("-5.0 s"));
+        QCOMPARE(monitor->badgeColour, QColor(0xf5, 0xa6, 0x23));
+        rig.window->refresh(); // a cued moment stays cued
+        QCOMPARE(monitor->badgeText, QStringLiteral("CUE"));
+        rig.window->followLive();
+        rig.window->refresh();
+        QCOMPARE(monitor->badgeText, QStringLiteral("LIVE"));
+    }
+
+    // In the real program: the scenes' sources are offered as angles, and
+    // the last seconds of Program go on air at half speed under the tag.
+    void inTheProgram()
+    {
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source blue;
+        blue.kind = int(SourceKind::SolidColor);
+        blue.color = Qt::blue;
+        blue.rect = QRectF(0, 0, 1, 1);
+        db.addSource(db.addScene(QStringLiteral("main")), blue);
+        Source clip;
+        clip.kind = int(SourceKind::VideoFile);
+        clip.name = QStringLiteral("clip");
+        clip.path = dir.filePath(QStringLiteral("missing.mp4"));
+        clip.visible = false;
+        db.addSource(db.addScene(QStringLiteral("cams")), clip);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+        auto *list = replay->findChild<QComboBox *>(QStringLiteral("angleSource:1"));
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("cams: clip"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!w.engine()->programReplayStore().range().empty
+                                     && w.engine()->programReplayStore().range().last
+                                             - w.engine()->programReplayStore().range().first
+                                         > 1500,
+                                 10000);
+        bool tagged = false;
+        connect(w.engine(), &LiveEngine::programFrameReady, this, [&tagged](const QImage &frame) {
+            const QColor c = frame.pixelColor(24, 24);
+            if (std::abs(c.red() - 198) < 30 && c.blue() < 80)
+                tagged = true;
+        });
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        replay->playLast(1, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(tagged, 5000);
+        replay->backToLive();
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
+    }
+};
+
+QTEST_MAIN(TestReplayWindow)
+#include "tst_replaywindow.moc"
