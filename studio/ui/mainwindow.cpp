@@ -319,6 +319,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     loadSettings();
     buildShortcuts(); // after the settings: the user's keys
+    buildCameraWindows();
     restoreLayout();
     loadTicker();
     showOverlayList(-1);

@@ -75,6 +75,8 @@ class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
 class LayoutEditor;
+class VirtualCameraWindow;
+struct CompositorHooks;
 class SceneGrid;
 class MasterControlWindow;
 class QSplitter;
@@ -491,6 +493,8 @@ public:
     // The shape editor on a layout (1 to 13).
     void openLayoutEditor(int layout);
     LayoutEditor *layoutEditor() const { return m_layoutEditor; }
+    // The camera windows (mainwindowcameras.cpp).
+    VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
@@ -677,6 +681,11 @@ private:
     void loadTicker();
     Source m_ticker;
     LayoutEditor *m_layoutEditor = nullptr;
+    void buildCameraWindows();
+    void installCameraHooks(CompositorHooks &hooks) const;
+    void updateCameraScenes();
+    void showCameraPicture(qint64 sceneId, const QImage &picture);
+    VirtualCameraWindow *m_virtualCameraWindow = nullptr;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

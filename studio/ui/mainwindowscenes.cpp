@@ -168,6 +168,7 @@ void MainWindow::publishCompositorTables()
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
+    installCameraHooks(tables->hooks);
     m_engine->setCompositorTables(tables);
     if (m_sceneSender)
         m_sceneSender->setCompositorTables(tables);

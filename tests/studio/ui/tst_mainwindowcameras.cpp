@@ -1,0 +1,50 @@
+// The main window's virtual camera: restored at start, drawn through by the
+// compositor's tables and moved by the studio's commands.
+#include "studio/app/database.h"
+#include "studio/engine/virtualcamera.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/virtualcamerawindow.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QTest>
+
+class TestMainWindowCameras : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedViewsAndCommands();
+};
+
+void TestMainWindowCameras::storedViewsAndCommands()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 first = db.addScene(QStringLiteral("Studio"));
+    db.addScene(QStringLiteral("Desk"));
+    db.setSetting(QStringLiteral("vcam/scenes"),
+                  QStringLiteral(R"({"%1":{"view":"2.000,0.2000,0.5000","set":true}})").arg(first));
+    db.setSetting(QStringLiteral("vcam/preview"), true);
+    auto clock = std::make_shared<ManualClock>();
+    StudioContext context;
+    context.setClock(clock);
+    MainWindow window(&db, &context);
+
+    QVERIFY(context.virtualCamera);
+    const CameraView restored = context.virtualCamera->currentView(first);
+    QCOMPARE(restored.toText(), QStringLiteral("2.000,0.2500,0.5000"));
+    QVERIFY(context.virtualCamera->onlySetMoves(first));
+    QVERIFY(window.virtualCameraWindow());
+    QCOMPARE(window.virtualCameraWindow()->targetScene(), first); // the first scene is in Preview
+
+    QVERIFY(window.runCommand(QStringLiteral("vcamShot3")));
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("2.300,0.5000,0.3600"));
+    QVERIFY(window.runCommand(QStringLiteral("vcamWide")));
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
+    QVERIFY(window.runCommand(QStringLiteral("vcamZoomIn")));
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
+}
+
+QTEST_MAIN(TestMainWindowCameras)
+#include "tst_mainwindowcameras.moc"
