@@ -555,6 +555,7 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onRefused = [this](const QString &reason) { emit inputNotice(tr("Camera receiver, %1.").arg(reason)); };
     in->network = startNetworkInput(target, std::move(h));
 }
 
