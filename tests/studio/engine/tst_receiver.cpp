@@ -1,8 +1,11 @@
+#include "studio/app/database.h"
 #include "studio/engine/receiver.h"
 #include "studio/model/scene.h"
 #include "studio/sources/networkinput.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTcpServer>
@@ -82,6 +85,7 @@ private slots:
     void probeWithTheRangeFull();
     void publicHost_data();
     void publicHost();
+    void secretAddressesAreStoredProtected();
     void rtmpListenerTurnsAnotherKeyAway();
     void srtListenerNeedsItsPassphrase_data();
     void srtListenerNeedsItsPassphrase();
@@ -251,6 +255,39 @@ void TestReceiver::publicHost()
     QFETCH(QString, text);
     QFETCH(int, kind);
     QCOMPARE(int(classifyPublicHost(text, {"198.51.100.20", "127.0.0.1"})), kind);
+}
+
+void TestReceiver::secretAddressesAreStoredProtected()
+{
+    testsupport::TempDataDir dir;
+    qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+    const QString srt = listenerUrl(true, 9005, QString(), "Sesame-passphrase-77");
+    const QString rtmp = listenerUrl(false, 1940, "keykeykey42", QString());
+    const QString camera = QStringLiteral("rtsp://admin:hunter2pass@10.0.0.9/stream");
+    const QString plain = QStringLiteral("rtsp://10.0.0.9/plainstream");
+    {
+        Database db;
+        QVERIFY(db.open(dir.subdir("studio"), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Cameras"));
+        for (const QString &a : {srt, rtmp, camera, plain})
+            QVERIFY(db.addSource(scene, listenerLayer(0, a)) > 0);
+    }
+    QByteArray bytes;
+    for (const QString &name : QDir(dir.subdir("studio")).entryList(QDir::Files)) {
+        QFile f(QDir(dir.subdir("studio")).filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes += f.readAll();
+    }
+    for (const char *secret : {"Sesame-passphrase-77", "keykeykey42", "hunter2pass"})
+        QVERIFY2(!bytes.contains(secret), secret);
+    QVERIFY(bytes.contains("plainstream"));
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    QStringList read;
+    for (const Source &s : db.loadScenes().value(0).sources)
+        read.append(s.path);
+    QCOMPARE(read, (QStringList{srt, rtmp, camera, plain}));
+    qunsetenv("JORV_SECRET_KEY_FILE");
 }
 
 void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
