@@ -3,8 +3,11 @@
 
 #include "studio/app/database.h"
 #include "studio/engine/compositorhooks.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/receiverform.h"
+#include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 
 #include <QListWidget>
@@ -29,6 +32,9 @@ void MainWindow::buildCameraWindows()
     // Built at start-up whether shown or not: it restores every scene's view.
     m_virtualCameraWindow =
         new VirtualCameraWindow(m_database, m_services->virtualCamera, m_services->sharedClock(), this);
+    // A new receiver's port is probed against the receivers of every scene.
+    m_sourcesWindow->setReceiverPorts([this](qint64 except) { return receiver::listenerPorts(m_scenes, except); });
+    m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
     for (const auto &[command, action] : kCameraCommands)
         if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(command)))
             connect(shortcut, &QShortcut::activated, this,

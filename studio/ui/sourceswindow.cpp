@@ -2,11 +2,14 @@
 
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/virtualset.h"
+#include "studio/sources/capturehub.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/receiverform.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/videocontrols.h"
@@ -301,6 +304,11 @@ SourcesWindow::SourcesWindow(QWidget *parent)
 }
 
 SourcesWindow::~SourcesWindow() = default;
+
+QString SourcesWindow::receiverAddress(const QString &listener, const QString &host)
+{
+    return receiver::receiverAddress(listener, host);
+}
 
 void SourcesWindow::setHub(CaptureHub *hub)
 {
@@ -836,7 +844,9 @@ QWidget *SourcesWindow::buildSourceForm()
     m_form = new QFormLayout;
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setVerticalSpacing(7);
-    row->addLayout(m_form, 3);
+    auto *formColumn = new QVBoxLayout;
+    formColumn->addLayout(m_form);
+    row->addLayout(formColumn, 3);
 
     auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -888,6 +898,29 @@ QWidget *SourcesWindow::buildSourceForm()
         ::tr("Receive an SMPTE ST 2110 or AES67 stream: choose the SDP file of the sender. nmos:1 to nmos:8 "
              "in Address take the stream an NMOS controller connects to this studio's receiver."));
     addRow(FormRow::Address, ::tr("Address"), rowOf({m_address, sdp}));
+    m_receiver = new ReceiverForm(page);
+    m_receiver->hide();
+    // Under the form, not in it: the form's hidden rows and its wrapped hint do not mix.
+    formColumn->addWidget(m_receiver);
+    connect(m_receiver, &ReceiverForm::addressChanged, this, [this](const QString &address) {
+        if (m_filling)
+            return;
+        m_address->setText(address);
+        applyForm();
+    });
+    m_receiver->lastFrameAge = [this]() -> qint64 {
+        return m_hub && m_currentIndex >= 0 ? m_hub->msSinceLastFrame(sourceCaptureId(m_sources[m_currentIndex])) : -1;
+    };
+    m_receiver->takenPorts = [this] {
+        const qint64 own = m_currentIndex >= 0 ? m_sources[m_currentIndex].id : 0;
+        if (m_receiverPorts)
+            return m_receiverPorts(own);
+        Scene scene; // without the studio's scenes, this scene's receivers
+        scene.sources = m_sources;
+        if (m_currentIndex >= 0)
+            scene.sources.removeAt(m_currentIndex);
+        return receiver::listenerPorts({scene});
+    };
 
     m_resetPlaces = static_cast<QPushButton *>(named(plainButton(::tr("Put all back in the grid")), "resetPlaces"));
     m_resetPlaces->setToolTip(::tr("Scenes moved by hand in Preview go back to their places in the grid."));
@@ -1061,6 +1094,13 @@ void SourcesWindow::updateFormForKind()
         if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_title)))
             label->setText(::tr(section->titleLabel));
         m_settings->setText(section->settingsText ? ::tr(section->settingsText) : QString());
+    }
+    const QString address = m_address->text().trimmed();
+    const bool receiving = rows.testFlag(FormRow::Address) && isListenerAddress(address);
+    m_receiver->setVisible(receiving);
+    if (receiving) {
+        m_receiver->setSettings(m_database);
+        m_receiver->setListener(address, m_currentIndex);
     }
     if (rows.testFlag(FormRow::Window)) {
         if (m_window->count() == 0)

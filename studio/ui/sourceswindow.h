@@ -14,6 +14,7 @@
 class CaptureHub;
 class ChromaKeyWindow;
 class Database;
+class ReceiverForm;
 class PreviewWidget;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +47,11 @@ public:
 
     void setHub(CaptureHub *hub);
     void setDatabase(Database *database) { m_database = database; }
+    // The listener ports of every receiver layer of every scene but the given layer.
+    void setReceiverPorts(std::function<QList<int>(qint64 exceptSourceId)> ports) { m_receiverPorts = std::move(ports); }
+    ReceiverForm *receiverForm() const { return m_receiver; }
+    // What a sender enters for a listener address and a host.
+    static QString receiverAddress(const QString &listener, const QString &host);
     // What the window reads from the studio when it needs it.
     using SceneChoices = QList<QPair<qint64, QString>>;    // id, name
     using ChannelChoices = QList<QPair<QString, QString>>; // channel id, label
@@ -158,6 +164,8 @@ private:
 
     CaptureHub *m_hub = nullptr;
     Database *m_database = nullptr;
+    ReceiverForm *m_receiver = nullptr;
+    std::function<QList<int>(qint64)> m_receiverPorts;
     std::function<SceneChoices()> m_otherScenes;
     std::function<ChannelChoices()> m_soundChannels;
     std::function<double(const QString &)> m_channelGain;
