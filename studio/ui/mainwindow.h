@@ -685,6 +685,12 @@ private:
     void installCameraHooks(CompositorHooks &hooks) const;
     void updateCameraScenes();
     void showCameraPicture(qint64 sceneId, const QImage &picture);
+    void refreshLayoutPanel();
+    void wireLayoutEditor();
+public:
+    // Stores a layout key's own shape (null: back to its built-in shape) in the engine and the settings.
+    void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
+private:
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;
     void buildQuickKeys();
     void storeQuickKeys();
