@@ -288,7 +288,9 @@ LayoutEditor::LayoutEditor(QWidget *parent) : QDialog(parent)
     connect(original, &QPushButton::clicked, this, &LayoutEditor::originalShape);
     connect(saveButton, &QPushButton::clicked, this, &LayoutEditor::save);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    openLayout(kFirstKey);
+    // No working copy yet: a key gets one when it is shown.
+    m_startFrom->addItem(tr("Choose a shape..."), 0);
+    refreshList();
 }
 
 LayoutEditor::~LayoutEditor() = default;

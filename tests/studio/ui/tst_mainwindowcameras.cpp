@@ -4,7 +4,12 @@
 #include "studio/engine/virtualcamera.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/layouteditor.h"
+#include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include "tests/support/tempdatadir.h"
 
 #include <QTest>
@@ -14,7 +19,41 @@ class TestMainWindowCameras : public QObject
     Q_OBJECT
 private slots:
     void storedViewsAndCommands();
+    void layoutShapesSavedAndRemoved();
 };
+
+void TestMainWindowCameras::layoutShapesSavedAndRemoved()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Studio"));
+    VideoLayout::Frame own = VideoLayout::builtinFrame(2);
+    own.entrance = 3;
+    const QJsonObject stored{{"2", VideoLayout::shapesToJson(own)}};
+    db.setSetting(QStringLiteral("layout/shapes"), QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    MainWindow window(&db);
+    const auto shapes = [&db] {
+        return QJsonDocument::fromJson(db.setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
+    };
+    QCOMPARE(videoLayoutFrames(2, window.layoutShapes()).entrance, 3); // read at start
+    emit window.layoutKeysPanel()->shapeEditWanted(2);
+    LayoutEditor *editor = window.layoutEditor();
+    QVERIFY(editor);
+    QCOMPARE(editor->layout(), 2);
+    QVERIFY(editor->listTexts().at(1).contains(QStringLiteral("own shape")));
+    editor->originalShape();
+    editor->selectLayout(3);
+    editor->setEntrance(6);
+    editor->save();
+    QVERIFY(!shapes().contains("2"));
+    QVERIFY(!window.layoutShapes().shapes[2].has_value());
+    QCOMPARE(shapes().value("3").toObject().value("entrance").toInt(), 6);
+    QCOMPARE(videoLayoutFrames(3, window.layoutShapes()).entrance, 6);
+    QStringList expected = editor->listTexts();
+    QVERIFY(expected.at(2).contains(QStringLiteral("own shape")));
+    QVERIFY(!expected.at(1).contains(QStringLiteral("own shape")));
+}
 
 void TestMainWindowCameras::storedViewsAndCommands()
 {
