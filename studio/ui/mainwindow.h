@@ -76,6 +76,7 @@ class ThumbnailStrip;
 class VideoLayoutPanel;
 class LayoutEditor;
 class VirtualCameraWindow;
+class ServerWindow;
 struct CompositorHooks;
 class SceneGrid;
 class MasterControlWindow;
@@ -495,6 +496,9 @@ public:
     LayoutEditor *layoutEditor() const { return m_layoutEditor; }
     // The camera windows (mainwindowcameras.cpp).
     VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
+    ServerWindow *serverWindow() const { return m_serverWindow; }
+    // Adds a network layer to the scene in Preview; false with the reason when there is none.
+    bool addAddressCamera(const QString &name, const QString &address, QString *why);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
@@ -692,6 +696,8 @@ public:
     void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
 private:
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;
+    ServerWindow *m_serverWindow = nullptr;
+    void buildServerWindow();
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

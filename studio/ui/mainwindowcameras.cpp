@@ -9,8 +9,11 @@
 #include "studio/engine/receiver.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/receiverform.h"
+#include "studio/ui/serverwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -55,6 +58,7 @@ void MainWindow::buildCameraWindows()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::refreshLayoutPanel);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::refreshLayoutPanel);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::refreshLayoutPanel);
+    buildServerWindow();
     for (const auto &[command, action] : kCameraCommands)
         if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(command)))
             connect(shortcut, &QShortcut::activated, this,
@@ -143,4 +147,80 @@ void MainWindow::showCameraPicture(qint64 sceneId, const QImage &picture)
 {
     if (m_virtualCameraWindow && m_virtualCameraWindow->isVisible())
         m_virtualCameraWindow->setPicture(sceneId, picture.scaled(kPadPicture, Qt::KeepAspectRatio));
+}
+
+void MainWindow::buildServerWindow()
+{
+    m_serverWindow = new ServerWindow(m_database, this);
+    m_serverWindow->setClock(m_context->sharedClock());
+    m_serverWindow->cameras = [this] {
+        QList<ServerWindow::Camera> out;
+        for (const Scene &scene : std::as_const(m_scenes))
+            for (int i = 0; i < scene.sources.size(); ++i) {
+                const Source &s = scene.sources[i];
+                if (s.kind != int(SourceKind::Network))
+                    continue;
+                out.append({scene.id, i, scene.name, s.name, s.path.trimmed(),
+                            m_hub ? m_hub->msSinceLastFrame(sourceCaptureId(s)) : -1});
+            }
+        return out;
+    };
+    m_serverWindow->previewSceneName = [this] {
+        const Scene *scene = selectedScene();
+        return scene ? scene->name : QString();
+    };
+    m_serverWindow->addReceiver = [this] {
+        const Scene *scene = selectedScene();
+        if (!scene)
+            return;
+        QString why;
+        const int port = receiver::probePort(false, receiver::listenerPorts(m_scenes), &why);
+        if (port < 0) {
+            showStatus(tr("No camera receiver added: %1.").arg(why), 10000);
+            return;
+        }
+        const QString key = receiver::defaultStreamKey(int(scene->sources.size()));
+        addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1), receiver::listenerUrl(false, port, key, QString()),
+                         &why);
+    };
+    m_serverWindow->addAddressCamera = [this](const QString &name, const QString &address, QString *why) {
+        return addAddressCamera(name, address, why);
+    };
+    m_serverWindow->openCameraSettings = [this](qint64 sceneId, int sourceIndex) {
+        for (int row = 0; row < m_scenes.size(); ++row)
+            if (m_scenes[row].id == sceneId) {
+                selectRow(row);
+                refreshScenePanels(sourceIndex);
+                m_sourcesWindow->showPage(0);
+                openToolWindow(m_sourcesWindow);
+                return;
+            }
+    };
+}
+
+bool MainWindow::addAddressCamera(const QString &name, const QString &address, QString *why)
+{
+    const Scene *scene = selectedScene();
+    if (!scene) {
+        if (why)
+            *why = tr("no scene is in Preview");
+        return false;
+    }
+    Source s;
+    s.kind = int(SourceKind::Network);
+    s.name = name;
+    s.path = address;
+    s.visible = true;
+    s.rect = QRectF(0, 0, 1, 1);
+    const qint64 sceneId = scene->id;
+    const int index = int(scene->sources.size());
+    if (m_database->addSource(sceneId, s) == 0) {
+        if (why)
+            *why = tr("the studio database did not take it");
+        return false;
+    }
+    reloadScenes(sceneId);
+    refreshScenePanels(index);
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/layouteditor.h"
+#include "studio/ui/serverwindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
 
@@ -12,6 +13,9 @@
 #include <QJsonObject>
 #include "tests/support/tempdatadir.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 class TestMainWindowCameras : public QObject
@@ -20,7 +24,36 @@ class TestMainWindowCameras : public QObject
 private slots:
     void storedViewsAndCommands();
     void layoutShapesSavedAndRemoved();
+    void serverWindowAddsToPreview();
 };
+
+void TestMainWindowCameras::serverWindowAddsToPreview()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    {
+        MainWindow empty(&db);
+        QVERIFY(!empty.serverWindow()->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "p", "Door"));
+        QVERIFY(empty.serverWindow()->findChild<QLabel *>("serverStatus")->text().contains("no scene is in Preview"));
+    }
+    const qint64 scene = db.addScene(QStringLiteral("Studio"));
+    MainWindow window(&db);
+    ServerWindow *server = window.serverWindow();
+    QVERIFY(server->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "pw!", "Door"));
+    server->findChild<QPushButton *>("serverAddReceiver")->click();
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes.first().id, scene);
+    QCOMPARE(scenes.first().sources.size(), 2);
+    QCOMPARE(scenes.first().sources.at(0).path, QStringLiteral("rtsp://u:pw!@10.0.0.9:554/s"));
+    QVERIFY(scenes.first().sources.at(1).path.startsWith(QLatin1String("rtmp://0.0.0.0:")));
+    QVERIFY(scenes.first().sources.at(1).path.endsWith(QLatin1String("/live/cam2")));
+    server->refresh();
+    auto *table = server->findChild<QTableWidget *>("serverCameras");
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 3)->text(), QStringLiteral("rtsp://u:****@10.0.0.9:554/s"));
+    QVERIFY(table->item(1, 2)->text().startsWith(QLatin1String("Sends to this studio (RTMP, port ")));
+}
 
 void TestMainWindowCameras::layoutShapesSavedAndRemoved()
 {
