@@ -370,6 +370,17 @@ void Database::updateSource(const Source &s)
     execOrWarn(q);
 }
 
+void Database::updateSources(const QList<Source> &sources)
+{
+    if (sources.isEmpty())
+        return;
+    m_db.transaction();
+    for (const Source &s : sources)
+        updateSource(s);
+    m_db.commit();
+    ++m_sourceBatches;
+}
+
 void Database::deleteSource(qint64 id)
 {
     deleteRow(m_db, QStringLiteral("sources"), id);

@@ -77,6 +77,8 @@ class VideoLayoutPanel;
 class LayoutEditor;
 class VirtualCameraWindow;
 class ServerWindow;
+class VirtualStudioWindow;
+struct VirtualSet;
 struct CompositorHooks;
 class SceneGrid;
 class MasterControlWindow;
@@ -497,6 +499,8 @@ public:
     // The camera windows (mainwindowcameras.cpp).
     VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
     ServerWindow *serverWindow() const { return m_serverWindow; }
+    // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
+    VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
     void applyLayoutBackground();
@@ -698,6 +702,13 @@ private:
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;
     ServerWindow *m_serverWindow = nullptr;
     void buildServerWindow();
+    VirtualStudioWindow *m_virtualStudioWindow = nullptr;
+    void createVirtualStudio(const QString &name, const VirtualSet &set, const QString &camera, const QString &key,
+                             const QList<int> &shots);
+    void changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key);
+    void storeStudioEdits();
+    QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
+    qint64 m_studioStoreDueMs = -1;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

@@ -15,18 +15,60 @@
 #include "studio/ui/receiverform.h"
 #include "studio/ui/serverwindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/engine/virtualset.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "studio/ui/virtualstudiowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QShortcut>
+#include <QTimer>
 
 namespace {
 
 constexpr QSize kPadPicture{640, 360};
+// Edits of a drawn studio reach the engine at once and the database this long after the last one.
+constexpr qint64 kStudioStoreMs = 300;
+constexpr int kStudioStorePollMs = 50;
+
+// The layers of one shot of a drawn studio: the set, the keyed presenter, and the desk in front.
+QList<Source> studioLayers(const VirtualSet &set, int shot, const QString &camera, const QString &key)
+{
+    Source back;
+    back.kind = int(SourceKind::VirtualStudio);
+    back.name = QCoreApplication::translate("MainWindow", "Set");
+    back.path = set.forLayer(0, shot).toJson();
+    back.rect = QRectF(0, 0, 1, 1);
+    back.visible = true;
+    Source presenter;
+    presenter.kind = int(SourceKind::Camera);
+    presenter.name = QCoreApplication::translate("MainWindow", "Presenter");
+    presenter.path = camera;
+    presenter.text = key;
+    presenter.rect = set.presenterRect(shot);
+    presenter.visible = true;
+    QList<Source> out{back, presenter};
+    if (set.hasDesk()) {
+        Source desk = back;
+        desk.name = QCoreApplication::translate("MainWindow", "Desk");
+        desk.path = set.forLayer(1, shot).toJson();
+        out.append(desk);
+    }
+    return out;
+}
+
+// The drawn set of a scene, when it holds one.
+const Source *studioLayer(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::VirtualStudio))
+            return &s;
+    return nullptr;
+}
 
 // The studio commands of the virtual camera and the control actions they run.
 const QList<QPair<const char *, const char *>> kCameraCommands{
@@ -223,4 +265,114 @@ bool MainWindow::addAddressCamera(const QString &name, const QString &address, Q
     refreshScenePanels(index);
     logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Network camera %1 added").arg(name));
     return true;
+}
+
+VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
+{
+    if (!m_virtualStudioWindow) {
+        m_virtualStudioWindow = new VirtualStudioWindow(this);
+        connect(m_virtualStudioWindow, &VirtualStudioWindow::createRequested, this, &MainWindow::createVirtualStudio);
+        connect(m_virtualStudioWindow, &VirtualStudioWindow::changed, this, &MainWindow::changeVirtualStudio);
+        connect(m_virtualStudioWindow, &VirtualStudioWindow::addShotRequested, this,
+                [this](const VirtualSet &set, const QString &camera, const QString &key, int shot) {
+                    QString name = tr("Studio");
+                    for (const Scene &scene : std::as_const(m_scenes))
+                        if (const Source *layer = studioLayer(scene);
+                            layer && VirtualSet::fromJson(layer->path).studio == set.studio) {
+                            name = scene.name.section(QStringLiteral(" \u00b7 "), 0, 0);
+                            break;
+                        }
+                    createVirtualStudio(name, set, camera, key, {shot});
+                });
+        auto *store = new QTimer(this);
+        store->setInterval(kStudioStorePollMs);
+        connect(store, &QTimer::timeout, this, [this] {
+            if (m_studioStoreDueMs >= 0 && m_context->clock().steadyMillis() >= m_studioStoreDueMs)
+                storeStudioEdits();
+        });
+        store->start();
+    }
+    const Scene *scene = nullptr;
+    for (const Scene &s : std::as_const(m_scenes))
+        if (s.id == sceneId)
+            scene = &s;
+    const Source *layer = scene ? studioLayer(*scene) : nullptr;
+    if (!layer) {
+        m_virtualStudioWindow->newSet();
+    } else {
+        const VirtualSet set = VirtualSet::fromJson(layer->path);
+        QList<int> shots;
+        QString camera, key;
+        for (const Scene &s : std::as_const(m_scenes)) {
+            const Source *other = studioLayer(s);
+            if (!other || VirtualSet::fromJson(other->path).studio != set.studio)
+                continue;
+            shots.append(VirtualSet::fromJson(other->path).shot);
+            for (const Source &src : s.sources)
+                if (src.kind == int(SourceKind::Camera) && camera.isEmpty() && key.isEmpty()) {
+                    camera = src.path;
+                    key = src.text;
+                }
+        }
+        m_virtualStudioWindow->openStudio(set, camera, key, shots);
+    }
+    openToolWindow(m_virtualStudioWindow);
+    return m_virtualStudioWindow;
+}
+
+void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set, const QString &camera,
+                                     const QString &key, const QList<int> &shots)
+{
+    qint64 first = 0;
+    for (int shot : shots) {
+        const qint64 scene = m_database->addScene(QStringLiteral("%1 \u00b7 %2").arg(name, VirtualSet::shotName(shot)));
+        for (const Source &s : studioLayers(set, shot, camera, key))
+            m_database->addSource(scene, s);
+        if (!first)
+            first = scene;
+    }
+    reloadScenes(first);
+    refreshScenePanels(-1);
+    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(shots.size()));
+}
+
+void MainWindow::changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key)
+{
+    bool touched = false;
+    for (Scene &scene : m_scenes) {
+        const Source *layer = studioLayer(scene);
+        if (!layer)
+            continue;
+        const VirtualSet own = VirtualSet::fromJson(layer->path);
+        if (own.studio != set.studio)
+            continue;
+        bool presenterDone = false;
+        for (Source &s : scene.sources) {
+            if (s.kind == int(SourceKind::VirtualStudio)) {
+                s.path = set.forLayer(VirtualSet::fromJson(s.path).layer, own.shot).toJson();
+            } else if (s.kind == int(SourceKind::Camera) && !presenterDone) {
+                s.path = camera;
+                s.text = key;
+                s.rect = set.presenterRect(own.shot);
+                presenterDone = true;
+            } else {
+                continue;
+            }
+            m_pendingStudioSources.insert(s.id, s);
+            touched = true;
+        }
+    }
+    if (!touched)
+        return;
+    // On air at once; stored once the burst of edits has settled, in one transaction.
+    syncEngineScenes();
+    m_studioStoreDueMs = m_context->clock().steadyMillis() + kStudioStoreMs;
+}
+
+void MainWindow::storeStudioEdits()
+{
+    m_studioStoreDueMs = -1;
+    const QList<Source> sources = m_pendingStudioSources.values();
+    m_pendingStudioSources.clear();
+    m_database->updateSources(sources);
 }

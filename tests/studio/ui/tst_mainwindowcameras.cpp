@@ -6,6 +6,8 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/serverwindow.h"
+#include "studio/ui/virtualstudiowindow.h"
+#include "studio/engine/virtualset.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
 
@@ -15,6 +17,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTableWidget>
 #include <QTest>
 
@@ -25,7 +28,54 @@ private slots:
     void storedViewsAndCommands();
     void layoutShapesSavedAndRemoved();
     void serverWindowAddsToPreview();
+    void studioEditsStoredOnceAfterABurst();
 };
+
+void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    auto clock = std::make_shared<ManualClock>();
+    StudioContext context;
+    context.setClock(clock);
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    QVERIFY(studio->creating());
+    studio->createNamed(QStringLiteral("Evening"));
+    QList<Scene> stored = db.loadScenes();
+    QCOMPARE(stored.size(), 3); // Wide, Medium and Close-up
+    QCOMPARE(stored.first().name, QStringLiteral("Evening \u00b7 Wide"));
+    QCOMPARE(stored.first().sources.size(), 3); // set, presenter, desk
+    QCOMPARE(stored.first().sources.at(1).kind, int(SourceKind::Camera));
+
+    window.openVirtualStudio(stored.at(1).id);
+    QVERIFY(!studio->creating());
+    auto *across = studio->findChild<QSlider *>("studioAcross");
+    const int batchesBefore = db.sourceBatches();
+    for (int v = 10; v < 50; ++v) {
+        across->setValue(v);
+        clock->advance(10);
+    }
+    across->setValue(30);
+    const auto presenterX = [](const Scene &scene) { return scene.sources.at(1).rect.center().x(); };
+    const double expected = VirtualSet::fromJson(window.scenes().at(0).sources.at(0).path).presenterRect(0).center().x();
+    QVERIFY(std::abs(presenterX(window.scenes().at(0)) - expected) < 1e-9); // in the studio at once
+    QVERIFY(std::abs(presenterX(window.scenes().at(0)) - presenterX(stored.at(0))) > 0.01);
+    QTest::qWait(120);
+    QCOMPARE(db.sourceBatches(), batchesBefore);
+    clock->advance(299);
+    QTest::qWait(120);
+    QCOMPARE(db.sourceBatches(), batchesBefore);
+    clock->advance(1);
+    QTRY_COMPARE(db.sourceBatches(), batchesBefore + 1);
+    QTest::qWait(120);
+    QCOMPARE(db.sourceBatches(), batchesBefore + 1); // the whole burst in one transaction
+    stored = db.loadScenes();
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(std::abs(presenterX(stored.at(i)) - presenterX(window.scenes().at(i))) < 1e-9);
+    QCOMPARE(VirtualSet::fromJson(stored.at(2).sources.at(0).path).px, 0.3);
+}
 
 void TestMainWindowCameras::serverWindowAddsToPreview()
 {
