@@ -87,6 +87,7 @@ private slots:
     void publicHost();
     void secretAddressesAreStoredProtected();
     void rtmpListenerTurnsAnotherKeyAway();
+    void callerPullsARemoteListener();
     void srtListenerNeedsItsPassphrase_data();
     void srtListenerNeedsItsPassphrase();
 };
@@ -307,6 +308,22 @@ void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
     QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
     stopSender(right);
     input.stop();
+}
+
+void TestReceiver::callerPullsARemoteListener()
+{
+    QString why;
+    const int port = probePort(true, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    // ffmpeg is the listener here; the layer calls it.
+    auto remote = startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&passphrase=remotepass99&pbkeylen=16").arg(port), true);
+    QTest::qWait(500);
+    Counted counted;
+    NetworkInput input(QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=remotepass99&pbkeylen=16").arg(port),
+                       counted.handlers());
+    QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
+    input.stop();
+    stopSender(remote);
 }
 
 void TestReceiver::srtListenerNeedsItsPassphrase_data()
