@@ -9,6 +9,7 @@
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/cameramodelchooser.h"
 #include "studio/ui/receiverform.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourcelooks.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -304,6 +306,22 @@ SourcesWindow::SourcesWindow(QWidget *parent)
 }
 
 SourcesWindow::~SourcesWindow() = default;
+
+void SourcesWindow::refreshCameraHint()
+{
+    m_cameraHint->setText(cameraHintText(m_database, m_camera->currentData().toString()));
+}
+
+void SourcesWindow::cameraModelShot(const QString &search, const QString &pictureFile)
+{
+    chooseCameraModel(this, m_database, m_camera->currentData().toString(), search, pictureFile);
+    refreshCameraHint();
+    if (pictureFile.isEmpty())
+        return;
+    QFile text(pictureFile + QStringLiteral(".txt"));
+    if (text.open(QIODevice::WriteOnly))
+        text.write(m_cameraHint->text().toUtf8());
+}
 
 QString SourcesWindow::receiverAddress(const QString &listener, const QString &host)
 {
@@ -936,7 +954,16 @@ QWidget *SourcesWindow::buildSourceForm()
     addRow(FormRow::Scenes, ::tr("Scenes"), m_scenes);
 
     m_camera = static_cast<QComboBox *>(named(new QComboBox(page), "sourceCamera"));
-    addRow(FormRow::Camera, ::tr("Camera"), m_camera);
+    auto *cameraModel = static_cast<QPushButton *>(
+        named(plainButton(QStringLiteral("\u24d8  ") + ::tr("Camera model")), "cameraModel"));
+    cameraModel->setToolTip(::tr("Choose this camera's model to see how its picture reaches the studio"));
+    addRow(FormRow::Camera, ::tr("Camera"), rowOf({m_camera, cameraModel}));
+    m_cameraHint = static_cast<QLabel *>(named(new QLabel(page), "cameraHint"));
+    m_cameraHint->setWordWrap(true);
+    m_cameraHint->setTextFormat(Qt::RichText);
+    addRow(FormRow::Camera, QString(), m_cameraHint);
+    connect(cameraModel, &QPushButton::clicked, this, [this] { cameraModelShot({}, {}); });
+    connect(m_camera, &QComboBox::activated, this, &SourcesWindow::refreshCameraHint);
     m_display = static_cast<QComboBox *>(named(new QComboBox(page), "sourceDisplay"));
     addRow(FormRow::Display, ::tr("Display"), m_display);
     m_window = static_cast<QComboBox *>(named(new QComboBox(page), "sourceWindow"));
@@ -1357,8 +1384,10 @@ void SourcesWindow::loadForm()
         m_transparent->setChecked(v.transparentPage);
     }
     const FormRows rows = v.kind >= 0 ? SourceFormSections::forKind(v.kind)->rows : FormRows();
-    if (rows.testFlag(FormRow::Camera))
+    if (rows.testFlag(FormRow::Camera)) {
         refreshCameras(v.camera);
+        refreshCameraHint();
+    }
     if (rows.testFlag(FormRow::Display))
         refreshDisplays(v.display);
     if (rows.testFlag(FormRow::Window)) {

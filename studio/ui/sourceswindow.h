@@ -52,6 +52,10 @@ public:
     ReceiverForm *receiverForm() const { return m_receiver; }
     // What a sender enters for a listener address and a host.
     static QString receiverAddress(const QString &listener, const QString &host);
+    // The camera-model hint under the Camera row, and the chooser for automation
+    // (with a picture file it is grabbed there and the hint written beside it as ".txt").
+    void refreshCameraHint();
+    void cameraModelShot(const QString &search, const QString &pictureFile);
     // What the window reads from the studio when it needs it.
     using SceneChoices = QList<QPair<qint64, QString>>;    // id, name
     using ChannelChoices = QList<QPair<QString, QString>>; // channel id, label
@@ -165,6 +169,7 @@ private:
     CaptureHub *m_hub = nullptr;
     Database *m_database = nullptr;
     ReceiverForm *m_receiver = nullptr;
+    QLabel *m_cameraHint = nullptr;
     std::function<QList<int>(qint64)> m_receiverPorts;
     std::function<SceneChoices()> m_otherScenes;
     std::function<ChannelChoices()> m_soundChannels;
