@@ -542,11 +542,11 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         if (ok && slot >= 1 && slot <= kGuestSlots)
             openGuest(in, slot);
         else
-            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
+            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     if (!isSupportedNetworkAddress(address, m_context->nmosFolder)) {
-        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
+        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     // The input is handed the session file itself: the hub knows the NMOS folder.

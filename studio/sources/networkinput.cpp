@@ -5,6 +5,7 @@
 #include "studio/sources/sourceids.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
 
 extern "C" {
@@ -49,6 +50,19 @@ void studioLog(void *avcl, int level, const char *format, va_list args)
 }
 
 } // namespace
+
+QString maskedNetworkAddress(const QString &address)
+{
+    QUrl url(address.trimmed());
+    if (!url.password().isEmpty())
+        url.setPassword(QStringLiteral("****"));
+    QString text = url.toString();
+    static const QRegularExpression passphrase(QStringLiteral("passphrase=[^&]*"));
+    text.replace(passphrase, QStringLiteral("passphrase=****"));
+    if (text.startsWith(QLatin1String("rtmp://0.0.0.0")) && url.path().count(QLatin1Char('/')) >= 2)
+        text = text.section(QLatin1Char('/'), 0, 3) + QLatin1Char('/') + QStringLiteral("****");
+    return text;
+}
 
 void installFfmpegLog(QString (*redact)(const QString &line))
 {

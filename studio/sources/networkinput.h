@@ -79,6 +79,10 @@ private:
     std::thread m_thread;
 };
 
+// An address as people may see it: a password and an SRT passphrase become
+// "****", and a listener's RTMP stream key too.
+QString maskedNetworkAddress(const QString &address);
+
 // FFmpeg's one log callback for the process. Lines pass through `redact`
 // (the last one given) before they reach stderr. FFmpeg's RTMP listener only
 // warns when a sender publishes another stream name; that warning is taken by

@@ -3,6 +3,7 @@
 #include "common/look.h"
 #include "studio/engine/receiver.h"
 #include "studio/model/settingsstore.h"
+#include "studio/sources/networkinput.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/receiverinternet.h"
 
@@ -310,13 +311,7 @@ QString ServerWindow::whatToType(const QString &address) const
 
 QString ServerWindow::maskAddress(const QString &address)
 {
-    QUrl url(address);
-    if (!url.password().isEmpty())
-        url.setPassword(QStringLiteral("****"));
-    QString text = url.toString();
-    static const QRegularExpression passphrase(QStringLiteral("passphrase=[^&]*"));
-    text.replace(passphrase, QStringLiteral("passphrase=****"));
-    return text;
+    return maskedNetworkAddress(address);
 }
 
 void ServerWindow::openInternetSetup()

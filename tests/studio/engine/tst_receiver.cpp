@@ -74,6 +74,8 @@ class TestReceiver : public QObject
 private slots:
     void addresses_data();
     void addresses();
+    void masked_data();
+    void masked();
     void passphraseLength_data();
     void passphraseLength();
     void generatedPassphrases();
@@ -123,6 +125,24 @@ void TestReceiver::addresses()
     QCOMPARE(srtPassphrase(listener), passphrase);
     if (!passphrase.isEmpty())
         QVERIFY(listener.endsWith(QLatin1String("&pbkeylen=16")));
+}
+
+void TestReceiver::masked_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("camera password") << "rtsp://admin:hunter2@10.0.0.9:554/s" << "rtsp://admin:****@10.0.0.9:554/s";
+    QTest::newRow("srt passphrase") << listenerUrl(true, 9001, {}, "secretsecret1")
+                                    << "srt://0.0.0.0:9001?mode=listener&passphrase=****&pbkeylen=16";
+    QTest::newRow("rtmp listener key") << listenerUrl(false, 1935, "mykey77", {}) << "rtmp://0.0.0.0:1935/live/****";
+    QTest::newRow("nothing secret") << "rtsp://10.0.0.9/stream" << "rtsp://10.0.0.9/stream";
+}
+
+void TestReceiver::masked()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(maskedNetworkAddress(address), shown);
 }
 
 void TestReceiver::passphraseLength_data()
