@@ -501,6 +501,8 @@ public:
     ServerWindow *serverWindow() const { return m_serverWindow; }
     // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
     VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
+    // A new scene of the same set with another camera; 0 when refused.
+    qint64 makeCameraScene(qint64 sceneId, const QString &device, const QString &description);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
     void applyLayoutBackground();

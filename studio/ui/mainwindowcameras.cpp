@@ -88,6 +88,9 @@ void MainWindow::buildCameraWindows()
     // A new receiver's port is probed against the receivers of every scene.
     m_sourcesWindow->setReceiverPorts([this](qint64 except) { return receiver::listenerPorts(m_scenes, except); });
     m_sourcesWindow->receiverForm()->setClock(m_context->sharedClock());
+    m_virtualCameraWindow->makeCameraScene = [this](qint64 sceneId, const QString &device, const QString &description) {
+        return makeCameraScene(sceneId, device, description);
+    };
     // The layout keys draw the shapes the engine draws, and show what the settings hold.
     m_engine->layout().setShapes(m_layoutShapes);
     m_layoutKeysPanel->setShapeSource([this](int layout) { return videoLayoutFrames(layout, m_layoutShapes); });
@@ -375,4 +378,30 @@ void MainWindow::storeStudioEdits()
     const QList<Source> sources = m_pendingStudioSources.values();
     m_pendingStudioSources.clear();
     m_database->updateSources(sources);
+}
+
+qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const QString &description)
+{
+    const Scene *scene = nullptr;
+    for (const Scene &s : std::as_const(m_scenes))
+        if (s.id == sceneId)
+            scene = &s;
+    if (!scene || !canChangeStudio())
+        return 0;
+    // The same set and layers; the first camera layer films with the other camera.
+    const qint64 made = m_database->addScene(QStringLiteral("%1 \u00b7 %2").arg(scene->name, description));
+    if (made == 0)
+        return 0;
+    bool cameraDone = false;
+    for (Source s : scene->sources) {
+        if (s.kind == int(SourceKind::Camera) && !cameraDone) {
+            s.path = device;
+            s.name = description;
+            cameraDone = true;
+        }
+        m_database->addSource(made, s);
+    }
+    reloadScenes(made);
+    refreshScenePanels(-1);
+    return made;
 }

@@ -166,6 +166,15 @@ void TestMainWindowCameras::storedViewsAndCommands()
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
     QVERIFY(window.runCommand(QStringLiteral("vcamZoomIn")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
+
+    // A second camera on the same set: a new scene, both with only the set moving, the same view.
+    window.virtualCameraWindow()->addCameraToSet(first, QStringLiteral("/dev/video5"), QStringLiteral("Side"));
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes.size(), 3);
+    const Scene &made = scenes.last();
+    QCOMPARE(made.name, QStringLiteral("Studio \u00b7 Side"));
+    QVERIFY(context.virtualCamera->onlySetMoves(made.id));
+    QCOMPARE(context.virtualCamera->currentView(made.id).toText(), context.virtualCamera->targetView(first).toText());
 }
 
 QTEST_MAIN(TestMainWindowCameras)
