@@ -503,6 +503,8 @@ public:
     VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
     // A new scene of the same set with another camera; 0 when refused.
     qint64 makeCameraScene(qint64 sceneId, const QString &device, const QString &description);
+    // A "vcam." control action with its value (a press is 1, a release 0); empty when run.
+    QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
     void applyLayoutBackground();

@@ -405,3 +405,11 @@ qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const 
     refreshScenePanels(-1);
     return made;
 }
+
+QString MainWindow::runCameraAction(const QString &action, int value)
+{
+    if (!m_virtualCameraWindow)
+        return QStringLiteral("unavailable");
+    m_virtualCameraWindow->runAction(action, value);
+    return {};
+}

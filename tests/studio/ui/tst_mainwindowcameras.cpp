@@ -167,6 +167,12 @@ void TestMainWindowCameras::storedViewsAndCommands()
     QVERIFY(window.runCommand(QStringLiteral("vcamZoomIn")));
     QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
 
+    // Control links reach the same actions.
+    QCOMPARE(window.runRemoteAction(QStringLiteral("vcam.preset.2"), QJsonObject{{"value", 1}}), QString());
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.500,0.5000,0.4200"));
+    QCOMPARE(window.runRemoteAction(QStringLiteral("vcam.zoom"), QJsonObject{{"value", 127}}), QString());
+    QCOMPARE(context.virtualCamera->targetView(first).zoom, 4.0);
+
     // A second camera on the same set: a new scene, both with only the set moving, the same view.
     window.virtualCameraWindow()->addCameraToSet(first, QStringLiteral("/dev/video5"), QStringLiteral("Side"));
     const QList<Scene> scenes = db.loadScenes();
