@@ -25,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
 
@@ -198,6 +199,8 @@ void MainWindow::buildServerWindow()
 {
     m_serverWindow = new ServerWindow(m_database, this);
     m_serverWindow->setClock(m_context->sharedClock());
+    if (auto *key = findChild<QPushButton *>(QStringLiteral("serverButton")))
+        connect(key, &QPushButton::clicked, this, [this] { openToolWindow(m_serverWindow); });
     m_serverWindow->cameras = [this] {
         QList<ServerWindow::Camera> out;
         for (const Scene &scene : std::as_const(m_scenes))

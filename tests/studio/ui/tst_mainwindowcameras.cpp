@@ -90,6 +90,8 @@ void TestMainWindowCameras::serverWindowAddsToPreview()
     const qint64 scene = db.addScene(QStringLiteral("Studio"));
     MainWindow window(&db);
     ServerWindow *server = window.serverWindow();
+    window.findChild<QPushButton *>("serverButton")->click(); // the header's Server key opens it
+    QVERIFY(server->isVisible());
     QVERIFY(server->addIpCamera("RTSP", "10.0.0.9", 554, "s", "u", "pw!", "Door"));
     server->findChild<QPushButton *>("serverAddReceiver")->click();
     const QList<Scene> scenes = db.loadScenes();
