@@ -507,6 +507,8 @@ public:
     QString runCameraAction(const QString &action, int value);
     // Adds a network layer to the scene in Preview; false with the reason when there is none.
     bool addAddressCamera(const QString &name, const QString &address, QString *why);
+    // Stores a layout key's own shape (null: back to its built-in shape) in the engine and the settings.
+    void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
@@ -699,10 +701,6 @@ private:
     void showCameraPicture(qint64 sceneId, const QImage &picture);
     void refreshLayoutPanel();
     void wireLayoutEditor();
-public:
-    // Stores a layout key's own shape (null: back to its built-in shape) in the engine and the settings.
-    void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
-private:
     VirtualCameraWindow *m_virtualCameraWindow = nullptr;
     ServerWindow *m_serverWindow = nullptr;
     void buildServerWindow();
