@@ -159,12 +159,12 @@ PublicHost classifyPublicHost(const QString &text, const QStringList &ownAddress
     const quint32 four = address.toIPv4Address(&v4);
     if (v4)
         address = QHostAddress(four); // an IPv4-mapped form is read as its IPv4 address
-    static const QList<QPair<QHostAddress, int>> notOnInternet{
-        QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
-        QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
-        QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
-        QHostAddress::parseSubnet(QStringLiteral("100.64.0.0/10")), // carrier-grade translation
-        QHostAddress::parseSubnet(QStringLiteral("fc00::/7"))};
+    static const QList<QPair<QHostAddress, int>>
+        notOnInternet{QHostAddress::parseSubnet(QStringLiteral("10.0.0.0/8")),
+                      QHostAddress::parseSubnet(QStringLiteral("172.16.0.0/12")),
+                      QHostAddress::parseSubnet(QStringLiteral("192.168.0.0/16")),
+                      QHostAddress::parseSubnet(QStringLiteral("100.64.0.0/10")), // carrier-grade translation
+                      QHostAddress::parseSubnet(QStringLiteral("fc00::/7"))};
     if (address.isLoopback() || address.isLinkLocal())
         return PublicHost::NotOnInternet;
     for (const auto &subnet : notOnInternet)

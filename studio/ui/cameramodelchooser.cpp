@@ -22,7 +22,8 @@ QString trChooser(const char *text)
 
 QString modelDetail(const CameraModel &m)
 {
-    return QStringLiteral("<b>%1 %2</b> \u2014 %3").arg(m.maker.toHtmlEscaped(), m.model.toHtmlEscaped(), m.picture.toHtmlEscaped());
+    return QStringLiteral("<b>%1 %2</b> \u2014 %3")
+        .arg(m.maker.toHtmlEscaped(), m.model.toHtmlEscaped(), m.picture.toHtmlEscaped());
 }
 
 } // namespace
@@ -64,9 +65,10 @@ bool chooseCameraModel(QWidget *parent, SettingsStore *settings, const QString &
     dialog.setWindowTitle(trChooser("Camera model"));
     dialog.resize(780, 580);
     auto *box = new QVBoxLayout(&dialog);
-    auto *hint = new QLabel(trChooser("Choose your camera's model to see how its picture reaches the studio. Type part of "
-                                      "the name to find it."),
-                            &dialog);
+    auto *hint =
+        new QLabel(trChooser("Choose your camera's model to see how its picture reaches the studio. Type part of "
+                             "the name to find it."),
+                   &dialog);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     box->addWidget(hint);

@@ -24,14 +24,13 @@ constexpr double kSnapReach = 0.012;
 constexpr double kGrab = 9;
 constexpr double kMinSide = 0.02;
 
-const char *const kEntrances[] = {
-    QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the nearest edge"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the left"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the right"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the top"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the bottom"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Grow from its centre"),
-    QT_TRANSLATE_NOOP("LayoutEditor", "Appear in its place")};
+const char *const kEntrances[] = {QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the nearest edge"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the left"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the right"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the top"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Slide in from the bottom"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Grow from its centre"),
+                                  QT_TRANSLATE_NOOP("LayoutEditor", "Appear in its place")};
 
 bool insidePicture(const VideoLayout::Quad &q)
 {
@@ -50,7 +49,8 @@ QPolygonF polygonOf(const VideoLayout::Quad &q, const LayoutCanvas &canvas)
 
 } // namespace
 
-LayoutCanvas::LayoutCanvas(QWidget *parent) : QWidget(parent)
+LayoutCanvas::LayoutCanvas(QWidget *parent)
+    : QWidget(parent)
 {
     setMinimumSize(480, 270);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -210,7 +210,8 @@ void LayoutCanvas::paintEvent(QPaintEvent *)
     }
 }
 
-LayoutEditor::LayoutEditor(QWidget *parent) : QDialog(parent)
+LayoutEditor::LayoutEditor(QWidget *parent)
+    : QDialog(parent)
 {
     setObjectName(QStringLiteral("layoutEditor"));
     setWindowTitle(tr("Shapes of the layout keys"));
@@ -389,9 +390,10 @@ void LayoutEditor::setSceneCount(int n)
 {
     VideoLayout::Frame *shape = workingShape();
     n = std::clamp(n, 1, 4);
-    static const std::array<VideoLayout::Quad, 4> kDefaultPlaces{
-        VideoLayout::Quad::rect(0.05, 0.6, 0.05, 0.6), VideoLayout::Quad::rect(0.55, 0.95, 0.55, 0.95),
-        VideoLayout::Quad::rect(0.05, 0.45, 0.05, 0.45), VideoLayout::Quad::rect(0.55, 0.95, 0.05, 0.45)};
+    static const std::array<VideoLayout::Quad, 4> kDefaultPlaces{VideoLayout::Quad::rect(0.05, 0.6, 0.05, 0.6),
+                                                                 VideoLayout::Quad::rect(0.55, 0.95, 0.55, 0.95),
+                                                                 VideoLayout::Quad::rect(0.05, 0.45, 0.05, 0.45),
+                                                                 VideoLayout::Quad::rect(0.55, 0.95, 0.05, 0.45)};
     for (int v = shape->count; v < n; ++v)
         if (!insidePicture(shape->videos[size_t(v)]))
             shape->videos[size_t(v)] = kDefaultPlaces[size_t(v)];

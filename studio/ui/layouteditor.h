@@ -19,9 +19,17 @@ public:
     explicit LayoutCanvas(QWidget *parent = nullptr);
 
     std::function<void()> changed;
-    void setShape(VideoLayout::Frame *shape) { m_shape = shape; update(); }
+    void setShape(VideoLayout::Frame *shape)
+    {
+        m_shape = shape;
+        update();
+    }
     int selectedVideo() const { return m_selected; }
-    void setSelectedVideo(int video) { m_selected = video; update(); }
+    void setSelectedVideo(int video)
+    {
+        m_selected = video;
+        update();
+    }
 
     QRectF screenRect() const;
     QPointF toWidget(const QPointF &fraction) const;

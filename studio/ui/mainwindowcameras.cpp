@@ -8,6 +8,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/receiver.h"
 #include "studio/engine/virtualcamera.h"
+#include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -15,10 +16,9 @@
 #include "studio/ui/receiverform.h"
 #include "studio/ui/serverwindow.h"
 #include "studio/ui/sourceswindow.h"
-#include "studio/engine/virtualset.h"
 #include "studio/ui/videolayoutpanel.h"
-#include "studio/ui/virtualstudiowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudiowindow.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -72,10 +72,13 @@ const Source *studioLayer(const Scene &scene)
 }
 
 // The studio commands of the virtual camera and the control actions they run.
-const QList<QPair<const char *, const char *>> kCameraCommands{
-    {"vcamZoomIn", "vcam.zoomin"}, {"vcamZoomOut", "vcam.zoomout"}, {"vcamLeft", "vcam.left"},
-    {"vcamRight", "vcam.right"},   {"vcamUp", "vcam.up"},           {"vcamDown", "vcam.down"},
-    {"vcamWide", "vcam.wide"}};
+const QList<QPair<const char *, const char *>> kCameraCommands{{"vcamZoomIn", "vcam.zoomin"},
+                                                               {"vcamZoomOut", "vcam.zoomout"},
+                                                               {"vcamLeft", "vcam.left"},
+                                                               {"vcamRight", "vcam.right"},
+                                                               {"vcamUp", "vcam.up"},
+                                                               {"vcamDown", "vcam.down"},
+                                                               {"vcamWide", "vcam.wide"}};
 
 } // namespace
 
@@ -111,9 +114,8 @@ void MainWindow::buildCameraWindows()
                     [this, action] { m_virtualCameraWindow->runAction(QLatin1String(action), 1); });
     for (int shot = 1; shot <= VirtualCameraWindow::kShots; ++shot)
         if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("vcamShot%1").arg(shot)))
-            connect(shortcut, &QShortcut::activated, this, [this, shot] {
-                m_virtualCameraWindow->runAction(QStringLiteral("vcam.preset.%1").arg(shot), 1);
-            });
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, shot] { m_virtualCameraWindow->runAction(QStringLiteral("vcam.preset.%1").arg(shot), 1); });
 }
 
 void MainWindow::installCameraHooks(CompositorHooks &hooks) const
@@ -149,7 +151,9 @@ void MainWindow::wireLayoutEditor()
 {
     m_layoutEditor->layoutName = [this](int layout) { return m_layoutKeysPanel->layoutNames().value(layout); };
     m_layoutEditor->currentShapes = [this] { return m_layoutShapes; };
-    m_layoutEditor->applyShape = [this](int layout, const VideoLayout::Frame *shape) { applyLayoutShape(layout, shape); };
+    m_layoutEditor->applyShape = [this](int layout, const VideoLayout::Frame *shape) {
+        applyLayoutShape(layout, shape);
+    };
     m_layoutEditor->openLayout(m_layoutEditor->layout());
 }
 
@@ -159,7 +163,8 @@ void MainWindow::applyLayoutShape(int layout, const VideoLayout::Frame *shape)
         return;
     m_layoutShapes.set(layout, shape);
     m_engine->layout().setShapes(m_layoutShapes);
-    QJsonObject stored = QJsonDocument::fromJson(m_database->setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
+    QJsonObject stored =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();
     if (shape)
         stored.insert(QString::number(layout), VideoLayout::shapesToJson(*shape));
     else
@@ -170,8 +175,9 @@ void MainWindow::applyLayoutShape(int layout, const VideoLayout::Frame *shape)
     if (shape && layout == m_videoLayout)
         refreshInputs();
     logEvent(LogLevel::Info, QStringLiteral("studio"),
-             QStringLiteral("Shape of layout key %1 %2").arg(layout + 1).arg(shape ? QStringLiteral("saved")
-                                                                                  : QStringLiteral("back to the original")));
+             QStringLiteral("Shape of layout key %1 %2")
+                 .arg(layout + 1)
+                 .arg(shape ? QStringLiteral("saved") : QStringLiteral("back to the original")));
 }
 
 void MainWindow::updateCameraScenes()
@@ -228,8 +234,8 @@ void MainWindow::buildServerWindow()
             return;
         }
         const QString key = receiver::defaultStreamKey(int(scene->sources.size()));
-        addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1), receiver::listenerUrl(false, port, key, QString()),
-                         &why);
+        addAddressCamera(tr("Camera %1").arg(scene->sources.size() + 1),
+                         receiver::listenerUrl(false, port, key, QString()), &why);
     };
     m_serverWindow->addAddressCamera = [this](const QString &name, const QString &address, QString *why) {
         return addAddressCamera(name, address, why);
@@ -339,7 +345,8 @@ void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set,
     }
     reloadScenes(first);
     refreshScenePanels(-1);
-    logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(shots.size()));
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(shots.size()));
 }
 
 void MainWindow::changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key)

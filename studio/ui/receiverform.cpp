@@ -38,7 +38,9 @@ QPushButton *copyButton(QLineEdit *field, QWidget *parent)
 
 } // namespace
 
-ReceiverForm::ReceiverForm(QWidget *parent) : QWidget(parent), m_clock(StudioClock::system())
+ReceiverForm::ReceiverForm(QWidget *parent)
+    : QWidget(parent),
+      m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("receiverForm"));
     auto *grid = new QGridLayout(this);
@@ -156,7 +158,8 @@ void ReceiverForm::applyReceiver(bool newProtocol)
         port = receiver::probePort(srt, takenPorts ? takenPorts() : QList<int>(), &why);
         if (port < 0) {
             // The address stays as it was: two receivers never share a port.
-            m_stickyStatus = tr("No free port for a new %1 receiver (%2).").arg(srt ? QStringLiteral("SRT") : QStringLiteral("RTMP"), why);
+            m_stickyStatus = tr("No free port for a new %1 receiver (%2).")
+                                 .arg(srt ? QStringLiteral("SRT") : QStringLiteral("RTMP"), why);
             m_stickyStyle = kRefusedStyle;
             refreshReceiver();
             return;
@@ -221,8 +224,8 @@ void ReceiverForm::refreshReceiver()
         m_port->setValue(QUrl(m_address).port());
         m_where->setCurrentIndex(internet ? 1 : 0);
     }
-    const QString host = internet ? (publicHost.isEmpty() ? tr("(internet address)") : publicHost)
-                                  : receiver::lanAddresses();
+    const QString host =
+        internet ? (publicHost.isEmpty() ? tr("(internet address)") : publicHost) : receiver::lanAddresses();
     m_server->setText(receiver::receiverAddress(m_address, host));
     m_keyLabel->setText(srt ? tr("Password") : tr("Stream key"));
     const QString secret = srt ? receiver::srtPassphrase(m_address) : receiver::listenerStreamKey(m_address);

@@ -35,8 +35,11 @@ ReceiverInternet *ReceiverInternet::open(QWidget *parent, SettingsStore *setting
 
 ReceiverInternet::ReceiverInternet(QWidget *parent, SettingsStore *settings, const QString &listener,
                                    std::shared_ptr<const StudioClock> clock)
-    : QDialog(parent), m_settings(settings), m_clock(clock ? std::move(clock) : StudioClock::system()),
-      m_srt(listener.startsWith(QLatin1String("srt://"))), m_port(QUrl(listener).port())
+    : QDialog(parent),
+      m_settings(settings),
+      m_clock(clock ? std::move(clock) : StudioClock::system()),
+      m_srt(listener.startsWith(QLatin1String("srt://"))),
+      m_port(QUrl(listener).port())
 {
     setObjectName(QStringLiteral("receiverInternetDialog"));
     setWindowTitle(tr("Receive over the internet"));
@@ -44,7 +47,8 @@ ReceiverInternet::ReceiverInternet(QWidget *parent, SettingsStore *settings, con
     setAttribute(Qt::WA_DeleteOnClose);
     auto *box = new QVBoxLayout(this);
     box->setSpacing(10);
-    auto *intro = new QLabel(tr("The internet address of this studio: a fixed IP, or a domain name that points to it."), this);
+    auto *intro =
+        new QLabel(tr("The internet address of this studio: a fixed IP, or a domain name that points to it."), this);
     intro->setWordWrap(true);
     box->addWidget(intro);
 
@@ -105,16 +109,18 @@ void ReceiverInternet::refreshAdvice()
     const QList<QHostAddress> addresses = QNetworkInterface::allAddresses();
     for (const QHostAddress &a : addresses)
         own.append(a.toString());
-    const QString forward = tr("In the router (or ask the network administrator): forward %1 port %2 to this computer, %3.")
-                                .arg(m_srt ? QStringLiteral("UDP") : QStringLiteral("TCP"))
-                                .arg(m_port)
-                                .arg(receiver::lanAddresses());
+    const QString forward =
+        tr("In the router (or ask the network administrator): forward %1 port %2 to this computer, %3.")
+            .arg(m_srt ? QStringLiteral("UDP") : QStringLiteral("TCP"))
+            .arg(m_port)
+            .arg(receiver::lanAddresses());
     switch (receiver::classifyPublicHost(m_host->text(), own)) {
     case receiver::PublicHost::Empty:
         m_advice->setText(tr("Enter the address, or press Find."));
         break;
     case receiver::PublicHost::NotOnInternet:
-        m_advice->setText(tr("This address is not on the internet. Ask the internet provider for a fixed public IP address."));
+        m_advice->setText(
+            tr("This address is not on the internet. Ask the internet provider for a fixed public IP address."));
         break;
     case receiver::PublicHost::OwnAddress:
         m_advice->setText(tr("This computer holds this address itself: no router setting is needed."));
@@ -144,9 +150,9 @@ void ReceiverInternet::findFailed()
 
 void ReceiverInternet::findAddress()
 {
-    const QString service =
-        m_settings ? m_settings->setting(QLatin1String(kServiceKey), QLatin1String(kDefaultService)).toString()
-                   : QString::fromLatin1(kDefaultService);
+    const QString service = m_settings
+        ? m_settings->setting(QLatin1String(kServiceKey), QLatin1String(kDefaultService)).toString()
+        : QString::fromLatin1(kDefaultService);
     auto *manager = new QNetworkAccessManager(this);
     QNetworkReply *reply = manager->get(QNetworkRequest(QUrl(service)));
     m_find->setEnabled(false);

@@ -54,7 +54,9 @@ int defaultPort(const QString &protocol)
 
 } // namespace
 
-ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent) : QDialog(parent, Qt::Window), m_settings(settings)
+ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent)
+    : QDialog(parent, Qt::Window),
+      m_settings(settings)
 {
     setObjectName(QStringLiteral("serverWindow"));
     setWindowTitle(tr("Server"));
@@ -73,7 +75,8 @@ ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent) : QDialog(p
     m_localAddress->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sg->addWidget(m_localAddress, 0, 1);
     auto *copyLocal = new QPushButton(tr("Copy"), server);
-    connect(copyLocal, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(m_localAddress->text()); });
+    connect(copyLocal, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(m_localAddress->text()); });
     sg->addWidget(copyLocal, 0, 2);
     sg->addWidget(new QLabel(tr("Address on the internet"), server), 1, 0);
     m_internetAddress = new QLabel(server);
@@ -92,10 +95,12 @@ ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent) : QDialog(p
     auto *cb = new QVBoxLayout(camerasBox);
     m_table = new QTableWidget(0, ColumnCount, camerasBox);
     m_table->setObjectName(QStringLiteral("serverCameras"));
-    m_table->setHorizontalHeaderLabels({tr("Camera"), tr("Scene"), tr("How it connects"), tr("Address"), tr("Picture")});
+    m_table->setHorizontalHeaderLabels(
+        {tr("Camera"), tr("Scene"), tr("How it connects"), tr("Address"), tr("Picture")});
     for (int c = 0; c < ColumnCount; ++c)
-        m_table->horizontalHeader()->setSectionResizeMode(c, c == ColAddress ? QHeaderView::Stretch
-                                                                             : QHeaderView::ResizeToContents);
+        m_table->horizontalHeader()->setSectionResizeMode(c,
+                                                          c == ColAddress ? QHeaderView::Stretch
+                                                                          : QHeaderView::ResizeToContents);
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -147,7 +152,8 @@ ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent) : QDialog(p
     ag->addWidget(new QLabel(tr("Protocol"), add), 0, 0);
     m_protocol = new QComboBox(add);
     m_protocol->setObjectName(QStringLiteral("serverProtocol"));
-    m_protocol->addItems({QStringLiteral("RTSP"), QStringLiteral("RTMP"), QStringLiteral("SRT"), QStringLiteral("HTTP")});
+    m_protocol->addItems(
+        {QStringLiteral("RTSP"), QStringLiteral("RTMP"), QStringLiteral("SRT"), QStringLiteral("HTTP")});
     ag->addWidget(m_protocol, 0, 1);
     ag->addWidget(new QLabel(tr("IP address"), add), 0, 2);
     m_host = new QLineEdit(add);
@@ -194,16 +200,18 @@ ServerWindow::ServerWindow(SettingsStore *settings, QWidget *parent) : QDialog(p
     m_status->setWordWrap(true);
     ag->addWidget(m_status, 4, 0, 1, 6);
     box->addWidget(add);
-    connect(m_protocol, &QComboBox::currentTextChanged, this, [this](const QString &p) { m_port->setValue(defaultPort(p)); });
+    connect(m_protocol, &QComboBox::currentTextChanged, this,
+            [this](const QString &p) { m_port->setValue(defaultPort(p)); });
     connect(addButton, &QPushButton::clicked, this, [this] {
         addIpCamera(m_protocol->currentText(), m_host->text(), m_port->value(), m_path->text(), m_user->text(),
                     m_password->text(), m_name->text());
     });
 
-    auto *hint = new QLabel(tr("Most IP cameras give their picture by RTSP on port 554; the path and the user are in the "
-                               "camera's manual or its web page. Phones and cameras that stream by themselves (RTMP or "
-                               "SRT): use Add a camera that sends here, then type the address and key into them."),
-                            this);
+    auto *hint =
+        new QLabel(tr("Most IP cameras give their picture by RTSP on port 554; the path and the user are in the "
+                      "camera's manual or its web page. Phones and cameras that stream by themselves (RTMP or "
+                      "SRT): use Add a camera that sends here, then type the address and key into them."),
+                   this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     box->addWidget(hint);
@@ -244,7 +252,8 @@ QString ServerWindow::ipCameraAddress(const QString &protocol, const QString &ho
     if (protocol == QLatin1String("SRT")) {
         QString address = QStringLiteral("srt://%1:%2?mode=caller").arg(host).arg(port);
         if (!password.isEmpty())
-            address += QStringLiteral("&passphrase=%1&pbkeylen=16").arg(QString::fromLatin1(QUrl::toPercentEncoding(password)));
+            address += QStringLiteral("&passphrase=%1&pbkeylen=16")
+                           .arg(QString::fromLatin1(QUrl::toPercentEncoding(password)));
         return address;
     }
     QUrl url;
@@ -282,10 +291,11 @@ bool ServerWindow::addIpCamera(const QString &protocol, const QString &hostText,
         refresh();
         return false;
     }
-    showStatus(tr("%1 is added. Its picture comes in a few seconds; if it does not, check the address, the path and the "
-                  "password.")
-                   .arg(name),
-               kGreen);
+    showStatus(
+        tr("%1 is added. Its picture comes in a few seconds; if it does not, check the address, the path and the "
+           "password.")
+            .arg(name),
+        kGreen);
     m_host->clear();
     m_password->clear();
     m_name->clear();
@@ -298,8 +308,8 @@ QString ServerWindow::whatToType(const QString &address) const
     if (!isListenerAddress(address))
         return address;
     const bool internet = m_settings && m_settings->setting(QStringLiteral("receiver/internet"), false).toBool();
-    const QString publicHost = m_settings ? m_settings->setting(QStringLiteral("receiver/publicHost")).toString().trimmed()
-                                          : QString();
+    const QString publicHost =
+        m_settings ? m_settings->setting(QStringLiteral("receiver/publicHost")).toString().trimmed() : QString();
     const QString host = internet && !publicHost.isEmpty() ? publicHost : receiver::lanAddresses();
     const QString r = receiver::receiverAddress(address, host);
     if (address.startsWith(QLatin1String("srt://"))) {
@@ -331,10 +341,11 @@ void ServerWindow::openInternetSetup()
 void ServerWindow::refresh()
 {
     m_localAddress->setText(receiver::lanAddresses());
-    const QString publicHost = m_settings ? m_settings->setting(QStringLiteral("receiver/publicHost")).toString().trimmed()
-                                          : QString();
+    const QString publicHost =
+        m_settings ? m_settings->setting(QStringLiteral("receiver/publicHost")).toString().trimmed() : QString();
     m_internetAddress->setText(publicHost.isEmpty() ? tr("Not set: Internet setup finds it") : publicHost);
-    m_previewHint->setText(tr("New cameras go into the scene in Preview: %1").arg(previewSceneName ? previewSceneName() : QString()));
+    m_previewHint->setText(
+        tr("New cameras go into the scene in Preview: %1").arg(previewSceneName ? previewSceneName() : QString()));
     const int selected = selectedCamera();
     m_cameras = cameras ? cameras() : QList<Camera>();
     m_table->setRowCount(int(m_cameras.size()));
@@ -344,14 +355,14 @@ void ServerWindow::refresh()
         const bool listener = isListenerAddress(c.address);
         const bool srt = c.address.startsWith(QLatin1String("srt://"));
         const bool comes = c.msSinceLastFrame >= 0 && c.msSinceLastFrame <= kPictureMs;
-        const QString cells[ColumnCount] = {
-            c.name, c.sceneName,
-            listener ? tr("Sends to this studio (%1, port %2)")
-                           .arg(srt ? QStringLiteral("SRT") : QStringLiteral("RTMP"))
-                           .arg(QUrl(c.address).port())
-                     : tr("Taken by its address"),
-            listener ? maskedListener(whatToType(c.address)) : maskAddress(c.address),
-            comes ? tr("\u25cf Comes") : (listener ? tr("Waiting for the camera") : tr("No picture"))};
+        const QString cells[ColumnCount] = {c.name, c.sceneName,
+                                            listener ? tr("Sends to this studio (%1, port %2)")
+                                                           .arg(srt ? QStringLiteral("SRT") : QStringLiteral("RTMP"))
+                                                           .arg(QUrl(c.address).port())
+                                                     : tr("Taken by its address"),
+                                            listener ? maskedListener(whatToType(c.address)) : maskAddress(c.address),
+                                            comes ? tr("\u25cf Comes")
+                                                  : (listener ? tr("Waiting for the camera") : tr("No picture"))};
         for (int col = 0; col < ColumnCount; ++col) {
             QTableWidgetItem *item = m_table->item(r, col);
             if (!item) {
@@ -360,7 +371,8 @@ void ServerWindow::refresh()
             }
             item->setText(cells[col]);
             if (col == ColPicture)
-                item->setForeground(comes ? QColor(QLatin1String(kGreen)) : (muted.isValid() ? muted : QColor(0x92, 0x92, 0x98)));
+                item->setForeground(comes ? QColor(QLatin1String(kGreen))
+                                          : (muted.isValid() ? muted : QColor(0x92, 0x92, 0x98)));
         }
     }
     if (selected >= 0 && selected < m_cameras.size())

@@ -17,21 +17,21 @@ const QList<int> VideoLayoutPanel::kAnimationsMs{0, 300, 700, 1000, 2000};
 
 namespace {
 
-const char *const kLayoutNames[VideoLayoutPanel::kLayouts] = {
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "One video, full screen"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Side by side"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Side by side with a gap"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Large video with a second over its corner"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two on the left, one on the right"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Four in a grid"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Small video, bottom right"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Small video, top left"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two tall halves"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Large and small"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two on the left, one tall on the right"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Overlapping cards"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Video wall: four screens in perspective"),
-    QT_TRANSLATE_NOOP("VideoLayoutPanel", "Corner wall: two screens turned to each other")};
+const char *const kLayoutNames[VideoLayoutPanel::kLayouts] =
+    {QT_TRANSLATE_NOOP("VideoLayoutPanel", "One video, full screen"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Side by side"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Side by side with a gap"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Large video with a second over its corner"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two on the left, one on the right"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Four in a grid"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Small video, bottom right"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Small video, top left"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two tall halves"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Large and small"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Two on the left, one tall on the right"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Overlapping cards"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Video wall: four screens in perspective"),
+     QT_TRANSLATE_NOOP("VideoLayoutPanel", "Corner wall: two screens turned to each other")};
 
 QColor token(const char *name, const QColor &fallback)
 {
@@ -53,7 +53,8 @@ void paintKeyFace(QPainter &p, const QRectF &rect, bool checked, bool hover, boo
     g.setColorAt(0, down ? panel : base);
     g.setColorAt(1, down ? base : panel);
     p.setBrush(g);
-    p.setPen(checked ? QPen(token("@brass", QColor(0xc8, 0xa0, 0x50)), 1.5) : QPen(token("@line", QColor(0x3a, 0x3a, 0x40)), 1));
+    p.setPen(checked ? QPen(token("@brass", QColor(0xc8, 0xa0, 0x50)), 1.5)
+                     : QPen(token("@line", QColor(0x3a, 0x3a, 0x40)), 1));
     p.drawRoundedRect(rect, 3, 3);
 }
 
@@ -73,7 +74,9 @@ QColor layoutVideoColor(int video)
     }
 }
 
-LayoutKey::LayoutKey(int layout, QWidget *parent) : QAbstractButton(parent), m_layout(layout)
+LayoutKey::LayoutKey(int layout, QWidget *parent)
+    : QAbstractButton(parent),
+      m_layout(layout)
 {
     setCheckable(true);
     setMinimumSize(38, 34);
@@ -121,7 +124,8 @@ void LayoutKey::paintEvent(QPaintEvent *)
     }
 }
 
-MenuKey::MenuKey(QWidget *parent) : QToolButton(parent)
+MenuKey::MenuKey(QWidget *parent)
+    : QToolButton(parent)
 {
     setMinimumSize(40, 34);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -167,7 +171,8 @@ void SecondSceneKey::paintEvent(QPaintEvent *)
     paintLabel(p, m_label);
 }
 
-BackgroundKey::BackgroundKey(QWidget *parent) : MenuKey(parent)
+BackgroundKey::BackgroundKey(QWidget *parent)
+    : MenuKey(parent)
 {
     setText(QStringLiteral("BG"));
     setToolTip(VideoLayoutPanel::tr("Background behind the two videos"));
@@ -193,7 +198,8 @@ void BackgroundKey::paintEvent(QPaintEvent *)
     p.fillRect(inner, m_color);
     if (!m_thumbnail.isNull()) {
         const QSizeF source = inner.size().scaled(QSizeF(m_thumbnail.size()), Qt::KeepAspectRatio);
-        const QRectF from(QPointF((m_thumbnail.width() - source.width()) / 2, (m_thumbnail.height() - source.height()) / 2),
+        const QRectF from(QPointF((m_thumbnail.width() - source.width()) / 2,
+                                  (m_thumbnail.height() - source.height()) / 2),
                           source);
         p.drawImage(inner, m_thumbnail, from);
     }
@@ -204,7 +210,8 @@ void BackgroundKey::paintEvent(QPaintEvent *)
     paintLabel(p, text());
 }
 
-VideoLayoutPanel::VideoLayoutPanel(QWidget *parent) : QWidget(parent)
+VideoLayoutPanel::VideoLayoutPanel(QWidget *parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("layoutKeys"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -218,9 +225,10 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent) : QWidget(parent)
     for (int i = 0; i < kLayouts; ++i) {
         auto *key = new LayoutKey(i, this);
         key->setObjectName(QStringLiteral("layoutKey%1").arg(i));
-        key->setToolTip(m_names.at(i) + QLatin1Char('\n')
-                        + tr("Video 1 is the scene on air. Video 2 is the scene chosen on the green key, videos 3 and 4 "
-                             "too.\nRight-click to swap the places of the videos."));
+        key->setToolTip(
+            m_names.at(i) + QLatin1Char('\n')
+            + tr("Video 1 is the scene on air. Video 2 is the scene chosen on the green key, videos 3 and 4 "
+                 "too.\nRight-click to swap the places of the videos."));
         key->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(key, &QWidget::customContextMenuRequested, this, [this, i, key](const QPoint &at) {
             QMenu *menu = keyMenu(i);
@@ -249,9 +257,11 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent) : QWidget(parent)
     videos->setObjectName(QStringLiteral("backgroundVideos"));
     connect(videos, &QMenu::aboutToShow, this, [this, videos] {
         videos->clear();
-        const QList<QPair<QString, QString>> found = backgroundVideos ? backgroundVideos() : QList<QPair<QString, QString>>();
+        const QList<QPair<QString, QString>> found =
+            backgroundVideos ? backgroundVideos() : QList<QPair<QString, QString>>();
         for (const auto &[name, path] : found)
-            connect(videos->addAction(name), &QAction::triggered, this, [this, path] { emit videoBackgroundChosen(path); });
+            connect(videos->addAction(name), &QAction::triggered, this,
+                    [this, path] { emit videoBackgroundChosen(path); });
         if (found.isEmpty())
             videos->addAction(tr("No background videos in this version"))->setEnabled(false);
         videos->addSeparator();
@@ -260,7 +270,8 @@ VideoLayoutPanel::VideoLayoutPanel(QWidget *parent) : QWidget(parent)
     });
     bg->addSection(tr("Animation"));
     m_animations = new QActionGroup(this);
-    m_animations->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional); // a value outside the list shows none
+    m_animations->setExclusionPolicy(
+        QActionGroup::ExclusionPolicy::ExclusiveOptional); // a value outside the list shows none
     for (int ms : kAnimationsMs) {
         QAction *a = bg->addAction(ms == 0 ? tr("No animation") : tr("%1 s").arg(ms / 1000.0, 0, 'f', 1));
         a->setCheckable(true);
@@ -397,7 +408,8 @@ void VideoLayoutPanel::showScenes(const QStringList &names, int secondRow, int v
     for (int k = 0; k < 2; ++k) {
         const int chosen = rows[k];
         const int video = k + 2;
-        QMenu *sub = menu->addMenu(tr("Video %1: %2").arg(k + 3).arg(chosen < 0 ? tr("the next scene") : names.value(chosen)));
+        QMenu *sub =
+            menu->addMenu(tr("Video %1: %2").arg(k + 3).arg(chosen < 0 ? tr("the next scene") : names.value(chosen)));
         connect(entry(sub, tr("The next scene after the ones above"), chosen == -1), &QAction::triggered, this,
                 [this, video] { emit videoSceneChosen(video, -1); });
         sub->addSeparator();
@@ -415,9 +427,10 @@ void VideoLayoutPanel::showAnimation(int ms)
 
 void VideoLayoutPanel::showBackground(const QColor &color, const QImage &picture)
 {
-    m_backgroundKey->setBackground(
-        color, picture.isNull() ? QImage()
-                                : picture.scaled(64, 64, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    m_backgroundKey->setBackground(color,
+                                   picture.isNull() ? QImage()
+                                                    : picture.scaled(64, 64, Qt::KeepAspectRatioByExpanding,
+                                                                     Qt::SmoothTransformation));
 }
 
 void VideoLayoutPanel::updateKeys()

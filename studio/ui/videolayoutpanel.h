@@ -48,7 +48,11 @@ class SecondSceneKey : public MenuKey
 {
 public:
     using MenuKey::MenuKey;
-    void setLabel(const QString &label) { m_label = label; update(); }
+    void setLabel(const QString &label)
+    {
+        m_label = label;
+        update();
+    }
     QString label() const { return m_label; }
 
 protected:

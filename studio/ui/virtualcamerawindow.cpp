@@ -57,7 +57,8 @@ bool sameView(const CameraView &a, const CameraView &b)
 
 } // namespace
 
-ViewPad::ViewPad(QWidget *parent) : QWidget(parent)
+ViewPad::ViewPad(QWidget *parent)
+    : QWidget(parent)
 {
     setMinimumSize(480, 270);
     setCursor(Qt::OpenHandCursor);
@@ -170,15 +171,16 @@ void ViewPad::paintEvent(QPaintEvent *)
 
 VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_ptr<VirtualCamera> camera,
                                          std::shared_ptr<const StudioClock> clock, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_settings(settings),
+    : QDialog(parent, Qt::Window),
+      m_settings(settings),
       m_camera(camera ? std::move(camera) : std::make_shared<VirtualCamera>(clock)),
       m_clock(clock ? std::move(clock) : StudioClock::system())
 {
     setObjectName(QStringLiteral("virtualCameraWindow"));
     setWindowTitle(tr("Virtual camera"));
     resize(900, 600);
-    setStyleSheet(QStringLiteral(
-        "QPushButton[lit=\"true\"] { color: white; font-weight: bold; border: 2px solid #e8202e; background: #3a1418; }"));
+    setStyleSheet(QStringLiteral("QPushButton[lit=\"true\"] { color: white; font-weight: bold; border: 2px solid "
+                                 "#e8202e; background: #3a1418; }"));
     loadShots();
 
     auto *box = new QVBoxLayout(this);
@@ -261,7 +263,8 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
         button->setObjectName(QStringLiteral("vcamPreset%1").arg(i + 1));
         button->setFixedHeight(48);
         button->setContextMenuPolicy(Qt::CustomContextMenu);
-        button->setToolTip(tr("Moves the camera to this shot. Right-click to keep the camera's view here or rename it."));
+        button->setToolTip(
+            tr("Moves the camera to this shot. Right-click to keep the camera's view here or rename it."));
         connect(button, &QPushButton::clicked, this, [this, i] { goToShot(i); });
         connect(button, &QWidget::customContextMenuRequested, this,
                 [this, i, button](const QPoint &at) { showShotMenu(i, button->mapToGlobal(at)); });
@@ -302,10 +305,11 @@ VirtualCameraWindow::VirtualCameraWindow(SettingsStore *settings, std::shared_pt
     });
     connect(wide, &QPushButton::clicked, this, [this] { applyView(CameraView(), moveTime()); });
 
-    auto *hint = new QLabel(tr("Drag the frame to aim, use the wheel or the + and \u2212 keys to zoom, double-click for "
-                               "the whole studio. Titles, tickers and the clock stay in place. MIDI, panels and "
-                               "Companion: the Virtual camera actions in Control."),
-                            this);
+    auto *hint =
+        new QLabel(tr("Drag the frame to aim, use the wheel or the + and \u2212 keys to zoom, double-click for "
+                      "the whole studio. Titles, tickers and the clock stay in place. MIDI, panels and "
+                      "Companion: the Virtual camera actions in Control."),
+                   this);
     hint->setObjectName(QStringLiteral("hint"));
     hint->setWordWrap(true);
     box->addWidget(hint);
@@ -326,8 +330,8 @@ VirtualCameraWindow::~VirtualCameraWindow() = default;
 
 QList<VirtualCameraWindow::Shot> VirtualCameraWindow::defaultShots()
 {
-    return {{tr("Wide"), {1.0, 0.5, 0.5}},      {tr("Medium"), {1.5, 0.5, 0.42}}, {tr("Close-up"), {2.3, 0.5, 0.36}},
-            {tr("Left"), {1.7, 0.33, 0.45}},    {tr("Right"), {1.7, 0.67, 0.45}}, {tr("Desk"), {1.35, 0.5, 0.6}}};
+    return {{tr("Wide"), {1.0, 0.5, 0.5}},   {tr("Medium"), {1.5, 0.5, 0.42}}, {tr("Close-up"), {2.3, 0.5, 0.36}},
+            {tr("Left"), {1.7, 0.33, 0.45}}, {tr("Right"), {1.7, 0.67, 0.45}}, {tr("Desk"), {1.35, 0.5, 0.6}}};
 }
 
 void VirtualCameraWindow::loadShots()
@@ -510,8 +514,8 @@ void VirtualCameraWindow::showShotMenu(int index, const QPoint &at)
     menu.addAction(tr("Keep the current view here"), this, [this, index] { keepViewInShot(index); });
     menu.addAction(tr("Rename..."), this, [this, index] {
         bool ok = false;
-        const QString name = QInputDialog::getText(this, tr("Shot name"), tr("Name"), QLineEdit::Normal,
-                                                   m_shots.at(index).name, &ok);
+        const QString name =
+            QInputDialog::getText(this, tr("Shot name"), tr("Name"), QLineEdit::Normal, m_shots.at(index).name, &ok);
         if (ok)
             renameShot(index, name);
     });

@@ -45,7 +45,8 @@ QLabel *hintLabel(const QString &text, QWidget *parent)
 
 } // namespace
 
-StudioPreview::StudioPreview(QWidget *parent) : QWidget(parent)
+StudioPreview::StudioPreview(QWidget *parent)
+    : QWidget(parent)
 {
     setFixedSize(576, 324);
     m_clock.start();
@@ -105,7 +106,8 @@ void StudioPreview::paintEvent(QPaintEvent *)
     body.moveTo(cx - 0.06 * w, P.top() + 0.29 * h);
     body.cubicTo(cx - 0.2 * w, P.top() + 0.31 * h, cx - 0.21 * w, P.top() + 0.45 * h, cx - 0.19 * w, P.top() + h);
     body.lineTo(cx + 0.19 * w, P.top() + h);
-    body.cubicTo(cx + 0.21 * w, P.top() + 0.45 * h, cx + 0.2 * w, P.top() + 0.31 * h, cx + 0.06 * w, P.top() + 0.29 * h);
+    body.cubicTo(cx + 0.21 * w, P.top() + 0.45 * h, cx + 0.2 * w, P.top() + 0.31 * h, cx + 0.06 * w,
+                 P.top() + 0.29 * h);
     body.closeSubpath();
     p.drawPath(body);
     m_set.forLayer(1, m_shot).paint(&p, all, now);
@@ -114,7 +116,8 @@ void StudioPreview::paintEvent(QPaintEvent *)
     p.drawRect(all.adjusted(0, 0, -1, -1));
 }
 
-VirtualStudioWindow::VirtualStudioWindow(QWidget *parent) : QDialog(parent, Qt::Window)
+VirtualStudioWindow::VirtualStudioWindow(QWidget *parent)
+    : QDialog(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("virtualStudioWindow"));
     auto *outer = new QHBoxLayout(this);
@@ -133,9 +136,10 @@ VirtualStudioWindow::VirtualStudioWindow(QWidget *parent) : QDialog(parent, Qt::
     shotRow->addWidget(m_shot);
     shotRow->addStretch(1);
     left->addLayout(shotRow);
-    QLabel *figure = hintLabel(tr("The grey figure stands where the presenter will be. Film the presenter in front of a "
-                                  "green (or blue) screen with the camera chosen here; the studio is drawn around them."),
-                               this);
+    QLabel *figure =
+        hintLabel(tr("The grey figure stands where the presenter will be. Film the presenter in front of a "
+                     "green (or blue) screen with the camera chosen here; the studio is drawn around them."),
+                  this);
     figure->setMaximumWidth(576);
     left->addWidget(figure);
     auto *shots = new QGroupBox(tr("Shots"), this);

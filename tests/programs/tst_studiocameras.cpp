@@ -30,9 +30,10 @@ Source layer(SourceKind kind, const QRectF &rect, const QColor &color = Qt::blac
 
 QStringList recordArgs(const QString &folder, int seconds)
 {
-    return {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-            QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"),
-            QString::number(seconds)};
+    return {QStringLiteral("--test-record"),  QStringLiteral("program"),
+            QStringLiteral("--record-dir"),   folder,
+            QStringLiteral("--record-after"), QStringLiteral("0"),
+            QStringLiteral("--quit-after"),   QString::number(seconds)};
 }
 
 QString firstFile(const QString &folder)
@@ -47,10 +48,35 @@ std::unique_ptr<QProcess> startSender(const QString &url, const QColor &color, b
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(testsupport::findProgram("ffmpeg"),
-             {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i",
-              QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()), "-f", "lavfi", "-i",
-              "sine=frequency=440:sample_rate=48000", "-t", "30", "-c:v", "libx264", "-preset", "ultrafast", "-tune",
-              "zerolatency", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", srt ? "mpegts" : "flv", url});
+             {"-hide_banner",
+              "-loglevel",
+              "error",
+              "-re",
+              "-f",
+              "lavfi",
+              "-i",
+              QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()),
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=440:sample_rate=48000",
+              "-t",
+              "30",
+              "-c:v",
+              "libx264",
+              "-preset",
+              "ultrafast",
+              "-tune",
+              "zerolatency",
+              "-g",
+              "15",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-f",
+              srt ? "mpegts" : "flv",
+              url});
     p->waitForStarted();
     return p;
 }
@@ -148,12 +174,14 @@ void TestStudioCameras::receiverOnProgram()
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
     studio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
-                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))} + recordArgs(folder, 14));
+                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
+                     + recordArgs(folder, 14));
     QVERIFY(studio.waitForStarted());
     QTest::qWait(2500);
     const QString target = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
                                : QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
-    const QString wrongUrl = srt ? QString(target + "&passphrase=notthepassword&pbkeylen=16") : QString(target + "othercam");
+    const QString wrongUrl =
+        srt ? QString(target + "&passphrase=notthepassword&pbkeylen=16") : QString(target + "othercam");
     auto wrong = startSender(wrongUrl, Qt::green, srt);
     QTest::qWait(3500);
     stop(wrong);

@@ -76,7 +76,9 @@ struct Rig
         hub->setWanted({rtmpId, srtId});
         QThread::msleep(500);
         rtmp = send(QStringLiteral("rtmp://127.0.0.1:%1/live/bench").arg(rtmpPort), false);
-        srt = send(QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=%2&pbkeylen=16").arg(srtPort).arg(passphrase), true);
+        srt = send(
+            QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=%2&pbkeylen=16").arg(srtPort).arg(passphrase),
+            true);
         QElapsedTimer wait;
         wait.start();
         while (wait.elapsed() < 30000 && (hub->sourcePicture(rtmpId).isNull() || hub->sourcePicture(srtId).isNull())) {
@@ -105,9 +107,33 @@ struct Rig
     {
         auto p = std::make_unique<QProcess>();
         p->start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner", "-loglevel", "error", "-re", "-loop", "1", "-framerate", "30", "-i", still, "-t", "600",
-                  "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30", "-b:v", "12M",
-                  "-pix_fmt", "yuv420p", "-f", mpegts ? "mpegts" : "flv", url});
+                 {"-hide_banner",
+                  "-loglevel",
+                  "error",
+                  "-re",
+                  "-loop",
+                  "1",
+                  "-framerate",
+                  "30",
+                  "-i",
+                  still,
+                  "-t",
+                  "600",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "ultrafast",
+                  "-tune",
+                  "zerolatency",
+                  "-g",
+                  "30",
+                  "-b:v",
+                  "12M",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-f",
+                  mpegts ? "mpegts" : "flv",
+                  url});
         p->waitForStarted();
         return p;
     }
@@ -146,8 +172,9 @@ void zoomMatchesFfmpeg(benchmark::State &state)
     }
     const QString reference = r.dir.filePath(QStringLiteral("reference.png"));
     QProcess p;
-    p.start(QStringLiteral("ffmpeg"), {"-hide_banner", "-loglevel", "error", "-y", "-i", r.still, "-vf",
-                                        "format=yuv420p,crop=960:540:480:270,scale=1920:1080", reference});
+    p.start(QStringLiteral("ffmpeg"),
+            {"-hide_banner", "-loglevel", "error", "-y", "-i", r.still, "-vf",
+             "format=yuv420p,crop=960:540:480:270,scale=1920:1080", reference});
     p.waitForFinished(60000);
     const QImage expected(reference);
     QImage ours;
@@ -157,7 +184,8 @@ void zoomMatchesFfmpeg(benchmark::State &state)
     for (int y = 8; y < 1080 * 0.68; y += 7)
         for (int x = 8; x < 1912; x += 7) {
             const QRgb a = ours.pixel(x, y), b = expected.pixel(x, y);
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             largest = std::max(largest, d);
             within += d <= 16;
             ++samples;

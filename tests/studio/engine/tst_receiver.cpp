@@ -32,10 +32,35 @@ std::unique_ptr<QProcess> startSender(const QString &url, bool srt)
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc2=size=320x180:rate=15",
-                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "30",
-                     "-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "15", "-pix_fmt", "yuv420p",
-                     "-c:a", "aac", "-f", srt ? "mpegts" : "flv", url};
+    QStringList args{"-hide_banner",
+                     "-loglevel",
+                     "error",
+                     "-re",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=320x180:rate=15",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000",
+                     "-t",
+                     "30",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-tune",
+                     "zerolatency",
+                     "-g",
+                     "15",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-f",
+                     srt ? "mpegts" : "flv",
+                     url};
     p->start(testsupport::findProgram("ffmpeg"), args);
     p->waitForStarted();
     return p;
@@ -52,8 +77,8 @@ void stopSender(std::unique_ptr<QProcess> &p)
 
 struct Counted
 {
-    std::atomic<int> frames {0};
-    std::atomic<int> refused {0};
+    std::atomic<int> frames{0};
+    std::atomic<int> refused{0};
     NetworkInput::Handlers handlers()
     {
         NetworkInput::Handlers h;
@@ -101,15 +126,22 @@ void TestReceiver::addresses_data()
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("passphrase");
-    QTest::newRow("srt with passphrase")
-        << listenerUrl(true, 9001, QString(), "a b&c=d%e12") << "srt://10.0.0.5:9001"
-        << "srt://10.0.0.5:9001?passphrase=a%20b%26c%3Dd%25e12" << "" << "a b&c=d%e12";
+    QTest::newRow("srt with passphrase") << listenerUrl(true, 9001, QString(), "a b&c=d%e12") << "srt://10.0.0.5:9001"
+                                         << "srt://10.0.0.5:9001?passphrase=a%20b%26c%3Dd%25e12"
+                                         << ""
+                                         << "a b&c=d%e12";
     QTest::newRow("srt open") << listenerUrl(true, 9002, QString(), QString()) << "srt://10.0.0.5:9002"
-                              << "srt://10.0.0.5:9002" << "" << "";
+                              << "srt://10.0.0.5:9002"
+                              << ""
+                              << "";
     QTest::newRow("rtmp") << listenerUrl(false, 1936, "cam2", QString()) << "rtmp://10.0.0.5:1936/live"
-                          << "rtmp://10.0.0.5:1936/live/cam2" << "cam2" << "";
+                          << "rtmp://10.0.0.5:1936/live/cam2"
+                          << "cam2"
+                          << "";
     QTest::newRow("rtmp without key") << listenerUrl(false, 1935, QString(), QString()) << "rtmp://10.0.0.5:1935/live"
-                                      << "rtmp://10.0.0.5:1935/live/cam" << "cam" << "";
+                                      << "rtmp://10.0.0.5:1935/live/cam"
+                                      << "cam"
+                                      << "";
 }
 
 void TestReceiver::addresses()
@@ -131,11 +163,13 @@ void TestReceiver::masked_data()
 {
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("camera password") << "rtsp://admin:hunter2@10.0.0.9:554/s" << "rtsp://admin:****@10.0.0.9:554/s";
+    QTest::newRow("camera password") << "rtsp://admin:hunter2@10.0.0.9:554/s"
+                                     << "rtsp://admin:****@10.0.0.9:554/s";
     QTest::newRow("srt passphrase") << listenerUrl(true, 9001, {}, "secretsecret1")
                                     << "srt://0.0.0.0:9001?mode=listener&passphrase=****&pbkeylen=16";
     QTest::newRow("rtmp listener key") << listenerUrl(false, 1935, "mykey77", {}) << "rtmp://0.0.0.0:1935/live/****";
-    QTest::newRow("nothing secret") << "rtsp://10.0.0.9/stream" << "rtsp://10.0.0.9/stream";
+    QTest::newRow("nothing secret") << "rtsp://10.0.0.9/stream"
+                                    << "rtsp://10.0.0.9/stream";
 }
 
 void TestReceiver::masked()
@@ -196,8 +230,8 @@ void TestReceiver::virtualAdapters_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("virtualSwitch");
-    for (const char *n : {"docker0", "br-3f2a9c", "veth12ab", "virbr0", "vEthernet (Default Switch)", "VirtualBox Host-Only",
-                          "VMware Network Adapter VMnet8"})
+    for (const char *n : {"docker0", "br-3f2a9c", "veth12ab", "virbr0", "vEthernet (Default Switch)",
+                          "VirtualBox Host-Only", "VMware Network Adapter VMnet8"})
         QTest::newRow(n) << QString::fromLatin1(n) << true;
     for (const char *n : {"eth0", "enp3s0", "wlan0", "Ethernet 2"})
         QTest::newRow(n) << QString::fromLatin1(n) << false;
@@ -227,7 +261,8 @@ void TestReceiver::probeSkipsTakenPorts()
         // The test holds that port: the probe takes the next.
         QTcpServer tcp;
         QUdpSocket udp;
-        QVERIFY(srt ? udp.bind(QHostAddress::AnyIPv4, quint16(free)) : tcp.listen(QHostAddress::AnyIPv4, quint16(free)));
+        QVERIFY(srt ? udp.bind(QHostAddress::AnyIPv4, quint16(free))
+                    : tcp.listen(QHostAddress::AnyIPv4, quint16(free)));
         const int next = probePort(srt, {}, &why);
         QVERIFY(next > free);
         // A port of another scene's receiver is skipped even when nothing listens on it yet.
@@ -336,7 +371,9 @@ void TestReceiver::callerPullsARemoteListener()
     const int port = probePort(true, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
     // ffmpeg is the listener here; the layer calls it.
-    auto remote = startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&passphrase=remotepass99&pbkeylen=16").arg(port), true);
+    auto remote =
+        startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&passphrase=remotepass99&pbkeylen=16").arg(port),
+                    true);
     QTest::qWait(500);
     Counted counted;
     NetworkInput input(QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=remotepass99&pbkeylen=16").arg(port),

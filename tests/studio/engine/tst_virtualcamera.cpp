@@ -16,7 +16,8 @@ namespace {
 
 void compareView(const CameraView &got, const CameraView &want)
 {
-    QVERIFY2(std::abs(got.zoom - want.zoom) < 1e-9 && std::abs(got.x - want.x) < 1e-9 && std::abs(got.y - want.y) < 1e-9,
+    QVERIFY2(std::abs(got.zoom - want.zoom) < 1e-9 && std::abs(got.x - want.x) < 1e-9
+                 && std::abs(got.y - want.y) < 1e-9,
              qPrintable(got.toText() + QLatin1String(" != ") + want.toText()));
 }
 
@@ -90,8 +91,8 @@ void TestVirtualCamera::movesFollowTheClock_data()
     QTest::newRow("corner through the clamp")
         << CameraView{4, 0.125, 0.875} << 1000 << 500 << CameraView{2, 0.3125, 0.6875};
     // s(0.25) = 0.15625
-    QTest::newRow("eased quarter")
-        << CameraView{2, 0.25, 0.5} << 1000 << 250 << CameraView{std::pow(2.0, 0.15625), 0.5 - 0.25 * 0.15625, 0.5};
+    QTest::newRow("eased quarter") << CameraView{2, 0.25, 0.5} << 1000 << 250
+                                   << CameraView{std::pow(2.0, 0.15625), 0.5 - 0.25 * 0.15625, 0.5};
 }
 
 void TestVirtualCamera::movesFollowTheClock()
@@ -180,8 +181,7 @@ void TestVirtualCamera::savedFormRoundTrips()
 
     const QJsonObject saved = QJsonDocument::fromJson(camera.savedText().toUtf8()).object();
     QCOMPARE(saved.size(), 2);
-    QCOMPARE(saved.value("12").toObject(),
-             (QJsonObject{{"view", "1.500,0.5000,0.4200"}, {"set", false}}));
+    QCOMPARE(saved.value("12").toObject(), (QJsonObject{{"view", "1.500,0.5000,0.4200"}, {"set", false}}));
     QVERIFY(!camera.savedText().contains(QLatin1Char('\n')));
 
     VirtualCamera restored(clock);

@@ -52,7 +52,8 @@ void TestCameraModelChooser::chosenByAutomation()
     QVERIFY(QFile::exists(picture));
     QVERIFY(!chooseCameraModel(nullptr, &settings, "/dev/video4", "no such camera", picture));
     QVERIFY(!settings.values.contains("cameraModel//dev/video4"));
-    QVERIFY(cameraHintText(&settings, "/dev/video3").startsWith(QStringLiteral("<b>Generic HDMI camcorder</b> \u2014 ")));
+    QVERIFY(
+        cameraHintText(&settings, "/dev/video3").startsWith(QStringLiteral("<b>Generic HDMI camcorder</b> \u2014 ")));
 }
 
 void TestCameraModelChooser::hintFallsBackToThePrompt()
@@ -60,8 +61,9 @@ void TestCameraModelChooser::hintFallsBackToThePrompt()
     testsupport::MemorySettings settings;
     settings.values.insert("cameraModel/cam", "Gone|Model 9");
     const QString prompt = cameraHintText(&settings, "cam");
-    QCOMPARE(prompt, QStringLiteral("Press <b>\u24d8 Camera model</b> to choose this camera's model and see how its "
-                                    "picture reaches the studio."));
+    QCOMPARE(prompt,
+             QStringLiteral("Press <b>\u24d8 Camera model</b> to choose this camera's model and see how its "
+                            "picture reaches the studio."));
     QCOMPARE(cameraHintText(nullptr, "cam"), prompt);
 }
 

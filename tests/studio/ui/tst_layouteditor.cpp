@@ -33,7 +33,8 @@ struct Owner
 bool sameQuad(const Quad &a, const Quad &b)
 {
     for (int i = 0; i < 4; ++i)
-        if (std::abs(a.corners[i].x() - b.corners[i].x()) > 1e-9 || std::abs(a.corners[i].y() - b.corners[i].y()) > 1e-9)
+        if (std::abs(a.corners[i].x() - b.corners[i].x()) > 1e-9
+            || std::abs(a.corners[i].y() - b.corners[i].y()) > 1e-9)
             return false;
     return true;
 }

@@ -2,18 +2,18 @@
 // compositor's tables and moved by the studio's commands.
 #include "studio/app/database.h"
 #include "studio/engine/virtualcamera.h"
-#include "studio/model/studiocontext.h"
-#include "studio/ui/mainwindow.h"
-#include "studio/ui/layouteditor.h"
-#include "studio/ui/serverwindow.h"
-#include "studio/ui/virtualstudiowindow.h"
 #include "studio/engine/virtualset.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/layouteditor.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/serverwindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudiowindow.h"
 
+#include "tests/support/tempdatadir.h"
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "tests/support/tempdatadir.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -59,7 +59,8 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     }
     across->setValue(30);
     const auto presenterX = [](const Scene &scene) { return scene.sources.at(1).rect.center().x(); };
-    const double expected = VirtualSet::fromJson(window.scenes().at(0).sources.at(0).path).presenterRect(0).center().x();
+    const double expected =
+        VirtualSet::fromJson(window.scenes().at(0).sources.at(0).path).presenterRect(0).center().x();
     QVERIFY(std::abs(presenterX(window.scenes().at(0)) - expected) < 1e-9); // in the studio at once
     QVERIFY(std::abs(presenterX(window.scenes().at(0)) - presenterX(stored.at(0))) > 0.01);
     QTest::qWait(120);
@@ -116,7 +117,8 @@ void TestMainWindowCameras::layoutShapesSavedAndRemoved()
     VideoLayout::Frame own = VideoLayout::builtinFrame(2);
     own.entrance = 3;
     const QJsonObject stored{{"2", VideoLayout::shapesToJson(own)}};
-    db.setSetting(QStringLiteral("layout/shapes"), QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    db.setSetting(QStringLiteral("layout/shapes"),
+                  QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
     MainWindow window(&db);
     const auto shapes = [&db] {
         return QJsonDocument::fromJson(db.setting(QStringLiteral("layout/shapes")).toString().toUtf8()).object();

@@ -35,7 +35,11 @@ struct Form
         form.lastFrameAge = [this] { return age; };
         form.setListener(address, index);
     }
-    template <typename T> T *find(const char *name) { return form.findChild<T *>(QLatin1String(name)); }
+    template <typename T>
+    T *find(const char *name)
+    {
+        return form.findChild<T *>(QLatin1String(name));
+    }
     QString status() { return find<QLabel>("receiverStatus")->text(); }
     void chooseProtocol(bool srt)
     {
@@ -169,7 +173,8 @@ void TestReceiverForm::statusAge()
     Form f(receiver::listenerUrl(false, 1941, "cam1", QString()));
     f.age = age;
     f.form.refreshReceiver();
-    QCOMPARE(f.status(), sending ? QStringLiteral("The camera is sending.") : QStringLiteral("Waiting for the camera..."));
+    QCOMPARE(f.status(),
+             sending ? QStringLiteral("The camera is sending.") : QStringLiteral("Waiting for the camera..."));
 }
 
 void TestReceiverForm::overTheInternet()
@@ -249,16 +254,20 @@ void TestReceiverForm::internetAdvice_data()
     const QString lan = receiver::lanAddresses();
     const QString srt = receiver::listenerUrl(true, 9013, QString(), QString());
     const QString rtmp = receiver::listenerUrl(false, 1942, "cam1", QString());
-    QTest::newRow("empty") << srt << "" << "Enter the address, or press Find.";
+    QTest::newRow("empty") << srt << ""
+                           << "Enter the address, or press Find.";
     QTest::newRow("name, SRT") << srt << "studio.example.org"
                                << QStringLiteral("In the router (or ask the network administrator): forward UDP port "
-                                                 "9013 to this computer, %1.").arg(lan);
+                                                 "9013 to this computer, %1.")
+                                      .arg(lan);
     QTest::newRow("name, RTMP") << rtmp << "studio.example.org"
                                 << QStringLiteral("In the router (or ask the network administrator): forward TCP port "
-                                                  "1942 to this computer, %1.").arg(lan);
+                                                  "1942 to this computer, %1.")
+                                       .arg(lan);
     for (const char *a : {"192.168.1.10", "100.64.0.1", "169.254.1.1"})
-        QTest::newRow(a) << srt << QString::fromLatin1(a)
-                         << "This address is not on the internet. Ask the internet provider for a fixed public IP address.";
+        QTest::newRow(a)
+            << srt << QString::fromLatin1(a)
+            << "This address is not on the internet. Ask the internet provider for a fixed public IP address.";
 }
 
 void TestReceiverForm::internetAdvice()
@@ -286,10 +295,12 @@ void TestReceiverForm::findAgainstASilentServer()
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     testsupport::MemorySettings settings;
     settings.values.insert("receiver/publicHost", "198.51.100.1");
-    settings.values.insert(ReceiverInternet::kServiceKey, QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
+    settings.values.insert(ReceiverInternet::kServiceKey,
+                           QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort()));
     auto clock = std::make_shared<ManualClock>();
     QWidget parent;
-    ReceiverInternet *dialog = ReceiverInternet::open(&parent, &settings, receiver::listenerUrl(true, 9014, {}, {}), clock);
+    ReceiverInternet *dialog =
+        ReceiverInternet::open(&parent, &settings, receiver::listenerUrl(true, 9014, {}, {}), clock);
     auto *find = dialog->findChild<QPushButton *>("findAddress");
     find->click();
     QVERIFY(!find->isEnabled());

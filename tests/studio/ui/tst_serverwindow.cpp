@@ -65,17 +65,30 @@ void TestServerWindow::ipCameraAddresses_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("masked");
-    QTest::newRow("rtsp") << "RTSP" << 554 << "stream1" << "admin" << "secret"
-                          << "rtsp://admin:secret@192.168.1.64:554/stream1" << "rtsp://admin:****@192.168.1.64:554/stream1";
-    QTest::newRow("awkward password") << "RTSP" << 554 << "/a b" << "ops" << "p@ss:w/rd"
+    QTest::newRow("rtsp") << "RTSP" << 554 << "stream1"
+                          << "admin"
+                          << "secret"
+                          << "rtsp://admin:secret@192.168.1.64:554/stream1"
+                          << "rtsp://admin:****@192.168.1.64:554/stream1";
+    QTest::newRow("awkward password") << "RTSP" << 554 << "/a b"
+                                      << "ops"
+                                      << "p@ss:w/rd"
                                       << "rtsp://ops:p%40ss:w%2Frd@192.168.1.64:554/a%20b"
                                       << "rtsp://ops:****@192.168.1.64:554/a b";
-    QTest::newRow("rtmp, empty path") << "RTMP" << 1935 << "" << "" << "" << "rtmp://192.168.1.64:1935/live"
+    QTest::newRow("rtmp, empty path") << "RTMP" << 1935 << ""
+                                      << ""
+                                      << ""
+                                      << "rtmp://192.168.1.64:1935/live"
                                       << "rtmp://192.168.1.64:1935/live";
-    QTest::newRow("srt caller") << "SRT" << 9000 << "/ignored" << "ignored" << "pass phrase&1"
+    QTest::newRow("srt caller") << "SRT" << 9000 << "/ignored"
+                                << "ignored"
+                                << "pass phrase&1"
                                 << "srt://192.168.1.64:9000?mode=caller&passphrase=pass%20phrase%261&pbkeylen=16"
                                 << "srt://192.168.1.64:9000?mode=caller&passphrase=****&pbkeylen=16";
-    QTest::newRow("http") << "HTTP" << 80 << "video.mjpg" << "" << "" << "http://192.168.1.64:80/video.mjpg"
+    QTest::newRow("http") << "HTTP" << 80 << "video.mjpg"
+                          << ""
+                          << ""
+                          << "http://192.168.1.64:80/video.mjpg"
                           << "http://192.168.1.64:80/video.mjpg";
 }
 
@@ -150,7 +163,8 @@ void TestServerWindow::tableMasksAndCopyIsClear()
     const QString rtmp = receiver::listenerUrl(false, 1936, "cam2", QString());
     const QString srt = receiver::listenerUrl(true, 9003, QString(), "Secret-pass-42");
     const QString notListening = QStringLiteral("srt://0.0.0.0:9004?passphrase=abcdefghijk");
-    rig.cameras = {{1, 0, "Studio", "Phone", rtmp, 120}, {1, 1, "Studio", "Drone", srt, 3000},
+    rig.cameras = {{1, 0, "Studio", "Phone", rtmp, 120},
+                   {1, 1, "Studio", "Drone", srt, 3000},
                    {2, 0, "Desk", "Odd", notListening, 2999}};
     rig.window.refresh();
     QCOMPARE(rig.cell(0, 2), QStringLiteral("Sends to this studio (RTMP, port 1936)"));
@@ -163,7 +177,8 @@ void TestServerWindow::tableMasksAndCopyIsClear()
     QCOMPARE(rig.cell(2, 3), QStringLiteral("srt://0.0.0.0:9004?passphrase=****"));
     QCOMPARE(rig.cell(2, 4), QStringLiteral("\u25cf Comes"));
     for (int r = 0; r < 3; ++r)
-        QVERIFY(!rig.cell(r, 3).contains("Secret") && !rig.cell(r, 3).contains("cam2") && !rig.cell(r, 3).contains("abcdef"));
+        QVERIFY(!rig.cell(r, 3).contains("Secret") && !rig.cell(r, 3).contains("cam2")
+                && !rig.cell(r, 3).contains("abcdef"));
 
     auto *copy = rig.window.findChild<QPushButton *>("serverCopy");
     auto *settings = rig.window.findChild<QPushButton *>("serverSettings");

@@ -48,14 +48,20 @@ void TestVideoLayoutPanel::keyMenus_data()
     QTest::addColumn<QStringList>("entries");
     const QString swap12 = "Swap video 1 and video 2";
     QTest::newRow("full screen") << 0 << QStringList{"One video, full screen", "Put on air"};
-    QTest::newRow("two videos")
-        << 1 << QStringList{"Side by side", "Put on air", "## Places of the videos", swap12, "Back to the first places", "--",
-                            "Shape of this key..."};
-    QTest::newRow("four videos")
-        << 5 << QStringList{"Four in a grid", "Put on air", "## Places of the videos", swap12, "Swap video 1 and video 3",
-                            "Swap video 1 and video 4", "Swap video 2 and video 3", "Swap video 2 and video 4",
-                            "Swap video 3 and video 4", "Turn all the videos one place round", "Back to the first places",
-                            "--", "Shape of this key..."};
+    QTest::newRow("two videos") << 1 << QStringList{"Side by side",
+                                                    "Put on air",
+                                                    "## Places of the videos",
+                                                    swap12,
+                                                    "Back to the first places",
+                                                    "--",
+                                                    "Shape of this key..."};
+    QTest::newRow("four videos") << 5 << QStringList{"Four in a grid",           "Put on air",
+                                                     "## Places of the videos",  swap12,
+                                                     "Swap video 1 and video 3", "Swap video 1 and video 4",
+                                                     "Swap video 2 and video 3", "Swap video 2 and video 4",
+                                                     "Swap video 3 and video 4", "Turn all the videos one place round",
+                                                     "Back to the first places", "--",
+                                                     "Shape of this key..."};
 }
 
 void TestVideoLayoutPanel::keyMenus()
@@ -87,7 +93,8 @@ void TestVideoLayoutPanel::placesEntries_data()
     QTest::addColumn<QString>("entry");
     QTest::addColumn<VideoLayout::Places>("after");
     const VideoLayout::Places first{0, 1, 2, 3};
-    QTest::newRow("turn three round") << 4 << first << "Turn all the videos one place round" << VideoLayout::Places{1, 2, 0, 3};
+    QTest::newRow("turn three round") << 4 << first << "Turn all the videos one place round"
+                                      << VideoLayout::Places{1, 2, 0, 3};
     QTest::newRow("turn again") << 4 << VideoLayout::Places{1, 2, 0, 3} << "Turn all the videos one place round"
                                 << VideoLayout::Places{2, 0, 1, 3};
     QTest::newRow("swap 2 and 4") << 5 << first << "Swap video 2 and video 4" << VideoLayout::Places{0, 3, 2, 1};
@@ -148,8 +155,9 @@ void TestVideoLayoutPanel::sceneMenus()
     VideoLayoutPanel panel;
     panel.showScenes({}, -1, -1, -1);
     QMenu *menu = panel.secondSceneMenu();
-    QCOMPARE(texts(menu), (QStringList{"## Scene that joins the one on air", "Same as the Preview row", "--",
-                                       "Video 3: the next scene", "Video 4: the next scene"}));
+    QCOMPARE(texts(menu),
+             (QStringList{"## Scene that joins the one on air", "Same as the Preview row", "--",
+                          "Video 3: the next scene", "Video 4: the next scene"}));
     QCOMPARE(texts(menu->actions().at(3)->menu()), (QStringList{"The next scene after the ones above", "--"}));
     auto *key = panel.findChild<SecondSceneKey *>("secondSceneKey");
     QCOMPARE(key->label(), QStringLiteral("PVW"));
@@ -159,8 +167,9 @@ void TestVideoLayoutPanel::sceneMenus()
     QCOMPARE(key->label(), QStringLiteral("6"));
     QCOMPARE(key->toolTip(), QStringLiteral("Scene that joins the one on air: "));
     panel.showScenes({"Studio", "Guest", "Map"}, 1, 2, -1);
-    QCOMPARE(texts(menu), (QStringList{"## Scene that joins the one on air", "Same as the Preview row", "--",
-                                       "1  Studio", "2  Guest", "3  Map", "Video 3: Map", "Video 4: the next scene"}));
+    QCOMPARE(texts(menu),
+             (QStringList{"## Scene that joins the one on air", "Same as the Preview row", "--", "1  Studio",
+                          "2  Guest", "3  Map", "Video 3: Map", "Video 4: the next scene"}));
     QVERIFY(named(menu, "2  Guest")->isChecked());
     QVERIFY(!named(menu, "Same as the Preview row")->isChecked());
     QSignalSpy second(&panel, &VideoLayoutPanel::secondSceneChosen);

@@ -23,7 +23,8 @@ namespace {
 struct Rig
 {
     Rig()
-        : clock(std::make_shared<ManualClock>(5000)), camera(std::make_shared<VirtualCamera>(clock)),
+        : clock(std::make_shared<ManualClock>(5000)),
+          camera(std::make_shared<VirtualCamera>(clock)),
           window(std::make_unique<VirtualCameraWindow>(&settings, camera, clock))
     {
         window->setScenes(5, QStringLiteral("Studio"), 6, QStringLiteral("Desk"));
@@ -33,12 +34,17 @@ struct Rig
     std::shared_ptr<VirtualCamera> camera;
     std::unique_ptr<VirtualCameraWindow> window;
 
-    template <typename T> T *find(const char *name) { return window->findChild<T *>(QLatin1String(name)); }
+    template <typename T>
+    T *find(const char *name)
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
 };
 
 void compareView(const CameraView &got, const CameraView &want)
 {
-    QVERIFY2(std::abs(got.zoom - want.zoom) < 1e-9 && std::abs(got.x - want.x) < 1e-9 && std::abs(got.y - want.y) < 1e-9,
+    QVERIFY2(std::abs(got.zoom - want.zoom) < 1e-9 && std::abs(got.x - want.x) < 1e-9
+                 && std::abs(got.y - want.y) < 1e-9,
              qPrintable(got.toText() + QLatin1String(" != ") + want.toText()));
 }
 
@@ -68,10 +74,12 @@ void TestVirtualCameraWindow::actions_data()
     QTest::addColumn<int>("ms"); // -1: nothing moves
     const CameraView two{2, 0.5, 0.5};
     QTest::newRow("zoom 0") << "vcam.zoom" << 0 << two << CameraView{1, 0.5, 0.5} << 80;
-    QTest::newRow("zoom 64") << "vcam.zoom" << 64 << two << CameraView{std::exp(std::log(4.0) * 64 / 127), 0.5, 0.5} << 80;
+    QTest::newRow("zoom 64") << "vcam.zoom" << 64 << two << CameraView{std::exp(std::log(4.0) * 64 / 127), 0.5, 0.5}
+                             << 80;
     QTest::newRow("zoom 127") << "vcam.zoom" << 127 << two << CameraView{4, 0.5, 0.5} << 80;
     QTest::newRow("zoom 200") << "vcam.zoom" << 200 << two << CameraView{4, 0.5, 0.5} << 80;
-    QTest::newRow("zoom -5 keeps the centre, clamped") << "vcam.zoom" << -5 << CameraView{2, 0.3, 0.7} << CameraView{1, 0.5, 0.5} << 80;
+    QTest::newRow("zoom -5 keeps the centre, clamped")
+        << "vcam.zoom" << -5 << CameraView{2, 0.3, 0.7} << CameraView{1, 0.5, 0.5} << 80;
     QTest::newRow("zoom in released") << "vcam.zoomin" << 0 << two << two << -1;
     QTest::newRow("zoom in") << "vcam.zoomin" << 1 << two << CameraView{2.3, 0.5, 0.5} << 250;
     QTest::newRow("zoom in at 4") << "vcam.zoomin" << 1 << CameraView{4, 0.5, 0.5} << CameraView{4, 0.5, 0.5} << 250;
@@ -206,7 +214,8 @@ void TestVirtualCameraWindow::shotsAndTheirStore()
     window.renameShot(4, QStringLiteral("   "));
     QCOMPARE(window.shots().at(4).name, builtIn.at(4).name);
     window.renameShot(4, QStringLiteral(" Guest "));
-    const QJsonArray stored = QJsonDocument::fromJson(rig.settings.values.value("vcam/presets").toString().toUtf8()).array();
+    const QJsonArray stored =
+        QJsonDocument::fromJson(rig.settings.values.value("vcam/presets").toString().toUtf8()).array();
     QCOMPARE(stored.size(), 6);
     QCOMPARE(stored.at(4).toObject(), (QJsonObject{{"name", "Guest"}, {"view", "3.000,0.4000,0.6000"}}));
     VirtualCameraWindow again(&rig.settings, rig.camera, rig.clock);

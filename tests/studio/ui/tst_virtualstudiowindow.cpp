@@ -12,7 +12,8 @@ Q_DECLARE_METATYPE(VirtualSet)
 
 namespace {
 
-template <typename T> T *child(QWidget &w, const char *name)
+template <typename T>
+T *child(QWidget &w, const char *name)
 {
     return w.findChild<T *>(QLatin1String(name));
 }
