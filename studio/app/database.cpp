@@ -2,6 +2,8 @@
 #include "studio/app/pendingstudio.h"
 #include "studio/app/studiofile.h"
 
+#include "platform/secretstore.h"
+
 #include <QAtomicInt>
 #include <QCryptographicHash>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
@@ -86,6 +89,31 @@ QString text(const QString &value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// A network layer's address can carry a stream key, an SRT passphrase or a
+// camera's password: such an address is kept protected for the user. An
+// address stored in clear by an older studio still reads as it is.
+bool addressHoldsSecret(const Source &s)
+{
+    if (s.kind != int(SourceKind::Network))
+        return false;
+    const QString address = s.path.trimmed();
+    return address.contains(QLatin1String("passphrase="), Qt::CaseInsensitive)
+        || address.startsWith(QLatin1String("rtmp://0.0.0.0")) || !QUrl(address).password().isEmpty();
+}
+
+QString storedPath(const Source &s)
+{
+    if (!addressHoldsSecret(s))
+        return s.path;
+    const QString protectedPath = platform::SecretStore::protectText(s.path);
+    return protectedPath.isEmpty() ? s.path : protectedPath; // without a key the layer still works
+}
+
+QString readPath(int kind, const QString &stored)
+{
+    return kind == int(SourceKind::Network) ? platform::SecretStore::unprotectText(stored) : stored;
+}
+
 // The stored columns of a source, in the order kind, name, x, y, w, h,
 // visible, text, color, path, font_pct.
 void bindSourceColumns(QSqlQuery &q, const Source &s)
@@ -99,7 +127,7 @@ void bindSourceColumns(QSqlQuery &q, const Source &s)
     q.addBindValue(s.visible ? 1 : 0);
     q.addBindValue(text(s.text));
     q.addBindValue(s.color.name(QColor::HexArgb));
-    q.addBindValue(text(s.path));
+    q.addBindValue(text(storedPath(s)));
     q.addBindValue(s.fontPct);
 }
 
@@ -310,7 +338,7 @@ QList<Scene> Database::loadScenes() const
         s.color = QColor::fromString(r.value(10).toString());
         if (!s.color.isValid())
             s.color = Qt::white;
-        s.path = r.value(11).toString();
+        s.path = readPath(s.kind, r.value(11).toString());
         s.fontPct = r.value(12).toDouble();
         scenes[*it].sources.append(s);
     }
@@ -340,6 +368,17 @@ void Database::updateSource(const Source &s)
     bindSourceColumns(q, s);
     q.addBindValue(s.id);
     execOrWarn(q);
+}
+
+void Database::updateSources(const QList<Source> &sources)
+{
+    if (sources.isEmpty())
+        return;
+    m_db.transaction();
+    for (const Source &s : sources)
+        updateSource(s);
+    m_db.commit();
+    ++m_sourceBatches;
 }
 
 void Database::deleteSource(qint64 id)

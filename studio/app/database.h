@@ -46,6 +46,10 @@ public:
 
     qint64 addSource(qint64 sceneId, const Source &source);
     void updateSource(const Source &source);
+    // Many sources in one transaction (a burst of edits stored at once).
+    void updateSources(const QList<Source> &sources);
+    // Transactions committed by updateSources, for tests of write bursts.
+    int sourceBatches() const { return m_sourceBatches; }
     void deleteSource(qint64 id);
     void setSourceOrder(const QList<Source> &sources);
 
@@ -87,6 +91,7 @@ private:
     QSqlDatabase m_db;
     QString m_connection;
     QString m_folder;
+    int m_sourceBatches = 0;
 };
 
 // Runs a prepared query, writing "SQL error: <text> in <query>" on failure.

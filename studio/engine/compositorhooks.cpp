@@ -5,17 +5,6 @@
 
 #include <algorithm>
 
-QTransform CameraView::transform(const QSize &canvas) const
-{
-    const double z = std::clamp(zoom, 1.0, 4.0);
-    const double c = 0.5 / z;
-    const double cx = std::clamp(x, c, 1 - c);
-    const double cy = std::clamp(y, c, 1 - c);
-    const double tx = -canvas.width() * (cx - c);
-    const double ty = -canvas.height() * (cy - c);
-    return QTransform(z, 0, 0, z, z * tx, z * ty);
-}
-
 SubtitleLook SubtitleLook::parse(const QString &text)
 {
     SubtitleLook look;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTransform>
 
+#include "studio/engine/virtualcamera.h"
 #include "studio/graphics/gfx/gfxitem.h"
 
 #include <functional>
@@ -18,18 +19,6 @@
 class Compositor;
 class QPainter;
 struct Source;
-
-// The virtual camera's view of a scene: the zoom and the centre of the
-// window of the canvas it shows.
-struct CameraView
-{
-    double zoom = 1;
-    double x = 0.5;
-    double y = 0.5;
-
-    // Maps the window of 1/zoom of the canvas around the centre onto the canvas.
-    QTransform transform(const QSize &canvas) const;
-};
 
 // One slideshow's manual position on the slides clock.
 struct SlidePosition

@@ -210,6 +210,15 @@ void LayoutStage::refresh()
     m_dirty = true;
 }
 
+void LayoutStage::setShapes(const VideoLayout::EditedShapes &shapes)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_shapes = shapes;
+    }
+    m_dirty = true;
+}
+
 void LayoutStage::setBackground(const QColor &color, const QImage &picture, const QString &video,
                                 const QColor &videoColor, const QSize &canvas, const QSize &monitorSize)
 {
@@ -254,7 +263,10 @@ void LayoutStage::step(qint64 nowMs)
         const int previous = m_activeLayout != 0 ? m_toShape.count : 1;
         const int previousEntrance = m_toShape.entrance;
         m_fromShape = m_currentShape;
-        m_toShape = VideoLayout::placedShape(layout, places);
+        {
+            std::lock_guard lock(m_mutex);
+            m_toShape = VideoLayout::placedShape(layout, places, m_shapes);
+        }
         const int next = m_toShape.count;
         for (int i = next; i < previous; ++i)
             m_toShape.videos[i] = VideoLayout::offCanvasQuad(m_currentShape.videos[i], previousEntrance);

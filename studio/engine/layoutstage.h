@@ -51,6 +51,8 @@ public:
                        const QSize &canvas, const QSize &monitorSize);
     // Takes the shapes again (an edited shape changed).
     void refresh();
+    // The keys' own shapes; a layout on air moves to its new shape on the next step.
+    void setShapes(const VideoLayout::EditedShapes &shapes);
 
     // Engine thread.
     void step(qint64 nowMs);
@@ -72,6 +74,7 @@ private:
     int m_animationMs = 0;
     VideoLayout::Places m_places = VideoLayout::kIdentityPlaces;
     std::shared_ptr<LayoutBackground> m_background;
+    VideoLayout::EditedShapes m_shapes;
     std::atomic<bool> m_dirty{false};
 
     int m_activeLayout = 0;

@@ -4,6 +4,7 @@
 #include "studio/engine/destinationsender.h"
 #include "studio/engine/streamencoder_p.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/networkinput.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -29,14 +30,8 @@ std::once_flag g_networkOnce;
 
 // The library's own messages can name the address being opened; stream keys
 // and passphrases are cut out before a line reaches the log.
-void redactingLog(void *avcl, int level, const char *format, va_list args)
+QString redactedLogLine(const QString &text)
 {
-    if (level > av_log_get_level())
-        return;
-    static thread_local int prefix = 1;
-    char line[2048];
-    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
-    QString text = QString::fromUtf8(line);
     // Any address in the line, up to white space or a quote.
     static const QRegularExpression address(QStringLiteral("[a-zA-Z][a-zA-Z0-9+.-]*://[^\\s'\"]+"));
     QString out;
@@ -47,7 +42,7 @@ void redactingLog(void *avcl, int level, const char *format, va_list args)
         from = m.capturedEnd();
     }
     out += text.mid(from);
-    std::fputs(out.toUtf8().constData(), stderr);
+    return out;
 }
 
 } // namespace
@@ -58,7 +53,7 @@ StreamEncoder::StreamEncoder(MixSource sound, QObject *parent)
     qRegisterMetaType<StreamEncoder::State>();
     std::call_once(g_networkOnce, [] {
         avformat_network_init();
-        av_log_set_callback(redactingLog);
+        installFfmpegLog(redactedLogLine);
     });
 }
 

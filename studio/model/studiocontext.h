@@ -10,6 +10,7 @@
 #include "studio/model/studioclock.h"
 
 struct EngineHooks;
+class VirtualCamera;
 
 // The services the studio's libraries need from their owner: folders,
 // providers and published tables. The program makes one at start-up and hands
@@ -67,6 +68,9 @@ public:
     QString nmosFolder; // where the NMOS receivers' session files ("receiver-N.sdp") are
 
     // -- compositor --
+    // The virtual camera the scenes are drawn through; the GUI moves it, the
+    // engine's threads read it. The owner makes it on the context's clock.
+    std::shared_ptr<VirtualCamera> virtualCamera;
 
     // -- encoders and destinations --
     // The current timecode text for a frame rate, written into recordings.

@@ -542,11 +542,11 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
         if (ok && slot >= 1 && slot <= kGuestSlots)
             openGuest(in, slot);
         else
-            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
+            emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     if (!isSupportedNetworkAddress(address, m_context->nmosFolder)) {
-        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(address));
+        emit captureError(tr("The address %1 is not a stream the studio can receive.").arg(maskedNetworkAddress(address)));
         return;
     }
     // The input is handed the session file itself: the hub knows the NMOS folder.
@@ -555,6 +555,7 @@ void CaptureHub::openNetwork(const InputPtr &in, const QString &address)
     h.onFrame = [this, raw](const av::SharedFrame &f) { deliverFrame(raw, f); };
     h.onStreamInfo = [this, raw](const NetworkInput::StreamInfo &info) { storeStreamInfo(raw, info); };
     h.onSound = [this, raw](const float *s, int frames) { deliverSound(raw, s, frames); };
+    h.onRefused = [this](const QString &reason) { emit inputNotice(tr("Camera receiver, %1.").arg(reason)); };
     in->network = startNetworkInput(target, std::move(h));
 }
 

@@ -5,9 +5,71 @@
 #include "studio/sources/sourceids.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QUrl>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// The RTMP listener running on this thread, waiting for its own stream key.
+struct PublishWatch
+{
+    std::atomic<bool> wrongKey {false};
+};
+thread_local PublishWatch *t_watch = nullptr;
+
+std::atomic<QString (*)(const QString &)> g_redact {nullptr};
+std::once_flag g_logOnce;
+
+void studioLog(void *avcl, int level, const char *format, va_list args)
+{
+    if (t_watch && format && std::strncmp(format, "Unexpected stream", 17) == 0) {
+        t_watch->wrongKey = true;
+        return;
+    }
+    if (level > av_log_get_level())
+        return;
+    static thread_local int prefix = 1;
+    char line[2048];
+    av_log_format_line2(avcl, level, format, args, line, sizeof line, &prefix);
+    const auto redact = g_redact.load();
+    if (!redact) {
+        std::fputs(line, stderr);
+        return;
+    }
+    std::fputs(redact(QString::fromUtf8(line)).toUtf8().constData(), stderr);
+}
+
+} // namespace
+
+QString maskedNetworkAddress(const QString &address)
+{
+    QUrl url(address.trimmed());
+    if (!url.password().isEmpty())
+        url.setPassword(QStringLiteral("****"));
+    QString text = url.toString();
+    static const QRegularExpression passphrase(QStringLiteral("passphrase=[^&]*"));
+    text.replace(passphrase, QStringLiteral("passphrase=****"));
+    if (text.startsWith(QLatin1String("rtmp://0.0.0.0")) && url.path().count(QLatin1Char('/')) >= 2)
+        text = text.section(QLatin1Char('/'), 0, 3) + QLatin1Char('/') + QStringLiteral("****");
+    return text;
+}
+
+void installFfmpegLog(QString (*redact)(const QString &line))
+{
+    std::call_once(g_logOnce, [] { av_log_set_callback(studioLog); });
+    if (redact)
+        g_redact = redact;
+}
 
 int NetworkInput::nextRetryMs(int previousMs, bool deliveredPictures)
 {
@@ -50,6 +112,7 @@ void NetworkInput::run()
     QString target = m_address.trimmed();
     QMap<QString, QString> options;
     QString protocol;
+    bool rtmpListener = false;
     if (sdp) {
         target = nmosReceiverSdp(m_address);
         options.insert(QStringLiteral("protocol_whitelist"), QStringLiteral("file,udp,rtp,crypto,data"));
@@ -61,18 +124,25 @@ void NetworkInput::run()
         options.insert(QStringLiteral("protocol_whitelist"),
                        QStringLiteral("rtsp,rtsps,srt,rtmp,rtmps,rtmpt,rtmpts,udp,rtp,srtp,tcp,tls,http,https,"
                                       "httpproxy,hls,crypto,data"));
-        if (scheme == QLatin1String("rtmp") && listener)
+        if (scheme == QLatin1String("rtmp") && listener) {
             options.insert(QStringLiteral("listen"), QStringLiteral("1"));
+            rtmpListener = true;
+        }
         if (scheme == QLatin1String("rtsp") || scheme == QLatin1String("rtsps"))
             options.insert(QStringLiteral("rtsp_flags"), QStringLiteral("prefer_tcp"));
     }
 
+    PublishWatch watch;
+    if (rtmpListener) {
+        installFfmpegLog();
+        t_watch = &watch;
+    }
     std::atomic<qint64> activity {0};
     std::atomic<bool> opened {false};
     QElapsedTimer clock;
     clock.start();
     const auto interrupted = [&]() -> bool {
-        if (m_stop)
+        if (m_stop || watch.wrongKey)
             return true;
         const qint64 idle = clock.elapsed() - activity;
         if (opened)
@@ -117,6 +187,8 @@ void NetworkInput::run()
             info.frameRate = decoder.nominalRate();
             const int brokenBefore = broken;
             const auto onVideo = [&](const AVFrame *f, qint64) {
+                if (watch.wrongKey)
+                    return; // nothing of a turned-away sender goes on air
                 activity = clock.elapsed();
                 info.width = f->width;
                 info.height = f->height;
@@ -134,6 +206,8 @@ void NetworkInput::run()
                 report(true);
             };
             const auto onSound = [&](const float *s, int frames, qint64) {
+                if (watch.wrongKey)
+                    return;
                 activity = clock.elapsed();
                 if (m_handlers.onSound)
                     m_handlers.onSound(s, frames);
@@ -158,11 +232,23 @@ void NetworkInput::run()
         opened = false;
         if (m_stop)
             break;
+        if (watch.wrongKey.exchange(false)) {
+            // The sender named another key: closed before a picture, and the listener waits again.
+            ++m_refused;
+            if (m_handlers.onRefused)
+                m_handlers.onRefused(QStringLiteral("port %1: a sender with another stream key was turned away")
+                                         .arg(QUrl(target).port()));
+            retryMs = 0;
+            if (!waitOrStop(kWaitStepMs))
+                break;
+            continue;
+        }
         report(false);
         retryMs = nextRetryMs(retryMs, delivered);
         if (!waitOrStop(retryMs))
             break;
     }
+    t_watch = nullptr;
 }
 
 std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers)

@@ -39,6 +39,8 @@ public:
         // The decoded frame itself, for a receiver that converts later and
         // only when asked; when set, onPicture is called only if also set.
         std::function<void(const av::SharedFrame &frame)> onFrame;
+        // A listener turned a sender away (another stream key); the text names no secret.
+        std::function<void(const QString &reason)> onRefused;
     };
 
     static constexpr int kFirstRetryMs = 500;
@@ -62,6 +64,8 @@ public:
     void stop();
     QString address() const { return m_address; }
     int attempts() const { return m_attempts; }
+    // Senders turned away for naming another stream key.
+    int refused() const { return m_refused; }
 
 private:
     void run();
@@ -71,8 +75,20 @@ private:
     Handlers m_handlers;
     std::atomic<bool> m_stop {false};
     std::atomic<int> m_attempts {0};
+    std::atomic<int> m_refused {0};
     std::thread m_thread;
 };
+
+// An address as people may see it: a password and an SRT passphrase become
+// "****", and a listener's RTMP stream key too.
+QString maskedNetworkAddress(const QString &address);
+
+// FFmpeg's one log callback for the process. Lines pass through `redact`
+// (the last one given) before they reach stderr. FFmpeg's RTMP listener only
+// warns when a sender publishes another stream name; that warning is taken by
+// the receiver on the thread that logged it, which turns the sender away, and
+// is never printed, since it holds both keys.
+void installFfmpegLog(QString (*redact)(const QString &line) = nullptr);
 
 // Starts receiving an address (URL or SDP file; the hub turns "nmos:N" into its file first).
 std::unique_ptr<NetworkInput> startNetworkInput(const QString &address, NetworkInput::Handlers handlers);

@@ -322,6 +322,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     buildShortcuts(); // after the settings: the user's keys
     rebuildMacroShortcuts();
     wireSettingsKeys();
+    buildCameraWindows();
     restoreLayout();
     loadTicker();
     showOverlayList(-1);

@@ -91,6 +91,11 @@ class SceneThumbnail;
 class ThumbnailStrip;
 class VideoLayoutPanel;
 class LayoutEditor;
+class VirtualCameraWindow;
+class ServerWindow;
+class VirtualStudioWindow;
+struct VirtualSet;
+struct CompositorHooks;
 class SceneGrid;
 class MasterControlWindow;
 class QSplitter;
@@ -540,6 +545,19 @@ public:
     // The shape editor on a layout (1 to 13).
     void openLayoutEditor(int layout);
     LayoutEditor *layoutEditor() const { return m_layoutEditor; }
+    // The camera windows (mainwindowcameras.cpp).
+    VirtualCameraWindow *virtualCameraWindow() const { return m_virtualCameraWindow; }
+    ServerWindow *serverWindow() const { return m_serverWindow; }
+    // The drawn-studio editor on a scene of a studio, or on a new studio for 0 (made on first use).
+    VirtualStudioWindow *openVirtualStudio(qint64 sceneId);
+    // A new scene of the same set with another camera; 0 when refused.
+    qint64 makeCameraScene(qint64 sceneId, const QString &device, const QString &description);
+    // A "vcam." control action with its value (a press is 1, a release 0); empty when run.
+    QString runCameraAction(const QString &action, int value);
+    // Adds a network layer to the scene in Preview; false with the reason when there is none.
+    bool addAddressCamera(const QString &name, const QString &address, QString *why);
+    // Stores a layout key's own shape (null: back to its built-in shape) in the engine and the settings.
+    void applyLayoutShape(int layout, const VideoLayout::Frame *shape);
     void applyLayoutBackground();
     QColor layoutBackgroundColor() const { return m_layoutBackground; }
     // Section placement: at home, in a frame window of its own or on Screen 3.
@@ -889,6 +907,22 @@ private:
     void loadTicker();
     Source m_ticker;
     LayoutEditor *m_layoutEditor = nullptr;
+    void buildCameraWindows();
+    void installCameraHooks(CompositorHooks &hooks) const;
+    void updateCameraScenes();
+    void showCameraPicture(qint64 sceneId, const QImage &picture);
+    void refreshLayoutPanel();
+    void wireLayoutEditor();
+    VirtualCameraWindow *m_virtualCameraWindow = nullptr;
+    ServerWindow *m_serverWindow = nullptr;
+    void buildServerWindow();
+    VirtualStudioWindow *m_virtualStudioWindow = nullptr;
+    void createVirtualStudio(const QString &name, const VirtualSet &set, const QString &camera, const QString &key,
+                             const QList<int> &shots);
+    void changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key);
+    void storeStudioEdits();
+    QHash<qint64, Source> m_pendingStudioSources; // edited layers not yet in the database
+    qint64 m_studioStoreDueMs = -1;
     void buildQuickKeys();
     void storeQuickKeys();
     void showQuickKeyMenu(int slot, QWidget *key, const QPoint &globalPosition);

@@ -178,6 +178,7 @@ void MainWindow::refreshSceneViews()
     }
     refreshRecordingClocks();
     m_sceneKeysPanel->setScenes(names, programRow, previewRow);
+    updateCameraScenes();
     if (m_sceneGrid)
         m_sceneGrid->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
@@ -196,6 +197,7 @@ void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)
     tile.atMs = now;
     tile.picture = QPixmap::fromImage(picture.scaled(kTileSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     m_sceneTiles.insert(sceneId, tile);
+    showCameraPicture(sceneId, picture);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         if (m_scenes[i].id == sceneId)
             m_rundown->item(i)->setData(RundownDelegate::kPictureRole, tile.picture);

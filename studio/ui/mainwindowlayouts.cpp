@@ -311,8 +311,10 @@ void MainWindow::applyLayoutBackground()
 
 void MainWindow::openLayoutEditor(int layout)
 {
-    if (!m_layoutEditor)
+    if (!m_layoutEditor) {
         m_layoutEditor = new LayoutEditor(this);
+        wireLayoutEditor();
+    }
     m_layoutEditor->setLayout(std::clamp(layout, 1, kLayouts - 1));
     openToolWindow(m_layoutEditor);
 }

@@ -122,6 +122,8 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
+    if (action.startsWith(QLatin1String("vcam.")))
+        return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
         return QStringLiteral("unknown-snapshot"); // the mixer tools hold no snapshots yet
     return QStringLiteral("unknown-action");

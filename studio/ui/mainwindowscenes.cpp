@@ -171,6 +171,7 @@ std::shared_ptr<CompositorTables> MainWindow::compositorTables() const
     installSlideHooks(tables->hooks);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());
+    installCameraHooks(tables->hooks);
     return tables;
 }
 

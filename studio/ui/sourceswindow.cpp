@@ -2,11 +2,15 @@
 
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/virtualset.h"
+#include "studio/sources/capturehub.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/cameramodelchooser.h"
+#include "studio/ui/receiverform.h"
 #include "studio/ui/soundtracks.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/videocontrols.h"
@@ -18,6 +22,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -301,6 +306,27 @@ SourcesWindow::SourcesWindow(QWidget *parent)
 }
 
 SourcesWindow::~SourcesWindow() = default;
+
+void SourcesWindow::refreshCameraHint()
+{
+    m_cameraHint->setText(cameraHintText(m_database, m_camera->currentData().toString()));
+}
+
+void SourcesWindow::cameraModelShot(const QString &search, const QString &pictureFile)
+{
+    chooseCameraModel(this, m_database, m_camera->currentData().toString(), search, pictureFile);
+    refreshCameraHint();
+    if (pictureFile.isEmpty())
+        return;
+    QFile text(pictureFile + QStringLiteral(".txt"));
+    if (text.open(QIODevice::WriteOnly))
+        text.write(m_cameraHint->text().toUtf8());
+}
+
+QString SourcesWindow::receiverAddress(const QString &listener, const QString &host)
+{
+    return receiver::receiverAddress(listener, host);
+}
 
 void SourcesWindow::setHub(CaptureHub *hub)
 {
@@ -836,7 +862,9 @@ QWidget *SourcesWindow::buildSourceForm()
     m_form = new QFormLayout;
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setVerticalSpacing(7);
-    row->addLayout(m_form, 3);
+    auto *formColumn = new QVBoxLayout;
+    formColumn->addLayout(m_form);
+    row->addLayout(formColumn, 3);
 
     auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -888,6 +916,29 @@ QWidget *SourcesWindow::buildSourceForm()
         ::tr("Receive an SMPTE ST 2110 or AES67 stream: choose the SDP file of the sender. nmos:1 to nmos:8 "
              "in Address take the stream an NMOS controller connects to this studio's receiver."));
     addRow(FormRow::Address, ::tr("Address"), rowOf({m_address, sdp}));
+    m_receiver = new ReceiverForm(page);
+    m_receiver->hide();
+    // Under the form, not in it: the form's hidden rows and its wrapped hint do not mix.
+    formColumn->addWidget(m_receiver);
+    connect(m_receiver, &ReceiverForm::addressChanged, this, [this](const QString &address) {
+        if (m_filling)
+            return;
+        m_address->setText(address);
+        applyForm();
+    });
+    m_receiver->lastFrameAge = [this]() -> qint64 {
+        return m_hub && m_currentIndex >= 0 ? m_hub->msSinceLastFrame(sourceCaptureId(m_sources[m_currentIndex])) : -1;
+    };
+    m_receiver->takenPorts = [this] {
+        const qint64 own = m_currentIndex >= 0 ? m_sources[m_currentIndex].id : 0;
+        if (m_receiverPorts)
+            return m_receiverPorts(own);
+        Scene scene; // without the studio's scenes, this scene's receivers
+        scene.sources = m_sources;
+        if (m_currentIndex >= 0)
+            scene.sources.removeAt(m_currentIndex);
+        return receiver::listenerPorts({scene});
+    };
 
     m_resetPlaces = static_cast<QPushButton *>(named(plainButton(::tr("Put all back in the grid")), "resetPlaces"));
     m_resetPlaces->setToolTip(::tr("Scenes moved by hand in Preview go back to their places in the grid."));
@@ -903,7 +954,16 @@ QWidget *SourcesWindow::buildSourceForm()
     addRow(FormRow::Scenes, ::tr("Scenes"), m_scenes);
 
     m_camera = static_cast<QComboBox *>(named(new QComboBox(page), "sourceCamera"));
-    addRow(FormRow::Camera, ::tr("Camera"), m_camera);
+    auto *cameraModel = static_cast<QPushButton *>(
+        named(plainButton(QStringLiteral("\u24d8  ") + ::tr("Camera model")), "cameraModel"));
+    cameraModel->setToolTip(::tr("Choose this camera's model to see how its picture reaches the studio"));
+    addRow(FormRow::Camera, ::tr("Camera"), rowOf({m_camera, cameraModel}));
+    m_cameraHint = static_cast<QLabel *>(named(new QLabel(page), "cameraHint"));
+    m_cameraHint->setWordWrap(true);
+    m_cameraHint->setTextFormat(Qt::RichText);
+    addRow(FormRow::Camera, QString(), m_cameraHint);
+    connect(cameraModel, &QPushButton::clicked, this, [this] { cameraModelShot({}, {}); });
+    connect(m_camera, &QComboBox::activated, this, &SourcesWindow::refreshCameraHint);
     m_display = static_cast<QComboBox *>(named(new QComboBox(page), "sourceDisplay"));
     addRow(FormRow::Display, ::tr("Display"), m_display);
     m_window = static_cast<QComboBox *>(named(new QComboBox(page), "sourceWindow"));
@@ -1061,6 +1121,13 @@ void SourcesWindow::updateFormForKind()
         if (auto *label = qobject_cast<QLabel *>(m_form->labelForField(m_title)))
             label->setText(::tr(section->titleLabel));
         m_settings->setText(section->settingsText ? ::tr(section->settingsText) : QString());
+    }
+    const QString address = m_address->text().trimmed();
+    const bool receiving = rows.testFlag(FormRow::Address) && isListenerAddress(address);
+    m_receiver->setVisible(receiving);
+    if (receiving) {
+        m_receiver->setSettings(m_database);
+        m_receiver->setListener(address, m_currentIndex);
     }
     if (rows.testFlag(FormRow::Window)) {
         if (m_window->count() == 0)
@@ -1316,8 +1383,10 @@ void SourcesWindow::loadForm()
         m_transparent->setChecked(v.transparentPage);
     }
     const FormRows rows = v.kind >= 0 ? SourceFormSections::forKind(v.kind)->rows : FormRows();
-    if (rows.testFlag(FormRow::Camera))
+    if (rows.testFlag(FormRow::Camera)) {
         refreshCameras(v.camera);
+        refreshCameraHint();
+    }
     if (rows.testFlag(FormRow::Display))
         refreshDisplays(v.display);
     if (rows.testFlag(FormRow::Window)) {

@@ -14,6 +14,7 @@
 class CaptureHub;
 class ChromaKeyWindow;
 class Database;
+class ReceiverForm;
 class PreviewWidget;
 class QCheckBox;
 class QComboBox;
@@ -46,6 +47,15 @@ public:
 
     void setHub(CaptureHub *hub);
     void setDatabase(Database *database) { m_database = database; }
+    // The listener ports of every receiver layer of every scene but the given layer.
+    void setReceiverPorts(std::function<QList<int>(qint64 exceptSourceId)> ports) { m_receiverPorts = std::move(ports); }
+    ReceiverForm *receiverForm() const { return m_receiver; }
+    // What a sender enters for a listener address and a host.
+    static QString receiverAddress(const QString &listener, const QString &host);
+    // The camera-model hint under the Camera row, and the chooser for automation
+    // (with a picture file it is grabbed there and the hint written beside it as ".txt").
+    void refreshCameraHint();
+    void cameraModelShot(const QString &search, const QString &pictureFile);
     // What the window reads from the studio when it needs it.
     using SceneChoices = QList<QPair<qint64, QString>>;    // id, name
     using ChannelChoices = QList<QPair<QString, QString>>; // channel id, label
@@ -158,6 +168,9 @@ private:
 
     CaptureHub *m_hub = nullptr;
     Database *m_database = nullptr;
+    ReceiverForm *m_receiver = nullptr;
+    QLabel *m_cameraHint = nullptr;
+    std::function<QList<int>(qint64)> m_receiverPorts;
     std::function<SceneChoices()> m_otherScenes;
     std::function<ChannelChoices()> m_soundChannels;
     std::function<double(const QString &)> m_channelGain;

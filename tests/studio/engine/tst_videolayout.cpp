@@ -50,6 +50,8 @@ private slots:
     void editedShapesAndJson();
     void badJsonRefused_data();
     void badJsonRefused();
+    void jsonFallbacks_data();
+    void jsonFallbacks();
     void placesPermute();
     void offCanvasQuads_data();
     void offCanvasQuads();
@@ -170,6 +172,41 @@ void TestVideoLayout::badJsonRefused()
     Frame shape = builtinFrame(7);
     QVERIFY(!shapesFromJson(o, shape));
     QVERIFY(sameQuad(shape.videos[0], builtinFrame(7).videos[0])); // left untouched
+}
+
+void TestVideoLayout::jsonFallbacks_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QJsonValue>("value"); // undefined: the member is left out
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("entrance");
+    QTest::newRow("count 9") << "count" << QJsonValue(9) << 4 << 5;
+    QTest::newRow("count 0") << "count" << QJsonValue(0) << 1 << 5;
+    QTest::newRow("no count") << "count" << QJsonValue(QJsonValue::Undefined) << 2 << 5;
+    QTest::newRow("entrance -3") << "entrance" << QJsonValue(-3) << 3 << 0;
+    QTest::newRow("entrance 12") << "entrance" << QJsonValue(12) << 3 << 6;
+    QTest::newRow("no entrance") << "entrance" << QJsonValue(QJsonValue::Undefined) << 3 << 0;
+}
+
+void TestVideoLayout::jsonFallbacks()
+{
+    QFETCH(QString, member);
+    QFETCH(QJsonValue, value);
+    QFETCH(int, count);
+    QFETCH(int, entrance);
+    Frame shape = builtinFrame(4);
+    shape.count = 3;
+    shape.entrance = 5;
+    QJsonObject o = shapesToJson(shape);
+    if (value.isUndefined())
+        o.remove(member);
+    else
+        o[member] = value;
+    Frame read;
+    QVERIFY(shapesFromJson(o, read));
+    QCOMPARE(read.count, count);
+    QCOMPARE(read.entrance, entrance);
+    QVERIFY(sameQuad(read.videos[1], shape.videos[1]));
 }
 
 void TestVideoLayout::placesPermute()

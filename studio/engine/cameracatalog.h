@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// One camera model and how its picture reaches the studio.
+struct CameraModel
+{
+    QString category;
+    QString maker;
+    QString model;
+    QString picture; // how the picture gets here, shown under the Camera row
+};
+
+// The camera models the studio knows. A small built-in list for now; the
+// hardware module fills the full one.
+class CameraCatalog
+{
+public:
+    static const CameraCatalog &instance();
+    const QList<CameraModel> &entries() const { return m_entries; }
+
+private:
+    CameraCatalog();
+    QList<CameraModel> m_entries;
+};

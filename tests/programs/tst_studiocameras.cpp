@@ -1,0 +1,210 @@
+// Cameras in the real studio program, run unattended: stored virtual camera
+// views shape the recording of Program, and receivers put a loopback
+// sender's picture on air only with the right stream key or passphrase.
+#include "studio/app/database.h"
+#include "studio/engine/receiver.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+constexpr int kFps = 30;
+
+Source layer(SourceKind kind, const QRectF &rect, const QColor &color = Qt::black, const QString &path = {})
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = QStringLiteral("Layer");
+    s.color = color;
+    s.path = path;
+    s.visible = true;
+    s.rect = rect;
+    return s;
+}
+
+QStringList recordArgs(const QString &folder, int seconds)
+{
+    return {QStringLiteral("--test-record"),  QStringLiteral("program"),
+            QStringLiteral("--record-dir"),   folder,
+            QStringLiteral("--record-after"), QStringLiteral("0"),
+            QStringLiteral("--quit-after"),   QString::number(seconds)};
+}
+
+QString firstFile(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
+}
+
+// An ffmpeg sender of one flat colour with a tone.
+std::unique_ptr<QProcess> startSender(const QString &url, const QColor &color, bool srt)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(testsupport::findProgram("ffmpeg"),
+             {"-hide_banner",
+              "-loglevel",
+              "error",
+              "-re",
+              "-f",
+              "lavfi",
+              "-i",
+              QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()),
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=440:sample_rate=48000",
+              "-t",
+              "30",
+              "-c:v",
+              "libx264",
+              "-preset",
+              "ultrafast",
+              "-tune",
+              "zerolatency",
+              "-g",
+              "15",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-f",
+              srt ? "mpegts" : "flv",
+              url});
+    p->waitForStarted();
+    return p;
+}
+
+void stop(std::unique_ptr<QProcess> &p)
+{
+    if (p) {
+        p->kill();
+        p->waitForFinished(5000);
+        p.reset();
+    }
+}
+
+} // namespace
+
+class TestStudioCameras : public QObject
+{
+    Q_OBJECT
+private slots:
+    void storedViewShapesTheRecording_data();
+    void storedViewShapesTheRecording();
+    void receiverOnProgram_data();
+    void receiverOnProgram();
+};
+
+void TestStudioCameras::storedViewShapesTheRecording_data()
+{
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QColor>("right"); // the colour at the right edge of Program
+    QTest::newRow("no view") << QString() << QColor(Qt::blue);
+    QTest::newRow("left half") << "2.000,0.2500,0.5000" << QColor(Qt::green);
+    QTest::newRow("out of range, clamped") << "9,-1,2" << QColor(Qt::green);
+    QTest::newRow("unreadable") << "2,a,b" << QColor(Qt::blue);
+}
+
+void TestStudioCameras::storedViewShapesTheRecording()
+{
+    QFETCH(QString, view);
+    QFETCH(QColor, right);
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Halves"));
+        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 0.5, 1), Qt::green));
+        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0.5, 0, 0.5, 1), Qt::blue));
+        db.setSetting(QStringLiteral("output/height"), 360);
+        if (!view.isEmpty())
+            db.setSetting(QStringLiteral("vcam/scenes"),
+                          QStringLiteral(R"({"%1":{"view":"%2","set":false}})").arg(scene).arg(view));
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto run = testsupport::runProgram(QStringLiteral("Tremola"), recordArgs(folder, 3), home, 90000);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    const QList<QColor> edge = testsupport::pixelTrack(file, QPoint(630, 180));
+    QVERIFY(edge.size() > kFps);
+    QVERIFY2(testsupport::colorsNear(edge[kFps], right, 24), qPrintable(edge[kFps].name()));
+}
+
+void TestStudioCameras::receiverOnProgram_data()
+{
+    QTest::addColumn<bool>("srt");
+    QTest::newRow("RTMP with its key") << false;
+    QTest::newRow("SRT with its passphrase") << true;
+}
+
+void TestStudioCameras::receiverOnProgram()
+{
+    QFETCH(bool, srt);
+    QString why;
+    const int port = receiver::probePort(srt, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    const QString passphrase = receiver::makePassphrase();
+    const QString listener = receiver::listenerUrl(srt, port, QStringLiteral("studiocam1"), passphrase);
+    testsupport::TempDataDir home;
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Camera"));
+        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white, listener));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    // The secret is not in the database file in clear.
+    QFile stored(QDir(home.subdir(QStringLiteral("data"))).filePath(QStringLiteral("studio.db")));
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    const QByteArray bytes = stored.readAll();
+    QVERIFY(!bytes.contains(srt ? passphrase.toLatin1() : QByteArray("studiocam1")));
+
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                 QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
+                     + recordArgs(folder, 14));
+    QVERIFY(studio.waitForStarted());
+    QTest::qWait(2500);
+    const QString target = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
+                               : QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
+    const QString wrongUrl =
+        srt ? QString(target + "&passphrase=notthepassword&pbkeylen=16") : QString(target + "othercam");
+    auto wrong = startSender(wrongUrl, Qt::green, srt);
+    QTest::qWait(3500);
+    stop(wrong);
+    const QString rightUrl =
+        srt ? QString(target + "&passphrase=" + passphrase + "&pbkeylen=16") : QString(target + "studiocam1");
+    auto right = startSender(rightUrl, Qt::blue, srt);
+    QVERIFY(studio.waitForFinished(60000));
+    stop(right);
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    QCOMPARE(studio.exitCode(), 0);
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    QVERIFY(centre.size() > 12 * kFps);
+    int green = 0, blue = 0;
+    for (const QColor &c : centre) {
+        green += testsupport::colorsNear(c, Qt::green, 40);
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
+    }
+    QCOMPARE(green, 0); // the wrong sender never reached Program
+    QVERIFY2(blue > kFps, qPrintable(QString::number(blue)));
+    QVERIFY(testsupport::colorsNear(centre[kFps], Qt::red, 24)); // before any sender: the scene itself
+}
+
+QTEST_GUILESS_MAIN(TestStudioCameras)
+#include "tst_studiocameras.moc"

@@ -1,0 +1,416 @@
+#include "studio/app/database.h"
+#include "studio/engine/receiver.h"
+#include "studio/model/scene.h"
+#include "studio/sources/networkinput.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTest>
+#include <QUdpSocket>
+
+#include <atomic>
+
+using namespace receiver;
+
+namespace {
+
+Source listenerLayer(qint64 id, const QString &path)
+{
+    Source s;
+    s.id = id;
+    s.kind = int(SourceKind::Network);
+    s.path = path;
+    return s;
+}
+
+// An ffmpeg sender of a small test picture with sound, pushed to the address.
+std::unique_ptr<QProcess> startSender(const QString &url, bool srt)
+{
+    auto p = std::make_unique<QProcess>();
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args{"-hide_banner",
+                     "-loglevel",
+                     "error",
+                     "-re",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc2=size=320x180:rate=15",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=frequency=440:sample_rate=48000",
+                     "-t",
+                     "30",
+                     "-c:v",
+                     "libx264",
+                     "-preset",
+                     "ultrafast",
+                     "-tune",
+                     "zerolatency",
+                     "-g",
+                     "15",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-f",
+                     srt ? "mpegts" : "flv",
+                     url};
+    p->start(testsupport::findProgram("ffmpeg"), args);
+    p->waitForStarted();
+    return p;
+}
+
+void stopSender(std::unique_ptr<QProcess> &p)
+{
+    if (!p)
+        return;
+    p->kill();
+    p->waitForFinished(5000);
+    p.reset();
+}
+
+struct Counted
+{
+    std::atomic<int> frames{0};
+    std::atomic<int> refused{0};
+    NetworkInput::Handlers handlers()
+    {
+        NetworkInput::Handlers h;
+        h.onFrame = [this](const av::SharedFrame &) { ++frames; };
+        h.onRefused = [this](const QString &reason) {
+            QVERIFY(!reason.contains(QLatin1String("mycam")));
+            ++refused;
+        };
+        return h;
+    }
+};
+
+} // namespace
+
+class TestReceiver : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addresses_data();
+    void addresses();
+    void masked_data();
+    void masked();
+    void passphraseLength_data();
+    void passphraseLength();
+    void generatedPassphrases();
+    void streamKeys();
+    void virtualAdapters_data();
+    void virtualAdapters();
+    void lanAddressIsIpv4();
+    void probeSkipsTakenPorts();
+    void probeWithTheRangeFull();
+    void publicHost_data();
+    void publicHost();
+    void secretAddressesAreStoredProtected();
+    void rtmpListenerTurnsAnotherKeyAway();
+    void callerPullsARemoteListener();
+    void srtListenerNeedsItsPassphrase_data();
+    void srtListenerNeedsItsPassphrase();
+};
+
+void TestReceiver::addresses_data()
+{
+    QTest::addColumn<QString>("listener");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("passphrase");
+    QTest::newRow("srt with passphrase") << listenerUrl(true, 9001, QString(), "a b&c=d%e12") << "srt://10.0.0.5:9001"
+                                         << "srt://10.0.0.5:9001?passphrase=a%20b%26c%3Dd%25e12"
+                                         << ""
+                                         << "a b&c=d%e12";
+    QTest::newRow("srt open") << listenerUrl(true, 9002, QString(), QString()) << "srt://10.0.0.5:9002"
+                              << "srt://10.0.0.5:9002"
+                              << ""
+                              << "";
+    QTest::newRow("rtmp") << listenerUrl(false, 1936, "cam2", QString()) << "rtmp://10.0.0.5:1936/live"
+                          << "rtmp://10.0.0.5:1936/live/cam2"
+                          << "cam2"
+                          << "";
+    QTest::newRow("rtmp without key") << listenerUrl(false, 1935, QString(), QString()) << "rtmp://10.0.0.5:1935/live"
+                                      << "rtmp://10.0.0.5:1935/live/cam"
+                                      << "cam"
+                                      << "";
+}
+
+void TestReceiver::addresses()
+{
+    QFETCH(QString, listener);
+    QFETCH(QString, server);
+    QFETCH(QString, link);
+    QFETCH(QString, key);
+    QFETCH(QString, passphrase);
+    QCOMPARE(receiverAddress(listener, "10.0.0.5"), server);
+    QCOMPARE(receiverLink(listener, "10.0.0.5"), link);
+    QCOMPARE(listenerStreamKey(listener), key);
+    QCOMPARE(srtPassphrase(listener), passphrase);
+    if (!passphrase.isEmpty())
+        QVERIFY(listener.endsWith(QLatin1String("&pbkeylen=16")));
+}
+
+void TestReceiver::masked_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("camera password") << "rtsp://admin:hunter2@10.0.0.9:554/s"
+                                     << "rtsp://admin:****@10.0.0.9:554/s";
+    QTest::newRow("srt passphrase") << listenerUrl(true, 9001, {}, "secretsecret1")
+                                    << "srt://0.0.0.0:9001?mode=listener&passphrase=****&pbkeylen=16";
+    QTest::newRow("rtmp listener key") << listenerUrl(false, 1935, "mykey77", {}) << "rtmp://0.0.0.0:1935/live/****";
+    QTest::newRow("nothing secret") << "rtsp://10.0.0.9/stream"
+                                    << "rtsp://10.0.0.9/stream";
+}
+
+void TestReceiver::masked()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, shown);
+    QCOMPARE(maskedNetworkAddress(address), shown);
+}
+
+void TestReceiver::passphraseLength_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("1") << 1 << false;
+    QTest::newRow("9") << 9 << false;
+    QTest::newRow("10") << 10 << true;
+    QTest::newRow("79") << 79 << true;
+    QTest::newRow("80") << 80 << false;
+}
+
+void TestReceiver::passphraseLength()
+{
+    QFETCH(int, length);
+    QFETCH(bool, accepted);
+    QCOMPARE(isValidPassphrase(QString(length, QLatin1Char('x'))), accepted);
+}
+
+void TestReceiver::generatedPassphrases()
+{
+    const QString alphabet = QString::fromLatin1(kPassphraseAlphabet);
+    QCOMPARE(alphabet.size(), 55);
+    QSet<QChar> seen;
+    QSet<QString> made;
+    for (int i = 0; i < 10000; ++i) {
+        const QString p = makePassphrase();
+        QCOMPARE(p.size(), 16);
+        for (QChar c : p) {
+            QVERIFY2(alphabet.contains(c), qPrintable(p));
+            seen.insert(c);
+        }
+        made.insert(p);
+    }
+    QCOMPARE(seen.size(), 55); // every letter of the alphabet turns up
+    QCOMPARE(made.size(), 10000);
+    for (QChar excluded : QStringLiteral("ilo0IO1"))
+        QVERIFY(!seen.contains(excluded));
+}
+
+void TestReceiver::streamKeys()
+{
+    QCOMPARE(cleanStreamKey("my cam!#1"), QStringLiteral("mycam1"));
+    QCOMPARE(cleanStreamKey("A_b-9.?/ "), QStringLiteral("A_b-9"));
+    QCOMPARE(defaultStreamKey(2), QStringLiteral("cam3"));
+}
+
+void TestReceiver::virtualAdapters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("virtualSwitch");
+    for (const char *n : {"docker0", "br-3f2a9c", "veth12ab", "virbr0", "vEthernet (Default Switch)",
+                          "VirtualBox Host-Only", "VMware Network Adapter VMnet8"})
+        QTest::newRow(n) << QString::fromLatin1(n) << true;
+    for (const char *n : {"eth0", "enp3s0", "wlan0", "Ethernet 2"})
+        QTest::newRow(n) << QString::fromLatin1(n) << false;
+}
+
+void TestReceiver::virtualAdapters()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, virtualSwitch);
+    QCOMPARE(isVirtualAdapterName(name), virtualSwitch);
+}
+
+void TestReceiver::lanAddressIsIpv4()
+{
+    QHostAddress a;
+    QVERIFY(a.setAddress(lanAddresses()));
+    QCOMPARE(a.protocol(), QAbstractSocket::IPv4Protocol);
+    QVERIFY(!a.isLinkLocal());
+}
+
+void TestReceiver::probeSkipsTakenPorts()
+{
+    for (bool srt : {false, true}) {
+        QString why;
+        const int free = probePort(srt, {}, &why);
+        QVERIFY2(free > 0, qPrintable(why));
+        // The test holds that port: the probe takes the next.
+        QTcpServer tcp;
+        QUdpSocket udp;
+        QVERIFY(srt ? udp.bind(QHostAddress::AnyIPv4, quint16(free))
+                    : tcp.listen(QHostAddress::AnyIPv4, quint16(free)));
+        const int next = probePort(srt, {}, &why);
+        QVERIFY(next > free);
+        // A port of another scene's receiver is skipped even when nothing listens on it yet.
+        Scene a, b;
+        a.sources = {listenerLayer(1, listenerUrl(srt, next, "cam1", QString()))};
+        b.sources = {listenerLayer(2, listenerUrl(srt, next + 1, "cam1", QString())),
+                     listenerLayer(3, QStringLiteral("rtsp://10.0.0.9:%1/x").arg(next + 2))};
+        const QList<int> taken = listenerPorts({a, b});
+        QCOMPARE(taken, (QList<int>{next, next + 1}));
+        QVERIFY(probePort(srt, taken, &why) >= next + 2);
+        QCOMPARE(listenerPorts({a, b}, 2), QList<int>{next});
+    }
+}
+
+void TestReceiver::probeWithTheRangeFull()
+{
+    for (bool srt : {false, true}) {
+        QList<int> all;
+        const int first = srt ? kSrtFirstPort : kRtmpFirstPort;
+        for (int p = first; p < first + kPortRange; ++p)
+            all.append(p);
+        QString why;
+        QCOMPARE(probePort(srt, all, &why), -1);
+        QVERIFY(why.contains(QLatin1String("no free port")));
+    }
+}
+
+void TestReceiver::publicHost_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("kind");
+    const int notOn = int(PublicHost::NotOnInternet);
+    QTest::newRow("empty") << "  " << int(PublicHost::Empty);
+    QTest::newRow("name") << "studio.example.org" << int(PublicHost::Name);
+    for (const char *a : {"192.168.1.10", "10.1.2.3", "172.20.0.1", "127.0.0.1", "169.254.1.1", "100.64.0.1",
+                          "100.127.255.254", "fd12:3456::1", "::1", "fe80::1", "::ffff:192.168.1.10"})
+        QTest::newRow(a) << QString::fromLatin1(a) << notOn;
+    QTest::newRow("after the CGNAT range") << "100.128.0.1" << int(PublicHost::Public);
+    QTest::newRow("public") << "203.0.113.7" << int(PublicHost::Public);
+    QTest::newRow("own") << "198.51.100.20" << int(PublicHost::OwnAddress);
+    QTest::newRow("own, mapped") << "::ffff:198.51.100.20" << int(PublicHost::OwnAddress);
+}
+
+void TestReceiver::publicHost()
+{
+    QFETCH(QString, text);
+    QFETCH(int, kind);
+    QCOMPARE(int(classifyPublicHost(text, {"198.51.100.20", "127.0.0.1"})), kind);
+}
+
+void TestReceiver::secretAddressesAreStoredProtected()
+{
+    testsupport::TempDataDir dir;
+    qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+    const QString srt = listenerUrl(true, 9005, QString(), "Sesame-passphrase-77");
+    const QString rtmp = listenerUrl(false, 1940, "keykeykey42", QString());
+    const QString camera = QStringLiteral("rtsp://admin:hunter2pass@10.0.0.9/stream");
+    const QString plain = QStringLiteral("rtsp://10.0.0.9/plainstream");
+    {
+        Database db;
+        QVERIFY(db.open(dir.subdir("studio"), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Cameras"));
+        for (const QString &a : {srt, rtmp, camera, plain})
+            QVERIFY(db.addSource(scene, listenerLayer(0, a)) > 0);
+    }
+    QByteArray bytes;
+    for (const QString &name : QDir(dir.subdir("studio")).entryList(QDir::Files)) {
+        QFile f(QDir(dir.subdir("studio")).filePath(name));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        bytes += f.readAll();
+    }
+    for (const char *secret : {"Sesame-passphrase-77", "keykeykey42", "hunter2pass"})
+        QVERIFY2(!bytes.contains(secret), secret);
+    QVERIFY(bytes.contains("plainstream"));
+    Database db;
+    QVERIFY(db.open(dir.subdir("studio"), nullptr));
+    QStringList read;
+    for (const Source &s : db.loadScenes().value(0).sources)
+        read.append(s.path);
+    QCOMPARE(read, (QStringList{srt, rtmp, camera, plain}));
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
+
+void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
+{
+    QString why;
+    const int port = probePort(false, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    Counted counted;
+    NetworkInput input(listenerUrl(false, port, "mycam1", QString()), counted.handlers());
+    QTest::qWait(300);
+    auto wrong = startSender(QStringLiteral("rtmp://127.0.0.1:%1/live/mycam2").arg(port), false);
+    QTRY_VERIFY_WITH_TIMEOUT(counted.refused.load() >= 1, 15000);
+    QTest::qWait(1500);
+    QCOMPARE(counted.frames.load(), 0);
+    stopSender(wrong);
+    auto right = startSender(QStringLiteral("rtmp://127.0.0.1:%1/live/mycam1").arg(port), false);
+    QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
+    stopSender(right);
+    input.stop();
+}
+
+void TestReceiver::callerPullsARemoteListener()
+{
+    QString why;
+    const int port = probePort(true, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    // ffmpeg is the listener here; the layer calls it.
+    auto remote =
+        startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&passphrase=remotepass99&pbkeylen=16").arg(port),
+                    true);
+    QTest::qWait(500);
+    Counted counted;
+    NetworkInput input(QStringLiteral("srt://127.0.0.1:%1?mode=caller&passphrase=remotepass99&pbkeylen=16").arg(port),
+                       counted.handlers());
+    QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
+    input.stop();
+    stopSender(remote);
+}
+
+void TestReceiver::srtListenerNeedsItsPassphrase_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("wrong passphrase") << "wrongwrongwrong1";
+    QTest::newRow("no passphrase") << "";
+}
+
+void TestReceiver::srtListenerNeedsItsPassphrase()
+{
+    QFETCH(QString, sent);
+    QString why;
+    const int port = probePort(true, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    const QString passphrase = makePassphrase();
+    Counted counted;
+    NetworkInput input(listenerUrl(true, port, QString(), passphrase), counted.handlers());
+    QTest::qWait(300);
+    const QString caller = QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port);
+    auto refused = startSender(sent.isEmpty() ? caller : caller + "&passphrase=" + sent + "&pbkeylen=16", true);
+    QTest::qWait(4000);
+    QCOMPARE(counted.frames.load(), 0);
+    stopSender(refused);
+    // The listener is still there for the right sender.
+    auto right = startSender(caller + "&passphrase=" + passphrase + "&pbkeylen=16", true);
+    QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
+    stopSender(right);
+    input.stop();
+}
+
+QTEST_GUILESS_MAIN(TestReceiver)
+#include "tst_receiver.moc"
