@@ -4,6 +4,7 @@
 #include "platform/secretstore.h"
 #include "studio/app/database.h"
 #include "studio/engine/qrcode.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/programscreen.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QNetworkInterface>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -32,7 +32,6 @@
 #include <QTableWidget>
 #include <QUdpSocket>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -55,54 +54,6 @@ enum Column { ColOn, ColName, ColSends, ColAddress, ColState, ColumnCount };
 QString trOut(const char *text)
 {
     return QCoreApplication::translate("OutputWindow", text);
-}
-
-QString listenerUrl(bool srt, int port, const QString &key, const QString &passphrase)
-{
-    if (!srt)
-        return QStringLiteral("rtmp://0.0.0.0:%1/live/%2").arg(port).arg(key);
-    QString url = QStringLiteral("srt://0.0.0.0:%1?mode=listener").arg(port);
-    if (!passphrase.isEmpty())
-        url += QLatin1String("&passphrase=") + QString::fromLatin1(QUrl::toPercentEncoding(passphrase))
-            + QLatin1String("&pbkeylen=16");
-    return url;
-}
-
-QString srtPassphrase(const QString &address)
-{
-    if (!address.startsWith(QLatin1String("srt://")))
-        return {};
-    return QUrlQuery(QUrl(address)).queryItemValue(QStringLiteral("passphrase"), QUrl::FullyDecoded);
-}
-
-QString receiverAddressFor(const QString &address, const QString &host)
-{
-    const int port = QUrl(address).port();
-    if (address.startsWith(QLatin1String("srt://")))
-        return QStringLiteral("srt://%1:%2").arg(host).arg(port);
-    return QStringLiteral("rtmp://%1:%2/live").arg(host).arg(port);
-}
-
-QString lanAddress()
-{
-    const QList<QNetworkInterface> interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface &ni : interfaces) {
-        const auto flags = ni.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
-            || (flags & QNetworkInterface::IsLoopBack) || ni.type() == QNetworkInterface::Virtual)
-            continue;
-        const QString name = ni.humanReadableName();
-        if (name.contains(QLatin1String("vEthernet"), Qt::CaseInsensitive)
-            || name.contains(QLatin1String("VirtualBox"), Qt::CaseInsensitive)
-            || name.contains(QLatin1String("VMware"), Qt::CaseInsensitive))
-            continue;
-        for (const QNetworkAddressEntry &entry : ni.addressEntries()) {
-            const QHostAddress a = entry.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLinkLocal())
-                return a.toString();
-        }
-    }
-    return QStringLiteral("127.0.0.1");
 }
 
 bool isSrtListener(const QString &address)
@@ -229,7 +180,7 @@ QString sourceLabel(const QString &source, const QList<SceneChoice> &scenes)
 
 QString passphraseAlphabet()
 {
-    return QStringLiteral("abcdefghjkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    return QString::fromLatin1(receiver::kPassphraseAlphabet);
 }
 
 QString randomPassphrase(int length)
@@ -647,13 +598,13 @@ void OutputWindow::addFromMenu(int entry)
     switch (entry) {
     case AddServer: {
         const int port = freeServerPort(m_outputs.network);
-        addRow(tr("Server %1").arg(port), listenerUrl(true, port, QString(), randomPassphrase(kPassphraseLength)));
+        addRow(tr("Server %1").arg(port), receiver::listenerUrl(true, port, QString(), randomPassphrase(kPassphraseLength)));
         break;
     }
     case AddSrtListener:
         // A listener takes whoever reaches it first, so it starts with a passphrase too.
         addRow(QStringLiteral("SRT"),
-               listenerUrl(true, kSampleListenerPort, QString(), randomPassphrase(kPassphraseLength)));
+               receiver::listenerUrl(true, kSampleListenerPort, QString(), randomPassphrase(kPassphraseLength)));
         break;
     case AddSrtCaller:
         addRow(QStringLiteral("SRT"), QStringLiteral("srt://192.168.1.50:9000"));
@@ -760,9 +711,9 @@ void OutputWindow::updateReceiverBox()
     }
     m_internetSetup->setVisible(internet);
     const QString host =
-        internet ? (publicHost.isEmpty() ? tr("(internet address)") : publicHost) : lanAddress();
-    m_receiverAddress->setText(receiverAddressFor(address, host));
-    const QString password = srtPassphrase(address);
+        internet ? (publicHost.isEmpty() ? tr("(internet address)") : publicHost) : receiver::lanAddresses();
+    m_receiverAddress->setText(receiver::receiverAddress(address, host));
+    const QString password = receiver::srtPassphrase(address);
     m_receiverPassword->setText(password);
     QString link = m_receiverAddress->text();
     if (!password.isEmpty())
