@@ -4,6 +4,7 @@
 #include "studio/graphics/gfx/gfxpicture.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -17,24 +18,13 @@ namespace {
 constexpr int kFps = 30;
 const QColor kEmber(255, 106, 61);
 
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
-
 // One red scene at 1080 lines, with the given sources over it.
 void makeStudio(const QString &folder, const QList<Source> &over = {})
 {
     Database db;
     QVERIFY(db.open(folder, nullptr));
     const qint64 scene = db.addScene(QStringLiteral("Red"));
-    db.addSource(scene, solid(Qt::red));
+    db.addSource(scene, testsupport::solidLayer(Qt::red));
     for (const Source &s : over)
         db.addSource(scene, s);
     db.setSetting(QStringLiteral("output/height"), 1080);
@@ -46,7 +36,6 @@ testsupport::ProgramRun runStudio(const testsupport::TempDataDir &home, const QS
 }
 
 using testsupport::pixelTrack;
-
 
 // The still the program writes for a --gfx-pic request at this time.
 QImage programStill(const testsupport::TempDataDir &home, const QString &design, const QString &name)

@@ -8,6 +8,7 @@
 #include "studio/graphics/titles/newsstrap.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -22,24 +23,13 @@ namespace {
 
 constexpr int kFps = 30;
 
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
-
 // One red scene, with the given sources over it, on a canvas of this height.
 void makeStudio(const QString &folder, int height, const QList<Source> &over = {})
 {
     Database db;
     QVERIFY(db.open(folder, nullptr));
     const qint64 scene = db.addScene(QStringLiteral("Red"));
-    db.addSource(scene, solid(Qt::red));
+    db.addSource(scene, testsupport::solidLayer(Qt::red));
     for (const Source &s : over)
         db.addSource(scene, s);
     db.setSetting(QStringLiteral("output/height"), height);

@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "studio/graphics/gfx/gfxitem.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -18,17 +19,6 @@
 namespace {
 
 constexpr int kBasketballScoreRows = 1805; // counts down from its base
-
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 Source sportScore(qint64 clockStartMs)
 {
@@ -95,7 +85,7 @@ void TestStudioSportClock::clockReadsBackFromTheRecording()
         Database db;
         QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
         const qint64 scene = db.addScene(QStringLiteral("Red"));
-        db.addSource(scene, solid(Qt::red));
+        db.addSource(scene, testsupport::solidLayer(Qt::red));
         // The window stores the clock's start as wall-clock epoch ms.
         db.addSource(scene, sportScore(QDateTime::currentMSecsSinceEpoch() - startedAgoS * 1000LL));
         db.setSetting(QStringLiteral("output/height"), 1080);

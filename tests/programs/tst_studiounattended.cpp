@@ -3,6 +3,7 @@
 // the end on a termination signal.
 #include "studio/app/database.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -22,17 +23,6 @@
 
 namespace {
 
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
-
 // A studio with one solid-colour scene per colour, in rundown order, and a
 // small canvas so the runs stay light.
 void makeStudio(const QString &folder, const QList<QPair<QString, QColor>> &scenes)
@@ -40,7 +30,7 @@ void makeStudio(const QString &folder, const QList<QPair<QString, QColor>> &scen
     Database db;
     QVERIFY(db.open(folder, nullptr));
     for (const auto &[name, c] : scenes)
-        db.addSource(db.addScene(name), colour(c));
+        db.addSource(db.addScene(name), testsupport::solidLayer(c));
     db.setSetting(QStringLiteral("output/height"), 360);
 }
 
@@ -512,7 +502,6 @@ void TestStudioUnattended::sigtermWhileRecording()
     QVERIFY(duration(file) > 1.5);
     QVERIFY(eventLog(home).contains(QStringLiteral("Recording stopped after ")));
 }
-
 
 void TestStudioUnattended::screenSwitches()
 {

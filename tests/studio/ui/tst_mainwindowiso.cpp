@@ -3,6 +3,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -14,17 +15,6 @@
 #include <memory>
 
 namespace {
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 Source stream(const QString &name, int port)
 {
@@ -68,9 +58,9 @@ struct Studio
     {
         QVERIFY(db.open(dir.path(), nullptr));
         red = db.addScene(QStringLiteral("Red"));
-        db.addSource(red, colour(Qt::red));
+        db.addSource(red, testsupport::solidLayer(Qt::red));
         blue = db.addScene(QStringLiteral("Blue"));
-        db.addSource(blue, colour(Qt::blue));
+        db.addSource(blue, testsupport::solidLayer(Qt::blue));
         db.addSource(db.addScene(QStringLiteral("Desk")), stream(QStringLiteral("Guest"), 47001));
         db.addSource(db.addScene(QStringLiteral("Wide")), stream(QStringLiteral("Guest"), 47002));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));

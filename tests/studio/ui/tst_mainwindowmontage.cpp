@@ -3,6 +3,7 @@
 #include "studio/app/editorlink.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
@@ -17,17 +18,6 @@
 #include <memory>
 
 namespace {
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 QJsonObject readJson(const QString &path)
 {
@@ -45,7 +35,7 @@ struct Studio
     Studio()
     {
         QVERIFY(db.open(dir.path(), nullptr));
-        db.addSource(db.addScene(QStringLiteral("News: Live")), colour(Qt::red));
+        db.addSource(db.addScene(QStringLiteral("News: Live")), testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         db.setSetting(QStringLiteral("record/folder"), dir.subdir(QStringLiteral("rec")));

@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/tallylamp.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFileInfo>
@@ -38,17 +39,6 @@ LiveDestination destination(int platform, const QString &url, const QString &key
     d.qk = 2500;
     d.qa = 128;
     return d;
-}
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
 }
 
 // The colour of one picture of a file, shrunk to a pixel: the first or the last.
@@ -371,9 +361,9 @@ void TestMainWindowOnAir::takeByWordCutsAndFades()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
-    db.addSource(blue, colour(Qt::blue));
+    db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(0);
     QCOMPARE(w.programSceneId(), red);
@@ -412,7 +402,7 @@ void TestMainWindowOnAir::recordsProgramToFile()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -463,7 +453,7 @@ void TestMainWindowOnAir::recordFormats()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 green = db.addScene(QStringLiteral("Green"));
-    db.addSource(green, colour(Qt::green));
+    db.addSource(green, testsupport::solidLayer(Qt::green));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -499,9 +489,9 @@ void TestMainWindowOnAir::severalTargetsOneStamp()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
-    db.addSource(blue, colour(Qt::blue));
+    db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -534,7 +524,7 @@ void TestMainWindowOnAir::testSetUpsAreNeverSaved()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     QString storedFolder;
     {
         MainWindow w(&db);
@@ -563,9 +553,9 @@ void TestMainWindowOnAir::takeReachesTheFile()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     const qint64 blue = db.addScene(QStringLiteral("Blue"));
-    db.addSource(blue, colour(Qt::blue));
+    db.addSource(blue, testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -599,7 +589,7 @@ void TestMainWindowOnAir::streamsToLocalServerWhileRecording()
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     const qint64 red = db.addScene(QStringLiteral("Red"));
-    db.addSource(red, colour(Qt::red));
+    db.addSource(red, testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -645,9 +635,9 @@ void TestMainWindowOnAir::sceneRecordingsRunApart()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("News: 18/30")), colour(Qt::blue));
-    db.addSource(db.addScene(QStringLiteral("News: 18/30")), colour(Qt::green)); // the same label
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("News: 18/30")), testsupport::solidLayer(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("News: 18/30")), testsupport::solidLayer(Qt::green)); // the same label
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();
@@ -708,8 +698,8 @@ void TestMainWindowOnAir::testRecordingTargets()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(1);
     w.configureTestRecording(targets, dir.subdir(QStringLiteral("rec")), QStringLiteral("ts"), 240, 800);
@@ -726,7 +716,7 @@ void TestMainWindowOnAir::headerFollowsAirAndRecording()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.selectRow(0);
     auto *goLive = w.findChild<QPushButton *>(QStringLiteral("goLive"));
@@ -781,7 +771,7 @@ void TestMainWindowOnAir::destinationsToggleAndRejoin()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.selectRow(0);
     const QString server = QStringLiteral("rtmp://127.0.0.1:%1/live").arg(QString::fromLatin1(port));
@@ -832,7 +822,7 @@ void TestMainWindowOnAir::studioChangesOnlyWhenIdle()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     {
         MainWindow w(&db);
         w.selectRow(0);
@@ -873,7 +863,7 @@ void TestMainWindowOnAir::everyChannelBesideTheFiles()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     MainWindow w(&db);
     w.selectRow(0);
     BroadcastSettings s = w.settings();

@@ -4,6 +4,7 @@
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMenu>
@@ -17,17 +18,6 @@
 
 namespace {
 
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
-
 struct Studio
 {
     testsupport::TempDataDir dir;
@@ -36,7 +26,7 @@ struct Studio
     explicit Studio(const QList<NetworkOutput> &rows, bool screen = false)
     {
         QVERIFY(db.open(dir.path(), nullptr));
-        db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+        db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         ExternalOutputs outputs;

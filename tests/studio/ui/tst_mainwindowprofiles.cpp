@@ -1,6 +1,7 @@
 // The studio's profile, backup, studio-file and layout commands on real files.
 #include "studio/app/database.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAction>
@@ -14,17 +15,6 @@
 
 namespace {
 
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
-
 struct Studio
 {
     testsupport::TempDataDir dir;
@@ -37,7 +27,7 @@ struct Studio
     {
         const QString data = dir.subdir(QStringLiteral("data"));
         QVERIFY(db.open(data, nullptr));
-        db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+        db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         w = std::make_unique<MainWindow>(&db);

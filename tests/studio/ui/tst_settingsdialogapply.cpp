@@ -5,6 +5,7 @@
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/settingsdialog.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QImageReader>
@@ -14,17 +15,6 @@
 #include <memory>
 
 namespace {
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 struct Studio
 {
@@ -37,7 +27,7 @@ struct Studio
     {
         QVERIFY(db.open(dir.path(), nullptr));
         const qint64 scene = db.addScene(QStringLiteral("Red"));
-        db.addSource(scene, colour(Qt::red));
+        db.addSource(scene, testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         w = std::make_unique<MainWindow>(&db);
         w->setQuestionHandlers(

@@ -4,6 +4,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QLabel>
@@ -14,17 +15,6 @@
 #include <QToolButton>
 
 namespace {
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 QList<QToolButton *> slotKeys(MainWindow &w)
 {
@@ -104,8 +94,8 @@ void TestTransitionsPanel::lengthMenuStoresWithoutTaking()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(1);
     QToolButton *fade = nullptr;
@@ -151,8 +141,8 @@ void TestTransitionsPanel::tbarTakesByHand()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     const qint64 red = w.scenes()[0].id;
     const qint64 blue = w.scenes()[1].id;
@@ -184,8 +174,8 @@ void TestTransitionsPanel::libraryTakeAndFadeToBlack()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(1);
     w.setLibrarySlot(0, 0, 1500);
@@ -210,8 +200,8 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Blue")), colour(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     const qint64 red = w.scenes()[0].id, blue = w.scenes()[1].id;
     QToolButton *second = nullptr;

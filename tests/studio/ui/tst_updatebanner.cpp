@@ -7,6 +7,7 @@
 #include "studio/model/studioclock.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDialog>
@@ -19,17 +20,6 @@
 #include <memory>
 
 namespace {
-
-Source colour(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    s.visible = true;
-    s.rect = QRectF(0, 0, 1, 1);
-    return s;
-}
 
 struct Studio
 {
@@ -45,7 +35,7 @@ struct Studio
     explicit Studio(const QString &installing = QString(), const QString &log = QString())
     {
         QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
-        db.addSource(db.addScene(QStringLiteral("Red")), colour(Qt::red));
+        db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
         db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
         db.setSetting(QStringLiteral("output/height"), 240);
         if (!installing.isEmpty()) {
