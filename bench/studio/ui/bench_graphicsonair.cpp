@@ -1,5 +1,5 @@
 // Every kind of graphic on air at once over a 3D studio, as the last
-// graphics to land asked: a ticker, the QR title, a name title, the news
+// graphics to land asked, and the 3D studio window at work beside the air: a ticker, the QR title, a name title, the news
 // strap, a template-14 CG page and slate 1400 over a kind-21 studio whose
 // screen shows a second scene, recorded at 1080p30. The figures: the
 // engine's compose and tick from its timing lines, the share of ticks
@@ -161,7 +161,58 @@ void BM_EverythingOnAir(benchmark::State &state)
     state.counters["recorded_fps"] = recorded.second > 0 ? recorded.first / recorded.second : 0;
 }
 
+// The 3D studio window open on Preview's studio while Program, a studio
+// scene too, is on air and recorded: the share of the GUI thread's time its
+// own work takes (the window's preview draws on the pool), and the engine's
+// compose and tick.
+void BM_StudioWindowOnAir(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    const QString studio = QStringLiteral(":/studios/JORV News Studio.glb");
+    benchsupport::TickTimings ticks;
+    double guiShare = 0;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("studiowindow")), nullptr);
+        for (const char *name : {"On air", "Next"}) {
+            const qint64 id = db.addScene(QString::fromLatin1(name));
+            db.addSource(id, layer(int(SourceKind::Studio3D), QRectF(0, 0, 1, 1), studio));
+            db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+        }
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(0);
+        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec3d")),
+                                 QStringLiteral("ts"), 1080, 15000);
+        w.goLive();
+        w.startRecording();
+        w.selectRow(1); // the window works on Preview's studio
+        w.openStudio3DWindow();
+        settleOnAir(timing);
+        const double cpu0 = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        QEventLoop loop;
+        QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        ticks = benchsupport::readTickTimings(timing);
+        stopOnAir(w);
+    }
+    state.counters["gui_thread_pct"] = guiShare;
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+}
+
 } // namespace
+
+BENCHMARK(BM_StudioWindowOnAir)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Seconds on air; over the 3D studio (1) or, for comparison, a picture (0).
 BENCHMARK(BM_EverythingOnAir)->Args({10, 1})->Args({10, 0})->Iterations(1)->Unit(benchmark::kSecond);
