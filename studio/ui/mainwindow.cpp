@@ -19,6 +19,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -131,6 +132,16 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelayMs);
     connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveDelayed);
+    m_sourceEdits = new SourcesEditStore(
+        m_database,
+        [this](qint64 id) -> const Source * {
+            for (const Scene &scene : std::as_const(m_scenes))
+                for (const Source &s : scene.sources)
+                    if (s.id == id)
+                        return &s;
+            return nullptr;
+        },
+        this);
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
     m_relayoutTimer->setInterval(0);

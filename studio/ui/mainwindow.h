@@ -84,6 +84,7 @@ class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
+class SourcesEditStore;
 class StreamEncoder;
 class StudioContext;
 class TickerWindow;
@@ -793,6 +794,7 @@ private:
     PreviewWidget *m_previewMonitor = nullptr;
     PreviewWidget *m_programMonitor = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
+    SourcesEditStore *m_sourceEdits = nullptr; // source edits stored once per burst
     PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
     AudioConsole *m_console = nullptr;
