@@ -12,6 +12,7 @@ int main(int argc, char **argv)
     addScreenCommands(commands);
     addGraphicsCommands(commands);
     addStudio3DCommands(commands);
+    addSourcesCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -21,6 +21,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/transitionpicker.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>
@@ -223,6 +224,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                                    QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
     });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
+    connect(this, &MainWindow::transitionPickRequested, this,
+            [this](int, int style, int durationMs) { transitionPicker()->showFor(style, durationMs); });
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
     connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
     connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {

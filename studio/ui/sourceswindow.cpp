@@ -395,6 +395,15 @@ void SourcesWindow::showPage(int page)
     activateWindow();
 }
 
+QPixmap SourcesWindow::grabPage(int page)
+{
+    m_pageList->setCurrentRow(isPageOffered(page) ? page : General);
+    syncPages();
+    if (QLayout *l = layout())
+        l->activate();
+    return grab();
+}
+
 void SourcesWindow::syncPages()
 {
     const int shown = currentPage();

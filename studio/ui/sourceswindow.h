@@ -5,6 +5,7 @@
 #include "studio/ui/sourceformsection.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPair>
 #include <QStringList>
 
@@ -57,6 +58,8 @@ public:
     // Makes a page current (Layers gives General) and shows the window.
     void showPage(int page);
     int currentPage() const;
+    // The whole window with the page list on that row, without showing it.
+    QPixmap grabPage(int page);
     bool isPageOffered(int page) const;
 
     // The scene in Preview and the layer (an index into its sources) to

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class UnattendedCommands;
 
 // The main window's switches of an unattended run: list-screens, the test
@@ -11,3 +13,7 @@ void addScreenCommands(UnattendedCommands &commands);
 void addGraphicsCommands(UnattendedCommands &commands);
 // The 3D switches: a scene's still and a studio model's report.
 void addStudio3DCommands(UnattendedCommands &commands);
+// The sources switches: the transition pick and the sources window's pictures.
+void addSourcesCommands(UnattendedCommands &commands);
+// Where "sources-screenshot" writes the picture of a page beside the path.
+QString sourcesPagePicture(const QString &path, int page);
