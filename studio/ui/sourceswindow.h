@@ -209,6 +209,8 @@ private:
     QLabel *m_slideStatus = nullptr;
     QPushButton *m_settings = nullptr;
     QLineEdit *m_person = nullptr;
+    QComboBox *m_design = nullptr;
+    QLineEdit *m_tag = nullptr;
     QLineEdit *m_title = nullptr;
     QComboBox *m_subtitleDesign = nullptr;
     QCheckBox *m_keyOn = nullptr;
