@@ -78,6 +78,8 @@ private slots:
     void keyedOverRed_data();
     void keyedOverRed();
     void sourcesPagesWritten();
+    void pickTransitionStored_data();
+    void pickTransitionStored();
 };
 
 void TestStudioKeyedFile::keyedOverRed_data()
@@ -164,6 +166,31 @@ void TestStudioKeyedFile::sourcesPagesWritten()
                                               QStringLiteral("--quit-after"), QStringLiteral("2")},
                                              home, 60000);
     QCOMPARE(bad.code, 1);
+}
+
+void TestStudioKeyedFile::pickTransitionStored_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("style and length") << "6:2000" << 6 << 2000;
+    QTest::newRow("length missing") << "4" << 4 << 1000;
+}
+
+void TestStudioKeyedFile::pickTransitionStored()
+{
+    QFETCH(QString, value);
+    testsupport::TempDataDir home;
+    const QString data = home.subdir(QStringLiteral("data"));
+    makeStudio(data, home.filePath(QStringLiteral("missing.mp4")), 0);
+    const auto r = testsupport::runProgram(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--pick-transition"), value, QStringLiteral("--quit-after"), QStringLiteral("2")}, home, 60000);
+    QCOMPARE(r.code, 0);
+    Database db;
+    QVERIFY(db.open(data, nullptr));
+    QTEST(db.setting(QStringLiteral("transition/style")).toInt(), "style");
+    QTEST(db.setting(QStringLiteral("transition/libraryMs")).toInt(), "ms");
 }
 
 QTEST_MAIN(TestStudioKeyedFile)
