@@ -787,8 +787,8 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
         allowed = device.mapRect(target).toAlignedRect();
         if (painter->hasClipping()) {
             const QRegion clip = painter->clipRegion();
-            allowed = clip.rectCount() == 1 ? allowed & device.mapRect(QRectF(clip.boundingRect())).toAlignedRect()
-                                            : QRect();
+            allowed =
+                clip.rectCount() == 1 ? allowed & device.mapRect(QRectF(clip.boundingRect())).toAlignedRect() : QRect();
         }
     }
     painter->save();

@@ -62,8 +62,8 @@ QString sourcesPagePicture(const QString &path, int page)
 {
     const QFileInfo info(path);
     const QString base = info.suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0
-                             ? info.path() + QLatin1Char('/') + info.completeBaseName()
-                             : path;
+        ? info.path() + QLatin1Char('/') + info.completeBaseName()
+        : path;
     return QStringLiteral("%1.page%2.png").arg(base).arg(page);
 }
 
@@ -97,6 +97,8 @@ void addSourcesCommands(UnattendedCommands &commands)
 {
     using C = UnattendedCommand;
     commands.add({.option = QStringLiteral("pick-transition"), .atMs = kPickMs, .act = pickTransitionSwitch});
-    commands.add({.option = QStringLiteral("sources-screenshot"), .endsRun = true, .endStep = C::EndStep::Pictures,
+    commands.add({.option = QStringLiteral("sources-screenshot"),
+                  .endsRun = true,
+                  .endStep = C::EndStep::Pictures,
                   .atEnd = writeSourcesPictures});
 }

@@ -6,7 +6,10 @@
 #include <QTimer>
 
 SourcesEditStore::SourcesEditStore(Database *database, Lookup current, QObject *parent)
-    : QObject(parent), m_database(database), m_current(std::move(current)), m_timer(new QTimer(this))
+    : QObject(parent),
+      m_database(database),
+      m_current(std::move(current)),
+      m_timer(new QTimer(this))
 {
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDelayMs);

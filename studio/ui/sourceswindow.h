@@ -5,8 +5,8 @@
 #include "studio/ui/sourceformsection.h"
 
 #include <QDialog>
-#include <QPixmap>
 #include <QPair>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>

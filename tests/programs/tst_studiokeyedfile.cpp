@@ -57,12 +57,12 @@ void makeStudio(const QString &folder, const QString &video, int cropRight)
 QString recordProgram(const testsupport::TempDataDir &home, int seconds)
 {
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"),
-         QString::number(seconds)},
-        home, 90000);
+    const auto r =
+        testsupport::runProgram(QStringLiteral("Tremola"),
+                                {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                 QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                 QStringLiteral("0"), QStringLiteral("--quit-after"), QString::number(seconds)},
+                                home, 90000);
     if (r.code != 0)
         qWarning("%s", qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -134,10 +134,10 @@ void TestStudioKeyedFile::sourcesPagesWritten()
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), home.filePath(QStringLiteral("missing.mp4")), 0);
     const QString path = home.filePath(QStringLiteral("sources.png"));
-    const auto r = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--sources-screenshot"), path, QStringLiteral("--quit-after"), QStringLiteral("2")}, home,
-        60000);
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                           {QStringLiteral("--sources-screenshot"), path,
+                                            QStringLiteral("--quit-after"), QStringLiteral("2")},
+                                           home, 60000);
     QCOMPARE(r.code, 0);
     QStringList written{path};
     for (int page : {0, 1, 3, 4, 5, 6})
@@ -183,9 +183,10 @@ void TestStudioKeyedFile::pickTransitionStored()
     testsupport::TempDataDir home;
     const QString data = home.subdir(QStringLiteral("data"));
     makeStudio(data, home.filePath(QStringLiteral("missing.mp4")), 0);
-    const auto r = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--pick-transition"), value, QStringLiteral("--quit-after"), QStringLiteral("2")}, home, 60000);
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                           {QStringLiteral("--pick-transition"), value, QStringLiteral("--quit-after"),
+                                            QStringLiteral("2")},
+                                           home, 60000);
     QCOMPARE(r.code, 0);
     Database db;
     QVERIFY(db.open(data, nullptr));

@@ -346,8 +346,8 @@ void TestVirtualSet::beamsBlendLikeThePainter()
                 QCOMPARE(a, qRgb(0, 0, 0));
                 continue;
             }
-            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                    std::abs(qBlue(a) - qBlue(b))});
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             worst = std::max(worst, d);
             sum += d;
         }

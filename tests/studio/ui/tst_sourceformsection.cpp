@@ -141,8 +141,7 @@ void TestSourceFormSection::roundTrip_data()
         << QVariantMap{} << 14 << "L"
         << "Ann"
         << "lt|25|#ff102030|#ffeeeeee|ON|AIR" << 8.0;
-    QTest::newRow("new title gets a key") << layer(SourceKind::NameTitle) << QVariantMap{{"person", "Ann"}} << 14
-                                          << "L"
+    QTest::newRow("new title gets a key") << layer(SourceKind::NameTitle) << QVariantMap{{"person", "Ann"}} << 14 << "L"
                                           << "Ann"
                                           << "lt|0|#ff0e1421|#ffffffff|" << 8.0;
     QTest::newRow("picture by hand") << layer(SourceKind::Slideshow, QStringLiteral("5"), QStringLiteral("/p"))

@@ -23,8 +23,8 @@ void countSourceWrites(Database &db)
     QSqlQuery q(db.connection());
     QVERIFY(q.exec(QStringLiteral("CREATE TABLE writes (n INTEGER)")));
     QVERIFY(q.exec(QStringLiteral("INSERT INTO writes VALUES (0)")));
-    QVERIFY(q.exec(QStringLiteral(
-        "CREATE TRIGGER counted AFTER UPDATE ON sources BEGIN UPDATE writes SET n = n + 1; END")));
+    QVERIFY(q.exec(
+        QStringLiteral("CREATE TRIGGER counted AFTER UPDATE ON sources BEGIN UPDATE writes SET n = n + 1; END")));
 }
 
 int sourceWrites(const Database &db)

@@ -65,7 +65,8 @@ void TestSourcesSwitches::pickTransition()
     for (int i = 0; i < 3; ++i)
         if (i != slot)
             QCOMPARE(w.libraryStyle(i), others[i]);
-    QCOMPARE(db.setting(slot == 0 ? QStringLiteral("transition/style") : QStringLiteral("transition/style%1").arg(slot + 1))
+    QCOMPARE(db.setting(slot == 0 ? QStringLiteral("transition/style")
+                                  : QStringLiteral("transition/style%1").arg(slot + 1))
                  .toInt(),
              style);
     QVERIFY(!w.transitionPicker()->isVisible());

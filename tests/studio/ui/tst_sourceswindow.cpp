@@ -408,7 +408,8 @@ void TestSourcesWindow::nameTitleDesignAndTag()
     QVERIFY(!design->isVisibleTo(&t.w));
     QVERIFY(!tag->isVisibleTo(&t.w));
 
-    Source title = layer(SourceKind::NameTitle, QStringLiteral("Title"), QStringLiteral("lt|4|#ff102030|#ffeeeeee|LIVE"));
+    Source title =
+        layer(SourceKind::NameTitle, QStringLiteral("Title"), QStringLiteral("lt|4|#ff102030|#ffeeeeee|LIVE"));
     title.text = QStringLiteral("Ann Lee\nHost");
     t.w.setScene(QStringLiteral("Show"), {title}, 0);
     QVERIFY(design->isVisibleTo(&t.w));
