@@ -418,7 +418,8 @@ inline QRgb lerp(QRgb a, QRgb b, uint f)
 
 inline uint screenChannel(uint s, uint d)
 {
-    return s + d - (s * d + 127) / 255;
+    const uint m = s * d + 128; // s * d / 255, rounded, without a division
+    return s + d - ((m + (m >> 8)) >> 8);
 }
 
 // The beams' buffer scaled into place (bilinear) and screen-blended straight
@@ -445,8 +446,16 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
     const qint64 stepX = qint64(std::llround(sw / d.width() * 65536));
     const qint64 startX = qint64(std::llround(((out.left() + 0.5 - d.left()) * sw / d.width() - 0.5) * 65536));
     const qint64 maxU = qint64(sw - 1) << 16;
-    thread_local std::vector<QRgb> column; // the buffer's row at this height
-    column.resize(size_t(sw));
+    thread_local std::vector<QRgb> column; // the buffer's row at this height, one extra at the end
+    thread_local std::vector<int> firstX;  // the first picture column reading each buffer column
+    column.resize(size_t(sw) + 1);
+    firstX.assign(size_t(sw) + 1, out.right() + 1);
+    for (int x = out.right(); x >= out.left(); --x) {
+        const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
+        firstX[size_t(u >> 16)] = x;
+    }
+    for (int j = sw - 1; j >= 0; --j)
+        firstX[size_t(j)] = std::min(firstX[size_t(j)], firstX[size_t(j) + 1]);
     for (int y = out.top(); y <= out.bottom(); ++y) {
         const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
         const int v0 = int(v);
@@ -456,33 +465,26 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
         const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(v1));
         bool any = false;
         for (int j = 0; j < sw; ++j) {
-            column[size_t(j)] = (r0[j] | r1[j]) == 0 ? 0 : lerp(r0[j], r1[j], fy);
-            any = any || column[size_t(j)] != 0;
+            const QRgb c = (r0[j] | r1[j]) == 0 ? 0 : lerp(r0[j], r1[j], fy);
+            column[size_t(j)] = c;
+            any = any || c != 0;
         }
         if (!any)
             continue;
+        column[size_t(sw)] = column[size_t(sw) - 1];
         const QRgb *c = column.data();
         // The buffer the painter draws into: scanLine() could detach a copy.
         auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
-        qint64 u = startX;
-        for (int x = out.left(); x <= out.right(); ++x, u += stepX) {
-            const qint64 uc = std::clamp<qint64>(u, 0, maxU);
-            const int u0 = int(uc >> 16);
-            const int u1 = std::min(u0 + 1, sw - 1);
-            if ((c[u0] | c[u1]) == 0) {
-                // Jump to the first pixel that reads the next column.
-                const qint64 next = (qint64(u0 + 1) << 16) - u;
-                if (next > stepX) {
-                    const qint64 skip = (next - 1) / stepX;
-                    x += int(skip);
-                    u += skip * stepX;
-                }
+        for (int j = 0; j < sw; ++j) {
+            if ((c[j] | c[j + 1]) == 0)
                 continue;
+            for (int x = firstX[size_t(j)]; x < firstX[size_t(j) + 1]; ++x) {
+                const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
+                const QRgb s = lerp(c[j], c[j + 1], uint((u >> 8) & 0xff));
+                const QRgb o = line[x];
+                line[x] = qRgba(int(screenChannel(qRed(s), qRed(o))), int(screenChannel(qGreen(s), qGreen(o))),
+                                int(screenChannel(qBlue(s), qBlue(o))), int(screenChannel(qAlpha(s), qAlpha(o))));
             }
-            const QRgb s = lerp(c[u0], c[u1], uint((uc >> 8) & 0xff));
-            const QRgb o = line[x];
-            line[x] = qRgba(int(screenChannel(qRed(s), qRed(o))), int(screenChannel(qGreen(s), qGreen(o))),
-                            int(screenChannel(qBlue(s), qBlue(o))), int(screenChannel(qAlpha(s), qAlpha(o))));
         }
     }
     return true;
