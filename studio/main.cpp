@@ -21,6 +21,7 @@ int main(int argc, char **argv)
     addSettingsCommands(commands);
     addStudioFileCommands(commands);
     addContentCommands(commands);
+    addSourcesCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -383,7 +384,7 @@ void paintBeams(QPainter &p, const VirtualSet &s, double t)
 // Draws `paint` (in design units) for the design rectangle `area` at a quarter
 // of the painter's resolution, then scales it into place.
 template <typename F>
-void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
+const QImage &drawSoft(QPainter &p, int buffer, const QRectF &area, F paint)
 {
     const double k = std::max(std::abs(p.transform().m11()), 1e-6) * kSoftScale;
     const QSize size(std::max(2, int(std::ceil(area.width() * k))), std::max(2, int(std::ceil(area.height() * k))));
@@ -395,11 +396,102 @@ void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
         q.translate(-area.topLeft());
         paint(q);
     }
+    return soft;
+}
+
+template <typename F>
+void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
+{
+    const QImage &soft = drawSoft(p, buffer, area, paint);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(area, soft);
 }
 
-void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
+// a + (b - a) * f / 256 on the four channels at once.
+inline QRgb lerp(QRgb a, QRgb b, uint f)
+{
+    const uint g = 256 - f;
+    const uint rb = (((a & 0xff00ffu) * g + (b & 0xff00ffu) * f) >> 8) & 0xff00ffu;
+    const uint ag = (((a >> 8) & 0xff00ffu) * g + ((b >> 8) & 0xff00ffu) * f) & 0xff00ff00u;
+    return rb | ag;
+}
+
+inline uint screenChannel(uint s, uint d)
+{
+    const uint m = s * d + 128; // s * d / 255, rounded, without a division
+    return s + d - ((m + (m >> 8)) >> 8);
+}
+
+// The beams' buffer scaled into place (bilinear) and screen-blended straight
+// into the picture, skipping where the buffer is empty: most of the frame.
+// False when the painter's device or transform is not one this can write.
+bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect &allowed)
+{
+    QPaintDevice *device = p.device();
+    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image)
+        return false;
+    auto *picture = static_cast<QImage *>(device);
+    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return false;
+    const QRectF d = t.mapRect(area);
+    const QRect out = d.toAlignedRect() & allowed & picture->rect();
+    if (out.isEmpty() || d.width() < 1 || d.height() < 1)
+        return true;
+    const int sw = soft.width();
+    const int sh = soft.height();
+    // Source positions in 16.16 fixed point, pixel centres matched.
+    const qint64 stepX = qint64(std::llround(sw / d.width() * 65536));
+    const qint64 startX = qint64(std::llround(((out.left() + 0.5 - d.left()) * sw / d.width() - 0.5) * 65536));
+    const qint64 maxU = qint64(sw - 1) << 16;
+    thread_local std::vector<QRgb> column; // the buffer's row at this height, one extra at the end
+    thread_local std::vector<int> firstX;  // the first picture column reading each buffer column
+    column.resize(size_t(sw) + 1);
+    firstX.assign(size_t(sw) + 1, out.right() + 1);
+    for (int x = out.right(); x >= out.left(); --x) {
+        const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
+        firstX[size_t(u >> 16)] = x;
+    }
+    for (int j = sw - 1; j >= 0; --j)
+        firstX[size_t(j)] = std::min(firstX[size_t(j)], firstX[size_t(j) + 1]);
+    for (int y = out.top(); y <= out.bottom(); ++y) {
+        const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
+        const int v0 = int(v);
+        const int v1 = std::min(v0 + 1, sh - 1);
+        const uint fy = uint((v - v0) * 256);
+        const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
+        const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(v1));
+        bool any = false;
+        for (int j = 0; j < sw; ++j) {
+            const QRgb c = (r0[j] | r1[j]) == 0 ? 0 : lerp(r0[j], r1[j], fy);
+            column[size_t(j)] = c;
+            any = any || c != 0;
+        }
+        if (!any)
+            continue;
+        column[size_t(sw)] = column[size_t(sw) - 1];
+        const QRgb *c = column.data();
+        // The buffer the painter draws into: scanLine() could detach a copy.
+        auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
+        for (int j = 0; j < sw; ++j) {
+            if ((c[j] | c[j + 1]) == 0)
+                continue;
+            for (int x = firstX[size_t(j)]; x < firstX[size_t(j) + 1]; ++x) {
+                const qint64 u = std::clamp<qint64>(startX + qint64(x - out.left()) * stepX, 0, maxU);
+                const QRgb s = lerp(c[j], c[j + 1], uint((u >> 8) & 0xff));
+                const QRgb o = line[x];
+                line[x] = qRgba(int(screenChannel(qRed(s), qRed(o))), int(screenChannel(qGreen(s), qGreen(o))),
+                                int(screenChannel(qBlue(s), qBlue(o))), int(screenChannel(qAlpha(s), qAlpha(o))));
+            }
+        }
+    }
+    return true;
+}
+
+// allowed: the device pixels the set may write straight into (empty: none).
+void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed)
 {
     const double t = timeMs / 1000.0;
     const double R = s.style == 2 ? 18 : 6;
@@ -455,10 +547,14 @@ void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs)
     }
     if (!s.beams)
         return;
+    const QRectF area(0, 0, VirtualSet::kWidth, VirtualSet::kHeight);
+    const QImage &soft = drawSoft(p, 1, area, [&s, t](QPainter &q) { paintBeams(q, s, t); });
+    if (blendSoft(p, soft, area, allowed))
+        return;
     p.save();
     p.setCompositionMode(QPainter::CompositionMode_Screen);
-    paintSoft(p, 1, QRectF(0, 0, VirtualSet::kWidth, VirtualSet::kHeight),
-              [&s, t](QPainter &q) { paintBeams(q, s, t); });
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(area, soft);
     p.restore();
 }
 
@@ -685,6 +781,18 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
         return;
     if (layer == 1 && !hasDesk())
         return;
+    // Where the beams may be written without the painter: the target, within
+    // a rectangular clip of the caller's.
+    QRect allowed;
+    const QTransform device = painter->deviceTransform();
+    if (device.type() <= QTransform::TxScale) {
+        allowed = device.mapRect(target).toAlignedRect();
+        if (painter->hasClipping()) {
+            const QRegion clip = painter->clipRegion();
+            allowed =
+                clip.rectCount() == 1 ? allowed & device.mapRect(QRectF(clip.boundingRect())).toAlignedRect() : QRect();
+        }
+    }
     painter->save();
     painter->setClipRect(target, Qt::IntersectClip);
     const QSize size(qRound(target.width()), qRound(target.height()));
@@ -693,7 +801,7 @@ void VirtualSet::paint(QPainter *painter, const QRectF &target, qint64 timeMs) c
         painter->translate(target.topLeft());
         scaleToShot(*painter, *this, target.width(), target.height());
         painter->setRenderHint(QPainter::Antialiasing);
-        paintMoving(*painter, *this, timeMs);
+        paintMoving(*painter, *this, timeMs, allowed);
     }
     painter->restore();
 }

@@ -19,7 +19,9 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/previewwidget.h"
+#include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/transitionpicker.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QApplication>
@@ -131,6 +133,16 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_saveTimer->setSingleShot(true);
     m_saveTimer->setInterval(kSaveDelayMs);
     connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::saveDelayed);
+    m_sourceEdits = new SourcesEditStore(
+        m_database,
+        [this](qint64 id) -> const Source * {
+            for (const Scene &scene : std::as_const(m_scenes))
+                for (const Source &s : scene.sources)
+                    if (s.id == id)
+                        return &s;
+            return nullptr;
+        },
+        this);
     m_relayoutTimer = new QTimer(this);
     m_relayoutTimer->setSingleShot(true);
     m_relayoutTimer->setInterval(0);
@@ -212,6 +224,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
                                    QJsonDocument(QJsonArray::fromStringList(sorted)).toJson(QJsonDocument::Compact)));
     });
     connect(m_sourcesWindow, &SourcesWindow::sourceChanged, this, &MainWindow::replaceSelectedSource);
+    connect(this, &MainWindow::transitionPickRequested, this,
+            [this](int, int style, int durationMs) { transitionPicker()->showFor(style, durationMs); });
     connect(m_sourcesWindow, &SourcesWindow::deleteRequested, this, &MainWindow::onSourceDeleteRequested);
     connect(m_sourcesWindow, &SourcesWindow::sceneAudioChosen, this, &MainWindow::onSceneAudioChosen);
     connect(m_sourcesWindow, &SourcesWindow::browserReloadRequested, this, [this](const QString &key) {

@@ -103,6 +103,8 @@ class QToolButton;
 class QTimer;
 class SceneSender;
 class SourcesWindow;
+class SourcesEditStore;
+class TransitionPicker;
 class StreamEncoder;
 class StudioContext;
 class TickerWindow;
@@ -437,6 +439,13 @@ public:
     // The transitions panel: a library slot's new style and length (the
     // transition picker's answer), the slot takes and the T-bar.
     void setLibrarySlot(int slot, int style, int durationMs);
+    // The transition picker, made on first use; its answer goes to the
+    // library slot whose arrow was used last.
+    TransitionPicker *transitionPicker();
+    // The picker takes the style and the length and its choose key is clicked.
+    void pickTransition(int style, int durationMs);
+    // The sources window with its page list on that row, not shown.
+    QPixmap grabSourcesPage(int page);
     int libraryStyle(int slot) const { return m_libraryStyle[size_t(slot)]; }
     int libraryMs(int slot) const { return m_libraryMs[size_t(slot)]; }
     bool takeLibrary(int slot);
@@ -993,6 +1002,8 @@ private:
     PreviewWidget *m_previewMonitor = nullptr;
     PreviewWidget *m_programMonitor = nullptr;
     SourcesWindow *m_sourcesWindow = nullptr;
+    SourcesEditStore *m_sourceEdits = nullptr; // source edits stored once per burst
+    TransitionPicker *m_transitionPicker = nullptr;
     PlayoutWindow *m_playoutWindow = nullptr;
     EffectsDialog *m_effectsDialog = nullptr;
     AudioConsole *m_console = nullptr;

@@ -12,6 +12,7 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/soundtracks.h"
+#include "studio/ui/sourceseditstore.h"
 #include "studio/ui/sourceswindow.h"
 
 #include <QInputDialog>
@@ -96,7 +97,8 @@ void MainWindow::replaceSelectedSource(int index, const Source &source)
     if (isKind(copy, SourceKind::Image) && !copy.path.isEmpty())
         copy.path = m_database->importMedia(copy.path);
     m_scenes[row].sources[index] = copy;
-    m_database->updateSource(copy);
+    // The engine gets each step now; the database the burst's end.
+    m_sourceEdits->edited(copy.id);
     syncEngineScenes();
 }
 

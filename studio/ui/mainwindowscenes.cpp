@@ -1,6 +1,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow_p.h"
+#include "studio/ui/sourceseditstore.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
@@ -106,6 +107,7 @@ void MainWindow::selectRow(int row)
 
 void MainWindow::reloadScenes(qint64 keepId)
 {
+    m_sourceEdits->flush();
     if (m_saveTimer->isActive())
         saveState();
     if (keepId == 0)

@@ -8,6 +8,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/guests/pelmo.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/sourceseditstore.h"
 
 #include <QDateTime>
 #include <QtConcurrent/QtConcurrentRun>
@@ -30,6 +31,7 @@ void stopEncoders(const QList<OutputConfig> &outputs, const std::function<void(c
 
 MainWindow::~MainWindow()
 {
+    m_sourceEdits->flush();
     closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.
     if (m_resourceWatcher.isRunning()) {

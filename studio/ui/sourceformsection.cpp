@@ -3,6 +3,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/titles/titlelook.h"
 #include "studio/model/sourcekind.h"
 #include "studio/ui/sourcelooks.h"
 
@@ -155,20 +156,27 @@ QList<SourceFormSection> makeEntries()
             const double seconds = s.text.toDouble(&ok);
             v.seconds = ok ? std::clamp(seconds, 0.0, 600.0) : 5;
         });
-    // The title look itself belongs to the character generator: its key in the
-    // path passes through untouched, the lines are edited here.
+    // A stored key is kept byte for byte unless Design or Tag changes it.
     e << section(
         "name-title", QT_TRANSLATE_NOOP("SourcesWindow", "Name title"), R::Color | R::Design | R::Person,
         [](const SourceFormValues &v, Source &o) {
-            const QString person = v.person.trimmed();
-            const QString title = v.title.trimmed();
-            o.text = title.isEmpty() ? person : person + QLatin1Char('\n') + title;
+            TitleLook look = TitleLook::make(o.path, QString(), v.color);
+            const bool restyled = look.style != v.design || look.tag != v.tag.trimmed();
+            look.style = std::clamp(v.design, 0, TitleLook::kStyleCount - 1);
+            look.name = v.person.trimmed();
+            look.title = v.title.trimmed();
+            look.tag = v.tag.trimmed();
+            o.text = look.title.isEmpty() ? look.name : look.name + QLatin1Char('\n') + look.title;
+            if (restyled || o.path.isEmpty())
+                o.path = look.key();
         },
         [](const Source &s, SourceFormValues &v) {
             v.text.clear();
-            const qsizetype cut = s.text.indexOf(QLatin1Char('\n'));
-            v.person = cut < 0 ? s.text : s.text.left(cut);
-            v.title = cut < 0 ? QString() : s.text.mid(cut + 1);
+            const TitleLook look = TitleLook::make(s.path, s.text, s.color);
+            v.design = look.style;
+            v.person = look.name;
+            v.title = look.title;
+            v.tag = look.tag;
         });
     e << section(
         "subtitles", QT_TRANSLATE_NOOP("SourcesWindow", "Subtitles"), R::TextSize | R::Color | R::SubtitleDesign,

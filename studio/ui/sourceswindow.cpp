@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/titles/titlelook.h"
 #include "studio/sources/capturehub.h"
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
@@ -419,6 +420,15 @@ void SourcesWindow::showPage(int page)
     show();
     raise();
     activateWindow();
+}
+
+QPixmap SourcesWindow::grabPage(int page)
+{
+    m_pageList->setCurrentRow(isPageOffered(page) ? page : General);
+    syncPages();
+    if (QLayout *l = layout())
+        l->activate();
+    return grab();
 }
 
 void SourcesWindow::syncPages()
@@ -1002,12 +1012,19 @@ QWidget *SourcesWindow::buildSourceForm()
     m_form->addRow(QString(), m_settings);
     m_rowFields[FormRow::Settings].append(m_settings);
 
+    m_design = static_cast<QComboBox *>(named(new QComboBox(page), "titleDesign"));
+    for (int i = 0; i < TitleLook::kStyleCount; ++i)
+        m_design->addItem(QStringLiteral("%1. %2").arg(i + 1).arg(::tr(qPrintable(titleStyleName(i)))), i);
+    addRow(FormRow::Design, ::tr("Design"), m_design);
     m_person = static_cast<QLineEdit *>(named(new QLineEdit(page), "sourcePerson"));
     m_person->setPlaceholderText(::tr("Name Surname"));
     m_title = static_cast<QLineEdit *>(named(new QLineEdit(page), "sourceTitleLine"));
     m_title->setPlaceholderText(::tr("Title or position"));
     addRow(FormRow::Person, ::tr("Person"), m_person);
     addRow(FormRow::Person, ::tr("Title"), m_title);
+    m_tag = static_cast<QLineEdit *>(named(new QLineEdit(page), "titleTag"));
+    m_tag->setPlaceholderText(::tr("For example LIVE; empty for none"));
+    addRow(FormRow::Design, ::tr("Tag"), m_tag);
 
     m_subtitleDesign = static_cast<QComboBox *>(named(new QComboBox(page), "subtitleDesign"));
     for (int i = 0; i < 5; ++i)
@@ -1078,6 +1095,8 @@ QWidget *SourcesWindow::buildSourceForm()
     });
     connect(m_subtitleDesign, &QComboBox::activated, this, apply);
     connect(m_person, &QLineEdit::textEdited, this, apply);
+    connect(m_design, &QComboBox::activated, this, apply);
+    connect(m_tag, &QLineEdit::textEdited, this, apply);
     connect(m_title, &QLineEdit::textEdited, this, apply);
     connect(subtitles, &QPushButton::clicked, this, &SourcesWindow::subtitlesRequested);
     connect(m_keyOn, &QCheckBox::toggled, this, apply);
@@ -1362,6 +1381,8 @@ void SourcesWindow::loadForm()
     m_height->setValue(v.rect.height() * kPercent);
     m_text->setText(v.text);
     m_person->setText(v.person);
+    m_design->setCurrentIndex(std::max(0, m_design->findData(v.design)));
+    m_tag->setText(v.tag);
     m_title->setText(v.title);
     m_subtitleDesign->setCurrentIndex(v.subtitleDesign);
     m_key = v.key;
@@ -1434,6 +1455,8 @@ SourceFormValues SourcesWindow::formValues() const
     v.folder = m_folder->text();
     v.seconds = m_seconds->value();
     v.person = m_person->text();
+    v.design = std::max(0, m_design->currentData().toInt());
+    v.tag = m_tag->text();
     v.title = m_title->text();
     v.subtitleDesign = std::max(0, m_subtitleDesign->currentIndex());
     v.key = m_key;

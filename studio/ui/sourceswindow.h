@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QPair>
+#include <QPixmap>
 #include <QStringList>
 
 #include <functional>
@@ -67,6 +68,8 @@ public:
     // Makes a page current (Layers gives General) and shows the window.
     void showPage(int page);
     int currentPage() const;
+    // The whole window with the page list on that row, without showing it.
+    QPixmap grabPage(int page);
     bool isPageOffered(int page) const;
 
     // The scene in Preview and the layer (an index into its sources) to
@@ -219,6 +222,8 @@ private:
     QLabel *m_slideStatus = nullptr;
     QPushButton *m_settings = nullptr;
     QLineEdit *m_person = nullptr;
+    QComboBox *m_design = nullptr;
+    QLineEdit *m_tag = nullptr;
     QLineEdit *m_title = nullptr;
     QComboBox *m_subtitleDesign = nullptr;
     QCheckBox *m_keyOn = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class UnattendedCommands;
 
 // The main window's switches of an unattended run: list-screens, the test
@@ -17,3 +19,7 @@ void addSettingsCommands(UnattendedCommands &commands);
 void addStudioFileCommands(UnattendedCommands &commands);
 // The content switches: add-logo.
 void addContentCommands(UnattendedCommands &commands);
+// The sources switches: the transition pick and the sources window's pictures.
+void addSourcesCommands(UnattendedCommands &commands);
+// Where "sources-screenshot" writes the picture of a page beside the path.
+QString sourcesPagePicture(const QString &path, int page);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +58,8 @@ private slots:
     void drawnThroughTheKindTable();
     void screenPicturesLoadAheadAndRetry();
     void presenterStandsBetweenSetAndDesk();
+    void beamsBlendLikeThePainter_data();
+    void beamsBlendLikeThePainter();
 };
 
 void TestVirtualSet::clamps_data()
@@ -296,6 +299,72 @@ void TestVirtualSet::presenterStandsBetweenSetAndDesk()
     QVERIFY(qRed(full.pixel(160, 70)) > 180 && qGreen(full.pixel(160, 70)) < 90); // the presenter
     QCOMPARE(full.pixel(160, 172), setOnly.pixel(160, 172));                      // the desk stands in front
     QVERIFY(full.pixel(160, 70) != setOnly.pixel(160, 70));
+}
+
+void TestVirtualSet::beamsBlendLikeThePainter_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<QRect>("clip"); // the caller's; empty for none
+    QTest::addColumn<int>("shot");
+    QTest::newRow("1080p wide") << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << QRect() << 0;
+    QTest::newRow("placed and clipped") << QSize(640, 360) << QRect(40, 30, 480, 270) << QRect(100, 0, 300, 200) << 0;
+    QTest::newRow("closer shot") << QSize(960, 540) << QRect(0, 0, 960, 540) << QRect() << 1;
+}
+
+// Beams written straight into a picture look as the painter's own Screen
+// blend does on a device it cannot bypass, and keep to the caller's clip.
+void TestVirtualSet::beamsBlendLikeThePainter()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, target);
+    QFETCH(QRect, clip);
+    QFETCH(int, shot);
+    const VirtualSet set = VirtualSet::preset(0).forLayer(0, shot);
+    QVERIFY(set.beams);
+    const auto draw = [&](QPaintDevice *device) {
+        QPainter p(device);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
+        set.paint(&p, QRectF(target), 4321);
+    };
+    QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::black);
+    draw(&direct);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::black);
+    draw(&pixmap);
+    const QImage painter = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect inside = clip.isEmpty() ? target : target & clip;
+    int worst = 0;
+    qint64 sum = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = direct.pixel(x, y);
+            const QRgb b = painter.pixel(x, y);
+            if (!inside.contains(x, y)) {
+                QCOMPARE(a, qRgb(0, 0, 0));
+                continue;
+            }
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(worst, d);
+            sum += d;
+        }
+    QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+    QVERIFY2(double(sum) / (inside.width() * inside.height()) < 0.5, qPrintable(QString::number(sum)));
+    // The beams are there at all: without them the picture is darker somewhere.
+    VirtualSet dark = set;
+    dark.beams = false;
+    QImage none(size, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::black);
+    {
+        QPainter p(&none);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
+        dark.paint(&p, QRectF(target), 4321);
+    }
+    QVERIFY(none != direct);
 }
 
 QTEST_MAIN(TestVirtualSet)

@@ -53,6 +53,10 @@ void edit(SourceFormValues &v, const QVariantMap &edits)
             v.file = x.toString();
         else if (k == QLatin1String("design"))
             v.subtitleDesign = x.toInt();
+        else if (k == QLatin1String("titleDesign"))
+            v.design = x.toInt();
+        else if (k == QLatin1String("tag"))
+            v.tag = x.toString();
         else
             QFAIL(qPrintable(QStringLiteral("unknown edit ") + k));
     }
@@ -127,6 +131,19 @@ void TestSourceFormSection::roundTrip_data()
                                              << QVariantMap{{"person", "Ann"}, {"title", "Host"}} << 14 << "L"
                                              << "Ann\nHost"
                                              << "k" << 8.0;
+    QTest::newRow("title design and tag written")
+        << layer(SourceKind::NameTitle, QStringLiteral("Ann\nHost"), QStringLiteral("lt|3|#ff102030|#ffeeeeee|"))
+        << QVariantMap{{"titleDesign", 7}, {"tag", " LIVE "}} << 14 << "L"
+        << "Ann\nHost"
+        << "lt|7|#ff102030|#ffeeeeee|LIVE" << 8.0;
+    QTest::newRow("title key read back byte for byte")
+        << layer(SourceKind::NameTitle, QStringLiteral("Ann"), QStringLiteral("lt|25|#ff102030|#ffeeeeee|ON|AIR"))
+        << QVariantMap{} << 14 << "L"
+        << "Ann"
+        << "lt|25|#ff102030|#ffeeeeee|ON|AIR" << 8.0;
+    QTest::newRow("new title gets a key") << layer(SourceKind::NameTitle) << QVariantMap{{"person", "Ann"}} << 14 << "L"
+                                          << "Ann"
+                                          << "lt|0|#ff0e1421|#ffffffff|" << 8.0;
     QTest::newRow("picture by hand") << layer(SourceKind::Slideshow, QStringLiteral("5"), QStringLiteral("/p"))
                                      << QVariantMap{{"seconds", 0.0}, {"folder", " /pics/a "}} << 13 << "L"
                                      << "0"

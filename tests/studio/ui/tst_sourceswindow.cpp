@@ -82,6 +82,7 @@ private slots:
     void soundTrackChoices();
     void keyWindowEditsTheLayer();
     void programWindowKeepsItsTitle();
+    void nameTitleDesignAndTag();
 };
 
 void TestSourcesWindow::rowsAreReversedIndexes()
@@ -391,6 +392,42 @@ void TestSourcesWindow::programWindowKeepsItsTitle()
     emit box->activated(box->currentIndex());
     QCOMPARE(t.changed.size(), 1);
     QCOMPARE(t.changed.first().at(1).value<Source>().path, QStringLiteral("Deck - Viewer"));
+}
+
+void TestSourcesWindow::nameTitleDesignAndTag()
+{
+    Window t;
+    auto *design = t.find<QComboBox>("titleDesign");
+    auto *tag = t.find<QLineEdit>("titleTag");
+    QVERIFY(design && tag);
+    QCOMPARE(design->count(), 20);
+    QVERIFY(design->itemText(0).startsWith(QLatin1String("1. ")));
+    QVERIFY(design->itemText(19).startsWith(QLatin1String("20. ")));
+    QCOMPARE(design->itemData(19).toInt(), 19);
+    // Kind 4 has no title rows.
+    QVERIFY(!design->isVisibleTo(&t.w));
+    QVERIFY(!tag->isVisibleTo(&t.w));
+
+    Source title =
+        layer(SourceKind::NameTitle, QStringLiteral("Title"), QStringLiteral("lt|4|#ff102030|#ffeeeeee|LIVE"));
+    title.text = QStringLiteral("Ann Lee\nHost");
+    t.w.setScene(QStringLiteral("Show"), {title}, 0);
+    QVERIFY(design->isVisibleTo(&t.w));
+    QVERIFY(tag->isVisibleTo(&t.w));
+    QCOMPARE(design->currentData().toInt(), 4);
+    QCOMPARE(tag->text(), QStringLiteral("LIVE"));
+    QCOMPARE(t.find<QLineEdit>("sourcePerson")->text(), QStringLiteral("Ann Lee"));
+    QCOMPARE(t.find<QLineEdit>("sourceTitleLine")->text(), QStringLiteral("Host"));
+
+    t.changed.clear();
+    design->setCurrentIndex(design->findData(11));
+    emit design->activated(design->currentIndex());
+    tag->setText(QStringLiteral("ON AIR "));
+    emit tag->textEdited(tag->text());
+    QCOMPARE(t.changed.size(), 2);
+    const Source out = t.changed.last().at(1).value<Source>();
+    QCOMPARE(out.path, QStringLiteral("lt|11|#ff102030|#ffeeeeee|ON AIR"));
+    QCOMPARE(out.text, QStringLiteral("Ann Lee\nHost"));
 }
 
 QTEST_MAIN(TestSourcesWindow)
