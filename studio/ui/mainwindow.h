@@ -1481,6 +1481,14 @@ private:
     QList<IntroItem> m_introItems;
     int m_playingIntro = -1;
     bool m_breakingNews = false;
+
+    // -- sound desk: the console, panel and tool windows wired to the audio desk --
+public:
+    // The channel lists to the panel and the console (after each rebuild of the mixer).
+    void showSoundDeskChannels();
+
+private:
+    void wireSoundDesk();
 };
 
 // -- on air, takes and recording: the rules that need no window --
