@@ -39,6 +39,7 @@ class AudienceHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
+class SurroundWindow;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -1486,9 +1487,17 @@ private:
 public:
     // The channel lists to the panel and the console (after each rebuild of the mixer).
     void showSoundDeskChannels();
+    // Shows the console a bus's output as stored and whether it plays.
+    void showBusOutput(int bus);
+    // The programme recording's sound channels: the surround layout while the
+    // surround window records it, else stereo.
+    int recordingSoundChannels() const;
+    SurroundWindow *surroundWindow() const { return m_surround; }
 
 private:
     void wireSoundDesk();
+    void wireSurround();
+    SurroundWindow *m_surround = nullptr;
 };
 
 // -- on air, takes and recording: the rules that need no window --

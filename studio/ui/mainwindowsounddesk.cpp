@@ -1,10 +1,20 @@
 // The sound desk's windows wired to the main window's audio desk: the channel
 // list and meters into the console and the compact panel, the console's
-// processing into the stored channel processing.
+// processing into the stored channel processing, the bus outputs, and the
+// surround window's hooks and recording.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/audio/audiocapture.h"
+#include "studio/audio/surround.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/surroundwindow.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <array>
 
 namespace {
 
@@ -27,6 +37,18 @@ QList<::MixerChannel> shownChannels(const QList<MainWindow::MixerChannel> &list)
     return out;
 }
 
+// The name of a stored output setting: "" off, "default" or a device id.
+QString outputDescription(const QString &setting)
+{
+    if (setting.isEmpty())
+        return QString();
+    const QByteArray id = setting.toUtf8();
+    for (const QAudioDevice &d : QMediaDevices::audioOutputs())
+        if (d.id() == id)
+            return d.description();
+    return QMediaDevices::defaultAudioOutput().description();
+}
+
 } // namespace
 
 void MainWindow::wireSoundDesk()
@@ -39,7 +61,60 @@ void MainWindow::wireSoundDesk()
         m_mixerPanel->showFxActive(key, fx.on);
         m_mixerPanel->showEqualizerActive(key, eqActive(fx));
     });
+    // After the one that stores and plays the choice.
+    connect(m_console, &AudioConsole::busDeviceChosen, this, [this](int bus, const QString &) { showBusOutput(bus); });
+    // After the start-up's own bus outputs.
+    QTimer::singleShot(0, this, [this] {
+        showBusOutput(0);
+        showBusOutput(1);
+    });
+    wireSurround();
     showSoundDeskChannels();
+}
+
+void MainWindow::showBusOutput(int bus)
+{
+    if (bus < 0 || bus >= int(m_busDevices.size()))
+        return;
+    const QString setting = m_busDevices[size_t(bus)];
+    m_console->showBusDevice(bus, setting, outputDescription(setting), m_audio->busPlaying(bus));
+}
+
+void MainWindow::wireSurround()
+{
+    m_surround = findChild<SurroundWindow *>();
+    if (!m_surround)
+        return;
+    m_surround->channels = [this] {
+        QList<QPair<QString, QString>> list;
+        for (const MixerChannel &c : std::as_const(m_mixerChannels))
+            if (c.key != QLatin1String("master") && c.key != QLatin1String("headphones"))
+                list.append({c.key, c.name});
+        return list;
+    };
+    // The format changes nothing on air or while recording.
+    m_surround->isBusy = [this] {
+        for (int job = 0; job < kOutputJobs; ++job)
+            if (!m_jobOutputs[size_t(job)].isEmpty())
+                return true;
+        const int encoder = m_mainEncoder->state();
+        return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
+    };
+    m_surround->outputsChanged = [this] { updateAudioActivity(); };
+    connect(m_meterTimer, &QTimer::timeout, m_surround, [this] {
+        if (!m_surround->isVisible())
+            return;
+        std::array<float, 8> levels{};
+        const QVector<float> peaks = m_audio->surroundLevels();
+        std::copy_n(peaks.cbegin(), std::min<qsizetype>(peaks.size(), 8), levels.begin());
+        m_surround->takeLevels(levels.data());
+    });
+}
+
+int MainWindow::recordingSoundChannels() const
+{
+    const int channels = m_audio ? m_audio->surroundChannels.load() : 0;
+    return m_surround && m_surround->recordsSurround() && isSurroundChannelCount(channels) ? channels : 2;
 }
 
 void MainWindow::showSoundDeskChannels()
@@ -59,4 +134,6 @@ void MainWindow::showSoundDeskChannels()
         m_console->setChannel(c.key, c.gain, c.muted);
         m_console->showCue(c.key, c.cue);
     }
+    if (m_surround && m_surround->isVisible())
+        m_surround->setChannels();
 }

@@ -8,8 +8,10 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/consolemeter.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/surroundwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -42,6 +44,10 @@ private slots:
     void channelsAndMeters();
     void consoleProcessingStored_data();
     void consoleProcessingStored();
+    void busOutputsShown();
+    void surroundHooks();
+    void recordingChannels_data();
+    void recordingChannels();
 };
 
 void TestMainWindowSoundDesk::channelsAndMeters()
@@ -122,6 +128,73 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
     MainWindow again(&db);
     again.rebuildMixer();
     QCOMPARE(again.console()->fx(id).*stripKnob(knob)->field, value);
+}
+
+void TestMainWindowSoundDesk::busOutputsShown()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.setSetting(QStringLiteral("audio/busB"), QStringLiteral("no-such-sink"));
+    MainWindow w(&db);
+    QCoreApplication::processEvents();
+    // The stored device at the start; a device that is not there does not play.
+    QCOMPARE(w.console()->busDevice(1).deviceId, QStringLiteral("no-such-sink"));
+    QVERIFY(!w.console()->busDevice(1).working);
+    QCOMPARE(w.console()->busDevice(0).deviceId, QString());
+
+    emit w.console()->busDeviceChosen(1, QString());
+    QCOMPARE(w.busDevices()[1], QString());
+    QCOMPARE(w.console()->busDevice(1).deviceId, QString());
+    QCOMPARE(w.console()->busDevice(1).deviceName, QString());
+    emit w.console()->busDeviceChosen(0, QStringLiteral("default"));
+    QCOMPARE(w.console()->busDevice(0).deviceId, QStringLiteral("default"));
+    QCOMPARE(w.console()->busDevice(0).working, w.audio()->busPlaying(0));
+}
+
+void TestMainWindowSoundDesk::surroundHooks()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    MainWindow w(&db);
+    w.rebuildMixer();
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround && surround->channels && surround->isBusy && surround->outputsChanged);
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    const QList<QPair<QString, QString>> channels = surround->channels();
+    QCOMPARE(channels, (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
+    QVERIFY(!surround->isBusy());
+    QVERIFY(surround->setFormat(6));
+    QCOMPARE(w.audio()->surroundChannels.load(), 6);
+}
+
+void TestMainWindowSoundDesk::recordingChannels_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("5.1 recorded") << 6 << true << 6;
+    QTest::newRow("7.1 recorded") << 8 << true << 8;
+    QTest::newRow("5.1 not recorded") << 6 << false << 2;
+    QTest::newRow("stereo") << 0 << true << 2;
+}
+
+void TestMainWindowSoundDesk::recordingChannels()
+{
+    QFETCH(int, format);
+    QFETCH(bool, record);
+    QFETCH(int, channels);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround->setFormat(format));
+    surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(record);
+    QCOMPARE(w.recordingSoundChannels(), channels);
 }
 
 QTEST_MAIN(TestMainWindowSoundDesk)
