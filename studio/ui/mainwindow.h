@@ -40,6 +40,7 @@ class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
 class SurroundWindow;
+class MixerToolsWindow;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -1493,11 +1494,19 @@ public:
     // surround window records it, else stereo.
     int recordingSoundChannels() const;
     SurroundWindow *surroundWindow() const { return m_surround; }
+    MixerToolsWindow *mixerTools() const { return m_mixerTools; }
+    // The remote's "snapshot" action: recalls the named mixer snapshot.
+    QString runSnapshotAction(const QJsonObject &request);
+    QJsonArray snapshotList() const;
 
 private:
     void wireSoundDesk();
     void wireSurround();
+    void wireMixerTools();
+    // A gain or mute from a tool window: stored, played and shown on both desks.
+    void setDeskChannel(const QString &key, double db, bool muted);
     SurroundWindow *m_surround = nullptr;
+    MixerToolsWindow *m_mixerTools = nullptr;
 };
 
 // -- on air, takes and recording: the rules that need no window --

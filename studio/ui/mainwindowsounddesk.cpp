@@ -1,16 +1,19 @@
 // The sound desk's windows wired to the main window's audio desk: the channel
 // list and meters into the console and the compact panel, the console's
 // processing into the stored channel processing, the bus outputs, and the
-// surround window's hooks and recording.
+// surround window's hooks and recording, the mixer tools' snapshots.
 #include "studio/ui/mainwindow.h"
 
 #include "studio/audio/audiocapture.h"
 #include "studio/audio/surround.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/mixertoolswindow.h"
 #include "studio/ui/surroundwindow.h"
 
 #include <QAudioDevice>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMediaDevices>
 #include <QTimer>
 
@@ -69,6 +72,7 @@ void MainWindow::wireSoundDesk()
         showBusOutput(1);
     });
     wireSurround();
+    wireMixerTools();
     showSoundDeskChannels();
 }
 
@@ -109,6 +113,71 @@ void MainWindow::wireSurround()
         std::copy_n(peaks.cbegin(), std::min<qsizetype>(peaks.size(), 8), levels.begin());
         m_surround->takeLevels(levels.data());
     });
+}
+
+void MainWindow::setDeskChannel(const QString &key, double db, bool muted)
+{
+    setChannelGain(key, db, muted);
+    m_mixerPanel->setChannel(key, db, muted);
+    m_console->setChannel(key, db, muted);
+}
+
+void MainWindow::wireMixerTools()
+{
+    m_mixerTools = findChild<MixerToolsWindow *>();
+    if (!m_mixerTools)
+        return;
+    MixerToolsWindow &tools = *m_mixerTools;
+    tools.channels = [this] {
+        QList<MixerToolsWindow::Named> list;
+        list.reserve(m_mixerChannels.size());
+        for (const MixerChannel &c : std::as_const(m_mixerChannels))
+            list.append({c.key, c.name});
+        return list;
+    };
+    tools.gainOf = [this](const QString &key) { return m_channelGains.value(key).db; };
+    tools.isMuted = [this](const QString &key) { return m_channelGains.value(key).muted; };
+    tools.setGain = [this](const QString &key, double db) {
+        setDeskChannel(key, db, m_channelGains.value(key).muted);
+    };
+    tools.setMuted = [this](const QString &key, bool on) {
+        setDeskChannel(key, m_channelGains.value(key).db, on);
+    };
+    tools.routesOf = [this](const QString &key) { return m_audioRoutes.value(key, 1); };
+    tools.setRoutes = [this](const QString &key, int routes) {
+        // 1 (the programme alone) is every channel's default: not kept.
+        if (routes == 1)
+            m_audioRoutes.remove(key);
+        else
+            m_audioRoutes.insert(key, routes);
+        m_console->routes.insert(key, routes);
+        m_audio->setRoute(key, routes);
+        storeAudioRoutes();
+    };
+    tools.fxOf = [this](const QString &key) { return m_channelFx.value(key); };
+    tools.levelOf = [this](const QString &key) { return m_currentLevels.value(key); };
+    tools.scenes = [this] {
+        QList<MixerToolsWindow::SceneItem> list;
+        list.reserve(m_scenes.size());
+        for (const Scene &scene : std::as_const(m_scenes))
+            list.append({scene.id, scene.name});
+        return list;
+    };
+    tools.programSceneId = [this] { return m_programSceneId; };
+}
+
+QString MainWindow::runSnapshotAction(const QJsonObject &request)
+{
+    const QString name = request.value(QLatin1String("name")).toString();
+    if (!m_mixerTools || !m_mixerTools->snapshotNames().contains(name))
+        return QStringLiteral("unknown-snapshot");
+    m_mixerTools->recallSnapshot(name);
+    return {};
+}
+
+QJsonArray MainWindow::snapshotList() const
+{
+    return m_mixerTools ? QJsonArray::fromStringList(m_mixerTools->snapshotNames()) : QJsonArray{};
 }
 
 int MainWindow::recordingSoundChannels() const

@@ -8,10 +8,13 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/consolemeter.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/mixertoolswindow.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/surroundwindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
@@ -48,6 +51,7 @@ private slots:
     void surroundHooks();
     void recordingChannels_data();
     void recordingChannels();
+    void snapshotsGlideOnTheContextClock();
 };
 
 void TestMainWindowSoundDesk::channelsAndMeters()
@@ -195,6 +199,59 @@ void TestMainWindowSoundDesk::recordingChannels()
     QVERIFY(surround->setFormat(format));
     surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(record);
     QCOMPARE(w.recordingSoundChannels(), channels);
+}
+
+void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(1000);
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    MixerToolsWindow *tools = w.mixerTools();
+    QVERIFY(tools);
+    const QString master = QStringLiteral("master");
+    const QJsonObject loud{{QStringLiteral("name"), QStringLiteral("loud")}};
+
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QStringLiteral("unknown-snapshot"));
+    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{});
+    w.setChannelGain(master, 0, false);
+    tools->currentMix(QStringLiteral("loud"));
+    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{QStringLiteral("loud")});
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), QStringLiteral("Loud")}}),
+             QStringLiteral("unknown-snapshot"));
+
+    // The remote's recall glides on the context's clock and reaches both desks.
+    tools->setGlideMs(1500);
+    w.setChannelGain(master, -20, false);
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QString());
+    const QList<std::pair<int, double>> steps{{375, -16.875}, {375, -10}, {750, 0}};
+    for (const auto &[ms, db] : steps) {
+        clock->advance(ms);
+        tools->stepGlide();
+        QCOMPARE(w.channelGains().value(master).db, db);
+        QCOMPARE(w.mixerPanel()->channel(master).first, db);
+        QCOMPARE(w.console()->channel(master).first, db);
+    }
+    QVERIFY(!tools->gliding());
+
+    // A snapshot bound to a scene follows the cut to it (not the first reading).
+    tools->setGlideMs(0);
+    tools->bindScene(talk, QStringLiteral("loud"));
+    w.setChannelGain(master, -30, true);
+    tools->tick();
+    QCOMPARE(w.channelGains().value(master).db, -30.0);
+    w.selectRow(1);
+    QVERIFY(w.cutToProgram());
+    tools->tick();
+    tools->stepGlide();
+    QCOMPARE(w.channelGains().value(master).db, 0.0);
+    QVERIFY(!w.channelGains().value(master).muted);
 }
 
 QTEST_MAIN(TestMainWindowSoundDesk)
