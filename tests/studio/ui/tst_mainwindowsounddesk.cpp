@@ -7,7 +7,10 @@
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/consolemeter.h"
+#include "studio/ui/directorwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/schedulewindow.h"
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/surroundwindow.h"
@@ -17,6 +20,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -52,6 +58,10 @@ private slots:
     void recordingChannels_data();
     void recordingChannels();
     void snapshotsGlideOnTheContextClock();
+    void directorCutsThroughTheWindow();
+    void playlistCutsItsScenes();
+    void calendarEvents_data();
+    void calendarEvents();
 };
 
 void TestMainWindowSoundDesk::channelsAndMeters()
@@ -252,6 +262,139 @@ void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
     tools->stepGlide();
     QCOMPARE(w.channelGains().value(master).db, 0.0);
     QVERIFY(!w.channelGains().value(master).muted);
+}
+
+void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const qint64 news = db.addScene(QStringLiteral("News"));
+    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(1000);
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, 0, false);
+    DirectorWindow *director = w.directorWindow();
+    QVERIFY(director);
+    QCOMPARE(director->channels(), (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
+    DirectorRule rule;
+    rule.channel = id;
+    rule.scene = talk;
+    director->setRules({rule});
+    director->setWideScene(0);
+    director->setMode(DirectorWindow::Auto);
+    // The on/off key follows the mode and turns it off and back to Auto.
+    auto *onOff = w.findChild<QPushButton *>(QStringLiteral("directorOnOff"));
+    QVERIFY(onOff->isChecked());
+    onOff->click();
+    QCOMPARE(director->mode(), int(DirectorWindow::Off));
+    onOff->click();
+    QCOMPARE(director->mode(), int(DirectorWindow::Auto));
+
+    auto speak = [&](qint64 ms) {
+        for (qint64 t = 0; t <= ms; t += 50) {
+            feed(w.audio(), id, 0.5f);
+            w.refreshMeters();
+            w.soundDeskTick();
+            if (t + 50 <= ms)
+                clock->advance(50);
+        }
+    };
+    clock->advance(3000); // past the shortest shot
+    QCOMPARE(w.programSceneId(), news);
+    speak(700);
+    QCOMPARE(w.programSceneId(), talk);
+    QCOMPARE(director->stateText(), QStringLiteral("On air: Talk (speaks)"));
+    QVERIFY(director->hintText().isEmpty()); // its own cut does not pause it
+
+    // The operator's cut pauses it 8 s.
+    clock->advance(3000);
+    w.selectRow(0);
+    QVERIFY(w.cutToProgram());
+    speak(7900);
+    QCOMPARE(w.programSceneId(), news);
+    QCOMPARE(director->hintText(), QStringLiteral("You cut: the director waits 8 seconds, then goes on."));
+    speak(150);
+    QCOMPARE(w.programSceneId(), talk);
+}
+
+void TestMainWindowSoundDesk::playlistCutsItsScenes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    MainWindow w(&db);
+    PlaylistWindow *playlist = w.playlistWindow();
+    QVERIFY(playlist && playlist->videoRemaining);
+    QCOMPARE(playlist->videoRemaining(talk), qint64(-1)); // no video
+    emit playlist->sceneWanted(talk, false);
+    QCOMPARE(w.programSceneId(), talk);
+    // The scene list reached the playlist: its row shows the name.
+    playlist->addItem(talk, 5);
+    QVERIFY(playlist->table()->item(0, 0)->text().contains(QStringLiteral("Talk"))
+            || playlist->table()->item(0, 1)->text().contains(QStringLiteral("Talk")));
+}
+
+void TestMainWindowSoundDesk::calendarEvents_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("playlistRuns");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("start the playlist") << 6 << true << "Calendar, 12:00: Start the playlist (evening)";
+    QTest::newRow("stop the playlist") << 7 << false << "Calendar, 12:00: Stop the playlist (evening)";
+    QTest::newRow("reminder") << 8 << true << "Calendar, 12:00: Reminder only (evening)";
+}
+
+void TestMainWindowSoundDesk::calendarEvents()
+{
+    QFETCH(int, action);
+    QFETCH(bool, playlistRuns);
+    QFETCH(QString, status);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>(1000));
+    MainWindow w(&db, &context);
+    ScheduleWindow *schedule = w.scheduleWindow();
+    QVERIFY(schedule);
+
+    // The calendar names the window's scenes and intros.
+    ScheduleWindow::Event scene;
+    scene.action = 2;
+    scene.target = QString::number(talk);
+    QCOMPARE(schedule->targetLabel(scene), QStringLiteral("Talk"));
+    ScheduleWindow::Event intro;
+    intro.action = 3;
+    intro.target = QStringLiteral("Opening");
+    QCOMPARE(schedule->targetLabel(intro), QStringLiteral("(deleted intro)"));
+    IntroItem opening = MainWindow::defaultIntroItem();
+    opening.name = QStringLiteral("Opening");
+    w.setIntroItems({opening});
+    QCOMPARE(schedule->targetLabel(intro), QStringLiteral("Opening"));
+
+    PlaylistWindow *playlist = w.playlistWindow();
+    playlist->addItem(talk, 30);
+    playlist->playFrom(0);
+    QVERIFY(playlist->running());
+    if (action == 6)
+        playlist->stop();
+    ScheduleWindow::Event event;
+    event.action = action;
+    event.note = QStringLiteral("evening");
+    emit schedule->due(event);
+    QCOMPARE(playlist->running(), playlistRuns);
+    QCOMPARE(w.statusBar()->currentMessage(), status);
 }
 
 QTEST_MAIN(TestMainWindowSoundDesk)
