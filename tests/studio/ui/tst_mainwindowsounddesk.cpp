@@ -14,6 +14,7 @@
 #include "studio/ui/mixertoolswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/surroundwindow.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
@@ -57,6 +58,8 @@ private slots:
     void surroundHooks();
     void recordingChannels_data();
     void recordingChannels();
+    void programRecordingLayout_data();
+    void programRecordingLayout();
     void snapshotsGlideOnTheContextClock();
     void directorCutsThroughTheWindow();
     void playlistCutsItsScenes();
@@ -209,6 +212,49 @@ void TestMainWindowSoundDesk::recordingChannels()
     QVERIFY(surround->setFormat(format));
     surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(record);
     QCOMPARE(w.recordingSoundChannels(), channels);
+}
+
+void TestMainWindowSoundDesk::programRecordingLayout_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("5.1") << 6 << 6 << "5.1";
+    QTest::newRow("stereo") << 0 << 2 << "stereo";
+}
+
+void TestMainWindowSoundDesk::programRecordingLayout()
+{
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(QString, layout);
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is needed");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    db.setSetting(QStringLiteral("output/height"), 240);
+    db.setSetting(QStringLiteral("output/fps"), 25);
+    MainWindow w(&db);
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround->setFormat(format));
+    surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(true);
+    w.configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mov"), 240, 800);
+    QString why;
+    QVERIFY2(w.startRecording(&why), qPrintable(why));
+    QTest::qWait(1500);
+    w.stopRecording();
+    QTRY_VERIFY(!w.recording());
+    const QStringList files = w.recordingFiles();
+    QCOMPARE(files.size(), 1);
+    const QJsonObject probe = testsupport::probe(files.first());
+    QJsonObject audio;
+    for (const QJsonValue &stream : probe.value("streams").toArray())
+        if (stream.toObject().value("codec_type").toString() == QLatin1String("audio"))
+            audio = stream.toObject();
+    QCOMPARE(audio.value("channels").toInt(), channels);
+    QCOMPARE(audio.value("channel_layout").toString(), layout);
 }
 
 void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
