@@ -173,12 +173,8 @@ void MainWindow::wireMixerTools()
     };
     tools.gainOf = [this](const QString &key) { return m_channelGains.value(key).db; };
     tools.isMuted = [this](const QString &key) { return m_channelGains.value(key).muted; };
-    tools.setGain = [this](const QString &key, double db) {
-        setDeskChannel(key, db, m_channelGains.value(key).muted);
-    };
-    tools.setMuted = [this](const QString &key, bool on) {
-        setDeskChannel(key, m_channelGains.value(key).db, on);
-    };
+    tools.setGain = [this](const QString &key, double db) { setDeskChannel(key, db, m_channelGains.value(key).muted); };
+    tools.setMuted = [this](const QString &key, bool on) { setDeskChannel(key, m_channelGains.value(key).db, on); };
     tools.routesOf = [this](const QString &key) { return m_audioRoutes.value(key, 1); };
     tools.setRoutes = [this](const QString &key, int routes) {
         // 1 (the programme alone) is every channel's default: not kept.
@@ -291,8 +287,8 @@ void MainWindow::wireDirector()
     // Into Preview, and on air only through the window's own cut, which
     // refuses during a transition (the director then tries again).
     m_director->putScene = [this](qint64 sceneId, bool onAir) {
-        const auto it = std::find_if(m_scenes.cbegin(), m_scenes.cend(),
-                                     [sceneId](const Scene &s) { return s.id == sceneId; });
+        const auto it =
+            std::find_if(m_scenes.cbegin(), m_scenes.cend(), [sceneId](const Scene &s) { return s.id == sceneId; });
         if (it == m_scenes.cend())
             return;
         selectRow(int(it - m_scenes.cbegin()));
@@ -352,7 +348,8 @@ void MainWindow::wirePlaylistAndCalendar()
             run.text = m_schedule->eventText(event);
             runCalendarEvent(run);
         });
-        connect(m_schedule, &ScheduleWindow::soon, this, [this](const QString &text) { showStatus(text, kCalendarSoonMs); });
+        connect(m_schedule, &ScheduleWindow::soon, this,
+                [this](const QString &text) { showStatus(text, kCalendarSoonMs); });
     }
     connect(this, &MainWindow::calendarEventForwarded, this, [this](CalendarEvent::Kind kind, const QString &value) {
         if (kind == CalendarEvent::Kind::PlayIntro) {
