@@ -322,6 +322,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_workspaceWindow = new WorkspaceWindow(this);
     wireAudio();
     wireContent();
+    wireSoundDesk();
 
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { m_lastSample = m_resourceWatcher.result(); });

@@ -39,6 +39,11 @@ class AudienceHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
+class SurroundWindow;
+class MixerToolsWindow;
+class DirectorWindow;
+class PlaylistWindow;
+class ScheduleWindow;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -1533,6 +1538,49 @@ private:
     QList<IntroItem> m_introItems;
     int m_playingIntro = -1;
     bool m_breakingNews = false;
+
+    // -- sound desk: the console, panel and tool windows wired to the audio desk --
+public:
+    // The channel lists to the panel and the console (after each rebuild of the mixer).
+    void showSoundDeskChannels();
+    // Shows the console a bus's output as stored and whether it plays.
+    void showBusOutput(int bus);
+    // The programme recording's sound channels: the surround layout while the
+    // surround window records it, else stereo.
+    int recordingSoundChannels() const;
+    SurroundWindow *surroundWindow() const { return m_surround; }
+    MixerToolsWindow *mixerTools() const { return m_mixerTools; }
+    // The remote's "snapshot" action: recalls the named mixer snapshot.
+    QString runSnapshotAction(const QJsonObject &request);
+    QJsonArray snapshotList() const;
+    DirectorWindow *directorWindow() const { return m_director; }
+    PlaylistWindow *playlistWindow() const { return m_playlist; }
+    ScheduleWindow *scheduleWindow() const { return m_schedule; }
+    // The intro list's names for the calendar's intro events.
+    void showCalendarIntros();
+    // One meter tick of the tool windows (after the desk's own): the surround
+    // speaker levels, the director's manual-cut check and level feed.
+    void soundDeskTick();
+
+private:
+    void wireSoundDesk();
+    void wireSurround();
+    void wireMixerTools();
+    void wireDirector();
+    void wirePlaylistAndCalendar();
+    // The scene list to the playlist and the calendar when it changed.
+    void showSoundDeskScenes();
+    // Milliseconds the scene's visible videos still play, -1 when none plays to an end.
+    qint64 sceneVideoRemaining(qint64 sceneId) const;
+    // A gain or mute from a tool window: stored, played and shown on both desks.
+    void setDeskChannel(const QString &key, double db, bool muted);
+    SurroundWindow *m_surround = nullptr;
+    MixerToolsWindow *m_mixerTools = nullptr;
+    DirectorWindow *m_director = nullptr;
+    PlaylistWindow *m_playlist = nullptr;
+    ScheduleWindow *m_schedule = nullptr;
+    qint64 m_directorSeenProgram = 0; // Program as the director last saw it
+    QList<QPair<qint64, QString>> m_soundDeskScenes;
 };
 
 // -- on air, takes and recording: the rules that need no window --

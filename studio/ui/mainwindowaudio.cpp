@@ -509,6 +509,7 @@ void MainWindow::rebuildMixer()
             names.insert(c.key, c.name);
         }
     m_audio->setChannelNames(names);
+    showSoundDeskChannels();
 }
 
 // -- meters --

@@ -81,6 +81,7 @@ void MainWindow::buildContentKeys(QGridLayout *grid)
 void MainWindow::setIntroItems(const QList<IntroItem> &items)
 {
     m_introItems = items;
+    showCalendarIntros();
 }
 
 void MainWindow::playIntroAt(int index)

@@ -99,8 +99,8 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
         run.adaptive = false;
         run.timecode = timecode;
         run.startMs = startMs;
-        // Files with their own sound are stereo, as in the programme recording.
-        run.audioChannels = 2;
+        // Files with their own sound are stereo; Program as in the programme recording.
+        run.audioChannels = kind == OutputConfig::Program ? recordingSoundChannels() : 2;
         if (ownSound)
             ownSound(run);
         auto *encoder = new StreamEncoder(m_audio, this);

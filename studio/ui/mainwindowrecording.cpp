@@ -119,7 +119,7 @@ bool MainWindow::startRecording(QString *why)
         run.audioKbps = settings.recordAudioKbps >= 1 ? settings.recordAudioKbps : settings.audioKbps;
         run.encoder = settings.encoder;
         run.adaptive = false;
-        run.audioChannels = 2;
+        run.audioChannels = item.kind == OutputConfig::Program ? recordingSoundChannels() : 2;
         if (item.soundMode != 2) {
             run.ownSound = true;
             const QSet<QString> ids = sceneCaptureIds(&item.scene);

@@ -125,7 +125,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     if (action.startsWith(QLatin1String("vcam.")))
         return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
-        return QStringLiteral("unknown-snapshot"); // the mixer tools hold no snapshots yet
+        return runSnapshotAction(request);
     return QStringLiteral("unknown-action");
 }
 
@@ -182,6 +182,6 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("ptz"), QJsonObject{}},
             {QStringLiteral("cg"), cg ? cg->remoteState() : QJsonObject{}},
             {QStringLiteral("playout"), m_playoutWindow ? m_playoutWindow->remoteState() : QJsonObject{}},
-            {QStringLiteral("snapshots"), QJsonArray{}},
+            {QStringLiteral("snapshots"), snapshotList()},
             {QStringLiteral("parts"), QJsonArray{}}};
 }

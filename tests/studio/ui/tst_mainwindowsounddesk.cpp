@@ -1,0 +1,447 @@
+// The sound desk's windows on a real main window: the channel list and the
+// meters in the console and the compact panel, the console's processing kept.
+#include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
+#include "studio/audio/stripprocessing.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/audioconsole.h"
+#include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/consolemeter.h"
+#include "studio/ui/directorwindow.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mixertoolswindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/surroundwindow.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QCheckBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+Source sound(SourceKind kind, const QString &name, const QString &path)
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = path;
+    s.visible = true;
+    return s;
+}
+
+void feed(AudioCapture *audio, const QString &id, float amplitude)
+{
+    std::vector<float> block(2 * 480, amplitude);
+    audio->feedSource(id, block.data(), 480, 2, 48000);
+}
+
+} // namespace
+
+class TestMainWindowSoundDesk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void channelsAndMeters();
+    void consoleProcessingStored_data();
+    void consoleProcessingStored();
+    void busOutputsShown();
+    void surroundHooks();
+    void recordingChannels_data();
+    void recordingChannels();
+    void programRecordingLayout_data();
+    void programRecordingLayout();
+    void snapshotsGlideOnTheContextClock();
+    void directorCutsThroughTheWindow();
+    void playlistCutsItsScenes();
+    void calendarEvents_data();
+    void calendarEvents();
+};
+
+void TestMainWindowSoundDesk::channelsAndMeters()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    MainWindow w(&db);
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, -3.5, false);
+    w.rebuildMixer();
+
+    AudioMixerPanel *panel = w.mixerPanel();
+    AudioConsole *console = w.console();
+    QVERIFY(panel->meter(id));
+    QCOMPARE(panel->channel(id).first, -3.5);
+    QVERIFY(panel->stripName(id));
+    QCOMPARE(console->scrollingKeys(), QStringList{id});
+    QCOMPARE(console->fixedKeys(), (QStringList{"headphones", "bus:1", "bus:2", "master"}));
+    QCOMPARE(console->channel(id).first, -3.5);
+
+    // One tick of the window's meter timer lights both meters of the channel;
+    // silence afterwards holds the peak on the ballistics.
+    w.setChannelGain(id, 0, false);
+    feed(w.audio(), id, 1.0f);
+    w.refreshMeters();
+    for (const LevelMeter *meter : {panel->meter(id), console->strip(id)->meter}) {
+        QVERIFY(meter->litSegments(0) > 0);
+        QVERIFY(meter->side(0).clipLit());
+    }
+    w.refreshMeters();
+    for (const LevelMeter *meter : {panel->meter(id), console->strip(id)->meter}) {
+        QCOMPARE(meter->side(1).level, 0.8f);
+        QCOMPARE(meter->side(1).peak, 1.0f);
+    }
+    // The buses' levels reach the console's bus strips only.
+    QVERIFY(console->strip("bus:1")->meter);
+    QVERIFY(!panel->meter("bus:1"));
+}
+
+void TestMainWindowSoundDesk::consoleProcessingStored_data()
+{
+    QTest::addColumn<QString>("knob");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("gate") << "gate" << -50 << true;
+    QTest::newRow("trim") << "trim" << 4 << false;
+}
+
+void TestMainWindowSoundDesk::consoleProcessingStored()
+{
+    QFETCH(QString, knob);
+    QFETCH(int, value);
+    QFETCH(bool, on);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    {
+        MainWindow w(&db);
+        w.rebuildMixer();
+        const QString plain = w.mixerPanel()->fxButton(id)->styleSheet();
+        w.console()->setKnob(id, knob, value);
+        const AudioFxSettings fx = w.channelFx().value(id);
+        QCOMPARE(fx.*stripKnob(knob)->field, value);
+        QCOMPARE(fx.on, on);
+        QCOMPARE(w.mixerPanel()->fxButton(id)->styleSheet() != plain, on);
+        w.closeWithoutQuestions();
+    }
+    // Stored: a new window hands the console the same processing.
+    const QJsonObject stored =
+        QJsonDocument::fromJson(db.setting(QStringLiteral("audio/fx")).toString().toUtf8()).object();
+    QVERIFY(stored.contains(id));
+    MainWindow again(&db);
+    again.rebuildMixer();
+    QCOMPARE(again.console()->fx(id).*stripKnob(knob)->field, value);
+}
+
+void TestMainWindowSoundDesk::busOutputsShown()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.setSetting(QStringLiteral("audio/busB"), QStringLiteral("no-such-sink"));
+    MainWindow w(&db);
+    QCoreApplication::processEvents();
+    // The stored device at the start; a device that is not there does not play.
+    QCOMPARE(w.console()->busDevice(1).deviceId, QStringLiteral("no-such-sink"));
+    QVERIFY(!w.console()->busDevice(1).working);
+    QCOMPARE(w.console()->busDevice(0).deviceId, QString());
+
+    emit w.console()->busDeviceChosen(1, QString());
+    QCOMPARE(w.busDevices()[1], QString());
+    QCOMPARE(w.console()->busDevice(1).deviceId, QString());
+    QCOMPARE(w.console()->busDevice(1).deviceName, QString());
+    emit w.console()->busDeviceChosen(0, QStringLiteral("default"));
+    QCOMPARE(w.console()->busDevice(0).deviceId, QStringLiteral("default"));
+    QCOMPARE(w.console()->busDevice(0).working, w.audio()->busPlaying(0));
+}
+
+void TestMainWindowSoundDesk::surroundHooks()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    MainWindow w(&db);
+    w.rebuildMixer();
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround && surround->channels && surround->isBusy && surround->outputsChanged);
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    const QList<QPair<QString, QString>> channels = surround->channels();
+    QCOMPARE(channels, (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
+    QVERIFY(!surround->isBusy());
+    QVERIFY(surround->setFormat(6));
+    QCOMPARE(w.audio()->surroundChannels.load(), 6);
+}
+
+void TestMainWindowSoundDesk::recordingChannels_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<int>("channels");
+    QTest::newRow("5.1 recorded") << 6 << true << 6;
+    QTest::newRow("7.1 recorded") << 8 << true << 8;
+    QTest::newRow("5.1 not recorded") << 6 << false << 2;
+    QTest::newRow("stereo") << 0 << true << 2;
+}
+
+void TestMainWindowSoundDesk::recordingChannels()
+{
+    QFETCH(int, format);
+    QFETCH(bool, record);
+    QFETCH(int, channels);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround->setFormat(format));
+    surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(record);
+    QCOMPARE(w.recordingSoundChannels(), channels);
+}
+
+void TestMainWindowSoundDesk::programRecordingLayout_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("channels");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("5.1") << 6 << 6 << "5.1";
+    QTest::newRow("stereo") << 0 << 2 << "stereo";
+}
+
+void TestMainWindowSoundDesk::programRecordingLayout()
+{
+    QFETCH(int, format);
+    QFETCH(int, channels);
+    QFETCH(QString, layout);
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is needed");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    db.setSetting(QStringLiteral("output/height"), 240);
+    db.setSetting(QStringLiteral("output/fps"), 25);
+    MainWindow w(&db);
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround->setFormat(format));
+    surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"))->setChecked(true);
+    w.configureTestRecording(dir.subdir(QStringLiteral("rec")), QStringLiteral("mov"), 240, 800);
+    QString why;
+    QVERIFY2(w.startRecording(&why), qPrintable(why));
+    QTest::qWait(1500);
+    w.stopRecording();
+    QTRY_VERIFY(!w.recording());
+    const QStringList files = w.recordingFiles();
+    QCOMPARE(files.size(), 1);
+    const QJsonObject probe = testsupport::probe(files.first());
+    QJsonObject audio;
+    for (const QJsonValue &stream : probe.value("streams").toArray())
+        if (stream.toObject().value("codec_type").toString() == QLatin1String("audio"))
+            audio = stream.toObject();
+    QCOMPARE(audio.value("channels").toInt(), channels);
+    QCOMPARE(audio.value("channel_layout").toString(), layout);
+}
+
+void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(1000);
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    MixerToolsWindow *tools = w.mixerTools();
+    QVERIFY(tools);
+    const QString master = QStringLiteral("master");
+    const QJsonObject loud{{QStringLiteral("name"), QStringLiteral("loud")}};
+
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QStringLiteral("unknown-snapshot"));
+    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{});
+    w.setChannelGain(master, 0, false);
+    tools->currentMix(QStringLiteral("loud"));
+    QCOMPARE(w.remoteState().value(QStringLiteral("snapshots")).toArray(), QJsonArray{QStringLiteral("loud")});
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), QStringLiteral("Loud")}}),
+             QStringLiteral("unknown-snapshot"));
+
+    // The remote's recall glides on the context's clock and reaches both desks.
+    tools->setGlideMs(1500);
+    w.setChannelGain(master, -20, false);
+    QCOMPARE(w.runRemoteAction(QStringLiteral("snapshot"), loud), QString());
+    const QList<std::pair<int, double>> steps{{375, -16.875}, {375, -10}, {750, 0}};
+    for (const auto &[ms, db] : steps) {
+        clock->advance(ms);
+        tools->stepGlide();
+        QCOMPARE(w.channelGains().value(master).db, db);
+        QCOMPARE(w.mixerPanel()->channel(master).first, db);
+        QCOMPARE(w.console()->channel(master).first, db);
+    }
+    QVERIFY(!tools->gliding());
+
+    // A snapshot bound to a scene follows the cut to it (not the first reading).
+    tools->setGlideMs(0);
+    tools->bindScene(talk, QStringLiteral("loud"));
+    w.setChannelGain(master, -30, true);
+    tools->tick();
+    QCOMPARE(w.channelGains().value(master).db, -30.0);
+    w.selectRow(1);
+    QVERIFY(w.cutToProgram());
+    tools->tick();
+    tools->stepGlide();
+    QCOMPARE(w.channelGains().value(master).db, 0.0);
+    QVERIFY(!w.channelGains().value(master).muted);
+}
+
+void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const qint64 news = db.addScene(QStringLiteral("News"));
+    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(1000);
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, 0, false);
+    DirectorWindow *director = w.directorWindow();
+    QVERIFY(director);
+    QCOMPARE(director->channels(), (QList<QPair<QString, QString>>{{id, QStringLiteral("News: Clip")}}));
+    DirectorRule rule;
+    rule.channel = id;
+    rule.scene = talk;
+    director->setRules({rule});
+    director->setWideScene(0);
+    director->setMode(DirectorWindow::Auto);
+    // The on/off key follows the mode and turns it off and back to Auto.
+    auto *onOff = w.findChild<QPushButton *>(QStringLiteral("directorOnOff"));
+    QVERIFY(onOff->isChecked());
+    onOff->click();
+    QCOMPARE(director->mode(), int(DirectorWindow::Off));
+    onOff->click();
+    QCOMPARE(director->mode(), int(DirectorWindow::Auto));
+
+    auto speak = [&](qint64 ms) {
+        for (qint64 t = 0; t <= ms; t += 50) {
+            feed(w.audio(), id, 0.5f);
+            w.refreshMeters();
+            w.soundDeskTick();
+            if (t + 50 <= ms)
+                clock->advance(50);
+        }
+    };
+    clock->advance(3000); // past the shortest shot
+    QCOMPARE(w.programSceneId(), news);
+    speak(700);
+    QCOMPARE(w.programSceneId(), talk);
+    QCOMPARE(director->stateText(), QStringLiteral("On air: Talk (speaks)"));
+    QVERIFY(director->hintText().isEmpty()); // its own cut does not pause it
+
+    // The operator's cut pauses it 8 s.
+    clock->advance(3000);
+    w.selectRow(0);
+    QVERIFY(w.cutToProgram());
+    speak(7900);
+    QCOMPARE(w.programSceneId(), news);
+    QCOMPARE(director->hintText(), QStringLiteral("You cut: the director waits 8 seconds, then goes on."));
+    speak(150);
+    QCOMPARE(w.programSceneId(), talk);
+}
+
+void TestMainWindowSoundDesk::playlistCutsItsScenes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    MainWindow w(&db);
+    PlaylistWindow *playlist = w.playlistWindow();
+    QVERIFY(playlist && playlist->videoRemaining);
+    QCOMPARE(playlist->videoRemaining(talk), qint64(-1)); // no video
+    emit playlist->sceneWanted(talk, false);
+    QCOMPARE(w.programSceneId(), talk);
+    // The scene list reached the playlist: its row shows the name.
+    playlist->addItem(talk, 5);
+    QVERIFY(playlist->table()->item(0, 0)->text().contains(QStringLiteral("Talk"))
+            || playlist->table()->item(0, 1)->text().contains(QStringLiteral("Talk")));
+}
+
+void TestMainWindowSoundDesk::calendarEvents_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("playlistRuns");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("start the playlist") << 6 << true << "Calendar, 12:00: Start the playlist (evening)";
+    QTest::newRow("stop the playlist") << 7 << false << "Calendar, 12:00: Stop the playlist (evening)";
+    QTest::newRow("reminder") << 8 << true << "Calendar, 12:00: Reminder only (evening)";
+}
+
+void TestMainWindowSoundDesk::calendarEvents()
+{
+    QFETCH(int, action);
+    QFETCH(bool, playlistRuns);
+    QFETCH(QString, status);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>(1000));
+    MainWindow w(&db, &context);
+    ScheduleWindow *schedule = w.scheduleWindow();
+    QVERIFY(schedule);
+
+    // The calendar names the window's scenes and intros.
+    ScheduleWindow::Event scene;
+    scene.action = 2;
+    scene.target = QString::number(talk);
+    QCOMPARE(schedule->targetLabel(scene), QStringLiteral("Talk"));
+    ScheduleWindow::Event intro;
+    intro.action = 3;
+    intro.target = QStringLiteral("Opening");
+    QCOMPARE(schedule->targetLabel(intro), QStringLiteral("(deleted intro)"));
+    IntroItem opening = MainWindow::defaultIntroItem();
+    opening.name = QStringLiteral("Opening");
+    w.setIntroItems({opening});
+    QCOMPARE(schedule->targetLabel(intro), QStringLiteral("Opening"));
+
+    PlaylistWindow *playlist = w.playlistWindow();
+    playlist->addItem(talk, 30);
+    playlist->playFrom(0);
+    QVERIFY(playlist->running());
+    if (action == 6)
+        playlist->stop();
+    ScheduleWindow::Event event;
+    event.action = action;
+    event.note = QStringLiteral("evening");
+    emit schedule->due(event);
+    QCOMPARE(playlist->running(), playlistRuns);
+    QCOMPARE(w.statusBar()->currentMessage(), status);
+}
+
+QTEST_MAIN(TestMainWindowSoundDesk)
+#include "tst_mainwindowsounddesk.moc"
