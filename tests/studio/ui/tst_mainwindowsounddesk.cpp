@@ -155,9 +155,10 @@ void TestMainWindowSoundDesk::busOutputsShown()
     db.setSetting(QStringLiteral("audio/busB"), QStringLiteral("no-such-sink"));
     MainWindow w(&db);
     QCoreApplication::processEvents();
-    // The stored device at the start; a device that is not there does not play.
+    // The stored device at the start, shown playing exactly when the sound engine plays the bus
+    // (a sound server may play a missing device's bus on its default output).
     QCOMPARE(w.console()->busDevice(1).deviceId, QStringLiteral("no-such-sink"));
-    QVERIFY(!w.console()->busDevice(1).working);
+    QCOMPARE(w.console()->busDevice(1).working, w.audio()->busPlaying(1));
     QCOMPARE(w.console()->busDevice(0).deviceId, QString());
 
     emit w.console()->busDeviceChosen(1, QString());
