@@ -193,19 +193,17 @@ const AVFrame *FilterPeer::output() const
 av::Frame pictureFrame(const QImage &picture, AVPixelFormat format, QSize size)
 {
     const QSize to = size.isValid() ? size : picture.size();
+    const bool planar = (format == AV_PIX_FMT_GBRAP || format == AV_PIX_FMT_GBRP) && to == picture.size();
+    const bool alpha = format == AV_PIX_FMT_GBRAP;
+    const QImage from = planar ? picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32)
+        : isBgra(picture)      ? picture
+                               : picture.convertToFormat(QImage::Format_ARGB32);
     av::Frame f = allocated(format, to);
     if (!f)
         return {};
-    const bool scaled = to != picture.size();
-    if (format == AV_PIX_FMT_BGRA && !scaled) {
-        const QImage bgra = isBgra(picture) ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-        av_image_copy_plane(f->data[0], f->linesize[0], bgra.constBits(), int(bgra.bytesPerLine()), bgra.width() * 4,
-                            bgra.height());
-    } else if ((format == AV_PIX_FMT_GBRAP || format == AV_PIX_FMT_GBRP) && !scaled) {
-        const bool alpha = format == AV_PIX_FMT_GBRAP;
-        const QImage argb = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (planar) {
         for (int y = 0; y < f->height; ++y) {
-            const auto *row = reinterpret_cast<const uint32_t *>(argb.constScanLine(y));
+            const auto *row = reinterpret_cast<const uint32_t *>(from.constScanLine(y));
             for (int x = 0; x < f->width; ++x) {
                 const uint32_t p = row[x];
                 f->data[0][y * f->linesize[0] + x] = uint8_t(p >> 8);  // G
@@ -215,15 +213,17 @@ av::Frame pictureFrame(const QImage &picture, AVPixelFormat format, QSize size)
                     f->data[3][y * f->linesize[3] + x] = uint8_t(p >> 24);
             }
         }
+    } else if (format == AV_PIX_FMT_BGRA && to == picture.size()) {
+        av_image_copy_plane(f->data[0], f->linesize[0], from.constBits(), int(from.bytesPerLine()), from.width() * 4,
+                            from.height());
     } else {
-        const QImage bgra = isBgra(picture) ? picture : picture.convertToFormat(QImage::Format_ARGB32);
-        av::Sws sws(sws_getContext(bgra.width(), bgra.height(), AV_PIX_FMT_BGRA, f->width, f->height, format,
+        av::Sws sws(sws_getContext(from.width(), from.height(), AV_PIX_FMT_BGRA, f->width, f->height, format,
                                    SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
         if (!sws)
             return {};
-        const uint8_t *src[] = {bgra.constBits()};
-        const int stride[] = {int(bgra.bytesPerLine())};
-        sws_scale(sws.get(), src, stride, 0, bgra.height(), f->data, f->linesize);
+        const uint8_t *src[] = {from.constBits()};
+        const int stride[] = {int(from.bytesPerLine())};
+        sws_scale(sws.get(), src, stride, 0, from.height(), f->data, f->linesize);
     }
     return f;
 }

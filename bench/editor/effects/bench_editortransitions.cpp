@@ -209,6 +209,7 @@ void registerAll()
         });
     });
     add("ffmpeg/perspective", [](benchmark::State &s) {
+        const av::Frame frame = benchpeer::pictureFrame(pictureA(), AV_PIX_FMT_GBRAP);
         const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, pictureA().size()};
         benchpeer::FilterPeer peer(input, QStringLiteral("perspective=x0=30:y0=20:x1=W-10:y1=0:x2=0:y2=H:x3=W-40:y3=H-25"),
                                    kFilterThreads);
@@ -216,7 +217,6 @@ void registerAll()
             s.SkipWithError(qPrintable(peer.why()));
             return;
         }
-        const av::Frame frame = benchpeer::pictureFrame(pictureA(), AV_PIX_FMT_GBRAP);
         timed(s, 0, [&](int) { peer.run(frame.get()); });
     });
     add("kernel/pathPull", [](benchmark::State &s) {

@@ -250,13 +250,13 @@ void oursSide(benchmark::State &state, const Pair &pair)
 void filterSide(benchmark::State &state, const Pair &pair)
 {
     const QString filter = QString::fromLatin1(pair.filter).replace(QStringLiteral("CUBE"), curveCube());
+    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
     const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, source().size()};
     benchpeer::FilterPeer peer(input, filter, kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
     }
-    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
     medianOfRuns(state, 0, [&] {
         int got = 0;
         if (!peer.run(frame.get(), &got) || got == 0)

@@ -127,13 +127,13 @@ void effectSide(benchmark::State &state, const Pair &pair)
 void filterSide(benchmark::State &state, const Pair &pair)
 {
     // Planar RGB with alpha is what the RGB filters take without a conversion step.
+    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
     const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, source().size()};
     benchpeer::FilterPeer peer(input, QString::fromLatin1(pair.filter), kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
     }
-    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
     medianOfRuns(state, 0, [&] {
         int got = 0;
         if (!peer.run(frame.get(), &got) || got == 0)
