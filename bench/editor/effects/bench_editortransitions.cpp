@@ -5,6 +5,7 @@
 // minterpolate and perspective. Run under taskset on 8 cores; each
 // benchmark reports its median and its slowest run in milliseconds.
 #include "bench/support/benchsupport.h"
+#include "bench/support/filterpeer.h"
 #include "editor/effects/drawingreplay.h"
 #include "editor/effects/flexwarp.h"
 #include "editor/effects/frameblend.h"
@@ -12,9 +13,6 @@
 #include "editor/effects/transitionkinds.h"
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/project.h"
-
-#include "ffmpegpeer.h"
-#include "ffmpegsequencepeer.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -101,13 +99,26 @@ void kindSide(benchmark::State &state, const QString &kind)
 
 void sequenceSide(benchmark::State &state, const QList<QList<QImage>> &inputs, const QString &graph)
 {
-    benchpeer::SequencePeer peer(inputs, graph, kFilterThreads);
+    // Input i is "in<i>" in the graph, its pictures cycled frame by frame.
+    std::vector<benchpeer::FilterPeer::Input> sources;
+    std::vector<std::vector<av::Frame>> frames(size_t(inputs.size()));
+    for (int i = 0; i < inputs.size(); ++i) {
+        sources.push_back({"in" + QByteArray::number(i), AV_PIX_FMT_GBRP, inputs.at(i).front().size()});
+        for (const QImage &picture : inputs.at(i))
+            frames[size_t(i)].push_back(benchpeer::pictureFrame(picture, AV_PIX_FMT_GBRP));
+    }
+    benchpeer::FilterPeer peer(sources, graph, kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
     }
+    std::vector<AVFrame *> next(frames.size());
+    size_t n = 0;
     timed(state, 0, [&](int) {
-        if (!peer.runOnce())
+        for (size_t i = 0; i < frames.size(); ++i)
+            next[i] = frames[i][n % frames[i].size()].get();
+        ++n;
+        if (!peer.run(next))
             state.SkipWithError("the filter failed");
     });
 }
@@ -198,13 +209,15 @@ void registerAll()
         });
     });
     add("ffmpeg/perspective", [](benchmark::State &s) {
-        benchpeer::FilterPeer peer(pictureA(), QStringLiteral("perspective=x0=30:y0=20:x1=W-10:y1=0:x2=0:y2=H:x3=W-40:y3=H-25"),
+        const av::Frame frame = benchpeer::pictureFrame(pictureA(), AV_PIX_FMT_GBRAP);
+        const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, pictureA().size()};
+        benchpeer::FilterPeer peer(input, QStringLiteral("perspective=x0=30:y0=20:x1=W-10:y1=0:x2=0:y2=H:x3=W-40:y3=H-25"),
                                    kFilterThreads);
         if (!peer.ok()) {
             s.SkipWithError(qPrintable(peer.why()));
             return;
         }
-        timed(s, 0, [&](int) { peer.runOnce(); });
+        timed(s, 0, [&](int) { peer.run(frame.get()); });
     });
     add("kernel/pathPull", [](benchmark::State &s) {
         FxTool tool;

@@ -3,6 +3,7 @@
 // filter threads). Run under taskset on 8 cores; each benchmark reports the
 // median of its 100 runs in milliseconds, the trackers frames a second.
 #include "bench/support/benchsupport.h"
+#include "bench/support/filterpeer.h"
 #include "editor/effects/afx.h"
 #include "editor/effects/gradeexport.h"
 #include "editor/effects/gradeinstall.h"
@@ -17,7 +18,6 @@
 #include "editor/model/project.h"
 
 #include "bench/support/benchmedia.h"
-#include "ffmpegpeer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -250,13 +250,16 @@ void oursSide(benchmark::State &state, const Pair &pair)
 void filterSide(benchmark::State &state, const Pair &pair)
 {
     const QString filter = QString::fromLatin1(pair.filter).replace(QStringLiteral("CUBE"), curveCube());
-    benchpeer::FilterPeer peer(source(), filter, kFilterThreads);
+    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
+    const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, source().size()};
+    benchpeer::FilterPeer peer(input, filter, kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
     }
     medianOfRuns(state, 0, [&] {
-        if (!peer.runOnce())
+        int got = 0;
+        if (!peer.run(frame.get(), &got) || got == 0)
             state.SkipWithError("the filter gave no frame");
     });
 }

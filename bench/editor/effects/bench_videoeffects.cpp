@@ -3,10 +3,10 @@
 // 8 filter threads, decoding left out). Run under taskset on 8 cores; each
 // benchmark reports the median of its 100 runs in milliseconds.
 #include "bench/support/benchsupport.h"
+#include "bench/support/filterpeer.h"
 #include "editor/effects/videoeffects.h"
 
 #include "bench/support/benchmedia.h"
-#include "ffmpegpeer.h"
 
 #include <QGuiApplication>
 
@@ -126,13 +126,17 @@ void effectSide(benchmark::State &state, const Pair &pair)
 
 void filterSide(benchmark::State &state, const Pair &pair)
 {
-    benchpeer::FilterPeer peer(source(), QString::fromLatin1(pair.filter), kFilterThreads);
+    // Planar RGB with alpha is what the RGB filters take without a conversion step.
+    const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
+    const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, source().size()};
+    benchpeer::FilterPeer peer(input, QString::fromLatin1(pair.filter), kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));
         return;
     }
     medianOfRuns(state, 0, [&] {
-        if (!peer.runOnce())
+        int got = 0;
+        if (!peer.run(frame.get(), &got) || got == 0)
             state.SkipWithError("the filter gave no frame");
     });
 }

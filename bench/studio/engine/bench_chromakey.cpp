@@ -5,22 +5,15 @@
 // studio's.
 #include "bench/studio/engine/benchscenes.h"
 #include "bench/support/benchsupport.h"
-#include "common/avholders.h"
+#include "bench/support/filterpeer.h"
 #include "studio/engine/colorkey.h"
 
 #include <QThreadPool>
 
 #include <benchmark/benchmark.h>
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/imgutils.h>
-}
-
 #include <chrono>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -79,87 +72,6 @@ QImage studioKeyed(const QImage &frame)
     return copy;
 }
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
-// buffer (BGRA) -> the key -> BGRA out, with the graph's own threads.
-class KeyGraph
-{
-public:
-    KeyGraph(const QString &filter, int threads)
-    {
-        m_graph.reset(avfilter_graph_alloc());
-        m_graph->nb_threads = threads;
-        const QString description = filter + QStringLiteral(",format=bgra");
-        AVFilterInOut *inputs = nullptr;
-        AVFilterInOut *outputs = nullptr;
-        if (avfilter_graph_parse2(m_graph.get(), description.toLatin1().constData(), &inputs, &outputs) < 0)
-            return;
-        std::unique_ptr<AVFilterInOut, InOutFree> in(inputs), out(outputs);
-        const QByteArray args = QStringLiteral("video_size=1920x1080:pix_fmt=%1:time_base=1/30:pixel_aspect=1/1")
-                                    .arg(int(AV_PIX_FMT_BGRA))
-                                    .toLatin1();
-        if (!in || !out
-            || avfilter_graph_create_filter(&m_source, avfilter_get_by_name("buffer"), "in", args.constData(), nullptr,
-                                            m_graph.get())
-                < 0
-            || avfilter_link(m_source, 0, in->filter_ctx, in->pad_idx) < 0
-            || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                            m_graph.get())
-                < 0
-            || avfilter_link(out->filter_ctx, out->pad_idx, m_sink, 0) < 0
-            || avfilter_graph_config(m_graph.get(), nullptr) < 0)
-            return;
-        m_output.reset(av_frame_alloc());
-        m_ok = true;
-    }
-
-    bool ok() const { return m_ok; }
-
-    // The frames are wrapped, not copied: FFmpeg reads the picture in place.
-    bool run(const QImage &picture)
-    {
-        av::Frame f(av_frame_alloc());
-        f->format = AV_PIX_FMT_BGRA;
-        f->width = picture.width();
-        f->height = picture.height();
-        f->pts = m_pts++;
-        if (av_frame_get_buffer(f.get(), 32) < 0)
-            return false;
-        av_image_copy_plane(f->data[0], f->linesize[0], picture.constBits(), int(picture.bytesPerLine()),
-                            picture.width() * 4, picture.height());
-        if (av_buffersrc_write_frame(m_source, f.get()) < 0)
-            return false;
-        av_frame_unref(m_output.get());
-        const int got = av_buffersink_get_frame(m_sink, m_output.get());
-        return got >= 0 || got == AVERROR(EAGAIN);
-    }
-
-    QImage output() const
-    {
-        if (!m_output->data[0])
-            return {};
-        QImage out(m_output->width, m_output->height, QImage::Format_ARGB32);
-        for (int y = 0; y < out.height(); ++y)
-            memcpy(out.scanLine(y), m_output->data[0] + ptrdiff_t(y) * m_output->linesize[0], size_t(out.width()) * 4);
-        return out;
-    }
-
-private:
-    std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
-    AVFilterContext *m_source = nullptr;
-    AVFilterContext *m_sink = nullptr;
-    av::Frame m_output;
-    int64_t m_pts = 0;
-    bool m_ok = false;
-};
-
 // The studio's key, on the global pool with `threads` threads.
 void BM_ApplyKey(benchmark::State &state)
 {
@@ -188,22 +100,28 @@ void BM_ApplyKey(benchmark::State &state)
 
 void BM_FfmpegKey(benchmark::State &state, const char *filter)
 {
-    KeyGraph graph(QString::fromLatin1(filter), int(state.range(0)));
+    // BGRA in, the key, BGRA out, with the graph's own threads.
+    benchpeer::FilterPeer graph(benchpeer::FilterPeer::Input {{}, AV_PIX_FMT_BGRA, benchscenes::kCanvas, 30},
+                                QString::fromLatin1(filter) + QStringLiteral(",format=bgra"), int(state.range(0)));
     if (!graph.ok()) {
         state.SkipWithError("the graph does not build");
         return;
     }
+    // The frames are wrapped, not copied: FFmpeg reads the pictures in place.
     const QList<QImage> &all = frames();
+    std::vector<av::Frame> wrapped;
+    for (const QImage &f : all)
+        wrapped.push_back(benchpeer::wrapPicture(f));
     int i = 0;
     for (auto _ : state) {
-        if (!graph.run(all.at(i++ % kFrames))) {
+        if (!graph.run(wrapped[size_t(i++ % kFrames)].get())) {
             state.SkipWithError("the graph failed");
             return;
         }
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     // The removed area of the last frame against the studio's key of it.
-    const QImage theirs = graph.output();
+    const QImage theirs = benchpeer::framePicture(graph.output());
     if (!theirs.isNull())
         state.counters["maskIoU"] = overlap(removed(studioKeyed(all.at((i - 1) % kFrames))), removed(theirs));
 }

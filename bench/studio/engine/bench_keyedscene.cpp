@@ -5,7 +5,7 @@
 // the same pictures, side by side in one run. The FFmpeg figure carries the
 // difference of its picture from the compositor's.
 #include "bench/studio/engine/benchscenes.h"
-#include "common/avholders.h"
+#include "bench/support/filterpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/sources/sourceids.h"
 
@@ -14,13 +14,6 @@
 #include <QThread>
 
 #include <benchmark/benchmark.h>
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libswscale/swscale.h>
-}
 
 #include <chrono>
 #include <cmath>
@@ -165,54 +158,45 @@ struct Rig {
 
 // ---------------------------------------------------------------- FFmpeg
 
-struct GraphFree {
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree {
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
-av::Frame yuvFrame(const QImage &picture, QSize size = QSize())
-{
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    av::Frame f(av_frame_alloc());
-    f->format = AV_PIX_FMT_YUV420P;
-    f->width = size.isValid() ? size.width() : rgb.width();
-    f->height = size.isValid() ? size.height() : rgb.height();
-    av_frame_get_buffer(f.get(), 32);
-    av::Sws sws(sws_getContext(rgb.width(), rgb.height(), AV_PIX_FMT_BGRA, f->width, f->height, AV_PIX_FMT_YUV420P,
-                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-    const uint8_t *src[] = {rgb.constBits()};
-    const int stride[] = {int(rgb.bytesPerLine())};
-    sws_scale(sws.get(), src, stride, 0, rgb.height(), f->data, f->linesize);
-    return f;
-}
-
-QImage rgbPicture(const AVFrame *f)
-{
-    QImage out(f->width, f->height, QImage::Format_RGB32);
-    av::Sws sws(sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height, AV_PIX_FMT_BGRA,
-                               SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr));
-    uint8_t *dst[] = {out.bits()};
-    const int stride[] = {int(out.bytesPerLine())};
-    sws_scale(sws.get(), f->data, f->linesize, 0, f->height, dst, stride);
-    return out;
-}
-
 // The scene as one filter graph. With `scaled` the layers come in at the size
 // they are shown (scaled once beforehand), so the graph is only the key and
 // the nine overlays.
 class KeyedGraph {
 public:
     KeyedGraph(int threads, bool scaled)
+        : m_peer(inputs(scaled), description(scaled), threads)
     {
         const Pictures &p = pictures();
-        m_frames.push_back(yuvFrame(p.background));
-        m_frames.push_back(yuvFrame(p.camera));
+        m_frames.push_back(benchpeer::pictureFrame(p.background, AV_PIX_FMT_YUV420P));
+        m_frames.push_back(benchpeer::pictureFrame(p.camera, AV_PIX_FMT_YUV420P));
         for (int i = 0; i < kLayers; ++i)
-            m_frames.push_back(yuvFrame(p.layers.at(i), scaled ? layerPixels(i).size() : QSize()));
-        m_output.reset(av_frame_alloc());
+            m_frames.push_back(benchpeer::pictureFrame(p.layers.at(i), AV_PIX_FMT_YUV420P,
+                                                       scaled ? layerPixels(i).size() : QSize()));
+        for (const av::Frame &f : m_frames)
+            m_next.push_back(f.get());
+    }
 
+    bool ok() const { return m_peer.ok(); }
+
+    // Hands in one frame of every source and takes the composed frame
+    // (the graph's first output may need the second frame).
+    bool runOnce() { return m_peer.run(m_next); }
+
+    const AVFrame *output() const { return m_peer.output(); }
+
+private:
+    // The sources in the order of m_frames: background, camera, the layers.
+    static std::vector<benchpeer::FilterPeer::Input> inputs(bool scaled)
+    {
+        std::vector<benchpeer::FilterPeer::Input> list = {{"back", AV_PIX_FMT_YUV420P, kCanvas},
+                                                          {"cam", AV_PIX_FMT_YUV420P, kCanvas}};
+        for (int i = 0; i < kLayers; ++i)
+            list.push_back({"l" + QByteArray::number(i), AV_PIX_FMT_YUV420P, scaled ? layerPixels(i).size() : kCanvas});
+        return list;
+    }
+
+    static QString description(bool scaled)
+    {
         QString description = QStringLiteral("[cam]%1[keyed];[back][keyed]overlay=0:0:format=yuv420[o0];")
                                   .arg(QLatin1String(kFfmpegKey));
         for (int i = 0; i < kLayers; ++i) {
@@ -225,69 +209,12 @@ public:
             if (i + 1 < kLayers)
                 description += QStringLiteral("[o%1];").arg(i + 1);
         }
-        m_graph.reset(avfilter_graph_alloc());
-        m_graph->nb_threads = threads;
-        AVFilterInOut *inputs = nullptr;
-        AVFilterInOut *outputs = nullptr;
-        if (avfilter_graph_parse2(m_graph.get(), description.toLatin1().constData(), &inputs, &outputs) < 0)
-            return;
-        std::unique_ptr<AVFilterInOut, InOutFree> in(inputs), out(outputs);
-        for (AVFilterInOut *io = in.get(); io; io = io->next) {
-            const QByteArray name(io->name);
-            const int index = name == "back" ? 0 : name == "cam" ? 1 : 2 + name.mid(1).toInt();
-            const AVFrame *frame = m_frames[size_t(index)].get();
-            const QByteArray args = QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=1/25:pixel_aspect=1/1")
-                                        .arg(frame->width)
-                                        .arg(frame->height)
-                                        .arg(int(AV_PIX_FMT_YUV420P))
-                                        .toLatin1();
-            AVFilterContext *source = nullptr;
-            if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), io->name, args.constData(),
-                                             nullptr, m_graph.get())
-                    < 0
-                || avfilter_link(source, 0, io->filter_ctx, io->pad_idx) < 0)
-                return;
-            m_sources.push_back({source, index});
-        }
-        if (!out || avfilter_graph_create_filter(&m_sink, avfilter_get_by_name("buffersink"), "out", nullptr,
-                                                 nullptr, m_graph.get())
-                        < 0
-            || avfilter_link(out->filter_ctx, out->pad_idx, m_sink, 0) < 0
-            || avfilter_graph_config(m_graph.get(), nullptr) < 0) {
-            m_sink = nullptr;
-            return;
-        }
-        m_ok = true;
+        return description;
     }
 
-    bool ok() const { return m_ok; }
-
-    // Hands in one frame of every source and takes the composed frame
-    // (the graph's first output may need the second frame).
-    bool runOnce()
-    {
-        for (const auto &[source, index] : m_sources) {
-            AVFrame *f = m_frames[size_t(index)].get();
-            f->pts = m_pts;
-            if (av_buffersrc_write_frame(source, f) < 0)
-                return false;
-        }
-        ++m_pts;
-        av_frame_unref(m_output.get());
-        const int got = av_buffersink_get_frame(m_sink, m_output.get());
-        return got >= 0 || got == AVERROR(EAGAIN);
-    }
-
-    const AVFrame *output() const { return m_output->data[0] ? m_output.get() : nullptr; }
-
-private:
-    std::unique_ptr<AVFilterGraph, GraphFree> m_graph;
+    benchpeer::FilterPeer m_peer;
     std::vector<av::Frame> m_frames;
-    std::vector<std::pair<AVFilterContext *, int>> m_sources;
-    AVFilterContext *m_sink = nullptr;
-    av::Frame m_output;
-    int64_t m_pts = 0;
-    bool m_ok = false;
+    std::vector<AVFrame *> m_next;
 };
 
 // Mean absolute difference per channel value, the largest, and the share
@@ -348,7 +275,7 @@ void BM_KeyedSceneFfmpeg(benchmark::State &state)
         double mean = 0;
         int largest = 0;
         double close = 0;
-        difference(ours, rgbPicture(out), &mean, &largest, &close);
+        difference(ours, benchpeer::framePicture(out), &mean, &largest, &close);
         state.counters["meanDiff"] = mean;
         state.counters["maxDiff"] = largest;
         state.counters["within3"] = close;

@@ -4,7 +4,7 @@
 // FFmpeg overlay of the same static picture on a moving video.
 #include "bench/studio/engine/benchscenes.h"
 #include "bench/support/benchsupport.h"
-#include "common/avholders.h"
+#include "bench/support/filterpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/virtualset.h"
 #include "studio/sources/sourceids.h"
@@ -13,13 +13,6 @@
 #include <QUuid>
 
 #include <benchmark/benchmark.h>
-
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/imgutils.h>
-}
 
 namespace {
 
@@ -98,28 +91,6 @@ void BM_VirtualSetScene(benchmark::State &state)
     });
 }
 
-struct GraphFree
-{
-    void operator()(AVFilterGraph *g) const { avfilter_graph_free(&g); }
-};
-struct InOutFree
-{
-    void operator()(AVFilterInOut *io) const { avfilter_inout_free(&io); }
-};
-
-av::Frame bgraFrame(const QImage &picture, int64_t pts)
-{
-    av::Frame f(av_frame_alloc());
-    f->format = AV_PIX_FMT_BGRA;
-    f->width = picture.width();
-    f->height = picture.height();
-    f->pts = pts;
-    av_frame_get_buffer(f.get(), 32);
-    av_image_copy_plane(f->data[0], f->linesize[0], picture.constBits(), int(picture.bytesPerLine()),
-                        picture.width() * 4, picture.height());
-    return f;
-}
-
 // [video][static] overlay: the moving video with the set's static layer over it.
 void BM_FfmpegOverlayStatic(benchmark::State &state)
 {
@@ -132,47 +103,23 @@ void BM_FfmpegOverlayStatic(benchmark::State &state)
     still = still.convertToFormat(QImage::Format_ARGB32);
     const QList<QImage> video = benchscenes::cameraFrames(8);
 
-    std::unique_ptr<AVFilterGraph, GraphFree> graph(avfilter_graph_alloc());
-    graph->nb_threads = int(state.range(0));
-    AVFilterInOut *inputs = nullptr;
-    AVFilterInOut *outputs = nullptr;
-    if (avfilter_graph_parse2(graph.get(), "[v][s]overlay=0:0:format=auto,format=bgra", &inputs, &outputs) < 0) {
-        state.SkipWithError("the graph does not parse");
+    const benchpeer::FilterPeer::Input videoInput {"v", AV_PIX_FMT_BGRA, kCanvas, 30};
+    const benchpeer::FilterPeer::Input stillInput {"s", AV_PIX_FMT_BGRA, kCanvas, 30};
+    benchpeer::FilterPeer graph({videoInput, stillInput}, QStringLiteral("[v][s]overlay=0:0:format=auto,format=bgra"),
+                                int(state.range(0)));
+    if (!graph.ok()) {
+        state.SkipWithError(qPrintable(graph.why()));
         return;
     }
-    std::unique_ptr<AVFilterInOut, InOutFree> in(inputs), out(outputs);
-    AVFilterContext *sources[2] = {nullptr, nullptr};
-    int k = 0;
-    const QByteArray args = QStringLiteral("video_size=1920x1080:pix_fmt=%1:time_base=1/30:pixel_aspect=1/1")
-                                .arg(int(AV_PIX_FMT_BGRA))
-                                .toLatin1();
-    for (AVFilterInOut *io = in.get(); io && k < 2; io = io->next, ++k)
-        if (avfilter_graph_create_filter(&sources[k], avfilter_get_by_name("buffer"), io->name, args.constData(),
-                                         nullptr, graph.get())
-                < 0
-            || avfilter_link(sources[k], 0, io->filter_ctx, io->pad_idx) < 0) {
-            state.SkipWithError("no source");
-            return;
-        }
-    AVFilterContext *sink = nullptr;
-    if (!out
-        || avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph.get())
-            < 0
-        || avfilter_link(out->filter_ctx, out->pad_idx, sink, 0) < 0
-        || avfilter_graph_config(graph.get(), nullptr) < 0) {
-        state.SkipWithError("the graph does not build");
-        return;
-    }
-    av::Frame result(av_frame_alloc());
-    int64_t pts = 0;
+    std::vector<av::Frame> videoFrames;
+    for (const QImage &picture : video)
+        videoFrames.push_back(benchpeer::wrapPicture(picture));
+    const av::Frame stillFrame = benchpeer::wrapPicture(still);
+    AVFrame *next[2] = {nullptr, stillFrame.get()};
+    size_t n = 0;
     benchsupport::medianOfRuns(state, 0, [&] {
-        av::Frame v = bgraFrame(video.at(int(pts % video.size())), pts);
-        av::Frame s = bgraFrame(still, pts);
-        ++pts;
-        av_buffersrc_write_frame(sources[0], v.get());
-        av_buffersrc_write_frame(sources[1], s.get());
-        av_frame_unref(result.get());
-        av_buffersink_get_frame(sink, result.get());
+        next[0] = videoFrames[n++ % videoFrames.size()].get();
+        graph.run(next);
     });
 }
 

@@ -4,7 +4,7 @@
 // same ten lines, side by side in one run; also the first (cold) frame and
 // template 14 with its fields.
 #include "bench/support/benchsupport.h"
-#include "bench/support/drawchainpeer.h"
+#include "bench/support/filterpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/cgdesk.h"
@@ -148,15 +148,18 @@ void BM_FfmpegDrawtextTenLines(benchmark::State &state)
         chain.append(QStringLiteral("drawtext=fontfile=%1:text='%2':fontsize=54:fontcolor=white:borderw=4:bordercolor=black:x=80:y=%3")
                          .arg(QString::fromLatin1(kFont), line(i))
                          .arg(40 + i * 100 + 18));
-    DrawChainPeer peer(kCanvas, chain.join(QLatin1Char(',')), 25);
+    benchpeer::FilterPeer peer(benchpeer::FilterPeer::Input {{}, AV_PIX_FMT_BGRA, kCanvas, 25},
+                               chain.join(QLatin1Char(',')), 1);
     if (!peer.ok()) {
         state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
+    const av::Frame frame = benchpeer::blankFrame(AV_PIX_FMT_BGRA, kCanvas, 0x40);
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        peer.drawNext(true);
+        benchpeer::fillFrame(frame.get(), 0);
+        peer.run(frame.get());
         ms.push_back(msSince(t0));
     }
     report(state, ms, 0);

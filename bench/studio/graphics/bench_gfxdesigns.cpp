@@ -4,7 +4,7 @@
 // title bar and a crawl drawn by FFmpeg's drawbox and drawtext beside the
 // Blade title and the Rail ticker, in one run.
 #include "bench/support/benchsupport.h"
-#include "bench/support/drawchainpeer.h"
+#include "bench/support/filterpeer.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
 
@@ -122,15 +122,16 @@ const bool kRegistered = [] {
 // FFmpeg drawing on the last frame again, as renderGfx draws over the frame it is given.
 void ffmpegChain(benchmark::State &state, const QString &chain)
 {
-    DrawChainPeer peer(kCanvas, chain, 25);
+    benchpeer::FilterPeer peer(benchpeer::FilterPeer::Input {{}, AV_PIX_FMT_BGRA, kCanvas, 25}, chain, 1);
     if (!peer.ok()) {
         state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
+    const av::Frame frame = benchpeer::blankFrame(AV_PIX_FMT_BGRA, kCanvas, 0x40);
     std::vector<double> ms;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        peer.drawNext(false);
+        peer.run(frame.get());
         ms.push_back(msSince(t0));
     }
     report(state, ms, "median_ms", "p99_ms");

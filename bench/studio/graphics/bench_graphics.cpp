@@ -2,7 +2,7 @@
 // ticker strap with its crawl (beside FFmpeg's drawbox and drawtext crawl),
 // and the extra cost of a generic GFX motion.
 #include "bench/support/benchsupport.h"
-#include "bench/support/drawchainpeer.h"
+#include "bench/support/filterpeer.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
 #include "studio/graphics/gfx/gfxrenderer.h"
@@ -99,19 +99,23 @@ void BM_TickerStrapAndCrawl(benchmark::State &state)
 // 180, on a cleared BGRA frame as the compositor clears its own.
 void BM_FfmpegTickerPeer(benchmark::State &state)
 {
-    DrawChainPeer peer(kCanvas,
-                       QStringLiteral("drawbox=x=0:y=950:w=1920:h=97:color=0xb71c1c:t=fill,"
-                                      "drawbox=x=0:y=950:w=220:h=97:color=0xf2b705:t=fill,"
-                                      "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fontsize=54:"
-                                      "fontcolor=white:text='The running text of the broadcast, with the latest news "
-                                      "and the weather':x=w-mod(t*180\\,w+tw):y=970"),
-                       30);
+    benchpeer::FilterPeer peer(benchpeer::FilterPeer::Input {{}, AV_PIX_FMT_BGRA, kCanvas, 30},
+                               QStringLiteral("drawbox=x=0:y=950:w=1920:h=97:color=0xb71c1c:t=fill,"
+                                              "drawbox=x=0:y=950:w=220:h=97:color=0xf2b705:t=fill,"
+                                              "drawtext=fontfile=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fontsize=54:"
+                                              "fontcolor=white:text='The running text of the broadcast, with the latest news "
+                                              "and the weather':x=w-mod(t*180\\,w+tw):y=970"),
+                               1);
     if (!peer.ok()) {
         state.SkipWithError(peer.why().toUtf8().constData());
         return;
     }
+    const av::Frame frame = benchpeer::blankFrame(AV_PIX_FMT_BGRA, kCanvas, 0x40);
     peer.setFirstFrame(60);
-    timed(state, 0, 0, [&] { peer.drawNext(true); });
+    timed(state, 0, 0, [&] {
+        benchpeer::fillFrame(frame.get(), 0);
+        peer.run(frame.get());
+    });
 }
 
 // A lower third drawn straight onto the frame; renderGfx's generic motion
