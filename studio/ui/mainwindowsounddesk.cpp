@@ -182,7 +182,7 @@ void MainWindow::wireMixerTools()
             m_audioRoutes.remove(key);
         else
             m_audioRoutes.insert(key, routes);
-        m_console->routes.insert(key, routes);
+        m_console->showRoutes(key, routes);
         m_audio->setRoute(key, routes);
         storeAudioRoutes();
     };

@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -105,6 +106,20 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     // The buses' levels reach the console's bus strips only.
     QVERIFY(console->strip("bus:1")->meter);
     QVERIFY(!panel->meter("bus:1"));
+
+    // A route ticked in the mixer tools' matrix lights the console's button.
+    MixerToolsWindow *tools = w.mixerTools();
+    tools->findChild<QTabWidget *>()->setCurrentIndex(1);
+    QTableWidget *matrix = tools->routingMatrix();
+    int row = 0;
+    while (row < matrix->rowCount() && matrix->verticalHeaderItem(row)->data(Qt::UserRole).toString() != id)
+        ++row;
+    QVERIFY(row < matrix->rowCount());
+    QToolButton *busA = console->findChild<QToolButton *>(QStringLiteral("route:%1:A").arg(id));
+    QVERIFY(busA && !busA->isChecked());
+    matrix->item(row, 1)->setCheckState(Qt::Checked);
+    QVERIFY(busA->isChecked());
+    QCOMPARE(console->routes.value(id), 3);
 }
 
 void TestMainWindowSoundDesk::consoleProcessingStored_data()
