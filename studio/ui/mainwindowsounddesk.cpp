@@ -129,6 +129,11 @@ void MainWindow::wireSurround()
         return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
     };
     m_surround->outputsChanged = [this] { updateAudioActivity(); };
+    // The multitrack surround file follows "Record in surround", as the programme recording does.
+    const auto followRecording = [this] { m_audio->setSurroundTrack(m_surround->recordsSurround()); };
+    connect(m_surround, &SurroundWindow::recordChanged, this, followRecording);
+    connect(m_surround, &SurroundWindow::formatChanged, this, followRecording);
+    followRecording();
 }
 
 void MainWindow::soundDeskTick()
