@@ -366,6 +366,7 @@ struct AudioCapture::State
 
     bool recording = false;
     int recordSurround = 0; // channels of the surround track, 0 without one
+    bool surroundTrack = true; // the owner's choice for the next track recording
     QString trackFolder;
     std::vector<float> masterPending, surroundPending;
 
@@ -1383,6 +1384,12 @@ QVector<float> AudioCapture::surroundLevels()
 
 // --- Tracks and meters -------------------------------------------------------------------
 
+void AudioCapture::setSurroundTrack(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->surroundTrack = on;
+}
+
 bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
 {
     stopTrackRecording();
@@ -1403,7 +1410,7 @@ bool AudioCapture::startTrackRecording(const QString &folder, QString *error)
             if (keys.removeOne(kMicrophone))
                 keys.prepend(kMicrophone);
             names = m_state->channelNames;
-            surround = m_state->surroundLayout;
+            surround = m_state->surroundTrack ? m_state->surroundLayout : 0;
         }
         auto openOne = [&](const QString &fileName, int channels) -> std::unique_ptr<WavWriter> {
             auto w = std::make_unique<WavWriter>();

@@ -109,6 +109,9 @@ public:
 
     // --- Tracks and meters -------------------------------------------------------
     bool startTrackRecording(const QString &folder, QString *error);
+    // Whether a track recording started later adds the surround file while
+    // the layout is 5.1 or 7.1; on until the owner says otherwise.
+    void setSurroundTrack(bool on);
     void stopTrackRecording();
     bool recordingTracks() const { return m_recordingTracks.load(); }
     QString trackFolder() const;

@@ -330,6 +330,19 @@ void AudioConsole::emitRoute(const QString &key)
     emit routeChanged(key, bits);
 }
 
+void AudioConsole::showRoutes(const QString &key, int bits)
+{
+    routes.insert(key, bits);
+    auto it = m_strips.find(key);
+    if (it == m_strips.end() || !it->frame)
+        return;
+    m_updating = true;
+    for (QToolButton *b : it->frame->findChildren<QToolButton *>())
+        if (b->property("routeBit").isValid())
+            b->setChecked(bits & b->property("routeBit").toInt());
+    m_updating = false;
+}
+
 void AudioConsole::setChannel(const QString &key, double gainDb, bool muted)
 {
     m_levels.insert(key, {gainDb, muted});

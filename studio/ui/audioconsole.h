@@ -82,6 +82,8 @@ public:
     void showMultitrack(bool on);
     void showBusDevice(int bus, const QString &deviceId, const QString &deviceName, bool working);
     void showLevel(const QString &key, float left, float right);
+    // A route changed elsewhere (the mixer tools' matrix): stored and shown.
+    void showRoutes(const QString &key, int routes);
     // Turns a knob as the operator would (emits fxChanged on a change).
     void setKnob(const QString &key, const QString &knobKey, int value);
 

@@ -129,6 +129,11 @@ void MainWindow::wireSurround()
         return encoder != StreamEncoder::Idle && encoder != StreamEncoder::Failed;
     };
     m_surround->outputsChanged = [this] { updateAudioActivity(); };
+    // The multitrack surround file follows "Record in surround", as the programme recording does.
+    const auto followRecording = [this] { m_audio->setSurroundTrack(m_surround->recordsSurround()); };
+    connect(m_surround, &SurroundWindow::recordChanged, this, followRecording);
+    connect(m_surround, &SurroundWindow::formatChanged, this, followRecording);
+    followRecording();
 }
 
 void MainWindow::soundDeskTick()
@@ -182,7 +187,7 @@ void MainWindow::wireMixerTools()
             m_audioRoutes.remove(key);
         else
             m_audioRoutes.insert(key, routes);
-        m_console->routes.insert(key, routes);
+        m_console->showRoutes(key, routes);
         m_audio->setRoute(key, routes);
         storeAudioRoutes();
     };

@@ -177,6 +177,15 @@ void TestAudioConsole::routeButtonsSum()
     QCOMPARE(spy[1][1].toInt(), 2);
     QCOMPARE(spy[2][1].toInt(), 0);
     QCOMPARE(c.routes.value(mic), 0);
+
+    // A route set elsewhere lights the buttons without emitting.
+    c.showRoutes(mic, 5);
+    QVERIFY(route(mic, "PGM")->isChecked() && !route(mic, "A")->isChecked() && route(mic, "B")->isChecked());
+    QCOMPARE(c.routes.value(mic), 5);
+    QCOMPARE(spy.count(), 3);
+    route(mic, "A")->click();
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(spy[3][1].toInt(), 7);
 }
 
 void TestAudioConsole::knobDragWheelAndHome()

@@ -18,11 +18,13 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +62,8 @@ private slots:
     void recordingChannels();
     void programRecordingLayout_data();
     void programRecordingLayout();
+    void multitrackSurroundFile_data();
+    void multitrackSurroundFile();
     void snapshotsGlideOnTheContextClock();
     void directorCutsThroughTheWindow();
     void playlistCutsItsScenes();
@@ -105,6 +109,20 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     // The buses' levels reach the console's bus strips only.
     QVERIFY(console->strip("bus:1")->meter);
     QVERIFY(!panel->meter("bus:1"));
+
+    // A route ticked in the mixer tools' matrix lights the console's button.
+    MixerToolsWindow *tools = w.mixerTools();
+    tools->findChild<QTabWidget *>()->setCurrentIndex(1);
+    QTableWidget *matrix = tools->routingMatrix();
+    int row = 0;
+    while (row < matrix->rowCount() && matrix->verticalHeaderItem(row)->data(Qt::UserRole).toString() != id)
+        ++row;
+    QVERIFY(row < matrix->rowCount());
+    QToolButton *busA = console->findChild<QToolButton *>(QStringLiteral("route:%1:A").arg(id));
+    QVERIFY(busA && !busA->isChecked());
+    matrix->item(row, 1)->setCheckState(Qt::Checked);
+    QVERIFY(busA->isChecked());
+    QCOMPARE(console->routes.value(id), 3);
 }
 
 void TestMainWindowSoundDesk::consoleProcessingStored_data()
@@ -256,6 +274,51 @@ void TestMainWindowSoundDesk::programRecordingLayout()
             audio = stream.toObject();
     QCOMPARE(audio.value("channels").toInt(), channels);
     QCOMPARE(audio.value("channel_layout").toString(), layout);
+}
+
+void TestMainWindowSoundDesk::multitrackSurroundFile_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<int>("channels"); // of Surround.wav, 0 = no such file
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("5.1 recorded") << 6 << true << 6 << "5.1";
+    QTest::newRow("7.1 recorded") << 8 << true << 8 << "7.1";
+    QTest::newRow("5.1 not recorded") << 6 << false << 0 << "";
+    QTest::newRow("stereo") << 0 << true << 0 << "";
+}
+
+void TestMainWindowSoundDesk::multitrackSurroundFile()
+{
+    QFETCH(int, format);
+    QFETCH(bool, record);
+    QFETCH(int, channels);
+    QFETCH(QString, layout);
+    if (testsupport::findProgram(QStringLiteral("ffprobe")).isEmpty())
+        QSKIP("ffprobe is needed");
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    SurroundWindow *surround = w.surroundWindow();
+    QVERIFY(surround->setFormat(format));
+    auto *box = surround->findChild<QCheckBox *>(QStringLiteral("surroundRecord"));
+    box->setChecked(!record);
+    box->setChecked(record);
+    const QString folder = dir.filePath(QStringLiteral("tracks"));
+    QString why;
+    QVERIFY2(w.audio()->startTrackRecording(folder, &why), qPrintable(why));
+    QTest::qWait(100);
+    w.audio()->stopTrackRecording();
+    QVERIFY(QFile::exists(folder + QStringLiteral("/Master.wav")));
+    const QString file = folder + QStringLiteral("/Surround.wav");
+    QCOMPARE(QFile::exists(file), channels > 0);
+    if (channels == 0)
+        return;
+    const QJsonArray streams = testsupport::probe(file).value("streams").toArray();
+    QCOMPARE(streams.size(), 1);
+    QCOMPARE(streams[0].toObject().value("channels").toInt(), channels);
+    QCOMPARE(streams[0].toObject().value("channel_layout").toString(), layout);
 }
 
 void TestMainWindowSoundDesk::snapshotsGlideOnTheContextClock()

@@ -1,0 +1,114 @@
+// The studio program's programme sound, run unattended: a -20 dBFS 997 Hz
+// tone from a sound file on Program is recorded at its own level, measured by
+// ffmpeg's astats and ebur128.
+#include "studio/app/database.h"
+#include "studio/audio/audiofxsettings.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/programrun.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+// ffmpeg's log of the recording's sound between 1.5 s and 3.5 s through filter.
+QString measure(const QString &file, const QString &filter)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
+             QStringLiteral("-vn"), QStringLiteral("-af"),
+             QStringLiteral("atrim=1.5:3.5,") + filter, QStringLiteral("-f"), QStringLiteral("null"),
+             QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+// The last number after label in text; NaN when missing.
+double lastValue(const QString &text, const QString &label)
+{
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?[0-9.]+)"));
+    double value = std::nan("");
+    for (auto it = re.globalMatch(text); it.hasNext();)
+        value = it.next().captured(1).toDouble();
+    return value;
+}
+
+} // namespace
+
+class TestStudioProgramSound : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toneKeepsItsLevel();
+};
+
+void TestStudioProgramSound::toneKeepsItsLevel()
+{
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed");
+    testsupport::TempDataDir home;
+    const QString tone = home.filePath(QStringLiteral("tone.wav"));
+    {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+                 QStringLiteral("lavfi"), QStringLiteral("-i"),
+                 QStringLiteral("aevalsrc=0.1*sin(2*PI*997*t)|0.1*sin(2*PI*997*t):s=48000:d=20"),
+                 QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), tone});
+        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+    }
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        Source sound;
+        sound.kind = int(SourceKind::SoundFile);
+        sound.name = QStringLiteral("Tone");
+        sound.path = tone;
+        sound.visible = true;
+        db.addSource(db.addScene(QStringLiteral("Tone")), sound);
+        db.setSetting(QStringLiteral("output/height"), 240);
+        // The channel (a sound file plays on the video players' channel) at 0 dB.
+        const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
+        const QJsonObject channels{{QStringLiteral("video:") + tone, unity}, {QStringLiteral("master"), unity}};
+        db.setSetting(QStringLiteral("audio/channels"),
+                      QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
+        // Without the master's automatic level, which would lift a quiet programme.
+        AudioFxSettings flat;
+        flat.on = false;
+        const QJsonObject fx{{QStringLiteral("master"), audioFxToJson(flat)}};
+        db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto run = testsupport::runProgram(
+        QStringLiteral("Tremola"),
+        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
+         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
+        home, 90000);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QStringList files = QDir(folder).entryList(QDir::Files);
+    QCOMPARE(files.size(), 1);
+    const QString file = QDir(folder).filePath(files.first());
+
+    const QString stats = measure(file, QStringLiteral("astats"));
+    const double peak = lastValue(stats, QStringLiteral("Peak level dB:"));
+    const double rms = lastValue(stats, QStringLiteral("RMS level dB:"));
+    const double loudness = lastValue(measure(file, QStringLiteral("ebur128")), QStringLiteral("I:"));
+    qInfo("peak %.2f dBFS, RMS %.2f dBFS, %.2f LUFS", peak, rms, loudness);
+    // A sine's RMS is 3.01 dB under its peak; both channels carry it, so at
+    // 997 Hz the loudness reads as the peak.
+    QVERIFY2(std::abs(peak + 20.0) <= 0.5, qPrintable(QString::number(peak)));
+    QVERIFY2(std::abs(rms + 23.01) <= 0.5, qPrintable(QString::number(rms)));
+    QVERIFY2(std::abs(loudness + 20.0) <= 0.5, qPrintable(QString::number(loudness)));
+}
+
+QTEST_GUILESS_MAIN(TestStudioProgramSound)
+#include "tst_studioprogramsound.moc"
