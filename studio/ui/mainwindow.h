@@ -808,6 +808,17 @@ public:
     void setQuestionHandlers(std::function<bool(const QString &title, const QString &text)> ask,
                              std::function<void(const QString &title, const QString &text)> inform);
 
+    // Tool windows of the later packages (mainwindowwindows.cpp).
+    // The virtual studio window on the set named studio; nothing when no scene uses it.
+    void openVirtualStudioSet(const QString &studio);
+    // Selects the first scene holding a layer of that set's shot; nothing when none does.
+    void selectStudioShotScene(const QString &studio, int shot);
+
+private:
+    void wireToolWindows();
+    void wireVirtualStudioWindow();
+    void openLayerSettings(int index);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -1,0 +1,119 @@
+// The tool windows of the main window's later packages: the virtual camera
+// and virtual studio reached from the keys, commands, control links and the
+// sources window.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/engine/virtualset.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudiowindow.h"
+
+#include <QGridLayout>
+#include <QPushButton>
+#include <QShortcut>
+
+namespace {
+
+constexpr int kVirtualCameraRow = 14;
+constexpr int kPanelKeyHeight = 34;
+
+// The first virtual-set layer of a scene, or null.
+const Source *firstSetLayer(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::VirtualStudio))
+            return &s;
+    return nullptr;
+}
+
+QString setNameOf(const Scene &scene)
+{
+    const Source *layer = firstSetLayer(scene);
+    return layer ? VirtualSet::fromJson(layer->path).studio : QString();
+}
+
+} // namespace
+
+void MainWindow::wireToolWindows()
+{
+    // Control links and the studio commands reach the virtual camera through one signal.
+    connect(this, &MainWindow::virtualCameraAction, m_virtualCameraWindow, &VirtualCameraWindow::runAction);
+    const auto openCamera = [this] { openToolWindow(m_virtualCameraWindow); };
+    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("vcamWindow")))
+        connect(shortcut, &QShortcut::activated, this, openCamera);
+    if (QShortcut *shortcut = m_commandShortcuts.value(QStringLiteral("newsroomWindow")))
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (auto *key = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
+                key->click();
+        });
+
+    // The virtual camera key sits in the control panel's grid beside the newsroom's.
+    if (auto *newsroom = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
+        for (QGridLayout *grid : newsroom->parentWidget()->findChildren<QGridLayout *>())
+            if (grid->indexOf(newsroom) >= 0) {
+                auto *key = new QPushButton(tr("Virtual camera"), newsroom->parentWidget());
+                key->setObjectName(QStringLiteral("vcamKey"));
+                key->setToolTip(tr("Moves, zooms and pans a camera inside the studio picture, with six stored shots"));
+                key->setFixedHeight(kPanelKeyHeight);
+                key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                connect(key, &QPushButton::clicked, this, openCamera);
+                grid->addWidget(key, kVirtualCameraRow, 0);
+                break;
+            }
+
+    // The sources window's settings key of a layer opens the window that edits it.
+    connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
+}
+
+void MainWindow::wireVirtualStudioWindow()
+{
+    if (!m_virtualStudioWindow)
+        return;
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, this, &MainWindow::openStudio3DWindow);
+}
+
+void MainWindow::openLayerSettings(int index)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0 || index >= scene->sources.size())
+        return;
+    const Source &s = scene->sources.at(index);
+    if (s.kind == int(SourceKind::VirtualStudio))
+        openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
+    else if (s.kind == int(SourceKind::Studio3D))
+        openStudio3DWindow();
+    // The weather window is not built yet: its settings stay in the sources window's form.
+}
+
+void MainWindow::openVirtualStudioSet(const QString &studio)
+{
+    if (studio.isEmpty())
+        return;
+    qint64 firstScene = 0;
+    for (const Scene &scene : std::as_const(m_scenes))
+        if (setNameOf(scene) == studio) {
+            firstScene = scene.id;
+            break;
+        }
+    if (firstScene == 0)
+        return; // no scene uses that set
+    VirtualStudioWindow *window = openVirtualStudio(firstScene);
+    const Scene *preview = selectedScene();
+    if (!preview || setNameOf(*preview) != studio)
+        selectStudioShotScene(studio, window->currentShot());
+}
+
+void MainWindow::selectStudioShotScene(const QString &studio, int shot)
+{
+    for (int row = 0; row < m_scenes.size(); ++row)
+        for (const Source &s : m_scenes.at(row).sources) {
+            if (s.kind != int(SourceKind::VirtualStudio))
+                continue;
+            const VirtualSet set = VirtualSet::fromJson(s.path);
+            if (set.studio == studio && set.shot == shot) {
+                selectRow(row);
+                return;
+            }
+        }
+}

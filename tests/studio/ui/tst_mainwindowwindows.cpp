@@ -1,0 +1,143 @@
+// The main window opens the virtual camera and virtual studio windows from
+// its keys, commands and the sources window, and passes control actions to
+// the virtual camera.
+#include "studio/app/database.h"
+#include "studio/engine/virtualcamera.h"
+#include "studio/engine/virtualset.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/virtualcamerawindow.h"
+#include "studio/ui/virtualstudiowindow.h"
+
+#include "tests/support/tempdatadir.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+class TestMainWindowWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void virtualCameraOpens_data();
+    void virtualCameraOpens();
+    void controlActionsMoveTheCamera();
+    void virtualStudioFollowsItsScenes();
+};
+
+namespace {
+
+QString setOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::VirtualStudio))
+            return VirtualSet::fromJson(s.path).studio;
+    return {};
+}
+
+int shotOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::VirtualStudio))
+            return VirtualSet::fromJson(s.path).shot;
+    return -1;
+}
+
+} // namespace
+
+void TestMainWindowWindows::virtualCameraOpens_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("panel key") << true;
+    QTest::newRow("command") << false;
+}
+
+void TestMainWindowWindows::virtualCameraOpens()
+{
+    QFETCH(bool, byKey);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    QVERIFY(window.virtualCameraWindow());
+    QVERIFY(!window.virtualCameraWindow()->isVisible());
+    if (byKey) {
+        auto *key = window.findChild<QPushButton *>(QStringLiteral("vcamKey"));
+        QVERIFY(key);
+        key->click();
+    } else {
+        QVERIFY(window.runCommand(QStringLiteral("vcamWindow")));
+    }
+    QVERIFY(window.virtualCameraWindow()->isVisible());
+}
+
+void TestMainWindowWindows::controlActionsMoveTheCamera()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 first = db.addScene(QStringLiteral("Studio"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    QCOMPARE(window.virtualCameraWindow()->targetScene(), first);
+    window.runControlAction(QStringLiteral("vcam.zoomin"), 127);
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.150,0.5000,0.5000"));
+    window.runControlAction(QStringLiteral("vcam.wide"), 127);
+    QCOMPARE(context.virtualCamera->targetView(first).toText(), QStringLiteral("1.000,0.5000,0.5000"));
+    window.runControlAction(QStringLiteral("vcam.zoomin"), 0); // a release moves nothing
+    QCOMPARE(context.virtualCamera->targetView(first).zoom, 1.0);
+}
+
+void TestMainWindowWindows::virtualStudioFollowsItsScenes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    studio->createNamed(QStringLiteral("Evening"));
+    QCOMPARE(window.scenes().size(), 4); // Desk and three shots
+    const QString name = setOf(window.scenes().at(1));
+    QVERIFY(!name.isEmpty());
+    studio->hide();
+
+    // A name no scene uses opens nothing.
+    window.openVirtualStudioSet(QStringLiteral("nowhere"));
+    QVERIFY(!studio->isVisible());
+
+    // From a scene without the set, Preview goes to the window's shot.
+    window.selectRow(0);
+    window.openVirtualStudioSet(name);
+    QVERIFY(studio->isVisible());
+    QVERIFY(!studio->creating());
+    QVERIFY(window.selectedScene());
+    QCOMPARE(setOf(*window.selectedScene()), name);
+    QCOMPARE(shotOf(*window.selectedScene()), studio->currentShot());
+
+    // Choosing a shot in the window brings its scene into Preview.
+    auto *shot = studio->findChild<QComboBox *>(QStringLiteral("studioShot"));
+    QVERIFY(shot);
+    shot->setCurrentIndex(2);
+    QCOMPARE(shotOf(*window.selectedScene()), studio->currentShot());
+    QCOMPARE(window.selectedScene()->id, window.scenes().at(3).id);
+
+    // The sources window's settings key of the set layer opens the same window.
+    studio->hide();
+    window.selectRow(2);
+    emit window.sourcesWindow()->weatherSettingsRequested(0);
+    QVERIFY(studio->isVisible());
+    QCOMPARE(window.selectedScene()->id, window.scenes().at(2).id); // already on the set: Preview stays
+    studio->hide();
+    emit window.sourcesWindow()->weatherSettingsRequested(7); // out of range
+    QVERIFY(!studio->isVisible());
+}
+
+QTEST_MAIN(TestMainWindowWindows)
+#include "tst_mainwindowwindows.moc"
