@@ -818,6 +818,9 @@ private:
     void wireToolWindows();
     void wireVirtualStudioWindow();
     void openLayerSettings(int index);
+    bool isSectionShown(QWidget *section) const;
+    void refreshSectionsLight();
+    QTimer *m_sectionsLightTimer = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,9 +1,11 @@
 // The tool windows of the main window's later packages: the virtual camera
 // and virtual studio reached from the keys, commands, control links and the
-// sources window.
+// sources window; and the light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
 
+#include "common/look.h"
 #include "studio/engine/virtualset.h"
+#include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -11,9 +13,12 @@
 #include <QGridLayout>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
 
 namespace {
 
+constexpr int kSectionsLightMs = 500;
 constexpr int kVirtualCameraRow = 14;
 constexpr int kPanelKeyHeight = 34;
 
@@ -63,6 +68,11 @@ void MainWindow::wireToolWindows()
 
     // The sources window's settings key of a layer opens the window that edits it.
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
+
+    m_sectionsLightTimer = new QTimer(this);
+    m_sectionsLightTimer->setInterval(kSectionsLightMs);
+    connect(m_sectionsLightTimer, &QTimer::timeout, this, &MainWindow::refreshSectionsLight);
+    m_sectionsLightTimer->start();
 }
 
 void MainWindow::wireVirtualStudioWindow()
@@ -116,4 +126,27 @@ void MainWindow::selectStudioShotScene(const QString &studio, int shot)
                 return;
             }
         }
+}
+
+bool MainWindow::isSectionShown(QWidget *section) const
+{
+    if (!section)
+        return true;
+    if (sectionPlace(section) == SectionPlace::Screen3)
+        return screen3() && screen3()->isVisible();
+    return !section->isHidden() || (section == m_keysRows && m_rundownRisen);
+}
+
+void MainWindow::refreshSectionsLight()
+{
+    bool hidden = m_sceneRowsStack && m_sceneRowsStack->currentIndex() != 0;
+    for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer})
+        hidden = hidden || !isSectionShown(section);
+    auto *parts = findChild<QPushButton *>(QStringLiteral("partsButton"));
+    if (!parts || parts->property("lit").toBool() == hidden)
+        return;
+    setLit(parts, hidden);
+    parts->setToolTip(hidden ? tr("Some part of the main window is hidden. Open to bring it back.")
+                             : tr("Show or hide the parts of the main window: scene pictures, scene keys, scene "
+                                  "list, audio mixer"));
 }

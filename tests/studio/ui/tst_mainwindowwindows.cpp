@@ -1,6 +1,6 @@
 // The main window opens the virtual camera and virtual studio windows from
-// its keys, commands and the sources window, and passes control actions to
-// the virtual camera.
+// its keys, commands and the sources window, passes control actions to the
+// virtual camera, and lights the Parts key while a part is hidden.
 #include "studio/app/database.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
@@ -24,6 +24,7 @@ private slots:
     void virtualCameraOpens();
     void controlActionsMoveTheCamera();
     void virtualStudioFollowsItsScenes();
+    void partsKeyLitWhileAPartIsHidden();
 };
 
 namespace {
@@ -137,6 +138,30 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     studio->hide();
     emit window.sourcesWindow()->weatherSettingsRequested(7); // out of range
     QVERIFY(!studio->isVisible());
+}
+
+void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    auto *parts = window.findChild<QPushButton *>(QStringLiteral("partsButton"));
+    QVERIFY(parts);
+    const QString plainTip = parts->toolTip();
+    QWidget *mixer = window.findChild<QWidget *>(QStringLiteral("mixer"));
+    QVERIFY(mixer);
+    QTRY_VERIFY(parts->property("lit").toBool()); // the factory arrangement switches the scene rows off
+    QCOMPARE(parts->toolTip(), QStringLiteral("Some part of the main window is hidden. Open to bring it back."));
+    window.setSceneRows(true);
+    QTRY_VERIFY(!parts->property("lit").toBool());
+    QCOMPARE(parts->toolTip(), plainTip);
+    window.setSectionHidden(mixer, true);
+    QTRY_VERIFY(parts->property("lit").toBool());
+    window.setSectionHidden(mixer, false);
+    QTRY_VERIFY(!parts->property("lit").toBool());
 }
 
 QTEST_MAIN(TestMainWindowWindows)
