@@ -818,6 +818,8 @@ private:
     void wireToolWindows();
     void wireVirtualStudioWindow();
     void openLayerSettings(int index);
+    void openStudioKeySettings(const QString &camera, const QString &key);
+    class ChromaKeyWindow *m_studioKeyWindow = nullptr;
     bool isSectionShown(QWidget *section) const;
     void refreshSectionsLight();
     QTimer *m_sectionsLightTimer = nullptr;

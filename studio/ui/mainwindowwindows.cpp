@@ -5,6 +5,7 @@
 
 #include "common/look.h"
 #include "studio/engine/virtualset.h"
+#include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -81,6 +82,23 @@ void MainWindow::wireVirtualStudioWindow()
         return;
     connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
     connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, this, &MainWindow::openStudio3DWindow);
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this, &MainWindow::openStudioKeySettings);
+}
+
+void MainWindow::openStudioKeySettings(const QString &camera, const QString &key)
+{
+    if (!m_studioKeyWindow) {
+        m_studioKeyWindow = new ChromaKeyWindow(m_hub, m_virtualStudioWindow);
+        // The studio takes the edited key, switched on, for its set.
+        connect(m_studioKeyWindow, &ChromaKeyWindow::keyEdited, m_virtualStudioWindow, &VirtualStudioWindow::setKey);
+    }
+    Source presenter;
+    presenter.kind = int(SourceKind::Camera);
+    presenter.name = tr("Presenter");
+    presenter.path = camera;
+    presenter.text = key;
+    m_studioKeyWindow->editKey(presenter);
+    openToolWindow(m_studioKeyWindow);
 }
 
 void MainWindow::openLayerSettings(int index)

@@ -5,6 +5,8 @@
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
+#include "studio/engine/colorkey.h"
+#include "studio/ui/chromakeywindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -24,6 +26,7 @@ private slots:
     void virtualCameraOpens();
     void controlActionsMoveTheCamera();
     void virtualStudioFollowsItsScenes();
+    void studioKeyEditedInTheKeyWindow();
     void partsKeyLitWhileAPartIsHidden();
 };
 
@@ -138,6 +141,32 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
     studio->hide();
     emit window.sourcesWindow()->weatherSettingsRequested(7); // out of range
     QVERIFY(!studio->isVisible());
+}
+
+void TestMainWindowWindows::studioKeyEditedInTheKeyWindow()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    QVERIFY(!studio->findChild<ChromaKeyWindow *>());
+    emit studio->keySettingsRequested(QStringLiteral("/dev/video3"), ColorKey::toString(studio->key()));
+    auto *keys = studio->findChild<ChromaKeyWindow *>();
+    QVERIFY(keys);
+    QVERIFY(keys->isVisible());
+    ColorKey edited;
+    edited.enabled = false;
+    edited.color = QColor(10, 20, 250);
+    emit keys->keyEdited(edited);
+    QCOMPARE(studio->key().color, edited.color);
+    QVERIFY(studio->key().enabled); // taken switched on
+    keys->hide();
+    emit studio->keySettingsRequested(QStringLiteral("/dev/video3"), ColorKey::toString(studio->key()));
+    QCOMPARE(studio->findChildren<ChromaKeyWindow *>().size(), 1); // made once
+    QVERIFY(keys->isVisible());
 }
 
 void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
