@@ -819,6 +819,7 @@ private:
     void wireVirtualStudioWindow();
     void openLayerSettings(int index);
     void openStudioKeySettings(const QString &camera, const QString &key);
+    void showStudioPreviewPicture(const QImage &picture);
     class ChromaKeyWindow *m_studioKeyWindow = nullptr;
     bool isSectionShown(QWidget *section) const;
     void refreshSectionsLight();

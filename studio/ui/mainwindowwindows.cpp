@@ -4,6 +4,7 @@
 #include "studio/ui/mainwindow.h"
 
 #include "common/look.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/virtualset.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
@@ -82,7 +83,25 @@ void MainWindow::wireVirtualStudioWindow()
         return;
     connect(m_virtualStudioWindow, &VirtualStudioWindow::shotShown, this, &MainWindow::selectStudioShotScene);
     connect(m_virtualStudioWindow, &VirtualStudioWindow::studio3DRequested, this, &MainWindow::openStudio3DWindow);
-    connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this, &MainWindow::openStudioKeySettings);
+    connect(m_virtualStudioWindow, &VirtualStudioWindow::keySettingsRequested, this,
+            &MainWindow::openStudioKeySettings);
+    connect(m_engine, &LiveEngine::previewFrameReady, this, &MainWindow::showStudioPreviewPicture);
+}
+
+void MainWindow::showStudioPreviewPicture(const QImage &picture)
+{
+    // Only a set already in the rundown, on Preview at the shot the window shows, gets the live picture.
+    VirtualStudioWindow *studio = m_virtualStudioWindow;
+    if (!studio || !studio->isVisible() || studio->creating())
+        return;
+    const Scene *preview = selectedScene();
+    if (!preview || setNameOf(*preview) != studio->set().studio)
+        return;
+    for (const Source &s : preview->sources)
+        if (s.kind == int(SourceKind::VirtualStudio) && VirtualSet::fromJson(s.path).shot == studio->currentShot()) {
+            studio->setPicture(picture);
+            return;
+        }
 }
 
 void MainWindow::openStudioKeySettings(const QString &camera, const QString &key)

@@ -2,10 +2,11 @@
 // its keys, commands and the sources window, passes control actions to the
 // virtual camera, and lights the Parts key while a part is hidden.
 #include "studio/app/database.h"
+#include "studio/engine/colorkey.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
-#include "studio/engine/colorkey.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -27,6 +28,7 @@ private slots:
     void controlActionsMoveTheCamera();
     void virtualStudioFollowsItsScenes();
     void studioKeyEditedInTheKeyWindow();
+    void studioShowsPreviewOfItsShot();
     void partsKeyLitWhileAPartIsHidden();
 };
 
@@ -167,6 +169,39 @@ void TestMainWindowWindows::studioKeyEditedInTheKeyWindow()
     emit studio->keySettingsRequested(QStringLiteral("/dev/video3"), ColorKey::toString(studio->key()));
     QCOMPARE(studio->findChildren<ChromaKeyWindow *>().size(), 1); // made once
     QVERIFY(keys->isVisible());
+}
+
+void TestMainWindowWindows::studioShowsPreviewOfItsShot()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    QImage live(64, 36, QImage::Format_RGB32);
+    live.fill(QColor(250, 0, 250));
+    auto *pad = studio->findChild<StudioPreview *>();
+    QVERIFY(pad);
+    const auto shown = [&] {
+        emit window.engine()->previewFrameReady(live);
+        const QImage drawn = pad->grab().toImage();
+        return drawn.pixelColor(drawn.width() - 2, drawn.height() - 2) == QColor(250, 0, 250);
+    };
+    QVERIFY(!shown()); // a new set
+    studio->createNamed(QStringLiteral("Evening"));
+    window.openVirtualStudio(window.scenes().at(1).id);
+    window.selectRow(0);
+    QVERIFY(!shown()); // Preview holds another scene
+    int row = 1;
+    while (shotOf(window.scenes().at(row)) != studio->currentShot())
+        ++row;
+    window.selectRow(row == 1 ? 2 : 1);
+    QVERIFY(!shown()); // the set, another shot
+    window.selectRow(row);
+    QVERIFY(shown());
 }
 
 void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
