@@ -23,8 +23,8 @@ class TestMainWindowWindows : public QObject
 {
     Q_OBJECT
 private slots:
-    void virtualCameraOpens_data();
-    void virtualCameraOpens();
+    void toolWindowOpens_data();
+    void toolWindowOpens();
     void controlActionsMoveTheCamera();
     void virtualStudioFollowsItsScenes();
     void studioKeyEditedInTheKeyWindow();
@@ -52,32 +52,40 @@ int shotOf(const Scene &scene)
 
 } // namespace
 
-void TestMainWindowWindows::virtualCameraOpens_data()
+void TestMainWindowWindows::toolWindowOpens_data()
 {
-    QTest::addColumn<bool>("byKey");
-    QTest::newRow("panel key") << true;
-    QTest::newRow("command") << false;
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("camera key") << "vcamKey" << QString() << "virtualCameraWindow";
+    QTest::newRow("camera command") << QString() << "vcamWindow"
+                                    << "virtualCameraWindow";
+    QTest::newRow("newsroom command") << QString() << "newsroomWindow"
+                                      << "newsroomwindow";
 }
 
-void TestMainWindowWindows::virtualCameraOpens()
+void TestMainWindowWindows::toolWindowOpens()
 {
-    QFETCH(bool, byKey);
+    QFETCH(QString, key);
+    QFETCH(QString, command);
+    QFETCH(QString, window);
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
-    MainWindow window(&db, &context);
-    QVERIFY(window.virtualCameraWindow());
-    QVERIFY(!window.virtualCameraWindow()->isVisible());
-    if (byKey) {
-        auto *key = window.findChild<QPushButton *>(QStringLiteral("vcamKey"));
-        QVERIFY(key);
-        key->click();
+    MainWindow main(&db, &context);
+    QWidget *tool = main.findChild<QWidget *>(window);
+    QVERIFY(tool);
+    QVERIFY(!tool->isVisible());
+    if (!key.isEmpty()) {
+        auto *button = main.findChild<QPushButton *>(key);
+        QVERIFY(button);
+        button->click();
     } else {
-        QVERIFY(window.runCommand(QStringLiteral("vcamWindow")));
+        QVERIFY(main.runCommand(command));
     }
-    QVERIFY(window.virtualCameraWindow()->isVisible());
+    QVERIFY(tool->isVisible());
 }
 
 void TestMainWindowWindows::controlActionsMoveTheCamera()
