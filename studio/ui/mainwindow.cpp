@@ -338,6 +338,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     rebuildMacroShortcuts();
     wireSettingsKeys();
     buildCameraWindows();
+    wireToolWindows();
     restoreLayout();
     loadTicker();
     showOverlayList(-1);

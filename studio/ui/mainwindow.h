@@ -808,6 +808,23 @@ public:
     void setQuestionHandlers(std::function<bool(const QString &title, const QString &text)> ask,
                              std::function<void(const QString &title, const QString &text)> inform);
 
+    // Tool windows of the later packages (mainwindowwindows.cpp).
+    // The virtual studio window on the set named studio; nothing when no scene uses it.
+    void openVirtualStudioSet(const QString &studio);
+    // Selects the first scene holding a layer of that set's shot; nothing when none does.
+    void selectStudioShotScene(const QString &studio, int shot);
+
+private:
+    void wireToolWindows();
+    void wireVirtualStudioWindow();
+    void openLayerSettings(int index);
+    void openStudioKeySettings(const QString &camera, const QString &key);
+    void showStudioPreviewPicture(const QImage &picture);
+    class ChromaKeyWindow *m_studioKeyWindow = nullptr;
+    bool isSectionShown(QWidget *section) const;
+    void refreshSectionsLight();
+    QTimer *m_sectionsLightTimer = nullptr;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

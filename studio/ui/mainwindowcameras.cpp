@@ -283,6 +283,7 @@ VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
 {
     if (!m_virtualStudioWindow) {
         m_virtualStudioWindow = new VirtualStudioWindow(this);
+        wireVirtualStudioWindow();
         connect(m_virtualStudioWindow, &VirtualStudioWindow::createRequested, this, &MainWindow::createVirtualStudio);
         connect(m_virtualStudioWindow, &VirtualStudioWindow::changed, this, &MainWindow::changeVirtualStudio);
         connect(m_virtualStudioWindow, &VirtualStudioWindow::addShotRequested, this,
