@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kSectionsLightMs = 500;
-constexpr int kVirtualCameraRow = 14;
+constexpr int kVirtualCameraRow = 23; // below the 3D studio key: rows 13-15 and 18 are the newsroom section's
 constexpr int kPanelKeyHeight = 34;
 
 // The first virtual-set layer of a scene, or null.
@@ -54,7 +54,7 @@ void MainWindow::wireToolWindows()
                 key->click();
         });
 
-    // The virtual camera key sits in the control panel's grid beside the newsroom's.
+    // The virtual camera key sits in the control panel's grid, in a row of its own.
     if (auto *newsroom = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
         for (QGridLayout *grid : newsroom->parentWidget()->findChildren<QGridLayout *>())
             if (grid->indexOf(newsroom) >= 0) {
@@ -64,7 +64,7 @@ void MainWindow::wireToolWindows()
                 key->setFixedHeight(kPanelKeyHeight);
                 key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
                 connect(key, &QPushButton::clicked, this, openCamera);
-                grid->addWidget(key, kVirtualCameraRow, 0);
+                grid->addWidget(key, kVirtualCameraRow, 0, 1, 2);
                 break;
             }
 
