@@ -46,6 +46,11 @@ EffectRowGroup paramRowGroup(int order, const char *title, int mask, std::initia
 
 // The groups with rows of their own, one file each.
 EffectRowGroup motionRowGroup();
+// Title text and graphic words rows (effectrowcontent.cpp).
+EffectRowGroup titleTextRowGroup();
+EffectRowGroup motionGraphicRowGroup();
+EffectRowGroup broadcastGraphicRowGroup();
+EffectRowGroup overlayRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup colorWheelsRowGroup();
