@@ -4,11 +4,13 @@
 #include "editor/ui/effectcontrols.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -67,6 +69,8 @@ private slots:
     void graphicColours_data();
     void graphicColours();
     void motionKindList();
+    void motionRow_data();
+    void motionRow();
 };
 
 void TestEffectRowContent::titleControls_data()
@@ -232,6 +236,60 @@ void TestEffectRowContent::motionKindList()
     font->setCurrentFont(font->currentFont());
     QVERIFY(s.edits->isEmpty());
     QCOMPARE(s.find<QComboBox>("broadcastKind")->isVisible(), false);
+}
+
+void TestEffectRowContent::motionRow_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("curved path") << "curvedPath" << "Curved motion path" << false;
+    QTest::newRow("shutter angle") << "motionBlur" << "Motion blur" << true;
+    QTest::newRow("samples") << "blurSamples" << "Motion blur" << true;
+}
+
+void TestEffectRowContent::motionRow()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, what);
+    QFETCH(bool, merged);
+    Shown s{QString()};
+    auto *angle = s.find<QSpinBox>("motionBlur");
+    auto *samples = s.find<QSpinBox>("blurSamples");
+    QCOMPARE(angle->text(), QStringLiteral("Off"));
+    QVERIFY(!samples->isEnabled());
+    if (control == QLatin1String("curvedPath")) {
+        s.find<QCheckBox>("curvedPath")->click();
+        QVERIFY(s.last().fx.curvedPath);
+    } else if (control == QLatin1String("motionBlur")) {
+        angle->stepUp();
+        angle->stepUp();
+        QCOMPARE(s.last().fx.motionBlur, 90);
+        QCOMPARE(s.last().fx.blurSamples, 8);
+        QVERIFY(samples->isEnabled());
+    } else {
+        samples->setValue(12);
+        samples->setValue(16);
+        // Both boxes are written whichever changed.
+        QCOMPARE(s.last().fx.blurSamples, 16);
+        QCOMPARE(s.last().fx.motionBlur, 0);
+    }
+    for (int i = 0; i < s.edits->size(); ++i) {
+        QCOMPARE(s.what(i), what);
+        QCOMPARE(s.key(i), merged ? QStringLiteral("blur/%1").arg(s.clip) : QString());
+    }
+    // A fill from the clip makes no step.
+    const qsizetype before = s.edits->size();
+    Project p = s.edits->last().at(0).value<Project>();
+    p.clip(s.clip)->fx.motionBlur = 180;
+    s.panel->setProject(p, {s.clip});
+    QCOMPARE(angle->value(), 180);
+    QVERIFY(samples->isEnabled());
+    QCOMPARE(s.edits->size(), before);
+    QSignalSpy graph(s.panel.get(), &EffectControls::graphRequested);
+    s.find<QToolButton>("graphEditor")->click();
+    QCOMPARE(graph.size(), 1);
+    QCOMPARE(graph.first().at(0).toInt(), 0);
 }
 
 QTEST_MAIN(TestEffectRowContent)
