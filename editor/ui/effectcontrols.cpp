@@ -716,7 +716,7 @@ void EffectControls::resetEffects()
 
 QString EffectControls::cleanFileName(const QString &name, const QString &fallback)
 {
-    static const QString kRefused = QStringLiteral("\\/:*?\"<>|");
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|\u00b7");
     QString out = name;
     for (QChar &ch : out) {
         if (kRefused.contains(ch) || ch.category() == QChar::Other_Control)

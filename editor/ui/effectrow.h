@@ -51,6 +51,9 @@ EffectRowGroup titleTextRowGroup();
 EffectRowGroup motionGraphicRowGroup();
 EffectRowGroup broadcastGraphicRowGroup();
 EffectRowGroup overlayRowGroup();
+// Design code and scene rows (effectrowdesign.cpp).
+EffectRowGroup designCodeRowGroup();
+EffectRowGroup sceneRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup colorWheelsRowGroup();

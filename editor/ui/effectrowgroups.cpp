@@ -21,6 +21,8 @@ EffectRowGroups makeBuiltIn()
     t.add(motionGraphicRowGroup());
     t.add(broadcastGraphicRowGroup());
     t.add(overlayRowGroup());
+    t.add(designCodeRowGroup());
+    t.add(sceneRowGroup());
     t.add(paramRowGroup(9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), kParticlesMask,
                         {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife, PartTurbulence,
                          PartEmitX, PartEmitY, PartAreaW, PartAreaH}));
