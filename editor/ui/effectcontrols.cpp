@@ -269,6 +269,11 @@ void EffectControls::addRefresh(std::function<void()> fill)
     m_refreshers.append(std::move(fill));
 }
 
+void EffectControls::addSoundRefresh(std::function<void()> fill)
+{
+    m_soundRefreshers.append(std::move(fill));
+}
+
 void EffectControls::setContext(std::shared_ptr<const EditorContext> context)
 {
     m_context = std::move(context);

@@ -180,6 +180,8 @@ public:
     void setEffectFolded(int32_t clipId, int slot, bool folded);
     // Runs after the keyframe rows are built, each refresh with a picture clip, while filling.
     void addRefresh(std::function<void()> fill);
+    // Runs first in every refresh, with or without a sound clip, while filling.
+    void addSoundRefresh(std::function<void()> fill);
 
     // -- how rows ask the user (the context's choosers when set) --
     QString askOpenFile(const QString &title, const QString &filter);
@@ -294,6 +296,7 @@ private:
     QSet<QString> m_foldedGroups;
     QList<KeyframeRow> m_keyframeRows;
     QList<std::function<void()>> m_refreshers;
+    QList<std::function<void()>> m_soundRefreshers;
     // While building: the mask and sound flag of the group being added.
     int m_buildingMask = 0;
     bool m_buildingSound = false;

@@ -54,6 +54,8 @@ EffectRowGroup overlayRowGroup();
 // Design code and scene rows (effectrowdesign.cpp).
 EffectRowGroup designCodeRowGroup();
 EffectRowGroup sceneRowGroup();
+// Audio effects of the sound clip (effectrowsound.cpp).
+EffectRowGroup soundFxRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup colorWheelsRowGroup();
