@@ -1,6 +1,7 @@
 #include "editor/ui/effectcontrols.h"
 
 #include "common/look.h"
+#include "editor/library/effectpack.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
@@ -16,6 +17,10 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -179,11 +184,13 @@ void EffectControls::buildControlsPage()
     QToolButton *reset =
         headerButton(QStringLiteral("reset"), QString(), tr("Reset everything to the start values"), header);
     reset->setObjectName(QStringLiteral("resetAll"));
+    connect(reset, &QToolButton::clicked, this, &EffectControls::resetEffects);
     QToolButton *save =
         headerButton(QStringLiteral("export"), QString(),
                      tr("Save every effect of this clip as an JORV effect pack (.jvpxf): it opens only in JORV Editor"),
                      header);
     save->setObjectName(QStringLiteral("savePack"));
+    connect(save, &QToolButton::clicked, this, [this] { saveAsEffectPack(); });
     setSegments({copy, m_pasteButton, reset, save});
     page->addLayout(header);
 
@@ -260,6 +267,11 @@ void EffectControls::addRow(QWidget *row)
 void EffectControls::addRefresh(std::function<void()> fill)
 {
     m_refreshers.append(std::move(fill));
+}
+
+void EffectControls::addSoundRefresh(std::function<void()> fill)
+{
+    m_soundRefreshers.append(std::move(fill));
 }
 
 void EffectControls::setContext(std::shared_ptr<const EditorContext> context)
@@ -590,6 +602,23 @@ QString EffectControls::askOpenFile(const QString &title, const QString &filter)
     return QFileDialog::getOpenFileName(this, title, QString(), filter);
 }
 
+QString EffectControls::askSaveFile(const QString &title, const QString &proposal, const QString &filter)
+{
+    if (m_context && m_context->saveFileChooser())
+        return m_context->saveFileChooser()(this, title, proposal, filter);
+    return QFileDialog::getSaveFileName(this, title, proposal, filter);
+}
+
+bool EffectControls::askText(const QString &title, const QString &label, const QString &proposal, QString *answer)
+{
+    bool ok = false;
+    if (m_context && m_context->textAsker())
+        *answer = m_context->textAsker()(this, title, label, proposal, &ok);
+    else
+        *answer = QInputDialog::getText(this, title, label, QLineEdit::Normal, proposal, &ok);
+    return ok;
+}
+
 void EffectControls::warn(const QString &title, const QString &text)
 {
     if (m_context && m_context->questionAsker())
@@ -678,6 +707,89 @@ void EffectControls::pasteAttributes()
         }
     }
     emit changed(next, tr("Paste attributes"), QString());
+}
+
+void EffectControls::resetEffects()
+{
+    Project next = m_project;
+    if (Clip *c = next.clip(m_pictureClipId))
+        c->fx.resetLook();
+    if (Clip *c = next.clip(m_soundClipId))
+        c->fx.resetSound();
+    commitEdit(next, tr("Reset effects"), QString());
+}
+
+QString EffectControls::cleanFileName(const QString &name, const QString &fallback)
+{
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|\u00b7");
+    QString out = name;
+    for (QChar &ch : out) {
+        if (kRefused.contains(ch) || ch.category() == QChar::Other_Control)
+            ch = QLatin1Char(' ');
+    }
+    out = out.simplified();
+    // A leading dot would hide the file or climb out of the folder.
+    while (out.startsWith(QLatin1Char('.')) || out.startsWith(QLatin1Char(' ')))
+        out.remove(0, 1);
+    return out.isEmpty() ? fallback : out;
+}
+
+bool EffectControls::isWritableTarget(const QString &path, QString *why)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || (info.exists() && !info.isFile())) {
+        if (why)
+            *why = tr("%1 is not a regular file: choose another name").arg(info.fileName());
+        return false;
+    }
+    return true;
+}
+
+void EffectControls::saveAsEffectPack(const QString &path, const QString &name)
+{
+    const Clip *picture = pictureClip();
+    const Clip *source = picture ? picture : soundClip();
+    if (!source) {
+        emit message(tr("Select a clip on the timeline first"));
+        return;
+    }
+    const QString title = tr("Save as an effect pack");
+    QString packName = name.trimmed();
+    if (packName.isEmpty()) {
+        QString answer;
+        if (!askText(title, tr("Name of the effect pack:"), tr("My effect"), &answer))
+            return;
+        packName = answer.trimmed();
+        if (packName.isEmpty())
+            return;
+    }
+    Clip copy = *source;
+    const Clip *sound = soundClip();
+    if (picture && sound && sound->id != picture->id)
+        takeSoundPart(copy.fx, sound->fx);
+    const EffectPack pack = EffectPack::makeFromClip(copy, m_project, packName);
+    if (!pack.video && !pack.audio) {
+        emit message(tr("This clip has no effects to save yet"));
+        return;
+    }
+    const QString suffix = QStringLiteral(".jvpxf");
+    QString target = path;
+    if (target.isEmpty()) {
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString proposal = folder + QLatin1Char('/') + cleanFileName(packName, tr("My effect")) + suffix;
+        target = askSaveFile(title, proposal, tr("JORV effect packs (*.jvpxf)"));
+        if (target.isEmpty())
+            return;
+    }
+    if (!target.endsWith(suffix, Qt::CaseInsensitive))
+        target += suffix;
+    QString why;
+    MyEffects *mine = m_context ? m_context->myEffects().get() : nullptr;
+    if (!isWritableTarget(target, &why) || !pack.write(target, mine, &why)) {
+        warn(title, why);
+        return;
+    }
+    emit message(tr("Saved %1: it is also in Presets under My effects").arg(QFileInfo(target).fileName()));
 }
 
 } // namespace editor

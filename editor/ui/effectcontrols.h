@@ -100,6 +100,16 @@ public:
     // Puts what was copied onto every selected clip on an unlocked track, as one step.
     void pasteAttributes();
     bool hasCopiedAttributes() const { return m_copied.copied; }
+    // The look of the shown picture clip and the sound of the shown sound clip back to their defaults, as one step.
+    void resetEffects();
+    // Saves the shown clips' effects as a pack file and into My effects; an empty
+    // name or path is asked for. Nothing in the project changes.
+    void saveAsEffectPack(const QString &path = QString(), const QString &name = QString());
+    // One file name component made from a name the user typed: separators and
+    // characters files may not hold become spaces, no leading dot; `fallback` when nothing is left.
+    static QString cleanFileName(const QString &name, const QString &fallback);
+    // A path the panel may write: absent, or a regular file that is no link.
+    static bool isWritableTarget(const QString &path, QString *why);
     void setMaskEditor(MaskEditor *editor);
     void setFlexEditor(FlexEditor *editor);
     // The flex warp panel it owns, docked apart by the window.
@@ -170,9 +180,14 @@ public:
     void setEffectFolded(int32_t clipId, int slot, bool folded);
     // Runs after the keyframe rows are built, each refresh with a picture clip, while filling.
     void addRefresh(std::function<void()> fill);
+    // Runs first in every refresh, with or without a sound clip, while filling.
+    void addSoundRefresh(std::function<void()> fill);
 
     // -- how rows ask the user (the context's choosers when set) --
     QString askOpenFile(const QString &title, const QString &filter);
+    QString askSaveFile(const QString &title, const QString &proposal, const QString &filter);
+    // False when cancelled.
+    bool askText(const QString &title, const QString &label, const QString &proposal, QString *answer);
     void warn(const QString &title, const QString &text);
     using ColorChooser = std::function<QColor(QWidget *, const QColor &, const QString &)>;
     void setColorChooser(ColorChooser chooser) { m_colorChooser = std::move(chooser); }
@@ -281,6 +296,7 @@ private:
     QSet<QString> m_foldedGroups;
     QList<KeyframeRow> m_keyframeRows;
     QList<std::function<void()>> m_refreshers;
+    QList<std::function<void()>> m_soundRefreshers;
     // While building: the mask and sound flag of the group being added.
     int m_buildingMask = 0;
     bool m_buildingSound = false;

@@ -39,6 +39,8 @@ void EffectControls::setPlayhead(qint64 frame)
 void EffectControls::refresh()
 {
     m_filling = true;
+    for (const auto &fill : std::as_const(m_soundRefreshers))
+        fill();
     if (pictureClip()) {
         for (const auto &fill : std::as_const(m_refreshers))
             fill();

@@ -46,6 +46,16 @@ EffectRowGroup paramRowGroup(int order, const char *title, int mask, std::initia
 
 // The groups with rows of their own, one file each.
 EffectRowGroup motionRowGroup();
+// Title text and graphic words rows (effectrowcontent.cpp).
+EffectRowGroup titleTextRowGroup();
+EffectRowGroup motionGraphicRowGroup();
+EffectRowGroup broadcastGraphicRowGroup();
+EffectRowGroup overlayRowGroup();
+// Design code and scene rows (effectrowdesign.cpp).
+EffectRowGroup designCodeRowGroup();
+EffectRowGroup sceneRowGroup();
+// Audio effects of the sound clip (effectrowsound.cpp).
+EffectRowGroup soundFxRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup colorWheelsRowGroup();

@@ -10,7 +10,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kTitleMask = 2;
 constexpr int kParticlesMask = 4;
 constexpr int kCameraMask = 8;
 constexpr int kAll = EffectControls::kCommonMask;
@@ -18,8 +17,12 @@ constexpr int kAll = EffectControls::kCommonMask;
 EffectRowGroups makeBuiltIn()
 {
     EffectRowGroups t;
-    t.add(paramRowGroup(1, QT_TRANSLATE_NOOP("editor::EffectControls", "3D title"), kTitleMask,
-                        {TextSize, TextDepth, TextSpacing, TextReveal}));
+    t.add(titleTextRowGroup());
+    t.add(motionGraphicRowGroup());
+    t.add(broadcastGraphicRowGroup());
+    t.add(overlayRowGroup());
+    t.add(designCodeRowGroup());
+    t.add(sceneRowGroup());
     t.add(paramRowGroup(9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), kParticlesMask,
                         {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife, PartTurbulence,
                          PartEmitX, PartEmitY, PartAreaW, PartAreaH}));
@@ -47,6 +50,7 @@ EffectRowGroups makeBuiltIn()
     t.add(toolRowGroup());
     t.add(greenScreenRowGroup());
     t.add(paramRowGroup(30, QT_TRANSLATE_NOOP("editor::EffectControls", "Sound"), 0, {Volume}, true));
+    t.add(soundFxRowGroup());
     return t;
 }
 

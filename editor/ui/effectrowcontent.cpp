@@ -1,0 +1,315 @@
+#include "editor/ui/effectrow.h"
+
+#include "editor/ui/effectcontrols.h"
+#include "editor/ui/effectrowwidgets.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace editor {
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("editor::EffectControls", text);
+}
+
+const QString kDefaultTitleFont = QStringLiteral("Arial Black");
+
+// The kinds' own name tables and default colours belong to the graphic
+// painters; until they are attached the lists number the kinds.
+constexpr int kBroadcastKinds = 24;
+constexpr int kMotionKinds = 368;
+constexpr int kOverlayKinds = 27;
+const QColor kDefaultAccent{245, 166, 35};
+
+// Every signal of a control makes an edit; a key word merges a gesture per clip.
+void editWords(EffectControls &panel, const QString &what, const QString &word,
+               const std::function<void(Clip &)> &change)
+{
+    if (panel.isFilling())
+        return;
+    const QString key = word.isEmpty() ? QString() : word + QLatin1Char('/') + QString::number(panel.pictureClipId());
+    panel.editPicture(what, key, [&change](Clip &c) {
+        change(c);
+        return true;
+    });
+}
+
+// Typed text in a focused box is never replaced by a refresh.
+void fillWords(QPlainTextEdit *box, const QString &text)
+{
+    if (!box->hasFocus() && box->toPlainText() != text)
+        box->setPlainText(text);
+}
+
+QHBoxLayout *kindLine(QWidget *row)
+{
+    row->setFixedHeight(30);
+    auto *h = new QHBoxLayout(row);
+    h->setContentsMargins(24, 1, 0, 1);
+    h->setSpacing(4);
+    return h;
+}
+
+QComboBox *kindList(const QString &name, int visible, QHBoxLayout *line)
+{
+    auto *list = new QComboBox;
+    list->setObjectName(name);
+    list->setFocusPolicy(Qt::NoFocus);
+    list->setMaxVisibleItems(visible);
+    line->addWidget(list, 1);
+    return list;
+}
+
+QToolButton *colourButton(const QString &name, const QString &tip, QHBoxLayout *line)
+{
+    auto *b = new QToolButton;
+    b->setObjectName(name);
+    b->setToolTip(tip);
+    b->setFixedSize(34, 20);
+    b->setFocusPolicy(Qt::NoFocus);
+    line->addWidget(b);
+    return b;
+}
+
+QColor shownColour(const Clip &clip)
+{
+    return clip.fx.overlayColor.isValid() ? clip.fx.overlayColor : kDefaultAccent;
+}
+
+void connectColour(EffectControls &panel, QToolButton *button, const char *title, const char *what)
+{
+    QObject::connect(button, &QToolButton::clicked, &panel, [&panel, title, what] {
+        const Clip *c = panel.pictureClip();
+        if (!c)
+            return;
+        const QColor picked = panel.askColor(shownColour(*c), tr(title));
+        if (!picked.isValid())
+            return;
+        editWords(panel, tr(what), QString(), [picked](Clip &clip) { clip.fx.overlayColor = picked; });
+    });
+}
+
+// The words box of a graphic: one field a line, merged per clip under `word`.
+QPlainTextEdit *wordsBox(EffectControls &panel, const QString &name, const QString &tip, const QString &word)
+{
+    auto *row = new QWidget;
+    row->setObjectName(name + QStringLiteral("Row"));
+    row->setFixedHeight(150);
+    auto *v = new QVBoxLayout(row);
+    v->setContentsMargins(24, 2, 0, 2);
+    v->setSpacing(3);
+    auto *box = new QPlainTextEdit;
+    box->setObjectName(name);
+    box->setFixedHeight(96);
+    box->setToolTip(tip);
+    auto *status = new QLabel;
+    status->setObjectName(QStringLiteral("status"));
+    status->setWordWrap(true);
+    v->addWidget(box);
+    v->addWidget(status);
+    QObject::connect(box, &QPlainTextEdit::textChanged, &panel, [&panel, box, word] {
+        const Clip *c = panel.pictureClip();
+        const QString text = box->toPlainText();
+        if (panel.isFilling() || !c || c->fx.text == text)
+            return;
+        editWords(panel, tr("Graphic words"), word, [text](Clip &clip) { clip.fx.text = text; });
+    });
+    panel.addRow(row);
+    return box;
+}
+
+QWidget *titleTextRow(EffectControls &panel)
+{
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("titleTextRow"));
+    row->setFixedHeight(96);
+    auto *v = new QVBoxLayout(row);
+    v->setContentsMargins(24, 2, 0, 2);
+    v->setSpacing(3);
+    auto *words = new QPlainTextEdit;
+    words->setObjectName(QStringLiteral("titleText"));
+    words->setFixedHeight(50);
+    words->setPlaceholderText(tr("The words of the title"));
+    v->addWidget(words);
+    auto *h = new QHBoxLayout;
+    h->setSpacing(2);
+    auto *font = new QFontComboBox;
+    font->setObjectName(QStringLiteral("titleFont"));
+    font->setFocusPolicy(Qt::ClickFocus);
+    font->setMaximumWidth(120);
+    h->addWidget(font, 1);
+    QToolButton *bold = textToggle(QStringLiteral("B"), tr("Bold"));
+    bold->setObjectName(QStringLiteral("titleBold"));
+    QFont boldFont = bold->font();
+    boldFont.setWeight(QFont::Bold);
+    bold->setFont(boldFont);
+    h->addWidget(bold);
+    QToolButton *italic = textToggle(QStringLiteral("I"), tr("Italic"));
+    italic->setObjectName(QStringLiteral("titleItalic"));
+    QFont italicFont = italic->font();
+    italicFont.setItalic(true);
+    italic->setFont(italicFont);
+    h->addWidget(italic);
+    auto *look = new QPushButton;
+    look->setObjectName(QStringLiteral("titleLook"));
+    look->setIconSize(QSize(44, 24));
+    look->setToolTip(tr("Choose one of the 150 3D looks"));
+    look->setFocusPolicy(Qt::NoFocus);
+    h->addWidget(look, 1);
+    v->addLayout(h);
+
+    QObject::connect(words, &QPlainTextEdit::textChanged, &panel, [&panel, words] {
+        const QString text = words->toPlainText();
+        editWords(panel, tr("Title text"), QStringLiteral("text"), [text](Clip &c) { c.fx.text = text; });
+    });
+    QObject::connect(font, &QFontComboBox::currentFontChanged, &panel, [&panel](const QFont &f) {
+        const QString family = f.family();
+        editWords(panel, tr("Title font"), QString(), [family](Clip &c) { c.fx.font = family; });
+    });
+    QObject::connect(bold, &QToolButton::toggled, &panel, [&panel](bool on) {
+        editWords(panel, tr("Bold"), QString(), [on](Clip &c) { c.fx.bold = on; });
+    });
+    QObject::connect(italic, &QToolButton::toggled, &panel, [&panel](bool on) {
+        editWords(panel, tr("Italic"), QString(), [on](Clip &c) { c.fx.italic = on; });
+    });
+    QObject::connect(look, &QPushButton::clicked, &panel, [&panel] { panel.searchLibrary(QStringLiteral("titles")); });
+
+    panel.addRefresh([&panel, words, font, bold, italic, look] {
+        const Clip &c = *panel.pictureClip();
+        fillWords(words, c.fx.text);
+        font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
+        bold->setChecked(c.fx.bold);
+        italic->setChecked(c.fx.italic);
+        const QString designName = c.fx.design.value(QStringLiteral("name")).toString();
+        look->setText(!c.fx.design.isEmpty() && !designName.isEmpty() ? designName
+                                                                      : tr("3D look %1").arg(c.fx.style + 1));
+    });
+    return row;
+}
+
+} // namespace
+
+EffectRowGroup titleTextRowGroup()
+{
+    return {1, QT_TRANSLATE_NOOP("editor::EffectControls", "3D title"), 2, false, [](EffectControls &panel) {
+                panel.addRow(titleTextRow(panel));
+                for (int id : {TextSize, TextDepth, TextSpacing, TextReveal})
+                    panel.addRow(panel.paramRow(id));
+            }};
+}
+
+EffectRowGroup broadcastGraphicRowGroup()
+{
+    return {4, QT_TRANSLATE_NOOP("editor::EffectControls", "Broadcast graphic"), 32, false, [](EffectControls &panel) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("broadcastRow"));
+                QHBoxLayout *line = kindLine(row);
+                QComboBox *kinds = kindList(QStringLiteral("broadcastKind"), 20, line);
+                for (int k = 0; k < kBroadcastKinds; ++k)
+                    kinds->addItem(tr("Broadcast graphic %1").arg(k + 1));
+                QToolButton *accent = colourButton(QStringLiteral("broadcastAccent"), tr("Accent colour"), line);
+                auto *designer = new QToolButton;
+                designer->setObjectName(QStringLiteral("broadcastDesigner"));
+                designer->setText(tr("Designer"));
+                designer->setFixedHeight(20);
+                designer->setToolTip(tr("Templates of this graphic with a live preview (Ctrl+Alt+T)"));
+                designer->setFocusPolicy(Qt::NoFocus);
+                line->addWidget(designer);
+                panel.addRow(row);
+                QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
+                                 [&panel](int index) { panel.applyBroadcastGraphic(index); });
+                QObject::connect(designer, &QToolButton::clicked, &panel, [&panel] { emit panel.designerRequested(); });
+                connectColour(panel, accent, QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
+                              QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"));
+                QPlainTextEdit *words = wordsBox(panel, QStringLiteral("broadcastWords"),
+                                                 tr("One line each: the words of the graphic"), QStringLiteral("btext"));
+                panel.addRefresh([&panel, kinds, accent, words] {
+                    const Clip &c = *panel.pictureClip();
+                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, kBroadcastKinds - 1));
+                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    fillWords(words, c.fx.text);
+                });
+            }};
+}
+
+EffectRowGroup motionGraphicRowGroup()
+{
+    return {3, QT_TRANSLATE_NOOP("editor::EffectControls", "Motion graphic"), 64, false, [](EffectControls &panel) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("motionRow"));
+                QHBoxLayout *line = kindLine(row);
+                QComboBox *kinds = kindList(QStringLiteral("motionKind"), 24, line);
+                for (int k = 0; k < kMotionKinds; ++k)
+                    kinds->addItem(QStringLiteral("    ") + tr("Motion graphic %1").arg(k + 1), k);
+                QToolButton *accent = colourButton(QStringLiteral("motionAccent"), tr("Accent colour"), line);
+                auto *font = new QFontComboBox;
+                font->setObjectName(QStringLiteral("motionFont"));
+                font->setFocusPolicy(Qt::NoFocus);
+                font->setFixedWidth(120);
+                font->setToolTip(tr("Font of the words"));
+                line->addWidget(font);
+                panel.addRow(row);
+                QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel, [&panel, kinds](int index) {
+                    const int kind = kinds->itemData(index).toInt();
+                    if (kind >= 0)
+                        panel.applyMotionGraphic(kind);
+                });
+                connectColour(panel, accent, QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"),
+                              QT_TRANSLATE_NOOP("editor::EffectControls", "Accent colour"));
+                QObject::connect(font, &QFontComboBox::currentFontChanged, &panel, [&panel](const QFont &f) {
+                    const Clip *c = panel.pictureClip();
+                    const QString family = f.family();
+                    if (!c || c->fx.font == family)
+                        return;
+                    editWords(panel, tr("Font of the words"), QString(), [family](Clip &clip) { clip.fx.font = family; });
+                });
+                QPlainTextEdit *words =
+                    wordsBox(panel, QStringLiteral("motionWords"), tr("One line each: the words or numbers of the graphic"),
+                             QStringLiteral("mtext"));
+                panel.addRefresh([&panel, kinds, accent, font, words] {
+                    const Clip &c = *panel.pictureClip();
+                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, kMotionKinds - 1)));
+                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
+                    fillWords(words, c.fx.text);
+                });
+            }};
+}
+
+EffectRowGroup overlayRowGroup()
+{
+    return {8, QT_TRANSLATE_NOOP("editor::EffectControls", "Animated overlay"), 16, false, [](EffectControls &panel) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("overlayRow"));
+                QHBoxLayout *line = kindLine(row);
+                QComboBox *kinds = kindList(QStringLiteral("overlayKind"), 26, line);
+                for (int k = 0; k < kOverlayKinds; ++k)
+                    kinds->addItem(tr("Overlay %1").arg(k + 1));
+                QToolButton *colour = colourButton(QStringLiteral("overlayColour"), tr("Colour"), line);
+                panel.addRow(row);
+                QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
+                                 [&panel](int index) { panel.applyOverlay(index); });
+                connectColour(panel, colour, QT_TRANSLATE_NOOP("editor::EffectControls", "Colour"),
+                              QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay colour"));
+                panel.addRefresh([&panel, kinds, colour] {
+                    const Clip &c = *panel.pictureClip();
+                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, kOverlayKinds - 1));
+                    colour->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                });
+            }};
+}
+
+} // namespace editor

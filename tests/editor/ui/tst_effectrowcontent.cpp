@@ -1,0 +1,296 @@
+// The title text and graphic words rows of the effect controls: each control
+// makes its step with the right merge key, fills make none, typed text stays.
+#include "editor/model/editorcontext.h"
+#include "editor/ui/effectcontrols.h"
+#include "tests/support/projectbuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace editor;
+using namespace testsupport;
+
+namespace {
+
+struct Shown
+{
+    Project project;
+    int32_t clip = 0;
+    std::unique_ptr<EffectControls> panel = std::make_unique<EffectControls>();
+    std::unique_ptr<QSignalSpy> edits;
+    QColor picked;
+
+    explicit Shown(const QString &generator)
+    {
+        Media m;
+        m.generator = generator;
+        m.hasVideo = true;
+        m.durationUs = 40000000;
+        clip = put(project, project.addMedia(m), V1, 0, 100);
+        panel->setColorChooser([this](QWidget *, const QColor &, const QString &) { return picked; });
+        panel->setProject(project, {clip});
+        panel->resize(600, 900);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+        edits = std::make_unique<QSignalSpy>(panel.get(), &EffectControls::changed);
+    }
+    template <class T>
+    T *find(const char *name) const
+    {
+        return panel->findChild<T *>(QString::fromLatin1(name));
+    }
+    QString what(int i) const { return edits->at(i).at(1).toString(); }
+    QString key(int i) const { return edits->at(i).at(2).toString(); }
+    Clip last() const { return *edits->last().at(0).value<Project>().clip(clip); }
+};
+
+} // namespace
+
+class TestEffectRowContent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titleControls_data();
+    void titleControls();
+    void typedTitleTextSurvivesRefresh();
+    void emptyFontShowsDefaultAndStaysEmpty();
+    void designNameOnLookButton();
+    void graphicWords_data();
+    void graphicWords();
+    void graphicColours_data();
+    void graphicColours();
+    void motionKindList();
+    void motionRow_data();
+    void motionRow();
+};
+
+void TestEffectRowContent::titleControls_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("words") << "titleText" << "Title text" << true;
+    QTest::newRow("bold") << "titleBold" << "Bold" << false;
+    QTest::newRow("italic") << "titleItalic" << "Italic" << false;
+    QTest::newRow("font") << "titleFont" << "Title font" << false;
+}
+
+void TestEffectRowContent::titleControls()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, what);
+    QFETCH(bool, merged);
+    Shown s(QStringLiteral("text"));
+    const QByteArray name = control.toLatin1();
+    if (control == QLatin1String("titleText")) {
+        auto *box = s.find<QPlainTextEdit>(name.constData());
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("Hello"));
+        QCOMPARE(s.edits->size(), 5);
+        QCOMPARE(s.last().fx.text, QStringLiteral("Hello"));
+    } else if (control == QLatin1String("titleFont")) {
+        auto *font = s.find<QFontComboBox>(name.constData());
+        font->setCurrentIndex(font->currentIndex() == 0 ? 1 : 0);
+        font->setCurrentIndex(font->currentIndex() == 0 ? 1 : 0);
+        QCOMPARE(s.edits->size(), 2);
+        QCOMPARE(s.last().fx.font, font->currentFont().family());
+    } else {
+        auto *toggle = s.find<QToolButton>(name.constData());
+        toggle->click();
+        toggle->click();
+        QCOMPARE(s.edits->size(), 2);
+    }
+    for (int i = 0; i < s.edits->size(); ++i) {
+        QCOMPARE(s.what(i), what);
+        QCOMPARE(s.key(i), merged ? QStringLiteral("text/%1").arg(s.clip) : QString());
+    }
+}
+
+void TestEffectRowContent::typedTitleTextSurvivesRefresh()
+{
+    Shown s(QStringLiteral("text"));
+    auto *box = s.find<QPlainTextEdit>("titleText");
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("Typed"));
+    Project other = s.project;
+    other.clip(s.clip)->fx.text = QStringLiteral("From elsewhere");
+    s.edits->clear();
+    s.panel->setProject(other, {s.clip});
+    s.panel->setPlayhead(20);
+    QCOMPARE(box->toPlainText(), QStringLiteral("Typed"));
+    // Without the focus the clip's words are shown, and filling makes no step.
+    box->clearFocus();
+    s.panel->setPlayhead(21);
+    QCOMPARE(box->toPlainText(), QStringLiteral("From elsewhere"));
+    QVERIFY(s.edits->isEmpty());
+}
+
+void TestEffectRowContent::emptyFontShowsDefaultAndStaysEmpty()
+{
+    Shown s(QStringLiteral("text"));
+    auto *font = s.find<QFontComboBox>("titleFont");
+    QCOMPARE(font->currentFont().family(), QFont(QStringLiteral("Arial Black")).family());
+    s.find<QToolButton>("titleBold")->click();
+    QCOMPARE(s.last().fx.font, QString());
+}
+
+void TestEffectRowContent::designNameOnLookButton()
+{
+    Shown s(QStringLiteral("text"));
+    auto *look = s.find<QPushButton>("titleLook");
+    const QString plain = look->text();
+    Project designed = s.project;
+    designed.clip(s.clip)->fx.design = QJsonObject{{QStringLiteral("name"), QStringLiteral("Neon sign")}};
+    s.panel->setProject(designed, {s.clip});
+    QCOMPARE(look->text(), QStringLiteral("Neon sign"));
+    QVERIFY(plain != look->text());
+    look->click();
+    QVERIFY(!s.panel->isShowingControls());
+    QVERIFY(s.edits->isEmpty());
+}
+
+void TestEffectRowContent::graphicWords_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("broadcast") << "broadcast" << "broadcastWords" << "btext";
+    QTest::newRow("motion") << "motion" << "motionWords" << "mtext";
+}
+
+void TestEffectRowContent::graphicWords()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, box);
+    QFETCH(QString, word);
+    Shown s(generator);
+    auto *words = s.find<QPlainTextEdit>(box.toLatin1().constData());
+    QVERIFY(words && words->isVisible());
+    words->setFocus();
+    QTest::keyClicks(words, QStringLiteral("Ann"));
+    QTest::keyClick(words, Qt::Key_Return);
+    QTest::keyClicks(words, QStringLiteral("Host"));
+    QCOMPARE(s.edits->size(), 8);
+    for (int i = 0; i < s.edits->size(); ++i) {
+        QCOMPARE(s.what(i), QStringLiteral("Graphic words"));
+        QCOMPARE(s.key(i), QStringLiteral("%1/%2").arg(word).arg(s.clip));
+    }
+    QCOMPARE(s.last().fx.text, QStringLiteral("Ann\nHost"));
+    // The same words set from outside make no step.
+    s.edits->clear();
+    words->setPlainText(QStringLiteral("Ann\nHost"));
+    QVERIFY(s.edits->isEmpty());
+}
+
+void TestEffectRowContent::graphicColours_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("broadcast") << "broadcast" << "broadcastAccent" << "Accent colour";
+    QTest::newRow("motion") << "motion" << "motionAccent" << "Accent colour";
+    QTest::newRow("overlay") << "overlay" << "overlayColour" << "Overlay colour";
+}
+
+void TestEffectRowContent::graphicColours()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, button);
+    QFETCH(QString, what);
+    Shown s(generator);
+    auto *b = s.find<QToolButton>(button.toLatin1().constData());
+    QVERIFY(b && b->isVisible());
+    // Cancelled: nothing.
+    b->click();
+    QVERIFY(s.edits->isEmpty());
+    s.picked = QColor(10, 20, 30);
+    b->click();
+    QCOMPARE(s.edits->size(), 1);
+    QCOMPARE(s.what(0), what);
+    QCOMPARE(s.key(0), QString());
+    QCOMPARE(s.last().fx.overlayColor, QColor(10, 20, 30));
+    // The window hands the result back; the button then shows the clip's colour.
+    s.panel->setProject(s.edits->last().at(0).value<Project>(), {s.clip});
+    QVERIFY(b->styleSheet().contains(QStringLiteral("#0a141e")));
+}
+
+void TestEffectRowContent::motionKindList()
+{
+    Shown s(QStringLiteral("motion"));
+    Project p = s.project;
+    p.clip(s.clip)->fx.overlay = 200;
+    s.panel->setProject(p, {s.clip});
+    auto *kinds = s.find<QComboBox>("motionKind");
+    QCOMPARE(kinds->currentData().toInt(), 200);
+    // Picking a font equal to the clip's makes no step.
+    auto *font = s.find<QFontComboBox>("motionFont");
+    font->setCurrentFont(font->currentFont());
+    QVERIFY(s.edits->isEmpty());
+    QCOMPARE(s.find<QComboBox>("broadcastKind")->isVisible(), false);
+}
+
+void TestEffectRowContent::motionRow_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("curved path") << "curvedPath" << "Curved motion path" << false;
+    QTest::newRow("shutter angle") << "motionBlur" << "Motion blur" << true;
+    QTest::newRow("samples") << "blurSamples" << "Motion blur" << true;
+}
+
+void TestEffectRowContent::motionRow()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, what);
+    QFETCH(bool, merged);
+    Shown s{QString()};
+    auto *angle = s.find<QSpinBox>("motionBlur");
+    auto *samples = s.find<QSpinBox>("blurSamples");
+    QCOMPARE(angle->text(), QStringLiteral("Off"));
+    QVERIFY(!samples->isEnabled());
+    if (control == QLatin1String("curvedPath")) {
+        s.find<QCheckBox>("curvedPath")->click();
+        QVERIFY(s.last().fx.curvedPath);
+    } else if (control == QLatin1String("motionBlur")) {
+        angle->stepUp();
+        angle->stepUp();
+        QCOMPARE(s.last().fx.motionBlur, 90);
+        QCOMPARE(s.last().fx.blurSamples, 8);
+        QVERIFY(samples->isEnabled());
+    } else {
+        samples->setValue(12);
+        samples->setValue(16);
+        // Both boxes are written whichever changed.
+        QCOMPARE(s.last().fx.blurSamples, 16);
+        QCOMPARE(s.last().fx.motionBlur, 0);
+    }
+    for (int i = 0; i < s.edits->size(); ++i) {
+        QCOMPARE(s.what(i), what);
+        QCOMPARE(s.key(i), merged ? QStringLiteral("blur/%1").arg(s.clip) : QString());
+    }
+    // A fill from the clip makes no step.
+    const qsizetype before = s.edits->size();
+    Project p = s.edits->last().at(0).value<Project>();
+    p.clip(s.clip)->fx.motionBlur = 180;
+    s.panel->setProject(p, {s.clip});
+    QCOMPARE(angle->value(), 180);
+    QVERIFY(samples->isEnabled());
+    QCOMPARE(s.edits->size(), before);
+    QSignalSpy graph(s.panel.get(), &EffectControls::graphRequested);
+    s.find<QToolButton>("graphEditor")->click();
+    QCOMPARE(graph.size(), 1);
+    QCOMPARE(graph.first().at(0).toInt(), 0);
+}
+
+QTEST_MAIN(TestEffectRowContent)
+#include "tst_effectrowcontent.moc"
