@@ -523,6 +523,8 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     } else {
         m_shownClipId = 0;
         updateTarget();
+        if (m_maskEditor)
+            m_maskEditor->setClip(m_project, 0, -1, m_playhead);
     }
 }
 
@@ -569,6 +571,9 @@ void EffectControls::setMaskEditor(MaskEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+    connect(editor, &MaskEditor::toolChanged, this, [this] { refresh(); });
+    connect(editor, &MaskEditor::maskCreated, this, [this](int index) { m_currentMask = index; });
+    connect(editor, &MaskEditor::message, this, &EffectControls::message);
 }
 
 void EffectControls::setFlexEditor(FlexEditor *editor)

@@ -142,6 +142,7 @@ public:
     qint64 playhead() const { return m_playhead; }
     int currentMask() const { return m_currentMask; }
     void setCurrentMask(int index) { m_currentMask = index; }
+    MaskEditor *maskEditor() const { return m_maskEditor; }
     const std::shared_ptr<const EditorContext> &context() const { return m_context; }
     // The clip of a parameter: the picture clip, or the sound clip for volume.
     const Clip *clipOfParam(int id) const;
@@ -192,6 +193,8 @@ public:
     // On the selected mask of the picture clip; nothing when the index is out of range.
     bool editMask(const QString &what, const QString &mergeKey, const std::function<bool(Mask &, int64_t)> &change);
     void commitEdit(const Project &next, const QString &what, const QString &mergeKey);
+    // Follows the current mask through the clip's file from the playhead (-1 back, +1 on), as one step.
+    void trackSelectedMask(int direction);
     bool editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what);
     void setWholeParam(int id, int value);
     void setTransition(const Transition &transition, const QString &what);
