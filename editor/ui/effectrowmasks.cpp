@@ -60,8 +60,9 @@ struct ToolInfo
 
 const ToolInfo kTools[] = {
     {MaskEditor::Tool::Pen, "pen",
-     QT_TRANSLATE_NOOP("editor::EffectControls", "Pen: click to set points, drag to pull a curve out of a point; "
-                                                 "click the first point to close (rotoscoping)")},
+     QT_TRANSLATE_NOOP("editor::EffectControls",
+                       "Pen: click to set points, drag to pull a curve out of a point; "
+                       "click the first point to close (rotoscoping)")},
     {MaskEditor::Tool::Rectangle, "rect",
      QT_TRANSLATE_NOOP("editor::EffectControls", "Rectangle mask: drag over the program monitor")},
     {MaskEditor::Tool::Ellipse, "ellipse",
@@ -69,13 +70,15 @@ const ToolInfo kTools[] = {
     {MaskEditor::Tool::Shapes, "shapes",
      QT_TRANSLATE_NOOP("editor::EffectControls", "Ready shapes: pick one, then drag over the program monitor")},
     {MaskEditor::Tool::Brush, "maskBrush",
-     QT_TRANSLATE_NOOP("editor::EffectControls", "Brush mask: paint the mask over the picture; with Alt it takes away")},
+     QT_TRANSLATE_NOOP("editor::EffectControls",
+                       "Brush mask: paint the mask over the picture; with Alt it takes away")},
     {MaskEditor::Tool::FadeLinear, "fadeLinear",
      QT_TRANSLATE_NOOP("editor::EffectControls",
                        "Straight fade: drag from where the picture stays to where it fades away (a sky, a floor)")},
     {MaskEditor::Tool::FadeRadial, "fadeRadial",
-     QT_TRANSLATE_NOOP("editor::EffectControls", "Round fade: drag from the middle outwards; it fades away towards the "
-                                                 "edge (a vignette, a spotlight)")},
+     QT_TRANSLATE_NOOP("editor::EffectControls",
+                       "Round fade: drag from the middle outwards; it fades away towards the "
+                       "edge (a vignette, a spotlight)")},
     {MaskEditor::Tool::Picker, "picker",
      QT_TRANSLATE_NOOP("editor::EffectControls",
                        "Colour mask: click a colour in the picture; the parts of that colour are kept")},
@@ -122,8 +125,7 @@ QSpinBox *percentBox(const char *name, int minimum, const char *tip, QBoxLayout 
 }
 
 // A number box writing one field of the current mask; refreshes write nothing.
-void connectValue(EffectControls &panel, QSpinBox *box, const char *what, const char *base,
-                  double Mask::*field)
+void connectValue(EffectControls &panel, QSpinBox *box, const char *what, const char *base, double Mask::*field)
 {
     QObject::connect(box, &QSpinBox::valueChanged, &panel, [&panel, what, base, field](int value) {
         if (panel.isFilling())
@@ -246,27 +248,29 @@ EffectRowGroup masksRowGroup()
                 auto *use = new QComboBox;
                 use->setObjectName(QStringLiteral("maskUse"));
                 use->setFocusPolicy(Qt::NoFocus);
-                use->setToolTip(
-                    trPanel("What the mask does: cut the picture out, or change only what is inside it"));
+                use->setToolTip(trPanel("What the mask does: cut the picture out, or change only what is inside it"));
                 for (int u = 0; u < int(std::size(kUses)); ++u)
                     use->addItem(trPanel(kUses[u]), u);
                 h->addWidget(use, 1);
-                QSpinBox *amount = percentBox("maskAmount", 0, "How strong the change inside the mask is", h);
+                QSpinBox *amount =
+                    percentBox("maskAmount", 0,
+                               QT_TRANSLATE_NOOP("editor::EffectControls", "How strong the change inside the mask is"),
+                               h);
                 panel.addRow(useRow);
 
                 QWidget *softRow = maskRow("maskSoftRow", 28, 4, &h);
                 h->addWidget(new QLabel(trPanel("Soft edge")));
-                QSpinBox *softIn =
-                    pixelBox(QStringLiteral("maskSoftIn"), trPanel("in "),
-                             trPanel("How far the edge softens towards the inside of the mask"), h);
-                QSpinBox *softOut =
-                    pixelBox(QStringLiteral("maskSoftOut"), trPanel("out "),
-                             trPanel("How far the edge softens towards the outside of the mask"), h);
+                QSpinBox *softIn = pixelBox(QStringLiteral("maskSoftIn"), trPanel("in "),
+                                            trPanel("How far the edge softens towards the inside of the mask"), h);
+                QSpinBox *softOut = pixelBox(QStringLiteral("maskSoftOut"), trPanel("out "),
+                                             trPanel("How far the edge softens towards the outside of the mask"), h);
                 h->addStretch(1);
                 panel.addRow(softRow);
 
                 QWidget *moreRow = maskRow("maskMoreRow", 30, 4, &h);
-                QSpinBox *opacity = percentBox("maskOwnOpacity", 0, "How much this mask counts", h);
+                QSpinBox *opacity =
+                    percentBox("maskOwnOpacity", 0,
+                               QT_TRANSLATE_NOOP("editor::EffectControls", "How much this mask counts"), h);
                 QSpinBox *brush = nullptr;
                 QWidget *brushPair =
                     labelledSpinBox(QStringLiteral("maskBrush"), trPanel("Brush"), 1000, trPanel(" px"),
@@ -291,9 +295,10 @@ EffectRowGroup masksRowGroup()
                 QToolButton *back = rowButton(QStringLiteral("keyPrev"), QString(),
                                               trPanel("Track the mask backwards to the start of the clip"), h);
                 back->setObjectName(QStringLiteral("maskTrackBack"));
-                QToolButton *forward = rowButton(
-                    QStringLiteral("track"), trPanel("Track"),
-                    trPanel("Track the mask forwards to the end of the clip: it follows what is inside it"), h);
+                QToolButton *forward =
+                    rowButton(QStringLiteral("track"), trPanel("Track"),
+                              trPanel("Track the mask forwards to the end of the clip: it follows what is inside it"),
+                              h);
                 forward->setObjectName(QStringLiteral("maskTrackForward"));
                 panel.addRow(trackRow);
 
@@ -324,11 +329,16 @@ EffectRowGroup masksRowGroup()
                     panel.setCurrentMask(std::max(0, index - 1));
                     panel.commitEdit(next, trPanel("Delete mask"), QString());
                 });
-                connectValue(panel, amount, "Mask strength", "maskAmount", &Mask::amount);
-                connectValue(panel, softIn, "Mask soft edge", "maskSoftIn", &Mask::softIn);
-                connectValue(panel, softOut, "Mask soft edge", "maskSoftOut", &Mask::softOut);
-                connectValue(panel, opacity, "Mask opacity", "maskOwnOpacity", &Mask::opacity);
-                connectValue(panel, range, "Colour range", "maskRange", &Mask::range);
+                connectValue(panel, amount, QT_TRANSLATE_NOOP("editor::EffectControls", "Mask strength"), "maskAmount",
+                             &Mask::amount);
+                connectValue(panel, softIn, QT_TRANSLATE_NOOP("editor::EffectControls", "Mask soft edge"), "maskSoftIn",
+                             &Mask::softIn);
+                connectValue(panel, softOut, QT_TRANSLATE_NOOP("editor::EffectControls", "Mask soft edge"),
+                             "maskSoftOut", &Mask::softOut);
+                connectValue(panel, opacity, QT_TRANSLATE_NOOP("editor::EffectControls", "Mask opacity"),
+                             "maskOwnOpacity", &Mask::opacity);
+                connectValue(panel, range, QT_TRANSLATE_NOOP("editor::EffectControls", "Colour range"), "maskRange",
+                             &Mask::range);
                 // The brush width is the editor's own; only a brush mask keeps it too.
                 QObject::connect(brush, &QSpinBox::valueChanged, &panel, [&panel](int value) {
                     if (panel.isFilling())
@@ -369,7 +379,9 @@ EffectRowGroup masksRowGroup()
                     const Clip *shown = panel.pictureClip();
                     const QList<Mask> &masks = shown->fx.masks;
                     const int n = int(masks.size());
-                    panel.setCurrentMask(n == 0 ? 0 : std::clamp(panel.currentMask(), 0, n - 1));
+                    // Without masks the index is left as it is: nothing reads it then.
+                    if (n > 0)
+                        panel.setCurrentMask(std::clamp(panel.currentMask(), 0, n - 1));
                     const int current = panel.currentMask();
                     chooser->clear();
                     for (int i = 1; i <= n; ++i)
@@ -377,7 +389,7 @@ EffectRowGroup masksRowGroup()
                     chooser->setCurrentIndex(n == 0 ? -1 : current);
                     const bool any = n > 0;
                     for (QWidget *w : std::initializer_list<QWidget *>{chooser, mode, invert, curved, remove, use,
-                                                                        amount, softIn, softOut, opacity, range})
+                                                                       amount, softIn, softOut, opacity, range})
                         w->setEnabled(any);
                     const MaskEditor *editor = panel.maskEditor();
                     const bool brushTool = editor && editor->tool() == MaskEditor::Tool::Brush;
@@ -423,8 +435,8 @@ void EffectControls::trackSelectedMask(int direction)
 {
     Project next = m_project;
     QString why;
-    if (!trackMaskThroughFile(next, m_pictureClipId, m_currentMask, m_playhead, direction,
-                              [](int, int) { return true; }, &why)) {
+    if (!trackMaskThroughFile(
+            next, m_pictureClipId, m_currentMask, m_playhead, direction, [](int, int) { return true; }, &why)) {
         warn(tr("Track mask"), why);
         return;
     }

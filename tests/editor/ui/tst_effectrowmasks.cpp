@@ -43,10 +43,7 @@ struct Masks
         panel->setProject(project, {clip});
     }
     // What the window does with each step: the panel shows it again.
-    void takeLast()
-    {
-        panel->setProject(edits.last().at(0).value<Project>(), {clip});
-    }
+    void takeLast() { panel->setProject(edits.last().at(0).value<Project>(), {clip}); }
     template <class T>
     T *find(const char *name) const
     {
