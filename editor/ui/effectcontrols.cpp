@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -523,8 +524,7 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     } else {
         m_shownClipId = 0;
         updateTarget();
-        if (m_maskEditor)
-            m_maskEditor->setClip(m_project, 0, -1, m_playhead);
+        refresh();
     }
 }
 
@@ -586,6 +586,12 @@ void EffectControls::setFlexEditor(FlexEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+    connect(editor, &FlexEditor::editingChanged, this, [this](bool on) {
+        if (auto *edit = m_flexPanel ? m_flexPanel->findChild<QToolButton *>(QStringLiteral("flexEdit")) : nullptr) {
+            const QSignalBlocker block(edit);
+            edit->setChecked(on);
+        }
+    });
 }
 
 QString EffectControls::askOpenFile(const QString &title, const QString &filter)

@@ -143,6 +143,7 @@ public:
     int currentMask() const { return m_currentMask; }
     void setCurrentMask(int index) { m_currentMask = index; }
     MaskEditor *maskEditor() const { return m_maskEditor; }
+    FlexEditor *flexEditor() const { return m_flexEditor; }
     const std::shared_ptr<const EditorContext> &context() const { return m_context; }
     // The clip of a parameter: the picture clip, or the sound clip for volume.
     const Clip *clipOfParam(int id) const;
@@ -171,6 +172,8 @@ public:
     void setEffectFolded(int32_t clipId, int slot, bool folded);
     // Runs after the keyframe rows are built, each refresh with a picture clip, while filling.
     void addRefresh(std::function<void()> fill);
+    // Runs each refresh without a picture clip, while filling.
+    void addRefreshWithoutClip(std::function<void()> fill) { m_clearRefreshers.append(std::move(fill)); }
 
     // -- how rows ask the user (the context's choosers when set) --
     QString askOpenFile(const QString &title, const QString &filter);
@@ -284,6 +287,7 @@ private:
     QSet<QString> m_foldedGroups;
     QList<KeyframeRow> m_keyframeRows;
     QList<std::function<void()>> m_refreshers;
+    QList<std::function<void()>> m_clearRefreshers;
     // While building: the mask and sound flag of the group being added.
     int m_buildingMask = 0;
     bool m_buildingSound = false;

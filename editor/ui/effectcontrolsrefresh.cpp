@@ -43,6 +43,9 @@ void EffectControls::refresh()
     if (pictureClip()) {
         for (const auto &fill : std::as_const(m_refreshers))
             fill();
+    } else {
+        for (const auto &fill : std::as_const(m_clearRefreshers))
+            fill();
     }
     refreshKeyframeRows();
     m_filling = false;

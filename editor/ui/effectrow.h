@@ -48,6 +48,7 @@ EffectRowGroup paramRowGroup(int order, const char *title, int mask, std::initia
 EffectRowGroup motionRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
+EffectRowGroup flexRowGroup();
 EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();
