@@ -1,4 +1,5 @@
 // The flex warp row and panel of the effect controls.
+#include "editor/effects/transitioninstall.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/flexeditor.h"
@@ -6,6 +7,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -58,6 +61,7 @@ private slots:
     void resetAlwaysMakesAStep();
     void bendingOnceAPointMoved();
     void noClip();
+    void fitLiesRoundWhatIsDrawn();
 };
 
 void TstEffectRowFlex::bendOnTakesABoxOnceAndStartsEditing()
@@ -154,6 +158,34 @@ void TstEffectRowFlex::noClip()
     QVERIFY(!r.find<QPushButton>("flexFit")->isEnabled());
     r.find<QPushButton>("flexReset")->click();
     QCOMPARE(r.edits.size(), 0);
+}
+
+void TstEffectRowFlex::fitLiesRoundWhatIsDrawn()
+{
+    auto context = std::make_shared<EditorContext>();
+    installTransitions(*context);
+    EffectControls panel;
+    panel.setContext(context);
+    QSignalSpy edits(&panel, &EffectControls::changed);
+    Project project;
+    project.size = QSize(1920, 1080);
+    Media m;
+    m.generator = QStringLiteral("drawing");
+    m.hasVideo = true;
+    m.size = QSize(1920, 1080);
+    const int32_t clip = put(project, project.addMedia(m), V1, 0, 50);
+    const QJsonArray line{0.4, 0.4, 0.0, 0.6, 0.6, 0.0};
+    project.clip(clip)->fx.drawing = Drawing::fromJson(QJsonObject{
+        {"strokes",
+         QJsonArray{QJsonObject{{"tool", "pen"}, {"colour", "#00ff00"}, {"width", 8}, {"at", 0}, {"p", line}}}}});
+    panel.setProject(project, {clip});
+    panel.flexPanel()->findChild<QCheckBox *>(QStringLiteral("flexOn"))->click();
+    QCOMPARE(edits.size(), 1);
+    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx.flex.box;
+    // Round the stroke from (768, 432) to (1152, 648) of the picture, not the whole frame.
+    QVERIFY2(box.width() < 700 && box.height() < 500,
+             qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+    QVERIFY(box.contains(QPointF(0, 0)));
 }
 
 QTEST_MAIN(TstEffectRowFlex)
