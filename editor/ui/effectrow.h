@@ -49,6 +49,7 @@ EffectRowGroup motionRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup flexRowGroup();
+EffectRowGroup drawingRowGroup();
 EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();

@@ -20,6 +20,7 @@ EffectRowGroups makeBuiltIn()
     EffectRowGroups t;
     t.add(paramRowGroup(1, QT_TRANSLATE_NOOP("editor::EffectControls", "3D title"), kTitleMask,
                         {TextSize, TextDepth, TextSpacing, TextReveal}));
+    t.add(drawingRowGroup());
     t.add(paramRowGroup(9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), kParticlesMask,
                         {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife, PartTurbulence,
                          PartEmitX, PartEmitY, PartAreaW, PartAreaH}));
