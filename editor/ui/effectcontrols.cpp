@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -535,6 +536,7 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     } else {
         m_shownClipId = 0;
         updateTarget();
+        refresh();
     }
 }
 
@@ -581,6 +583,9 @@ void EffectControls::setMaskEditor(MaskEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+    connect(editor, &MaskEditor::toolChanged, this, [this] { refresh(); });
+    connect(editor, &MaskEditor::maskCreated, this, [this](int index) { m_currentMask = index; });
+    connect(editor, &MaskEditor::message, this, &EffectControls::message);
 }
 
 void EffectControls::setFlexEditor(FlexEditor *editor)
@@ -593,6 +598,12 @@ void EffectControls::setFlexEditor(FlexEditor *editor)
                 m_project = project;
                 emit changed(project, what, mergeKey);
             });
+    connect(editor, &FlexEditor::editingChanged, this, [this](bool on) {
+        if (auto *edit = m_flexPanel ? m_flexPanel->findChild<QToolButton *>(QStringLiteral("flexEdit")) : nullptr) {
+            const QSignalBlocker block(edit);
+            edit->setChecked(on);
+        }
+    });
 }
 
 QString EffectControls::askOpenFile(const QString &title, const QString &filter)

@@ -152,6 +152,8 @@ public:
     qint64 playhead() const { return m_playhead; }
     int currentMask() const { return m_currentMask; }
     void setCurrentMask(int index) { m_currentMask = index; }
+    MaskEditor *maskEditor() const { return m_maskEditor; }
+    FlexEditor *flexEditor() const { return m_flexEditor; }
     const std::shared_ptr<const EditorContext> &context() const { return m_context; }
     // The clip of a parameter: the picture clip, or the sound clip for volume.
     const Clip *clipOfParam(int id) const;
@@ -182,6 +184,8 @@ public:
     void addRefresh(std::function<void()> fill);
     // Runs first in every refresh, with or without a sound clip, while filling.
     void addSoundRefresh(std::function<void()> fill);
+    // Runs each refresh without a picture clip, while filling.
+    void addRefreshWithoutClip(std::function<void()> fill) { m_clearRefreshers.append(std::move(fill)); }
 
     // -- how rows ask the user (the context's choosers when set) --
     QString askOpenFile(const QString &title, const QString &filter);
@@ -207,6 +211,8 @@ public:
     // On the selected mask of the picture clip; nothing when the index is out of range.
     bool editMask(const QString &what, const QString &mergeKey, const std::function<bool(Mask &, int64_t)> &change);
     void commitEdit(const Project &next, const QString &what, const QString &mergeKey);
+    // Follows the current mask through the clip's file from the playhead (-1 back, +1 on), as one step.
+    void trackSelectedMask(int direction);
     bool editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what);
     void setWholeParam(int id, int value);
     void setTransition(const Transition &transition, const QString &what);
@@ -297,6 +303,7 @@ private:
     QList<KeyframeRow> m_keyframeRows;
     QList<std::function<void()>> m_refreshers;
     QList<std::function<void()>> m_soundRefreshers;
+    QList<std::function<void()>> m_clearRefreshers;
     // While building: the mask and sound flag of the group being added.
     int m_buildingMask = 0;
     bool m_buildingSound = false;

@@ -2,6 +2,7 @@
 // every playhead move while the controls are visible, so it reads nothing
 // but the panel's own project.
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/maskeditor.h"
 
 #include "common/colorwheel.h"
 #include "editor/ui/effectrowwidgets.h"
@@ -44,9 +45,18 @@ void EffectControls::refresh()
     if (pictureClip()) {
         for (const auto &fill : std::as_const(m_refreshers))
             fill();
+    } else {
+        for (const auto &fill : std::as_const(m_clearRefreshers))
+            fill();
     }
     refreshKeyframeRows();
     m_filling = false;
+    // The monitor draws and edits the mask the rows show.
+    if (m_maskEditor) {
+        const Clip *shown = pictureClip();
+        const bool any = shown && !shown->fx.masks.isEmpty();
+        m_maskEditor->setClip(m_project, shown ? m_pictureClipId : 0, any ? m_currentMask : -1, m_playhead);
+    }
     m_lane->update();
 }
 

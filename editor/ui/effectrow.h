@@ -58,6 +58,8 @@ EffectRowGroup sceneRowGroup();
 EffectRowGroup soundFxRowGroup();
 EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
+EffectRowGroup flexRowGroup();
+EffectRowGroup drawingRowGroup();
 EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();

@@ -18,6 +18,7 @@ EffectRowGroups makeBuiltIn()
 {
     EffectRowGroups t;
     t.add(titleTextRowGroup());
+    t.add(drawingRowGroup());
     t.add(motionGraphicRowGroup());
     t.add(broadcastGraphicRowGroup());
     t.add(overlayRowGroup());
@@ -36,6 +37,7 @@ EffectRowGroups makeBuiltIn()
                         {CropLeft, CropTop, CropRight, CropBottom}));
     t.add(paramRowGroup(17, QT_TRANSLATE_NOOP("editor::EffectControls", "Corner pin"), kAll,
                         {Pin1X, Pin1Y, Pin2X, Pin2Y, Pin3X, Pin3Y, Pin4X, Pin4Y}));
+    t.add(flexRowGroup());
     t.add(compositingRowGroup());
     t.add(masksRowGroup());
     t.add(paramRowGroup(21, QT_TRANSLATE_NOOP("editor::EffectControls", "Color"), kAll,
