@@ -25,11 +25,14 @@ public:
 
     bool load(const QByteArray &text)
     {
-        const QByteArray trimmed = text.trimmed();
+        // A raw point is binary: trimming would eat coordinate bytes that happen to be blanks.
+        const bool raw = text.size() == kSignatureBytes
+            || (text.size() == kSignatureBytes + 1 && text.at(0) == char(0x04));
+        const QByteArray trimmed = raw ? text : text.trimmed();
         if (trimmed.startsWith("-----BEGIN"))
             return loadPem(trimmed);
         QByteArray point = trimmed;
-        if (isHex(trimmed))
+        if (!raw && isHex(trimmed))
             point = QByteArray::fromHex(trimmed);
         if (point.size() == kSignatureBytes)
             point.prepend(char(0x04));

@@ -12,6 +12,7 @@ private slots:
     void refusals_data();
     void refusals();
     void buildTestKeyMadeByOpenssl();
+    void rawKeysWithBlankBytesAtTheirEnds();
 
 private:
     testsupport::EcdsaTestSigner m_signer;
@@ -41,6 +42,28 @@ void TstEcdsaVerifier::keyForms()
     QCOMPARE(sig.size(), 64);
     QVERIFY(platform::EcdsaVerifier::isValidPublicKey(key));
     QVERIFY(platform::EcdsaVerifier::verifyP256(key, message, sig));
+}
+
+// A raw point's first or last byte may be a blank (space, tab, line end):
+// it is still the whole key.
+void TstEcdsaVerifier::rawKeysWithBlankBytesAtTheirEnds()
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    int found = 0;
+    for (int i = 0; i < 400 && found < 2; ++i) {
+        testsupport::EcdsaTestSigner signer;
+        QVERIFY(signer.isValid());
+        const QByteArray raw = QByteArray::fromHex(signer.publicKeyHex());
+        if (!blank(raw.front()) && !blank(raw.back()))
+            continue;
+        ++found;
+        const QByteArray message("{\"version\":\"1.0\"}");
+        const QByteArray sig = signer.sign(message);
+        QVERIFY(platform::EcdsaVerifier::isValidPublicKey(raw));
+        QVERIFY(platform::EcdsaVerifier::verifyP256(raw, message, sig));
+        QVERIFY(platform::EcdsaVerifier::verifyP256(QByteArray(1, char(0x04)) + raw, message, sig));
+    }
+    QVERIFY2(found > 0, "no generated key had a blank byte at an end");
 }
 
 void TstEcdsaVerifier::refusals_data()
