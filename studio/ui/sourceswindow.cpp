@@ -9,6 +9,7 @@
 #include "studio/model/sourcekind.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
+#include "studio/ui/formnote.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/cameramodelchooser.h"
 #include "studio/ui/receiverform.h"
@@ -968,8 +969,7 @@ QWidget *SourcesWindow::buildSourceForm()
         named(plainButton(QStringLiteral("\u24d8  ") + ::tr("Camera model")), "cameraModel"));
     cameraModel->setToolTip(::tr("Choose this camera's model to see how its picture reaches the studio"));
     addRow(FormRow::Camera, ::tr("Camera"), rowOf({m_camera, cameraModel}));
-    m_cameraHint = static_cast<QLabel *>(named(new QLabel(page), "cameraHint"));
-    m_cameraHint->setWordWrap(true);
+    m_cameraHint = static_cast<QLabel *>(named(new FormNote(page), "cameraHint"));
     m_cameraHint->setTextFormat(Qt::RichText);
     addRow(FormRow::Camera, QString(), m_cameraHint);
     connect(cameraModel, &QPushButton::clicked, this, [this] { cameraModelShot({}, {}); });
@@ -981,9 +981,8 @@ QWidget *SourcesWindow::buildSourceForm()
     m_window->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     QPushButton *refresh = plainButton(::tr("Refresh"));
     addRow(FormRow::Window, ::tr("Window"), rowOf({m_window, refresh}));
-    m_windowNote = new QLabel(page);
+    m_windowNote = new FormNote(page);
     m_windowNote->setObjectName(QStringLiteral("windowNote"));
-    m_windowNote->setWordWrap(true);
     m_windowNote->setStyleSheet(mutedStyle());
     m_form->addRow(QString(), m_windowNote);
     m_rowFields[FormRow::Window].append(m_windowNote);
