@@ -256,15 +256,7 @@ int selfTestMode(const std::shared_ptr<const EditorContext> &context, const QStr
             printLine(QStringLiteral("FAIL probe %1: %2").arg(file, info.error));
             return 2;
         }
-        Media m;
-        m.path = QFileInfo(file).absoluteFilePath();
-        m.hasVideo = info.hasVideo;
-        m.hasAudio = info.hasAudio;
-        m.still = info.still;
-        m.durationUs = info.durationUs;
-        m.size = info.size;
-        m.fps = info.fps;
-        media.append(project.addMedia(m));
+        media.append(project.addMedia(mediaFromInfo(file, info)));
     }
     if (media.isEmpty())
         return 2;

@@ -260,6 +260,22 @@ QStringList hardwareDeviceTypes(const QString &decodeSetting)
     return {decodeSetting};
 }
 
+Media mediaFromInfo(const QString &path, const MediaInfo &info)
+{
+    Media m;
+    m.path = QFileInfo(path).absoluteFilePath();
+    m.hasVideo = info.hasVideo;
+    m.hasAudio = info.hasAudio;
+    m.still = info.still;
+    m.durationUs = info.durationUs;
+    m.size = info.size;
+    m.fps = info.fps;
+    m.timecode = info.timecode;
+    m.camera = info.camera;
+    m.reel = info.reel;
+    return m;
+}
+
 MediaInfo openMediaFile(const QString &path)
 {
     MediaInfo info;

@@ -13,6 +13,7 @@
 namespace editor {
 
 class EditorContext;
+struct Media;
 
 // A quick look at a file, made before the file is used.
 struct MediaInfo
@@ -32,6 +33,8 @@ struct MediaInfo
 };
 
 MediaInfo openMediaFile(const QString &path);
+// The project's record of a file looked at with openMediaFile, under its absolute path.
+Media mediaFromInfo(const QString &path, const MediaInfo &info);
 bool isStillImageFile(const QString &path);
 
 // The size `source` takes inside `box` keeping its aspect ratio, each side

@@ -123,18 +123,7 @@ QList<int> EditorWindow::addProbedMedia(const QStringList &paths, const QList<Me
             showStatus(info.error);
             continue;
         }
-        Media m;
-        m.path = QFileInfo(path).absoluteFilePath();
-        m.hasVideo = info.hasVideo;
-        m.hasAudio = info.hasAudio;
-        m.still = info.still;
-        m.durationUs = info.durationUs;
-        m.size = info.size;
-        m.fps = info.fps;
-        m.timecode = info.timecode;
-        m.camera = info.camera;
-        m.reel = info.reel;
-        ids.append(copy.addMedia(m));
+        ids.append(copy.addMedia(mediaFromInfo(path, info)));
         m_settings.setValue(QStringLiteral("lastMediaFolder"), QFileInfo(path).absolutePath());
     }
     if (!ids.isEmpty())

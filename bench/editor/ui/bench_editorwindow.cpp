@@ -154,18 +154,7 @@ struct PlayMedia
         if (!benchsupport::makeTextureVideo(a, QSize(1920, 1080), 200, 8000000)
             || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 200, 8000000))
             return;
-        const auto entry = [](const QString &path) {
-            const MediaInfo info = openMediaFile(path);
-            Media m;
-            m.path = path;
-            m.hasVideo = info.hasVideo;
-            m.hasAudio = info.hasAudio;
-            m.still = info.still;
-            m.durationUs = info.durationUs;
-            m.size = info.size;
-            m.fps = info.fps;
-            return m;
-        };
+        const auto entry = [](const QString &path) { return mediaFromInfo(path, openMediaFile(path)); };
         const int32_t ma = project.addMedia(entry(a));
         const int32_t mb = project.addMedia(entry(b));
         const QList<int32_t> video = project.trackIds(0);
