@@ -3,6 +3,7 @@
 // sender's picture on air only with the right stream key or passphrase.
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
+#include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
@@ -42,52 +43,11 @@ QString firstFile(const QString &folder)
     return files.isEmpty() ? QString() : QDir(folder).filePath(files.first());
 }
 
-// An ffmpeg sender of one flat colour with a tone.
+// One flat colour with a tone, pushed to the address.
 std::unique_ptr<QProcess> startSender(const QString &url, const QColor &color, bool srt)
 {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(testsupport::findProgram("ffmpeg"),
-             {"-hide_banner",
-              "-loglevel",
-              "error",
-              "-re",
-              "-f",
-              "lavfi",
-              "-i",
-              QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()),
-              "-f",
-              "lavfi",
-              "-i",
-              "sine=frequency=440:sample_rate=48000",
-              "-t",
-              "30",
-              "-c:v",
-              "libx264",
-              "-preset",
-              "ultrafast",
-              "-tune",
-              "zerolatency",
-              "-g",
-              "15",
-              "-pix_fmt",
-              "yuv420p",
-              "-c:a",
-              "aac",
-              "-f",
-              srt ? "mpegts" : "flv",
-              url});
-    p->waitForStarted();
-    return p;
-}
-
-void stop(std::unique_ptr<QProcess> &p)
-{
-    if (p) {
-        p->kill();
-        p->waitForFinished(5000);
-        p.reset();
-    }
+    return testsupport::startLoopbackSender(url, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()),
+                                            srt);
 }
 
 } // namespace
@@ -184,12 +144,12 @@ void TestStudioCameras::receiverOnProgram()
         srt ? QString(target + "&passphrase=notthepassword&pbkeylen=16") : QString(target + "othercam");
     auto wrong = startSender(wrongUrl, Qt::green, srt);
     QTest::qWait(3500);
-    stop(wrong);
+    testsupport::stopSender(wrong);
     const QString rightUrl =
         srt ? QString(target + "&passphrase=" + passphrase + "&pbkeylen=16") : QString(target + "studiocam1");
     auto right = startSender(rightUrl, Qt::blue, srt);
     QVERIFY(studio.waitForFinished(60000));
-    stop(right);
+    testsupport::stopSender(right);
     qunsetenv("JORV_SECRET_KEY_FILE");
     QCOMPARE(studio.exitCode(), 0);
     const QString file = firstFile(folder);

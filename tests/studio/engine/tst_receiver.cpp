@@ -2,6 +2,7 @@
 #include "studio/engine/receiver.h"
 #include "studio/model/scene.h"
 #include "studio/sources/networkinput.h"
+#include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
@@ -27,53 +28,13 @@ Source listenerLayer(qint64 id, const QString &path)
     return s;
 }
 
-// An ffmpeg sender of a small test picture with sound, pushed to the address.
+// A small test picture with sound, pushed to the address.
 std::unique_ptr<QProcess> startSender(const QString &url, bool srt)
 {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{"-hide_banner",
-                     "-loglevel",
-                     "error",
-                     "-re",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=size=320x180:rate=15",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:sample_rate=48000",
-                     "-t",
-                     "30",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-tune",
-                     "zerolatency",
-                     "-g",
-                     "15",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "aac",
-                     "-f",
-                     srt ? "mpegts" : "flv",
-                     url};
-    p->start(testsupport::findProgram("ffmpeg"), args);
-    p->waitForStarted();
-    return p;
+    return testsupport::startLoopbackSender(url, QStringLiteral("testsrc2=size=320x180:rate=15"), srt);
 }
 
-void stopSender(std::unique_ptr<QProcess> &p)
-{
-    if (!p)
-        return;
-    p->kill();
-    p->waitForFinished(5000);
-    p.reset();
-}
+using testsupport::stopSender;
 
 struct Counted
 {
