@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kFaderMin = -60;
-constexpr int kFaderMax = 12;
+constexpr int kFaderMin = StripGains::kFaderMin;
+constexpr int kFaderMax = StripGains::kFaderMax;
 constexpr int kScrollMargin = 50;
 const QString kMaster = QStringLiteral("master");
 const QString kHeadphones = QStringLiteral("headphones");
@@ -31,16 +31,6 @@ const QColor kRed(0xe8, 0x20, 0x2e);
 const QColor kAmber(0xf5, 0xa6, 0x23);
 const QColor kGreen(0x14, 0xc8, 0x5a);
 const QColor kInk(0x0d, 0x0d, 0x0f);
-
-int faderValue(double gainDb)
-{
-    return int(std::clamp<long>(std::lround(gainDb), kFaderMin, kFaderMax));
-}
-
-QString gainText(int value)
-{
-    return value < kFaderMin + 1 ? QStringLiteral("off") : QString::number(value);
-}
 
 int busIndexOf(const QString &key)
 {
@@ -194,7 +184,7 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
         box->addWidget(strip.busOutput);
     }
 
-    m_levels.insert(key, {channel.gainDb, channel.muted});
+    m_gains.store(key, channel.gainDb, channel.muted);
     if (channel.cue)
         m_cued.insert(key);
     else
@@ -259,7 +249,7 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     s.fader->setRange(kFaderMin, kFaderMax);
     s.fader->setSingleStep(1);
     s.fader->setPageStep(1);
-    s.fader->setValue(faderValue(channel.gainDb));
+    s.fader->setValue(StripGains::faderValue(channel.gainDb));
     s.fader->setMinimumHeight(150);
     meterRow->addStretch();
     meterRow->addWidget(s.meter);
@@ -267,30 +257,14 @@ void AudioConsole::buildStrip(const MixerChannel &channel, const AudioFxSettings
     meterRow->addStretch();
     box->addLayout(meterRow, 1);
 
-    s.gainLabel = new QLabel(gainText(s.fader->value()));
+    s.gainLabel = new QLabel(StripGains::gainText(s.fader->value()));
     s.gainLabel->setAlignment(Qt::AlignCenter);
     s.gainLabel->setFont(uiFont(11, 400));
     s.gainLabel->setStyleSheet(fillLookTokens(QStringLiteral("color: @muted;")));
     box->addWidget(s.gainLabel);
 
-    QSlider *fader = s.fader;
-    QLabel *label = s.gainLabel;
-    QToolButton *mute = s.mute;
-    connect(fader, &QSlider::valueChanged, this, [this, key, label, mute](int value) {
-        label->setText(gainText(value));
-        if (m_updating)
-            return;
-        m_levels.insert(key, {double(value), mute->isChecked()});
-        emit channelChanged(key, value, mute->isChecked());
-    });
-    connect(mute, &QToolButton::toggled, this, [this, key, fader](bool on) {
-        if (m_updating)
-            return;
-        // The stored gain, not the fader's whole-dB picture of it.
-        const double gain = m_levels.value(key, {double(fader->value()), false}).first;
-        m_levels.insert(key, {gain, on});
-        emit channelChanged(key, gain, on);
-    });
+    m_gains.wire(this, key, s.fader, s.mute, s.gainLabel, &m_updating,
+                 [this](const QString &k, double gain, bool muted) { emit channelChanged(k, gain, muted); });
     if (s.cue)
         connect(s.cue, &QToolButton::toggled, this, [this, key](bool on) {
             if (m_updating)
@@ -345,12 +319,12 @@ void AudioConsole::showRoutes(const QString &key, int bits)
 
 void AudioConsole::setChannel(const QString &key, double gainDb, bool muted)
 {
-    m_levels.insert(key, {gainDb, muted});
+    m_gains.store(key, gainDb, muted);
     auto it = m_strips.find(key);
     if (it == m_strips.end() || !it->fader)
         return;
     m_updating = true;
-    it->fader->setValue(faderValue(gainDb));
+    it->fader->setValue(StripGains::faderValue(gainDb));
     it->mute->setChecked(muted);
     m_updating = false;
 }

@@ -2,6 +2,7 @@
 
 #include "studio/audio/audiofxsettings.h"
 #include "studio/ui/audiomixerpanel.h"
+#include "studio/ui/consolemeter.h"
 
 #include <QDialog>
 #include <QHash>
@@ -87,7 +88,7 @@ public:
     // Turns a knob as the operator would (emits fxChanged on a change).
     void setKnob(const QString &key, const QString &knobKey, int value);
 
-    QPair<double, bool> channel(const QString &key) const { return m_levels.value(key, {-6.0, false}); }
+    QPair<double, bool> channel(const QString &key) const { return m_gains.channel(key); }
     bool cueShown(const QString &key) const { return m_cued.contains(key); }
     AudioFxSettings fx(const QString &key) const { return m_fx.value(key); }
     bool multitrackShown() const { return m_multitrackOn; }
@@ -127,7 +128,7 @@ private:
     bool m_updating = false;
 
     QString m_channel;
-    QHash<QString, QPair<double, bool>> m_levels;
+    StripGains m_gains;
     QSet<QString> m_cued;
     QHash<QString, AudioFxSettings> m_fx;
 };

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kFaderMin = -60;
-constexpr int kFaderMax = 12;
+constexpr int kFaderMin = StripGains::kFaderMin;
+constexpr int kFaderMax = StripGains::kFaderMax;
 const QString kMaster = QStringLiteral("master");
 const QString kHeadphones = QStringLiteral("headphones");
 const QColor kRed(0xe8, 0x20, 0x2e);
@@ -25,16 +25,6 @@ const QColor kAmber(0xf5, 0xa6, 0x23);
 const QColor kGreen(0x14, 0xc8, 0x5a);
 const QColor kInk(0x0d, 0x0d, 0x0f);
 const QString kPlain = QStringLiteral("QToolButton { padding: 0; }");
-
-int faderValue(double gainDb)
-{
-    return int(std::clamp<long>(std::lround(gainDb), kFaderMin, kFaderMax));
-}
-
-QString gainText(int value)
-{
-    return value < kFaderMin + 1 ? QStringLiteral("off") : QString::number(value);
-}
 
 QString litStyle(const QColor &background)
 {
@@ -172,7 +162,7 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
     const QString key = c.key;
     const bool master = key == kMaster;
     const bool headphones = key == kHeadphones;
-    m_levels.insert(key, {c.gainDb, c.muted});
+    m_gains.store(key, c.gainDb, c.muted);
     if (c.cue)
         m_cued.insert(key);
     else
@@ -195,9 +185,9 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
     fader->setRange(kFaderMin, kFaderMax);
     fader->setSingleStep(1);
     fader->setPageStep(1);
-    fader->setValue(faderValue(c.gainDb));
+    fader->setValue(StripGains::faderValue(c.gainDb));
     fader->setMinimumHeight(40);
-    auto *label = new QLabel(gainText(fader->value()));
+    auto *label = new QLabel(StripGains::gainText(fader->value()));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(uiFont(11, 400));
     label->setStyleSheet(fillLookTokens(QStringLiteral("color: @muted;")));
@@ -311,21 +301,8 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
         box->addWidget(label);
     }
 
-    connect(fader, &QSlider::valueChanged, this, [this, key, label, mute](int value) {
-        label->setText(gainText(value));
-        if (m_updating)
-            return;
-        m_levels.insert(key, {double(value), mute->isChecked()});
-        emit channelChanged(key, value, mute->isChecked());
-    });
-    connect(mute, &QToolButton::toggled, this, [this, key, fader](bool on) {
-        if (m_updating)
-            return;
-        // The stored gain, not the fader's whole-dB picture of it.
-        const double gain = m_levels.value(key, {double(fader->value()), false}).first;
-        m_levels.insert(key, {gain, on});
-        emit channelChanged(key, gain, on);
-    });
+    m_gains.wire(this, key, fader, mute, label, &m_updating,
+                 [this](const QString &k, double gain, bool muted) { emit channelChanged(k, gain, muted); });
     if (headphones)
         setHeadphones(m_headphonesDevice, m_headphonesOn);
     return frame;
@@ -333,12 +310,12 @@ QWidget *AudioMixerPanel::buildStrip(const MixerChannel &c)
 
 void AudioMixerPanel::setChannel(const QString &key, double gainDb, bool muted)
 {
-    m_levels.insert(key, {gainDb, muted});
+    m_gains.store(key, gainDb, muted);
     QSlider *fader = m_faders.value(key);
     if (!fader)
         return;
     m_updating = true;
-    fader->setValue(faderValue(gainDb));
+    fader->setValue(StripGains::faderValue(gainDb));
     m_mutes.value(key)->setChecked(muted);
     m_updating = false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/ui/consolemeter.h"
+
 #include <QHash>
 #include <QPair>
 #include <QPoint>
@@ -63,7 +65,7 @@ public:
     void showEqOn(const QString &key, bool on) { showEqualizerActive(key, on); }
     QStringList meterKeys() const { return m_meters.keys(); }
 
-    QPair<double, bool> channel(const QString &key) const { return m_levels.value(key, {-6.0, false}); }
+    QPair<double, bool> channel(const QString &key) const { return m_gains.channel(key); }
     bool cueShown(const QString &key) const { return m_cued.contains(key); }
     // Keys of the top and bottom strip rows, left to right.
     QStringList rowKeys(int row) const;
@@ -113,6 +115,6 @@ private:
     bool m_headphonesOn = false;
     bool m_updating = false;
 
-    QHash<QString, QPair<double, bool>> m_levels;
+    StripGains m_gains;
     QSet<QString> m_cued;
 };

@@ -2,8 +2,12 @@
 
 #include "common/look.h"
 
+#include <QLabel>
 #include <QPainter>
+#include <QSlider>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -172,4 +176,34 @@ void StripName::paintEvent(QPaintEvent *)
     p.setFont(font);
     p.setPen(m_onAir ? kRed : LookColors::text);
     p.drawText(rect(), Qt::AlignCenter, QFontMetrics(font).elidedText(m_text, Qt::ElideMiddle, width()));
+}
+
+int StripGains::faderValue(double gainDb)
+{
+    return int(std::clamp<long>(std::lround(gainDb), kFaderMin, kFaderMax));
+}
+
+QString StripGains::gainText(int faderValue)
+{
+    return faderValue < kFaderMin + 1 ? QStringLiteral("off") : QString::number(faderValue);
+}
+
+void StripGains::wire(QObject *owner, const QString &key, QSlider *fader, QToolButton *mute, QLabel *label,
+                      const bool *updating, std::function<void(const QString &, double, bool)> changed)
+{
+    QObject::connect(fader, &QSlider::valueChanged, owner, [this, key, label, mute, updating, changed](int value) {
+        label->setText(gainText(value));
+        if (*updating)
+            return;
+        store(key, double(value), mute->isChecked());
+        changed(key, value, mute->isChecked());
+    });
+    QObject::connect(mute, &QToolButton::toggled, owner, [this, key, fader, updating, changed](bool on) {
+        if (*updating)
+            return;
+        // The stored gain, not the fader's whole-dB picture of it.
+        const double gain = m_levels.value(key, {double(fader->value()), false}).first;
+        store(key, gain, on);
+        changed(key, gain, on);
+    });
 }

@@ -2,10 +2,43 @@
 
 #include "studio/audio/meterballistics.h"
 
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QSlider;
+class QToolButton;
+
+// The gains of a desk's strips: the stored gain and mute of each channel,
+// which the whole-dB faders show but never round.
+class StripGains
+{
+public:
+    static constexpr int kFaderMin = -60;
+    static constexpr int kFaderMax = 12;
+    static constexpr double kDefaultGainDb = -6;
+
+    static int faderValue(double gainDb);
+    static QString gainText(int faderValue);
+
+    QPair<double, bool> channel(const QString &key) const { return m_levels.value(key, {kDefaultGainDb, false}); }
+    void store(const QString &key, double gainDb, bool muted) { m_levels.insert(key, {gainDb, muted}); }
+
+    // A strip's fader, its label and mute button: a fader move stores its
+    // whole dB, a mute keeps the stored gain; either is reported through
+    // `changed` unless `updating` is set (the desk showing a value itself).
+    void wire(QObject *owner, const QString &key, QSlider *fader, QToolButton *mute, QLabel *label,
+              const bool *updating, std::function<void(const QString &key, double gainDb, bool muted)> changed);
+
+private:
+    QHash<QString, QPair<double, bool>> m_levels;
+};
 
 // The stereo peak meter of every mixer and console strip.
 class LevelMeter : public QWidget
