@@ -172,6 +172,8 @@ public:
     // -- how rows are built --
     QLabel *groupHeading(const QString &title);
     void addRow(QWidget *row);
+    // A keyframe row's stopwatch, previous, key and next buttons, wired to the value's keys.
+    KeyframeRow keyframeButtons(int id, QWidget *row, const QString &stopwatchTip, const QString &keyTip);
     QWidget *paramRow(int id);
     QWidget *maskPathRow();
     QWidget *wheelRow(int firstId, const QString &title, int mode);

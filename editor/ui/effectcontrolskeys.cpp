@@ -106,6 +106,25 @@ ShapeKey plainShape(const Mask &m, int64_t frame)
 
 // -- rows --
 
+KeyframeRow EffectControls::keyframeButtons(int id, QWidget *row, const QString &stopwatchTip,
+                                              const QString &keyTip)
+{
+    KeyframeRow r;
+    r.id = id;
+    r.row = row;
+    r.stopwatch = flatButton(QStringLiteral("stopwatch"), stopwatchTip);
+    r.stopwatch->setCheckable(true);
+    r.previous = flatButton(QStringLiteral("keyPrev"), tr("To the previous keyframe"));
+    r.key = flatButton(QStringLiteral("keyframe"), keyTip);
+    r.key->setCheckable(true);
+    r.next = flatButton(QStringLiteral("keyNext"), tr("To the next keyframe"));
+    connect(r.stopwatch, &QToolButton::clicked, this, [this, id] { toggleAnimated(id); });
+    connect(r.key, &QToolButton::clicked, this, [this, id] { toggleKey(id); });
+    connect(r.previous, &QToolButton::clicked, this, [this, id] { jumpToKey(id, -1); });
+    connect(r.next, &QToolButton::clicked, this, [this, id] { jumpToKey(id, 1); });
+    return r;
+}
+
 QWidget *EffectControls::paramRow(int id)
 {
     const ParamInfo &info = paramInfo(id);
@@ -116,11 +135,8 @@ QWidget *EffectControls::paramRow(int id)
     h->setContentsMargins(0, 1, 0, 1);
     h->setSpacing(2);
 
-    KeyframeRow r;
-    r.id = id;
-    r.row = row;
-    r.stopwatch = flatButton(QStringLiteral("stopwatch"), tr("Keyframes on or off for this value"));
-    r.stopwatch->setCheckable(true);
+    KeyframeRow r = keyframeButtons(id, row, tr("Keyframes on or off for this value"),
+                                    tr("Add or remove a keyframe at the playhead"));
     r.box = new QDoubleSpinBox;
     r.box->setObjectName(QStringLiteral("value%1").arg(id));
     r.box->setDecimals(info.decimals);
@@ -137,10 +153,6 @@ QWidget *EffectControls::paramRow(int id)
     label->setFont(uiFont(12, 600));
     label->setCursor(Qt::SizeHorCursor);
     label->setToolTip(tr("Drag sideways to change. Shift: faster, Ctrl: finer"));
-    r.previous = flatButton(QStringLiteral("keyPrev"), tr("To the previous keyframe"));
-    r.key = flatButton(QStringLiteral("keyframe"), tr("Add or remove a keyframe at the playhead"));
-    r.key->setCheckable(true);
-    r.next = flatButton(QStringLiteral("keyNext"), tr("To the next keyframe"));
     h->addWidget(r.stopwatch);
     h->addWidget(label, 1);
     h->addWidget(r.box);
@@ -152,10 +164,6 @@ QWidget *EffectControls::paramRow(int id)
         if (!m_filling)
             setParamValue(id, v);
     });
-    connect(r.stopwatch, &QToolButton::clicked, this, [this, id] { toggleAnimated(id); });
-    connect(r.key, &QToolButton::clicked, this, [this, id] { toggleKey(id); });
-    connect(r.previous, &QToolButton::clicked, this, [this, id] { jumpToKey(id, -1); });
-    connect(r.next, &QToolButton::clicked, this, [this, id] { jumpToKey(id, 1); });
     m_keyframeRows.append(r);
     return row;
 }
@@ -168,27 +176,16 @@ QWidget *EffectControls::maskPathRow()
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 1, 0, 1);
     h->setSpacing(2);
-    KeyframeRow r;
-    r.id = kMaskPathId;
-    r.row = row;
-    r.stopwatch = flatButton(QStringLiteral("stopwatch"),
-                             tr("Rotoscoping on or off: each change of the shape is kept at the playhead"));
-    r.stopwatch->setCheckable(true);
+    KeyframeRow r = keyframeButtons(kMaskPathId, row,
+                                    tr("Rotoscoping on or off: each change of the shape is kept at the playhead"),
+                                    tr("Add or remove a shape keyframe at the playhead"));
     auto *label = new QLabel(tr("Mask path"));
     label->setFont(uiFont(12, 600));
-    r.previous = flatButton(QStringLiteral("keyPrev"), tr("To the previous keyframe"));
-    r.key = flatButton(QStringLiteral("keyframe"), tr("Add or remove a shape keyframe at the playhead"));
-    r.key->setCheckable(true);
-    r.next = flatButton(QStringLiteral("keyNext"), tr("To the next keyframe"));
     h->addWidget(r.stopwatch);
     h->addWidget(label, 1);
     h->addWidget(r.previous);
     h->addWidget(r.key);
     h->addWidget(r.next);
-    connect(r.stopwatch, &QToolButton::clicked, this, [this] { toggleAnimated(kMaskPathId); });
-    connect(r.key, &QToolButton::clicked, this, [this] { toggleKey(kMaskPathId); });
-    connect(r.previous, &QToolButton::clicked, this, [this] { jumpToKey(kMaskPathId, -1); });
-    connect(r.next, &QToolButton::clicked, this, [this] { jumpToKey(kMaskPathId, 1); });
     m_keyframeRows.append(r);
     return row;
 }
@@ -200,17 +197,10 @@ QWidget *EffectControls::wheelRow(int firstId, const QString &title, int mode)
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 2, 0, 2);
     h->setSpacing(2);
-    KeyframeRow r;
-    r.id = firstId;
-    r.row = row;
+    KeyframeRow r = keyframeButtons(firstId, row, tr("Keyframes on or off for this value"),
+                                    tr("Add or remove a keyframe at the playhead"));
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(2);
-    r.stopwatch = flatButton(QStringLiteral("stopwatch"), tr("Keyframes on or off for this value"));
-    r.stopwatch->setCheckable(true);
-    r.previous = flatButton(QStringLiteral("keyPrev"), tr("To the previous keyframe"));
-    r.key = flatButton(QStringLiteral("keyframe"), tr("Add or remove a keyframe at the playhead"));
-    r.key->setCheckable(true);
-    r.next = flatButton(QStringLiteral("keyNext"), tr("To the next keyframe"));
     buttons->addWidget(r.stopwatch);
     buttons->addWidget(r.previous);
     buttons->addWidget(r.key);
@@ -224,10 +214,6 @@ QWidget *EffectControls::wheelRow(int firstId, const QString &title, int mode)
         if (!m_filling)
             setWheelValue(firstId, wheel->value[0], wheel->value[1], wheel->value[2]);
     });
-    connect(r.stopwatch, &QToolButton::clicked, this, [this, firstId] { toggleAnimated(firstId); });
-    connect(r.key, &QToolButton::clicked, this, [this, firstId] { toggleKey(firstId); });
-    connect(r.previous, &QToolButton::clicked, this, [this, firstId] { jumpToKey(firstId, -1); });
-    connect(r.next, &QToolButton::clicked, this, [this, firstId] { jumpToKey(firstId, 1); });
     m_keyframeRows.append(r);
     return row;
 }
