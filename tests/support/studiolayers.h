@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QRectF>
+#include <QString>
 
 namespace testsupport {
 
@@ -17,6 +18,17 @@ inline Source solidLayer(const QColor &c)
     s.color = c;
     s.visible = true;
     s.rect = QRectF(0, 0, 1, 1);
+    return s;
+}
+
+// A layer of a kind with a name and a path (a device, file or address).
+inline Source namedLayer(SourceKind kind, const QString &name, const QString &path, bool visible = true)
+{
+    Source s;
+    s.kind = int(kind);
+    s.name = name;
+    s.path = path;
+    s.visible = visible;
     return s;
 }
 

@@ -12,6 +12,8 @@
 #include "studio/ui/equalizerdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/scenethumbnail.h"
+#include "tests/support/soundfeed.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAudioDevice>
@@ -28,16 +30,6 @@
 
 namespace {
 
-Source sound(SourceKind kind, const QString &name, const QString &path, bool visible = true)
-{
-    Source s;
-    s.kind = int(kind);
-    s.name = name;
-    s.path = path;
-    s.visible = visible;
-    return s;
-}
-
 QString pactl(const QStringList &args)
 {
     QProcess p;
@@ -49,12 +41,6 @@ QString pactl(const QStringList &args)
 bool soundServer()
 {
     return qEnvironmentVariableIsSet("JORV_TEST_PULSE") && !QStandardPaths::findExecutable("pactl").isEmpty();
-}
-
-void feed(AudioCapture *audio, const QString &id, float amplitude)
-{
-    std::vector<float> block(2 * 480, amplitude);
-    audio->feedSource(id, block.data(), 480, 2, 48000);
 }
 
 } // namespace
@@ -84,14 +70,14 @@ void TestMainWindowAudio::channelList()
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     const qint64 news = db.addScene(QStringLiteral("News"));
-    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
-    db.addSource(news, sound(SourceKind::SoundFile, QStringLiteral("Hidden"), dir.filePath("x.wav"), false));
-    db.addSource(news, sound(SourceKind::WebPage, QStringLiteral("Page"), QStringLiteral("https://example.org/a")));
+    db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(news, testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Hidden"), dir.filePath("x.wav"), false));
+    db.addSource(news, testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Page"), QStringLiteral("https://example.org/a")));
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
-    db.addSource(talk, sound(SourceKind::VideoFile, QStringLiteral("Same clip"), clip));
-    db.addSource(talk, sound(SourceKind::SceneMicrophone, QStringLiteral("Desk"), QStringLiteral("input:3")));
+    db.addSource(talk, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Same clip"), clip));
+    db.addSource(talk, testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk"), QStringLiteral("input:3")));
     db.addSource(talk,
-                 sound(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
+                 testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
     MainWindow w(&db);
     w.setChannelGain(QStringLiteral("master"), -3, true);
     w.rebuildMixer();
@@ -127,7 +113,7 @@ void TestMainWindowAudio::metersEveryTick()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     db.addScene(QStringLiteral("Quiet"));
     MainWindow w(&db);
     w.rebuildMixer();
@@ -135,7 +121,7 @@ void TestMainWindowAudio::metersEveryTick()
     w.setChannelGain(id, 0, false);
     QSignalSpy levels(&w, &MainWindow::channelLevel);
 
-    feed(w.audio(), id, 0.8f);
+    testsupport::feedSound(w.audio(), id, 0.8f);
     w.refreshMeters();
     const float level = 0.8f; // the fader at 0 dB
     QCOMPARE(w.currentLevels().value(id), level);
@@ -168,9 +154,9 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     const QString intro = dir.filePath(QStringLiteral("intro.mov"));
     const QString other = dir.filePath(QStringLiteral("other.mp4"));
     const qint64 news = db.addScene(QStringLiteral("News"));
-    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
-    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Intro"), intro));
-    db.addSource(db.addScene(QStringLiteral("Other")), sound(SourceKind::VideoFile, QStringLiteral("Other"), other));
+    db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Intro"), intro));
+    db.addSource(db.addScene(QStringLiteral("Other")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Other"), other));
     MainWindow w(&db);
     AudioCapture *audio = w.audio();
     const QString clipId = sourceCaptureId(int(SourceKind::VideoFile), clip);
@@ -269,7 +255,7 @@ void TestMainWindowAudio::aiAudioKey()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     db.addSource(db.addScene(QStringLiteral("News")),
-                 sound(SourceKind::SceneMicrophone, QStringLiteral("Anna"), QStringLiteral("input:1")));
+                 testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Anna"), QStringLiteral("input:1")));
     const QString anna = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:1"));
     {
         MainWindow w(&db);

@@ -15,6 +15,8 @@
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/soundfeed.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCheckBox>
@@ -28,26 +30,6 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
-
-namespace {
-
-Source sound(SourceKind kind, const QString &name, const QString &path)
-{
-    Source s;
-    s.kind = int(kind);
-    s.name = name;
-    s.path = path;
-    s.visible = true;
-    return s;
-}
-
-void feed(AudioCapture *audio, const QString &id, float amplitude)
-{
-    std::vector<float> block(2 * 480, amplitude);
-    audio->feedSource(id, block.data(), 480, 2, 48000);
-}
-
-} // namespace
 
 class TestMainWindowSoundDesk : public QObject
 {
@@ -77,7 +59,7 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     MainWindow w(&db);
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     w.setChannelGain(id, -3.5, false);
@@ -95,7 +77,7 @@ void TestMainWindowSoundDesk::channelsAndMeters()
     // One tick of the window's meter timer lights both meters of the channel;
     // silence afterwards holds the peak on the ballistics.
     w.setChannelGain(id, 0, false);
-    feed(w.audio(), id, 1.0f);
+    testsupport::feedSound(w.audio(), id, 1.0f);
     w.refreshMeters();
     for (const LevelMeter *meter : {panel->meter(id), console->strip(id)->meter}) {
         QVERIFY(meter->litSegments(0) > 0);
@@ -143,7 +125,7 @@ void TestMainWindowSoundDesk::consoleProcessingStored()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
     {
         MainWindow w(&db);
@@ -194,7 +176,7 @@ void TestMainWindowSoundDesk::surroundHooks()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    db.addSource(db.addScene(QStringLiteral("News")), sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     MainWindow w(&db);
     w.rebuildMixer();
     SurroundWindow *surround = w.surroundWindow();
@@ -381,7 +363,7 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     const qint64 news = db.addScene(QStringLiteral("News"));
-    db.addSource(news, sound(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
     StudioContext context;
     auto clock = std::make_shared<ManualClock>(1000);
@@ -409,7 +391,7 @@ void TestMainWindowSoundDesk::directorCutsThroughTheWindow()
 
     auto speak = [&](qint64 ms) {
         for (qint64 t = 0; t <= ms; t += 50) {
-            feed(w.audio(), id, 0.5f);
+            testsupport::feedSound(w.audio(), id, 0.5f);
             w.refreshMeters();
             w.soundDeskTick();
             if (t + 50 <= ms)
