@@ -180,6 +180,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pictures.insert(source, picture);
+        // Sources that are gone do not keep their pictures for good: the least
+        // recently drawn go first.
+        m_order.removeOne(source);
+        m_order.append(source);
+        while (m_order.size() > kKept)
+            m_pictures.remove(m_order.takeFirst());
     }
     QImage find(qint64 source) const
     {
@@ -188,8 +194,10 @@ public:
     }
 
 private:
+    static constexpr qsizetype kKept = 16;
     mutable std::mutex m_mutex;
     QHash<qint64, QImage> m_pictures;
+    QList<qint64> m_order;
 };
 
 NewestPictures &newestPictures()
