@@ -3,13 +3,17 @@
 #include "editor/library/effectpack.h"
 #include "editor/presets/preset.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace editor {
 
@@ -58,6 +62,10 @@ namespace {
 
 constexpr int kKeyRole = Qt::UserRole + 1;
 const QSize kCardSize(160, 90);
+constexpr int kEmbedded = 0;
+// With no clip there are no controls to go back to.
+const char kNoClipTarget[] =
+    QT_TRANSLATE_NOOP("editor::EffectControls", "No clip selected: titles, particles and the camera are added at the playhead");
 
 // The editor's own tool packs, one folder per kind.
 struct ToolFolder
@@ -95,8 +103,29 @@ EffectsLibrary::EffectsLibrary(QWidget *parent, int mode)
     : QWidget(parent),
       m_mode(mode)
 {
-    auto *row = new QHBoxLayout(this);
+    auto *page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(2);
+    if (m_mode == kEmbedded) {
+        auto *targetRow = new QHBoxLayout;
+        targetRow->setSpacing(4);
+        m_target = new QLabel;
+        m_target->setObjectName(QStringLiteral("libraryTarget"));
+        m_target->setWordWrap(true);
+        m_back = new QToolButton;
+        m_back->setObjectName(QStringLiteral("backToControls"));
+        m_back->setText(tr("Back to the controls"));
+        m_back->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_back->setFocusPolicy(Qt::NoFocus);
+        m_back->hide();
+        connect(m_back, &QToolButton::clicked, this, &EffectsLibrary::backRequested);
+        targetRow->addWidget(m_target, 1);
+        targetRow->addWidget(m_back);
+        page->addLayout(targetRow);
+    }
+    auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    page->addLayout(row, 1);
     m_tree = new QTreeWidget;
     m_tree->setObjectName(QStringLiteral("libraryFolders"));
     m_tree->setHeaderHidden(true);
@@ -322,6 +351,25 @@ QImage EffectsLibrary::drawCard(const QString &key, const QString &title, const 
     p.end();
     pictures.insert(cacheKey, picture);
     return picture;
+}
+
+void EffectsLibrary::setTargetText(const QString &text)
+{
+    if (!m_target)
+        return;
+    m_target->setText(text);
+    const QString noClip = QCoreApplication::translate("editor::EffectControls", kNoClipTarget);
+    m_back->setVisible(!text.isEmpty() && text != noClip);
+}
+
+QString EffectsLibrary::targetText() const
+{
+    return m_target ? m_target->text() : QString();
+}
+
+bool EffectsLibrary::showsBackButton() const
+{
+    return m_back && !m_back->isHidden();
 }
 
 bool EffectsLibrary::activateItem(const QString &key)

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QWidget>
 
+class QLabel;
 class QListWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -68,6 +70,12 @@ public:
     // signal was emitted.
     bool activateItem(const QString &key);
 
+    // Embedded only: what an item would apply to, above the cards. The way
+    // back to the controls shows unless there is no clip to go back to.
+    void setTargetText(const QString &text);
+    QString targetText() const;
+    bool showsBackButton() const;
+
 signals:
     void presetChosen(const QString &id);
     void titleStyleChosen(int style);
@@ -101,6 +109,8 @@ private:
 
     int m_mode;
     int m_page = 0;
+    QLabel *m_target = nullptr;
+    QToolButton *m_back = nullptr;
     QTreeWidget *m_tree = nullptr;
     QListWidget *m_list = nullptr;
     QString m_folder;

@@ -557,6 +557,7 @@ void EffectControls::updateTarget()
     } else {
         m_targetText = tr("No clip selected: titles, particles and the camera are added at the playhead");
     }
+    m_library->setTargetText(m_targetText);
 }
 
 void EffectControls::applyVisibility()

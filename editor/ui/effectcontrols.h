@@ -282,6 +282,8 @@ private:
     void refreshKeyframeRows();
     bool editClip(int32_t clipId, const QString &what, const QString &mergeKey,
                   const std::function<bool(Clip &)> &change);
+    // The My effects folder the video tools lie beside; empty without one.
+    QString videoToolsBase() const;
     // The selected clip of lowest id on a track of that kind, else null.
     const Clip *shownClip(int kind) const;
 

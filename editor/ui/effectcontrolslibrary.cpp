@@ -13,6 +13,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
+#include "editor/ui/videotools.h"
 
 #include <QCoreApplication>
 #include <QStackedWidget>
@@ -39,6 +40,9 @@ QString videoEffectTitleOf(const QString &id)
         if (id == QLatin1String(e.id))
             return QCoreApplication::translate("editor::VideoEffects", e.title);
     }
+    // The video tool's row is not among the built-in effects.
+    if (id == QLatin1String("video:tool"))
+        return QCoreApplication::translate("editor::VideoEffects", "Video tool");
     return id;
 }
 
@@ -54,6 +58,15 @@ Mask shapeMask(int64_t frame, const QList<QPointF> &points, bool keyed)
 }
 
 } // namespace
+
+QString EffectControls::videoToolsBase() const
+{
+    if (!m_context)
+        return {};
+    if (const std::shared_ptr<MyEffects> &mine = m_context->myEffects(); mine && !mine->folder().isEmpty())
+        return mine->folder();
+    return m_context->scriptEffectsFolder();
+}
 
 int EffectControls::transitionLength(const TransitionEntry &entry, const Clip &clip, qint64 frames, int fps)
 {
@@ -239,14 +252,18 @@ void EffectControls::applyTool(int tool)
 
 void EffectControls::applyVideoEffect(const QString &key)
 {
-    // Video tools need the video-tools folder, which the panel does not reach yet.
-    if (key.startsWith(QLatin1String("vtool:")))
-        return;
+    // A video tool is the video tool effect playing the tool's file.
+    QString toolFile;
+    if (key.startsWith(QLatin1String("vtool:"))) {
+        toolFile = VideoTools(videoToolsBase()).path(key.mid(6));
+        if (toolFile.isEmpty())
+            return;
+    }
     // "name@parameter=value" sets one parameter of the new effect.
-    QString name = key;
+    QString name = toolFile.isEmpty() ? key : QStringLiteral("video:tool");
     int parameter = -1;
     double value = 0;
-    if (const qsizetype at = key.indexOf(QLatin1Char('@')); at >= 0) {
+    if (const qsizetype at = toolFile.isEmpty() ? key.indexOf(QLatin1Char('@')) : -1; at >= 0) {
         name = key.left(at);
         const QStringList pv = key.mid(at + 1).split(QLatin1Char('='));
         bool okP = false;
@@ -271,6 +288,12 @@ void EffectControls::applyVideoEffect(const QString &key)
         FxEffect effect = defaultFxEffect(index);
         if (parameter >= 0 && parameter < effect.params.size())
             effect.params[parameter].value = value;
+        // The tool's first parameter is its file; an empty default text keeps no texts list.
+        if (!toolFile.isEmpty() && !effect.params.isEmpty()) {
+            if (effect.texts.isEmpty())
+                effect.texts.append(QString());
+            effect.texts[0] = toolFile;
+        }
         c.fx.effects.append(effect);
         if (c.id == m_pictureClipId)
             pictureSlot = int(c.fx.effects.size()) - 1;

@@ -1,5 +1,6 @@
 // The effect controls: groups by clip kind, pages, folding and its file,
 // display offsets and the edits of the keyframe rows.
+#include "editor/library/effectslibrary.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
@@ -97,6 +98,7 @@ private slots:
     void groupsFollowTheClipKind_data();
     void groupsFollowTheClipKind();
     void shownClipsPagesAndTarget();
+    void libraryTargetAndWayBack();
     void foldingAndItsFile();
     void displayOffsets_data();
     void displayOffsets();
@@ -194,6 +196,48 @@ void TstEffectControls::shownClipsPagesAndTarget()
     panel->setProject(gone, {s.video});
     QCOMPARE(panel->clipName(), QString());
     QCOMPARE(panel->kindMask(), EffectControls::kMediaBit);
+}
+
+void TstEffectControls::libraryTargetAndWayBack()
+{
+    Fixture f;
+    auto panel = f.panel();
+    EffectsLibrary *library = panel->library();
+    auto *back = library->findChild<QToolButton *>(QStringLiteral("backToControls"));
+    QVERIFY(back);
+    Shot s = shot();
+
+    struct Step
+    {
+        QSet<int32_t> selection;
+        QString target;
+        bool wayBack;
+    };
+    const Step steps[] = {
+        {{s.video}, QStringLiteral("Applies to: take.mov (V1)"), true},
+        {{s.sound}, QStringLiteral("Applies to the sound of: take.mov"), true},
+        {{}, QStringLiteral("No clip selected: titles, particles and the camera are added at the playhead"), false},
+    };
+    for (const Step &step : steps) {
+        panel->setProject(s.project, step.selection);
+        panel->showLibrary(true);
+        QVERIFY(panel->showsLibrary());
+        QCOMPARE(library->targetText(), step.target);
+        QCOMPARE(library->showsBackButton(), step.wayBack);
+        // The way back reaches the controls only when a clip is shown.
+        back->click();
+        QCOMPARE(panel->showsLibrary(), !step.wayBack);
+        QCOMPARE(library->targetText(), step.target);
+    }
+
+    // An empty line shows no way back; the window's own library has neither.
+    library->setTargetText(QString());
+    QVERIFY(!library->showsBackButton());
+    EffectsLibrary standalone(nullptr, 1);
+    standalone.setTargetText(QStringLiteral("Applies to: take.mov (V1)"));
+    QCOMPARE(standalone.targetText(), QString());
+    QVERIFY(!standalone.showsBackButton());
+    QVERIFY(!standalone.findChild<QToolButton *>(QStringLiteral("backToControls")));
 }
 
 void TstEffectControls::foldingAndItsFile()

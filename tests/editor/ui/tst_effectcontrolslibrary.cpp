@@ -9,6 +9,8 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +65,8 @@ private slots:
     void toolsAndTheirMasks_data();
     void toolsAndTheirMasks();
     void videoEffectOnEverySelectedVideoClip();
+    void videoToolKeys_data();
+    void videoToolKeys();
     void compositingChoosers_data();
     void compositingChoosers();
     void parentChoices();
@@ -283,6 +287,61 @@ void TstEffectControlsLibrary::videoEffectOnEverySelectedVideoClip()
     t.panel->applyVideoEffect(QStringLiteral("vtool:missing.cube"));
     t.panel->applyVideoEffect(QStringLiteral("no such effect"));
     QCOMPARE(t.edits.size(), 1);
+}
+
+void TstEffectControlsLibrary::videoToolKeys_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("placed");
+    QTest::newRow("a tool in the folder") << "glow.webm" << true;
+    QTest::newRow("a name with spaces") << "Light leak 2.mov" << true;
+    QTest::newRow("no such file") << "missing.webm" << false;
+    QTest::newRow("a path out of the folder") << "../effects/glow.webm" << false;
+    QTest::newRow("a backslash") << "sub\\glow.webm" << false;
+    QTest::newRow("a folder, not a file") << "sub" << false;
+    QTest::newRow("nothing after the colon") << "" << false;
+}
+
+void TstEffectControlsLibrary::videoToolKeys()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, placed);
+    Panel t;
+    // The tools lie in "video-tools" beside My effects.
+    const QString tools = t.dir.subdir(QStringLiteral("video-tools"));
+    QVERIFY(QDir(tools).mkpath(QStringLiteral("sub")));
+    for (const QString &file :
+         {QStringLiteral("glow.webm"), QStringLiteral("Light leak 2.mov"), QStringLiteral("sub\\glow.webm")}) {
+        QFile f(tools + QLatin1Char('/') + file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QFile outside(t.dir.subdir(QStringLiteral("effects")) + QStringLiteral("/glow.webm"));
+    QVERIFY(outside.open(QIODevice::WriteOnly));
+
+    Project p;
+    const int32_t media = addGenerated(p, QString());
+    const int32_t a = put(p, media, V1, 0, 50);
+    const int32_t b = put(p, media, V2, 0, 50);
+    const int32_t s = put(p, media, A1, 0, 50);
+    t.panel->setProject(p, {a, b, s});
+    t.panel->activateLibraryItem(QStringLiteral("vtool:") + name);
+    if (!placed) {
+        QCOMPARE(t.edits.size(), 0);
+        QCOMPARE(t.messages.size(), 0);
+        return;
+    }
+    QCOMPARE(t.edits.size(), 1);
+    const Project after = t.last();
+    for (int32_t clip : {a, b}) {
+        const QList<FxEffect> &effects = after.clip(clip)->fx.effects;
+        QCOMPARE(effects.size(), 1);
+        QCOMPARE(effects.first().id, QStringLiteral("video:tool"));
+        QCOMPARE(effects.first().texts.value(0), tools + QLatin1Char('/') + name);
+    }
+    QVERIFY(after.clip(s)->fx.effects.isEmpty());
+    QCOMPARE(t.edits.last().at(1).toString(), QStringLiteral("Effect: Video tool"));
+    QCOMPARE(t.edits.last().at(2).toString(), QString());
+    QCOMPARE(t.lastMessage(), QStringLiteral("Video tool on 2 clips: its settings are under Video effects"));
 }
 
 void TstEffectControlsLibrary::compositingChoosers_data()
