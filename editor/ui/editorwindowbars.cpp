@@ -517,6 +517,7 @@ QWidget *EditorWindow::buildTimelineBar()
     m_timeline->setProject(&m_project);
     m_timeline->setMediaCache(m_mediaCache);
     m_timeline->setMyEffects(m_context->myEffects());
+    m_timeline->setMyTransitions(m_context->myTransitions());
     body->addWidget(buildToolRail());
     body->addWidget(m_timeline, 1);
     m_levelMeter = new LevelMeter;

@@ -221,6 +221,21 @@ void EditorWindow::registerTimelineCommands()
         dialog->show();
         dialog->raise();
     });
+    // The selected clip's transition in the timeline's own dialog, committed as one step.
+    t.add(QStringLiteral("editTransition"), [this] {
+        const Clip *clip = nullptr;
+        for (int32_t id : m_timeline->selection()) {
+            const Clip *c = m_project.clip(id);
+            const Track *track = c ? m_project.track(c->track) : nullptr;
+            if (track && track->kind == 0 && (!clip || c->start < clip->start))
+                clip = c;
+        }
+        if (!clip) {
+            showStatus(tr("Select a clip on the timeline first"));
+            return;
+        }
+        m_timeline->editTransition(clip->id);
+    });
     t.add(QStringLiteral("broadcastSafe"), [this] {
         Project next = m_project;
         next.broadcastSafe = !next.broadcastSafe;

@@ -460,6 +460,8 @@ void TimelineWidget::mouseDoubleClickEvent(QMouseEvent *event)
             target->fx.is3d = true;
         m_chosen = {c->id, param, source};
         emit edited(copy, tr("Key"));
+    } else if (const int transition = transitionAt(event->position().toPoint()); transition != 0) {
+        editTransition(transition);
     } else if (hit.clip != 0 && (hit.kind == HitKind::ClipBody || hit.kind == HitKind::ClipStart)) {
         emit openClip(hit.clip);
     }

@@ -18,6 +18,8 @@ namespace editor {
 
 class MediaCache;
 class MyEffects;
+class MyTransitionsStore;
+class TransitionDialog;
 
 // The timeline. It shows the project it is given, keeps the playhead and the
 // selection, and edits by mouse on a copy of the project: each finished drag
@@ -61,6 +63,18 @@ public:
     QPoint keysButtonPoint(int trackId) const;
     QPoint lanePoint(int trackId, int lane, qint64 frame, int part) const;
     int transitionTargetAt(const QPoint &point) const;
+    // Where the transition dialog saves to My transitions; unset, it saves nowhere.
+    void setMyTransitions(std::shared_ptr<MyTransitionsStore> mine) { m_myTransitions = std::move(mine); }
+    // The clip whose transition a double click at the point edits: one with a
+    // transition, over its shaded start, on an unlocked video track; else 0.
+    int transitionAt(const QPoint &point) const;
+    // Runs the transition dialog on the clip's transition (a dissolve of up to a
+    // second when it has none); accepted, the result is one edit "Transition".
+    // False for a clip that cannot carry one, a cancel or no change.
+    bool editTransition(int clipId);
+    // How the transition dialog runs: modally unless a test hands its own runner.
+    using TransitionDialogRunner = std::function<bool(TransitionDialog &)>;
+    void setTransitionDialogRunner(TransitionDialogRunner runner) { m_transitionRunner = std::move(runner); }
     // Test hand-over: a set hook takes the filled track menu instead of it being shown.
     void setMenuHook(std::function<void(QMenu *)> hook) { m_menuHook = std::move(hook); }
     // Read by the mouse editing; the Magnet key sets it.
@@ -146,6 +160,8 @@ private:
     timeline::View m_view;
     MediaCache *m_cache = nullptr;
     std::shared_ptr<MyEffects> m_myEffects;
+    std::shared_ptr<MyTransitionsStore> m_myTransitions;
+    TransitionDialogRunner m_transitionRunner;
     std::optional<Drag> m_drag;
     ChosenKey m_chosen;
     std::function<void(QMenu *)> m_menuHook;
