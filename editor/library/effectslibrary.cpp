@@ -65,7 +65,8 @@ const QSize kCardSize(160, 90);
 constexpr int kEmbedded = 0;
 // With no clip there are no controls to go back to.
 const char kNoClipTarget[] =
-    QT_TRANSLATE_NOOP("editor::EffectControls", "No clip selected: titles, particles and the camera are added at the playhead");
+    QT_TRANSLATE_NOOP("editor::EffectControls",
+                      "No clip selected: titles, particles and the camera are added at the playhead");
 
 // The editor's own tool packs, one folder per kind.
 struct ToolFolder

@@ -13,6 +13,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/presets/preset.h"
 #include "editor/render/placement.h"
+#include "editor/ui/graphickinds.h"
 #include "editor/ui/videotools.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,14 @@ QString videoEffectTitleOf(const QString &id)
     if (id == QLatin1String("video:tool"))
         return QCoreApplication::translate("editor::VideoEffects", "Video tool");
     return id;
+}
+
+// Words the user has not touched (none, or exactly the old kind's sample)
+// become the new kind's sample; written words stay.
+void followSample(Clip &clip, const QString &oldSample, const QString &newSample)
+{
+    if (clip.fx.text.isEmpty() || clip.fx.text == oldSample)
+        clip.fx.text = newSample;
 }
 
 Mask shapeMask(int64_t frame, const QList<QPointF> &points, bool keyed)
@@ -153,26 +162,34 @@ void EffectControls::applyParticles(int kind)
 
 void EffectControls::applyOverlay(int kind)
 {
-    applyToKind(kOverlayBit, QStringLiteral("overlay"), kind, tr("Overlay"), [kind](Clip &c) {
-        c.fx.overlay = kind;
-        c.fx.overlayColor = QColor();
-    });
+    applyToKind(kOverlayBit, QStringLiteral("overlay"), kind,
+                tr("Overlay") + QStringLiteral(": ") + Overlays::name(kind), [kind](Clip &c) {
+                    c.fx.overlay = kind;
+                    c.fx.overlayColor = QColor();
+                });
 }
 
 void EffectControls::applyBroadcastGraphic(int kind)
 {
-    applyToKind(kBroadcastBit, QStringLiteral("broadcast"), kind, tr("Broadcast graphic"), [kind](Clip &c) {
-        c.fx.overlay = kind;
-        c.fx.overlayColor = QColor();
-    });
+    // A slate's sample names the clip's length in whole seconds.
+    const int fps = m_project.fps < 2 ? 1 : m_project.fps;
+    applyToKind(kBroadcastBit, QStringLiteral("broadcast"), kind,
+                tr("Broadcast graphic") + QStringLiteral(": ") + broadcastKindName(kind), [kind, fps](Clip &c) {
+                    const int seconds = int(std::lround(double(c.length) / fps));
+                    followSample(c, broadcastSampleText(c.fx.overlay, seconds), broadcastSampleText(kind, seconds));
+                    c.fx.overlay = kind;
+                    c.fx.overlayColor = QColor();
+                });
 }
 
 void EffectControls::applyMotionGraphic(int kind)
 {
-    applyToKind(kMotionBit, QStringLiteral("motion"), kind, tr("Motion graphic"), [kind](Clip &c) {
-        c.fx.overlay = kind;
-        c.fx.overlayColor = QColor();
-    });
+    applyToKind(kMotionBit, QStringLiteral("motion"), kind,
+                tr("Motion graphic") + QStringLiteral(": ") + MotionGraphics::name(kind), [kind](Clip &c) {
+                    followSample(c, MotionGraphics::sampleText(c.fx.overlay), MotionGraphics::sampleText(kind));
+                    c.fx.overlay = kind;
+                    c.fx.overlayColor = QColor();
+                });
 }
 
 void EffectControls::applyTool(int tool)

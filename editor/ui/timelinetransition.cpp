@@ -33,8 +33,8 @@ int TimelineWidget::transitionAt(const QPoint &point) const
     if (!clip || !clip->transition.isSet() || !carriesTransition(project, *clip))
         return 0;
     // The edge itself is a few pixels wide and counts as part of the shade.
-    const bool inShade = hit.kind == HitKind::TransitionEdge
-                         || hit.frame < edit::addFrames(clip->start, clip->transition.length);
+    const bool inShade =
+        hit.kind == HitKind::TransitionEdge || hit.frame < edit::addFrames(clip->start, clip->transition.length);
     return inShade ? clip->id : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/graphickinds.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
@@ -62,6 +63,8 @@ private slots:
     void transitionLength();
     void kindsChangeTheClipOrAskForOne_data();
     void kindsChangeTheClipOrAskForOne();
+    void broadcastWordsFollowTheKind_data();
+    void broadcastWordsFollowTheKind();
     void toolsAndTheirMasks_data();
     void toolsAndTheirMasks();
     void videoEffectOnEverySelectedVideoClip();
@@ -141,7 +144,7 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()
     QTest::newRow("overlay on an overlay clip") << "overlay"
                                                 << "overlay:3"
                                                 << ""
-                                                << "Overlay";
+                                                << "Overlay: Overlay 4";
     QTest::newRow("overlay on a title asks for a clip") << "text"
                                                         << "overlay:3"
                                                         << "overlay"
@@ -157,11 +160,11 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne_data()
     QTest::newRow("broadcast kind") << "broadcast"
                                     << "broadcast:5"
                                     << ""
-                                    << "Broadcast graphic";
+                                    << "Broadcast graphic: LIVE and place bug";
     QTest::newRow("motion graphic kind") << "motion"
                                          << "mg:7"
                                          << ""
-                                         << "Motion graphic";
+                                         << "Motion graphic: Motion graphic 8";
     QTest::newRow("the camera entry") << ""
                                       << "camera"
                                       << "camera"
@@ -200,6 +203,51 @@ void TstEffectControlsLibrary::kindsChangeTheClipOrAskForOne()
         QCOMPARE(fx.overlay, number);
         QVERIFY(!fx.overlayColor.isValid());
     }
+}
+
+void TstEffectControlsLibrary::broadcastWordsFollowTheKind_data()
+{
+    QTest::addColumn<QString>("words"); // "sample": the old kind's sample for the clip's length
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("expected"); // "sample": the new kind's sample for `seconds`
+    QTest::addColumn<int>("seconds");
+    QTest::newRow("no words take the sample") << "" << 25 << qint64(150) << 4 << "sample" << 6;
+    QTest::newRow("the old sample is replaced") << "sample" << 25 << qint64(150) << 13 << "sample" << 6;
+    QTest::newRow("written words stay") << "Anna Petrosyan\nReporter" << 25 << qint64(150) << 13
+                                        << "Anna Petrosyan\nReporter" << 0;
+    QTest::newRow("the slate reads whole seconds") << "" << 25 << qint64(262) << 8 << "sample" << 10;
+    QTest::newRow("a frame rate below 2 counts as 1") << "" << 0 << qint64(45) << 8 << "sample" << 45;
+    QTest::newRow("an edited sample is the user's") << "sample!" << 25 << qint64(150) << 13 << "sample!" << 6;
+}
+
+void TstEffectControlsLibrary::broadcastWordsFollowTheKind()
+{
+    QFETCH(QString, words);
+    QFETCH(int, fps);
+    QFETCH(qint64, length);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    QFETCH(int, seconds);
+    constexpr int kOldKind = 5;
+    Panel t;
+    Project p;
+    p.fps = fps;
+    const int32_t clip = put(p, addGenerated(p, QStringLiteral("broadcast")), V1, 0, length);
+    p.clip(clip)->fx.overlay = kOldKind;
+    const QString oldSample = broadcastSampleText(kOldKind, seconds);
+    p.clip(clip)->fx.text = QString(words).replace(QStringLiteral("sample"), oldSample);
+    t.panel->setProject(p, {clip});
+    t.panel->applyBroadcastGraphic(kind);
+    QCOMPARE(t.edits.size(), 1);
+    const QString want = expected == QLatin1String("sample")
+        ? broadcastSampleText(kind, seconds)
+        : QString(expected).replace(QStringLiteral("sample"), oldSample);
+    QCOMPARE(t.last().clip(clip)->fx.text, want);
+    QCOMPARE(t.last().clip(clip)->fx.overlay, kind);
+    if (kind == 8)
+        QVERIFY(want.startsWith(QStringLiteral("Clock: JORV/0001/%1").arg(seconds, 3, 10, QLatin1Char('0'))));
 }
 
 void TstEffectControlsLibrary::toolsAndTheirMasks_data()

@@ -60,10 +60,10 @@ struct Host
     }
     int32_t clipNamed(const QString &name) const
     {
-        return name == QLatin1String("plain")    ? plain
-               : name == QLatin1String("faded")  ? faded
-               : name == QLatin1String("sound")  ? sound
-                                                 : locked;
+        return name == QLatin1String("plain") ? plain
+            : name == QLatin1String("faded")  ? faded
+            : name == QLatin1String("sound")  ? sound
+                                              : locked;
     }
 };
 
@@ -149,16 +149,16 @@ void TstTimelineTransitionDialog::startAndResult_data()
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("startKind");
     QTest::addColumn<qint64>("startLength"); // as the dialog's boxes show it
-    QTest::addColumn<qint64>("madeLength"); // -1: no edit
-    QTest::newRow("none yet: a second at most") << qint64(100) << 25 << "" << -1.0 << true << "dissolve" << qint64(25)
-                                                << qint64(25);
-    QTest::newRow("none yet: half a short clip") << qint64(30) << 25 << "" << -1.0 << true << "dissolve" << qint64(15)
-                                                 << qint64(15);
+    QTest::addColumn<qint64>("madeLength");  // -1: no edit
+    QTest::newRow("none yet: a second at most")
+        << qint64(100) << 25 << "" << -1.0 << true << "dissolve" << qint64(25) << qint64(25);
+    QTest::newRow("none yet: half a short clip")
+        << qint64(30) << 25 << "" << -1.0 << true << "dissolve" << qint64(15) << qint64(15);
     // The box shows no less than 0.1 s; the clip's one frame limits the result.
-    QTest::newRow("none yet: one frame at least") << qint64(1) << 25 << "" << -1.0 << true << "dissolve" << qint64(3)
-                                                  << qint64(1);
-    QTest::newRow("its own, unchanged: no step") << qint64(100) << 25 << "wipe" << -1.0 << true << "wipe" << qint64(12)
-                                                 << qint64(-1);
+    QTest::newRow("none yet: one frame at least")
+        << qint64(1) << 25 << "" << -1.0 << true << "dissolve" << qint64(3) << qint64(1);
+    QTest::newRow("its own, unchanged: no step")
+        << qint64(100) << 25 << "wipe" << -1.0 << true << "wipe" << qint64(12) << qint64(-1);
     QTest::newRow("0.5 s at 25 fps") << qint64(100) << 25 << "wipe" << 0.5 << true << "wipe" << qint64(12)
                                      << qint64(13);
     QTest::newRow("longer than the clip is cut to it")

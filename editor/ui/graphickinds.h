@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Names and sample words of the generated graphic kinds, as the effect
+// controls need them. Broadcast graphics have their full table; motion
+// graphics and overlays are numbered until their painters bring their own
+// catalogues (then these move there, the callers unchanged).
+namespace editor {
+
+int broadcastKindCount();
+// Translated; the kind limited to the table.
+QString broadcastKindName(int kind);
+// The kind's sample lines joined by "\n"; empty outside the table. The
+// commercial slate reads the length and the date, the credits the year.
+QString broadcastSampleText(int kind, int seconds);
+QString broadcastSampleText(int kind, int seconds, const QDate &today);
+
+namespace MotionGraphics {
+int count();
+QString name(int kind);
+// No kind has sample words yet.
+QString sampleText(int kind);
+} // namespace MotionGraphics
+
+namespace Overlays {
+int count();
+QString name(int kind);
+} // namespace Overlays
+
+} // namespace editor
