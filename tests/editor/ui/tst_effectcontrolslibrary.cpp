@@ -1,11 +1,14 @@
 // Library items and choosers of the effect controls: what each key does to
 // the shown clip, the transition length rule and the compositing choosers.
+#include "windowfixture.h"
+
 #include "editor/app/effectengine.h"
 #include "editor/effects/toolcatalogue.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/graphickinds.h"
+#include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
@@ -70,6 +73,7 @@ private slots:
     void videoEffectOnEverySelectedVideoClip();
     void videoToolKeys_data();
     void videoToolKeys();
+    void aVideoToolThroughTheWindow();
     void compositingChoosers_data();
     void compositingChoosers();
     void parentChoices();
@@ -390,6 +394,34 @@ void TstEffectControlsLibrary::videoToolKeys()
     QCOMPARE(t.edits.last().at(1).toString(), QStringLiteral("Effect: Video tool"));
     QCOMPARE(t.edits.last().at(2).toString(), QString());
     QCOMPARE(t.lastMessage(), QStringLiteral("Video tool on 2 clips: its settings are under Video effects"));
+}
+
+void TstEffectControlsLibrary::aVideoToolThroughTheWindow()
+{
+    WindowFixture f;
+    f.context->setMyEffects(MyEffects::at(f.dir.subdir(QStringLiteral("effects"))));
+    f.open();
+    const QString tool = f.dir.subdir(QStringLiteral("video-tools")) + QStringLiteral("/sparks.webm");
+    QFile file(tool);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    Project p;
+    const int32_t media = addGenerated(p, QString());
+    put(p, media, V1, 0, 50);
+    const int32_t second = put(p, media, V1, 60, 50);
+    f.w().commit(p, QStringLiteral("Start"));
+    f.w().timeline()->setSelection({second});
+    auto *panel = f.w().findChild<EffectControls *>();
+    QVERIFY(panel);
+    const int steps = f.w().history().undoCount();
+    panel->activateLibraryItem(QStringLiteral("vtool:sparks.webm"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    const QList<FxEffect> &effects = f.w().project().clip(second)->fx.effects;
+    QCOMPARE(effects.size(), 1);
+    QCOMPARE(effects.last().id, QStringLiteral("video:tool"));
+    QCOMPARE(effects.last().texts.value(0), tool);
+    f.w().undo();
+    QVERIFY(f.w().project().clip(second)->fx.effects.isEmpty());
 }
 
 void TstEffectControlsLibrary::compositingChoosers_data()
