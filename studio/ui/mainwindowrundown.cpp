@@ -7,6 +7,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 
@@ -172,6 +173,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
         menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
         menu->addSeparator();
+        addSceneSettingsEntries(menu, m_scenes[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
             m_sourcesWindow->showPage(0);
@@ -221,7 +223,7 @@ int MainWindow::sceneCategory(const Scene &scene) const
     for (const Source &s : scene.sources) {
         if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
             return kCategoryVideoCall;
-        if (s.kind == int(SourceKind::Network) && s.path.endsWith(QLatin1String("/live/zoom")))
+        if (s.kind == int(SourceKind::Network) && isMeetingStreamAddress(s.path))
             return kCategoryVideoCall;
     }
     return kCategoryScenes;
