@@ -828,6 +828,8 @@ public:
     void showTickerWindow();
     void setTickerOnScreen3(bool onScreen3);
     bool tickerOnScreen3() const { return m_tickerOnScreen3; }
+    // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
+    void moveSource(int index, int delta);
 
 private:
     // The guest poll: the audio outputs follow a guest joining or leaving.

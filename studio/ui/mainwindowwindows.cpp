@@ -80,6 +80,8 @@ void MainWindow::wireToolWindows()
 
     // The sources window's settings key of a layer opens the window that edits it.
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
+    // A layer dragged to another place in the sources window's list.
+    connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
 
     m_sectionsLightTimer = new QTimer(this);
     m_sectionsLightTimer->setInterval(kSectionsLightMs);
