@@ -828,6 +828,10 @@ public:
     void showTickerWindow();
     void setTickerOnScreen3(bool onScreen3);
     bool tickerOnScreen3() const { return m_tickerOnScreen3; }
+    // The rundown's ready-made scenes: weather, drawn studio, meeting and video-call guest; made, not shown.
+    QMenu *specialScenesMenu();
+    // A double-clicked rundown row: the scene's weather or drawn-studio window, else its sources.
+    void openSceneSettings(int row);
     // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
     void moveSource(int index, int delta);
 

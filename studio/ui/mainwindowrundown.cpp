@@ -65,7 +65,8 @@ QWidget *MainWindow::buildScenesPanel()
         refreshScenePanels(-1);
         syncEngineScenes();
     });
-    connect(m_rundown, &QListWidget::itemDoubleClicked, this, [this] { m_sourcesWindow->showPage(0); });
+    connect(m_rundown, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openSceneSettings(m_rundown->row(item)); });
     connect(m_rundown, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QListWidgetItem *item = m_rundown->itemAt(at);
         showSceneMenu(item ? m_rundown->row(item) : -1, m_rundown->viewport()->mapToGlobal(at));
@@ -83,6 +84,10 @@ QWidget *MainWindow::buildScenesPanel()
         buttons->addWidget(b);
     };
     button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("Special"), tr("Ready-made scenes with their own settings"), "specialScenes", [this, card] {
+        if (auto *special = card->findChild<QPushButton *>(QStringLiteral("specialScenes")))
+            specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
+    });
     button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
     button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",

@@ -346,6 +346,10 @@ void MainWindow::openToolWindow(QWidget *window)
 {
     if (!window)
         return;
+    // A section a workspace panel holds is brought forward with its workspace.
+    if (const MainWindowSection *s = findSectionByWidget(window);
+        s && s->place == SectionPlace::Workspace && m_workspaceWindow)
+        window = m_workspaceWindow;
     QString title;
     if (QWidget *page = screen3PageOf(window, &title); page && screen3()) {
         screen3()->showPage(page);

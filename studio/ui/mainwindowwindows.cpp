@@ -46,6 +46,15 @@ QString setNameOf(const Scene &scene)
     return layer ? VirtualSet::fromJson(layer->path).studio : QString();
 }
 
+// The id of a scene's first weather layer; 0 when it has none or it was never stored.
+qint64 weatherLayerOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Weather))
+            return s.id;
+    return 0;
+}
+
 } // namespace
 
 void MainWindow::wireToolWindows()
@@ -228,12 +237,55 @@ void MainWindow::setTickerOnScreen3(bool onScreen3)
         showTickerWindow();
 }
 
+QMenu *MainWindow::specialScenesMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("specialScenesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Weather forecast..."), this, [this] {
+        for (const Scene &scene : std::as_const(m_scenes))
+            if (const qint64 id = weatherLayerOf(scene)) {
+                openWeatherSettings(id);
+                return;
+            }
+        addWeatherScene(QString());
+    });
+    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    menu->addAction(tr("Zoom meeting..."), this, &MainWindow::openZoomWindow);
+    menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
+        if (!selectedScene()) {
+            const qint64 id = m_database->addScene(tr("Video call"));
+            if (id <= 0)
+                return;
+            reloadScenes(id);
+        }
+        addSourcePreset(QStringLiteral("videocall"));
+    });
+    menu->addSeparator();
+    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
+    return menu;
+}
+
+void MainWindow::openSceneSettings(int row)
+{
+    if (row >= 0 && row < m_scenes.size()) {
+        const Scene &scene = m_scenes.at(row);
+        if (const qint64 id = weatherLayerOf(scene)) {
+            openWeatherSettings(id);
+            return;
+        }
+        if (const QString studio = setNameOf(scene); !studio.isEmpty()) {
+            openVirtualStudioSet(studio);
+            return;
+        }
+    }
+    m_sourcesWindow->showPage(0);
+}
+
 void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
 {
-    const auto weather = std::find_if(scene.sources.begin(), scene.sources.end(),
-                                      [](const Source &s) { return s.kind == int(SourceKind::Weather); });
-    if (weather != scene.sources.end() && weather->id != 0)
-        menu->addAction(tr("Weather settings..."), this, [this, id = weather->id] { openWeatherSettings(id); });
+    if (const qint64 id = weatherLayerOf(scene))
+        menu->addAction(tr("Weather settings..."), this, [this, id] { openWeatherSettings(id); });
     if (const QString studio = setNameOf(scene); !studio.isEmpty())
         menu->addAction(tr("Virtual studio settings..."), this, [this, studio] { openVirtualStudioSet(studio); });
 }

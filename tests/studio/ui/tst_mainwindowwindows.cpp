@@ -24,6 +24,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -47,6 +48,9 @@ private slots:
     void meetingWindowMakesScenes();
     void guestPollFollowsTheCalls();
     void tickerMovesToScreen3();
+    void rundownOpensSceneSettings();
+    void specialScenesMenu();
+    void workspaceSectionOpensItsWorkspace();
 };
 
 namespace {
@@ -461,6 +465,110 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     QVERIFY(!screen3->hasPage(ticker->panel()));
     QCOMPARE(ticker->panel()->parentWidget(), ticker);
     QVERIFY(ticker->isVisible());
+}
+
+void TestMainWindowWindows::rundownOpensSceneSettings()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 forecast = db.addScene(QStringLiteral("Forecast"));
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.path = QStringLiteral("{}");
+    const qint64 weatherId = db.addSource(forecast, weather);
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    studio->createNamed(QStringLiteral("Evening"));
+    studio->hide();
+    QListWidget *rundown = window.rundown();
+    const auto doubleClick = [&](int row) { emit rundown->itemDoubleClicked(rundown->item(row)); };
+
+    doubleClick(0);
+    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+    QCOMPARE(window.weatherWindow()->sourceId(), weatherId);
+    QVERIFY(!studio->isVisible());
+    QVERIFY(!window.sourcesWindow()->isVisible());
+    doubleClick(2);
+    QVERIFY(studio->isVisible());
+    QVERIFY(!window.sourcesWindow()->isVisible());
+    doubleClick(1);
+    QVERIFY(window.sourcesWindow()->isVisible());
+    QCOMPARE(window.sourcesWindow()->currentPage(), 0);
+}
+
+void TestMainWindowWindows::specialScenesMenu()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    MainWindow::ContentDialogs dialogs;
+    dialogs.text = [](const QString &, const QString &, const QString &, QString *answer) {
+        *answer = QStringLiteral("Tonight");
+        return true;
+    };
+    window.setContentDialogs(dialogs);
+    const auto entry = [&](const QString &text) -> QAction * {
+        QMenu *menu = window.specialScenesMenu();
+        QAction *found = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                found = a;
+        return found;
+    };
+    auto *key = window.findChild<QPushButton *>(QStringLiteral("specialScenes"));
+    QVERIFY(key);
+    QCOMPARE(key->text(), QStringLiteral("Special"));
+    QStringList texts;
+    for (QAction *a : window.specialScenesMenu()->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(texts, (QStringList{"Weather forecast...", "Virtual studio...", "Zoom meeting...",
+                                 "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
+
+    entry(QStringLiteral("Zoom meeting..."))->trigger();
+    QVERIFY(window.zoomWindow() && window.zoomWindow()->isVisible());
+
+    // Without a weather layer the forecast makes its scene; with one it opens its window.
+    entry(QStringLiteral("Weather forecast..."))->trigger();
+    QCOMPARE(window.scenes().size(), 2);
+    QCOMPARE(window.scenes().last().name, QStringLiteral("Tonight"));
+    QVERIFY(!window.weatherWindow() || !window.weatherWindow()->isVisible());
+    entry(QStringLiteral("Weather forecast..."))->trigger();
+    QCOMPARE(window.scenes().size(), 2);
+    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+    QCOMPARE(window.weatherWindow()->windowTitle(), QStringLiteral("Weather - Tonight"));
+
+    entry(QStringLiteral("Virtual studio..."))->trigger();
+    auto *studio = window.findChild<VirtualStudioWindow *>();
+    QVERIFY(studio && studio->isVisible());
+    QVERIFY(studio->creating());
+}
+
+void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    window.restoreWorkspaceWindows();
+    QWidget *rundownPanel = window.findChild<QWidget *>(QStringLiteral("scenes"));
+    QVERIFY(rundownPanel);
+    auto *workspace = window.findChild<QWidget *>(QStringLiteral("workspacewindow"));
+    QVERIFY(workspace);
+    workspace->hide();
+    window.placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Workspace, false);
+    window.openToolWindow(rundownPanel);
+    QVERIFY(workspace->isVisible());
+    QVERIFY(!rundownPanel->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowWindows)
