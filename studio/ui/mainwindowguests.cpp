@@ -38,8 +38,8 @@ QMenu *MainWindow::guestMenu()
     for (int slot = 1; slot <= kGuestSlots; ++slot) {
         if (!used.contains(slot))
             continue;
-        const bool connected = m_videoCallProvider.connected ? m_videoCallProvider.connected(slot)
-                                                             : Pelmo::instance().isConnected(slot);
+        const bool connected =
+            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
         connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
                 &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
     }

@@ -233,8 +233,10 @@ void MainWindow::setTickerOnScreen3(bool onScreen3)
         screen->removePage(page);
         m_tickerWindow->takePageBack();
     }
-    if (!m_quietPlacement)
-        showTickerWindow();
+    if (m_quietPlacement)
+        return;
+    saveSectionPlaces();
+    showTickerWindow();
 }
 
 QMenu *MainWindow::specialScenesMenu()

@@ -4,11 +4,11 @@
 // poll, moves the ticker to Screen 3 and lights the Parts key while a part
 // is hidden.
 #include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
-#include "studio/audio/audiocapture.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/guests/pelmo.h"
@@ -24,6 +24,8 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -48,6 +50,8 @@ private slots:
     void meetingWindowMakesScenes();
     void guestPollFollowsTheCalls();
     void tickerMovesToScreen3();
+    void tickerPlaceSurvivesRestart_data();
+    void tickerPlaceSurvivesRestart();
     void rundownOpensSceneSettings();
     void specialScenesMenu();
     void workspaceSectionOpensItsWorkspace();
@@ -467,6 +471,55 @@ void TestMainWindowWindows::tickerMovesToScreen3()
     QVERIFY(ticker->isVisible());
 }
 
+void TestMainWindowWindows::tickerPlaceSurvivesRestart_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("onScreen3");
+    QTest::newRow("nothing stored") << QString() << QString() << false;
+    QTest::newRow("stored place") << "layout/places" << R"({"ticker":"screen3"})" << true;
+    QTest::newRow("older key") << "ticker/onScreen3" << "true" << true;
+}
+
+void TestMainWindowWindows::tickerPlaceSurvivesRestart()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, onScreen3);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    if (!key.isEmpty())
+        db.setSetting(key, value == QLatin1String("true") ? QVariant(true) : QVariant(value));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    {
+        MainWindow window(&db, &context);
+        window.restoreWorkspaceWindows();
+        QCOMPARE(window.tickerOnScreen3(), onScreen3);
+        auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.extraScreens().at(1));
+        QCOMPARE(screen3->hasPage(window.tickerWindow()->panel()), onScreen3);
+        // The Screen 3 menu offers the ticker while it is elsewhere.
+        QStringList offered;
+        for (QAction *a : window.screen3Menu()->actions())
+            offered.append(a->text());
+        QCOMPARE(offered.contains(QStringLiteral("Ticker")), !onScreen3);
+        window.setTickerOnScreen3(true);
+        if (!onScreen3) // moved now: its place is stored
+            QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("layout/places")).toString().toUtf8())
+                         .object()
+                         .value(QStringLiteral("ticker"))
+                         .toString(),
+                     QStringLiteral("screen3"));
+    }
+    MainWindow again(&db, &context);
+    again.restoreWorkspaceWindows();
+    QVERIFY(again.tickerOnScreen3());
+    again.placeSection(QStringLiteral("ticker"), MainWindow::SectionPlace::Home, true);
+    QVERIFY(!again.tickerOnScreen3());
+    QVERIFY(!db.setting(QStringLiteral("layout/places")).toString().contains(QLatin1String("ticker")));
+}
+
 void TestMainWindowWindows::rundownOpensSceneSettings()
 {
     testsupport::TempDataDir dir;
@@ -529,8 +582,9 @@ void TestMainWindowWindows::specialScenesMenu()
     QStringList texts;
     for (QAction *a : window.specialScenesMenu()->actions())
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(texts, (QStringList{"Weather forecast...", "Virtual studio...", "Zoom meeting...",
-                                 "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
+    QCOMPARE(texts,
+             (QStringList{"Weather forecast...", "Virtual studio...", "Zoom meeting...",
+                          "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
 
     entry(QStringLiteral("Zoom meeting..."))->trigger();
     QVERIFY(window.zoomWindow() && window.zoomWindow()->isVisible());
