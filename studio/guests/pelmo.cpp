@@ -1,5 +1,7 @@
 #include "studio/guests/pelmo.h"
 
+#include <algorithm>
+
 Pelmo &Pelmo::instance()
 {
     static Pelmo server;
@@ -43,6 +45,24 @@ void Pelmo::stop()
     std::lock_guard lock(m_mutex);
     m_running = false;
     m_returnPicture = QImage();
+    for (std::atomic<bool> &connected : m_connected)
+        connected = false;
+}
+
+void Pelmo::setConnected(int slot, bool connected)
+{
+    if (slot >= 1 && slot <= kSlots)
+        m_connected[size_t(slot - 1)] = connected;
+}
+
+bool Pelmo::isConnected(int slot) const
+{
+    return slot >= 1 && slot <= kSlots && m_connected[size_t(slot - 1)];
+}
+
+bool Pelmo::anyGuest() const
+{
+    return std::any_of(m_connected.begin(), m_connected.end(), [](const std::atomic<bool> &c) { return c.load(); });
 }
 
 bool Pelmo::isRunning() const

@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include <array>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -28,8 +30,13 @@ public:
     bool start(QString *why);
     void stop();
     bool isRunning() const;
-    // Whether a guest-call slot is in use.
-    bool anyGuest() const { return false; }
+    static constexpr int kSlots = 8;
+    // The call of slot 1..8 reports whether its guest is connected; other
+    // slots are ignored. A stop ends every call.
+    void setConnected(int slot, bool connected);
+    bool isConnected(int slot) const;
+    // Whether any guest is connected.
+    bool anyGuest() const;
 
 private:
     Pelmo() = default;
@@ -38,4 +45,5 @@ private:
     Handlers m_handlers;
     QImage m_returnPicture;
     bool m_running = false;
+    std::array<std::atomic<bool>, kSlots> m_connected{}; // read by the GUI's poll without the lock
 };

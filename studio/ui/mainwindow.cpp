@@ -327,7 +327,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(&m_resourceWatcher, &QFutureWatcher<ResourceUsage>::finished, this,
             [this] { m_lastSample = m_resourceWatcher.result(); });
     auto *guestPoll = new QTimer(this);
-    connect(guestPoll, &QTimer::timeout, this, [this] { m_guestActive = Pelmo::instance().anyGuest(); });
+    connect(guestPoll, &QTimer::timeout, this, &MainWindow::refreshGuestState);
     guestPoll->start(kGuestPollMs);
     auto *statusTick = new QTimer(this);
     connect(statusTick, &QTimer::timeout, this, &MainWindow::sampleResources);

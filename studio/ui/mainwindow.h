@@ -813,8 +813,38 @@ public:
     void openVirtualStudioSet(const QString &studio);
     // Selects the first scene holding a layer of that set's shot; nothing when none does.
     void selectStudioShotScene(const QString &studio, int shot);
+    // The weather window on the weather layer sourceId (made on first use);
+    // nothing opens for an id no weather layer has.
+    void openWeatherSettings(qint64 sourceId);
+    class WeatherWindow *weatherWindow() const { return m_weatherWindow; }
+    // The meeting window (made on first use), its meeting windows listed again.
+    void openZoomWindow();
+    class ZoomWindow *zoomWindow() const { return m_zoomWindow; }
+    // A new scene capturing the meeting program's window; one waiting for the
+    // meeting's stream on the port under the stream key.
+    void addZoomWindowScene(const QString &title);
+    void addZoomStreamScene(int port, const QString &key);
+    // The ticker window, or its page brought forward on Screen 3.
+    void showTickerWindow();
+    void setTickerOnScreen3(bool onScreen3);
+    bool tickerOnScreen3() const { return m_tickerOnScreen3; }
+    // The rundown's ready-made scenes: weather, drawn studio, meeting and video-call guest; made, not shown.
+    QMenu *specialScenesMenu();
+    // A double-clicked rundown row: the scene's weather or drawn-studio window, else its sources.
+    void openSceneSettings(int row);
+    // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
+    void moveSource(int index, int delta);
 
 private:
+    // The guest poll: the audio outputs follow a guest joining or leaving.
+    void refreshGuestState();
+    // The Screen 3 page that stands for a tool window and its title, or null when it is not there.
+    QWidget *screen3PageOf(const QWidget *window, QString *title) const;
+    // The scene menu's entries for the windows that edit a scene's weather board and drawn set.
+    void addSceneSettingsEntries(QMenu *menu, const Scene &scene);
+    class WeatherWindow *m_weatherWindow = nullptr;
+    class ZoomWindow *m_zoomWindow = nullptr;
+    bool m_tickerOnScreen3 = false;
     void wireToolWindows();
     void wireVirtualStudioWindow();
     void openLayerSettings(int index);

@@ -2,6 +2,7 @@
 #include "studio/ui/mainwindow.h"
 
 #include "studio/engine/liveengine.h"
+#include "studio/graphics/tickerwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenebuttonspanel.h"
@@ -26,7 +27,9 @@ QWidget *MainWindow::buildSceneGrid()
 void MainWindow::wireScreen3(ExtraScreenWindow *screen)
 {
     connect(screen, &ExtraScreenWindow::pageReturnRequested, this, [this](QWidget *page) {
-        if (const MainWindowSection *s = findSectionByWidget(page))
+        if (m_tickerWindow && page == m_tickerWindow->panel())
+            setTickerOnScreen3(false);
+        else if (const MainWindowSection *s = findSectionByWidget(page))
             placeSection(s->name, SectionPlace::Home, true);
     });
     connect(screen, &ExtraScreenWindow::pageShown, this, [this](QWidget *) { showScreen3(); });
@@ -43,6 +46,8 @@ QMenu *MainWindow::screen3Menu()
         if (s.place != SectionPlace::Screen3)
             menu->addAction(s.title, this,
                             [this, name = s.name] { placeSection(name, SectionPlace::Screen3, true); });
+    if (m_tickerWindow && !m_tickerOnScreen3)
+        menu->addAction(tr("Ticker"), this, [this] { setTickerOnScreen3(true); });
     return menu;
 }
 

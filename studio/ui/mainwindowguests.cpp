@@ -1,12 +1,14 @@
-// The guest menu, the meeting stream's scene, new shots of a drawn set, and
-// the broadcast calendar's events when they fall due.
+// The guest menu and the guest poll, the meeting's scenes, new shots of a
+// drawn set, and the broadcast calendar's events when they fall due.
 #include "studio/ui/mainwindow.h"
 
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/virtualset.h"
+#include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/meetingstreamwindow.h"
 
 #include <QDateTime>
 #include <QMenu>
@@ -36,7 +38,8 @@ QMenu *MainWindow::guestMenu()
     for (int slot = 1; slot <= kGuestSlots; ++slot) {
         if (!used.contains(slot))
             continue;
-        const bool connected = m_videoCallProvider.connected && m_videoCallProvider.connected(slot);
+        const bool connected =
+            m_videoCallProvider.connected ? m_videoCallProvider.connected(slot) : Pelmo::instance().isConnected(slot);
         connect(menu->addAction(tr("Guest %1 (%2): link").arg(slot).arg(connected ? tr("connected") : tr("waiting"))),
                 &QAction::triggered, this, [this, slot] { openVideoCall(slot); });
     }
@@ -45,10 +48,17 @@ QMenu *MainWindow::guestMenu()
 
 void MainWindow::onMeetingStreamRequested(int port)
 {
+    addZoomStreamScene(port, QLatin1String(kMeetingStreamName));
+}
+
+void MainWindow::addZoomStreamScene(int port, const QString &key)
+{
+    // The listener waits under the key the meeting's host was given, so a
+    // stream sent with another key is not taken.
     Source stream;
     stream.kind = int(SourceKind::Network);
     stream.name = QStringLiteral("Zoom live stream");
-    stream.path = QStringLiteral("rtmp://0.0.0.0:%1/live/%2").arg(port).arg(QLatin1String(kMeetingStreamName));
+    stream.path = zoomListenerAddress(port, key);
     const qint64 sceneId = m_database->addScene(tr("Zoom meeting"));
     if (sceneId <= 0) {
         showStatus(tr("The meeting's scene could not be made."), kMeetingMessageMs);
@@ -58,6 +68,15 @@ void MainWindow::onMeetingStreamRequested(int port)
     reloadScenes(sceneId);
     refreshInputs();
     showStatus(tr("Waiting for the Zoom stream on port %1.").arg(port), kMeetingMessageMs);
+}
+
+void MainWindow::refreshGuestState()
+{
+    const bool active = Pelmo::instance().anyGuest();
+    if (active == m_guestActive)
+        return;
+    m_guestActive = active;
+    updateAudioActivity();
 }
 
 QString shotBaseName(const QList<Scene> &scenes, const VirtualSet &set, const QString &fallback)

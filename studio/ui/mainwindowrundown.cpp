@@ -7,6 +7,7 @@
 #include "studio/app/database.h"
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/effectsdialog.h"
+#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 
@@ -64,7 +65,8 @@ QWidget *MainWindow::buildScenesPanel()
         refreshScenePanels(-1);
         syncEngineScenes();
     });
-    connect(m_rundown, &QListWidget::itemDoubleClicked, this, [this] { m_sourcesWindow->showPage(0); });
+    connect(m_rundown, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *item) { openSceneSettings(m_rundown->row(item)); });
     connect(m_rundown, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QListWidgetItem *item = m_rundown->itemAt(at);
         showSceneMenu(item ? m_rundown->row(item) : -1, m_rundown->viewport()->mapToGlobal(at));
@@ -82,6 +84,10 @@ QWidget *MainWindow::buildScenesPanel()
         buttons->addWidget(b);
     };
     button(tr("New"), tr("Add scene"), "newScene", [this] { newScene(); });
+    button(tr("Special"), tr("Ready-made scenes with their own settings"), "specialScenes", [this, card] {
+        if (auto *special = card->findChild<QPushButton *>(QStringLiteral("specialScenes")))
+            specialScenesMenu()->popup(special->mapToGlobal(QPoint(0, special->height())));
+    });
     button(tr("Rename"), tr("Rename scene"), "renameScene", [this] { renameScene(); });
     button(tr("Delete"), tr("Delete scene"), "deleteScene", [this] { deleteScenes(true); });
     button(tr("Sources"), tr("What is inside the selected scene"), "sceneSources",
@@ -172,6 +178,7 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
         menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
         menu->addSeparator();
+        addSceneSettingsEntries(menu, m_scenes[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
             m_sourcesWindow->showPage(0);
@@ -221,7 +228,7 @@ int MainWindow::sceneCategory(const Scene &scene) const
     for (const Source &s : scene.sources) {
         if (s.kind == int(SourceKind::ProgramWindow) && s.path.contains(QLatin1String("zoom"), Qt::CaseInsensitive))
             return kCategoryVideoCall;
-        if (s.kind == int(SourceKind::Network) && s.path.endsWith(QLatin1String("/live/zoom")))
+        if (s.kind == int(SourceKind::Network) && isMeetingStreamAddress(s.path))
             return kCategoryVideoCall;
     }
     return kCategoryScenes;

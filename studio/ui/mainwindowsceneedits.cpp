@@ -36,6 +36,21 @@ void MainWindow::onSourceDeleteRequested(int index)
     refreshScenePanels(-1);
 }
 
+void MainWindow::moveSource(int index, int delta)
+{
+    const Scene *scene = selectedScene();
+    if (!scene || index < 0 || index >= scene->sources.size())
+        return;
+    const int to = std::clamp(index + delta, 0, int(scene->sources.size()) - 1);
+    if (to == index)
+        return;
+    QList<Source> order = scene->sources;
+    order.move(index, to);
+    m_database->setSourceOrder(order);
+    reloadScenes();
+    refreshScenePanels(int(order.size()) - 1 - to); // its list row, topmost first: the moved layer stays selected
+}
+
 void MainWindow::onSceneAudioChosen(int track, int kind, const QString &path, const QString &name)
 {
     const Scene *scene = selectedScene();

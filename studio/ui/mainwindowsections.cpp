@@ -144,6 +144,11 @@ void MainWindow::showScreen3()
 
 void MainWindow::placeSection(const QString &name, SectionPlace place, bool save)
 {
+    // The ticker's page moves between its own window and Screen 3 only.
+    if (name == QLatin1String("ticker")) {
+        setTickerOnScreen3(place == SectionPlace::Screen3);
+        return;
+    }
     MainWindowSection *section = findSection(name);
     if (!section)
         return;
@@ -245,6 +250,8 @@ void MainWindow::saveSectionPlaces()
             m_database->setSetting(QStringLiteral("layout/frame/") + s.name,
                                    QString::fromLatin1(s.frame->saveGeometry().toBase64()));
     }
+    if (m_tickerOnScreen3)
+        places.insert(QStringLiteral("ticker"), QStringLiteral("screen3"));
     m_database->setSetting(QStringLiteral("layout/places"),
                            QString::fromUtf8(QJsonDocument(places).toJson(QJsonDocument::Compact)));
 }
@@ -259,6 +266,10 @@ void MainWindow::restoreSectionPlaces()
         placeSection(it.key(), it.value().toString() == QLatin1String("window") ? SectionPlace::Frame
                                                                                 : SectionPlace::Screen3,
                      false);
+    // Older studios kept the ticker's place in a key of its own.
+    if (!places.contains(QLatin1String("ticker"))
+        && m_database->setting(QStringLiteral("ticker/onScreen3"), false).toBool())
+        setTickerOnScreen3(true);
     m_quietPlacement = false;
     // A frame restored quietly is shown once the window is up.
     for (const MainWindowSection &s : std::as_const(m_sectionList))

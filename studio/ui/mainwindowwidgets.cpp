@@ -66,6 +66,7 @@ QString look(const QColor &color, const char *dark)
 // A tool window that lies this far inside no screen is pulled back.
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
+constexpr int kOnScreen3MessageMs = 8000;
 
 } // namespace
 
@@ -131,7 +132,8 @@ QWidget *MainWindow::buildControlPanel()
 
     inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlaysDialog));
     auto *ticker = new TickerWindow(this);
-    inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"), opens(ticker));
+    inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
+            [this] { showTickerWindow(); });
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
             [this] { m_console->openChannel(QStringLiteral("master")); });
@@ -344,6 +346,18 @@ void MainWindow::openToolWindow(QWidget *window)
 {
     if (!window)
         return;
+    // A section a workspace panel holds is brought forward with its workspace.
+    if (const MainWindowSection *s = findSectionByWidget(window);
+        s && s->place == SectionPlace::Workspace && m_workspaceWindow)
+        window = m_workspaceWindow;
+    QString title;
+    if (QWidget *page = screen3PageOf(window, &title); page && screen3()) {
+        screen3()->showPage(page);
+        showScreen3();
+        showStatus(tr("%1 is open on Screen 3. To move it back into its own window, use Layout.").arg(title),
+                   kOnScreen3MessageMs);
+        return;
+    }
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();

@@ -1,18 +1,24 @@
 // The tool windows of the main window's later packages: the virtual camera
 // and virtual studio reached from the keys, commands, control links and the
-// sources window; and the light of the Parts key while a part is hidden.
+// sources window; the weather and meeting windows; the ticker on Screen 3;
+// and the light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
 
 #include "common/look.h"
+#include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/weatherwindow.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 
 #include <QGridLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -23,6 +29,7 @@ namespace {
 constexpr int kSectionsLightMs = 500;
 constexpr int kVirtualCameraRow = 23; // below the 3D studio key: rows 13-15 and 18 are the newsroom section's
 constexpr int kPanelKeyHeight = 34;
+constexpr int kMeetingWindowMessageMs = 8000;
 
 // The first virtual-set layer of a scene, or null.
 const Source *firstSetLayer(const Scene &scene)
@@ -37,6 +44,15 @@ QString setNameOf(const Scene &scene)
 {
     const Source *layer = firstSetLayer(scene);
     return layer ? VirtualSet::fromJson(layer->path).studio : QString();
+}
+
+// The id of a scene's first weather layer; 0 when it has none or it was never stored.
+qint64 weatherLayerOf(const Scene &scene)
+{
+    for (const Source &s : scene.sources)
+        if (s.kind == int(SourceKind::Weather))
+            return s.id;
+    return 0;
 }
 
 } // namespace
@@ -68,8 +84,13 @@ void MainWindow::wireToolWindows()
                 break;
             }
 
+    // The ticker's placement key moves its page between its window and Screen 3.
+    connect(m_tickerWindow, &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);
+
     // The sources window's settings key of a layer opens the window that edits it.
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
+    // A layer dragged to another place in the sources window's list.
+    connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
 
     m_sectionsLightTimer = new QTimer(this);
     m_sectionsLightTimer->setInterval(kSectionsLightMs);
@@ -130,7 +151,158 @@ void MainWindow::openLayerSettings(int index)
         openVirtualStudioSet(VirtualSet::fromJson(s.path).studio);
     else if (s.kind == int(SourceKind::Studio3D))
         openStudio3DWindow();
-    // The weather window is not built yet: its settings stay in the sources window's form.
+    else
+        openWeatherSettings(s.id);
+}
+
+void MainWindow::openWeatherSettings(qint64 sourceId)
+{
+    if (!m_weatherWindow) {
+        m_weatherWindow = new WeatherWindow(this);
+        m_weatherWindow->setMarketplaceStarter([this](QString *why) { return openMarketplace(why); });
+        connect(m_weatherWindow, &WeatherWindow::changed, this, &MainWindow::onWeatherSourceChanged);
+    }
+    if (sourceId <= 0)
+        return; // a layer never stored has no board to edit
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (s.id == sourceId && s.kind == int(SourceKind::Weather)) {
+                m_weatherWindow->setWindowTitle(tr("Weather - %1").arg(scene.name));
+                m_weatherWindow->setBoard(sourceId, s.path);
+                openToolWindow(m_weatherWindow);
+                return;
+            }
+}
+
+void MainWindow::openZoomWindow()
+{
+    if (!m_zoomWindow) {
+        m_zoomWindow = new ZoomWindow(this);
+        connect(m_zoomWindow, &ZoomWindow::windowRequested, this, &MainWindow::addZoomWindowScene);
+        connect(m_zoomWindow, &ZoomWindow::streamRequested, this, &MainWindow::addZoomStreamScene);
+    }
+    m_zoomWindow->refreshWindows();
+    openToolWindow(m_zoomWindow);
+}
+
+void MainWindow::addZoomWindowScene(const QString &title)
+{
+    if (title.isEmpty())
+        return;
+    const qint64 sceneId = m_database->addScene(tr("Zoom meeting"));
+    if (sceneId <= 0) {
+        showStatus(tr("The meeting's scene could not be made."), kMeetingWindowMessageMs);
+        return;
+    }
+    Source window;
+    window.kind = int(SourceKind::ProgramWindow);
+    window.name = tr("Zoom window");
+    window.path = title; // the window capture finds its window by the title in the path
+    m_database->addSource(sceneId, window);
+    reloadScenes(sceneId);
+    refreshInputs();
+    showStatus(tr("The Zoom window is a scene in the rundown."), kMeetingWindowMessageMs);
+}
+
+void MainWindow::showTickerWindow()
+{
+    if (!m_tickerWindow)
+        return;
+    ExtraScreenWindow *screen = screen3();
+    if (!m_tickerOnScreen3 || !screen) {
+        openToolWindow(m_tickerWindow);
+        return;
+    }
+    screen->showPage(m_tickerWindow->panel());
+    showScreen3();
+}
+
+void MainWindow::setTickerOnScreen3(bool onScreen3)
+{
+    ExtraScreenWindow *screen = screen3();
+    if (!m_tickerWindow || !screen || onScreen3 == m_tickerOnScreen3)
+        return;
+    m_tickerOnScreen3 = onScreen3;
+    m_tickerWindow->showPlacement(onScreen3);
+    QWidget *page = m_tickerWindow->panel();
+    if (onScreen3) {
+        m_tickerWindow->hide();
+        screen->addPage(page, tr("Ticker"));
+        page->show();
+    } else {
+        screen->removePage(page);
+        m_tickerWindow->takePageBack();
+    }
+    if (m_quietPlacement)
+        return;
+    saveSectionPlaces();
+    showTickerWindow();
+}
+
+QMenu *MainWindow::specialScenesMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("specialScenesMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("Weather forecast..."), this, [this] {
+        for (const Scene &scene : std::as_const(m_scenes))
+            if (const qint64 id = weatherLayerOf(scene)) {
+                openWeatherSettings(id);
+                return;
+            }
+        addWeatherScene(QString());
+    });
+    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    menu->addAction(tr("Zoom meeting..."), this, &MainWindow::openZoomWindow);
+    menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
+        if (!selectedScene()) {
+            const qint64 id = m_database->addScene(tr("Video call"));
+            if (id <= 0)
+                return;
+            reloadScenes(id);
+        }
+        addSourcePreset(QStringLiteral("videocall"));
+    });
+    menu->addSeparator();
+    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
+    return menu;
+}
+
+void MainWindow::openSceneSettings(int row)
+{
+    if (row >= 0 && row < m_scenes.size()) {
+        const Scene &scene = m_scenes.at(row);
+        if (const qint64 id = weatherLayerOf(scene)) {
+            openWeatherSettings(id);
+            return;
+        }
+        if (const QString studio = setNameOf(scene); !studio.isEmpty()) {
+            openVirtualStudioSet(studio);
+            return;
+        }
+    }
+    m_sourcesWindow->showPage(0);
+}
+
+void MainWindow::addSceneSettingsEntries(QMenu *menu, const Scene &scene)
+{
+    if (const qint64 id = weatherLayerOf(scene))
+        menu->addAction(tr("Weather settings..."), this, [this, id] { openWeatherSettings(id); });
+    if (const QString studio = setNameOf(scene); !studio.isEmpty())
+        menu->addAction(tr("Virtual studio settings..."), this, [this, studio] { openVirtualStudioSet(studio); });
+}
+
+QWidget *MainWindow::screen3PageOf(const QWidget *window, QString *title) const
+{
+    if (m_tickerWindow && window == m_tickerWindow) {
+        *title = tr("Ticker");
+        return m_tickerOnScreen3 ? m_tickerWindow->panel() : nullptr;
+    }
+    const MainWindowSection *section = findSectionByWidget(window);
+    if (!section || section->place != SectionPlace::Screen3)
+        return nullptr;
+    *title = section->title;
+    return section->widget;
 }
 
 void MainWindow::openVirtualStudioSet(const QString &studio)

@@ -80,6 +80,8 @@ private slots:
     void soundTrackHandler();
     void calendarTakesScene();
     void weatherSourceStored();
+    void layerMoves_data();
+    void layerMoves();
     void effectEditSurvivesReload();
     void playOnceSetIsStored();
     void multiviewWantsEveryScene();
@@ -388,6 +390,45 @@ void TestMainWindowScenes::weatherSourceStored()
     const qint64 camera = s.db.loadScenes().at(1).sources.first().id;
     w->onWeatherSourceChanged(camera, QStringLiteral("x.json"));
     QCOMPARE(s.db.loadScenes().at(1).sources.first().path, QStringLiteral("cam2"));
+}
+
+void TestMainWindowScenes::layerMoves_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QStringList>("order");
+    QTest::addColumn<int>("selected"); // the moved layer, -1 when nothing moved
+    QTest::newRow("bottom to top") << 0 << 2 << QStringList{"b", "c", "a"} << 2;
+    QTest::newRow("one down") << 2 << -1 << QStringList{"a", "c", "b"} << 1;
+    QTest::newRow("past the bottom") << 1 << -5 << QStringList{"b", "a", "c"} << 0;
+    QTest::newRow("past the top") << 2 << 4 << QStringList{"a", "b", "c"} << -1;
+    QTest::newRow("no such layer") << 3 << -1 << QStringList{"a", "b", "c"} << -1;
+}
+
+void TestMainWindowScenes::layerMoves()
+{
+    QFETCH(int, index);
+    QFETCH(int, delta);
+    QFETCH(QStringList, order);
+    QFETCH(int, selected);
+    Studio s(0);
+    const qint64 scene = s.db.addScene(QStringLiteral("Layers"));
+    for (const char *name : {"a", "b", "c"})
+        s.db.addSource(scene, source(SourceKind::Image, QString::fromLatin1(name)));
+    auto w = s.window();
+    w->selectRow(0);
+    emit w->sourcesWindow()->moveRequested(index, delta);
+    const auto names = [](const Scene &scene) {
+        QStringList list;
+        for (const Source &layer : scene.sources)
+            list.append(layer.name);
+        return list;
+    };
+    QCOMPARE(names(s.db.loadScenes().first()), order);
+    QCOMPARE(names(w->scenes().first()), order);
+    QCOMPARE(names(w->engine()->previewCompositor.tables()->scenes.value(scene)), order);
+    if (selected >= 0)
+        QCOMPARE(w->sourcesWindow()->selectedLayer(), selected);
 }
 
 void TestMainWindowScenes::effectEditSurvivesReload()

@@ -1,14 +1,22 @@
-// The main window opens the virtual camera and virtual studio windows from
-// its keys, commands and the sources window, passes control actions to the
-// virtual camera, and lights the Parts key while a part is hidden.
+// The main window opens the virtual camera, virtual studio, weather and
+// meeting windows from its keys, commands, menus and the sources window,
+// passes control actions to the virtual camera, follows the guests in its
+// poll, moves the ticker to Screen 3 and lights the Parts key while a part
+// is hidden.
 #include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/engine/colorkey.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/weatherwindow.h"
+#include "studio/guests/pelmo.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/chromakeywindow.h"
+#include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
@@ -16,7 +24,14 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTest>
 
 class TestMainWindowWindows : public QObject
@@ -30,6 +45,16 @@ private slots:
     void studioKeyEditedInTheKeyWindow();
     void studioShowsPreviewOfItsShot();
     void partsKeyLitWhileAPartIsHidden();
+    void weatherWindowOnItsLayer();
+    void sceneMenuOpensItsSettings();
+    void meetingWindowMakesScenes();
+    void guestPollFollowsTheCalls();
+    void tickerMovesToScreen3();
+    void tickerPlaceSurvivesRestart_data();
+    void tickerPlaceSurvivesRestart();
+    void rundownOpensSceneSettings();
+    void specialScenesMenu();
+    void workspaceSectionOpensItsWorkspace();
 };
 
 namespace {
@@ -234,6 +259,370 @@ void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
     QTRY_VERIFY(parts->property("lit").toBool());
     window.setSectionHidden(mixer, false);
     QTRY_VERIFY(!parts->property("lit").toBool());
+}
+
+void TestMainWindowWindows::weatherWindowOnItsLayer()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 forecast = db.addScene(QStringLiteral("Forecast"));
+    Source camera;
+    camera.kind = int(SourceKind::Camera);
+    camera.path = QStringLiteral("/dev/video0");
+    const qint64 cameraId = db.addSource(forecast, camera);
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.path = QStringLiteral(R"({"cities":[{"name":"Gyumri"}]})");
+    const qint64 weatherId = db.addSource(forecast, weather);
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+
+    // The camera's id is no weather layer: the window is made but stays closed.
+    window.openWeatherSettings(cameraId);
+    WeatherWindow *board = window.weatherWindow();
+    QVERIFY(board);
+    QVERIFY(!board->isVisible());
+    QCOMPARE(board->sourceId(), qint64(0));
+
+    // The sources window's settings key of the weather layer opens it on that board.
+    window.selectRow(0);
+    emit window.sourcesWindow()->weatherSettingsRequested(1);
+    QVERIFY(board->isVisible());
+    QCOMPARE(board->windowTitle(), QStringLiteral("Weather - Forecast"));
+    QCOMPARE(board->sourceId(), weatherId);
+    QCOMPARE(board->board(), weather.path);
+    QCOMPARE(window.findChildren<WeatherWindow *>().size(), 1);
+
+    // An edit in the window is stored in the layer.
+    emit board->changed(weatherId, QStringLiteral(R"({"cities":[]})"));
+    QCOMPARE(db.loadScenes().first().sources.last().path, QStringLiteral(R"({"cities":[]})"));
+    QCOMPARE(window.scenes().first().sources.last().path, QStringLiteral(R"({"cities":[]})"));
+}
+
+void TestMainWindowWindows::sceneMenuOpensItsSettings()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 forecast = db.addScene(QStringLiteral("Forecast"));
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.path = QStringLiteral("{}");
+    db.addSource(forecast, weather);
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    studio->createNamed(QStringLiteral("Evening"));
+    studio->hide();
+    const auto menuAction = [&](int row, const QString &text) -> QAction * {
+        for (QMenu *old : window.findChildren<QMenu *>(QStringLiteral("sceneMenu")))
+            delete old;
+        window.showSceneMenu(row, QPoint(10, 10));
+        QMenu *menu = window.findChild<QMenu *>(QStringLiteral("sceneMenu"));
+        if (!menu)
+            return nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    QVERIFY(!menuAction(1, QStringLiteral("Weather settings...")));
+    QVERIFY(!menuAction(1, QStringLiteral("Virtual studio settings...")));
+    QVERIFY(!menuAction(0, QStringLiteral("Virtual studio settings...")));
+    QAction *weatherEntry = menuAction(0, QStringLiteral("Weather settings..."));
+    QVERIFY(weatherEntry);
+    weatherEntry->trigger();
+    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+
+    int setRow = -1;
+    for (int row = 0; row < window.scenes().size() && setRow < 0; ++row)
+        if (!setOf(window.scenes().at(row)).isEmpty())
+            setRow = row;
+    QVERIFY(setRow >= 2);
+    QAction *studioEntry = menuAction(setRow, QStringLiteral("Virtual studio settings..."));
+    QVERIFY(studioEntry);
+    window.selectRow(1);
+    studioEntry->trigger();
+    QVERIFY(studio->isVisible());
+    QCOMPARE(setOf(*window.selectedScene()), setOf(window.scenes().at(setRow)));
+}
+
+void TestMainWindowWindows::meetingWindowMakesScenes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    QVERIFY(!window.zoomWindow());
+    window.openZoomWindow();
+    ZoomWindow *meeting = window.zoomWindow();
+    QVERIFY(meeting);
+    QVERIFY(meeting->isVisible());
+    meeting->setWindowLister([] { return QStringList{QStringLiteral("Zoom Meeting"), QStringLiteral("Editor")}; });
+    meeting->hide();
+    window.openZoomWindow(); // opening lists the meeting windows again
+    QVERIFY(meeting->isVisible());
+    QCOMPARE(window.findChildren<ZoomWindow *>().size(), 1);
+    auto *list = meeting->findChild<QComboBox *>(QStringLiteral("meetingWindows"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentText(), QStringLiteral("Zoom Meeting"));
+
+    meeting->findChild<QPushButton *>(QStringLiteral("windowOnAir"))->click();
+    QCOMPARE(window.scenes().size(), 2);
+    const Scene captured = window.scenes().last();
+    QCOMPARE(captured.name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(captured.sources.size(), 1);
+    QCOMPARE(captured.sources.first().kind, int(SourceKind::ProgramWindow));
+    QCOMPARE(captured.sources.first().name, QStringLiteral("Zoom window"));
+    QCOMPARE(captured.sources.first().path, QStringLiteral("Zoom Meeting"));
+    QCOMPARE(captured.sources.first().rect, QRectF(0, 0, 1, 1));
+    QCOMPARE(window.selectedScene()->id, captured.id);
+    QVERIFY(window.wantedInputs().contains(QStringLiteral("window:Zoom Meeting")));
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("The Zoom window is a scene in the rundown."));
+    QCOMPARE(window.sceneCategory(captured), MainWindow::kCategoryVideoCall);
+
+    // The stream's listener waits under the key the window shows.
+    const QString key = meeting->streamKey();
+    meeting->findChild<QSpinBox *>(QStringLiteral("port"))->setValue(1950);
+    meeting->findChild<QPushButton *>(QStringLiteral("waitForStream"))->click();
+    QCOMPARE(window.scenes().size(), 3);
+    const Scene stream = window.scenes().last();
+    QCOMPARE(stream.name, QStringLiteral("Zoom meeting"));
+    QCOMPARE(stream.sources.first().kind, int(SourceKind::Network));
+    QCOMPARE(stream.sources.first().path, QStringLiteral("rtmp://0.0.0.0:1950/live/") + key);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("Waiting for the Zoom stream on port 1950."));
+    QCOMPARE(window.sceneCategory(stream), MainWindow::kCategoryVideoCall);
+}
+
+void TestMainWindowWindows::guestPollFollowsTheCalls()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    QVERIFY(!window.audio()->outputsActive);
+    Pelmo::instance().setConnected(3, true);
+    QVERIFY(Pelmo::instance().isConnected(3));
+    QTRY_VERIFY_WITH_TIMEOUT(window.audio()->outputsActive, 2000);
+    Pelmo::instance().setConnected(3, false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.audio()->outputsActive, 2000);
+    // A slot outside 1..8 is no guest.
+    Pelmo::instance().setConnected(9, true);
+    QVERIFY(!Pelmo::instance().anyGuest());
+    // A stopped server ends every call.
+    Pelmo::instance().setConnected(8, true);
+    Pelmo::instance().stop();
+    QVERIFY(!Pelmo::instance().anyGuest());
+}
+
+void TestMainWindowWindows::tickerMovesToScreen3()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    window.restoreWorkspaceWindows();
+    TickerWindow *ticker = window.tickerWindow();
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.extraScreens().at(1));
+    QVERIFY(ticker && screen3);
+    window.showTickerWindow();
+    QVERIFY(ticker->isVisible());
+
+    // Its placement key puts the page on Screen 3 and shows it there.
+    emit ticker->placementRequested(true);
+    QVERIFY(window.tickerOnScreen3());
+    QVERIFY(!ticker->isVisible());
+    QVERIFY(screen3->hasPage(ticker->panel()));
+    QVERIFY(screen3->isVisible());
+    window.setTickerOnScreen3(true); // already there: nothing moves
+    QCOMPARE(screen3->pages()->count(), 1);
+
+    // Opening the ticker from anywhere brings its page forward on Screen 3.
+    screen3->hide();
+    window.openToolWindow(ticker);
+    QVERIFY(!ticker->isVisible());
+    QVERIFY(screen3->isVisible());
+    QCOMPARE(screen3->pages()->currentWidget(), ticker->panel());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Ticker is open on Screen 3. To move it back into its own window, use Layout."));
+    screen3->hide();
+    window.showTickerWindow();
+    QVERIFY(screen3->isVisible());
+    QVERIFY(!ticker->isVisible());
+
+    // Sent back from Screen 3, the page is in the ticker window again.
+    emit screen3->pageReturnRequested(ticker->panel());
+    QVERIFY(!window.tickerOnScreen3());
+    QVERIFY(!screen3->hasPage(ticker->panel()));
+    QCOMPARE(ticker->panel()->parentWidget(), ticker);
+    QVERIFY(ticker->isVisible());
+}
+
+void TestMainWindowWindows::tickerPlaceSurvivesRestart_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("onScreen3");
+    QTest::newRow("nothing stored") << QString() << QString() << false;
+    QTest::newRow("stored place") << "layout/places" << R"({"ticker":"screen3"})" << true;
+    QTest::newRow("older key") << "ticker/onScreen3" << "true" << true;
+}
+
+void TestMainWindowWindows::tickerPlaceSurvivesRestart()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, onScreen3);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    if (!key.isEmpty())
+        db.setSetting(key, value == QLatin1String("true") ? QVariant(true) : QVariant(value));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    {
+        MainWindow window(&db, &context);
+        window.restoreWorkspaceWindows();
+        QCOMPARE(window.tickerOnScreen3(), onScreen3);
+        auto *screen3 = qobject_cast<ExtraScreenWindow *>(window.extraScreens().at(1));
+        QCOMPARE(screen3->hasPage(window.tickerWindow()->panel()), onScreen3);
+        // The Screen 3 menu offers the ticker while it is elsewhere.
+        QStringList offered;
+        for (QAction *a : window.screen3Menu()->actions())
+            offered.append(a->text());
+        QCOMPARE(offered.contains(QStringLiteral("Ticker")), !onScreen3);
+        window.setTickerOnScreen3(true);
+        if (!onScreen3) // moved now: its place is stored
+            QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("layout/places")).toString().toUtf8())
+                         .object()
+                         .value(QStringLiteral("ticker"))
+                         .toString(),
+                     QStringLiteral("screen3"));
+    }
+    MainWindow again(&db, &context);
+    again.restoreWorkspaceWindows();
+    QVERIFY(again.tickerOnScreen3());
+    again.placeSection(QStringLiteral("ticker"), MainWindow::SectionPlace::Home, true);
+    QVERIFY(!again.tickerOnScreen3());
+    QVERIFY(!db.setting(QStringLiteral("layout/places")).toString().contains(QLatin1String("ticker")));
+}
+
+void TestMainWindowWindows::rundownOpensSceneSettings()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    const qint64 forecast = db.addScene(QStringLiteral("Forecast"));
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.path = QStringLiteral("{}");
+    const qint64 weatherId = db.addSource(forecast, weather);
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    VirtualStudioWindow *studio = window.openVirtualStudio(0);
+    studio->createNamed(QStringLiteral("Evening"));
+    studio->hide();
+    QListWidget *rundown = window.rundown();
+    const auto doubleClick = [&](int row) { emit rundown->itemDoubleClicked(rundown->item(row)); };
+
+    doubleClick(0);
+    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+    QCOMPARE(window.weatherWindow()->sourceId(), weatherId);
+    QVERIFY(!studio->isVisible());
+    QVERIFY(!window.sourcesWindow()->isVisible());
+    doubleClick(2);
+    QVERIFY(studio->isVisible());
+    QVERIFY(!window.sourcesWindow()->isVisible());
+    doubleClick(1);
+    QVERIFY(window.sourcesWindow()->isVisible());
+    QCOMPARE(window.sourcesWindow()->currentPage(), 0);
+}
+
+void TestMainWindowWindows::specialScenesMenu()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    MainWindow::ContentDialogs dialogs;
+    dialogs.text = [](const QString &, const QString &, const QString &, QString *answer) {
+        *answer = QStringLiteral("Tonight");
+        return true;
+    };
+    window.setContentDialogs(dialogs);
+    const auto entry = [&](const QString &text) -> QAction * {
+        QMenu *menu = window.specialScenesMenu();
+        QAction *found = nullptr;
+        for (QAction *a : menu->actions())
+            if (a->text() == text)
+                found = a;
+        return found;
+    };
+    auto *key = window.findChild<QPushButton *>(QStringLiteral("specialScenes"));
+    QVERIFY(key);
+    QCOMPARE(key->text(), QStringLiteral("Special"));
+    QStringList texts;
+    for (QAction *a : window.specialScenesMenu()->actions())
+        texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(texts,
+             (QStringList{"Weather forecast...", "Virtual studio...", "Zoom meeting...",
+                          "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
+
+    entry(QStringLiteral("Zoom meeting..."))->trigger();
+    QVERIFY(window.zoomWindow() && window.zoomWindow()->isVisible());
+
+    // Without a weather layer the forecast makes its scene; with one it opens its window.
+    entry(QStringLiteral("Weather forecast..."))->trigger();
+    QCOMPARE(window.scenes().size(), 2);
+    QCOMPARE(window.scenes().last().name, QStringLiteral("Tonight"));
+    QVERIFY(!window.weatherWindow() || !window.weatherWindow()->isVisible());
+    entry(QStringLiteral("Weather forecast..."))->trigger();
+    QCOMPARE(window.scenes().size(), 2);
+    QVERIFY(window.weatherWindow() && window.weatherWindow()->isVisible());
+    QCOMPARE(window.weatherWindow()->windowTitle(), QStringLiteral("Weather - Tonight"));
+
+    entry(QStringLiteral("Virtual studio..."))->trigger();
+    auto *studio = window.findChild<VirtualStudioWindow *>();
+    QVERIFY(studio && studio->isVisible());
+    QVERIFY(studio->creating());
+}
+
+void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    window.restoreWorkspaceWindows();
+    QWidget *rundownPanel = window.findChild<QWidget *>(QStringLiteral("scenes"));
+    QVERIFY(rundownPanel);
+    auto *workspace = window.findChild<QWidget *>(QStringLiteral("workspacewindow"));
+    QVERIFY(workspace);
+    workspace->hide();
+    window.placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Workspace, false);
+    window.openToolWindow(rundownPanel);
+    QVERIFY(workspace->isVisible());
+    QVERIFY(!rundownPanel->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowWindows)
