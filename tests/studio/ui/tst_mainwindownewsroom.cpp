@@ -4,12 +4,14 @@
 // address, the marketplace key and the prompter's end.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/engine/colorkey.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/newsroom/mosserver.h"
 #include "studio/newsroom/newsroom.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCoreApplication>
@@ -91,6 +93,8 @@ private slots:
     void mosStartsWithTheStudio_data();
     void mosStartsWithTheStudio();
     void windowHooks();
+    void virtualCameraScene_data();
+    void virtualCameraScene();
     void pageAddress_data();
     void pageAddress();
     void noticesAndPrompter();
@@ -305,6 +309,58 @@ void TestMainWindowNewsroom::windowHooks()
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Name title ready in Titles: Cleo"));
     // No web remote listens in the studio yet: no page to offer.
     QVERIFY(news->pageAddress().isEmpty());
+}
+
+void TestMainWindowNewsroom::virtualCameraScene_data()
+{
+    QTest::addColumn<QStringList>("cameras"); // each camera layer's text; "key" for a keyed one
+    QTest::addColumn<QStringList>("paths");   // the new scene's layer paths, back to front
+    QTest::newRow("keyed camera replaced") << QStringList{"", "key"} << QStringList{"", "cam0", "cam9"};
+    QTest::newRow("only an unkeyed camera") << QStringList{""} << QStringList{"", "cam0", "cam9"};
+    QTest::newRow("first keyed of two") << QStringList{"key", "key"} << QStringList{"", "cam9", "cam1"};
+    QTest::newRow("no camera") << QStringList{} << QStringList{"", "cam9"};
+}
+
+void TestMainWindowNewsroom::virtualCameraScene()
+{
+    QFETCH(QStringList, cameras);
+    QFETCH(QStringList, paths);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    ColorKey on;
+    on.enabled = true;
+    const qint64 set = db.addScene(QStringLiteral("Weather"));
+    db.addSource(set, solid(Qt::darkGreen));
+    for (int i = 0; i < cameras.size(); ++i) {
+        Source camera;
+        camera.kind = int(SourceKind::Camera);
+        camera.name = QStringLiteral("Camera %1").arg(i);
+        camera.path = QStringLiteral("cam%1").arg(i);
+        camera.text = cameras[i] == QLatin1String("key") ? ColorKey::toString(on) : QString();
+        db.addSource(set, camera);
+    }
+    LogLines log;
+    MainWindow w(&db);
+    VirtualCameraWindow *vcam = w.virtualCameraWindow();
+    QVERIFY(vcam && vcam->makeCameraScene);
+    QCOMPARE(vcam->makeCameraScene(999, QStringLiteral("cam9"), QStringLiteral("Side")), qint64(0));
+    log.taken();
+    const qint64 made = vcam->makeCameraScene(set, QStringLiteral("cam9"), QStringLiteral("Side"));
+    QVERIFY(made > 0);
+    QCOMPARE(w.selectedScene()->id, made); // the new scene goes to Preview
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("Weather - Side"));
+    QStringList got;
+    for (const Source &s : w.selectedScene()->sources)
+        got << s.path;
+    QCOMPARE(got, paths);
+    const Source &side = *std::find_if(w.selectedScene()->sources.cbegin(), w.selectedScene()->sources.cend(),
+                                       [](const Source &s) { return s.path == QLatin1String("cam9"); });
+    QCOMPARE(side.name, QStringLiteral("Side"));
+    QVERIFY(ColorKey::fromString(side.text).enabled);
+    QCOMPARE(ColorKey::fromString(side.text), on);
+    QCOMPARE(log.taken().filter(QStringLiteral("vcam")),
+             QStringList{"0 vcam: A camera was added to the set of Weather: Side"});
 }
 
 void TestMainWindowNewsroom::pageAddress_data()
