@@ -358,7 +358,9 @@ void MainWindow::wirePlaylistAndCalendar()
                     return;
                 }
         } else if (m_playlist && kind == CalendarEvent::Kind::StartPlaylist) {
-            m_playlist->playFrom(0);
+            // A playlist already running goes on where it is.
+            if (!m_playlist->running())
+                m_playlist->playFrom(0);
         } else if (m_playlist && kind == CalendarEvent::Kind::StopPlaylist) {
             m_playlist->stop();
         }

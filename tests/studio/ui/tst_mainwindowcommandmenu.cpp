@@ -96,6 +96,7 @@ private slots:
     void slideEntries();
     void stepSlidesWrapsBothWays();
     void introsMenuMarksThePlayingIntro();
+    void calendarStartLeavesARunningPlaylist();
 };
 
 void TestMainWindowCommandMenu::entriesInOrder()
@@ -298,6 +299,25 @@ void TestMainWindowCommandMenu::introsMenuMarksThePlayingIntro()
     QVERIFY(menu->actions().at(3)->isEnabled());
     QCOMPARE(texts(menu).last(), QStringLiteral("Where the window lives"));
     delete menu;
+}
+
+void TestMainWindowCommandMenu::calendarStartLeavesARunningPlaylist()
+{
+    Studio studio;
+    studio.open();
+    MainWindow &w = *studio.window;
+    PlaylistWindow *playlist = w.playlistWindow();
+    playlist->addItem(studio.news, 30);
+    playlist->addItem(studio.slides, 30);
+    playlist->playFrom(1);
+    MainWindow::CalendarEvent start;
+    start.kind = MainWindow::CalendarEvent::Kind::StartPlaylist;
+    start.text = QStringLiteral("Start the playlist");
+    w.runCalendarEvent(start);
+    QCOMPARE(playlist->current(), 1);
+    playlist->stop();
+    w.runCalendarEvent(start);
+    QCOMPARE(playlist->current(), 0);
 }
 
 QTEST_MAIN(TestMainWindowCommandMenu)
