@@ -13,9 +13,19 @@ public:
     void load(const QJsonObject &subtitles);
     QJsonObject toJson() const { return m_subtitles; }
 
+    // The on-air switch (not stored), the next subtitle and an empty picture until it.
+    void setOnAir(bool on);
+    bool isOnAir() const { return m_onAir; }
+    void next();
+    void clear();
+    int current() const { return m_subtitles.value(QStringLiteral("current")).toInt(-1); }
+    bool cleared() const { return m_cleared; }
+
 signals:
     void changed();
 
 private:
     QJsonObject m_subtitles;
+    bool m_onAir = false;
+    bool m_cleared = false;
 };

@@ -1,13 +1,40 @@
 #pragma once
 
+#include "studio/newsroom/newsroom.h"
+
+#include <QStringList>
 #include <QWidget>
 
-class Database;
+#include <functional>
 
-// The newsroom: staff, rundowns and stories.
+class MosServer;
+
+// The newsroom: staff, rundowns and stories. It changes the studio only
+// through the hooks its owner installs; each is checked before use.
 class NewsroomWindow : public QWidget
 {
     Q_OBJECT
 public:
-    explicit NewsroomWindow(Database *database, QWidget *parent = nullptr);
+    enum class Transport { Hold, GoOn, Stop };
+
+    NewsroomWindow(Newsroom *newsroom, MosServer *mos, QObject *prompter, QWidget *parent = nullptr);
+
+    std::function<QStringList()> sceneNames;
+    std::function<void(const News::Story &)> storyOnAir;
+    std::function<void(const QString &headline, bool strapOnAir, bool toTicker)> breakingNews;
+    std::function<void(const QStringList &headlines)> headlinesChosen;
+    std::function<void(const QString &text)> tickerTextChosen;
+    std::function<void(const QStringList &files)> videosChosen;
+    std::function<void(const QString &name, const QString &title)> lowerThirdChosen;
+    std::function<QString()> pageAddress;
+    std::function<void(Transport)> transport;
+
+    Newsroom *newsroom() const { return m_newsroom; }
+    MosServer *mosServer() const { return m_mos; }
+    QObject *prompter() const { return m_prompter; }
+
+private:
+    Newsroom *m_newsroom = nullptr;
+    MosServer *m_mos = nullptr;
+    QObject *m_prompter = nullptr;
 };

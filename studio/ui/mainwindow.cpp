@@ -317,6 +317,8 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     m_console = new AudioConsole(this);
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_programMonitor, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
     m_workspaceWindow = new WorkspaceWindow(this);

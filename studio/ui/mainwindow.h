@@ -1532,8 +1532,6 @@ signals:
 
 private:
     void wireContent();
-    // The control panel's Effect packs, Marketplace and BREAKING keys.
-    void buildContentKeys(QGridLayout *grid);
     void contentEnding(int page);
     QString askOpenFile(const QString &title, const QString &filter);
     QStringList askOpenFiles(const QString &title, const QString &filter);
@@ -1628,6 +1626,33 @@ private:
     ScheduleWindow *m_schedule = nullptr;
     qint64 m_directorSeenProgram = 0; // Program as the director last saw it
     QList<QPair<qint64, QString>> m_soundDeskScenes;
+
+    // -- director switch, on-air commands and the newsroom section --
+public:
+    // The AI Director switch shows a mode (0 off, 1 Preview, 2 on air) without emitting its signals.
+    void showDirectorMode(int mode);
+    // Every visible slideshow of Program moves by step pictures, wrapping both ways.
+    void stepSlides(int step);
+    // The two menus popped up at a global position.
+    void buildCommandMenu(const QPoint &at);
+    void showIntroMenu(const QPoint &at);
+    // The journalists' page: the web remote's first address with "/newsroom", empty when it does not listen.
+    QString newsroomPageAddress() const;
+    // That page from the remote's state: its first "http://host:port" address with "/newsroom", else empty.
+    static QString newsroomPageOf(bool listening, const QStringList &addresses);
+    class Newsroom *newsroom() const { return m_newsroom; }
+    class MosServer *mosServer() const { return m_mosServer; }
+    class NewsroomWindow *newsroomWindow() const { return m_newsroomWindow; }
+
+private:
+    // The Newsroom, Virtual camera, 3D studio, Effect packs, Marketplace and BREAKING keys, and the newsroom's objects.
+    void buildNewsroom(QGridLayout *grid);
+    void wireNewsroomWindow();
+    QPushButton *m_introKey = nullptr;
+    class IntroWindow *m_introWindow = nullptr;
+    class Newsroom *m_newsroom = nullptr;
+    class MosServer *m_mosServer = nullptr;
+    class NewsroomWindow *m_newsroomWindow = nullptr;
 };
 
 // -- on air, takes and recording: the rules that need no window --

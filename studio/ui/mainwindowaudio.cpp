@@ -3,11 +3,14 @@
 // list, the meters, the input watchdog and the ducking under intros.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/graphics/introwindow.h"
+
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
+#include "studio/graphics/introwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
@@ -679,11 +682,16 @@ QMenu *MainWindow::stripMenu(const QString &key)
 
 void MainWindow::onIntroStateChanged(bool playing)
 {
+    if (m_introKey)
+        m_introKey->setStyleSheet(
+            playing ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;") : QString());
     if (playing)
         return;
     if (!m_introClipId.isEmpty())
         m_hub->stopVideo(m_introClipId);
     m_playingIntro = -1;
+    if (m_introWindow)
+        m_introWindow->setPlayingIndex(-1);
     setIntroState(false, false, QString());
     refreshInputs();
     const int action = std::exchange(m_afterIntroAction, 0);

@@ -4,6 +4,7 @@
 #include "common/logevent.h"
 #include "studio/app/backgrounds.h"
 #include "studio/app/database.h"
+#include "studio/engine/colorkey.h"
 #include "studio/engine/compositorhooks.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/receiver.h"
@@ -399,19 +400,34 @@ qint64 MainWindow::makeCameraScene(qint64 sceneId, const QString &device, const 
             scene = &s;
     if (!scene || !canChangeStudio())
         return 0;
-    // The same set and layers; the first camera layer films with the other camera.
-    const qint64 made = m_database->addScene(QStringLiteral("%1 \u00b7 %2").arg(scene->name, description));
+    // The same set and layers; the first keyed camera films with the other camera.
+    const qint64 made = m_database->addScene(QStringLiteral("%1 - %2").arg(scene->name, description));
     if (made == 0)
         return 0;
+    const QString setName = scene->name;
+    const QList<Source> layers = scene->sources;
     bool cameraDone = false;
-    for (Source s : scene->sources) {
-        if (s.kind == int(SourceKind::Camera) && !cameraDone) {
+    for (Source s : layers) {
+        if (s.kind == int(SourceKind::Camera) && !cameraDone && ColorKey::fromString(s.text).enabled) {
             s.path = device;
             s.name = description;
             cameraDone = true;
         }
         m_database->addSource(made, s);
     }
+    if (!cameraDone) {
+        // No keyed camera to replace: the new camera, keyed, stands in front of the set.
+        ColorKey key;
+        key.enabled = true;
+        Source camera;
+        camera.kind = int(SourceKind::Camera);
+        camera.name = description;
+        camera.path = device;
+        camera.text = ColorKey::toString(key);
+        m_database->addSource(made, camera);
+    }
+    logEvent(LogLevel::Info, QStringLiteral("vcam"),
+             QStringLiteral("A camera was added to the set of %1: %2").arg(setName, description));
     reloadScenes(made);
     refreshScenePanels(-1);
     return made;

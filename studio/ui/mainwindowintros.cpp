@@ -7,21 +7,38 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/introitem.h"
+#include "studio/graphics/introwindow.h"
+#include "studio/graphics/studio3d/slides.h"
+#include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/directorwindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/gfxwindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace {
 
 constexpr int kIntroMessageMs = 8000;
 constexpr int kBreakingNewsKind = 33;
+const QColor kDirectorPreview(0xf5, 0xa6, 0x23);
+const QColor kDirectorOnAir(0xe8, 0x20, 0x2e);
+
+// A slideshow that only moves when told: its seconds per slide are 0 or less, or no number.
+bool steppedByHand(const Source &s)
+{
+    bool number = false;
+    const double seconds = s.text.toDouble(&number);
+    return s.visible && s.kind == int(SourceKind::Slideshow) && (!number || seconds <= 0);
+}
 
 } // namespace
 
@@ -38,44 +55,6 @@ IntroItem MainWindow::defaultIntroItem()
     item.ms = 6000;
     item.quiet = false;
     return item;
-}
-
-void MainWindow::buildContentKeys(QGridLayout *grid)
-{
-    auto key = [this, grid](const QString &text, const char *name, const QString &tip, int row, int column, int span,
-                            int height) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setToolTip(tip);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->setFixedHeight(height);
-        grid->addWidget(b, row, column, 1, span);
-        return b;
-    };
-    connect(key(tr("Effect packs"), "effectPacksKey",
-                tr("JORV effect packs (.jvpxf) and JORV Marketplace: put a ready colour and green screen on the scene "
-                   "in Preview"),
-                15, 0, 1, 34),
-            &QPushButton::clicked, this, [this] { openToolWindow(effectPacksWindow()); });
-    connect(key(tr("JORV Marketplace"), "marketplaceKey",
-                tr("The shop of effect packs, the same as in JORV Editor; what you get there is in Effect packs"), 15,
-                1, 1, 34),
-            &QPushButton::clicked, this, [this] {
-                QString why;
-                if (!openMarketplace(&why))
-                    tellContent(false, tr("JORV Marketplace"), why);
-            });
-    QPushButton *breaking =
-        key(tr("BREAKING"), "breakingKey",
-            tr("Puts the Breaking news card on air at once; press again to open onto the live picture. To change its "
-               "words, colours, logo or music, make a Breaking news intro in Intro / Outro."),
-            18, 0, 2, 40);
-    breaking->setStyleSheet(QStringLiteral(
-        "QPushButton#breakingKey{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #e0323c,stop:1 "
-        "#a8121c);color:white;font-weight:800;letter-spacing:2px;border:1px solid "
-        "#ff6a70;border-radius:3px;}QPushButton#breakingKey:hover{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:"
-        "0 #f04650,stop:1 #b81822);}QPushButton#breakingKey:pressed{background:#8e0f18;}"));
-    connect(breaking, &QPushButton::clicked, this, &MainWindow::pressBreakingNews);
 }
 
 void MainWindow::setIntroItems(const QList<IntroItem> &items)
@@ -120,6 +99,8 @@ void MainWindow::playIntro(const IntroItem &item, int index)
     m_playingIntro = index;
     refreshInputs();
     m_engine->playIntro(play);
+    if (m_introWindow)
+        m_introWindow->setPlayingIndex(index);
 }
 
 void MainWindow::pressBreakingNews()
@@ -205,6 +186,15 @@ QMenu *MainWindow::commandMenu()
         check(tr("Clock in the news strap"), t->strapClock(), [t](bool on) { t->setStrapClock(on); });
         check(tr("Date in the news strap"), t->strapDate(), [t](bool on) { t->setStrapDate(on); });
         plain(tr("Titles..."), [this] { openToolWindow(m_titlesWindow); });
+        if (SubtitlesPanel *subtitles = t->subtitlesPanel()) {
+            check(tr("Subtitles on air"), subtitles->isOnAir(), [subtitles](bool on) { subtitles->setOnAir(on); });
+            plain(tr("Next subtitle"), [subtitles] { subtitles->next(); });
+            plain(tr("Clear the subtitle"), [subtitles] { subtitles->clear(); });
+            plain(tr("Subtitles..."), [this] {
+                m_titlesWindow->showSubtitlesPage();
+                openToolWindow(m_titlesWindow);
+            });
+        }
     }
     menu->addSeparator();
     auto clockChanged = [this] {
@@ -222,15 +212,65 @@ QMenu *MainWindow::commandMenu()
         clockChanged();
     })->setEnabled(m_settings.clockOnAir);
     menu->addSeparator();
+    if (m_replayWindow) {
+        plain(tr("Replay..."), [this] { openToolWindow(m_replayWindow); });
+        plain(tr("Draw on the replay..."), [this] { m_replayWindow->drawOnReplay(); });
+    }
+    if (m_playlist)
+        plain(tr("Playlist..."), [this] { openToolWindow(m_playlist); });
     QMenu *intros = menu->addMenu(tr("Intro / Outro"));
     connect(intros, &QMenu::aboutToShow, this, [this, intros] { fillIntroSubmenu(intros); });
+    const Scene *program = programScene();
+    if (program && std::any_of(program->sources.cbegin(), program->sources.cend(), steppedByHand)) {
+        menu->addSeparator();
+        plain(tr("Next slide"), [this] { stepSlides(1); });
+        plain(tr("Previous slide"), [this] { stepSlides(-1); });
+    }
     menu->addSeparator();
     if (m_gfxWindow)
         plain(tr("GFX..."), [this] { openToolWindow(m_gfxWindow); });
+    // The macros window belongs to the studio's commands; the menu asks for it by name.
+    plain(tr("Macros..."), [this] { runCommand(QStringLiteral("macrosWindow")); });
     if (m_donations)
         plain(tr("Donations..."), [this] { openToolWindow(m_donations); });
     if (m_gfxWindow)
         plain(tr("All GFX off"), [this] { m_gfxWindow->allOff(); })->setEnabled(m_gfxWindow->anyOnAir());
     plain(tr("Logo / Overlays"), [this] { openToolWindow(m_overlaysDialog); });
     return menu;
+}
+
+void MainWindow::buildCommandMenu(const QPoint &at)
+{
+    commandMenu()->popup(at);
+}
+
+void MainWindow::showIntroMenu(const QPoint &at)
+{
+    introMenu()->popup(at);
+}
+
+void MainWindow::stepSlides(int step)
+{
+    const Scene *program = programScene();
+    if (!program)
+        return;
+    for (const Source &s : program->sources)
+        if (s.visible && s.kind == int(SourceKind::Slideshow))
+            Slides::setPosition(s.id, step, int(Slides::list(s.path).size()));
+}
+
+void MainWindow::showDirectorMode(int mode)
+{
+    auto *onOff = findChild<QPushButton *>(QStringLiteral("directorOnOff"));
+    if (!onOff)
+        return;
+    const QSignalBlocker block(onOff);
+    onOff->setChecked(mode != DirectorWindow::Off);
+    onOff->setText(mode == DirectorWindow::Off           ? tr("AI Director: off")
+                       : mode == DirectorWindow::Suggest ? tr("AI Director: Preview")
+                                                         : tr("AI Director: on air"));
+    onOff->setStyleSheet(mode == DirectorWindow::Off
+                             ? QString()
+                             : QStringLiteral("QPushButton { background: %1; color: black; font-weight: 600; }")
+                                   .arg((mode == DirectorWindow::Suggest ? kDirectorPreview : kDirectorOnAir).name()));
 }

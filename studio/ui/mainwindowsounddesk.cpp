@@ -22,7 +22,6 @@
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -301,17 +300,12 @@ void MainWindow::wireDirector()
             cutToProgram();
         m_directorSeenProgram = m_programSceneId;
     };
+    // The switch has no state of its own: it shows the director's mode.
     if (auto *onOff = findChild<QPushButton *>(QStringLiteral("directorOnOff"))) {
-        {
-            const QSignalBlocker block(onOff);
-            onOff->setChecked(m_director->mode() != DirectorWindow::Off);
-        }
         connect(onOff, &QPushButton::toggled, m_director,
                 [this](bool on) { m_director->setMode(on ? m_director->lastMode() : DirectorWindow::Off); });
-        connect(m_director, &DirectorWindow::modeChanged, onOff, [onOff](int mode) {
-            const QSignalBlocker block(onOff);
-            onOff->setChecked(mode != DirectorWindow::Off);
-        });
+        connect(m_director, &DirectorWindow::modeChanged, this, &MainWindow::showDirectorMode);
+        showDirectorMode(m_director->mode());
     }
 }
 
@@ -364,7 +358,9 @@ void MainWindow::wirePlaylistAndCalendar()
                     return;
                 }
         } else if (m_playlist && kind == CalendarEvent::Kind::StartPlaylist) {
-            m_playlist->playFrom(0);
+            // A playlist already running goes on where it is.
+            if (!m_playlist->running())
+                m_playlist->playFrom(0);
         } else if (m_playlist && kind == CalendarEvent::Kind::StopPlaylist) {
             m_playlist->stop();
         }

@@ -19,7 +19,6 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
-#include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/directorwindow.h"
@@ -186,15 +185,18 @@ QWidget *MainWindow::buildControlPanel()
     auto *playlist = new PlaylistWindow(m_database, this);
     playlist->setClock(m_context->sharedClock());
     key(tr("Playlist"), nullptr, tr("Scenes that go on air one after another by themselves"), 5, 0, 1, opens(playlist));
-    key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1, opens(replay));
+    key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1,
+        [replay] { replay->drawOnReplay(); });
     auto *intro = new IntroWindow(m_database, this);
     QPushButton *introKey = key(tr("Intro / Outro"), nullptr,
                                 tr("Openings and closings of the show: make them, and play them on air. "
                                    "Right-click to play one at once."),
                                 6, 0, 1, opens(intro));
+    m_introKey = introKey;
+    m_introWindow = intro;
     introKey->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(introKey, &QWidget::customContextMenuRequested, this,
-            [this, introKey](const QPoint &at) { introMenu()->popup(introKey->mapToGlobal(at)); });
+            [this, introKey](const QPoint &at) { showIntroMenu(introKey->mapToGlobal(at)); });
     connect(this, &MainWindow::introWindowRequested, intro, [this, intro] { openToolWindow(intro); });
     auto *titles = new TitlesWindow(this);
     QPushButton *titlesKey =
@@ -306,12 +308,7 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Social Chat"), "socialChatKey",
         tr("JORV Social Chat: YouTube, Twitch, Kick and audience page comments in one list, on the video with one key"),
         20, 0, 2, opens(chat));
-    auto *newsroom = new NewsroomWindow(m_database, this);
-    key(tr("Newsroom"), "newsroomKey", QString(), 13, 1, 1, opens(newsroom));
-    buildContentKeys(grid);
-    key(tr("3D studio"), "studio3DKey",
-        tr("A real 3D studio: its cameras, screens that show a scene, and the people from green screen standing in it"),
-        22, 0, 2, [this] { openStudio3DWindow(); }); // below "Control": 15 is the newsroom's
+    buildNewsroom(grid);
 
     for (int i = 0; i < grid->count(); ++i) {
         QWidget *w = grid->itemAt(i)->widget();

@@ -17,7 +17,6 @@
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 
-#include <QGridLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -27,8 +26,6 @@
 namespace {
 
 constexpr int kSectionsLightMs = 500;
-constexpr int kVirtualCameraRow = 23; // below the 3D studio key: rows 13-15 and 18 are the newsroom section's
-constexpr int kPanelKeyHeight = 34;
 constexpr int kMeetingWindowMessageMs = 8000;
 
 // The first virtual-set layer of a scene, or null.
@@ -69,20 +66,6 @@ void MainWindow::wireToolWindows()
             if (auto *key = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
                 key->click();
         });
-
-    // The virtual camera key sits in the control panel's grid, in a row of its own.
-    if (auto *newsroom = findChild<QPushButton *>(QStringLiteral("newsroomKey")))
-        for (QGridLayout *grid : newsroom->parentWidget()->findChildren<QGridLayout *>())
-            if (grid->indexOf(newsroom) >= 0) {
-                auto *key = new QPushButton(tr("Virtual camera"), newsroom->parentWidget());
-                key->setObjectName(QStringLiteral("vcamKey"));
-                key->setToolTip(tr("Moves, zooms and pans a camera inside the studio picture, with six stored shots"));
-                key->setFixedHeight(kPanelKeyHeight);
-                key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-                connect(key, &QPushButton::clicked, this, openCamera);
-                grid->addWidget(key, kVirtualCameraRow, 0, 1, 2);
-                break;
-            }
 
     // The ticker's placement key moves its page between its window and Screen 3.
     connect(m_tickerWindow, &TickerWindow::placementRequested, this, &MainWindow::setTickerOnScreen3);

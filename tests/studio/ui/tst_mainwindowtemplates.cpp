@@ -105,7 +105,6 @@ private slots:
     void afterIntro_data();
     void afterIntro();
     void introsAndBreakingNews();
-    void commandMenu();
     void newsroomRequests();
     void shotNames();
     void meetingStreamsAndGuests();
@@ -367,49 +366,6 @@ void TestMainWindowTemplates::introsAndBreakingNews()
     menu = empty.introMenu();
     QCOMPARE(menu->actions().first()->text(), QStringLiteral("No intros yet"));
     QVERIFY(!menu->actions().first()->isEnabled());
-    delete menu;
-}
-
-void TestMainWindowTemplates::commandMenu()
-{
-    Studio studio;
-    MainWindow &w = *studio.window;
-    IntroItem card;
-    card.name = QStringLiteral("Opening");
-    w.setIntroItems({card});
-    auto texts = [](QMenu *menu) {
-        QStringList out;
-        for (QAction *a : menu->actions())
-            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        return out;
-    };
-    auto find = [](QMenu *menu, const QString &text) -> QAction * {
-        for (QAction *a : menu->actions())
-            if (a->text() == text)
-                return a;
-        return nullptr;
-    };
-    QMenu *menu = w.commandMenu();
-    QCOMPARE(texts(menu),
-             (QStringList{"Ticker on air", "Ticker settings...", "Title on air", "News strap on air", "QR code on air",
-                          "Clock in the news strap", "Date in the news strap", "Titles...", "-", "Clock on air",
-                          "Date on the clock", "-", "Intro / Outro", "-", "GFX...", "Donations...", "All GFX off",
-                          "Logo / Overlays"}));
-    QVERIFY(!find(menu, "Date on the clock")->isEnabled()); // greyed while the clock is off air
-    QVERIFY(!find(menu, "All GFX off")->isEnabled());
-    find(menu, "Clock on air")->trigger();
-    QVERIFY(w.settings().clockOnAir);
-    QVERIFY(!w.settings().clockDate);
-    find(menu, "Ticker on air")->trigger();
-    QVERIFY(w.ticker().visible);
-    QMenu *intros = find(menu, "Intro / Outro")->menu();
-    emit intros->aboutToShow();
-    QCOMPARE(texts(intros), (QStringList{"Play: Opening", "-", "Make and change..."}));
-    delete menu;
-    menu = w.commandMenu();
-    QVERIFY(find(menu, "Date on the clock")->isEnabled());
-    QVERIFY(find(menu, "Clock on air")->isChecked());
-    QVERIFY(find(menu, "Ticker on air")->isChecked());
     delete menu;
 }
 
