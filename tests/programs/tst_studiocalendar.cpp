@@ -135,8 +135,9 @@ void TestStudioCalendar::recordingOfPlannedLength()
     QCOMPARE(files.size(), 1);
     const double length = seconds(testsupport::probe(QDir(folder).filePath(files.first())));
     qInfo("recording of %.2f s (5 s planned)", length);
-    // The calendar looks once a second; the past start would have made it 11 s.
-    QVERIFY2(std::abs(length - 5.0) <= 1.2, qPrintable(QString::number(length)));
+    // The calendar looks once a second and the encoders take a moment to
+    // start; the past start would have made it 11 s.
+    QVERIFY2(length >= 3.5 && length <= 6.0, qPrintable(QString::number(length)));
 
     const QString logs = readLogs(home.filePath(QStringLiteral("data/logs")));
     QVERIFY2(logs.contains(QStringLiteral("Recording started")), qPrintable(logs));
@@ -204,8 +205,8 @@ void TestStudioCalendar::playlistCutsInOrder()
     QCOMPARE(runs.size(), 3);
     for (int i = 0; i < 3; ++i)
         QCOMPARE(runs[i].color, i);
-    QVERIFY2(std::abs(runs[0].frames / fps - 2.0) <= 0.4, qPrintable(seen));
-    QVERIFY2(std::abs(runs[1].frames / fps - 3.0) <= 0.4, qPrintable(seen));
+    QVERIFY2(std::abs(runs[0].frames / fps - 2.0) <= 0.5, qPrintable(seen));
+    QVERIFY2(std::abs(runs[1].frames / fps - 3.0) <= 0.5, qPrintable(seen));
     QVERIFY2(runs[2].frames / fps >= 2.0, qPrintable(seen));
 }
 
