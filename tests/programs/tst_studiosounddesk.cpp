@@ -1,7 +1,7 @@
 // The studio program's sound desk, run unattended: a -20 dBFS 997 Hz tone
-// routed to Bus A is heard on the bus's sound card at its own level, the desk
-// switches change only what their control changes, and the programme
-// recording takes the surround layout.
+// routed to Bus A is heard on the bus's sound card at its own level, a cued
+// channel on the headphones' card, the desk switches change only what their
+// control changes, and the programme recording takes the surround layout.
 #include "studio/app/database.h"
 #include "studio/audio/audiofxsettings.h"
 #include "tests/support/mediafixtures.h"
@@ -86,6 +86,8 @@ class TestStudioSoundDesk : public QObject
 private slots:
     void initTestCase();
     void toneOnBusMonitor();
+    void cueOnHeadphones_data();
+    void cueOnHeadphones();
     void deskSwitches_data();
     void deskSwitches();
     void surroundRecording_data();
@@ -134,6 +136,52 @@ void TestStudioSoundDesk::toneOnBusMonitor()
     QVERIFY2(std::abs(l.peak - kToneDb) <= kWithin, qPrintable(QString::number(l.peak)));
     QVERIFY2(std::abs(l.rms - kSineRmsDb) <= kWithin, qPrintable(QString::number(l.rms)));
     QVERIFY2(std::abs(l.loudness - kToneDb) <= kWithin, qPrintable(QString::number(l.loudness)));
+}
+
+void TestStudioSoundDesk::cueOnHeadphones_data()
+{
+    QTest::addColumn<bool>("cued");
+    QTest::addColumn<double>("peak");
+    QTest::newRow("cued") << true << kToneDb;
+    QTest::newRow("not cued") << false << -qInf();
+}
+
+void TestStudioSoundDesk::cueOnHeadphones()
+{
+    QFETCH(bool, cued);
+    QFETCH(double, peak);
+    if (!testsupport::testSoundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
+    const testsupport::NullSink phones(QStringLiteral("studio_phones"), 2);
+    QVERIFY2(phones.loaded(), "pactl could not load a null sink");
+    testsupport::TempDataDir home;
+    // On Bus A alone: the programme the headphones hear uncued is silent.
+    const QString key = makeStudio(home, [&](Database &db, const QString &channel) {
+        db.setSetting(QStringLiteral("audio/routes"), text({{channel, 2}}));
+    });
+    QVERIFY(!key.isEmpty());
+    QStringList args{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")), QStringLiteral("--quit-after"),
+                     QStringLiteral("12"),         QStringLiteral("--test-headphones"), phones.name()};
+    if (cued)
+        args << QStringLiteral("--mixer-cue") << key;
+    QProcess studio;
+    studio.setProcessEnvironment(testsupport::programEnvironment(home));
+    studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"), args);
+    QVERIFY(studio.waitForStarted());
+    const bool playing = phones.waitForPlayer(8000);
+    QTest::qWait(1500);
+    const QString heard = home.filePath(QStringLiteral("phones.wav"));
+    const bool recorded = playing && phones.recordMonitor(heard, 3.0, 2);
+    QVERIFY(studio.waitForFinished(40000));
+    QVERIFY2(playing, qPrintable(readAll(studio)));
+    QVERIFY(recorded);
+    QCOMPARE(studio.exitCode(), 0);
+    const double heardPeak = testsupport::measureSound(heard, 0.5, 2.5).peak;
+    qInfo("headphones peak %.2f dBFS", heardPeak);
+    if (std::isinf(peak))
+        QVERIFY2(heardPeak < -60.0, qPrintable(QString::number(heardPeak)));
+    else
+        QVERIFY2(std::abs(heardPeak - peak) <= kWithin, qPrintable(QString::number(heardPeak)));
 }
 
 void TestStudioSoundDesk::deskSwitches_data()
