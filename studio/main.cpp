@@ -22,6 +22,7 @@ int main(int argc, char **argv)
     addStudioFileCommands(commands);
     addContentCommands(commands);
     addSourcesCommands(commands);
+    addSoundDeskCommands(commands);
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -596,10 +596,20 @@ void AudioCapture::State::mixBlock(int n)
     recordPeak(meters, kMaster, ml, mr);
     programme.write(mixPos, prog.data(), n);
 
+    // The bus meters show what each bus plays, whether or not a device pulls it.
+    static const QString busKeys[2] = {busId(0), busId(1)};
     for (int k = 0; k < 2; ++k) {
-        const float g = gainOf(busId(k), kDefaultFaderGain);
-        for (size_t i = 0; i < n2; ++i)
-            bus[k][i] = clampUnit(bus[k][i] * g);
+        const float g = gainOf(busKeys[k], kDefaultFaderGain);
+        float bl = 0, br = 0;
+        for (int i = 0; i < n; ++i) {
+            float &l = bus[k][2 * size_t(i)];
+            float &r = bus[k][2 * size_t(i) + 1];
+            l = clampUnit(l * g);
+            r = clampUnit(r * g);
+            bl = std::max(bl, std::abs(l));
+            br = std::max(br, std::abs(r));
+        }
+        recordPeak(meters, busKeys[k], bl, br);
         busMix[k].write(mixPos, bus[k].data(), n);
     }
 

@@ -1584,6 +1584,19 @@ private:
     int m_playingIntro = -1;
     bool m_breakingNews = false;
 
+    // -- sound desk switches of an unattended run (mainwindowsounddeskswitches.cpp) --
+public:
+    // The mixer panel's cue key of the channel switched on as a click would; no such key does nothing.
+    void cueChannel(const QString &key);
+    // The mixer panel's fader of the channel takes value on its own scale, as a move would.
+    void setFaderByName(const QString &key, int value);
+    // Every voice preset of that name, in order, becomes the channel's processing.
+    void applyVoicePresetByName(const QString &key, const QString &preset);
+    // The equaliser shows the channel, then one band's slider takes value; a band outside 0..9 moves nothing.
+    void showEqualizerBand(const QString &key, int band, int value);
+    // A knob of the channel's console strip turned; an unknown channel or knob does nothing.
+    void turnConsoleKnob(const QString &key, const QString &knob, int value);
+
     // -- sound desk: the console, panel and tool windows wired to the audio desk --
 public:
     // The channel lists to the panel and the console (after each rebuild of the mixer).

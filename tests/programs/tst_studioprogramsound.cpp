@@ -5,44 +5,16 @@
 #include "studio/audio/audiofxsettings.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
-
-namespace {
-
-// ffmpeg's log of the recording's sound between 1.5 s and 3.5 s through filter.
-QString measure(const QString &file, const QString &filter)
-{
-    QProcess p;
-    p.start(QStringLiteral("ffmpeg"),
-            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
-             QStringLiteral("-vn"), QStringLiteral("-af"),
-             QStringLiteral("atrim=1.5:3.5,") + filter, QStringLiteral("-f"), QStringLiteral("null"),
-             QStringLiteral("-")});
-    if (!p.waitForFinished(60000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardError());
-}
-
-// The last number after label in text; NaN when missing.
-double lastValue(const QString &text, const QString &label)
-{
-    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?[0-9.]+)"));
-    double value = std::nan("");
-    for (auto it = re.globalMatch(text); it.hasNext();)
-        value = it.next().captured(1).toDouble();
-    return value;
-}
-
-} // namespace
 
 class TestStudioProgramSound : public QObject
 {
@@ -88,20 +60,20 @@ void TestStudioProgramSound::toneKeepsItsLevel()
         db.setSetting(QStringLiteral("audio/fx"), QString::fromUtf8(QJsonDocument(fx).toJson(QJsonDocument::Compact)));
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto run = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
-        home, 90000);
+    const auto run = testsupport::runProgram(QStringLiteral("Tremola"),
+                                             {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                              QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                              QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("5")},
+                                             home, 90000);
     QVERIFY2(run.code == 0, qPrintable(run.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
     const QString file = QDir(folder).filePath(files.first());
 
-    const QString stats = measure(file, QStringLiteral("astats"));
-    const double peak = lastValue(stats, QStringLiteral("Peak level dB:"));
-    const double rms = lastValue(stats, QStringLiteral("RMS level dB:"));
-    const double loudness = lastValue(measure(file, QStringLiteral("ebur128")), QStringLiteral("I:"));
+    const testsupport::SoundLevels levels = testsupport::measureSound(file, 1.5, 3.5);
+    const double peak = levels.peak;
+    const double rms = levels.rms;
+    const double loudness = levels.loudness;
     qInfo("peak %.2f dBFS, RMS %.2f dBFS, %.2f LUFS", peak, rms, loudness);
     // A sine's RMS is 3.01 dB under its peak; both channels carry it, so at
     // 997 Hz the loudness reads as the peak.

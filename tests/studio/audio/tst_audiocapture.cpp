@@ -167,6 +167,10 @@ private slots:
         a->renderBus(1, bus.data(), kFrames);
         const float b = busB ? 0.25f * AudioCapture::kDefaultFaderGain : 0.f;
         QVERIFY(allEqual(bus, b, b));
+        // Each bus's meter reads what it plays.
+        const float m = busA ? 0.25f : 0.f;
+        QCOMPARE(a->takeChannelMeter(busId(0)), qMakePair(m, m));
+        QCOMPARE(a->takeChannelMeter(busId(1)), qMakePair(b, b));
         QCOMPARE(a->busFrames(0), quint64(kFrames));
         QVERIFY(!a->busPlaying(0));
     }

@@ -1,6 +1,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/ui/surroundwindow.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAudioDevice>
@@ -9,7 +10,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMediaDevices>
-#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -47,28 +47,6 @@ struct Fixture
     QJsonObject storedPans() const
     {
         return QJsonDocument::fromJson(db.setting(QStringLiteral("surround/pans")).toString().toUtf8()).object();
-    }
-};
-
-// A null sink with that many channels on the test sound server, removed at the end.
-struct NullSink
-{
-    QString name;
-    QString module;
-    NullSink(const QString &sinkName, int channels)
-        : name(sinkName)
-    {
-        QProcess p;
-        p.start(QStringLiteral("pactl"),
-                {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                 QStringLiteral("sink_name=") + sinkName, QStringLiteral("channels=%1").arg(channels)});
-        p.waitForFinished(5000);
-        module = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    ~NullSink()
-    {
-        if (!module.isEmpty())
-            QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("unload-module"), module});
     }
 };
 
@@ -247,8 +225,8 @@ void TestSurroundWindow::listenOnSinks()
     Fixture f;
     f.w->show();
     QVERIFY(!f.w->deviceIds().contains(name));
-    NullSink sink(name, sinkChannels);
-    QVERIFY2(!sink.module.isEmpty(), "pactl could not load a null sink");
+    const testsupport::NullSink sink(name, sinkChannels);
+    QVERIFY2(sink.loaded(), "pactl could not load a null sink");
     // The device list follows the sink appearing while the window is open.
     QTRY_VERIFY_WITH_TIMEOUT(f.w->deviceIds().contains(name), 5000);
     f.w->setFormat(format);

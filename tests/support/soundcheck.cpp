@@ -1,0 +1,123 @@
+#include "tests/support/soundcheck.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cmath>
+#include <limits>
+
+namespace testsupport {
+
+namespace {
+
+// ffmpeg's log of the file's sound through filter.
+QString ffmpegLog(const QString &file, const QString &filter)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-hide_banner"), QStringLiteral("-nostats"), QStringLiteral("-i"), file,
+             QStringLiteral("-vn"), QStringLiteral("-af"), filter, QStringLiteral("-f"), QStringLiteral("null"),
+             QStringLiteral("-")});
+    if (!p.waitForFinished(60000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardError());
+}
+
+// The last number after label (astats ends with the overall figures); -inf
+// as ffmpeg writes it, NaN when missing.
+double lastValue(const QString &text, const QString &label)
+{
+    const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?inf|-?[0-9.]+)"));
+    double value = std::nan("");
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QString v = it.next().captured(1);
+        value = v.endsWith(QLatin1String("inf")) ? -std::numeric_limits<double>::infinity() : v.toDouble();
+    }
+    return value;
+}
+
+QString pactl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(5000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+SoundLevels measureSound(const QString &file, double fromS, double toS, int channel)
+{
+    QString trim = QStringLiteral("atrim=%1:%2,").arg(fromS).arg(toS);
+    if (channel >= 0)
+        trim += QStringLiteral("pan=mono|c0=c%1,").arg(channel);
+    const QString stats = ffmpegLog(file, trim + QStringLiteral("astats"));
+    SoundLevels out{lastValue(stats, QStringLiteral("Peak level dB:")),
+                    lastValue(stats, QStringLiteral("RMS level dB:")), std::nan("")};
+    if (channel < 0)
+        out.loudness = lastValue(ffmpegLog(file, trim + QStringLiteral("ebur128")), QStringLiteral("I:"));
+    return out;
+}
+
+bool testSoundServer()
+{
+    return qgetenv("JORV_TEST_PULSE") == "1" && !QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty();
+}
+
+NullSink::NullSink(const QString &name, int channels)
+    : m_name(name)
+{
+    m_module =
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=") + name,
+               QStringLiteral("channels=%1").arg(channels), QStringLiteral("rate=48000")})
+            .trimmed();
+}
+
+NullSink::~NullSink()
+{
+    if (loaded())
+        pactl({QStringLiteral("unload-module"), m_module});
+}
+
+bool NullSink::waitForPlayer(int timeoutMs) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QString index;
+        for (const QString &line : pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                                       .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.size() > 1 && f[1] == m_name)
+                index = f[0];
+        }
+        for (const QString &line :
+             pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")})
+                 .split(QLatin1Char('\n'))) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (!index.isEmpty() && f.size() > 1 && f[1] == index)
+                return true;
+        }
+        QThread::msleep(100);
+    } while (clock.elapsed() < timeoutMs);
+    return false;
+}
+
+bool NullSink::recordMonitor(const QString &file, double seconds, int channels) const
+{
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+             QStringLiteral("pulse"), QStringLiteral("-sample_rate"), QStringLiteral("48000"),
+             QStringLiteral("-channels"), QString::number(channels), QStringLiteral("-i"),
+             m_name + QStringLiteral(".monitor"), QStringLiteral("-t"), QString::number(seconds),
+             QStringLiteral("-c:a"), QStringLiteral("pcm_s16le"), file});
+    return p.waitForFinished(int(seconds * 1000) + 20000) && p.exitStatus() == QProcess::NormalExit
+        && p.exitCode() == 0;
+}
+
+} // namespace testsupport

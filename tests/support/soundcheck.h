@@ -1,0 +1,44 @@
+#pragma once
+
+// Sound measured as a listener would: levels of a file by ffmpeg's astats and
+// ebur128, and null sinks of the test command's sound server with their
+// monitors recorded.
+#include <QString>
+
+namespace testsupport {
+
+struct SoundLevels
+{
+    double peak;     // dBFS, -inf for silence, NaN when unread
+    double rms;      // dBFS
+    double loudness; // integrated, LUFS (all channels only)
+};
+
+// The levels of the file's sound from fromS to toS seconds; channel -1 takes
+// every channel, else that channel alone (counted from 0).
+SoundLevels measureSound(const QString &file, double fromS, double toS, int channel = -1);
+
+// True when the test command's sound server runs (JORV_TEST_PULSE=1 and pactl).
+bool testSoundServer();
+
+// A null sink of that many channels on the test sound server, unloaded at the end.
+class NullSink
+{
+public:
+    NullSink(const QString &name, int channels);
+    ~NullSink();
+    NullSink(const NullSink &) = delete;
+    NullSink &operator=(const NullSink &) = delete;
+    bool loaded() const { return !m_module.isEmpty(); }
+    QString name() const { return m_name; }
+    // Waits until a program plays into the sink.
+    bool waitForPlayer(int timeoutMs) const;
+    // Records seconds of what the sink plays (its monitor) to a WAV file.
+    bool recordMonitor(const QString &file, double seconds, int channels) const;
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
+} // namespace testsupport
