@@ -1,177 +1,153 @@
 #include "editor/library/mydesigns.h"
 
-#include "common/effectpackcontainer.h"
-#include "editor/library/libraryfiles.h"
-
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutexLocker>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace editor {
 
 namespace {
+
+constexpr int kMaxStemLength = 60;
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("editor::TextDesign", text);
 }
 
-bool isDesignFile(const QFileInfo &f)
+QString cannotKeep()
 {
-    return f.fileName().endsWith(QLatin1String(TextDesign::kFileSuffix), Qt::CaseInsensitive);
+    return tr("My designs could not be kept: the data folder cannot be written.");
+}
+
+QString stemFor(const QString &name)
+{
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|");
+    QString out = name;
+    for (QChar &ch : out) {
+        if (kRefused.contains(ch) || ch.unicode() < 0x20)
+            ch = QLatin1Char('_');
+    }
+    out = out.trimmed().left(kMaxStemLength);
+    return out.isEmpty() ? QStringLiteral("design") : out;
 }
 
 } // namespace
 
 MyDesigns::MyDesigns(const QString &folder)
-    : m_folder(folder.isEmpty() ? QString() : QDir::cleanPath(folder))
+    : m_folder(folder)
 {
+}
+
+QStringList MyDesigns::designFiles() const
+{
+    if (m_folder.isEmpty())
+        return {};
+    QStringList out;
+    const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &f : files) {
+        if (f.fileName().endsWith(QLatin1String(TextDesign::kFileSuffix), Qt::CaseInsensitive) && !f.isSymLink())
+            out.append(f.absoluteFilePath());
+    }
+    return out;
 }
 
 QList<TextDesign> MyDesigns::designs()
 {
-    refresh();
-    QMutexLocker lock(&m_mutex);
-    return m_designs;
-}
-
-int MyDesigns::revision()
-{
-    refresh();
-    QMutexLocker lock(&m_mutex);
-    return m_revision;
+    if (m_kept)
+        return *m_kept;
+    QList<TextDesign> list;
+    for (const QString &path : designFiles()) {
+        TextDesign d;
+        if (!TextDesign::load(path, &d, nullptr))
+            continue;
+        d.id = QFileInfo(path).completeBaseName();
+        list.append(d);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const TextDesign &a, const TextDesign &b) {
+        // Folded first, so "apple" comes before "Banana" under the C locale too.
+        const int folded = QString::localeAwareCompare(a.name.toCaseFolded(), b.name.toCaseFolded());
+        return folded != 0 ? folded < 0 : QString::localeAwareCompare(a.name, b.name) < 0;
+    });
+    m_kept = list;
+    return list;
 }
 
 std::optional<TextDesign> MyDesigns::find(const QString &id)
 {
     if (id.isEmpty())
         return std::nullopt;
-    if (id.startsWith(QLatin1String(TextDesign::kBuiltInPrefix))) {
-        for (const TextDesign &d : TextDesign::builtIns()) {
-            if (d.id == id)
-                return d;
-        }
-        return std::nullopt;
-    }
-    for (const TextDesign &d : designs()) {
+    const QList<TextDesign> pool =
+        id.startsWith(QLatin1String(TextDesign::kBuiltInPrefix)) ? TextDesign::builtIns() : designs();
+    for (const TextDesign &d : pool) {
         if (d.id == id)
             return d;
     }
     return std::nullopt;
 }
 
-bool MyDesigns::importFile(const QString &path, QString *why)
+bool MyDesigns::importFile(const QString &path, QString *id, QString *name, QString *why)
 {
+    QFile source(path);
     const QFileInfo info(path);
-    QFile f(path);
-    if (!info.isFile() || info.isSymLink() || info.size() > PackContainer::kMaxPackBytes
-        || !f.open(QIODevice::ReadOnly)) {
+    if (!info.isFile() || info.isSymLink() || source.size() > TextDesign::kMaxFileBytes
+        || !source.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = tr("The text design could not be read: %1").arg(info.fileName());
+            *why = tr("The file could not be read.");
         return false;
     }
-    QString base = safeFileName(info.completeBaseName());
-    if (base.isEmpty())
-        base = QStringLiteral("design");
-    return keep(base + QLatin1String(TextDesign::kFileSuffix), f.readAll(), false, why);
+    const QByteArray bytes = source.readAll();
+    TextDesign d;
+    if (!TextDesign::open(bytes, &d, why))
+        return false;
+    if (name)
+        *name = d.name;
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder)) {
+        if (why)
+            *why = cannotKeep();
+        return false;
+    }
+    for (const QString &there : designFiles()) {
+        QFile f(there);
+        if (f.size() == bytes.size() && f.open(QIODevice::ReadOnly) && f.readAll() == bytes) {
+            if (id)
+                *id = QFileInfo(there).completeBaseName();
+            return true;
+        }
+    }
+    const QString stem =
+        stemFor(d.name) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    QSaveFile target(m_folder + QLatin1Char('/') + stem + QLatin1String(TextDesign::kFileSuffix));
+    if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
+        if (why)
+            *why = cannotKeep();
+        return false;
+    }
+    if (id)
+        *id = stem;
+    m_kept.reset();
+    ++m_revision;
+    return true;
 }
 
 bool MyDesigns::saveToMyDesigns(const TextDesign &design, const QString &path, QString *why)
 {
-    TextDesign written = design;
-    written.id.clear();
-    const QByteArray bytes = TextDesign::toBytes(written);
-    if (!saveFileAtomically(path, bytes, why))
-        return false;
-    QString base = safeFileName(QFileInfo(path).completeBaseName());
-    if (base.isEmpty())
-        base = QStringLiteral("design");
-    const QString name = base + QLatin1String(TextDesign::kFileSuffix);
-    // Saving into the folder itself needs no second copy.
-    if (!m_folder.isEmpty()
-        && QFileInfo(path).absoluteFilePath() == QFileInfo(m_folder + QLatin1Char('/') + name).absoluteFilePath()) {
-        QMutexLocker lock(&m_mutex);
-        m_stamp.clear();
-        return true;
-    }
-    return keep(name, bytes, true, why);
+    return TextDesign::write(design, path, why) && importFile(path, nullptr, nullptr, why);
 }
 
-bool MyDesigns::keep(const QString &fileName, const QByteArray &bytes, bool replace, QString *why)
+void MyDesigns::remove(const QString &id)
 {
-    if (m_folder.isEmpty())
-        return true;
-    if (!QDir().mkpath(m_folder)) {
-        if (why)
-            *why = tr("My designs could not be made: %1").arg(m_folder);
-        return false;
-    }
-    QString name = fileName;
-    const QString stem = name.chopped(int(qstrlen(TextDesign::kFileSuffix)));
-    for (int n = 2; !replace; ++n) {
-        QFile there(m_folder + QLatin1Char('/') + name);
-        if (!there.exists())
-            break;
-        if (there.open(QIODevice::ReadOnly) && there.readAll() == bytes)
-            return true;
-        name = stem + QStringLiteral(" %1").arg(n) + QLatin1String(TextDesign::kFileSuffix);
-    }
-    const QString target = pathInside(m_folder, name);
-    if (target.isEmpty() || QFileInfo(target).isSymLink()) {
-        if (why)
-            *why = tr("The text design could not be kept in My designs.");
-        return false;
-    }
-    if (!saveFileAtomically(target, bytes, why))
-        return false;
-    QMutexLocker lock(&m_mutex);
-    m_stamp.clear();
-    return true;
-}
-
-void MyDesigns::refresh()
-{
-    QMutexLocker lock(&m_mutex);
-    if (m_folder.isEmpty())
+    if (id.isEmpty() || id.startsWith(QLatin1String(TextDesign::kBuiltInPrefix)) || id.contains(QLatin1Char('/'))
+        || id.contains(QLatin1Char('\\')) || m_folder.isEmpty())
         return;
-    const QFileInfoList files = QDir(m_folder).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
-    QByteArray stamp("");
-    for (const QFileInfo &f : files) {
-        if (isDesignFile(f))
-            stamp += f.fileName().toUtf8() + '\0' + QByteArray::number(f.size()) + '\0'
-                     + QByteArray::number(f.lastModified().toMSecsSinceEpoch()) + '\n';
-    }
-    if (!m_stamp.isNull() && stamp == m_stamp)
-        return;
-    const bool first = m_stamp.isNull();
-    m_stamp = stamp;
-    QHash<QString, Entry> cache;
-    QList<TextDesign> found;
-    for (const QFileInfo &f : files) {
-        if (!isDesignFile(f) || f.isSymLink())
-            continue;
-        const qint64 modified = f.lastModified().toMSecsSinceEpoch();
-        Entry e = m_cache.value(f.fileName());
-        if (e.size != f.size() || e.modified != modified) {
-            e = Entry{f.size(), modified, std::nullopt};
-            TextDesign d;
-            if (TextDesign::load(f.absoluteFilePath(), &d, nullptr)) {
-                d.id = QLatin1String(kIdPrefix) + f.fileName();
-                e.design = d;
-            }
-        }
-        cache.insert(f.fileName(), e);
-        if (e.design)
-            found.append(*e.design);
-    }
-    m_cache = cache;
-    // Only a real change raises the revision, so lists are not rebuilt for nothing.
-    if (first || found != m_designs)
-        ++m_revision;
-    m_designs = found;
+    QFile::remove(m_folder + QLatin1Char('/') + id + QLatin1String(TextDesign::kFileSuffix));
+    m_kept.reset();
+    ++m_revision;
 }
 
 } // namespace editor

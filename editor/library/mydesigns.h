@@ -2,57 +2,43 @@
 
 #include "editor/library/textdesign.h"
 
-#include <QByteArray>
-#include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QString>
 
 #include <optional>
 
 namespace editor {
 
-// My designs: the user's folder of text design files and what was read from
-// it, by file stamp. The program makes one for its data folder and hands it
-// out through its context.
+// My designs: the user's folder of text design files, kept in memory until
+// something changes. The program makes one for its data folder and hands it
+// out through its context; interface code only, so no lock.
 class MyDesigns
 {
 public:
-    // Ids of designs read from the folder: this prefix and the file name.
-    static constexpr char kIdPrefix[] = "my:";
-
     explicit MyDesigns(const QString &folder);
     MyDesigns(const MyDesigns &) = delete;
     MyDesigns &operator=(const MyDesigns &) = delete;
 
     QString folder() const { return m_folder; }
-    // The designs by file name, read again when the folder changed.
+    // Sorted by name; the id of each is its file's base name.
     QList<TextDesign> designs();
-    // Raised whenever the folder is found changed.
-    int revision();
+    // Raised by every change made through this object.
+    int revision() const { return m_revision; }
     // A built-in design for an id with the built-in prefix, else one of the folder.
     std::optional<TextDesign> find(const QString &id);
-    // Copies a design file into the folder under a cleaned name of its own;
-    // a file of the same bytes already there is kept as it is.
-    bool importFile(const QString &path, QString *why);
-    // Writes the design (without its id) at path, then keeps that file in the folder.
+    // Copies a design file into the folder under a cleaned unique name, or
+    // finds a file of the same bytes already there.
+    bool importFile(const QString &path, QString *id, QString *name, QString *why);
+    // Writes the design at path, then imports that file.
     bool saveToMyDesigns(const TextDesign &design, const QString &path, QString *why);
+    // Built-in and path-like ids are refused.
+    void remove(const QString &id);
 
 private:
-    struct Entry
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        std::optional<TextDesign> design;
-    };
-    void refresh();
-    bool keep(const QString &fileName, const QByteArray &bytes, bool replace, QString *why);
+    QStringList designFiles() const;
 
-    QMutex m_mutex;
     const QString m_folder;
-    QByteArray m_stamp;
-    QHash<QString, Entry> m_cache;
-    QList<TextDesign> m_designs;
+    std::optional<QList<TextDesign>> m_kept;
     int m_revision = 0;
 };
 

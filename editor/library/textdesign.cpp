@@ -13,6 +13,7 @@
 #include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 
 #include <cmath>
 #include <optional>
@@ -176,17 +177,6 @@ const FieldRow *fieldRow(const KindRow &k, const QString &key)
             return &f;
     }
     return nullptr;
-}
-
-QString colorText(const QColor &c)
-{
-    return c.name(c.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb);
-}
-
-QColor readColor(const QJsonValue &v, QRgb fallback)
-{
-    const QColor c(v.toString());
-    return c.isValid() ? c : QColor::fromRgba(fallback);
 }
 
 // -- formulas: a checker of the small expression language --
@@ -383,20 +373,22 @@ TextDesign TextDesign::fromJson(const QJsonObject &o)
 {
     TextDesign d;
     d.name = o.value(QStringLiteral("name")).toString().left(kMaxNameLength);
-    d.author = o.value(QStringLiteral("author")).toString();
-    d.font = o.value(QStringLiteral("font")).toString();
+    d.author = o.value(QStringLiteral("author")).toString().left(kMaxNameLength);
+    d.font = o.value(QStringLiteral("font")).toString().left(kMaxNameLength);
     for (const QJsonValue &entry : o.value(QStringLiteral("layers")).toArray()) {
         const QJsonObject lo = entry.toObject();
-        DesignLayer l;
-        l.kind = lo.value(QStringLiteral("kind")).toString();
+        const QString kind = lo.value(QStringLiteral("kind")).toString();
+        if (!kindRow(kind) || d.layers.size() >= kMaxLayers)
+            continue;
+        DesignLayer l = newLayer(kind);
         l.on = lo.value(QStringLiteral("on")).toBool(true);
-        const KindRow *k = kindRow(l.kind);
-        const DesignLayer fresh = newLayer(l.kind);
-        l.color = readColor(lo.value(QStringLiteral("c")), fresh.color.rgba());
-        l.color2 = readColor(lo.value(QStringLiteral("c2")), fresh.color2.rgba());
+        if (lo.contains(QStringLiteral("c")))
+            l.color = QColor(lo.value(QStringLiteral("c")).toString());
+        if (lo.contains(QStringLiteral("c2")))
+            l.color2 = QColor(lo.value(QStringLiteral("c2")).toString());
         const QJsonObject values = lo.value(QStringLiteral("v")).toObject();
         for (auto it = values.begin(); it != values.end(); ++it) {
-            if (!k || !fieldRow(*k, it.key()))
+            if (!l.values.contains(it.key()))
                 continue;
             DesignValue v;
             if (it->isObject()) {
@@ -405,6 +397,8 @@ TextDesign TextDesign::fromJson(const QJsonObject &o)
             } else {
                 v.value = it->toDouble();
             }
+            if (!std::isfinite(v.value))
+                v.value = 0.0;
             l.values.insert(it.key(), v);
         }
         d.layers.append(l);
@@ -423,78 +417,112 @@ QJsonObject TextDesign::toJson(const TextDesign &design)
             else
                 values.insert(it.key(), QJsonObject{{QStringLiteral("f"), it->formula}, {QStringLiteral("v"), it->value}});
         }
-        layers.append(QJsonObject{{QStringLiteral("kind"), l.kind},
-                                  {QStringLiteral("on"), l.on},
-                                  {QStringLiteral("c"), colorText(l.color)},
-                                  {QStringLiteral("c2"), colorText(l.color2)},
-                                  {QStringLiteral("v"), values}});
+        QJsonObject lo{{QStringLiteral("kind"), l.kind}};
+        if (!l.on)
+            lo.insert(QStringLiteral("on"), false);
+        if (l.color.isValid())
+            lo.insert(QStringLiteral("c"), l.color.name(QColor::HexArgb));
+        if (l.color2.isValid())
+            lo.insert(QStringLiteral("c2"), l.color2.name(QColor::HexArgb));
+        lo.insert(QStringLiteral("v"), values);
+        layers.append(lo);
     }
-    return {{QStringLiteral("name"), design.name},
-            {QStringLiteral("author"), design.author},
-            {QStringLiteral("font"), design.font},
-            {QStringLiteral("layers"), layers}};
+    QJsonObject o{{QStringLiteral("name"), design.name}};
+    if (!design.author.isEmpty())
+        o.insert(QStringLiteral("author"), design.author);
+    if (!design.font.isEmpty())
+        o.insert(QStringLiteral("font"), design.font);
+    o.insert(QStringLiteral("layers"), layers);
+    return o;
 }
 
 QByteArray TextDesign::toBytes(const TextDesign &design)
 {
     QJsonObject root = toJson(design);
     root.insert(QStringLiteral("format"), QLatin1String(PackContainer::kTextDesignFormat));
+    root.insert(QStringLiteral("version"), kVersion);
     return sealPack(root);
 }
 
-bool TextDesign::fromBytes(const QByteArray &bytes, TextDesign *design, QString *why)
+bool TextDesign::open(const QByteArray &bytes, TextDesign *design, QString *why)
 {
     QJsonObject root;
-    QString reason;
-    if (!openPackOfFormat(bytes, PackContainer::kTextDesignFormat, &root, &reason)) {
+    if (!openPack(bytes, &root, nullptr)
+        || root.value(QStringLiteral("format")).toString() != QLatin1String(PackContainer::kTextDesignFormat)) {
         if (why)
-            *why = tr("This is not a JORV text design (.jvbps): %1").arg(reason);
+            *why = tr("This is not an JORV text design (.jvbps), or it was changed after it was saved.");
         return false;
     }
-    *design = fromJson(root);
+    if (root.value(QStringLiteral("version")).toInt(kVersion) > kVersion) {
+        if (why)
+            *why = tr("This text design was made by a newer JORV Editor; update the editor to open it.");
+        return false;
+    }
+    TextDesign read = fromJson(root);
+    if (read.name.isEmpty())
+        read.name = tr("Text design");
+    *design = read;
     return true;
 }
 
 bool TextDesign::load(const QString &path, TextDesign *design, QString *why)
 {
-    const QFileInfo info(path);
     QFile f(path);
-    if (!info.isFile() || info.size() > PackContainer::kMaxPackBytes || !f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || f.size() > kMaxFileBytes || !f.open(QIODevice::ReadOnly)) {
         if (why)
-            *why = tr("The text design could not be read: %1").arg(info.fileName());
+            *why = tr("The file could not be read.");
         return false;
     }
-    return fromBytes(f.read(PackContainer::kMaxPackBytes), design, why);
+    return open(f.read(kMaxFileBytes + 1), design, why);
+}
+
+bool TextDesign::write(const TextDesign &design, const QString &path, QString *why)
+{
+    const QByteArray bytes = toBytes(design);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        if (why)
+            *why = tr("The file could not be written: %1").arg(f.errorString());
+        return false;
+    }
+    return true;
 }
 
 QList<TextDesign> TextDesign::builtIns()
 {
-    return {
-        builtIn("gold", QT_TRANSLATE_NOOP("editor::TextDesign", "Gold"),
+    // Made once: the list is read on every fill of the look list.
+    static const QList<TextDesign> kept = {
+        builtIn("design-00", QT_TRANSLATE_NOOP("editor::TextDesign", "Gold"),
                 {layer("shadow"), layer("gradient"), layer("stroke", {{"width", 2}}, QColor(90, 50, 0)),
                  layer("motion")}),
-        builtIn("outline", QT_TRANSLATE_NOOP("editor::TextDesign", "Outline"),
+        builtIn("design-01", QT_TRANSLATE_NOOP("editor::TextDesign", "Outline"),
                 {layer("stroke", {{"width", 6}, {"position", 0}}, QColor(255, 255, 255)),
                  layer("fill", {{"opacity", 0}}), layer("motion", {{"in", 2}})}),
-        builtIn("neon", QT_TRANSLATE_NOOP("editor::TextDesign", "Neon"),
+        builtIn("design-02", QT_TRANSLATE_NOOP("editor::TextDesign", "Neon"),
                 {layer("glow", {{"size", 25}, {"strength", 140}}, QColor(255, 40, 200)),
                  layer("fill", {}, QColor(255, 220, 250)), layer("motion", {{"in", 1}})}),
-        builtIn("poster", QT_TRANSLATE_NOOP("editor::TextDesign", "Poster"),
+        builtIn("design-03", QT_TRANSLATE_NOOP("editor::TextDesign", "Poster"),
                 {layer("extrude"), layer("fill", {}, QColor(255, 200, 40)),
                  layer("stroke", {{"width", 3}}), layer("motion", {{"in", 5}})}),
-        builtIn("chrome", QT_TRANSLATE_NOOP("editor::TextDesign", "Chrome"),
+        builtIn("design-04", QT_TRANSLATE_NOOP("editor::TextDesign", "Chrome"),
                 {layer("shadow", {{"opacity", 40}}), layer("gradient", {{"angle", 90}}, QColor(250, 250, 255),
                                                           QColor(90, 100, 120)),
                  layer("bevel"), layer("motion", {{"in", 8}})}),
-        builtIn("wave", QT_TRANSLATE_NOOP("editor::TextDesign", "Wave"),
+        builtIn("design-05", QT_TRANSLATE_NOOP("editor::TextDesign", "Wave"),
                 {layer("fill", {}, QColor(120, 220, 255)), layer("warp", {{"wave", 30}}),
                  layer("motion", {{"in", 3}, {"by", 0}})}),
     };
+    return kept;
+}
+
+QString TextDesign::defaultId()
+{
+    return QLatin1String(kBuiltInPrefix) + QStringLiteral("design-00");
 }
 
 QString TextDesign::defaultText()
 {
-    return tr("Your words here");
+    return QStringLiteral("\u054f\u0565\u0584\u057d\u057f");
 }
 
 QImage TextDesign::preview(const TextDesign &design, const QSize &size, const QString &words, double seconds)

@@ -27,8 +27,9 @@ struct DesignLayer
 {
     QString kind;
     bool on = true;
-    QColor color{255, 255, 255};
-    QColor color2{0, 0, 0};
+    // Invalid where the kind has fewer colours.
+    QColor color;
+    QColor color2;
     QMap<QString, DesignValue> values;
     bool operator==(const DesignLayer &o) const
     {
@@ -55,6 +56,9 @@ public:
     static constexpr char kBuiltInPrefix[] = "jorv:";
     static constexpr int kMaxNameLength = 120;
     static constexpr int kMaxFormulaLength = 300;
+    static constexpr int kMaxLayers = 64;
+    static constexpr int kVersion = 1;
+    static constexpr qint64 kMaxFileBytes = 4 * 1024 * 1024;
     static constexpr char kFileSuffix[] = ".jvbps";
 
     QString id;
@@ -67,16 +71,22 @@ public:
     bool operator==(const TextDesign &o) const = default;
 
     // The clip's "design" object <-> a design; the id is never written, and
-    // an empty object is a design without layers.
+    // an empty object is a design without layers. Layers of unknown kinds,
+    // and those past kMaxLayers, are dropped.
     static TextDesign fromJson(const QJsonObject &o);
     static QJsonObject toJson(const TextDesign &design);
 
-    // The sealed file form, and reading one (at most the container's size cap).
+    // The sealed file form. A failed open leaves *design as it was.
     static QByteArray toBytes(const TextDesign &design);
-    static bool fromBytes(const QByteArray &bytes, TextDesign *design, QString *why);
+    static bool open(const QByteArray &bytes, TextDesign *design, QString *why);
+    // At most kMaxFileBytes are read.
     static bool load(const QString &path, TextDesign *design, QString *why);
+    // Through a save file: a file already there stays whole on failure.
+    static bool write(const TextDesign &design, const QString &path, QString *why);
 
     static QList<TextDesign> builtIns();
+    // The built-in design offered as the plain text item.
+    static QString defaultId();
     static QString defaultText();
     // The words drawn in the design at `seconds` into its motion.
     static QImage preview(const TextDesign &design, const QSize &size, const QString &words, double seconds);

@@ -92,9 +92,9 @@ void EffectControls::saveTextDesign()
     if (!target.endsWith(suffix, Qt::CaseInsensitive))
         target += suffix;
     QString why;
-    MyDesigns none{QString()};
-    MyDesigns *mine = m_context && m_context->myDesigns() ? m_context->myDesigns().get() : &none;
-    if (!isWritableTarget(target, &why) || !mine->saveToMyDesigns(design, target, &why)) {
+    MyDesigns *mine = m_context ? m_context->myDesigns().get() : nullptr;
+    if (!isWritableTarget(target, &why)
+        || !(mine ? mine->saveToMyDesigns(design, target, &why) : TextDesign::write(design, target, &why))) {
         warn(title, why);
         return;
     }

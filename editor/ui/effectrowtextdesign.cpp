@@ -198,7 +198,7 @@ void openDesignFile(DesignRows &rows)
         return;
     }
     if (panel.context() && panel.context()->myDesigns())
-        panel.context()->myDesigns()->importFile(path, nullptr);
+        panel.context()->myDesigns()->importFile(path, nullptr, nullptr, nullptr);
     panel.applyTextDesign(design);
 }
 

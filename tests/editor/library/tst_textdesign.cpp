@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,9 +70,9 @@ void TestTextDesign::newLayer_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<int>("settings");
     QTest::newRow("gradient") << "gradient" << QColor(255, 236, 150) << QColor(200, 120, 20) << "angle" << 90.0 << 2;
-    QTest::newRow("shadow") << "shadow" << QColor(0, 0, 0) << QColor(0, 0, 0) << "opacity" << 60.0 << 4;
+    QTest::newRow("shadow") << "shadow" << QColor(0, 0, 0) << QColor() << "opacity" << 60.0 << 4;
     QTest::newRow("extrude") << "extrude" << QColor(150, 95, 15) << QColor(60, 35, 5) << "angle" << 50.0 << 2;
-    QTest::newRow("warp") << "warp" << QColor(255, 255, 255) << QColor(0, 0, 0) << "waves" << 1.5 << 6;
+    QTest::newRow("warp") << "warp" << QColor() << QColor() << "waves" << 1.5 << 6;
     QTest::newRow("stroke") << "stroke" << QColor(20, 20, 24) << QColor(0, 0, 0) << "position" << 1.0 << 3;
 }
 
@@ -87,7 +88,8 @@ void TestTextDesign::newLayer()
     QCOMPARE(l.kind, kind);
     QVERIFY(l.on);
     QCOMPARE(l.color, color);
-    if (TextDesign::layerOptionCount(kind) == 2)
+    // Colours a kind does not have are invalid.
+    if (TextDesign::layerOptionCount(kind) == 2 || !color.isValid())
         QCOMPARE(l.color2, color2);
     QCOMPARE(l.values.size(), settings);
     QCOMPARE(l.values.value(key).value, value);
@@ -135,6 +137,20 @@ void TestTextDesign::jsonReadLimits()
     QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")).formula.size(), 300);
     QCOMPARE(d.layers.at(0).color, QColor(255, 255, 255));
     QVERIFY(d.layers.at(0).on);
+    // Unknown kinds go, at most 64 layers stay, a colour that does not parse is not written back.
+    QJsonArray many{QJsonObject{{QStringLiteral("kind"), QStringLiteral("Fill")}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("blur")}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("shadow")}, {QStringLiteral("c"), QStringLiteral("nonsense")}}};
+    for (int i = 0; i < 70; ++i)
+        many.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")}});
+    const TextDesign capped = TextDesign::fromJson(QJsonObject{{QStringLiteral("layers"), many}});
+    QCOMPARE(capped.layers.size(), TextDesign::kMaxLayers);
+    QCOMPARE(capped.layers.at(0).kind, QStringLiteral("shadow"));
+    QVERIFY(!capped.layers.at(0).color.isValid());
+    QCOMPARE(capped.layers.at(0).values.value(QStringLiteral("dx")).value, 6.0);
+    const QJsonObject shadow = TextDesign::toJson(capped).value(QStringLiteral("layers")).toArray().at(0).toObject();
+    QVERIFY(!shadow.contains(QStringLiteral("c")));
+    QVERIFY(!shadow.contains(QStringLiteral("on")));
 }
 
 void TestTextDesign::formulas_data()
@@ -173,18 +189,28 @@ void TestTextDesign::sealedFile()
     QVERIFY(openPackOfFormat(bytes, PackContainer::kTextDesignFormat, &root));
     TextDesign back;
     QString why;
-    QVERIFY(TextDesign::fromBytes(bytes, &back, &why));
+    QVERIFY(TextDesign::open(bytes, &back, &why));
     QCOMPARE(back.layers, d.layers);
     QCOMPARE(back.name, d.name);
     // An effect pack, plain JSON and a changed byte are refused with a reason.
     QJsonObject pack = TextDesign::toJson(d);
     pack.insert(QStringLiteral("format"), QLatin1String(PackContainer::kEffectPackFormat));
-    QVERIFY(!TextDesign::fromBytes(sealPack(pack), &back, &why));
+    QVERIFY(!TextDesign::open(sealPack(pack), &back, &why));
     QVERIFY(!why.isEmpty());
-    QVERIFY(!TextDesign::fromBytes("{\"name\":\"x\"}", &back, &why));
+    QVERIFY(!TextDesign::open("{\"name\":\"x\"}", &back, &why));
     QByteArray changed = bytes;
     changed[changed.size() - 1] = char(changed.at(changed.size() - 1) ^ 1);
-    QVERIFY(!TextDesign::fromBytes(changed, &back, &why));
+    QVERIFY(!TextDesign::open(changed, &back, &why));
+    QJsonObject newer = TextDesign::toJson(d);
+    newer.insert(QStringLiteral("format"), QLatin1String(PackContainer::kTextDesignFormat));
+    newer.insert(QStringLiteral("version"), 2);
+    QVERIFY(!TextDesign::open(sealPack(newer), &back, &why));
+    QVERIFY(why.contains(QStringLiteral("newer")));
+    // A file without a name opens under a name of its own.
+    TextDesign unnamed = d;
+    unnamed.name.clear();
+    QVERIFY(TextDesign::open(TextDesign::toBytes(unnamed), &back, &why));
+    QCOMPARE(back.name, QStringLiteral("Text design"));
     // A folder is no file.
     QVERIFY(!TextDesign::load(dir.path(), &back, &why));
 }
@@ -194,39 +220,56 @@ void TestTextDesign::myDesigns()
     QTemporaryDir dir;
     MyDesigns mine(dir.filePath(QStringLiteral("designs")));
     QVERIFY(mine.designs().isEmpty());
-    const int start = mine.revision();
+    QCOMPARE(mine.revision(), 0);
     TextDesign d = TextDesign::builtIns().at(1);
-    d.name = QStringLiteral("Own");
+    d.name = QStringLiteral("Gold: bar/1");
     const QString outside = dir.filePath(QStringLiteral("Own look.jvbps"));
     QString why;
     QVERIFY2(mine.saveToMyDesigns(d, outside, &why), qPrintable(why));
     QVERIFY(QFile::exists(outside));
+    QCOMPARE(mine.revision(), 1);
     QList<TextDesign> listed = mine.designs();
     QCOMPARE(listed.size(), 1);
-    QCOMPARE(listed.first().name, QStringLiteral("Own"));
-    QVERIFY(listed.first().id.startsWith(QLatin1String(MyDesigns::kIdPrefix)));
-    QVERIFY(mine.revision() > start);
-    const int saved = mine.revision();
-    QCOMPARE(mine.revision(), saved);
-    QCOMPARE(mine.find(listed.first().id)->name, QStringLiteral("Own"));
-    QCOMPARE(mine.find(TextDesign::builtIns().first().id)->name, TextDesign::builtIns().first().name);
+    QCOMPARE(listed.first().name, d.name);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Gold_ bar_1-[0-9a-f]{8}$")).match(listed.first().id).hasMatch(),
+             qPrintable(listed.first().id));
+    QCOMPARE(mine.find(listed.first().id)->name, d.name);
+    QCOMPARE(mine.find(TextDesign::defaultId())->name, TextDesign::builtIns().first().name);
     QVERIFY(!mine.find(QStringLiteral("jorv:missing")));
-    // Importing the same bytes again keeps one file; other bytes of that name get a name of their own.
-    QVERIFY(mine.importFile(outside, &why));
+    QVERIFY(!mine.find(QStringLiteral("design-00")));
+    // The same bytes again: the same id, nothing written, no new revision.
+    QString id;
+    QString name;
+    QVERIFY(mine.importFile(outside, &id, &name, &why));
+    QCOMPARE(id, listed.first().id);
+    QCOMPARE(name, d.name);
+    QCOMPARE(mine.revision(), 1);
+    QCOMPARE(QDir(mine.folder()).entryList(QDir::Files).size(), 1);
+    // Another design goes in sorted by name.
+    d.name = QStringLiteral("apple");
+    QVERIFY(mine.saveToMyDesigns(d, dir.filePath(QStringLiteral("zzz.jvbps")), &why));
+    listed = mine.designs();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.first().name, QStringLiteral("apple"));
+    // Not a design: refused, nothing written.
+    QFile plain(dir.filePath(QStringLiteral("plain.jvbps")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("{}");
+    plain.close();
+    QVERIFY(!mine.importFile(plain.fileName(), nullptr, nullptr, &why));
+    QVERIFY(why.startsWith(QStringLiteral("This is not an JORV text design")));
+    QCOMPARE(mine.revision(), 2);
+    // Built-in and path-like ids are never removed; an own one is.
+    mine.remove(TextDesign::defaultId());
+    mine.remove(QStringLiteral("../x"));
+    QCOMPARE(mine.revision(), 2);
+    mine.remove(listed.first().id);
+    QCOMPARE(mine.revision(), 3);
     QCOMPARE(mine.designs().size(), 1);
-    d.name = QStringLiteral("Other");
-    QFile other(outside);
-    QVERIFY(other.open(QIODevice::WriteOnly));
-    other.write(TextDesign::toBytes(d));
-    other.close();
-    QVERIFY(mine.importFile(outside, &why));
-    QCOMPARE(mine.designs().size(), 2);
-    QVERIFY(mine.revision() > saved);
-    // A link is not copied in.
-    const QString link = dir.filePath(QStringLiteral("link.jvbps"));
-    QVERIFY(QFile::link(outside, link));
-    QVERIFY(!mine.importFile(link, &why));
-    QCOMPARE(mine.designs().size(), 2);
+    // Without a folder nothing is kept.
+    MyDesigns none{QString()};
+    QVERIFY(!none.importFile(outside, nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
 }
 
 void TestTextDesign::preview()

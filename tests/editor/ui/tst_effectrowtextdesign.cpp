@@ -506,7 +506,7 @@ void TestEffectRowTextDesign::applyDesign()
     Shown s(designOf(before, QStringLiteral("Old")));
     s.find<QListWidget>(QStringLiteral("designLayers"))->setCurrentRow(before.size() - 1);
     TextDesign d = designOf(chosen, QStringLiteral("Bright"));
-    d.id = QStringLiteral("my:bright.jvbps");
+    d.id = QStringLiteral("bright-0a1b2c3d");
     d.font = QStringLiteral("Impact");
     s.panel->applyTextDesign(d);
     QCOMPARE(s.edits->size(), 1);
@@ -558,7 +558,7 @@ void TestEffectRowTextDesign::lookListShowsTheChosenDesign()
              qPrintable(why));
     s.select(s.clip, s.project);
     QCOMPARE(look->count(), builtIns.size() + 2); // a separator and the own design
-    QCOMPARE(look->itemData(look->count() - 1).toString(), QStringLiteral("my:twin.jvbps"));
+    QVERIFY(look->itemData(look->count() - 1).toString().startsWith(twin.name + QLatin1Char('-')));
     QCOMPARE(look->currentIndex(), 2);
 }
 
