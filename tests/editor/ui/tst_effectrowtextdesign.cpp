@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -242,7 +243,12 @@ void TestEffectRowTextDesign::firstLayerMakesADesign()
     QVERIFY(!list->isVisible());
     QCOMPARE(s.find<QLabel>(QStringLiteral("designName"))->text(), QStringLiteral("No design"));
     QVERIFY(!s.find<QToolButton>(QStringLiteral("removeDesignLayer"))->isEnabled());
+    auto *look = s.find<QPushButton>(QStringLiteral("titleLook"));
+    QVERIFY(look->icon().isNull());
     s.addLayer(QStringLiteral("fill"));
+    // The title row's look button names the design and shows it.
+    QCOMPARE(look->text(), QStringLiteral("My design"));
+    QVERIFY(!look->icon().isNull());
     QCOMPARE(s.parsed().name, QStringLiteral("My design"));
     QCOMPARE(kindsOf(s.design()), QStringList{QStringLiteral("fill")});
     QVERIFY(!hint->isVisible());
