@@ -77,8 +77,8 @@ bool DesignCode::parse(const QByteArray &bytes, DesignCode *code, QString *why)
     }
     if (why) {
         *why = error.error != QJsonParseError::NoError
-                   ? tr("This design code cannot be read: %1 (at character %2).").arg(error.errorString()).arg(error.offset)
-                   : tr("This is not an JORV design code (.jvcode).");
+            ? tr("This design code cannot be read: %1 (at character %2).").arg(error.errorString()).arg(error.offset)
+            : tr("This is not an JORV design code (.jvcode).");
     }
     return false;
 }

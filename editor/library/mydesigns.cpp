@@ -120,8 +120,7 @@ bool MyDesigns::importFile(const QString &path, QString *id, QString *name, QStr
             return true;
         }
     }
-    const QString stem =
-        stemFor(d.name) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
+    const QString stem = stemFor(d.name) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128).left(8);
     QSaveFile target(m_folder + QLatin1Char('/') + stem + QLatin1String(TextDesign::kFileSuffix));
     if (!target.open(QIODevice::WriteOnly) || target.write(bytes) != bytes.size() || !target.commit()) {
         if (why)

@@ -78,43 +78,50 @@ const char *const kOpacity = QT_TRANSLATE_NOOP("editor::TextDesign", "Opacity");
 const std::vector<KindRow> &kindTable()
 {
     static const std::vector<KindRow> table = {
-        {"fill", QT_TRANSLATE_NOOP("editor::TextDesign", "Fill"),
+        {"fill",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Fill"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "The letters in one colour."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Colour"), qRgb(255, 255, 255)}},
          {{"opacity", kOpacity, 0, 100, 100, "%", nullptr}}},
-        {"gradient", QT_TRANSLATE_NOOP("editor::TextDesign", "Gradient"),
+        {"gradient",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Gradient"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "The letters in two colours blending at an angle."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "From"), qRgb(255, 236, 150)},
           {QT_TRANSLATE_NOOP("editor::TextDesign", "To"), qRgb(200, 120, 20)}},
          {{"angle", QT_TRANSLATE_NOOP("editor::TextDesign", "Angle"), -360, 360, 90, "\u00b0", nullptr},
           {"opacity", kOpacity, 0, 100, 100, "%", nullptr}}},
-        {"stroke", QT_TRANSLATE_NOOP("editor::TextDesign", "Stroke"),
+        {"stroke",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Stroke"),
          QT_TRANSLATE_NOOP("editor::TextDesign",
                            "An outline: outside (behind the letters), centred or inside. Several can be stacked."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Colour"), qRgb(20, 20, 24)}},
          {{"width", QT_TRANSLATE_NOOP("editor::TextDesign", "Width"), 0, 40, 4, "%", nullptr},
           {"position", QT_TRANSLATE_NOOP("editor::TextDesign", "Where"), 0, 2, 1, "", kPositionWords},
           {"opacity", kOpacity, 0, 100, 100, "%", nullptr}}},
-        {"shadow", QT_TRANSLATE_NOOP("editor::TextDesign", "Shadow"),
+        {"shadow",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Shadow"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "A shadow moved aside and softened."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Colour"), qRgb(0, 0, 0)}},
          {{"dx", QT_TRANSLATE_NOOP("editor::TextDesign", "Across"), -100, 100, 6, "%", nullptr},
           {"dy", QT_TRANSLATE_NOOP("editor::TextDesign", "Down"), -100, 100, 6, "%", nullptr},
           {"blur", QT_TRANSLATE_NOOP("editor::TextDesign", "Softness"), 0, 100, 6, "%", nullptr},
           {"opacity", kOpacity, 0, 100, 60, "%", nullptr}}},
-        {"glow", QT_TRANSLATE_NOOP("editor::TextDesign", "Glow"),
+        {"glow",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Glow"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "Light around the letters."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Colour"), qRgb(255, 190, 80)}},
          {{"size", QT_TRANSLATE_NOOP("editor::TextDesign", "Size"), 0, 100, 15, "%", nullptr},
           {"strength", QT_TRANSLATE_NOOP("editor::TextDesign", "Strength"), 0, 200, 80, "%", nullptr}}},
-        {"inner", QT_TRANSLATE_NOOP("editor::TextDesign", "Inner shadow"),
+        {"inner",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Inner shadow"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "A shadow inside the letters, as if cut in."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Colour"), qRgb(0, 0, 0)}},
          {{"dx", QT_TRANSLATE_NOOP("editor::TextDesign", "Across"), -50, 50, 3, "%", nullptr},
           {"dy", QT_TRANSLATE_NOOP("editor::TextDesign", "Down"), -50, 50, 3, "%", nullptr},
           {"blur", QT_TRANSLATE_NOOP("editor::TextDesign", "Softness"), 0, 50, 5, "%", nullptr},
           {"opacity", kOpacity, 0, 100, 60, "%", nullptr}}},
-        {"bevel", QT_TRANSLATE_NOOP("editor::TextDesign", "Bevel"),
+        {"bevel",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Bevel"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "Lit and shaded edges, so the letters look raised."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Light"), qRgb(255, 255, 255)},
           {QT_TRANSLATE_NOOP("editor::TextDesign", "Shade"), qRgb(0, 0, 0)}},
@@ -122,14 +129,16 @@ const std::vector<KindRow> &kindTable()
           {"softness", QT_TRANSLATE_NOOP("editor::TextDesign", "Softness"), 0, 30, 2, "%", nullptr},
           {"light", QT_TRANSLATE_NOOP("editor::TextDesign", "Light"), 0, 100, 70, "%", nullptr},
           {"shade", QT_TRANSLATE_NOOP("editor::TextDesign", "Shade"), 0, 100, 50, "%", nullptr}}},
-        {"extrude", QT_TRANSLATE_NOOP("editor::TextDesign", "Extrude (3D)"),
+        {"extrude",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Extrude (3D)"),
          QT_TRANSLATE_NOOP("editor::TextDesign",
                            "Depth: solid sides from near to far colour. On a 3D layer the letters become solid."),
          {{QT_TRANSLATE_NOOP("editor::TextDesign", "Near"), qRgb(150, 95, 15)},
           {QT_TRANSLATE_NOOP("editor::TextDesign", "Far"), qRgb(60, 35, 5)}},
          {{"depth", QT_TRANSLATE_NOOP("editor::TextDesign", "Depth"), 0, 200, 20, "%", nullptr},
           {"angle", QT_TRANSLATE_NOOP("editor::TextDesign", "Angle"), -180, 180, 50, "\u00b0", nullptr}}},
-        {"warp", QT_TRANSLATE_NOOP("editor::TextDesign", "Warp"),
+        {"warp",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Warp"),
          QT_TRANSLATE_NOOP("editor::TextDesign", "Bends the whole line: arc, wave, bulge and slant."),
          {},
          {{"arc", QT_TRANSLATE_NOOP("editor::TextDesign", "Arc"), -100, 100, 0, "%", nullptr},
@@ -138,7 +147,8 @@ const std::vector<KindRow> &kindTable()
           {"shift", QT_TRANSLATE_NOOP("editor::TextDesign", "Wave shift"), -10, 10, 0, "", nullptr},
           {"bulge", QT_TRANSLATE_NOOP("editor::TextDesign", "Bulge"), -100, 100, 0, "%", nullptr},
           {"slant", QT_TRANSLATE_NOOP("editor::TextDesign", "Slant"), -60, 60, 0, "\u00b0", nullptr}}},
-        {"letters", QT_TRANSLATE_NOOP("editor::TextDesign", "Letters"),
+        {"letters",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Letters"),
          QT_TRANSLATE_NOOP("editor::TextDesign",
                            "Moves, turns, scales and fades each letter; use i (letter number) in a formula."),
          {},
@@ -147,9 +157,11 @@ const std::vector<KindRow> &kindTable()
           {"rotate", QT_TRANSLATE_NOOP("editor::TextDesign", "Turn"), -360, 360, 0, "\u00b0", nullptr},
           {"scale", QT_TRANSLATE_NOOP("editor::TextDesign", "Scale"), 0, 400, 100, "%", nullptr},
           {"opacity", kOpacity, 0, 100, 100, "%", nullptr}}},
-        {"motion", QT_TRANSLATE_NOOP("editor::TextDesign", "Motion"),
-         QT_TRANSLATE_NOOP("editor::TextDesign", "How the words come in and go out: letter by letter, word by word "
-                                                 "or the whole line, and a slow zoom."),
+        {"motion",
+         QT_TRANSLATE_NOOP("editor::TextDesign", "Motion"),
+         QT_TRANSLATE_NOOP("editor::TextDesign",
+                           "How the words come in and go out: letter by letter, word by word "
+                           "or the whole line, and a slow zoom."),
          {},
          {{"in", QT_TRANSLATE_NOOP("editor::TextDesign", "Comes in"), 0, 9, 3, "", kMotionWords},
           {"out", QT_TRANSLATE_NOOP("editor::TextDesign", "Goes out"), 0, 9, 1, "", kMotionWords},
@@ -292,9 +304,9 @@ struct FormulaChecker
             const char *name;
             int arguments;
         };
-        static const Function kFunctions[] = {{"sin", 1},   {"cos", 1},  {"tan", 1},   {"abs", 1},   {"min", 2},
-                                              {"max", 2},   {"clamp", 3}, {"floor", 1}, {"ceil", 1}, {"round", 1},
-                                              {"sqrt", 1},  {"pow", 2},  {"rand", 1}};
+        static const Function kFunctions[] = {{"sin", 1},  {"cos", 1},   {"tan", 1},   {"abs", 1},  {"min", 2},
+                                              {"max", 2},  {"clamp", 3}, {"floor", 1}, {"ceil", 1}, {"round", 1},
+                                              {"sqrt", 1}, {"pow", 2},   {"rand", 1}};
         if (!peek(QLatin1Char('('))) {
             return kVariables.contains(word) || fail(tr("Unknown name \"%1\".").arg(word));
         }
@@ -415,7 +427,8 @@ QJsonObject TextDesign::toJson(const TextDesign &design)
             if (it->formula.isEmpty())
                 values.insert(it.key(), it->value);
             else
-                values.insert(it.key(), QJsonObject{{QStringLiteral("f"), it->formula}, {QStringLiteral("v"), it->value}});
+                values.insert(it.key(),
+                              QJsonObject{{QStringLiteral("f"), it->formula}, {QStringLiteral("v"), it->value}});
         }
         QJsonObject lo{{QStringLiteral("kind"), l.kind}};
         if (!l.on)
@@ -502,12 +515,12 @@ QList<TextDesign> TextDesign::builtIns()
                 {layer("glow", {{"size", 25}, {"strength", 140}}, QColor(255, 40, 200)),
                  layer("fill", {}, QColor(255, 220, 250)), layer("motion", {{"in", 1}})}),
         builtIn("design-03", QT_TRANSLATE_NOOP("editor::TextDesign", "Poster"),
-                {layer("extrude"), layer("fill", {}, QColor(255, 200, 40)),
-                 layer("stroke", {{"width", 3}}), layer("motion", {{"in", 5}})}),
+                {layer("extrude"), layer("fill", {}, QColor(255, 200, 40)), layer("stroke", {{"width", 3}}),
+                 layer("motion", {{"in", 5}})}),
         builtIn("design-04", QT_TRANSLATE_NOOP("editor::TextDesign", "Chrome"),
-                {layer("shadow", {{"opacity", 40}}), layer("gradient", {{"angle", 90}}, QColor(250, 250, 255),
-                                                          QColor(90, 100, 120)),
-                 layer("bevel"), layer("motion", {{"in", 8}})}),
+                {layer("shadow", {{"opacity", 40}}),
+                 layer("gradient", {{"angle", 90}}, QColor(250, 250, 255), QColor(90, 100, 120)), layer("bevel"),
+                 layer("motion", {{"in", 8}})}),
         builtIn("design-05", QT_TRANSLATE_NOOP("editor::TextDesign", "Wave"),
                 {layer("fill", {}, QColor(120, 220, 255)), layer("warp", {{"wave", 30}}),
                  layer("motion", {{"in", 3}, {"by", 0}})}),
@@ -638,8 +651,8 @@ QList<DesignField> TextDesign::choices(const QString &kind)
     if (!k)
         return out;
     for (const FieldRow &f : k->fields) {
-        DesignField field{QLatin1String(f.key), tr(f.label), f.minimum, f.maximum, f.value, QString::fromUtf8(f.suffix),
-                          {}};
+        DesignField field{QLatin1String(f.key),        tr(f.label), f.minimum, f.maximum, f.value,
+                          QString::fromUtf8(f.suffix), {}};
         for (const char *const *w = f.words; w && *w; ++w)
             field.words.append(tr(*w));
         out.append(field);

@@ -145,9 +145,9 @@ void addLayer(DesignRows &rows, const QString &kind)
     const TextDesign now = rows.design();
     // What draws behind the letters goes to the bottom of the stack.
     const int at = kBelow.contains(kind) ? 0 : std::clamp(rows.panel->designLayer() + 1, 0, int(now.layers.size()));
-    rows.panel->editDesign([&](TextDesign &d) { d.layers.insert(std::min<int>(at, d.layers.size()), TextDesign::newLayer(kind)); },
-                           tr("Design layer added") + QStringLiteral(": ") + TextDesign::layerKindName(kind),
-                           QString());
+    rows.panel->editDesign(
+        [&](TextDesign &d) { d.layers.insert(std::min<int>(at, d.layers.size()), TextDesign::newLayer(kind)); },
+        tr("Design layer added") + QStringLiteral(": ") + TextDesign::layerKindName(kind), QString());
     rows.panel->setDesignLayer(at);
     refreshDesign(rows);
 }
@@ -157,8 +157,7 @@ void removeLayer(DesignRows &rows)
     const int index = rows.panel->designLayer();
     if (index < 0 || index >= rows.design().layers.size())
         return;
-    rows.panel->editDesign([index](TextDesign &d) { d.layers.removeAt(index); }, tr("Design layer removed"),
-                           QString());
+    rows.panel->editDesign([index](TextDesign &d) { d.layers.removeAt(index); }, tr("Design layer removed"), QString());
     rows.panel->setDesignLayer(std::max(0, index - 1));
     refreshDesign(rows);
 }
@@ -205,9 +204,8 @@ void openDesignFile(DesignRows &rows)
 void fillLooks(DesignRows &rows)
 {
     MyDesigns none{QString()};
-    MyDesigns *mine = rows.panel->context() && rows.panel->context()->myDesigns()
-                          ? rows.panel->context()->myDesigns().get()
-                          : &none;
+    MyDesigns *mine =
+        rows.panel->context() && rows.panel->context()->myDesigns() ? rows.panel->context()->myDesigns().get() : &none;
     const int revision = mine->revision();
     if (revision == rows.lookRevision && rows.look->count() > 0)
         return;
@@ -313,7 +311,8 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
         h->addWidget(edit, 1);
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString &text) {
             const QString error = TextDesign::formulaError(text);
-            edit->setStyleSheet(error.isEmpty() ? QString() : QStringLiteral("QLineEdit { border: 1px solid #d04040; }"));
+            edit->setStyleSheet(error.isEmpty() ? QString()
+                                                : QStringLiteral("QLineEdit { border: 1px solid #d04040; }"));
             edit->setToolTip(error.isEmpty() ? TextDesign::formulaHelp() : error);
         });
         QObject::connect(edit, &QLineEdit::editingFinished, rows.panel, [&rows, edit, index, key] {
@@ -323,7 +322,8 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
                 emit rows.panel->message(error);
                 return;
             }
-            changeLayer(rows, index, [&](DesignLayer &l) { l.values[key].formula = text; }, tr("Design formula"));
+            changeLayer(
+                rows, index, [&](DesignLayer &l) { l.values[key].formula = text; }, tr("Design formula"));
         });
         record.formula = edit;
     } else if (!field.words.isEmpty()) {
@@ -333,9 +333,8 @@ void buildSettingLine(DesignRows &rows, const DesignField &field, const DesignLa
         choice->addItems(field.words);
         h->addWidget(choice, 1);
         f->hide();
-        QObject::connect(choice, &QComboBox::activated, rows.panel, [&rows, index, key](int word) {
-            setValue(rows, index, key, word, QString());
-        });
+        QObject::connect(choice, &QComboBox::activated, rows.panel,
+                         [&rows, index, key](int word) { setValue(rows, index, key, word, QString()); });
         record.choice = choice;
     } else {
         const int decimals = field.maximum - field.minimum <= 20 ? 1 : 0;
@@ -507,8 +506,8 @@ void buildDesignRows(EffectControls &panel)
     rows->name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     rows->name->setMinimumWidth(40);
     header->addWidget(rows->name, 1);
-    QToolButton *open =
-        designButton(QStringLiteral("designOpen"), QStringLiteral("folder"), tr("Open"), tr("Open a text design (.jvbps) onto this title"));
+    QToolButton *open = designButton(QStringLiteral("designOpen"), QStringLiteral("folder"), tr("Open"),
+                                     tr("Open a text design (.jvbps) onto this title"));
     QToolButton *save = designButton(QStringLiteral("designSave"), QStringLiteral("export"), tr("Save"),
                                      tr("Save this design as a .jvbps file; it is also kept under My designs"));
     QToolButton *clear = designButton(QStringLiteral("designClear"), QStringLiteral("close"), QString(),
@@ -603,8 +602,8 @@ void buildDesignRows(EffectControls &panel)
         const bool on = item->checkState() == Qt::Checked;
         // After the list has finished its own handling of the click.
         QTimer::singleShot(0, r.panel, [&r, index, on] {
-            changeLayer(r, index, [on](DesignLayer &l) { l.on = on; },
-                        on ? tr("Design layer on") : tr("Design layer off"));
+            changeLayer(
+                r, index, [on](DesignLayer &l) { l.on = on; }, on ? tr("Design layer on") : tr("Design layer off"));
         });
     });
     QObject::connect(rows->layers->model(), &QAbstractItemModel::rowsMoved, &panel, [&r] {
@@ -633,8 +632,7 @@ void buildDesignRows(EffectControls &panel)
 
 EffectRowGroup textDesignRowGroup()
 {
-    return {2, QT_TRANSLATE_NOOP("editor::EffectControls", "Text design (.jvbps)"), kTitleMask, false,
-            buildDesignRows};
+    return {2, QT_TRANSLATE_NOOP("editor::EffectControls", "Text design (.jvbps)"), kTitleMask, false, buildDesignRows};
 }
 
 } // namespace editor

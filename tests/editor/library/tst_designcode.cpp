@@ -42,12 +42,15 @@ void TestDesignCode::parse_data()
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::newRow("format alone") << QByteArray("{\"format\":\"jorv-design-code\"}") << true << "Design";
-    QTest::newRow("version 0") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":0,\"name\":\"A\"}") << true << "A";
-    QTest::newRow("version -3") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":-3,\"name\":\"B\"}") << true << "B";
+    QTest::newRow("version 0") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":0,\"name\":\"A\"}") << true
+                               << "A";
+    QTest::newRow("version -3") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":-3,\"name\":\"B\"}") << true
+                                << "B";
     QTest::newRow("version 2") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":2}") << false
                                << "This design code was made by a newer JORV Editor; update the editor to open it.";
     QTest::newRow("array") << QByteArray("[]") << false << "This is not an JORV design code (.jvcode).";
-    QTest::newRow("scene") << QByteArray("{\"format\":\"jorv-scene\"}") << false << "This is not an JORV design code (.jvcode).";
+    QTest::newRow("scene") << QByteArray("{\"format\":\"jorv-scene\"}") << false
+                           << "This is not an JORV design code (.jvcode).";
     QTest::newRow("not JSON") << QByteArray("{\"format\":") << false << "This design code cannot be read: ";
 }
 
@@ -127,9 +130,10 @@ void TestDesignCode::saveKeepsTheRest()
 {
     QTemporaryDir dir;
     const QJsonArray layers{QJsonObject{{QStringLiteral("tool"), QStringLiteral("ring")}, {QStringLiteral("r"), 90}}};
-    DesignCode c = DesignCode::fromJson({{QStringLiteral("name"), QStringLiteral("Ring")},
-                                         {QStringLiteral("palette"), QJsonObject{{QStringLiteral("accent"), QStringLiteral("#ff8800")}}},
-                                         {QStringLiteral("layers"), layers}});
+    DesignCode c = DesignCode::fromJson(
+        {{QStringLiteral("name"), QStringLiteral("Ring")},
+         {QStringLiteral("palette"), QJsonObject{{QStringLiteral("accent"), QStringLiteral("#ff8800")}}},
+         {QStringLiteral("layers"), layers}});
     c.words.insert(QStringLiteral("title"), QStringLiteral("Hi"));
     const QString path = dir.filePath(QStringLiteral("ring.jvcode"));
     QString why;
@@ -154,11 +158,16 @@ void TestDesignCode::kindNames_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
-    QTest::newRow("intro") << "intro" << "Intro";
-    QTest::newRow("lower") << "lower" << "Lower third";
-    QTest::newRow("outro") << "outro" << "Ending";
-    QTest::newRow("title") << "title" << "Title";
-    QTest::newRow("other") << "Intro" << "Title";
+    QTest::newRow("intro") << "intro"
+                           << "Intro";
+    QTest::newRow("lower") << "lower"
+                           << "Lower third";
+    QTest::newRow("outro") << "outro"
+                           << "Ending";
+    QTest::newRow("title") << "title"
+                           << "Title";
+    QTest::newRow("other") << "Intro"
+                           << "Title";
 }
 
 void TestDesignCode::kindNames()

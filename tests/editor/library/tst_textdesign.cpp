@@ -32,8 +32,8 @@ private slots:
 void TestTextDesign::kinds()
 {
     QCOMPARE(TextDesign::layerKinds(),
-             (QStringList{"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude", "warp", "letters",
-                          "motion"}));
+             (QStringList{"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude", "warp",
+                          "letters", "motion"}));
     QCOMPARE(TextDesign::layerKindName(QStringLiteral("inner")), QStringLiteral("Inner shadow"));
     QCOMPARE(TextDesign::layerKindName(QStringLiteral("nope")), QStringLiteral("nope"));
     QCOMPARE(TextDesign::layerKindHint(QStringLiteral("nope")), QString());
@@ -109,8 +109,16 @@ void TestTextDesign::jsonRoundTrip()
     d.layers[1].values[QStringLiteral("rotate")] = {12.5, QStringLiteral("i*10")};
     const QJsonObject o = TextDesign::toJson(d);
     QVERIFY(!o.contains(QStringLiteral("id")));
-    QCOMPARE(o.value(QStringLiteral("layers")).toArray().at(1).toObject().value(QStringLiteral("v")).toObject()
-                 .value(QStringLiteral("rotate")).toObject().value(QStringLiteral("f")).toString(),
+    QCOMPARE(o.value(QStringLiteral("layers"))
+                 .toArray()
+                 .at(1)
+                 .toObject()
+                 .value(QStringLiteral("v"))
+                 .toObject()
+                 .value(QStringLiteral("rotate"))
+                 .toObject()
+                 .value(QStringLiteral("f"))
+                 .toString(),
              QStringLiteral("i*10"));
     TextDesign back = TextDesign::fromJson(o);
     QVERIFY(back.id.isEmpty());
@@ -121,14 +129,15 @@ void TestTextDesign::jsonRoundTrip()
 
 void TestTextDesign::jsonReadLimits()
 {
-    const QJsonObject o{
-        {QStringLiteral("name"), QString(200, QLatin1Char('n'))},
-        {QStringLiteral("layers"),
-         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")},
-                                {QStringLiteral("v"), QJsonObject{{QStringLiteral("opacity"),
-                                                                   QJsonObject{{QStringLiteral("f"), QString(400, QLatin1Char('1'))},
-                                                                               {QStringLiteral("v"), 3}}},
-                                                                  {QStringLiteral("bogus"), 5}}}}}}};
+    const QJsonObject o{{QStringLiteral("name"), QString(200, QLatin1Char('n'))},
+                        {QStringLiteral("layers"),
+                         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")},
+                                                {QStringLiteral("v"),
+                                                 QJsonObject{{QStringLiteral("opacity"),
+                                                              QJsonObject{{QStringLiteral("f"),
+                                                                           QString(400, QLatin1Char('1'))},
+                                                                          {QStringLiteral("v"), 3}}},
+                                                             {QStringLiteral("bogus"), 5}}}}}}};
     const TextDesign d = TextDesign::fromJson(o);
     QCOMPARE(d.name.size(), 120);
     QCOMPARE(d.layers.size(), 1);
@@ -140,7 +149,8 @@ void TestTextDesign::jsonReadLimits()
     // Unknown kinds go, at most 64 layers stay, a colour that does not parse is not written back.
     QJsonArray many{QJsonObject{{QStringLiteral("kind"), QStringLiteral("Fill")}},
                     QJsonObject{{QStringLiteral("kind"), QStringLiteral("blur")}},
-                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("shadow")}, {QStringLiteral("c"), QStringLiteral("nonsense")}}};
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("shadow")},
+                                {QStringLiteral("c"), QStringLiteral("nonsense")}}};
     for (int i = 0; i < 70; ++i)
         many.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")}});
     const TextDesign capped = TextDesign::fromJson(QJsonObject{{QStringLiteral("layers"), many}});

@@ -194,13 +194,13 @@ void TestEffectRowTextDesign::addLayer_data()
     QTest::addColumn<QStringList>("after");
     QTest::addColumn<int>("chosenAfter");
     const QStringList three{QStringLiteral("fill"), QStringLiteral("stroke"), QStringLiteral("gradient")};
-    QTest::newRow("shadow goes first") << three << 2 << "shadow"
-                                       << QStringList{"shadow", "fill", "stroke", "gradient"} << 0;
+    QTest::newRow("shadow goes first") << three << 2 << "shadow" << QStringList{"shadow", "fill", "stroke", "gradient"}
+                                       << 0;
     QTest::newRow("glow goes first") << three << 1 << "glow" << QStringList{"glow", "fill", "stroke", "gradient"} << 0;
-    QTest::newRow("fill after the chosen") << three << 0 << "fill"
-                                           << QStringList{"fill", "fill", "stroke", "gradient"} << 1;
-    QTest::newRow("bevel at the end") << three << 2 << "bevel"
-                                      << QStringList{"fill", "stroke", "gradient", "bevel"} << 3;
+    QTest::newRow("fill after the chosen")
+        << three << 0 << "fill" << QStringList{"fill", "fill", "stroke", "gradient"} << 1;
+    QTest::newRow("bevel at the end") << three << 2 << "bevel" << QStringList{"fill", "stroke", "gradient", "bevel"}
+                                      << 3;
 }
 
 void TestEffectRowTextDesign::addLayer()
@@ -300,10 +300,14 @@ void TestEffectRowTextDesign::numberSettings_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<int>("moveTo");
     QTest::addColumn<double>("stored");
-    QTest::newRow("opacity") << "fill" << "opacity" << 0 << 100 << 0 << 40 << 40.0;
-    QTest::newRow("motion length") << "motion" << "length" << 1 << 50 << 1 << 25 << 2.5;
-    QTest::newRow("warp waves") << "warp" << "waves" << 0 << 100 << 1 << 35 << 3.5;
-    QTest::newRow("shadow across") << "shadow" << "dx" << -100 << 100 << 0 << -20 << -20.0;
+    QTest::newRow("opacity") << "fill"
+                             << "opacity" << 0 << 100 << 0 << 40 << 40.0;
+    QTest::newRow("motion length") << "motion"
+                                   << "length" << 1 << 50 << 1 << 25 << 2.5;
+    QTest::newRow("warp waves") << "warp"
+                                << "waves" << 0 << 100 << 1 << 35 << 3.5;
+    QTest::newRow("shadow across") << "shadow"
+                                   << "dx" << -100 << 100 << 0 << -20 << -20.0;
 }
 
 void TestEffectRowTextDesign::numberSettings()
@@ -357,7 +361,8 @@ void TestEffectRowTextDesign::choiceSetting()
     QCOMPARE(words->currentIndex(), 3);
     QCOMPARE(words->itemText(9), QStringLiteral("Soft wipe"));
     // Choices have no formula button.
-    QVERIFY(!s.setting<QToolButton>(QStringLiteral("in"), QStringLiteral("designFormulaToggle"))->isVisibleTo(s.panel.get()));
+    QVERIFY(!s.setting<QToolButton>(QStringLiteral("in"), QStringLiteral("designFormulaToggle"))
+                 ->isVisibleTo(s.panel.get()));
     words->setCurrentIndex(7);
     emit words->activated(7);
     QCOMPARE(s.parsed().layers.at(0).values.value(QStringLiteral("in")).value, 7.0);
@@ -499,8 +504,8 @@ void TestEffectRowTextDesign::applyDesign_data()
     QTest::addColumn<QStringList>("after");
     QTest::newRow("movement kept") << QStringList{"fill", "motion"} << QStringList{"gradient", "stroke"}
                                    << QStringList{"gradient", "stroke", "motion"};
-    QTest::newRow("own movement replaces") << QStringList{"fill", "motion"} << QStringList{"glow", "motion"}
-                                           << QStringList{"glow", "motion"};
+    QTest::newRow("own movement replaces")
+        << QStringList{"fill", "motion"} << QStringList{"glow", "motion"} << QStringList{"glow", "motion"};
     QTest::newRow("no design before") << QStringList{} << QStringList{"fill"} << QStringList{"fill"};
 }
 
@@ -587,9 +592,18 @@ void TestEffectRowTextDesign::saveDesign_data()
     QTest::addColumn<QString>("proposedName");
     QTest::addColumn<QString>("chosenName");
     QTest::addColumn<QString>("writtenName");
-    QTest::newRow("hostile name") << "Show: part 1/2" << "Show part 1 2.jvbps" << "a.jvbps" << "a.jvbps";
-    QTest::newRow("suffix added") << "Plain" << "Plain.jvbps" << "plain" << "plain.jvbps";
-    QTest::newRow("suffix in capitals kept") << "Caps" << "Caps.jvbps" << "CAPS.JVBPS" << "CAPS.JVBPS";
+    QTest::newRow("hostile name") << "Show: part 1/2"
+                                  << "Show part 1 2.jvbps"
+                                  << "a.jvbps"
+                                  << "a.jvbps";
+    QTest::newRow("suffix added") << "Plain"
+                                  << "Plain.jvbps"
+                                  << "plain"
+                                  << "plain.jvbps";
+    QTest::newRow("suffix in capitals kept") << "Caps"
+                                             << "Caps.jvbps"
+                                             << "CAPS.JVBPS"
+                                             << "CAPS.JVBPS";
 }
 
 void TestEffectRowTextDesign::saveDesign()
