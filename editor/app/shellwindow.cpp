@@ -1,5 +1,6 @@
 #include "editor/app/shellwindow.h"
 #include "editor/library/effectpack.h"
+#include "editor/library/mydesigns.h"
 #include "editor/library/myeffects.h"
 
 #include "common/look.h"
@@ -47,6 +48,7 @@ std::shared_ptr<EditorContext> makeContext(const QString &dataFolder)
     context->setPerformance(performance);
     context->registerPerformanceWriter([performance](const PerformanceSettings &s) { performance->store(s); });
     context->setMyEffects(MyEffects::at(QDir(dataFolder).filePath(QStringLiteral("effects"))));
+    context->setMyDesigns(std::make_shared<MyDesigns>(QDir(dataFolder).filePath(QStringLiteral("designs"))));
     // User scripts are read from beside My effects.
     context->setScriptEffectsFolder(QDir(dataFolder).filePath(QStringLiteral("effects")));
     installEffectEngine(*context);

@@ -18,6 +18,7 @@ namespace editor {
 
 struct FrameCaches;
 struct FxEffect;
+class MyDesigns;
 class MyEffects;
 class MyTransitionsStore;
 
@@ -119,6 +120,12 @@ public:
     void setMyTransitions(std::shared_ptr<MyTransitionsStore> store) { m_myTransitions = std::move(store); }
     const std::shared_ptr<MyTransitionsStore> &myTransitions() const { return m_myTransitions; }
 
+    // -- designs --
+
+    // My designs: the user's text design files; unset, only the built-in designs.
+    void setMyDesigns(std::shared_ptr<MyDesigns> mine) { m_myDesigns = std::move(mine); }
+    const std::shared_ptr<MyDesigns> &myDesigns() const { return m_myDesigns; }
+
     // -- ui --
 
     // How the performance dialog reads and empties the frame caches.
@@ -189,6 +196,8 @@ private:
     // -- effects/library --
     std::shared_ptr<MyEffects> m_myEffects;
     std::shared_ptr<MyTransitionsStore> m_myTransitions;
+    // -- designs --
+    std::shared_ptr<MyDesigns> m_myDesigns;
     // -- ui --
     FrameCacheAccess m_frameCacheAccess;
     FolderChooser m_folderChooser;

@@ -128,6 +128,7 @@ EffectControls::EffectControls(QWidget *parent)
     connect(m_library, &EffectsLibrary::cameraChosen, this,
             [this] { emit addGeneratorRequested(QStringLiteral("camera"), 0); });
     connect(m_library, &EffectsLibrary::transitionChosen, this, [this](const QString &id) { applyTransition(id, 0); });
+    connect(m_library, &EffectsLibrary::designChosen, this, &EffectControls::applyTextDesignById);
     connect(m_library, &EffectsLibrary::threeDChosen, this, [this](const QString &word) {
         if (word == QLatin1String("layer"))
             makeThreeDLayers();
@@ -607,11 +608,11 @@ void EffectControls::setFlexEditor(FlexEditor *editor)
     });
 }
 
-QString EffectControls::askOpenFile(const QString &title, const QString &filter)
+QString EffectControls::askOpenFile(const QString &title, const QString &filter, const QString &folder)
 {
     if (m_context && m_context->openFilesChooser())
-        return m_context->openFilesChooser()(this, title, QString(), filter, false).value(0);
-    return QFileDialog::getOpenFileName(this, title, QString(), filter);
+        return m_context->openFilesChooser()(this, title, folder, filter, false).value(0);
+    return QFileDialog::getOpenFileName(this, title, folder, filter);
 }
 
 QString EffectControls::askSaveFile(const QString &title, const QString &proposal, const QString &filter)

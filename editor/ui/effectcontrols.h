@@ -29,6 +29,7 @@ class FlexEditor;
 class KeyframeLane;
 class TransitionDialog;
 class MaskEditor;
+class TextDesign;
 
 // One keyframe row: what the refresh sets and the lane draws a band for.
 struct KeyframeRow
@@ -110,6 +111,20 @@ public:
     static QString cleanFileName(const QString &name, const QString &fallback);
     // A path the panel may write: absent, or a regular file that is no link.
     static bool isWritableTarget(const QString &path, QString *why);
+    // Text designs: a design found by id is put on the shown title; on another
+    // clip kind the window is asked for a new title wearing it.
+    void applyTextDesignById(const QString &id);
+    void applyTextDesign(const TextDesign &design);
+    // Asks for a name and a file, writes the title's design there and keeps it in My designs.
+    void saveTextDesign();
+    // Entries of the design rows' layer list; 0 without the rows.
+    int designLayerCount() const;
+    // The layer the design rows edit.
+    int designLayer() const { return m_designLayer; }
+    void setDesignLayer(int index) { m_designLayer = index; }
+    // The one way the design rows change the title's design: on a copy, a
+    // design without layers is taken off; a change that changes nothing makes no step.
+    bool editDesign(const std::function<void(TextDesign &)> &change, const QString &what, const QString &mergeKey);
     void setMaskEditor(MaskEditor *editor);
     void setFlexEditor(FlexEditor *editor);
     // The flex warp panel it owns, docked apart by the window.
@@ -190,7 +205,7 @@ public:
     void addRefreshWithoutClip(std::function<void()> fill) { m_clearRefreshers.append(std::move(fill)); }
 
     // -- how rows ask the user (the context's choosers when set) --
-    QString askOpenFile(const QString &title, const QString &filter);
+    QString askOpenFile(const QString &title, const QString &filter, const QString &folder = QString());
     QString askSaveFile(const QString &title, const QString &proposal, const QString &filter);
     // False when cancelled.
     bool askText(const QString &title, const QString &label, const QString &proposal, QString *answer);
@@ -320,6 +335,7 @@ private:
     int32_t m_soundClipId = 0;
     int32_t m_shownClipId = 0;
     int m_currentMask = 0;
+    int m_designLayer = 0;
     bool m_filling = false;
     QString m_targetText;
     QString m_lastLibraryKey;

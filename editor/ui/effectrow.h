@@ -51,6 +51,8 @@ EffectRowGroup titleTextRowGroup();
 EffectRowGroup motionGraphicRowGroup();
 EffectRowGroup broadcastGraphicRowGroup();
 EffectRowGroup overlayRowGroup();
+// Text design rows of a title (effectrowtextdesign.cpp).
+EffectRowGroup textDesignRowGroup();
 // Design code and scene rows (effectrowdesign.cpp).
 EffectRowGroup designCodeRowGroup();
 EffectRowGroup sceneRowGroup();

@@ -1,5 +1,6 @@
 #include "editor/ui/effectrow.h"
 
+#include "editor/library/textdesign.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
 
@@ -15,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace editor {
 
@@ -26,6 +28,8 @@ QString tr(const char *text)
 }
 
 const QString kDefaultTitleFont = QStringLiteral("Arial Black");
+// The design icon shows the words after they came in.
+constexpr double kDesignIconSeconds = 2.0;
 
 // The kinds' own name tables and default colours belong to the graphic
 // painters; until they are attached the lists number the kinds.
@@ -187,7 +191,9 @@ QWidget *titleTextRow(EffectControls &panel)
     });
     QObject::connect(look, &QPushButton::clicked, &panel, [&panel] { panel.searchLibrary(QStringLiteral("titles")); });
 
-    panel.addRefresh([&panel, words, font, bold, italic, look] {
+    // The icon is drawn again only when the design changes, not on every playhead move.
+    auto shownDesign = std::make_shared<QJsonObject>();
+    panel.addRefresh([&panel, words, font, bold, italic, look, shownDesign] {
         const Clip &c = *panel.pictureClip();
         fillWords(words, c.fx.text);
         font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
@@ -196,6 +202,14 @@ QWidget *titleTextRow(EffectControls &panel)
         const QString designName = c.fx.design.value(QStringLiteral("name")).toString();
         look->setText(!c.fx.design.isEmpty() && !designName.isEmpty() ? designName
                                                                       : tr("3D look %1").arg(c.fx.style + 1));
+        if (*shownDesign != c.fx.design || look->icon().isNull() != c.fx.design.isEmpty()) {
+            *shownDesign = c.fx.design;
+            look->setIcon(c.fx.design.isEmpty()
+                              ? QIcon()
+                              : QIcon(QPixmap::fromImage(TextDesign::preview(TextDesign::fromJson(c.fx.design),
+                                                                             look->iconSize(), QStringLiteral("Aa"),
+                                                                             kDesignIconSeconds))));
+        }
     });
     return row;
 }

@@ -1,6 +1,7 @@
 #include "editor/ui/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
+#include "editor/library/designcode.h"
 #include "editor/library/libraryfiles.h"
 #include "editor/ui/effectcontrols.h"
 
@@ -80,6 +81,31 @@ void saveRecipe(EffectControls &panel, Recipe r)
         panel.warn(title, why);
 }
 
+// Another recipe on the clip; the words typed here stay.
+void openDesignCode(EffectControls &panel)
+{
+    if (!panel.pictureClip())
+        return;
+    const QString title = tr("Open .jvcode...");
+    const QString path = panel.askOpenFile(title, tr("JORV design code (*.jvcode)"),
+                                           QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    if (path.isEmpty())
+        return;
+    DesignCode loaded;
+    QString why;
+    if (!DesignCode::load(path, &loaded, &why)) {
+        panel.warn(title, why);
+        return;
+    }
+    panel.editPicture(tr("Design") + QStringLiteral(": ") + loaded.name, QString(), [&loaded](Clip &c) {
+        const DesignCode now = DesignCode::fromJson(c.fx.designCode);
+        for (auto it = now.words.begin(); it != now.words.end(); ++it)
+            loaded.words.insert(it.key(), it.value());
+        c.fx.designCode = DesignCode::toJson(loaded);
+        return true;
+    });
+}
+
 void recipeGroup(EffectControls &panel, Recipe r)
 {
     const bool code = r == Recipe::Code;
@@ -137,9 +163,7 @@ void recipeGroup(EffectControls &panel, Recipe r)
                                        tr("Puts another design as code on this clip; the words typed here stay"));
         buttons->addWidget(open);
         // Recipe files are read only through their engine's reader and size limit.
-        QObject::connect(open, &QToolButton::clicked, &panel, [&panel] {
-            panel.warn(tr("Open .jvcode..."), tr("Design code files cannot be opened in this version yet."));
-        });
+        QObject::connect(open, &QToolButton::clicked, &panel, [&panel] { openDesignCode(panel); });
         QToolButton *save = toolButton(QStringLiteral("codeSave"), QStringLiteral("export"), tr("Save as .jvcode..."),
                                        tr("The design as a readable recipe: layers, colours and motion that can be changed by hand"));
         buttons->addWidget(save);
@@ -187,7 +211,12 @@ void recipeGroup(EffectControls &panel, Recipe r)
     panel.addRow(body);
     panel.addRefresh([&panel, r, status, fields, logo] {
         const QJsonObject &recipe = recipeOf(*panel.pictureClip(), r);
-        status->setText(recipe.value(QStringLiteral("name")).toString());
+        if (r == Recipe::Code) {
+            const DesignCode code = DesignCode::fromJson(recipe);
+            status->setText(QStringLiteral("%1 \u00b7 %2").arg(DesignCode::kindName(code.kind), code.name));
+        } else {
+            status->setText(recipe.value(QStringLiteral("name")).toString());
+        }
         for (const auto &[key, field] : fields) {
             const QString word = wordOf(recipe, key);
             if (!field->hasFocus() && field->text() != word)

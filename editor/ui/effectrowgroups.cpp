@@ -18,6 +18,7 @@ EffectRowGroups makeBuiltIn()
 {
     EffectRowGroups t;
     t.add(titleTextRowGroup());
+    t.add(textDesignRowGroup());
     t.add(drawingRowGroup());
     t.add(motionGraphicRowGroup());
     t.add(broadcastGraphicRowGroup());

@@ -7,7 +7,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -83,6 +85,9 @@ private slots:
     void saveRecipe_data();
     void saveRecipe();
     void sceneLogo();
+    void openCode_data();
+    void openCode();
+    void codeStatus();
 };
 
 void TestEffectRowDesign::words_data()
@@ -194,6 +199,73 @@ void TestEffectRowDesign::sceneLogo()
     s.find<QToolButton>(QStringLiteral("sceneNoLogo"))->click();
     QCOMPARE(s.edits->size(), 2);
     QVERIFY(!s.last().fx.scene.contains(QStringLiteral("logo")));
+}
+
+void TestEffectRowDesign::openCode_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("warning");
+    const QByteArray good = QJsonDocument(QJsonObject{
+                                              {QStringLiteral("format"), QStringLiteral("jorv-design-code")},
+                                              {QStringLiteral("name"), QStringLiteral("Bold intro")},
+                                              {QStringLiteral("kind"), QStringLiteral("intro")},
+                                              {QStringLiteral("words"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Hello")},
+                                                                                    {QStringLiteral("sub"), QStringLiteral("Below")}}},
+                                              {QStringLiteral("layers"),
+                                               QJsonArray{QJsonObject{{QStringLiteral("tool"), QStringLiteral("image")},
+                                                                      {QStringLiteral("image"), QStringLiteral("mark.png")}}}}})
+                                .toJson();
+    QTest::newRow("design code") << good << QString();
+    QTest::newRow("not JSON") << QByteArray("{ nope") << "This design code cannot be read";
+    QTest::newRow("other format") << QByteArray("{\"format\":\"jorv-scene\"}") << "This is not an JORV design code (.jvcode).";
+    QTest::newRow("array") << QByteArray("[1,2]") << "This is not an JORV design code (.jvcode).";
+    QTest::newRow("newer") << QByteArray("{\"format\":\"jorv-design-code\",\"version\":2}")
+                           << "This design code was made by a newer JORV Editor; update the editor to open it.";
+    QTest::newRow("over 2 MiB") << QByteArray(2 * 1024 * 1024 + 1, ' ') << "The file could not be read.";
+}
+
+void TestEffectRowDesign::openCode()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, warning);
+    Shown s(QStringLiteral("jvcode"), kRecipe);
+    // Cancelled: nothing.
+    s.find<QToolButton>(QStringLiteral("codeOpen"))->click();
+    QVERIFY(s.edits->isEmpty() && s.warnings.isEmpty());
+    s.chosen = s.dir.filePath(QStringLiteral("other.jvcode"));
+    QFile f(s.chosen);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    s.find<QToolButton>(QStringLiteral("codeOpen"))->click();
+    if (!warning.isEmpty()) {
+        QCOMPARE(s.warnings.size(), 1);
+        QVERIFY2(s.warnings.first().startsWith(QStringLiteral("Open .jvcode...: ") + warning), qPrintable(s.warnings.first()));
+        QVERIFY(s.edits->isEmpty());
+        return;
+    }
+    QVERIFY(s.warnings.isEmpty());
+    QCOMPARE(s.edits->size(), 1);
+    QCOMPARE(s.edits->last().at(1).toString(), QStringLiteral("Design: Bold intro"));
+    QCOMPARE(s.edits->last().at(2).toString(), QString());
+    const QJsonObject code = s.last().fx.designCode;
+    // The clip's own words stay; the file's others come with it.
+    const QJsonObject words = code.value(QStringLiteral("words")).toObject();
+    QCOMPARE(words.value(QStringLiteral("title")).toString(), QStringLiteral("Hi"));
+    QCOMPARE(words.value(QStringLiteral("sub")).toString(), QStringLiteral("Below"));
+    QCOMPARE(code.value(QStringLiteral("kind")).toString(), QStringLiteral("intro"));
+    // A picture named beside the file is found there.
+    QCOMPARE(code.value(QStringLiteral("layers")).toArray().at(0).toObject().value(QStringLiteral("image")).toString(),
+             QFileInfo(s.dir.filePath(QStringLiteral("mark.png"))).absoluteFilePath());
+}
+
+void TestEffectRowDesign::codeStatus()
+{
+    QJsonObject recipe = kRecipe;
+    recipe.insert(QStringLiteral("kind"), QStringLiteral("lower"));
+    Shown s(QStringLiteral("jvcode"), recipe);
+    QLabel *status = s.find<QWidget>(QStringLiteral("designCodeRows"))->findChild<QLabel *>(QStringLiteral("status"));
+    QCOMPARE(status->text(), QStringLiteral("Lower third \u00b7 Show: part 1/2"));
 }
 
 QTEST_MAIN(TestEffectRowDesign)

@@ -1,0 +1,305 @@
+// Text designs: the layer kind table, the clip's JSON form, the sealed file,
+// the formula checker and the My designs folder.
+#include "common/effectpackcontainer.h"
+#include "editor/library/mydesigns.h"
+#include "editor/library/textdesign.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace editor;
+
+class TestTextDesign : public QObject
+{
+    Q_OBJECT
+private slots:
+    void kinds();
+    void newLayer_data();
+    void newLayer();
+    void jsonRoundTrip();
+    void jsonReadLimits();
+    void formulas_data();
+    void formulas();
+    void sealedFile();
+    void myDesigns();
+    void preview();
+};
+
+void TestTextDesign::kinds()
+{
+    QCOMPARE(TextDesign::layerKinds(),
+             (QStringList{"fill", "gradient", "stroke", "shadow", "glow", "inner", "bevel", "extrude", "warp",
+                          "letters", "motion"}));
+    QCOMPARE(TextDesign::layerKindName(QStringLiteral("inner")), QStringLiteral("Inner shadow"));
+    QCOMPARE(TextDesign::layerKindName(QStringLiteral("nope")), QStringLiteral("nope"));
+    QCOMPARE(TextDesign::layerKindHint(QStringLiteral("nope")), QString());
+    QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("bevel")), 2);
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("bevel"), 1), QStringLiteral("Shade"));
+    QCOMPARE(TextDesign::layerOptionName(QStringLiteral("bevel"), 2), QString());
+    QCOMPARE(TextDesign::layerOptionCount(QStringLiteral("warp")), 0);
+    const QList<DesignField> motion = TextDesign::choices(QStringLiteral("motion"));
+    QCOMPARE(motion.size(), 6);
+    QCOMPARE(motion.at(0).words.size(), 10);
+    QCOMPARE(motion.at(2).words, (QStringList{"Letters", "Words", "Whole line"}));
+    QCOMPARE(motion.at(3).key, QStringLiteral("length"));
+    QCOMPARE(motion.at(3).minimum, 0.1);
+    QCOMPARE(motion.at(3).suffix, QStringLiteral("s"));
+    // Every opacity is labelled alike; only the listed settings have words.
+    int worded = 0;
+    for (const QString &kind : TextDesign::layerKinds()) {
+        for (const DesignField &f : TextDesign::choices(kind)) {
+            if (f.key == QLatin1String("opacity"))
+                QCOMPARE(f.label, QStringLiteral("Opacity"));
+            worded += f.words.isEmpty() ? 0 : 1;
+            QVERIFY(f.minimum <= f.defaultValue && f.defaultValue <= f.maximum);
+        }
+    }
+    QCOMPARE(worded, 4);
+}
+
+void TestTextDesign::newLayer_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QColor>("color");
+    QTest::addColumn<QColor>("color2");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("settings");
+    QTest::newRow("gradient") << "gradient" << QColor(255, 236, 150) << QColor(200, 120, 20) << "angle" << 90.0 << 2;
+    QTest::newRow("shadow") << "shadow" << QColor(0, 0, 0) << QColor() << "opacity" << 60.0 << 4;
+    QTest::newRow("extrude") << "extrude" << QColor(150, 95, 15) << QColor(60, 35, 5) << "angle" << 50.0 << 2;
+    QTest::newRow("warp") << "warp" << QColor() << QColor() << "waves" << 1.5 << 6;
+    QTest::newRow("stroke") << "stroke" << QColor(20, 20, 24) << QColor(0, 0, 0) << "position" << 1.0 << 3;
+}
+
+void TestTextDesign::newLayer()
+{
+    QFETCH(QString, kind);
+    QFETCH(QColor, color);
+    QFETCH(QColor, color2);
+    QFETCH(QString, key);
+    QFETCH(double, value);
+    QFETCH(int, settings);
+    const DesignLayer l = TextDesign::newLayer(kind);
+    QCOMPARE(l.kind, kind);
+    QVERIFY(l.on);
+    QCOMPARE(l.color, color);
+    // Colours a kind does not have are invalid.
+    if (TextDesign::layerOptionCount(kind) == 2 || !color.isValid())
+        QCOMPARE(l.color2, color2);
+    QCOMPARE(l.values.size(), settings);
+    QCOMPARE(l.values.value(key).value, value);
+    QVERIFY(l.values.value(key).formula.isEmpty());
+}
+
+void TestTextDesign::jsonRoundTrip()
+{
+    TextDesign d;
+    d.id = QStringLiteral("my:x.jvbps");
+    d.name = QStringLiteral("Mine");
+    d.author = QStringLiteral("Ana");
+    d.font = QStringLiteral("Georgia");
+    d.layers = {TextDesign::newLayer(QStringLiteral("gradient")), TextDesign::newLayer(QStringLiteral("letters"))};
+    d.layers[0].on = false;
+    d.layers[0].color = QColor(1, 2, 3, 128);
+    d.layers[1].values[QStringLiteral("rotate")] = {12.5, QStringLiteral("i*10")};
+    const QJsonObject o = TextDesign::toJson(d);
+    QVERIFY(!o.contains(QStringLiteral("id")));
+    QCOMPARE(o.value(QStringLiteral("layers"))
+                 .toArray()
+                 .at(1)
+                 .toObject()
+                 .value(QStringLiteral("v"))
+                 .toObject()
+                 .value(QStringLiteral("rotate"))
+                 .toObject()
+                 .value(QStringLiteral("f"))
+                 .toString(),
+             QStringLiteral("i*10"));
+    TextDesign back = TextDesign::fromJson(o);
+    QVERIFY(back.id.isEmpty());
+    back.id = d.id;
+    QCOMPARE(back, d);
+    QVERIFY(TextDesign::fromJson(QJsonObject()).isEmpty());
+}
+
+void TestTextDesign::jsonReadLimits()
+{
+    const QJsonObject o{{QStringLiteral("name"), QString(200, QLatin1Char('n'))},
+                        {QStringLiteral("layers"),
+                         QJsonArray{QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")},
+                                                {QStringLiteral("v"),
+                                                 QJsonObject{{QStringLiteral("opacity"),
+                                                              QJsonObject{{QStringLiteral("f"),
+                                                                           QString(400, QLatin1Char('1'))},
+                                                                          {QStringLiteral("v"), 3}}},
+                                                             {QStringLiteral("bogus"), 5}}}}}}};
+    const TextDesign d = TextDesign::fromJson(o);
+    QCOMPARE(d.name.size(), 120);
+    QCOMPARE(d.layers.size(), 1);
+    // Keys the kind does not have are dropped; a missing colour is the kind's own.
+    QCOMPARE(d.layers.at(0).values.keys(), QStringList{QStringLiteral("opacity")});
+    QCOMPARE(d.layers.at(0).values.value(QStringLiteral("opacity")).formula.size(), 300);
+    QCOMPARE(d.layers.at(0).color, QColor(255, 255, 255));
+    QVERIFY(d.layers.at(0).on);
+    // Unknown kinds go, at most 64 layers stay, a colour that does not parse is not written back.
+    QJsonArray many{QJsonObject{{QStringLiteral("kind"), QStringLiteral("Fill")}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("blur")}},
+                    QJsonObject{{QStringLiteral("kind"), QStringLiteral("shadow")},
+                                {QStringLiteral("c"), QStringLiteral("nonsense")}}};
+    for (int i = 0; i < 70; ++i)
+        many.append(QJsonObject{{QStringLiteral("kind"), QStringLiteral("fill")}});
+    const TextDesign capped = TextDesign::fromJson(QJsonObject{{QStringLiteral("layers"), many}});
+    QCOMPARE(capped.layers.size(), TextDesign::kMaxLayers);
+    QCOMPARE(capped.layers.at(0).kind, QStringLiteral("shadow"));
+    QVERIFY(!capped.layers.at(0).color.isValid());
+    QCOMPARE(capped.layers.at(0).values.value(QStringLiteral("dx")).value, 6.0);
+    const QJsonObject shadow = TextDesign::toJson(capped).value(QStringLiteral("layers")).toArray().at(0).toObject();
+    QVERIFY(!shadow.contains(QStringLiteral("c")));
+    QVERIFY(!shadow.contains(QStringLiteral("on")));
+}
+
+void TestTextDesign::formulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("example") << "20*sin(t*4 + i*0.6)" << true;
+    QTest::newRow("every name") << "t+f+p+i+n+pi" << true;
+    QTest::newRow("functions") << "min(1,2)+max(1,2)+clamp(t,0,1)+pow(2,3)+rand(4)+abs(-1)+floor(1.5)" << true;
+    QTest::newRow("power and rest") << "-2^2 % 3 / (1.5e2)" << true;
+    QTest::newRow("empty") << "  " << false;
+    QTest::newRow("unknown name") << "x*2" << false;
+    QTest::newRow("unknown function") << "foo(1)" << false;
+    QTest::newRow("argument count") << "clamp(1, 2)" << false;
+    QTest::newRow("open bracket") << "(1+2" << false;
+    QTest::newRow("trailing") << "1 2" << false;
+    QTest::newRow("bad number") << "1.2.3" << false;
+    QTest::newRow("too long") << QString(301, QLatin1Char('1')) << false;
+}
+
+void TestTextDesign::formulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, valid);
+    QCOMPARE(TextDesign::formulaError(formula).isEmpty(), valid);
+    // The kept verdict is the same.
+    QCOMPARE(TextDesign::formulaError(formula).isEmpty(), valid);
+}
+
+void TestTextDesign::sealedFile()
+{
+    QTemporaryDir dir;
+    TextDesign d = TextDesign::builtIns().first();
+    const QByteArray bytes = TextDesign::toBytes(d);
+    QJsonObject root;
+    QVERIFY(openPackOfFormat(bytes, PackContainer::kTextDesignFormat, &root));
+    TextDesign back;
+    QString why;
+    QVERIFY(TextDesign::open(bytes, &back, &why));
+    QCOMPARE(back.layers, d.layers);
+    QCOMPARE(back.name, d.name);
+    // An effect pack, plain JSON and a changed byte are refused with a reason.
+    QJsonObject pack = TextDesign::toJson(d);
+    pack.insert(QStringLiteral("format"), QLatin1String(PackContainer::kEffectPackFormat));
+    QVERIFY(!TextDesign::open(sealPack(pack), &back, &why));
+    QVERIFY(!why.isEmpty());
+    QVERIFY(!TextDesign::open("{\"name\":\"x\"}", &back, &why));
+    QByteArray changed = bytes;
+    changed[changed.size() - 1] = char(changed.at(changed.size() - 1) ^ 1);
+    QVERIFY(!TextDesign::open(changed, &back, &why));
+    QJsonObject newer = TextDesign::toJson(d);
+    newer.insert(QStringLiteral("format"), QLatin1String(PackContainer::kTextDesignFormat));
+    newer.insert(QStringLiteral("version"), 2);
+    QVERIFY(!TextDesign::open(sealPack(newer), &back, &why));
+    QVERIFY(why.contains(QStringLiteral("newer")));
+    // A file without a name opens under a name of its own.
+    TextDesign unnamed = d;
+    unnamed.name.clear();
+    QVERIFY(TextDesign::open(TextDesign::toBytes(unnamed), &back, &why));
+    QCOMPARE(back.name, QStringLiteral("Text design"));
+    // A folder is no file.
+    QVERIFY(!TextDesign::load(dir.path(), &back, &why));
+}
+
+void TestTextDesign::myDesigns()
+{
+    QTemporaryDir dir;
+    MyDesigns mine(dir.filePath(QStringLiteral("designs")));
+    QVERIFY(mine.designs().isEmpty());
+    QCOMPARE(mine.revision(), 0);
+    TextDesign d = TextDesign::builtIns().at(1);
+    d.name = QStringLiteral("Gold: bar/1");
+    const QString outside = dir.filePath(QStringLiteral("Own look.jvbps"));
+    QString why;
+    QVERIFY2(mine.saveToMyDesigns(d, outside, &why), qPrintable(why));
+    QVERIFY(QFile::exists(outside));
+    QCOMPARE(mine.revision(), 1);
+    QList<TextDesign> listed = mine.designs();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().name, d.name);
+    QVERIFY2(QRegularExpression(QStringLiteral("^Gold_ bar_1-[0-9a-f]{8}$")).match(listed.first().id).hasMatch(),
+             qPrintable(listed.first().id));
+    QCOMPARE(mine.find(listed.first().id)->name, d.name);
+    QCOMPARE(mine.find(TextDesign::defaultId())->name, TextDesign::builtIns().first().name);
+    QVERIFY(!mine.find(QStringLiteral("jorv:missing")));
+    QVERIFY(!mine.find(QStringLiteral("design-00")));
+    // The same bytes again: the same id, nothing written, no new revision.
+    QString id;
+    QString name;
+    QVERIFY(mine.importFile(outside, &id, &name, &why));
+    QCOMPARE(id, listed.first().id);
+    QCOMPARE(name, d.name);
+    QCOMPARE(mine.revision(), 1);
+    QCOMPARE(QDir(mine.folder()).entryList(QDir::Files).size(), 1);
+    // Another design goes in sorted by name.
+    d.name = QStringLiteral("apple");
+    QVERIFY(mine.saveToMyDesigns(d, dir.filePath(QStringLiteral("zzz.jvbps")), &why));
+    listed = mine.designs();
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(listed.first().name, QStringLiteral("apple"));
+    // Not a design: refused, nothing written.
+    QFile plain(dir.filePath(QStringLiteral("plain.jvbps")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write("{}");
+    plain.close();
+    QVERIFY(!mine.importFile(plain.fileName(), nullptr, nullptr, &why));
+    QVERIFY(why.startsWith(QStringLiteral("This is not an JORV text design")));
+    QCOMPARE(mine.revision(), 2);
+    // Built-in and path-like ids are never removed; an own one is.
+    mine.remove(TextDesign::defaultId());
+    mine.remove(QStringLiteral("../x"));
+    QCOMPARE(mine.revision(), 2);
+    mine.remove(listed.first().id);
+    QCOMPARE(mine.revision(), 3);
+    QCOMPARE(mine.designs().size(), 1);
+    // Without a folder nothing is kept.
+    MyDesigns none{QString()};
+    QVERIFY(!none.importFile(outside, nullptr, nullptr, &why));
+    QCOMPARE(why, QStringLiteral("My designs could not be kept: the data folder cannot be written."));
+}
+
+void TestTextDesign::preview()
+{
+    TextDesign d;
+    d.layers = {TextDesign::newLayer(QStringLiteral("fill"))};
+    d.layers[0].color = QColor(255, 0, 0);
+    const QImage p = TextDesign::preview(d, QSize(96, 54), TextDesign::defaultText(), 2.0);
+    QCOMPARE(p.size(), QSize(96, 54));
+    int red = 0;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            const QColor c = p.pixelColor(x, y);
+            red += c.alpha() > 200 && c.red() > 200 && c.green() < 60 ? 1 : 0;
+        }
+    }
+    QVERIFY(red > 50);
+    // Corners stay clear.
+    QCOMPARE(p.pixelColor(0, 0).alpha(), 0);
+}
+
+QTEST_MAIN(TestTextDesign)
+#include "tst_textdesign.moc"
