@@ -80,6 +80,7 @@ void EffectControls::connectLibrary()
     connect(m_library, &EffectsLibrary::toolChosen, this, &EffectControls::applyTool);
     connect(m_library, &EffectsLibrary::videoEffectChosen, this, &EffectControls::applyVideoEffect);
     connect(m_library, &EffectsLibrary::packChosen, this, &EffectControls::applyLook);
+    connect(m_library, &EffectsLibrary::trackChosen, this, &EffectControls::runTrackAction);
 }
 
 void EffectControls::activateLibraryItem(const QString &key)
