@@ -1,6 +1,7 @@
 // The tracking and stabilisation rows: the four analyses run from the rows on
 // a worker thread, on the moving-block video, and their results committed
 // onto the panel's project as it is when they end.
+#include "editor/effects/toolcatalogue.h"
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
@@ -154,6 +155,8 @@ private slots:
     void oneRunAtATime();
     void panelGoesWhileTracking();
     void maskTrackRowRunsOnTheWorker();
+    void libraryTrackingTools_data();
+    void libraryTrackingTools();
 };
 
 void TstEffectRowTracking::initTestCase()
@@ -493,6 +496,51 @@ void TstEffectRowTracking::maskTrackRowRunsOnTheWorker()
     QVERIFY2(trackMaskThroughFile(want, r.clip, 0, 2, 1, {}, &why), qPrintable(why));
     QVERIFY(r.committed().clip(r.clip)->fx.masks == want.clip(r.clip)->fx.masks);
     QCOMPARE(r.committed().clip(r.clip)->fx.masks.first().shapes.size(), kFrames - 1);
+}
+
+void TstEffectRowTracking::libraryTrackingTools_data()
+{
+    QTest::addColumn<QString>("tool");
+    QTest::addColumn<bool>("withAbove");
+    QTest::addColumn<QString>("direct");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("motion tracking attaches") << "motionTrack" << true << "attach" << "";
+    QTest::newRow("match moving pins") << "matchMove" << true << "pin" << "";
+    QTest::newRow("camera tracking pins") << "cameraTrack" << true << "pin" << "";
+    QTest::newRow("camera tracking alone follows the area")
+        << "cameraTrack" << false << "planar"
+        << "The area is followed. Put a picture or graphic on the track above and use 3D camera tracking again to "
+           "place it in the shot";
+    QTest::newRow("motion tracking alone") << "motionTrack" << false << ""
+                                           << "Put the clip that should follow on the track above, then use %1";
+}
+
+void TstEffectRowTracking::libraryTrackingTools()
+{
+    QFETCH(QString, tool);
+    QFETCH(bool, withAbove);
+    QFETCH(QString, direct);
+    QFETCH(QString, message);
+    Rows r(m_video, true, withAbove);
+    const int index = afx::toolIndex(tool);
+    QVERIFY(index >= 0);
+    const QString title = afx::toolTitle(index);
+    r.panel->applyTool(index);
+    if (direct.isEmpty()) {
+        QVERIFY(!r.panel->isTracking());
+        QCOMPARE(r.edits.size(), 0);
+        QCOMPARE(r.messages.last().first().toString(), message.arg(title));
+        return;
+    }
+    QVERIFY(r.waitFinished());
+    QVERIFY2(r.boxes.isEmpty(), qPrintable(r.boxes.join(QLatin1Char('\n'))));
+    QCOMPARE(r.edits.size(), 1);
+    QCOMPARE(r.edits.last().at(1).toString(), title);
+    const Project want = ::direct(r.project, r.clip, r.above, direct, 0);
+    for (const Clip &c : want.clips)
+        QVERIFY(r.committed().clip(c.id)->fx == c.fx);
+    if (!message.isEmpty())
+        QCOMPARE(r.messages.last().first().toString(), message);
 }
 
 QTEST_MAIN(TstEffectRowTracking)
