@@ -113,6 +113,7 @@ void rowsPlanar(benchmark::State &state)
         tick.setInterval(kTickMs);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             gaps.push_back(double(since.nsecsElapsed()) / 1e6);
+
             since.restart();
         });
         QEventLoop loop;

@@ -5,6 +5,9 @@
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/timelinewidget.h"
+#include "editor/ui/undohistory.h"
+#include "tests/editor/ui/windowfixture.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/movingblock.h"
 #include "tests/support/projectbuilder.h"
@@ -157,6 +160,7 @@ private slots:
     void maskTrackRowRunsOnTheWorker();
     void libraryTrackingTools_data();
     void libraryTrackingTools();
+    void windowKeepsAStepMadeMeanwhile();
 };
 
 void TstEffectRowTracking::initTestCase()
@@ -541,6 +545,40 @@ void TstEffectRowTracking::libraryTrackingTools()
         QVERIFY(r.committed().clip(c.id)->fx == c.fx);
     if (!message.isEmpty())
         QCOMPARE(r.messages.last().first().toString(), message);
+}
+
+void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
+{
+    WindowFixture f;
+    Project start = filmProject(m_video, kSize, kFrames, false);
+    const int32_t clip = start.clips.first().id;
+    Mask m;
+    m.shapes.append(ShapeKey{0, partCorners(), 0, {}});
+    start.clip(clip)->fx.masks.append(m);
+    f.w().commit(start, QStringLiteral("Start"));
+    f.w().timeline()->setSelection({clip});
+    auto *panel = f.w().findChild<EffectControls *>();
+    QVERIFY(panel);
+    QCOMPARE(panel->pictureClipId(), clip);
+    QSignalSpy finished(panel, &EffectControls::trackingFinished);
+    const int before = f.w().history().undoCount();
+    const auto gate = holdAt(*panel, 3);
+    panel->runTrackAction(QStringLiteral("planar"));
+    QVERIFY((*gate)->reached.tryAcquire(1, 10000));
+    Project meanwhile = f.w().project();
+    meanwhile.clip(clip)->fx.params[Opacity].value = 40;
+    f.w().commit(meanwhile, QStringLiteral("Opacity"));
+    (*gate)->go.release();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(f.w().history().undoCount(), before + 2);
+    const Project want = direct(start, clip, 0, QStringLiteral("planar"), 0);
+    QVERIFY(f.w().project().clip(clip)->fx.masks == want.clip(clip)->fx.masks);
+    QCOMPARE(f.w().project().clip(clip)->fx.param(Opacity).value, 40.0);
+    // One Undo takes the tracking back and leaves the step made meanwhile.
+    f.w().undo();
+    QVERIFY(f.w().project().clip(clip)->fx.masks == start.clip(clip)->fx.masks);
+    QCOMPARE(f.w().project().clip(clip)->fx.param(Opacity).value, 40.0);
 }
 
 QTEST_MAIN(TstEffectRowTracking)
