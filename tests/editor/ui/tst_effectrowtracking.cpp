@@ -403,6 +403,9 @@ void TstEffectRowTracking::stopKeepsWhatWasTrackedAsOneStep()
     ticks.start();
     r.panel->runTrackAction(QStringLiteral("planar"));
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
+    // Measured from here: the test itself held the GUI thread until the worker was held.
+    last = clock.elapsed();
+    longest = 0;
     QProgressDialog *progress = r.panel->trackingProgress();
     QVERIFY(progress);
     QCOMPARE(progress->labelText(), QStringLiteral("Planar track..."));
