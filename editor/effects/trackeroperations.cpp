@@ -410,7 +410,8 @@ QList<TrackedPart> changedParts(const Clip &before, const Clip &after)
             out.append({before.id, id, -1, false});
     const qsizetype masks = std::max(before.fx.masks.size(), after.fx.masks.size());
     for (qsizetype i = 0; i < masks; ++i)
-        if (i >= before.fx.masks.size() || i >= after.fx.masks.size() || !(before.fx.masks.at(i) == after.fx.masks.at(i)))
+        if (i >= before.fx.masks.size() || i >= after.fx.masks.size()
+            || !(before.fx.masks.at(i) == after.fx.masks.at(i)))
             out.append({before.id, -1, int(i), false});
     if (before.fx.curvedPath != after.fx.curvedPath)
         out.append({before.id, -1, -1, true});

@@ -108,8 +108,10 @@ EffectRowGroup trackingRowGroup()
                 line->addWidget(planar);
                 v->addLayout(line);
 
-                const std::pair<QPushButton *, const char *> actions[] = {
-                    {steady, "steady"}, {attach, "attach"}, {pin, "pin"}, {planar, "planar"}};
+                const std::pair<QPushButton *, const char *> actions[] = {{steady, "steady"},
+                                                                          {attach, "attach"},
+                                                                          {pin, "pin"},
+                                                                          {planar, "planar"}};
                 for (const auto &[button, word] : actions)
                     QObject::connect(button, &QPushButton::clicked, &panel,
                                      [&panel, word = QString::fromLatin1(word)] { panel.runTrackAction(word); });

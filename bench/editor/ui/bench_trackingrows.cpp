@@ -106,8 +106,8 @@ void rowsPlanar(benchmark::State &state)
     for (auto _ : state) {
         panel.setProject(project, {clip});
         Project committed;
-        const QMetaObject::Connection taken = QObject::connect(
-            &panel, &EffectControls::changed, &panel, [&committed](const Project &p) { committed = p; });
+        const QMetaObject::Connection taken = QObject::connect(&panel, &EffectControls::changed, &panel,
+                                                               [&committed](const Project &p) { committed = p; });
         QElapsedTimer clock, since;
         QTimer tick;
         tick.setInterval(kTickMs);
@@ -176,10 +176,11 @@ void vidstabdetect(benchmark::State &state)
         p.setWorkingDirectory(folder().path());
         QElapsedTimer clock;
         clock.start();
-        p.start(ffmpeg, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
-                         QString::number(QThread::idealThreadCount()), QStringLiteral("-i"), clipPath(),
-                         QStringLiteral("-vf"), QStringLiteral("vidstabdetect=result=bench.trf"), QStringLiteral("-f"),
-                         QStringLiteral("null"), QStringLiteral("-")});
+        p.start(ffmpeg,
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-threads"),
+                 QString::number(QThread::idealThreadCount()), QStringLiteral("-i"), clipPath(), QStringLiteral("-vf"),
+                 QStringLiteral("vidstabdetect=result=bench.trf"), QStringLiteral("-f"), QStringLiteral("null"),
+                 QStringLiteral("-")});
         p.waitForFinished(300000);
         seconds += double(clock.nsecsElapsed()) / 1e9;
         if (p.exitCode() != 0)
@@ -196,7 +197,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RegisterBenchmark("track/rowsPlanar4", rowsPlanar)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("track/rowsPlanar4", rowsPlanar)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("track/directPlanar4", directPlanar)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)

@@ -205,7 +205,8 @@ void TstEffectRowTracking::preconditions_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("message");
     const QString noClip = QStringLiteral("Select a video clip first: tracking follows what is in its picture");
-    const QString noMask = QStringLiteral("Draw a mask around what should be followed first (Masks), then use it again");
+    const QString noMask =
+        QStringLiteral("Draw a mask around what should be followed first (Masks), then use it again");
     QTest::newRow("no clip") << false << true << "steady" << noClip;
     QTest::newRow("attach without a mask") << true << false << "attach" << noMask;
     QTest::newRow("pin without a mask") << true << false << "pin" << noMask;
@@ -235,10 +236,18 @@ void TstEffectRowTracking::sameKeysAsTheDirectCall_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("what");
-    QTest::newRow("steady") << "steady" << "trackSteady" << "Steady the shot";
-    QTest::newRow("attach") << "attach" << "trackAttach" << "Attach the clip above";
-    QTest::newRow("pin") << "pin" << "trackPin" << "Screen replacement";
-    QTest::newRow("planar") << "planar" << "trackPlanar" << "Planar track";
+    QTest::newRow("steady") << "steady"
+                            << "trackSteady"
+                            << "Steady the shot";
+    QTest::newRow("attach") << "attach"
+                            << "trackAttach"
+                            << "Attach the clip above";
+    QTest::newRow("pin") << "pin"
+                         << "trackPin"
+                         << "Screen replacement";
+    QTest::newRow("planar") << "planar"
+                            << "trackPlanar"
+                            << "Planar track";
 }
 
 void TstEffectRowTracking::sameKeysAsTheDirectCall()
@@ -464,9 +473,8 @@ void TstEffectRowTracking::oneRunAtATime()
     const auto gate = holdAt(*r.panel, 1);
     r.panel->runTrackAction(QStringLiteral("planar"));
     QVERIFY((*gate)->reached.tryAcquire(1, 10000));
-    QVERIFY(!r.panel->runTracking(QStringLiteral("Second"), [](Project &, const TrackProgress &, QString *) {
-        return true;
-    }));
+    QVERIFY(!r.panel->runTracking(QStringLiteral("Second"),
+                                  [](Project &, const TrackProgress &, QString *) { return true; }));
     QCOMPARE(r.messages.size(), 1);
     (*gate)->go.release();
     QVERIFY(r.waitFinished());
@@ -511,9 +519,12 @@ void TstEffectRowTracking::libraryTrackingTools_data()
     QTest::addColumn<bool>("withAbove");
     QTest::addColumn<QString>("direct");
     QTest::addColumn<QString>("message");
-    QTest::newRow("motion tracking attaches") << "motionTrack" << true << "attach" << "";
-    QTest::newRow("match moving pins") << "matchMove" << true << "pin" << "";
-    QTest::newRow("camera tracking pins") << "cameraTrack" << true << "pin" << "";
+    QTest::newRow("motion tracking attaches") << "motionTrack" << true << "attach"
+                                              << "";
+    QTest::newRow("match moving pins") << "matchMove" << true << "pin"
+                                       << "";
+    QTest::newRow("camera tracking pins") << "cameraTrack" << true << "pin"
+                                          << "";
     QTest::newRow("camera tracking alone follows the area")
         << "cameraTrack" << false << "planar"
         << "The area is followed. Put a picture or graphic on the track above and use 3D camera tracking again to "
