@@ -391,4 +391,82 @@ bool trackMaskThroughFile(Project &project, int clipId, int maskIndex, qint64 se
     return true;
 }
 
+namespace {
+
+// One part of a clip a tracker may write: a fixed parameter, a mask or the path flag.
+struct TrackedPart
+{
+    int clipId = 0;
+    int param = -1;
+    int mask = -1;
+    bool path = false;
+};
+
+QList<TrackedPart> changedParts(const Clip &before, const Clip &after)
+{
+    QList<TrackedPart> out;
+    for (int id = 0; id < ParamCount; ++id)
+        if (!(before.fx.params.at(id) == after.fx.params.at(id)))
+            out.append({before.id, id, -1, false});
+    const qsizetype masks = std::max(before.fx.masks.size(), after.fx.masks.size());
+    for (qsizetype i = 0; i < masks; ++i)
+        if (i >= before.fx.masks.size() || i >= after.fx.masks.size()
+            || !(before.fx.masks.at(i) == after.fx.masks.at(i)))
+            out.append({before.id, -1, int(i), false});
+    if (before.fx.curvedPath != after.fx.curvedPath)
+        out.append({before.id, -1, -1, true});
+    return out;
+}
+
+bool samePart(const Clip &a, const Clip &b, const TrackedPart &part)
+{
+    if (part.param >= 0)
+        return a.fx.params.at(part.param) == b.fx.params.at(part.param);
+    if (part.mask >= 0) {
+        const bool inA = part.mask < a.fx.masks.size(), inB = part.mask < b.fx.masks.size();
+        return inA == inB && (!inA || a.fx.masks.at(part.mask) == b.fx.masks.at(part.mask));
+    }
+    return a.fx.curvedPath == b.fx.curvedPath;
+}
+
+void takePart(Clip &to, const Clip &from, const TrackedPart &part)
+{
+    if (part.param >= 0) {
+        to.fx.params[part.param] = from.fx.params.at(part.param);
+    } else if (part.mask >= 0) {
+        // Trackers never add or remove masks, so the index exists on both sides.
+        if (part.mask < to.fx.masks.size() && part.mask < from.fx.masks.size())
+            to.fx.masks[part.mask] = from.fx.masks.at(part.mask);
+    } else {
+        to.fx.curvedPath = from.fx.curvedPath;
+    }
+}
+
+} // namespace
+
+bool mergeTracked(Project &live, const Project &snapshot, const Project &tracked, QString *why)
+{
+    QList<TrackedPart> parts;
+    for (const Clip &after : tracked.clips) {
+        const Clip *before = snapshot.clip(after.id);
+        if (before && !(before->fx == after.fx))
+            parts.append(changedParts(*before, after));
+    }
+    if (parts.isEmpty()) {
+        if (why)
+            why->clear();
+        return false;
+    }
+    for (const TrackedPart &part : std::as_const(parts)) {
+        const Clip *now = live.clip(part.clipId);
+        if (!now)
+            return fail(why, text("The tracked clip was removed meanwhile; nothing was changed."));
+        if (!samePart(*now, *snapshot.clip(part.clipId), part))
+            return fail(why, text("The tracked clip was changed meanwhile; nothing was changed."));
+    }
+    for (const TrackedPart &part : std::as_const(parts))
+        takePart(*live.clip(part.clipId), *tracked.clip(part.clipId), part);
+    return true;
+}
+
 } // namespace editor

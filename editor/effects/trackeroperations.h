@@ -59,4 +59,13 @@ bool trackSteady(Project &project, int clipId, int maskIndex, const SteadyOption
 bool trackMaskThroughFile(Project &project, int clipId, int maskIndex, qint64 sequenceFrame, int step,
                           const TrackProgress &progress, QString *why);
 
+// Puts what a tracking run wrote into its snapshot onto the live project:
+// only the parameters, masks and path flags of clips where `tracked` differs
+// from `snapshot` are taken, by clip id. When a taken clip is gone from the
+// live project, or the live project no longer holds the snapshot's value of
+// a taken part (an edit made while the run worked), nothing is changed and
+// false is returned with the reason. False without a reason when the run
+// changed nothing.
+bool mergeTracked(Project &live, const Project &snapshot, const Project &tracked, QString *why);
+
 } // namespace editor

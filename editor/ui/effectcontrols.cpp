@@ -148,6 +148,7 @@ EffectControls::EffectControls(QWidget *parent)
 
 EffectControls::~EffectControls()
 {
+    stopTracking();
     if (m_flexPanel && !m_flexPanel->parent())
         delete m_flexPanel.data();
 }

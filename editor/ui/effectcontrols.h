@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/effects/tracker.h"
 #include "editor/model/project.h"
 #include <QJsonObject>
 
@@ -15,6 +16,7 @@
 class ColorWheel;
 class QDoubleSpinBox;
 class QLabel;
+class QProgressDialog;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
@@ -230,6 +232,24 @@ public:
     void commitEdit(const Project &next, const QString &what, const QString &mergeKey);
     // Follows the current mask through the clip's file from the playhead (-1 back, +1 on), as one step.
     void trackSelectedMask(int direction);
+
+    // -- tracking --
+    // The tracking rows' analyses: "steady", "attach", "pin" or "planar".
+    void runTrackAction(const QString &action);
+    // Changes the project it is given and tells its progress; false with the reason.
+    using TrackingJob = std::function<bool(Project &, const TrackProgress &, QString *why)>;
+    // Runs the job on a worker thread on a snapshot of the project, under a
+    // progress window with Stop shown after 300 ms, while the panel goes on
+    // answering. At the end what it tracked is put onto the panel's project of
+    // that moment as one step named `what` (trackingFinished(true)), and
+    // `after` runs; a failure is shown and commits nothing. False when a run
+    // is already going.
+    bool runTracking(const QString &what, TrackingJob job, std::function<void()> after = {});
+    bool isTracking() const { return m_tracking != nullptr; }
+    // The running job's progress window, else null.
+    QProgressDialog *trackingProgress() const;
+    // Runs on the worker before each analysed frame with the frames done (tests hold a job there).
+    void setTrackingHold(std::function<void(int)> hold) { m_trackingHold = std::move(hold); }
     bool editEffects(const std::function<bool(QList<FxEffect> &)> &change, const QString &what);
     void setWholeParam(int id, int value);
     void setTransition(const Transition &transition, const QString &what);
@@ -266,6 +286,8 @@ signals:
     void designTitleRequested(const QJsonObject &design);
     void message(const QString &text);
     void flexPanelRequested();
+    // A tracking run ended: committed, or nothing changed.
+    void trackingFinished(bool committed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -301,6 +323,11 @@ private:
     QString videoToolsBase() const;
     // The selected clip of lowest id on a track of that kind, else null.
     const Clip *shownClip(int kind) const;
+    struct TrackingRun;
+    void finishTracking();
+    void stopTracking();
+    // A question through the context's asker when set; the button pressed.
+    int ask(const QString &title, const QString &text, int buttons, int defaultButton);
 
     std::shared_ptr<const EditorContext> m_context;
     QStackedWidget *m_stack = nullptr;
@@ -355,6 +382,8 @@ private:
     };
     QHash<QString, FileVerdict> m_lookVerdicts;
     QSet<QString> m_foldedEffects;
+    std::shared_ptr<TrackingRun> m_tracking;
+    std::function<void(int)> m_trackingHold;
 };
 
 } // namespace editor

@@ -5,6 +5,7 @@
 
 #include "editor/effects/toolcatalogue.h"
 #include "editor/effects/tools.h"
+#include "editor/effects/trackeroperations.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/effects/videoeffects.h"
 #include "editor/library/effectpack.h"
@@ -102,6 +103,7 @@ void EffectControls::connectLibrary()
     connect(m_library, &EffectsLibrary::toolChosen, this, &EffectControls::applyTool);
     connect(m_library, &EffectsLibrary::videoEffectChosen, this, &EffectControls::applyVideoEffect);
     connect(m_library, &EffectsLibrary::packChosen, this, &EffectControls::applyLook);
+    connect(m_library, &EffectsLibrary::trackChosen, this, &EffectControls::runTrackAction);
 }
 
 void EffectControls::activateLibraryItem(const QString &key)
@@ -199,14 +201,13 @@ void EffectControls::applyTool(int tool)
     const QString title = afx::toolTitle(tool);
     const Clip *clip = pictureClip();
     if (afx::toolStage(tool) == kTrackingStage) {
-        // Following a picture needs the tracking rows' runner; until it is
-        // attached the preconditions are told and the area is prepared.
         if (!clip || m_kindMask != kMediaBit) {
             emit message(tr("Select a video clip first: %1 follows what is in its picture").arg(title));
             return;
         }
+        const QString id = afx::toolId(tool);
         if (clip->fx.masks.isEmpty()) {
-            if (afx::toolId(tool) != QLatin1String("cameraTrack")) {
+            if (id != QLatin1String("cameraTrack")) {
                 emit message(tr("Draw a mask around what should be followed first (Masks), then use %1").arg(title));
                 return;
             }
@@ -221,6 +222,33 @@ void EffectControls::applyTool(int tool)
                 m_currentMask = int(c.fx.masks.size()) - 1;
                 return true;
             });
+            return;
+        }
+        const int clipId = clip->id;
+        const int mask = std::clamp(m_currentMask, 0, int(clip->fx.masks.size()) - 1);
+        const int above = clipAbove(m_project, clipId);
+        if (above) {
+            if (id == QLatin1String("motionTrack"))
+                runTracking(title, [clipId, mask, above](Project &p, const TrackProgress &progress, QString *why) {
+                    return trackAttach(p, clipId, mask, above, progress, why);
+                });
+            else
+                runTracking(title, [clipId, mask, above](Project &p, const TrackProgress &progress, QString *why) {
+                    return trackScreen(p, clipId, mask, above, progress, why);
+                });
+        } else if (id == QLatin1String("cameraTrack")) {
+            const qint64 from = m_playhead;
+            runTracking(
+                title,
+                [clipId, mask, from](Project &p, const TrackProgress &progress, QString *why) {
+                    return trackMask(p, clipId, mask, from, 1, progress, why);
+                },
+                [this] {
+                    emit message(tr("The area is followed. Put a picture or graphic on the track above and use 3D "
+                                    "camera tracking again to place it in the shot"));
+                });
+        } else {
+            emit message(tr("Put the clip that should follow on the track above, then use %1").arg(title));
         }
         return;
     }

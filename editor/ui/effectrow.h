@@ -62,6 +62,7 @@ EffectRowGroup threeDLayerRowGroup();
 EffectRowGroup masksRowGroup();
 EffectRowGroup flexRowGroup();
 EffectRowGroup drawingRowGroup();
+EffectRowGroup trackingRowGroup();
 EffectRowGroup colorWheelsRowGroup();
 EffectRowGroup lookRowGroup();
 EffectRowGroup compositingRowGroup();

@@ -51,6 +51,7 @@ EffectRowGroups makeBuiltIn()
                         {LensDistort, LensChroma}));
     t.add(videoEffectRowGroup());
     t.add(toolRowGroup());
+    t.add(trackingRowGroup());
     t.add(greenScreenRowGroup());
     t.add(paramRowGroup(30, QT_TRANSLATE_NOOP("editor::EffectControls", "Sound"), 0, {Volume}, true));
     t.add(soundFxRowGroup());

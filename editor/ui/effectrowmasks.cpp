@@ -1,7 +1,6 @@
 #include "editor/ui/effectrow.h"
 
 #include "editor/catalog/namedicons.h"
-#include "editor/effects/trackeroperations.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
 #include "editor/ui/maskeditor.h"
@@ -425,22 +424,6 @@ EffectRowGroup masksRowGroup()
                 for (int id : {MaskFeather, MaskExpand, MaskOpacity})
                     panel.addRow(panel.paramRow(id));
             }};
-}
-
-} // namespace editor
-
-namespace editor {
-
-void EffectControls::trackSelectedMask(int direction)
-{
-    Project next = m_project;
-    QString why;
-    if (!trackMaskThroughFile(
-            next, m_pictureClipId, m_currentMask, m_playhead, direction, [](int, int) { return true; }, &why)) {
-        warn(tr("Track mask"), why);
-        return;
-    }
-    commitEdit(next, tr("Track mask"), QString());
 }
 
 } // namespace editor

@@ -2,6 +2,7 @@
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/project.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/movingblock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -17,26 +18,11 @@ using namespace editor;
 namespace {
 
 constexpr int kFrames = 12;
-constexpr QPoint kStep(4, 2);
-constexpr QPoint kBlockStart(100, 80);
+constexpr QPoint kStep = testsupport::kBlockStep;
 
-// A textured block moving by (4, 2) pixels a frame over a flat background; its size scales with the width.
 QImage blockFrame(int width, int height, int frame)
 {
-    const double k = width / 640.0;
-    QImage img(width, height, QImage::Format_ARGB32);
-    img.fill(qRgb(40, 40, 40));
-    const int bx = int(kBlockStart.x() * k) + kStep.x() * frame, by = int(kBlockStart.y() * k) + kStep.y() * frame;
-    const int bw = int(240 * k), bh = int(160 * k);
-    for (int y = 0; y < bh; ++y) {
-        auto *row = reinterpret_cast<QRgb *>(img.scanLine(by + y));
-        for (int x = 0; x < bw; ++x) {
-            const double u = x / k, v = y / k;
-            const int g = int(128 + 60 * std::sin(u / 7) * std::cos(v / 9) + 40 * std::sin((u + v) / 13));
-            row[bx + x] = qRgb(g, g, g);
-        }
-    }
-    return img;
+    return testsupport::movingBlockFrame(width, height, frame);
 }
 
 struct Fixture
@@ -69,13 +55,9 @@ Fixture fixture(const QString &path, QSize size, bool still = false)
     return f;
 }
 
-// A part (picture coordinates) inside the block at frame 0.
 QRectF blockPart(QSize size)
 {
-    const double k = size.width() / 640.0;
-    const double left = (kBlockStart.x() + 40) * k - size.width() / 2.0,
-                 top = (kBlockStart.y() + 30) * k - size.height() / 2.0;
-    return {left, top, 120 * k, 80 * k};
+    return testsupport::movingBlockPart(size);
 }
 
 bool near(QPointF a, QPointF b, double tolerance)
@@ -458,6 +440,84 @@ private slots:
             stopped, f.clip, -1, {}, [](int, int) { return false; }, &shortWhy));
         QCOMPARE(shortWhy, QStringLiteral("The clip is too short to steady."));
         QVERIFY(stopped.clip(f.clip)->fx == f.project.clip(f.clip)->fx);
+    }
+
+    void mergeOntoTheLiveProject_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("merged");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("nothing") << "" << true << "";
+        QTest::newRow("an untracked value of the clip") << "opacity" << true << "";
+        QTest::newRow("another clip") << "other" << true << "";
+        QTest::newRow("another mask") << "other mask" << true << "";
+        QTest::newRow("a tracked value") << "position" << false
+                                         << "The tracked clip was changed meanwhile; nothing was changed.";
+        QTest::newRow("the tracked mask") << "mask" << false
+                                          << "The tracked clip was changed meanwhile; nothing was changed.";
+        QTest::newRow("the clip removed") << "removed" << false
+                                          << "The tracked clip was removed meanwhile; nothing was changed.";
+    }
+
+    void mergeOntoTheLiveProject()
+    {
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, merged);
+        QFETCH(QString, message);
+        Fixture f = fixture(m_small, QSize(640, 360));
+        Mask m;
+        m.setShapeAt(0, QPolygonF(blockPart(f.size)), false, nullptr);
+        f.project.clip(f.clip)->fx.masks = {m, m};
+        Clip other = f.project.clips.first();
+        other.id = f.project.takeId();
+        other.start = 40;
+        f.project.clips.append(other);
+        f.project.sortClips();
+        const Project snapshot = f.project;
+        Project tracked = snapshot;
+        QString why;
+        QVERIFY2(trackSteady(tracked, f.clip, 0, {1, true}, {}, &why), qPrintable(why));
+        QVERIFY2(trackMask(tracked, f.clip, 0, 0, 1, {}, &why), qPrintable(why));
+
+        Project live = snapshot;
+        if (meanwhile == QLatin1String("opacity"))
+            live.clip(f.clip)->fx.params[Opacity].value = 40;
+        else if (meanwhile == QLatin1String("other"))
+            live.clip(other.id)->fx.params[PosX].value = 9;
+        else if (meanwhile == QLatin1String("other mask"))
+            live.clip(f.clip)->fx.masks[1].softIn = 5;
+        else if (meanwhile == QLatin1String("position"))
+            live.clip(f.clip)->fx.params[PosX].value = 3;
+        else if (meanwhile == QLatin1String("mask"))
+            live.clip(f.clip)->fx.masks[0].softIn = 5;
+        else if (meanwhile == QLatin1String("removed"))
+            live.clips.removeIf([&](const Clip &c) { return c.id == f.clip; });
+        const Project before = live;
+        QCOMPARE(mergeTracked(live, snapshot, tracked, &why), merged);
+        QCOMPARE(why, message);
+        if (!merged) {
+            QVERIFY(live.clips == before.clips);
+            return;
+        }
+        const Clip &out = *live.clip(f.clip);
+        const Clip &want = *tracked.clip(f.clip);
+        for (int id : {int(PosX), int(PosY), int(Rotation), int(Scale)})
+            QVERIFY(out.fx.param(id) == want.fx.param(id));
+        QVERIFY(out.fx.masks.at(0) == want.fx.masks.at(0));
+        QVERIFY(!out.fx.curvedPath);
+        // What was edited meanwhile stays.
+        QCOMPARE(out.fx.param(Opacity).value, before.clip(f.clip)->fx.param(Opacity).value);
+        QCOMPARE(out.fx.masks.at(1).softIn, before.clip(f.clip)->fx.masks.at(1).softIn);
+        QVERIFY(*live.clip(other.id) == *before.clip(other.id));
+    }
+
+    void mergeOfNoChange()
+    {
+        const Fixture f = fixture(m_small, QSize(640, 360));
+        Project live = f.project;
+        QString why = QStringLiteral("old");
+        QVERIFY(!mergeTracked(live, f.project, f.project, &why));
+        QVERIFY(why.isEmpty());
     }
 };
 
