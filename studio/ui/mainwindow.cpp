@@ -319,7 +319,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     m_programMonitor->setContextMenuPolicy(Qt::CustomContextMenu);
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
-    m_workspaceWindow = new WorkspaceWindow(this);
+    buildWorkspace();
     wireAudio();
     wireContent();
     wireSoundDesk();

@@ -118,6 +118,7 @@ struct OverlayInputs;
 class Updater;
 struct VirtualSet;
 class WorkspaceWindow;
+class BrowserControlWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
 QSet<QString> sceneCaptureIds(const Scene *scene);
@@ -782,6 +783,33 @@ public:
     // The numbers the workspace charts can draw now, by name; a name without
     // a value now is absent.
     QMap<QString, double> studioValues() const;
+    // -- workspace services and windows opened on demand (mainwindowworkspace.cpp) --
+public:
+    // Fills the workspace's service record and makes the one workspace window
+    // with it; the constructor calls it once.
+    void buildWorkspace();
+    WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
+    // The page-control window of a web-page source, made on first use.
+    void browserControlWindow(const QString &captureId, const QString &name);
+    BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
+    // The virtual studio window with a new default set.
+    void newVirtualStudioSet();
+
+private:
+    QImage workspacePicture(const QString &name);
+    QList<QPair<QString, QString>> workspaceSections() const;
+    QWidget *takeWorkspaceSection(const QString &name);
+    void giveBackWorkspaceSection(const QString &name);
+    QList<QString> workspaceWidgetNames() const;
+    // Before anything of the window goes: held sections come home unsaved.
+    void releaseWorkspace();
+    bool m_workspaceReleasing = false;
+    std::unique_ptr<WorkspaceWindow, void (*)(WorkspaceWindow *)> m_workspaceOwner{nullptr, nullptr};
+    QImage m_workspaceProgramPicture; // null unless the workspace window is visible
+    QImage m_workspacePreviewPicture;
+    BrowserControlWindow *m_pageControl = nullptr;
+
+public:
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.

@@ -70,6 +70,7 @@ void MainWindow::wireToolWindows()
 
     // The sources window's settings key of a layer opens the window that edits it.
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
+    connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
     m_sectionsLightTimer = new QTimer(this);
     m_sectionsLightTimer->setInterval(kSectionsLightMs);
