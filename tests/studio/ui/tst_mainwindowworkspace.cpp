@@ -2,12 +2,16 @@
 // sections taken and given back, the pictures kept only while the workspace
 // shows, the widget pages, the remote and the control window.
 #include "studio/app/database.h"
+#include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/workspace/workspacewindow.h"
 
+#include "tests/support/soundfeed.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -28,6 +32,8 @@ private slots:
     void picturesOnlyWhileShown();
     void widgetPagesOfTheFolder();
     void remoteAndControlWindow();
+    void soundValues_data();
+    void soundValues();
 };
 
 namespace {
@@ -237,6 +243,49 @@ void TestMainWindowWorkspace::remoteAndControlWindow()
     // The chart values are the main window's own.
     QCOMPARE(s.services().values(), s.main->studioValues());
     QVERIFY(s.services().inputs().isEmpty());
+}
+
+void TestMainWindowWorkspace::soundValues_data()
+{
+    QTest::addColumn<float>("level");
+    QTest::addColumn<double>("dbfs");
+    QTest::newRow("full scale") << 1.0f << 0.0;
+    QTest::newRow("0.8") << 0.8f << 20.0 * std::log10(0.8);
+    QTest::newRow("half") << 0.5f << 20.0 * std::log10(0.5);
+    QTest::newRow("below the floor") << 0.00001f << -90.0;
+    QTest::newRow("at the threshold") << 0.000001f << -90.0;
+    QTest::newRow("silence") << 0.0f << -90.0;
+}
+
+void TestMainWindowWorkspace::soundValues()
+{
+    QFETCH(float, level);
+    QFETCH(double, dbfs);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")),
+                 testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, 0, false);
+    QVERIFY(!w.workspaceWindow()->studio().values().contains(QStringLiteral("Sound.News: Clip dBFS")));
+    testsupport::feedSound(w.audio(), id, level);
+    w.refreshMeters();
+    const QMap<QString, double> values = w.workspaceWindow()->studio().values();
+    // Named as the mixer names the channel.
+    QVERIFY2(values.contains(QStringLiteral("Sound.News: Clip dBFS")), qPrintable(values.keys().join(", ")));
+    QVERIFY(qAbs(values.value(QStringLiteral("Sound.News: Clip dBFS")) - dbfs) < 0.01);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (it.key().startsWith(QLatin1String("Sound.")))
+            QVERIFY2(it.value() >= -90.0 && it.value() <= 0.0, qPrintable(it.key()));
+    // Off air there are no stream values.
+    for (const QString &name : values.keys())
+        QVERIFY(!name.startsWith(QLatin1String("Studio.Stream")));
 }
 
 QTEST_MAIN(TestMainWindowWorkspace)
