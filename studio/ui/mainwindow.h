@@ -14,6 +14,7 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
+#include "studio/workspace/workspacestudio.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -794,6 +795,9 @@ public:
     BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
     // The virtual studio window with a new default set.
     void newVirtualStudioSet();
+    // The broadcast dashboard's tiles now, in their order; a figure not
+    // measured reads "-" or leaves its tile out.
+    QList<WorkspaceStudio::Tile> dashboardTiles() const;
 
 private:
     QImage workspacePicture(const QString &name);

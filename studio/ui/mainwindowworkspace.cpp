@@ -6,16 +6,38 @@
 #include "studio/audience/audiencehub.h"
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/ui/clocktext.h"
+#include "studio/ui/resourcegauge.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 #include "studio/workspace/workspacewindow.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <cmath>
 
 namespace {
+
+constexpr qint64 kInputSilentMs = 2000;
+constexpr double kSilentLevel = 0.000001;
+constexpr qint64 kBytesPerGb = qint64(1) << 30;
+
+// The state of a load figure: 0 not measured, 3 above 90 %, 2 above 75 %, else 1.
+int loadState(double percent)
+{
+    return percent < 0 ? 0 : percent > 90 ? 3 : percent > 75 ? 2 : 1;
+}
+
+QString loadText(double percent)
+{
+    return percent < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(std::lround(percent));
+}
 
 // The ticker stays with its own window; no panel may hold it.
 const QString kTickerSection = QStringLiteral("ticker");
@@ -36,6 +58,7 @@ void MainWindow::buildWorkspace()
     studio.remotePin = [] { return QString(); };
     studio.showControl = [this] { openToolWindow(m_controlWindow); };
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
+    studio.tiles = [this] { return dashboardTiles(); };
     studio.values = [this] { return studioValues(); };
     studio.dataFolder = m_database->folder();
 
@@ -138,4 +161,64 @@ void MainWindow::newVirtualStudioSet()
 {
     // No scene has the id 0: the window opens on a new default set.
     openVirtualStudio(0);
+}
+
+QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
+{
+    QList<WorkspaceStudio::Tile> tiles;
+    const bool live = m_airState == StreamEncoder::Live;
+    if (live)
+        tiles.append({tr("Broadcast"), m_airClockRunning ? tr("ON AIR %1").arg(liveTimerText()) : tr("ON AIR"), 3});
+    else
+        tiles.append({tr("Broadcast"), tr("Off air"), 0});
+    if (recording())
+        tiles.append({tr("Recording"), elapsedClockText(m_recordingClock.elapsed()), 3});
+    else
+        tiles.append({tr("Recording"), tr("No"), 0});
+    tiles.append({tr("Output"), m_outputsRunning ? tr("On") : tr("Off"), m_outputsRunning ? 1 : 0});
+    if (live) {
+        tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),
+                      m_sentFps + 2 < m_settings.fps ? 2 : 1});
+        tiles.append({tr("Dropped frames"), QString::number(m_droppedFrames), m_droppedFrames == 0 ? 1 : 2});
+    }
+    // The same figures as the header's gauges.
+    const GaugeReading cpu = cpuReading(m_lastSample, QThread::idealThreadCount());
+    const double processor = cpu.fraction < 0 ? -1 : cpu.fraction * 100.0;
+    tiles.append({tr("Processor"), loadText(processor), loadState(processor)});
+    const GaugeReading gpu = gpuReading(m_lastSample);
+    const double graphics = gpu.fraction < 0 ? -1 : gpu.fraction * 100.0;
+    tiles.append({tr("Graphics card"), loadText(graphics), loadState(graphics)});
+    if (m_lastSample.systemMemoryTotalMb > 0) {
+        const double memory = m_lastSample.processMemoryMb < 0
+            ? -1
+            : m_lastSample.processMemoryMb * 100.0 / m_lastSample.systemMemoryTotalMb;
+        tiles.append({tr("Memory"), loadText(memory), loadState(memory)});
+    }
+    const QStorageInfo volume(m_settings.recordFolder.isEmpty() ? defaultRecordFolder() : m_settings.recordFolder);
+    if (volume.isValid() && volume.isReady()) {
+        const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
+        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0),
+                      gb < 5 ? 3 : gb < 20 ? 2 : 1});
+    }
+    const QStringList open = m_hub->openIds();
+    int silent = 0;
+    for (const QString &id : open) {
+        const qint64 age = m_hub->msSinceLastFrame(id);
+        if (age < 0 || age > kInputSilentMs)
+            ++silent;
+    }
+    if (silent > 0)
+        tiles.append({tr("Inputs"), tr("%1 of %2 without signal").arg(silent).arg(open.size()), 3});
+    else
+        tiles.append({tr("Inputs"), tr("%n working", nullptr, int(open.size())), open.isEmpty() ? 0 : 1});
+    float peak = 0;
+    for (const float level : m_currentLevels)
+        peak = std::max(peak, level);
+    const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
+    tiles.append({tr("Sound peak"),
+                  peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
+                  peakDb > -1 ? 3 : peakDb > -6 ? 2 : peakDb > -99 ? 1 : 0});
+    // No "Remote" tile: the web remote's server does not run in this studio yet.
+    tiles.append({tr("Time"), m_context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
+    return tiles;
 }

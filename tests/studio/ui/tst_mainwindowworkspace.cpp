@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 class TestMainWindowWorkspace : public QObject
 {
@@ -34,6 +35,11 @@ private slots:
     void remoteAndControlWindow();
     void soundValues_data();
     void soundValues();
+    void dashboardTilesIdle();
+    void dashboardLoads_data();
+    void dashboardLoads();
+    void dashboardSoundPeak_data();
+    void dashboardSoundPeak();
 };
 
 namespace {
@@ -59,6 +65,22 @@ struct Studio
     }
     const WorkspaceStudio &services() const { return main->workspaceWindow()->studio(); }
 };
+
+QStringList labelsOf(const QList<WorkspaceStudio::Tile> &tiles)
+{
+    QStringList labels;
+    for (const WorkspaceStudio::Tile &t : tiles)
+        labels.append(t.label);
+    return labels;
+}
+
+WorkspaceStudio::Tile tileOf(const QList<WorkspaceStudio::Tile> &tiles, const QString &label)
+{
+    for (const WorkspaceStudio::Tile &t : tiles)
+        if (t.label == label)
+            return t;
+    return {QStringLiteral("missing"), QString(), -1};
+}
 
 QString placesText(Database &db)
 {
@@ -286,6 +308,104 @@ void TestMainWindowWorkspace::soundValues()
     // Off air there are no stream values.
     for (const QString &name : values.keys())
         QVERIFY(!name.startsWith(QLatin1String("Studio.Stream")));
+}
+
+void TestMainWindowWorkspace::dashboardTilesIdle()
+{
+    Studio s;
+    s.main->setResourceSampler([] { return ResourceUsage{}; });
+    const QList<WorkspaceStudio::Tile> tiles = s.services().tiles();
+    QStringList labels = labelsOf(tiles);
+    labels.removeAll(QStringLiteral("Free for recording")); // present only where the folder's volume is known
+    // Off air: no stream tiles; memory only once its total is known; no remote without its server.
+    QCOMPARE(labels, (QStringList{"Broadcast", "Recording", "Output", "Processor", "Graphics card", "Inputs",
+                                  "Sound peak", "Time"}));
+    QCOMPARE(tileOf(tiles, "Broadcast").value, QStringLiteral("Off air"));
+    QCOMPARE(tileOf(tiles, "Broadcast").state, 0);
+    QCOMPARE(tileOf(tiles, "Recording").value, QStringLiteral("No"));
+    QCOMPARE(tileOf(tiles, "Output").value, QStringLiteral("Off"));
+    QCOMPARE(tileOf(tiles, "Processor").value, QStringLiteral("-"));
+    QCOMPARE(tileOf(tiles, "Processor").state, 0);
+    QCOMPARE(tileOf(tiles, "Graphics card").value, QStringLiteral("-"));
+    QCOMPARE(tileOf(tiles, "Sound peak").value, QStringLiteral("Silence"));
+    QCOMPARE(tileOf(tiles, "Sound peak").state, 0);
+    // The studio's own clock: the manual clock starts at noon.
+    QCOMPARE(tileOf(tiles, "Time").value, QStringLiteral("12:00:00"));
+    QCOMPARE(tileOf(tiles, "Time").state, 0);
+    for (const WorkspaceStudio::Tile &t : tiles)
+        QVERIFY(t.state >= 0 && t.state <= 3);
+}
+
+void TestMainWindowWorkspace::dashboardLoads_data()
+{
+    QTest::addColumn<double>("percent");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::newRow("95") << 95.0 << "95 %" << 3;
+    QTest::newRow("90") << 90.0 << "90 %" << 2;
+    QTest::newRow("80") << 80.0 << "80 %" << 2;
+    QTest::newRow("75") << 75.0 << "75 %" << 1;
+    QTest::newRow("12.4") << 12.4 << "12 %" << 1;
+}
+
+void TestMainWindowWorkspace::dashboardLoads()
+{
+    QFETCH(double, percent);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    Studio s;
+    const int cores = QThread::idealThreadCount();
+    s.main->setResourceSampler([percent, cores] {
+        ResourceUsage u;
+        u.processCpu = percent * std::max(1, cores); // percent of one core, shown over all cores
+        u.processMemoryMb = percent * 10.0;
+        u.systemMemoryTotalMb = 1000.0;
+        return u;
+    });
+    s.main->sampleResources();
+    QTRY_VERIFY(s.main->lastResourceSample().systemMemoryTotalMb > 0);
+    const QList<WorkspaceStudio::Tile> tiles = s.services().tiles();
+    QCOMPARE(tileOf(tiles, "Processor").value, text);
+    QCOMPARE(tileOf(tiles, "Processor").state, state);
+    QCOMPARE(tileOf(tiles, "Memory").value, text);
+    QCOMPARE(tileOf(tiles, "Memory").state, state);
+    QCOMPARE(labelsOf(tiles).indexOf("Memory"), labelsOf(tiles).indexOf("Graphics card") + 1);
+}
+
+void TestMainWindowWorkspace::dashboardSoundPeak_data()
+{
+    QTest::addColumn<float>("level");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::newRow("full scale") << 1.0f << "0.0 dBFS" << 3;
+    QTest::newRow("0.8") << 0.8f << "-1.9 dBFS" << 2;
+    QTest::newRow("half") << 0.5f << "-6.0 dBFS" << 1;
+    QTest::newRow("quiet") << 0.001f << "-60.0 dBFS" << 1;
+    QTest::newRow("silence") << 0.0f << "Silence" << 0;
+}
+
+void TestMainWindowWorkspace::dashboardSoundPeak()
+{
+    QFETCH(float, level);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    db.addSource(db.addScene(QStringLiteral("News")),
+                 testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow w(&db, &context);
+    w.rebuildMixer();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    w.setChannelGain(id, 0, false);
+    testsupport::feedSound(w.audio(), id, level);
+    w.refreshMeters();
+    const WorkspaceStudio::Tile peak = tileOf(w.dashboardTiles(), QStringLiteral("Sound peak"));
+    QCOMPARE(peak.value, text);
+    QCOMPARE(peak.state, state);
 }
 
 QTEST_MAIN(TestMainWindowWorkspace)
