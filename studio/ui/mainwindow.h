@@ -798,6 +798,9 @@ public:
     // The broadcast dashboard's tiles now, in their order; a figure not
     // measured reads "-" or leaves its tile out.
     QList<WorkspaceStudio::Tile> dashboardTiles() const;
+    // Every capture input of the scenes once, in scene and layer order, with
+    // whether Program and Preview show it.
+    QList<WorkspaceStudio::Input> workspaceInputs() const;
 
 private:
     QImage workspacePicture(const QString &name);

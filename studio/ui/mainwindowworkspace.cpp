@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/clocktext.h"
 #include "studio/ui/resourcegauge.h"
 #include "studio/ui/sourceswindow.h"
@@ -42,14 +43,24 @@ QString loadText(double percent)
 // The ticker stays with its own window; no panel may hold it.
 const QString kTickerSection = QStringLiteral("ticker");
 
+// Every capture id of a scene's layers, shown or not.
+QSet<QString> sceneIds(const Scene *scene)
+{
+    QSet<QString> ids;
+    if (scene)
+        for (const Source &s : scene->sources)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                ids.insert(id);
+    return ids;
+}
+
 } // namespace
 
 void MainWindow::buildWorkspace()
 {
     WorkspaceStudio studio;
     studio.picture = [this](const QString &name) { return workspacePicture(name); };
-    // No diagnostics input list exists yet, so the workspace has no inputs to show.
-    studio.inputs = [] { return QList<WorkspaceStudio::Input>(); };
+    studio.inputs = [this] { return workspaceInputs(); };
     studio.sections = [this] { return workspaceSections(); };
     studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
     studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
@@ -221,4 +232,21 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     // No "Remote" tile: the web remote's server does not run in this studio yet.
     tiles.append({tr("Time"), m_context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
     return tiles;
+}
+
+QList<WorkspaceStudio::Input> MainWindow::workspaceInputs() const
+{
+    const QSet<QString> program = sceneIds(programScene());
+    const QSet<QString> preview = sceneIds(selectedScene());
+    QList<WorkspaceStudio::Input> inputs;
+    QSet<QString> listed;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources) { // hidden layers too
+            const QString id = sourceCaptureId(s);
+            if (id.isEmpty() || listed.contains(id))
+                continue;
+            listed.insert(id);
+            inputs.append({id, s.name.isEmpty() ? s.path : s.name, program.contains(id), preview.contains(id)});
+        }
+    return inputs;
 }

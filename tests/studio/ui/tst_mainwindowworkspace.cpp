@@ -35,6 +35,7 @@ private slots:
     void remoteAndControlWindow();
     void soundValues_data();
     void soundValues();
+    void inputsOfTheScenes();
     void dashboardTilesIdle();
     void dashboardLoads_data();
     void dashboardLoads();
@@ -308,6 +309,38 @@ void TestMainWindowWorkspace::soundValues()
     // Off air there are no stream values.
     for (const QString &name : values.keys())
         QVERIFY(!name.startsWith(QLatin1String("Studio.Stream")));
+}
+
+void TestMainWindowWorkspace::inputsOfTheScenes()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    const QString other = dir.filePath(QStringLiteral("other.mp4"));
+    const qint64 news = db.addScene(QStringLiteral("News"));
+    db.addSource(news, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A"), QStringLiteral("cam1")));
+    db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QString(), clip, false)); // hidden, unnamed
+    db.addSource(news, testsupport::namedLayer(SourceKind::SolidColor, QStringLiteral("Back"), QStringLiteral("#000")));
+    const qint64 talk = db.addScene(QStringLiteral("Talk"));
+    db.addSource(talk, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A again"), QStringLiteral("cam1")));
+    db.addSource(talk, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Other"), other));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow w(&db, &context);
+    w.selectRow(0); // News on air and in Preview
+    w.selectRow(1); // Talk in Preview
+    const QList<WorkspaceStudio::Input> inputs = w.workspaceWindow()->studio().inputs();
+    QCOMPARE(inputs.size(), 3); // the colour has no input; the camera is listed once
+    const QString cam = sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1"));
+    QCOMPARE(inputs[0].captureId, cam);
+    QCOMPARE(inputs[0].name, QStringLiteral("Cam A"));
+    QVERIFY(inputs[0].onProgram && inputs[0].onPreview);
+    QCOMPARE(inputs[1].captureId, sourceCaptureId(int(SourceKind::VideoFile), clip));
+    QCOMPARE(inputs[1].name, clip); // no name: its path
+    QVERIFY(inputs[1].onProgram && !inputs[1].onPreview);
+    QCOMPARE(inputs[2].name, QStringLiteral("Other"));
+    QVERIFY(!inputs[2].onProgram && inputs[2].onPreview);
 }
 
 void TestMainWindowWorkspace::dashboardTilesIdle()
