@@ -35,6 +35,23 @@ int loadState(double percent)
     return percent < 0 ? 0 : percent > 90 ? 3 : percent > 75 ? 2 : 1;
 }
 
+// Below 5 GB an alarm, below 20 GB a warning.
+int freeSpaceState(double gb)
+{
+    if (gb < 5)
+        return 3;
+    return gb < 20 ? 2 : 1;
+}
+
+int peakState(double db)
+{
+    if (db > -1)
+        return 3;
+    if (db > -6)
+        return 2;
+    return db > -99 ? 1 : 0;
+}
+
 QString loadText(double percent)
 {
     return percent < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(std::lround(percent));
@@ -208,8 +225,7 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     const QStorageInfo volume(m_settings.recordFolder.isEmpty() ? defaultRecordFolder() : m_settings.recordFolder);
     if (volume.isValid() && volume.isReady()) {
         const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
-        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0),
-                      gb < 5 ? 3 : gb < 20 ? 2 : 1});
+        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0), freeSpaceState(gb)});
     }
     const QStringList open = m_hub->openIds();
     int silent = 0;
@@ -226,9 +242,8 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     for (const float level : m_currentLevels)
         peak = std::max(peak, level);
     const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
-    tiles.append({tr("Sound peak"),
-                  peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
-                  peakDb > -1 ? 3 : peakDb > -6 ? 2 : peakDb > -99 ? 1 : 0});
+    tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
+                  peakState(peakDb)});
     // No "Remote" tile: the web remote's server does not run in this studio yet.
     tiles.append({tr("Time"), m_context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
     return tiles;

@@ -37,11 +37,11 @@ void TestStudioWebPage::pageOnProgram()
         db.setSetting(QStringLiteral("output/height"), 360);
     }
     const QString folder = home.subdir(QStringLiteral("rec"));
-    const auto r = testsupport::runProgram(
-        QStringLiteral("Tremola"),
-        {QStringLiteral("--test-record"), QStringLiteral("program"), QStringLiteral("--record-dir"), folder,
-         QStringLiteral("--record-after"), QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("6")},
-        home, 90000);
+    const auto r = testsupport::runProgram(QStringLiteral("Tremola"),
+                                           {QStringLiteral("--test-record"), QStringLiteral("program"),
+                                            QStringLiteral("--record-dir"), folder, QStringLiteral("--record-after"),
+                                            QStringLiteral("0"), QStringLiteral("--quit-after"), QStringLiteral("6")},
+                                           home, 90000);
     QVERIFY2(r.code == 0, qPrintable(r.err));
     const QStringList files = QDir(folder).entryList(QDir::Files);
     QCOMPARE(files.size(), 1);

@@ -323,7 +323,8 @@ void TestMainWindowWorkspace::inputsOfTheScenes()
     db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QString(), clip, false)); // hidden, unnamed
     db.addSource(news, testsupport::namedLayer(SourceKind::SolidColor, QStringLiteral("Back"), QStringLiteral("#000")));
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
-    db.addSource(talk, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A again"), QStringLiteral("cam1")));
+    db.addSource(talk,
+                 testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A again"), QStringLiteral("cam1")));
     db.addSource(talk, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Other"), other));
     StudioContext context;
     context.setClock(std::make_shared<ManualClock>());
@@ -351,8 +352,9 @@ void TestMainWindowWorkspace::dashboardTilesIdle()
     QStringList labels = labelsOf(tiles);
     labels.removeAll(QStringLiteral("Free for recording")); // present only where the folder's volume is known
     // Off air: no stream tiles; memory only once its total is known; no remote without its server.
-    QCOMPARE(labels, (QStringList{"Broadcast", "Recording", "Output", "Processor", "Graphics card", "Inputs",
-                                  "Sound peak", "Time"}));
+    QCOMPARE(labels,
+             (QStringList{"Broadcast", "Recording", "Output", "Processor", "Graphics card", "Inputs", "Sound peak",
+                          "Time"}));
     QCOMPARE(tileOf(tiles, "Broadcast").value, QStringLiteral("Off air"));
     QCOMPARE(tileOf(tiles, "Broadcast").state, 0);
     QCOMPARE(tileOf(tiles, "Recording").value, QStringLiteral("No"));

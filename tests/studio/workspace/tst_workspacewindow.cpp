@@ -32,10 +32,14 @@ struct FakeStudio
     WorkspaceStudio record(const QString &folder = QStringLiteral("/data"))
     {
         WorkspaceStudio s;
-        s.sections = [] { return QList<QPair<QString, QString>>{{"bank", "Scene pictures"}, {"mixer", "Audio mixer"}}; };
+        s.sections = [] {
+            return QList<QPair<QString, QString>>{{"bank", "Scene pictures"}, {"mixer", "Audio mixer"}};
+        };
         s.takeSection = [this](const QString &name) -> QWidget * {
             log.append(QStringLiteral("take ") + name);
-            QWidget *w = name == QLatin1String("bank") ? bank.data() : name == QLatin1String("mixer") ? mixer.data() : nullptr;
+            QWidget *w = name == QLatin1String("bank") ? bank.data()
+                : name == QLatin1String("mixer")       ? mixer.data()
+                                                       : nullptr;
             if (w)
                 w->setParent(nullptr);
             return w;
