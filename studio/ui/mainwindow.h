@@ -119,7 +119,6 @@ struct OverlayInputs;
 class Updater;
 struct VirtualSet;
 class WorkspaceWindow;
-class BrowserControlWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
 QSet<QString> sceneCaptureIds(const Scene *scene);
@@ -784,6 +783,7 @@ public:
     // The numbers the workspace charts can draw now, by name; a name without
     // a value now is absent.
     QMap<QString, double> studioValues() const;
+
     // -- workspace services and windows opened on demand (mainwindowworkspace.cpp) --
 public:
     // Fills the workspace's service record and makes the one workspace window
@@ -792,7 +792,7 @@ public:
     WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
     // The page-control window of a web-page source, made on first use.
     void browserControlWindow(const QString &captureId, const QString &name);
-    BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
+    class BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
     // The virtual studio window with a new default set.
     void newVirtualStudioSet();
     // The broadcast dashboard's tiles now, in their order; a figure not
@@ -814,9 +814,10 @@ private:
     std::unique_ptr<WorkspaceWindow, void (*)(WorkspaceWindow *)> m_workspaceOwner{nullptr, nullptr};
     QImage m_workspaceProgramPicture; // null unless the workspace window is visible
     QImage m_workspacePreviewPicture;
-    BrowserControlWindow *m_pageControl = nullptr;
+    class BrowserControlWindow *m_pageControl = nullptr;
 
 public:
+
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.
