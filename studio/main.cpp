@@ -3,6 +3,7 @@
 #include "studio/app/unattendedrun.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/restore.h"
+#include "studio/sources/webpageinput.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/unattendedswitches.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char **argv)
     addContentCommands(commands);
     addSourcesCommands(commands);
     addSoundDeskCommands(commands);
+    // Web-page sources are drawn by Qt WebEngine.
+    installWebPageInputs();
     return runStudio(
         argc, argv,
         [](StartupObjects &made) -> QMainWindow * {

@@ -51,6 +51,8 @@ QWidget *makePlainWindow()
 
 int runStudio(int argc, char **argv, const MainWindowFactory &makeWindow, const UnattendedCommands *commands)
 {
+    // Web pages drawn offscreen share the windows' graphics contexts; this must precede the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Quennic"));
     QCoreApplication::setApplicationName(QStringLiteral("JORV Tremola"));

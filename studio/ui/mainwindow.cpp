@@ -321,7 +321,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
             [this](const QPoint &at) { buildCommandMenu(m_programMonitor->mapToGlobal(at)); });
     m_equalizer = new EqualizerDialog(this);
     m_donations = new DonationsWindow(m_database, m_audienceHub, m_gfxWindow, this);
-    m_workspaceWindow = new WorkspaceWindow(this);
+    buildWorkspace();
     wireAudio();
     wireContent();
     wireSoundDesk();

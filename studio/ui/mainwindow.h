@@ -14,6 +14,7 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/settingswriter.h"
+#include "studio/workspace/workspacestudio.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -782,6 +783,41 @@ public:
     // The numbers the workspace charts can draw now, by name; a name without
     // a value now is absent.
     QMap<QString, double> studioValues() const;
+
+    // -- workspace services and windows opened on demand (mainwindowworkspace.cpp) --
+public:
+    // Fills the workspace's service record and makes the one workspace window
+    // with it; the constructor calls it once.
+    void buildWorkspace();
+    WorkspaceWindow *workspaceWindow() const { return m_workspaceWindow; }
+    // The page-control window of a web-page source, made on first use.
+    void browserControlWindow(const QString &captureId, const QString &name);
+    class BrowserControlWindow *pageControlWindow() const { return m_pageControl; }
+    // The virtual studio window with a new default set.
+    void newVirtualStudioSet();
+    // The broadcast dashboard's tiles now, in their order; a figure not
+    // measured reads "-" or leaves its tile out.
+    QList<WorkspaceStudio::Tile> dashboardTiles() const;
+    // Every capture input of the scenes once, in scene and layer order, with
+    // whether Program and Preview show it.
+    QList<WorkspaceStudio::Input> workspaceInputs() const;
+
+private:
+    QImage workspacePicture(const QString &name);
+    QList<QPair<QString, QString>> workspaceSections() const;
+    QWidget *takeWorkspaceSection(const QString &name);
+    void giveBackWorkspaceSection(const QString &name);
+    QList<QString> workspaceWidgetNames() const;
+    // Before anything of the window goes: held sections come home unsaved.
+    void releaseWorkspace();
+    bool m_workspaceReleasing = false;
+    std::unique_ptr<WorkspaceWindow, void (*)(WorkspaceWindow *)> m_workspaceOwner{nullptr, nullptr};
+    QImage m_workspaceProgramPicture; // null unless the workspace window is visible
+    QImage m_workspacePreviewPicture;
+    class BrowserControlWindow *m_pageControl = nullptr;
+
+public:
+
     // -- settings dialog, applying settings and restarting (mainwindowrestart.cpp) --
     // The settings dialog on the current record, at a page (-1: the first);
     // Save applies what it returns.

@@ -8,6 +8,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/effectsdialog.h"
@@ -79,6 +80,8 @@ void MainWindow::refreshInputs()
             wanted.insert(next);
     wanted += sceneCaptureIds(preview);
     wanted += replayAngleInputs();
+    if (m_pageControl && m_pageControl->isVisible() && !m_pageControl->sourceId().isEmpty())
+        wanted.insert(m_pageControl->sourceId());
     for (const Source &s : std::as_const(m_overlays))
         if (s.visible)
             if (const QString id = sourceCaptureId(s); !id.isEmpty())

@@ -18,7 +18,19 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr double kSilentDbfs = -90.0;
+constexpr double kSilentLevel = 0.000001;
+
+// A linear meter level in dBFS for the charts, never below the silent floor.
+double levelDbfs(double level)
+{
+    return level > kSilentLevel ? std::max(kSilentDbfs, 20.0 * std::log10(level)) : kSilentDbfs;
+}
 
 constexpr int kListenerRestartMs = 1000;
 constexpr int kSendScenesNoticeMs = 1500;
@@ -271,6 +283,14 @@ QMap<QString, double> MainWindow::studioValues() const
         values.insert(tr("Studio.Stream kbps"), double(m_sentKbps));
         values.insert(tr("Studio.Stream fps"), double(m_sentFps));
         values.insert(tr("Studio.Dropped frames"), double(m_droppedFrames));
+    }
+    // Each meter of the last tick under the mixer's name for it, else its key.
+    QHash<QString, QString> names;
+    for (const MixerChannel &c : std::as_const(m_mixerChannels))
+        names.insert(c.key, c.name);
+    for (auto it = m_currentLevels.cbegin(); it != m_currentLevels.cend(); ++it) {
+        const QString name = names.value(it.key());
+        values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
     }
     return values;
 }

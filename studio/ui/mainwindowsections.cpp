@@ -4,6 +4,7 @@
 
 #include "studio/app/database.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -175,6 +176,8 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
         section->frame->hide();
     } else if (section->place == SectionPlace::Screen3 && screen) {
         screen->removePage(widget);
+    } else if (section->place == SectionPlace::Workspace && m_workspaceWindow) {
+        m_workspaceWindow->giveBack(widget);
     }
 
     switch (place) {

@@ -31,6 +31,7 @@ void stopEncoders(const QList<OutputConfig> &outputs, const std::function<void(c
 
 MainWindow::~MainWindow()
 {
+    releaseWorkspace();
     m_sourceEdits->flush();
     closeStudio3DWindow();
     // Nothing below may run a sample that reads the engines as they go.

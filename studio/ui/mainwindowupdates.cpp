@@ -349,6 +349,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_windowClosing = true;
     if (m_workspaceWindow) {
         m_database->setSetting(QStringLiteral("workspace/open"), m_workspaceWindow->isVisible());
+        m_workspaceWindow->saveOnClose();
         m_workspaceWindow->hide();
     }
     saveSettings();

@@ -74,6 +74,7 @@ void MainWindow::wireToolWindows()
     connect(m_sourcesWindow, &SourcesWindow::weatherSettingsRequested, this, &MainWindow::openLayerSettings);
     // A layer dragged to another place in the sources window's list.
     connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
+    connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
     m_sectionsLightTimer = new QTimer(this);
     m_sectionsLightTimer->setInterval(kSectionsLightMs);

@@ -1,0 +1,268 @@
+// The workspace window's services (the record its panels ask the studio
+// through) and the windows made only when first needed.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/control/controlwindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/browsercontrolwindow.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/clocktext.h"
+#include "studio/ui/resourcegauge.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/virtualstudiowindow.h"
+#include "studio/workspace/workspacewindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QThread>
+
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kInputSilentMs = 2000;
+constexpr double kSilentLevel = 0.000001;
+constexpr qint64 kBytesPerGb = qint64(1) << 30;
+
+// The state of a load figure: 0 not measured, 3 above 90 %, 2 above 75 %, else 1.
+int loadState(double percent)
+{
+    return percent < 0 ? 0 : percent > 90 ? 3 : percent > 75 ? 2 : 1;
+}
+
+// Below 5 GB an alarm, below 20 GB a warning.
+int freeSpaceState(double gb)
+{
+    if (gb < 5)
+        return 3;
+    return gb < 20 ? 2 : 1;
+}
+
+int peakState(double db)
+{
+    if (db > -1)
+        return 3;
+    if (db > -6)
+        return 2;
+    return db > -99 ? 1 : 0;
+}
+
+QString loadText(double percent)
+{
+    return percent < 0 ? QStringLiteral("-") : QStringLiteral("%1 %").arg(std::lround(percent));
+}
+
+// The ticker stays with its own window; no panel may hold it.
+const QString kTickerSection = QStringLiteral("ticker");
+
+// Every capture id of a scene's layers, shown or not.
+QSet<QString> sceneIds(const Scene *scene)
+{
+    QSet<QString> ids;
+    if (scene)
+        for (const Source &s : scene->sources)
+            if (const QString id = sourceCaptureId(s); !id.isEmpty())
+                ids.insert(id);
+    return ids;
+}
+
+} // namespace
+
+void MainWindow::buildWorkspace()
+{
+    WorkspaceStudio studio;
+    studio.picture = [this](const QString &name) { return workspacePicture(name); };
+    studio.inputs = [this] { return workspaceInputs(); };
+    studio.sections = [this] { return workspaceSections(); };
+    studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
+    studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
+    // The web remote's server is not part of the control window yet: it never listens.
+    studio.remoteAddress = [] { return QString(); };
+    studio.remotePin = [] { return QString(); };
+    studio.showControl = [this] { openToolWindow(m_controlWindow); };
+    studio.widgetNames = [this] { return workspaceWidgetNames(); };
+    studio.tiles = [this] { return dashboardTiles(); };
+    studio.values = [this] { return studioValues(); };
+    studio.dataFolder = m_database->folder();
+    studio.newsroom = m_newsroom;
+
+    m_workspaceOwner = {new WorkspaceWindow(std::move(studio)), [](WorkspaceWindow *w) { delete w; }};
+    m_workspaceWindow = m_workspaceOwner.get();
+    m_workspaceWindow->setStyleSheet(styleSheet());
+    connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
+        if (m_workspaceWindow && m_workspaceWindow->isVisible())
+            m_workspaceProgramPicture = frame;
+    });
+    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
+        if (m_workspaceWindow && m_workspaceWindow->isVisible())
+            m_workspacePreviewPicture = frame;
+    });
+    // No picture is held while the workspace is closed.
+    connect(m_workspaceWindow, &WorkspaceWindow::visibilityChanged, this, [this](bool shown) {
+        if (shown)
+            return;
+        m_workspaceProgramPicture = QImage();
+        m_workspacePreviewPicture = QImage();
+    });
+}
+
+void MainWindow::releaseWorkspace()
+{
+    if (!m_workspaceOwner)
+        return;
+    m_workspaceReleasing = true;
+    m_workspaceOwner->saveOnClose();
+    m_workspaceWindow = nullptr;
+    m_workspaceOwner.reset();
+    m_workspaceReleasing = false;
+}
+
+QImage MainWindow::workspacePicture(const QString &name)
+{
+    if (name == QLatin1String("program"))
+        return m_workspaceProgramPicture;
+    if (name == QLatin1String("preview"))
+        return m_workspacePreviewPicture;
+    return m_hub->sourcePicture(name);
+}
+
+QList<QPair<QString, QString>> MainWindow::workspaceSections() const
+{
+    QList<QPair<QString, QString>> sections;
+    for (const MainWindowSection &s : std::as_const(m_sectionList))
+        if (s.name != kTickerSection)
+            sections.append({s.name, s.title});
+    return sections;
+}
+
+QWidget *MainWindow::takeWorkspaceSection(const QString &name)
+{
+    const MainWindowSection *section = name == kTickerSection ? nullptr : findSection(name);
+    if (!section)
+        return nullptr;
+    placeSection(name, SectionPlace::Workspace, true);
+    return section->place == SectionPlace::Workspace ? section->widget : nullptr;
+}
+
+void MainWindow::giveBackWorkspaceSection(const QString &name)
+{
+    const MainWindowSection *section = findSection(name);
+    if (!section || section->place != SectionPlace::Workspace)
+        return;
+    // While the studio closes the section keeps its place in the workspace for the next start.
+    placeSection(name, SectionPlace::Home, !m_windowClosing && !m_workspaceReleasing);
+}
+
+QList<QString> MainWindow::workspaceWidgetNames() const
+{
+    // The audience hub has no built-in widget pages yet; the folder's pages follow them.
+    QList<QString> names;
+    const QString folder = m_audienceHub && !m_audienceHub->widgetsFolder().isEmpty()
+        ? m_audienceHub->widgetsFolder()
+        : QDir(m_database->folder()).filePath(QStringLiteral("widgets"));
+    const QFileInfoList pages =
+        QDir(folder).entryInfoList({QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &page : pages)
+        if (!names.contains(page.completeBaseName()))
+            names.append(page.completeBaseName());
+    return names;
+}
+
+void MainWindow::browserControlWindow(const QString &captureId, const QString &name)
+{
+    if (!m_pageControl) {
+        m_pageControl = new BrowserControlWindow(m_hub, this);
+        m_pageControl->setObjectName(QStringLiteral("browserControlWindow"));
+        // Closed, it lets the page go when no scene wants it.
+        connect(m_pageControl, &QDialog::finished, this, &MainWindow::refreshInputs);
+    }
+    m_pageControl->openFor(captureId, name);
+    openToolWindow(m_pageControl);
+    refreshInputs();
+}
+
+void MainWindow::newVirtualStudioSet()
+{
+    // No scene has the id 0: the window opens on a new default set.
+    openVirtualStudio(0);
+}
+
+QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
+{
+    QList<WorkspaceStudio::Tile> tiles;
+    const bool live = m_airState == StreamEncoder::Live;
+    if (live)
+        tiles.append({tr("Broadcast"), m_airClockRunning ? tr("ON AIR %1").arg(liveTimerText()) : tr("ON AIR"), 3});
+    else
+        tiles.append({tr("Broadcast"), tr("Off air"), 0});
+    if (recording())
+        tiles.append({tr("Recording"), elapsedClockText(m_recordingClock.elapsed()), 3});
+    else
+        tiles.append({tr("Recording"), tr("No"), 0});
+    tiles.append({tr("Output"), m_outputsRunning ? tr("On") : tr("Off"), m_outputsRunning ? 1 : 0});
+    if (live) {
+        tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),
+                      m_sentFps + 2 < m_settings.fps ? 2 : 1});
+        tiles.append({tr("Dropped frames"), QString::number(m_droppedFrames), m_droppedFrames == 0 ? 1 : 2});
+    }
+    // The same figures as the header's gauges.
+    const GaugeReading cpu = cpuReading(m_lastSample, QThread::idealThreadCount());
+    const double processor = cpu.fraction < 0 ? -1 : cpu.fraction * 100.0;
+    tiles.append({tr("Processor"), loadText(processor), loadState(processor)});
+    const GaugeReading gpu = gpuReading(m_lastSample);
+    const double graphics = gpu.fraction < 0 ? -1 : gpu.fraction * 100.0;
+    tiles.append({tr("Graphics card"), loadText(graphics), loadState(graphics)});
+    if (m_lastSample.systemMemoryTotalMb > 0) {
+        const double memory = m_lastSample.processMemoryMb < 0
+            ? -1
+            : m_lastSample.processMemoryMb * 100.0 / m_lastSample.systemMemoryTotalMb;
+        tiles.append({tr("Memory"), loadText(memory), loadState(memory)});
+    }
+    const QStorageInfo volume(m_settings.recordFolder.isEmpty() ? defaultRecordFolder() : m_settings.recordFolder);
+    if (volume.isValid() && volume.isReady()) {
+        const double gb = double(volume.bytesAvailable()) / double(kBytesPerGb);
+        tiles.append({tr("Free for recording"), tr("%1 GB").arg(gb, 0, 'f', gb < 10 ? 1 : 0), freeSpaceState(gb)});
+    }
+    const QStringList open = m_hub->openIds();
+    int silent = 0;
+    for (const QString &id : open) {
+        const qint64 age = m_hub->msSinceLastFrame(id);
+        if (age < 0 || age > kInputSilentMs)
+            ++silent;
+    }
+    if (silent > 0)
+        tiles.append({tr("Inputs"), tr("%1 of %2 without signal").arg(silent).arg(open.size()), 3});
+    else
+        tiles.append({tr("Inputs"), tr("%n working", nullptr, int(open.size())), open.isEmpty() ? 0 : 1});
+    float peak = 0;
+    for (const float level : m_currentLevels)
+        peak = std::max(peak, level);
+    const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
+    tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
+                  peakState(peakDb)});
+    // No "Remote" tile: the web remote's server does not run in this studio yet.
+    tiles.append({tr("Time"), m_context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
+    return tiles;
+}
+
+QList<WorkspaceStudio::Input> MainWindow::workspaceInputs() const
+{
+    const QSet<QString> program = sceneIds(programScene());
+    const QSet<QString> preview = sceneIds(selectedScene());
+    QList<WorkspaceStudio::Input> inputs;
+    QSet<QString> listed;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources) { // hidden layers too
+            const QString id = sourceCaptureId(s);
+            if (id.isEmpty() || listed.contains(id))
+                continue;
+            listed.insert(id);
+            inputs.append({id, s.name.isEmpty() ? s.path : s.name, program.contains(id), preview.contains(id)});
+        }
+    return inputs;
+}
