@@ -20,6 +20,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include "tests/support/tempdatadir.h"
 
@@ -616,7 +617,8 @@ void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
     window.restoreWorkspaceWindows();
     QWidget *rundownPanel = window.findChild<QWidget *>(QStringLiteral("scenes"));
     QVERIFY(rundownPanel);
-    auto *workspace = window.findChild<QWidget *>(QStringLiteral("workspacewindow"));
+    // The workspace window has no parent: it is a window of its own beside the main window.
+    QWidget *workspace = window.workspaceWindow();
     QVERIFY(workspace);
     workspace->hide();
     window.placeSection(QStringLiteral("rundown"), MainWindow::SectionPlace::Workspace, false);
