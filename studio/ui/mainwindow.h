@@ -667,6 +667,33 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- remote parts, macro storage, newsroom actions and console commands --
+    // The remote's "more" tab: one part per section that has something to show.
+    QJsonArray remoteParts() const;
+    // One use of a part's control ("section", "id", "value"): empty when
+    // carried out, else an error word ("unknown-part" for no such section).
+    QString remotePartAction(const QJsonObject &request);
+    // Stores the whole macro list under "macros" and makes their keys again.
+    void saveMacros(const QList<Macro> &macros);
+    // How "nr." actions reach the newsroom: (station's name, action, request)
+    // to an error word, empty when carried out.
+    using NewsroomActionHandler =
+        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)>;
+    void setNewsroomActionHandler(NewsroomActionHandler handler) { m_newsroomAction = std::move(handler); }
+    // The interface test's audio console commands ("route=", "bus=", "chlevel=",
+    // "fxknob=", "click=", "console=", "busreport="); false for any other.
+    bool runConsoleCommand(const QString &command);
+    // The lines "busreport=" writes: both buses, then the loudest level of every channel.
+    QString busReport() const;
+
+private:
+    struct RemotePartKind;
+    static const QList<RemotePartKind> &remotePartKinds();
+    std::optional<QJsonArray> macrosPartItems() const;
+    QString macrosPartAction(const QString &id, const QJsonValue &value);
+    NewsroomActionHandler m_newsroomAction;
+
+public:
     // -- 3D studio and slideshows (mainwindow3d.cpp) --
     // The compositor draws slideshow sources from the program's one slide store.
     static void installSlideHooks(struct CompositorHooks &hooks);

@@ -227,15 +227,31 @@ void MainWindow::stopMacros()
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macros stopped"));
 }
 
+void MainWindow::saveMacros(const QList<Macro> &list)
+{
+    QJsonArray stored;
+    for (const Macro &m : list)
+        stored.append(macroToJson(m));
+    m_database->setSetting(QStringLiteral("macros"), QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    rebuildMacroShortcuts();
+}
+
 void MainWindow::rebuildMacroShortcuts()
 {
     qDeleteAll(m_macroShortcuts);
     m_macroShortcuts.clear();
+    // A command always keeps its key, and of two macros with one key the earlier answers.
+    QSet<QString> taken;
+    for (const QShortcut *command : std::as_const(m_commandShortcuts))
+        if (!command->key().isEmpty())
+            taken.insert(command->key().toString(QKeySequence::PortableText));
     const QList<Macro> all = macros();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QKeySequence key = QKeySequence::fromString(all[i].key, QKeySequence::PortableText);
-        if (key.isEmpty())
+        const QString text = key.toString(QKeySequence::PortableText);
+        if (key.isEmpty() || taken.contains(text))
             continue;
+        taken.insert(text);
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] { runMacro(int(i)); });

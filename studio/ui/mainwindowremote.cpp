@@ -4,6 +4,8 @@
 #include "studio/ui/mainwindow_p.h"
 
 #include "studio/audio/audiocapture.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/remoteparts.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -117,11 +119,19 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         requestSave();
         return {};
     }
-    if (action.startsWith(QLatin1String("cg."))) {
+    if (action.startsWith(QLatin1String("ptz.")))
+        return m_controlWindow ? m_controlWindow->ptzAction(action, request) : QStringLiteral("unavailable");
+    if (action.startsWith(QLatin1String("cg.")))
         return m_cgWindow ? m_cgWindow->runAction(action, request) : QStringLiteral("unavailable");
-    }
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
+    if (action.startsWith(QLatin1String("nr."))) {
+        if (!m_newsroomAction)
+            return QStringLiteral("unavailable");
+        return m_newsroomAction(request.value(QLatin1String("by")).toString(), action, request);
+    }
+    if (action == QLatin1String("part"))
+        return remotePartAction(request);
     if (action.startsWith(QLatin1String("vcam.")))
         return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
@@ -140,15 +150,18 @@ QJsonObject MainWindow::remoteState() const
     }
     const int preview = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
 
+    QHash<QString, QString> names;
+    for (const auto &[key, name] : m_recordingChannels)
+        names.insert(key, name);
     QJsonArray channels;
     for (const QString &key : mixerChannelKeys(*m_audio)) {
         const ChannelState state = m_channelGains.value(key, ChannelState{kDefaultGainDb, false});
-        channels.append(QJsonObject{{QStringLiteral("key"), key},
-                                    {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : key},
-                                    {QStringLiteral("db"), state.db},
-                                    {QStringLiteral("muted"), state.muted},
-                                    // The meters keep no decaying remote level yet.
-                                    {QStringLiteral("level"), 0}});
+        channels.append(
+            QJsonObject{{QStringLiteral("key"), key},
+                        {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : names.value(key, key)},
+                        {QStringLiteral("db"), state.db},
+                        {QStringLiteral("muted"), state.muted},
+                        {QStringLiteral("level"), double(m_remoteLevels.value(key, 0.0f))}});
     }
     QJsonArray keys;
     for (const StudioCommand &c : studioCommands()) {
@@ -179,9 +192,71 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("on"),
              QJsonObject{{QStringLiteral("ticker"), m_ticker.visible},
                          {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-            {QStringLiteral("ptz"), QJsonObject{}},
+            {QStringLiteral("ptz"), m_controlWindow ? m_controlWindow->ptzState() : QJsonObject{}},
             {QStringLiteral("cg"), cg ? cg->remoteState() : QJsonObject{}},
             {QStringLiteral("playout"), m_playoutWindow ? m_playoutWindow->remoteState() : QJsonObject{}},
             {QStringLiteral("snapshots"), snapshotList()},
-            {QStringLiteral("parts"), QJsonArray{}}};
+            {QStringLiteral("parts"), remoteParts()}};
+}
+
+// -- remote parts --
+
+// One section of the "more" tab: its controls (none: the part is left out)
+// and what a use of one of them does. A section joins with one row below.
+struct MainWindow::RemotePartKind
+{
+    const char *id;
+    const char *owner;
+    const char *title; // translated in the main window's context
+    std::optional<QJsonArray> (MainWindow::*items)() const;
+    QString (MainWindow::*act)(const QString &control, const QJsonValue &value);
+};
+
+const QList<MainWindow::RemotePartKind> &MainWindow::remotePartKinds()
+{
+    static const QList<RemotePartKind> kinds = {
+        {"macros", "director", QT_TR_NOOP("Macros"), &MainWindow::macrosPartItems, &MainWindow::macrosPartAction},
+    };
+    return kinds;
+}
+
+QJsonArray MainWindow::remoteParts() const
+{
+    QJsonArray parts;
+    for (const RemotePartKind &kind : remotePartKinds())
+        if (const std::optional<QJsonArray> items = (this->*kind.items)())
+            parts.append(remotePart(QLatin1String(kind.id), QLatin1String(kind.owner), tr(kind.title), *items));
+    return parts;
+}
+
+QString MainWindow::remotePartAction(const QJsonObject &request)
+{
+    const QString section = request.value(QLatin1String("section")).toString();
+    for (const RemotePartKind &kind : remotePartKinds())
+        if (section == QLatin1String(kind.id))
+            return (this->*kind.act)(request.value(QLatin1String("id")).toString(),
+                                     request.value(QLatin1String("value")));
+    return QStringLiteral("unknown-part");
+}
+
+std::optional<QJsonArray> MainWindow::macrosPartItems() const
+{
+    const QList<Macro> all = macros();
+    if (all.isEmpty())
+        return std::nullopt;
+    QJsonArray items;
+    for (qsizetype j = 0; j < all.size(); ++j)
+        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(), m_runningMacros.contains(int(j)),
+                               RemoteKeyColour::Red));
+    items.append(remoteKey(QStringLiteral("stop"), tr("STOP ALL MACROS"), false, RemoteKeyColour::Brass));
+    return items;
+}
+
+QString MainWindow::macrosPartAction(const QString &id, const QJsonValue &)
+{
+    if (id == QLatin1String("stop"))
+        stopMacros();
+    else if (id.startsWith(QLatin1Char('m')))
+        runMacro(id.mid(1).toInt()); // not a number reads as 0
+    return {};
 }

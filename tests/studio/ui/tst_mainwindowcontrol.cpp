@@ -1,5 +1,6 @@
 // Driving the studio by text actions, typed control commands and macros,
 // against a real studio database.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMutex>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSlider>
@@ -50,6 +52,27 @@ MacroStep step(MacroStepKind kind, const QString &text, double value = 0, int wa
     s.seconds = seconds;
     return s;
 }
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(area + QStringLiteral(": ") + text);
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+
+private:
+    QMutex mutex;
+    QStringList lines;
+};
 
 double gainOf(const MainWindow &w, const QString &key)
 {
@@ -215,6 +238,51 @@ private slots:
         emit macroKey->activated();
         QVERIFY(w.runningMacros().contains(1));
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000);
+    }
+
+    void macroKeysSkipTakenKeys()
+    {
+        Studio s(2);
+        const auto keyed = [](const QString &name, const QString &key) {
+            Macro m;
+            m.name = name;
+            m.key = key;
+            m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 5000)}; // stays running
+            return m;
+        };
+        s.storeMacros({keyed("On Space", "Space"), keyed("First", "Ctrl+Shift+1"), keyed("Second", "Ctrl+Shift+1")});
+        MainWindow w(&s.db);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.selectRow(1);
+        QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.runningMacros(), QSet<int>{1}); // of two macros with one key, the earlier
+        const qint64 before = w.programSceneId();
+        QTest::keyClick(&w, Qt::Key_Space);
+        QVERIFY(!w.runningMacros().contains(0)); // Space stays Cut's
+        QTRY_VERIFY(w.programSceneId() != before);
+        w.stopMacros();
+    }
+
+    void macroLogsFailuresAndOneStop()
+    {
+        Studio s(2);
+        Macro m;
+        m.name = QStringLiteral("Mixed");
+        m.steps = {step(MacroStepKind::SceneToPreview, "Nowhere"), step(MacroStepKind::SceneToPreview, "S2", 0, 100),
+                   step(MacroStepKind::SceneToPreview, "S1", 0, 5000)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        LogLines log;
+        w.runMacro(0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000); // the failure did not stop the run
+        w.stopMacros();
+        w.stopMacros(); // nothing runs any more: no second entry
+        const QStringList lines = log.taken().filter(QStringLiteral("studio: Macro"));
+        QCOMPARE(lines,
+                 (QStringList{"studio: Macro: Mixed", "studio: Macro Mixed: no scene named Nowhere",
+                              "studio: Macros stopped"}));
     }
 
     void stopLeavesAGlideWhereItGot()
