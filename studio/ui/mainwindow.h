@@ -685,6 +685,19 @@ public:
     bool runConsoleCommand(const QString &command);
     // The lines "busreport=" writes: both buses, then the loudest level of every channel.
     QString busReport() const;
+    // The studio check's lines for the diagnostics window: live destinations,
+    // microphone and scenes, in that order.
+    struct StudioCheck
+    {
+        enum class Level { Good, Warning, Problem };
+        QString name;
+        Level level = Level::Good;
+        QString text;
+        QString advice;
+    };
+    QList<StudioCheck> studioChecks() const;
+    // A lip-sync correction of a channel: its sync delay moves by deltaMs, held to 0..1000 ms.
+    void nudgeSyncDelay(const QString &key, int deltaMs);
 
 private:
     struct RemotePartKind;
