@@ -1,12 +1,16 @@
-// The studio check's three lines and the lip-sync corrections the
-// diagnostics window asks of the main window.
+// What the tool windows ask of the main window: the studio check's three
+// lines, the lip-sync corrections and the actions the key panels offer.
 #include "studio/app/database.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QMenu>
+#include <QStringList>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -32,7 +36,7 @@ using Level = MainWindow::StudioCheck::Level;
 
 } // namespace
 
-class TestMainWindowChecks : public QObject
+class TestMainWindowProviders : public QObject
 {
     Q_OBJECT
 private slots:
@@ -154,7 +158,38 @@ private slots:
         QCOMPARE(int(w.channelFx().value(key).syncDelay), to);
         QCOMPARE(int(w.console()->fx(key).syncDelay), to); // the console shows the same
     }
+
+    void keyPanelActions();
 };
 
-QTEST_MAIN(TestMainWindowChecks)
-#include "tst_mainwindowchecks.moc"
+// The key panels and the quick keys offer one list; the chooser shows it by group.
+void TestMainWindowProviders::keyPanelActions()
+{
+    Studio s({1, 1, 1});
+    MainWindow w(&s.db);
+    std::unique_ptr<QMenu> chooser(w.quickKeyChooser(0));
+    QMenu *commands = nullptr;
+    for (QAction *a : chooser->actions())
+        if (a->text() == QLatin1String("Commands"))
+            commands = a->menu();
+    QVERIFY(commands);
+    int count = 0;
+    QHash<QString, QStringList> groups;
+    QStringList order;
+    for (QAction *group : commands->actions()) {
+        order << group->text();
+        for (QAction *entry : group->menu()->actions()) {
+            groups[group->text()] << entry->text();
+            ++count;
+        }
+    }
+    QCOMPARE(count, 76); // the 69 commands, three scenes twice, the recording for montage
+    QCOMPARE(order.first(), QStringLiteral("Transitions"));
+    QCOMPARE(groups.value(QStringLiteral("Scenes")),
+             (QStringList{"S1 into Preview", "S2 into Preview", "S3 into Preview", "S1 on air", "S2 on air",
+                          "S3 on air"}));
+    QCOMPARE(groups.value(QStringLiteral("On air")).last(), QStringLiteral("Record for montage"));
+}
+
+QTEST_MAIN(TestMainWindowProviders)
+#include "tst_mainwindowproviders.moc"
