@@ -117,8 +117,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
         showStatus(message, kInputMessageMs);
         m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_errorLoggedAt.value(message, 0) >= kCaptureErrorRepeatMs) {
+        // The steady clock: a clock set back cannot silence a repeated error for long.
+        const qint64 now = m_context->clock().steadyMillis();
+        if (!m_errorLoggedAt.contains(message) || now - m_errorLoggedAt.value(message) >= kCaptureErrorRepeatMs) {
             m_errorLoggedAt.insert(message, now);
             logEvent(LogLevel::Warning, QStringLiteral("input"), message);
         }
