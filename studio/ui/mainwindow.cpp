@@ -381,14 +381,10 @@ void MainWindow::wireEngine()
     connect(m_engine, &LiveEngine::previewFrameReady, m_sourcesWindow->monitor(), &PreviewWidget::setImage);
     connect(m_engine, &LiveEngine::programFrameReady, m_programMonitor, &PreviewWidget::takeFrame);
     // The remote's pictures are kept only while a device is connected.
-    connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
-        if (m_remoteDevices > 0)
-            m_remotePictures[0].picture = frame;
-    });
-    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
-        if (m_remoteDevices > 0)
-            m_remotePictures[1].picture = frame;
-    });
+    connect(m_engine, &LiveEngine::programFrameReady, this,
+            [this](const QImage &frame) { keepRemotePicture(0, frame); });
+    connect(m_engine, &LiveEngine::previewFrameReady, this,
+            [this](const QImage &frame) { keepRemotePicture(1, frame); });
     connect(m_engine, &LiveEngine::transitionFinished, this, [this](bool completed) { endTake(completed); });
 
     AudioCapture *audio = m_audio;

@@ -683,6 +683,8 @@ public:
     // The interface test's audio console commands ("route=", "bus=", "chlevel=",
     // "fxknob=", "click=", "console=", "busreport="); false for any other.
     bool runConsoleCommand(const QString &command);
+    // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
+    void keepRemotePicture(int slot, const QImage &picture);
     // The lines "busreport=" writes: both buses, then the loudest level of every channel.
     QString busReport() const;
     // The studio check's lines for the diagnostics window: live destinations,

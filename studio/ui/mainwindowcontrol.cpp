@@ -134,7 +134,7 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Fader: {
-        if (!mixerChannelKeys(*m_audio).contains(step.text))
+        if (!mixerChannelKeys(m_recordingChannels).contains(step.text))
             return QStringLiteral("no mixer channel %1").arg(step.text);
         const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
         if (step.seconds <= 0) {
@@ -145,7 +145,8 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Mute:
-        return runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
+        return runRemoteAction(QStringLiteral("mute"),
+                               {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
     case MacroStepKind::Snapshot:
         return runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
     }

@@ -27,10 +27,10 @@
 
 using namespace mainwindow;
 
-QStringList mainwindow::mixerChannelKeys(const AudioCapture &audio)
+QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &mixerList)
 {
     QStringList keys{QStringLiteral("master")};
-    for (const QString &key : audio.channelIds())
+    for (const auto &[key, name] : mixerList)
         if (key != QLatin1String("headphones") && !keys.contains(key))
             keys << key;
     return keys;
@@ -44,6 +44,12 @@ void MainWindow::setRemoteDeviceCount(int count)
     // No device is watching: keep no pictures.
     for (RemotePicture &slot : m_remotePictures)
         slot = {};
+}
+
+void MainWindow::keepRemotePicture(int slot, const QImage &picture)
+{
+    if (m_remoteDevices > 0 && slot >= 0 && slot < int(m_remotePictures.size()))
+        m_remotePictures[size_t(slot)].picture = picture;
 }
 
 QByteArray MainWindow::remotePicture(const QString &name)
@@ -103,7 +109,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
         const QString key = request.value(QLatin1String("key")).toString();
-        if (!mixerChannelKeys(*m_audio).contains(key))
+        if (!mixerChannelKeys(m_recordingChannels).contains(key))
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {
             const double db = std::clamp(request.value(QLatin1String("db")).toDouble(0), kFaderMinDb, kFaderMaxDb);
@@ -154,7 +160,7 @@ QJsonObject MainWindow::remoteState() const
     for (const auto &[key, name] : m_recordingChannels)
         names.insert(key, name);
     QJsonArray channels;
-    for (const QString &key : mixerChannelKeys(*m_audio)) {
+    for (const QString &key : mixerChannelKeys(m_recordingChannels)) {
         const ChannelState state = m_channelGains.value(key, ChannelState{kDefaultGainDb, false});
         channels.append(
             QJsonObject{{QStringLiteral("key"), key},

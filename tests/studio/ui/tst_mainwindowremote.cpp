@@ -3,7 +3,9 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -75,6 +77,7 @@ private slots:
     void ptz();
     void newsroomActionsCarryTheStation();
     void macrosPartRoundTrip();
+    void channelsAreTheMixers();
 };
 
 void TestMainWindowRemote::refusals_data()
@@ -131,10 +134,12 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(w->remoteState().value("playout").toObject().value("bank").toInt(), 3);
 
     const QString channel = QStringLiteral("master");
-    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"),
+                                {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
              QString());
     QCOMPARE(w->channelGains().value(channel).db, 12.0); // held to +12 dB
-    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
+    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"),
+                                {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
              QString());
     QVERIFY(w->channelGains().value(channel).muted);
     QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
@@ -204,15 +209,22 @@ void TestMainWindowRemote::ptz_data()
     QTest::addColumn<QString>("move"); // what the chosen camera was asked, "a,b,speed"
     QTest::newRow("drive held to one step") << "ptz.drive" << QJsonObject{{"pan", 5}, {"tilt", -7}} << ""
                                             << "drive 1,-1,35";
-    QTest::newRow("slowest") << "ptz.drive" << QJsonObject{{"pan", 1}, {"speed", 0}} << "" << "drive 1,0,1";
+    QTest::newRow("slowest") << "ptz.drive" << QJsonObject{{"pan", 1}, {"speed", 0}} << ""
+                             << "drive 1,0,1";
     QTest::newRow("fastest") << "ptz.zoom" << QJsonObject{{"direction", -4}, {"speed", 250}} << ""
                              << "zoom -1,0,100";
-    QTest::newRow("position 8") << "ptz.recall" << QJsonObject{{"position", 8}} << "" << "recall 8,0,35";
-    QTest::newRow("position 0") << "ptz.recall" << QJsonObject{{"position", 0}} << "bad-position" << "";
-    QTest::newRow("position 9") << "ptz.recall" << QJsonObject{{"position", 9}} << "bad-position" << "";
-    QTest::newRow("focus") << "ptz.focus" << QJsonObject{} << "" << "focus 1,0,35";
-    QTest::newRow("camera 2 of 2") << "ptz.camera" << QJsonObject{{"index", 2}} << "no-camera" << "";
-    QTest::newRow("other word") << "ptz.spin" << QJsonObject{} << "unknown-action" << "";
+    QTest::newRow("position 8") << "ptz.recall" << QJsonObject{{"position", 8}} << ""
+                                << "recall 8,0,35";
+    QTest::newRow("position 0") << "ptz.recall" << QJsonObject{{"position", 0}} << "bad-position"
+                                << "";
+    QTest::newRow("position 9") << "ptz.recall" << QJsonObject{{"position", 9}} << "bad-position"
+                                << "";
+    QTest::newRow("focus") << "ptz.focus" << QJsonObject{} << ""
+                           << "focus 1,0,35";
+    QTest::newRow("camera 2 of 2") << "ptz.camera" << QJsonObject{{"index", 2}} << "no-camera"
+                                   << "";
+    QTest::newRow("other word") << "ptz.spin" << QJsonObject{} << "unknown-action"
+                                << "";
 }
 
 void TestMainWindowRemote::ptz()
@@ -222,8 +234,8 @@ void TestMainWindowRemote::ptz()
     QFETCH(QString, answer);
     QFETCH(QString, move);
     Studio s(1);
-    s.storePtzCameras({QJsonObject{{"name", "Left"}, {"host", "10.0.0.5"}},
-                       QJsonObject{{"name", ""}, {"host", "10.0.0.6"}}});
+    s.storePtzCameras(
+        {QJsonObject{{"name", "Left"}, {"host", "10.0.0.5"}}, QJsonObject{{"name", ""}, {"host", "10.0.0.6"}}});
     s.db.setSetting(QStringLiteral("control/ptzSpeed"), 35);
     auto w = s.window();
     const QJsonObject before = w->remoteState().value("ptz").toObject();
@@ -300,6 +312,26 @@ void TestMainWindowRemote::macrosPartRoundTrip()
     w->saveMacros({});
     QCOMPARE(w->remoteState().value("parts").toArray(), QJsonArray{});
     QVERIFY(w->macros().isEmpty());
+}
+
+// Every channel of the mixer but the headphones, with its shown name, whether
+// or not the sound engine has opened it yet.
+void TestMainWindowRemote::channelsAreTheMixers()
+{
+    Studio s(1);
+    const QString clip = s.dir.filePath(QStringLiteral("clip.mp4"));
+    s.db.addSource(s.ids[0], testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Opening film"), clip));
+    auto w = s.window();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    QStringList shown;
+    for (const QJsonValue &v : w->remoteState().value("channels").toArray())
+        shown << v.toObject().value("key").toString() + QLatin1Char('=') + v.toObject().value("name").toString();
+    QCOMPARE(shown, (QStringList{"master=Master", id + "=S1: Opening film"}));
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), id}, {QStringLiteral("db"), -12}}),
+             QString());
+    QCOMPARE(w->channelGains().value(id).db, -12.0);
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
+             QStringLiteral("unknown-channel"));
 }
 
 QTEST_MAIN(TestMainWindowRemote)
