@@ -18,10 +18,12 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QMutex>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -73,6 +75,22 @@ struct Studio
     int preview() const { return w->rundown()->currentRow(); }
     QStringList logged(const QString &prefix) { return log.taken().filter(prefix); }
 };
+
+QToolButton *toolKey(MainWindow &w, const QString &text)
+{
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == text && b->menu())
+            return b;
+    return nullptr;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
 
 QPushButton *screenKey(MainWindow &w, int number)
 {
@@ -157,6 +175,20 @@ const QHash<QString, Connection> &connections()
         {"a layer chosen in the sources window is marked on the preview monitor",
          {[](Studio &s) { emit s.w->sourcesWindow()->sourceSelected(0); },
           [](Studio &s) { QCOMPARE(s.w->previewMonitor()->selected(), 0); }}},
+        {"fade lengths: filled as the menu opens, 0.25 s stores 250",
+         {[](Studio &s) {
+              QMenu *lengths = toolKey(*s.w, QStringLiteral("Fade"))->menu();
+              emit lengths->aboutToShow();
+              QVERIFY(entry(lengths, QStringLiteral("1 s"))->isChecked()); // the stored 1000 ms
+              entry(lengths, QStringLiteral("0.25 s"))->trigger();
+          },
+          [](Studio &s) {
+              QCOMPARE(s.db.setting(QStringLiteral("transition/fadeMs")).toInt(), 250);
+              QMenu *lengths = toolKey(*s.w, QStringLiteral("Fade"))->menu();
+              emit lengths->aboutToShow();
+              QVERIFY(entry(lengths, QStringLiteral("0.25 s"))->isChecked());
+              QVERIFY(!entry(lengths, QStringLiteral("1 s"))->isChecked());
+          }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
               if (ScheduleWindow *schedule = s.w->scheduleWindow())
