@@ -4,11 +4,18 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/stationswindow.h"
+#include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
+#include "studio/newsroom/newsroomwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/gfxwindow.h"
+#include "studio/ui/isowindow.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
@@ -106,9 +113,37 @@ struct Connection
     std::function<void(Studio &)> check;
 };
 
+// A control-panel key that opens its tool window.
+template <class Window>
+Connection opens(const char *key)
+{
+    return {[key](Studio &s) { s.w->findChild<QPushButton *>(QLatin1String(key))->click(); },
+            [](Studio &s) {
+                Window *window = s.w->findChild<Window *>();
+                QVERIFY(window);
+                QVERIFY(window->isVisible());
+            }};
+}
+
 const QHash<QString, Connection> &connections()
 {
     static const QHash<QString, Connection> table = {
+        {"GFX key opens its window", opens<GfxWindow>("gfxKey")},
+        {"CG key opens its window", opens<CgWindow>("cgKey")},
+        {"playout key opens its window", opens<PlayoutWindow>("playoutKey")},
+        {"master control key opens its window", opens<MasterControlWindow>("masterControlKey")},
+        {"ISO key opens its window", opens<IsoWindow>("isoKey")},
+        {"newsroom key opens its window", opens<NewsroomWindow>("newsroomKey")},
+        {"stations key opens its window and puts out its lamp",
+         {[](Studio &s) {
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"));
+              key->setProperty("lit", true);
+              key->click();
+          },
+          [](Studio &s) {
+              QVERIFY(s.w->findChild<StationsWindow *>()->isVisible());
+              QVERIFY(!s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"))->property("lit").toBool());
+          }}},
         {"capture error: shown each time, logged once per ten minutes",
          {[](Studio &s) {
               emit s.w->hub()->captureError(QStringLiteral("Camera lost"));
