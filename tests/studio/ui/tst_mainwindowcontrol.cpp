@@ -9,6 +9,7 @@
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
@@ -238,6 +239,40 @@ private slots:
         emit macroKey->activated();
         QVERIFY(w.runningMacros().contains(1));
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000);
+    }
+
+    // Waits 0, 500, 0, 1000: the steps at 0, 500, 500 and 1500 ms, the end 60 ms after the last.
+    void macroStepsAtTheSumOfTheWaits()
+    {
+        Studio s(4);
+        Macro m;
+        m.name = QStringLiteral("Timed");
+        m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 0), step(MacroStepKind::SceneToPreview, "S2", 0, 500),
+                   step(MacroStepKind::SceneToPreview, "S3", 0, 0), step(MacroStepKind::SceneToPreview, "S4", 0, 1000)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        w.rundown()->setCurrentRow(3);
+        QElapsedTimer clock;
+        QList<QPair<int, qint64>> rows;
+        qint64 endedAt = -1;
+        connect(w.rundown(), &QListWidget::currentRowChanged, this, [&](int row) {
+            rows.append({row, clock.elapsed()});
+        });
+        connect(&w, &MainWindow::macroRunning, this, [&](int, bool running) {
+            if (!running)
+                endedAt = clock.elapsed();
+        });
+        clock.start();
+        w.runMacro(0);
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3000);
+        QCOMPARE(rows.size(), 4);
+        const qint64 expected[] = {0, 500, 500, 1500};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(rows[i].first, i);
+            QVERIFY2(rows[i].second >= expected[i] && rows[i].second < expected[i] + 100,
+                     qPrintable(QStringLiteral("step %1 at %2 ms").arg(i).arg(rows[i].second)));
+        }
+        QVERIFY2(endedAt >= 1560 && endedAt < 1660, qPrintable(QStringLiteral("ended at %1 ms").arg(endedAt)));
     }
 
     void macroKeysSkipTakenKeys()
