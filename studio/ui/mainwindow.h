@@ -675,6 +675,19 @@ public:
     QString remotePartAction(const QJsonObject &request);
     // Stores the whole macro list under "macros" and makes their keys again.
     void saveMacros(const QList<Macro> &macros);
+    // What a macro step can choose from: scenes in rundown order, the commands
+    // outside "Windows" (without "live"), the mixer's channels and the mixer
+    // snapshots as (id, shown name), and every key already in use (portable
+    // text) with what it does, so a macro key can be refused.
+    struct MacroChoices
+    {
+        QStringList scenes;
+        QList<QPair<QString, QString>> commands;
+        QList<QPair<QString, QString>> channels;
+        QList<QPair<QString, QString>> snapshots;
+        QMap<QString, QString> keys;
+    };
+    MacroChoices macroChoices() const;
     // How "nr." actions reach the newsroom: (station's name, action, request)
     // to an error word, empty when carried out.
     using NewsroomActionHandler =

@@ -13,6 +13,7 @@
 #include "studio/ui/gfxwindow.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -235,6 +236,33 @@ void MainWindow::saveMacros(const QList<Macro> &list)
         stored.append(macroToJson(m));
     m_database->setSetting(QStringLiteral("macros"), QJsonDocument(stored).toJson(QJsonDocument::Compact));
     rebuildMacroShortcuts();
+}
+
+MainWindow::MacroChoices MainWindow::macroChoices() const
+{
+    MacroChoices choices;
+    for (const Scene &scene : m_scenes)
+        choices.scenes << scene.name;
+    const QStringList pressable = studioCommandIds();
+    for (const StudioCommand &c : studioCommands()) {
+        const QString id = QLatin1String(c.id);
+        const QString label = QCoreApplication::translate("StudioCommand", c.label);
+        if (pressable.contains(id) && id != QLatin1String("live"))
+            choices.commands.append({id, label});
+        // The key in use: the user's when set, else the table's.
+        if (const QShortcut *shortcut = m_commandShortcuts.value(id); shortcut && !shortcut->key().isEmpty())
+            choices.keys.insert(shortcut->key().toString(QKeySequence::PortableText), label);
+    }
+    for (const MixerChannel &c : m_mixerChannels)
+        choices.channels.append({c.key, c.name});
+    for (const QJsonValue &name : snapshotList())
+        choices.snapshots.append({name.toString(), name.toString()});
+    for (int n = 1; n <= 9; ++n) {
+        choices.keys.insert(QString::number(n), tr("Scene %1 to Preview").arg(n));
+        choices.keys.insert(QStringLiteral("Ctrl+%1").arg(n), tr("Scene %1 on air").arg(n));
+    }
+    choices.keys.insert(QStringLiteral("F1"), tr("Information"));
+    return choices;
 }
 
 void MainWindow::rebuildMacroShortcuts()

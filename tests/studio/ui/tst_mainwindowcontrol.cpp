@@ -275,6 +275,29 @@ private slots:
         QVERIFY2(endedAt >= 1560 && endedAt < 1660, qPrintable(QStringLiteral("ended at %1 ms").arg(endedAt)));
     }
 
+    void macroChoices()
+    {
+        Studio s(2);
+        s.db.setSetting(QStringLiteral("ui/shortcuts"), QStringLiteral("{\"cut\":\"Ctrl+Shift+X\",\"fade\":\"\"}"));
+        MainWindow w(&s.db);
+        const MainWindow::MacroChoices c = w.macroChoices();
+        QCOMPARE(c.scenes, (QStringList{"S1", "S2"}));
+        QCOMPARE(c.commands.size(), 49); // the 50 outside "Windows", without "live"
+        QCOMPARE(c.commands.first(), qMakePair(QStringLiteral("cut"), QStringLiteral("Cut")));
+        for (const auto &[id, label] : c.commands)
+            QVERIFY2(id != QLatin1String("live") && id != QLatin1String("settings"), qPrintable(id));
+        QCOMPARE(c.channels.first().first, QStringLiteral("master"));
+        QCOMPARE(c.snapshots.size(), 0);
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+Shift+X")), QStringLiteral("Cut")); // the user's key
+        QVERIFY(!c.keys.contains(QStringLiteral("Space")));
+        QVERIFY(!c.keys.contains(QStringLiteral("F"))); // emptied: Fade has no key
+        QCOMPARE(c.keys.value(QStringLiteral("M")), QStringLiteral("Move"));
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+,")), QStringLiteral("Settings")); // window keys are taken too
+        QCOMPARE(c.keys.value(QStringLiteral("3")), QStringLiteral("Scene 3 to Preview"));
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+9")), QStringLiteral("Scene 9 on air"));
+        QCOMPARE(c.keys.value(QStringLiteral("F1")), QStringLiteral("Information"));
+    }
+
     void macroKeysSkipTakenKeys()
     {
         Studio s(2);
