@@ -1,6 +1,7 @@
 #include "studio/control/controlwindow.h"
 
 #include "studio/app/database.h"
+#include "studio/control/remoteserver.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,7 +17,8 @@ constexpr int kPtzPositions = 8;
 
 ControlWindow::ControlWindow(Database *database, QWidget *parent)
     : QWidget(parent, Qt::Window),
-      m_database(database)
+      m_database(database),
+      m_remoteServer(new RemoteServer(this))
 {
     setObjectName(QStringLiteral("controlwindow"));
     setWindowTitle(tr("Control"));

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class Database;
+class RemoteServer;
 
 // Hardware control and device links; it owns the links and the web remote.
 class ControlWindow : public QWidget
@@ -19,6 +20,8 @@ public:
     // The sound inputs the operator set up, as (input number, device id).
     QList<QPair<int, QString>> audioInputs() const { return m_audioInputs; }
     void showPage(int page);
+    // The web remote's server, owned by this window.
+    RemoteServer *remoteServer() const { return m_remoteServer; }
 
     // The PTZ cameras as the web remote drives them: "ptz.camera", "ptz.drive",
     // "ptz.zoom", "ptz.recall", "ptz.focus"; empty when carried out, else
@@ -52,6 +55,7 @@ private:
     void loadPtzCameras();
 
     Database *m_database = nullptr;
+    RemoteServer *m_remoteServer = nullptr;
     QList<QPair<int, QString>> m_audioInputs;
     QList<PtzCamera> m_ptzCameras;
     int m_ptzCamera = -1;

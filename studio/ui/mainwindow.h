@@ -688,11 +688,17 @@ public:
         QMap<QString, QString> keys;
     };
     MacroChoices macroChoices() const;
-    // How "nr." actions reach the newsroom: (station's name, action, request)
-    // to an error word, empty when carried out.
-    using NewsroomActionHandler =
-        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)>;
-    void setNewsroomActionHandler(NewsroomActionHandler handler) { m_newsroomAction = std::move(handler); }
+    // How the remote reaches the newsroom: "nr." actions (station's name,
+    // action, request) to an error word, empty when carried out, and the
+    // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
+    struct NewsroomRemote
+    {
+        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)> action;
+        std::function<QJsonObject(const QString &station)> state;
+    };
+    void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
+    // Gives the control window's remote server its five providers and follows its device count.
+    void connectRemote();
     // The interface test's audio console commands ("route=", "bus=", "chlevel=",
     // "fxknob=", "click=", "console=", "busreport="); false for any other.
     bool runConsoleCommand(const QString &command);
@@ -719,7 +725,7 @@ private:
     static const QList<RemotePartKind> &remotePartKinds();
     std::optional<QJsonArray> macrosPartItems() const;
     QString macrosPartAction(const QString &id, const QJsonValue &value);
-    NewsroomActionHandler m_newsroomAction;
+    NewsroomRemote m_newsroomRemote;
 
 public:
     // -- 3D studio and slideshows (mainwindow3d.cpp) --

@@ -6,6 +6,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteparts.h"
+#include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -34,6 +35,23 @@ QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &m
         if (key != QLatin1String("headphones") && !keys.contains(key))
             keys << key;
     return keys;
+}
+
+void MainWindow::connectRemote()
+{
+    RemoteServer *server = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+    if (!server)
+        return;
+    server->stateProvider = [this] { return remoteState(); };
+    server->actionHandler = [this](const QString &action, const QJsonObject &body) {
+        return runRemoteAction(action, body);
+    };
+    server->pictureProvider = [this](const QString &name) { return remotePicture(name); };
+    server->languageProvider = [] { return QCoreApplication::instance()->property("uiLanguage").toString(); };
+    server->newsroomProvider = [this](const QString &station) {
+        return m_newsroomRemote.state ? m_newsroomRemote.state(station) : QJsonObject{};
+    };
+    connect(server, &RemoteServer::devicesChanged, this, &MainWindow::setRemoteDeviceCount);
 }
 
 void MainWindow::setRemoteDeviceCount(int count)
@@ -132,9 +150,9 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
     if (action.startsWith(QLatin1String("nr."))) {
-        if (!m_newsroomAction)
+        if (!m_newsroomRemote.action)
             return QStringLiteral("unavailable");
-        return m_newsroomAction(request.value(QLatin1String("by")).toString(), action, request);
+        return m_newsroomRemote.action(request.value(QLatin1String("by")).toString(), action, request);
     }
     if (action == QLatin1String("part"))
         return remotePartAction(request);

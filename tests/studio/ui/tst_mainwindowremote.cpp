@@ -3,12 +3,14 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/remoteserver.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -76,6 +78,7 @@ private slots:
     void ptz_data();
     void ptz();
     void newsroomActionsCarryTheStation();
+    void serverProviders();
     void macrosPartRoundTrip();
     void channelsAreTheMixers();
 };
@@ -257,14 +260,39 @@ void TestMainWindowRemote::newsroomActionsCarryTheStation()
     Studio s(1);
     auto w = s.window();
     QStringList calls;
-    w->setNewsroomActionHandler([&calls](const QString &by, const QString &action, const QJsonObject &request) {
+    MainWindow::NewsroomRemote newsroom;
+    newsroom.action = [&calls](const QString &by, const QString &action, const QJsonObject &request) {
         calls << by + QLatin1Char('|') + action + QLatin1Char('|') + request.value("slug").toString();
         return action == QLatin1String("nr.status") ? QStringLiteral("not-yours") : QString();
-    });
+    };
+    newsroom.state = [](const QString &station) { return QJsonObject{{"for", station}}; };
+    w->setNewsroomRemote(newsroom);
     QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}, {"slug", "FIRE"}}), QString());
     QCOMPARE(w->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
     QCOMPARE(w->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
     QCOMPARE(calls, (QStringList{"Ann|nr.new|FIRE", "Bo|nr.status|"}));
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk 2")).value("for").toString(), QStringLiteral("Desk 2"));
+}
+
+// The server reaches the studio only through the providers the window installs.
+void TestMainWindowRemote::serverProviders()
+{
+    Studio s(2);
+    auto w = s.window();
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QVERIFY(server && server->stateProvider && server->actionHandler && server->pictureProvider);
+    QCOMPARE(server->stateProvider().value("scenes").toArray().size(), 2);
+    QCOMPARE(server->actionHandler(QStringLiteral("preview"), {{"index", 1}}), QString());
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    qApp->setProperty("uiLanguage", QStringLiteral("hy"));
+    QCOMPARE(server->languageProvider(), QStringLiteral("hy"));
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{}); // no newsroom wired
+    QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
+    emit server->devicesChanged(1); // a phone connected: pictures are kept from now on
+    QTRY_VERIFY(!server->pictureProvider(QStringLiteral("program")).isEmpty());
+    emit server->devicesChanged(0);
+    QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
 }
 
 void TestMainWindowRemote::macrosPartRoundTrip()
