@@ -99,6 +99,18 @@ QAction *entry(QMenu *menu, const QString &text)
     return nullptr;
 }
 
+// The scene context menu of a row, as a right click opens it.
+void sceneMenuEntry(Studio &s, int row, const QString &text)
+{
+    s.w->showSceneMenu(row, QPoint(10, 10));
+    auto *menu = s.w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
+    QVERIFY(menu);
+    QAction *a = entry(menu, text);
+    QVERIFY(a);
+    a->trigger();
+    menu->close();
+}
+
 QPushButton *screenKey(MainWindow &w, int number)
 {
     for (QPushButton *b : w.findChildren<QPushButton *>())
@@ -223,6 +235,18 @@ const QHash<QString, Connection> &connections()
               emit lengths->aboutToShow();
               QVERIFY(entry(lengths, QStringLiteral("0.25 s"))->isChecked());
               QVERIFY(!entry(lengths, QStringLiteral("1 s"))->isChecked());
+          }}},
+        {"scene menu: Put in Preview",
+         {[](Studio &s) { sceneMenuEntry(s, 2, QStringLiteral("Put in Preview")); },
+          [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
+        {"scene menu: Cut to Program",
+         {[](Studio &s) { sceneMenuEntry(s, 1, QStringLiteral("Cut to Program")); },
+          [](Studio &s) { QCOMPARE(s.w->programSceneId(), s.ids[1]); }}},
+        {"scene menu: Sources... of a row",
+         {[](Studio &s) { sceneMenuEntry(s, 2, QStringLiteral("Sources...")); },
+          [](Studio &s) {
+              QCOMPARE(s.preview(), 2);
+              QVERIFY(s.w->sourcesWindow()->isVisible());
           }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
