@@ -140,6 +140,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         m_audio->setGain(key, state.db, state.muted);
         m_mixerPanel->setChannel(key, state.db, state.muted);
         m_console->setChannel(key, state.db, state.muted);
+        syncPageSound();
         requestSave();
         return {};
     }

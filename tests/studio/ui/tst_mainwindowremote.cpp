@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/studiolayers.h"
@@ -145,8 +146,10 @@ void TestMainWindowRemote::scenesAndKeys()
                                 {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
              QString());
     QVERIFY(w->channelGains().value(channel).muted);
+    QVERIFY(w->hub()->pageSoundSilent()); // the master muted silences web pages too
     QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
     QVERIFY(!w->channelGains().value(channel).muted); // without "on": unmuted
+    QVERIFY(!w->hub()->pageSoundSilent());
 }
 
 void TestMainWindowRemote::tbar()
