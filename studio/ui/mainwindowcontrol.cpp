@@ -85,8 +85,14 @@ void MainWindow::runControlAction(const QString &action, int value)
             cutToRow(n - 1);
         return;
     }
-    if (QAbstractButton *button = m_commandButtons.value(action); button && button->isEnabled())
-        button->click();
+    if (QAbstractButton *button = m_commandButtons.value(action)) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    // A command without a button runs through its key, as the remote's keys do.
+    if (QShortcut *shortcut = m_commandShortcuts.value(action); shortcut && studioCommandIds().contains(action))
+        emit shortcut->activated();
 }
 
 QString MainWindow::runControlCommand(const MacroStep &step, int generation)

@@ -132,6 +132,12 @@ private slots:
         emit w.controlWindow()->actionTriggered(QStringLiteral("scene.preview.1"), 127); // a bound control
         QCOMPARE(w.rundown()->currentRow(), 0);
 
+        // A command without a button runs through its key.
+        QVERIFY(!w.commandButtons().contains(QStringLiteral("clockOnAir")));
+        const bool clock = w.settings().clockOnAir;
+        w.runControlAction(QStringLiteral("clockOnAir"), 127);
+        QCOMPARE(w.settings().clockOnAir, !clock);
+
         QSignalSpy camera(&w, &MainWindow::virtualCameraAction);
         w.runControlAction(QStringLiteral("vcam.zoomin"), 127);
         QCOMPARE(camera.count(), 1);
