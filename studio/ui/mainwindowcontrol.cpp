@@ -10,11 +10,11 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
@@ -164,16 +164,17 @@ void MainWindow::glideChannel(const QString &key, double target, double duration
 {
     const double start = m_channelGains.value(key, ChannelState{kDefaultGainDb, false}).db;
     auto *timer = new QTimer(this);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
+    // The studio's steady clock, so a glide keeps the pace of every other studio duration.
+    const qint64 startedMs = m_context->clock().steadyMillis();
     timer->setInterval(kGlideTickMs);
-    connect(timer, &QTimer::timeout, this, [this, timer, clock, key, start, target, durationMs, generation] {
+    connect(timer, &QTimer::timeout, this, [this, timer, startedMs, key, start, target, durationMs, generation] {
         if (generation != m_macroGeneration) {
             timer->stop(); // stopped: the gain stays where it had got to
             timer->deleteLater();
             return;
         }
-        const double t = std::clamp(double(clock->elapsed()) / durationMs, 0.0, 1.0);
+        const double elapsed = double(m_context->clock().steadyMillis() - startedMs);
+        const double t = std::clamp(elapsed / durationMs, 0.0, 1.0);
         setChannelGain(key, t >= 1 ? target : start + (target - start) * t, m_channelGains.value(key).muted);
         if (t >= 1) {
             timer->stop();

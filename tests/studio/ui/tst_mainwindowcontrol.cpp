@@ -5,6 +5,8 @@
 #include "studio/control/controlwindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
+#include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
@@ -347,6 +349,30 @@ private slots:
         QCOMPARE(lines,
                  (QStringList{"studio: Macro: Mixed", "studio: Macro Mixed: no scene named Nowhere",
                               "studio: Macros stopped"}));
+    }
+
+    // On a fake clock: half the glide's time gives half its way; a stop keeps it there.
+    void glideFollowsTheStudioClock()
+    {
+        Studio s(2);
+        StudioContext context;
+        auto clock = std::make_shared<ManualClock>(1000);
+        context.setClock(clock);
+        Macro m;
+        m.name = QStringLiteral("Down");
+        m.steps = {step(MacroStepKind::Fader, "master", -40, 0, 1)};
+        s.storeMacros({m});
+        MainWindow w(&s.db, &context);
+        w.setChannelGain(QStringLiteral("master"), 0, false);
+        w.runMacro(0);
+        QTest::qWait(100); // the step starts and ticks, the studio's clock stands still
+        QCOMPARE(gainOf(w, "master"), 0.0);
+        clock->advance(500);
+        QTRY_COMPARE_WITH_TIMEOUT(gainOf(w, "master"), -20.0, 1000);
+        w.stopMacros();
+        clock->advance(500);
+        QTest::qWait(100);
+        QCOMPARE(gainOf(w, "master"), -20.0);
     }
 
     void stopLeavesAGlideWhereItGot()
