@@ -82,6 +82,7 @@ private slots:
     void serverProviders();
     void macrosPartRoundTrip();
     void channelsAreTheMixers();
+    void stateOfAFullStudio();
 };
 
 void TestMainWindowRemote::refusals_data()
@@ -363,6 +364,34 @@ void TestMainWindowRemote::channelsAreTheMixers()
     QCOMPARE(w->channelGains().value(id).db, -12.0);
     QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
              QStringLiteral("unknown-channel"));
+}
+
+void TestMainWindowRemote::stateOfAFullStudio()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->cutToRow(1);
+    QTRY_COMPARE(w->programSceneId(), s.ids[1]);
+    w->selectRow(2);
+    w->setChannelGain(QStringLiteral("master"), -3, true);
+    w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
+    w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+    const QJsonObject state = w->remoteState();
+    QCOMPARE(state.size(), 19);
+    QCOMPARE(state.value("scenes").toArray(), (QJsonArray{"S1", "S2", "S3"}));
+    QCOMPARE(state.value("program").toInt(), 1);
+    QCOMPARE(state.value("preview").toInt(), 2);
+    QCOMPARE(state.value("live").toBool(), false);
+    QCOMPARE(state.value("liveTime").toString(), QString());
+    const QJsonObject master = state.value("channels").toArray().first().toObject();
+    QCOMPARE(master.value("db").toDouble(), -3.0);
+    QCOMPARE(master.value("muted").toBool(), true);
+    const QJsonArray keys = state.value("keys").toArray();
+    QCOMPARE(keys.size(), 50);
+    QCOMPARE(keys.first().toObject().value("enabled").toBool(), false); // the Cut button is disabled
+    QCOMPARE(keys.last().toObject().value("id").toString(), QStringLiteral("vcamShot6"));
+    QCOMPARE(state.value("parts").toArray().size(), 1);
+    QVERIFY(state.value("ptz").toObject().contains("cameras"));
 }
 
 QTEST_MAIN(TestMainWindowRemote)
