@@ -723,6 +723,8 @@ public:
 private:
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();
+    std::optional<QJsonArray> screensPartItems() const;
+    QString screensPartAction(const QString &id, const QJsonValue &value);
     std::optional<QJsonArray> macrosPartItems() const;
     QString macrosPartAction(const QString &id, const QJsonValue &value);
     NewsroomRemote m_newsroomRemote;

@@ -16,12 +16,14 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
@@ -240,6 +242,7 @@ struct MainWindow::RemotePartKind
 const QList<MainWindow::RemotePartKind> &MainWindow::remotePartKinds()
 {
     static const QList<RemotePartKind> kinds = {
+        {"screens", "replay", QT_TR_NOOP("Screens"), &MainWindow::screensPartItems, &MainWindow::screensPartAction},
         {"macros", "director", QT_TR_NOOP("Macros"), &MainWindow::macrosPartItems, &MainWindow::macrosPartAction},
     };
     return kinds;
@@ -262,6 +265,34 @@ QString MainWindow::remotePartAction(const QJsonObject &request)
             return (this->*kind.act)(request.value(QLatin1String("id")).toString(),
                                      request.value(QLatin1String("value")));
     return QStringLiteral("unknown-part");
+}
+
+std::optional<QJsonArray> MainWindow::screensPartItems() const
+{
+    QJsonArray items;
+    if (m_extraScreenButtons.size() >= 2) {
+        items.append(remoteKey(QStringLiteral("screen2"), tr("SCREEN 2 (MULTIVIEW)"),
+                               m_extraScreenButtons[0]->isChecked(), RemoteKeyColour::Green));
+        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_extraScreenButtons[1]->isChecked(),
+                               RemoteKeyColour::Green));
+    }
+    if (m_workspaceWindow)
+        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"), m_workspaceWindow->isVisible(),
+                               RemoteKeyColour::Green));
+    return items; // shown even without keys
+}
+
+QString MainWindow::screensPartAction(const QString &id, const QJsonValue &)
+{
+    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_extraScreenButtons.size() >= 2) {
+        m_extraScreenButtons[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
+    } else if (id == QLatin1String("workspace") && m_workspaceWindow) {
+        if (m_workspaceWindow->isVisible())
+            m_workspaceWindow->hide();
+        else
+            openToolWindow(m_workspaceWindow);
+    }
+    return {};
 }
 
 std::optional<QJsonArray> MainWindow::macrosPartItems() const

@@ -83,6 +83,7 @@ private slots:
     void macrosPartRoundTrip();
     void channelsAreTheMixers();
     void stateOfAFullStudio();
+    void screensPart();
 };
 
 void TestMainWindowRemote::refusals_data()
@@ -303,7 +304,7 @@ void TestMainWindowRemote::macrosPartRoundTrip()
 {
     Studio s(2);
     auto w = s.window();
-    QCOMPARE(w->remoteState().value("parts").toArray(), QJsonArray{}); // no macros: no part
+    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty()); // no macros: no part
     w->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
                    macro(QStringLiteral("Long break"), QString(), 5000)});
     const QList<Macro> stored = w->macros();
@@ -342,7 +343,7 @@ void TestMainWindowRemote::macrosPartRoundTrip()
     QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK dark red"));
 
     w->saveMacros({});
-    QCOMPARE(w->remoteState().value("parts").toArray(), QJsonArray{});
+    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty());
     QVERIFY(w->macros().isEmpty());
 }
 
@@ -390,8 +391,41 @@ void TestMainWindowRemote::stateOfAFullStudio()
     QCOMPARE(keys.size(), 50);
     QCOMPARE(keys.first().toObject().value("enabled").toBool(), false); // the Cut button is disabled
     QCOMPARE(keys.last().toObject().value("id").toString(), QStringLiteral("vcamShot6"));
-    QCOMPARE(state.value("parts").toArray().size(), 1);
+    QStringList parts;
+    for (const QJsonValue &part : state.value("parts").toArray())
+        parts << part.toObject().value("id").toString();
+    QCOMPARE(parts, (QStringList{"screens", "macros"})); // in the remote's order
     QVERIFY(state.value("ptz").toObject().contains("cameras"));
+}
+
+void TestMainWindowRemote::screensPart()
+{
+    Studio s(2);
+    auto w = s.window();
+    const auto keys = [&w] {
+        QStringList out;
+        const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("screens"));
+        for (const QJsonValue &v : part.value("items").toArray())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(v.toObject().value("id").toString(),
+                            v.toObject().value("lit").toBool() ? QStringLiteral("lit") : QStringLiteral("dark"),
+                            v.toObject().value("colour").toString());
+        return out;
+    };
+    QCOMPARE(partNamed(w->remoteState(), QStringLiteral("screens")).value("part").toString(), QStringLiteral("replay"));
+    QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
+    const auto use = [&w](const QString &id) {
+        return w->runRemoteAction(QStringLiteral("part"), {{"section", "screens"}, {"id", id}, {"value", true}});
+    };
+    QCOMPARE(use(QStringLiteral("screen2")), QString());
+    QVERIFY(w->extraScreens().at(0)->isVisible());
+    QCOMPARE(use(QStringLiteral("workspace")), QString());
+    QCOMPARE(keys(), (QStringList{"screen2 lit green", "screen3 dark green", "workspace lit green"}));
+    QCOMPARE(use(QStringLiteral("screen2")), QString());
+    QCOMPARE(use(QStringLiteral("workspace")), QString());
+    QCOMPARE(use(QStringLiteral("nothing")), QString()); // an id that matches nothing: success
+    QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
+    QVERIFY(!w->extraScreens().at(0)->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowRemote)
