@@ -331,6 +331,36 @@ private slots:
         w.stopMacros();
     }
 
+    // Deleting a macro stores the shorter list; the later macro's key now runs its new index.
+    void savedMacrosMoveTheirKeys()
+    {
+        Studio s(2);
+        const auto keyed = [](const QString &name, const QString &key) {
+            Macro m;
+            m.name = name;
+            m.key = key;
+            m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 5000)};
+            return m;
+        };
+        MainWindow w(&s.db);
+        w.saveMacros({keyed("One", "Ctrl+Alt+1"), keyed("Two", "Ctrl+Alt+2")});
+        w.saveMacros({keyed("Two", "Ctrl+Alt+2")});
+        QCOMPARE(w.macros().size(), 1);
+        QShortcut *two = nullptr;
+        int keysOfMacros = 0;
+        for (QShortcut *k : w.findChildren<QShortcut *>()) {
+            if (k->key() == QKeySequence(QStringLiteral("Ctrl+Alt+2")))
+                two = k;
+            if (k->key() == QKeySequence(QStringLiteral("Ctrl+Alt+1")))
+                ++keysOfMacros;
+        }
+        QCOMPARE(keysOfMacros, 0); // the deleted macro's key is gone
+        QVERIFY(two);
+        emit two->activated();
+        QCOMPARE(w.runningMacros(), QSet<int>{0});
+        w.stopMacros();
+    }
+
     void macroLogsFailuresAndOneStop()
     {
         Studio s(2);
