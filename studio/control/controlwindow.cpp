@@ -1,11 +1,92 @@
 #include "studio/control/controlwindow.h"
 
-ControlWindow::ControlWindow(Database *, QWidget *parent)
-    : QWidget(parent, Qt::Window)
+#include "studio/app/database.h"
+#include "studio/control/remoteserver.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDefaultPtzSpeed = 50;
+constexpr int kPtzPositions = 8;
+
+} // namespace
+
+ControlWindow::ControlWindow(Database *database, QWidget *parent)
+    : QWidget(parent, Qt::Window),
+      m_database(database),
+      m_remoteServer(new RemoteServer(this))
 {
     setObjectName(QStringLiteral("controlwindow"));
     setWindowTitle(tr("Control"));
     resize(640, 420);
+    loadPtzCameras();
+}
+
+void ControlWindow::loadPtzCameras()
+{
+    if (!m_database)
+        return;
+    const QJsonArray stored =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/ptz"), QString()).toString().toUtf8())
+            .array();
+    for (const QJsonValue &v : stored) {
+        const QJsonObject o = v.toObject();
+        m_ptzCameras.append({o.value(QLatin1String("name")).toString(), o.value(QLatin1String("host")).toString()});
+    }
+    m_ptzCamera = m_ptzCameras.isEmpty() ? -1 : 0; // the first camera listed is the chosen one
+    m_ptzSpeed = std::clamp(m_database->setting(QStringLiteral("control/ptzSpeed"), kDefaultPtzSpeed).toInt(), 1, 100);
+}
+
+QString ControlWindow::ptzAction(const QString &action, const QJsonObject &request)
+{
+    if (action == QLatin1String("ptz.camera")) {
+        const int index = request.value(QLatin1String("index")).toInt(-1);
+        if (index < 0 || index >= m_ptzCameras.size())
+            return QStringLiteral("no-camera");
+        m_ptzCamera = index;
+        return {};
+    }
+    if (m_ptzCameras.isEmpty())
+        return QStringLiteral("no-camera");
+    // The request's speed moves this camera only; the window's own speed stays.
+    const int speed = std::clamp(request.value(QLatin1String("speed")).toInt(m_ptzSpeed), 1, 100);
+    const auto step = [&request](const char *key) {
+        return std::clamp(request.value(QLatin1String(key)).toInt(0), -1, 1);
+    };
+    if (action == QLatin1String("ptz.drive")) {
+        m_lastPtzMove = {QStringLiteral("drive"), step("pan"), step("tilt"), speed};
+        return {};
+    }
+    if (action == QLatin1String("ptz.zoom")) {
+        m_lastPtzMove = {QStringLiteral("zoom"), step("direction"), 0, speed};
+        return {};
+    }
+    if (action == QLatin1String("ptz.recall")) {
+        const int position = request.value(QLatin1String("position")).toInt(0);
+        if (position < 1 || position > kPtzPositions)
+            return QStringLiteral("bad-position");
+        m_lastPtzMove = {QStringLiteral("recall"), position, 0, speed};
+        return {};
+    }
+    if (action == QLatin1String("ptz.focus")) {
+        m_lastPtzMove = {QStringLiteral("focus"), 1, 0, speed};
+        return {};
+    }
+    return QStringLiteral("unknown-action");
+}
+
+QJsonObject ControlWindow::ptzState() const
+{
+    QJsonArray cameras;
+    for (const PtzCamera &c : m_ptzCameras)
+        cameras.append(c.name.isEmpty() ? c.host : c.name);
+    return {{QStringLiteral("cameras"), cameras},
+            {QStringLiteral("camera"), m_ptzCamera},
+            {QStringLiteral("speed"), m_ptzSpeed}};
 }
 
 QString ControlWindow::timecodeText(int)

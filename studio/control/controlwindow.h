@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QWidget>
 
 class Database;
+class RemoteServer;
 
 // Hardware control and device links; it owns the links and the web remote.
 class ControlWindow : public QWidget
@@ -18,11 +20,45 @@ public:
     // The sound inputs the operator set up, as (input number, device id).
     QList<QPair<int, QString>> audioInputs() const { return m_audioInputs; }
     void showPage(int page);
+    // The web remote's server, owned by this window.
+    RemoteServer *remoteServer() const { return m_remoteServer; }
+
+    // The PTZ cameras as the web remote drives them: "ptz.camera", "ptz.drive",
+    // "ptz.zoom", "ptz.recall", "ptz.focus"; empty when carried out, else
+    // "no-camera", "bad-position" or "unknown-action".
+    QString ptzAction(const QString &action, const QJsonObject &request);
+    // "cameras" (names, the host for an unnamed one), "camera" (the chosen
+    // index, -1 without cameras) and "speed".
+    QJsonObject ptzState() const;
+    // What the last accepted PTZ action asked of the chosen camera (the camera
+    // protocols are not wired yet): "drive", "zoom", "recall" or "focus"
+    // with its numbers.
+    struct PtzMove
+    {
+        QString what;
+        int a = 0;
+        int b = 0;
+        int speed = 0;
+    };
+    PtzMove lastPtzMove() const { return m_lastPtzMove; }
 
 signals:
     // A bound control, a command-port text, a scene button or tally fired an action (value 0..127).
     void actionTriggered(const QString &action, int value);
 
 private:
+    struct PtzCamera
+    {
+        QString name;
+        QString host;
+    };
+    void loadPtzCameras();
+
+    Database *m_database = nullptr;
+    RemoteServer *m_remoteServer = nullptr;
     QList<QPair<int, QString>> m_audioInputs;
+    QList<PtzCamera> m_ptzCameras;
+    int m_ptzCamera = -1;
+    int m_ptzSpeed = 50;
+    PtzMove m_lastPtzMove;
 };

@@ -117,8 +117,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     connect(m_hub, &CaptureHub::captureError, this, [this](const QString &message) {
         showStatus(message, kInputMessageMs);
         m_inputLog.append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + message);
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - m_errorLoggedAt.value(message, 0) >= kCaptureErrorRepeatMs) {
+        // The steady clock: a clock set back cannot silence a repeated error for long.
+        const qint64 now = m_context->clock().steadyMillis();
+        if (!m_errorLoggedAt.contains(message) || now - m_errorLoggedAt.value(message) >= kCaptureErrorRepeatMs) {
             m_errorLoggedAt.insert(message, now);
             logEvent(LogLevel::Warning, QStringLiteral("input"), message);
         }
@@ -382,14 +383,10 @@ void MainWindow::wireEngine()
     connect(m_engine, &LiveEngine::previewFrameReady, m_sourcesWindow->monitor(), &PreviewWidget::setImage);
     connect(m_engine, &LiveEngine::programFrameReady, m_programMonitor, &PreviewWidget::takeFrame);
     // The remote's pictures are kept only while a device is connected.
-    connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
-        if (m_remoteDevices > 0)
-            m_remotePictures[0].picture = frame;
-    });
-    connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
-        if (m_remoteDevices > 0)
-            m_remotePictures[1].picture = frame;
-    });
+    connect(m_engine, &LiveEngine::programFrameReady, this,
+            [this](const QImage &frame) { keepRemotePicture(0, frame); });
+    connect(m_engine, &LiveEngine::previewFrameReady, this,
+            [this](const QImage &frame) { keepRemotePicture(1, frame); });
     connect(m_engine, &LiveEngine::transitionFinished, this, [this](bool completed) { endTake(completed); });
 
     AudioCapture *audio = m_audio;

@@ -668,6 +668,69 @@ public:
     bool runRemoteGfx(const QString &action, int type, const QString &text1, const QString &text2,
                       const QString &text3);
 
+    // -- remote parts, macro storage, newsroom actions and console commands --
+    // The remote's "more" tab: one part per section that has something to show.
+    QJsonArray remoteParts() const;
+    // One use of a part's control ("section", "id", "value"): empty when
+    // carried out, else an error word ("unknown-part" for no such section).
+    QString remotePartAction(const QJsonObject &request);
+    // Stores the whole macro list under "macros" and makes their keys again.
+    void saveMacros(const QList<Macro> &macros);
+    // What a macro step can choose from: scenes in rundown order, the commands
+    // outside "Windows" (without "live"), the mixer's channels and the mixer
+    // snapshots as (id, shown name), and every key already in use (portable
+    // text) with what it does, so a macro key can be refused.
+    struct MacroChoices
+    {
+        QStringList scenes;
+        QList<QPair<QString, QString>> commands;
+        QList<QPair<QString, QString>> channels;
+        QList<QPair<QString, QString>> snapshots;
+        QMap<QString, QString> keys;
+    };
+    MacroChoices macroChoices() const;
+    // How the remote reaches the newsroom: "nr." actions (station's name,
+    // action, request) to an error word, empty when carried out, and the
+    // newsroom a station's phone shows. Unset, "nr." answers "unavailable".
+    struct NewsroomRemote
+    {
+        std::function<QString(const QString &by, const QString &action, const QJsonObject &request)> action;
+        std::function<QJsonObject(const QString &station)> state;
+    };
+    void setNewsroomRemote(NewsroomRemote newsroom) { m_newsroomRemote = std::move(newsroom); }
+    // Gives the control window's remote server its five providers and follows its device count.
+    void connectRemote();
+    // The interface test's audio console commands ("route=", "bus=", "chlevel=",
+    // "fxknob=", "click=", "console=", "busreport="); false for any other.
+    bool runConsoleCommand(const QString &command);
+    // An engine picture for the remote (0 Program, 1 Preview), kept only while a device is connected.
+    void keepRemotePicture(int slot, const QImage &picture);
+    // The lines "busreport=" writes: both buses, then the loudest level of every channel.
+    QString busReport() const;
+    // The studio check's lines for the diagnostics window: live destinations,
+    // microphone and scenes, in that order.
+    struct StudioCheck
+    {
+        enum class Level { Good, Warning, Problem };
+        QString name;
+        Level level = Level::Good;
+        QString text;
+        QString advice;
+    };
+    QList<StudioCheck> studioChecks() const;
+    // A lip-sync correction of a channel: its sync delay moves by deltaMs, held to 0..1000 ms.
+    void nudgeSyncDelay(const QString &key, int deltaMs);
+
+private:
+    struct RemotePartKind;
+    static const QList<RemotePartKind> &remotePartKinds();
+    std::optional<QJsonArray> screensPartItems() const;
+    QString screensPartAction(const QString &id, const QJsonValue &value);
+    std::optional<QJsonArray> macrosPartItems() const;
+    QString macrosPartAction(const QString &id, const QJsonValue &value);
+    NewsroomRemote m_newsroomRemote;
+
+public:
     // -- 3D studio and slideshows (mainwindow3d.cpp) --
     // The compositor draws slideshow sources from the program's one slide store.
     static void installSlideHooks(struct CompositorHooks &hooks);

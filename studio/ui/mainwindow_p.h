@@ -4,9 +4,9 @@
 #include "studio/model/scene.h"
 
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
-class AudioCapture;
 
 namespace mainwindow {
 
@@ -16,8 +16,8 @@ constexpr double kFaderMaxDb = 12;
 constexpr double kDefaultGainDb = -6; // a channel without a stored state
 
 // The mixer's channels as the remote and the control commands see them: the
-// master, then the sound engine's channels, without the headphones.
-QStringList mixerChannelKeys(const AudioCapture &audio);
+// master, then the mixer's other channels in its order, without the headphones.
+QStringList mixerChannelKeys(const QList<QPair<QString, QString>> &mixerList);
 
 constexpr int kSceneIdRole = Qt::UserRole + 42;
 constexpr int kOnAirRole = Qt::UserRole + 40;

@@ -10,10 +10,11 @@
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeySequence>
@@ -84,8 +85,14 @@ void MainWindow::runControlAction(const QString &action, int value)
             cutToRow(n - 1);
         return;
     }
-    if (QAbstractButton *button = m_commandButtons.value(action); button && button->isEnabled())
-        button->click();
+    if (QAbstractButton *button = m_commandButtons.value(action)) {
+        if (button->isEnabled())
+            button->click();
+        return;
+    }
+    // A command without a button runs through its key, as the remote's keys do.
+    if (QShortcut *shortcut = m_commandShortcuts.value(action); shortcut && studioCommandIds().contains(action))
+        emit shortcut->activated();
 }
 
 QString MainWindow::runControlCommand(const MacroStep &step, int generation)
@@ -134,7 +141,7 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Fader: {
-        if (!mixerChannelKeys(*m_audio).contains(step.text))
+        if (!mixerChannelKeys(m_recordingChannels).contains(step.text))
             return QStringLiteral("no mixer channel %1").arg(step.text);
         const double target = std::clamp(step.value, kFaderMinDb, kFaderMaxDb);
         if (step.seconds <= 0) {
@@ -145,7 +152,8 @@ QString MainWindow::runControlCommand(const MacroStep &step, int generation)
         return {};
     }
     case MacroStepKind::Mute:
-        return runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
+        return runRemoteAction(QStringLiteral("mute"),
+                               {{QStringLiteral("key"), step.text}, {QStringLiteral("on"), step.value > 0}});
     case MacroStepKind::Snapshot:
         return runRemoteAction(QStringLiteral("snapshot"), {{QStringLiteral("name"), step.text}});
     }
@@ -156,16 +164,17 @@ void MainWindow::glideChannel(const QString &key, double target, double duration
 {
     const double start = m_channelGains.value(key, ChannelState{kDefaultGainDb, false}).db;
     auto *timer = new QTimer(this);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
+    // The studio's steady clock, so a glide keeps the pace of every other studio duration.
+    const qint64 startedMs = m_context->clock().steadyMillis();
     timer->setInterval(kGlideTickMs);
-    connect(timer, &QTimer::timeout, this, [this, timer, clock, key, start, target, durationMs, generation] {
+    connect(timer, &QTimer::timeout, this, [this, timer, startedMs, key, start, target, durationMs, generation] {
         if (generation != m_macroGeneration) {
             timer->stop(); // stopped: the gain stays where it had got to
             timer->deleteLater();
             return;
         }
-        const double t = std::clamp(double(clock->elapsed()) / durationMs, 0.0, 1.0);
+        const double elapsed = double(m_context->clock().steadyMillis() - startedMs);
+        const double t = std::clamp(elapsed / durationMs, 0.0, 1.0);
         setChannelGain(key, t >= 1 ? target : start + (target - start) * t, m_channelGains.value(key).muted);
         if (t >= 1) {
             timer->stop();
@@ -227,15 +236,58 @@ void MainWindow::stopMacros()
         logEvent(LogLevel::Info, QStringLiteral("studio"), QStringLiteral("Macros stopped"));
 }
 
+void MainWindow::saveMacros(const QList<Macro> &list)
+{
+    QJsonArray stored;
+    for (const Macro &m : list)
+        stored.append(macroToJson(m));
+    m_database->setSetting(QStringLiteral("macros"), QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    rebuildMacroShortcuts();
+}
+
+MainWindow::MacroChoices MainWindow::macroChoices() const
+{
+    MacroChoices choices;
+    for (const Scene &scene : m_scenes)
+        choices.scenes << scene.name;
+    const QStringList pressable = studioCommandIds();
+    for (const StudioCommand &c : studioCommands()) {
+        const QString id = QLatin1String(c.id);
+        const QString label = QCoreApplication::translate("StudioCommand", c.label);
+        if (pressable.contains(id) && id != QLatin1String("live"))
+            choices.commands.append({id, label});
+        // The key in use: the user's when set, else the table's.
+        if (const QShortcut *shortcut = m_commandShortcuts.value(id); shortcut && !shortcut->key().isEmpty())
+            choices.keys.insert(shortcut->key().toString(QKeySequence::PortableText), label);
+    }
+    for (const MixerChannel &c : m_mixerChannels)
+        choices.channels.append({c.key, c.name});
+    for (const QJsonValue &name : snapshotList())
+        choices.snapshots.append({name.toString(), name.toString()});
+    for (int n = 1; n <= 9; ++n) {
+        choices.keys.insert(QString::number(n), tr("Scene %1 to Preview").arg(n));
+        choices.keys.insert(QStringLiteral("Ctrl+%1").arg(n), tr("Scene %1 on air").arg(n));
+    }
+    choices.keys.insert(QStringLiteral("F1"), tr("Information"));
+    return choices;
+}
+
 void MainWindow::rebuildMacroShortcuts()
 {
     qDeleteAll(m_macroShortcuts);
     m_macroShortcuts.clear();
+    // A command always keeps its key, and of two macros with one key the earlier answers.
+    QSet<QString> taken;
+    for (const QShortcut *command : std::as_const(m_commandShortcuts))
+        if (!command->key().isEmpty())
+            taken.insert(command->key().toString(QKeySequence::PortableText));
     const QList<Macro> all = macros();
     for (qsizetype i = 0; i < all.size(); ++i) {
         const QKeySequence key = QKeySequence::fromString(all[i].key, QKeySequence::PortableText);
-        if (key.isEmpty())
+        const QString text = key.toString(QKeySequence::PortableText);
+        if (key.isEmpty() || taken.contains(text))
             continue;
+        taken.insert(text);
         auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, i] { runMacro(int(i)); });

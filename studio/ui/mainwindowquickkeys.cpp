@@ -148,10 +148,11 @@ QList<MainWindow::PanelAction> MainWindow::panelActions() const
         actions.append({QLatin1String(c.id), QCoreApplication::translate("StudioCommand", c.label),
                         QCoreApplication::translate("StudioCommand", c.group)});
     const QString scenes = tr("Scenes");
-    for (int row = 0; row < m_scenes.size(); ++row) {
+    // Every scene into Preview first, then every scene on air.
+    for (int row = 0; row < m_scenes.size(); ++row)
         actions.append({kPreviewPrefix + QString::number(row), tr("%1 into Preview").arg(m_scenes[row].name), scenes});
+    for (int row = 0; row < m_scenes.size(); ++row)
         actions.append({kAirPrefix + QString::number(row), tr("%1 on air").arg(m_scenes[row].name), scenes});
-    }
     actions.append({QStringLiteral("editorRec"), tr("Record for montage"),
                     QCoreApplication::translate("StudioCommand", "On air")});
     return actions;

@@ -4,6 +4,9 @@
 #include "studio/ui/mainwindow_p.h"
 
 #include "studio/audio/audiocapture.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/remoteparts.h"
+#include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/titleswindow.h"
@@ -13,25 +16,44 @@
 #include "studio/ui/audiomixerpanel.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/playoutwindow.h"
+#include "studio/workspace/workspacewindow.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QListWidget>
+#include <QPushButton>
 #include <QShortcut>
 #include <QSlider>
 #include <QTimer>
 
 using namespace mainwindow;
 
-QStringList mainwindow::mixerChannelKeys(const AudioCapture &audio)
+QStringList mainwindow::mixerChannelKeys(const QList<QPair<QString, QString>> &mixerList)
 {
     QStringList keys{QStringLiteral("master")};
-    for (const QString &key : audio.channelIds())
+    for (const auto &[key, name] : mixerList)
         if (key != QLatin1String("headphones") && !keys.contains(key))
             keys << key;
     return keys;
+}
+
+void MainWindow::connectRemote()
+{
+    RemoteServer *server = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+    if (!server)
+        return;
+    server->stateProvider = [this] { return remoteState(); };
+    server->actionHandler = [this](const QString &action, const QJsonObject &body) {
+        return runRemoteAction(action, body);
+    };
+    server->pictureProvider = [this](const QString &name) { return remotePicture(name); };
+    server->languageProvider = [] { return QCoreApplication::instance()->property("uiLanguage").toString(); };
+    server->newsroomProvider = [this](const QString &station) {
+        return m_newsroomRemote.state ? m_newsroomRemote.state(station) : QJsonObject{};
+    };
+    connect(server, &RemoteServer::devicesChanged, this, &MainWindow::setRemoteDeviceCount);
 }
 
 void MainWindow::setRemoteDeviceCount(int count)
@@ -42,6 +64,12 @@ void MainWindow::setRemoteDeviceCount(int count)
     // No device is watching: keep no pictures.
     for (RemotePicture &slot : m_remotePictures)
         slot = {};
+}
+
+void MainWindow::keepRemotePicture(int slot, const QImage &picture)
+{
+    if (m_remoteDevices > 0 && slot >= 0 && slot < int(m_remotePictures.size()))
+        m_remotePictures[size_t(slot)].picture = picture;
 }
 
 QByteArray MainWindow::remotePicture(const QString &name)
@@ -101,7 +129,7 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
     }
     if (action == QLatin1String("fader") || action == QLatin1String("mute")) {
         const QString key = request.value(QLatin1String("key")).toString();
-        if (!mixerChannelKeys(*m_audio).contains(key))
+        if (!mixerChannelKeys(m_recordingChannels).contains(key))
             return QStringLiteral("unknown-channel");
         if (action == QLatin1String("fader")) {
             const double db = std::clamp(request.value(QLatin1String("db")).toDouble(0), kFaderMinDb, kFaderMaxDb);
@@ -114,14 +142,23 @@ QString MainWindow::runRemoteAction(const QString &action, const QJsonObject &re
         m_audio->setGain(key, state.db, state.muted);
         m_mixerPanel->setChannel(key, state.db, state.muted);
         m_console->setChannel(key, state.db, state.muted);
+        syncPageSound();
         requestSave();
         return {};
     }
-    if (action.startsWith(QLatin1String("cg."))) {
+    if (action.startsWith(QLatin1String("ptz.")))
+        return m_controlWindow ? m_controlWindow->ptzAction(action, request) : QStringLiteral("unavailable");
+    if (action.startsWith(QLatin1String("cg.")))
         return m_cgWindow ? m_cgWindow->runAction(action, request) : QStringLiteral("unavailable");
-    }
     if (action.startsWith(QLatin1String("po.")))
         return m_playoutWindow ? m_playoutWindow->runAction(action, request) : QStringLiteral("unavailable");
+    if (action.startsWith(QLatin1String("nr."))) {
+        if (!m_newsroomRemote.action)
+            return QStringLiteral("unavailable");
+        return m_newsroomRemote.action(request.value(QLatin1String("by")).toString(), action, request);
+    }
+    if (action == QLatin1String("part"))
+        return remotePartAction(request);
     if (action.startsWith(QLatin1String("vcam.")))
         return runCameraAction(action, request.value(QLatin1String("value")).toInt(1));
     if (action == QLatin1String("snapshot"))
@@ -140,15 +177,18 @@ QJsonObject MainWindow::remoteState() const
     }
     const int preview = m_rundown->currentRow() < m_scenes.size() ? m_rundown->currentRow() : -1;
 
+    QHash<QString, QString> names;
+    for (const auto &[key, name] : m_recordingChannels)
+        names.insert(key, name);
     QJsonArray channels;
-    for (const QString &key : mixerChannelKeys(*m_audio)) {
+    for (const QString &key : mixerChannelKeys(m_recordingChannels)) {
         const ChannelState state = m_channelGains.value(key, ChannelState{kDefaultGainDb, false});
-        channels.append(QJsonObject{{QStringLiteral("key"), key},
-                                    {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : key},
-                                    {QStringLiteral("db"), state.db},
-                                    {QStringLiteral("muted"), state.muted},
-                                    // The meters keep no decaying remote level yet.
-                                    {QStringLiteral("level"), 0}});
+        channels.append(
+            QJsonObject{{QStringLiteral("key"), key},
+                        {QStringLiteral("name"), key == QLatin1String("master") ? tr("Master") : names.value(key, key)},
+                        {QStringLiteral("db"), state.db},
+                        {QStringLiteral("muted"), state.muted},
+                        {QStringLiteral("level"), double(m_remoteLevels.value(key, 0.0f))}});
     }
     QJsonArray keys;
     for (const StudioCommand &c : studioCommands()) {
@@ -179,9 +219,100 @@ QJsonObject MainWindow::remoteState() const
             {QStringLiteral("on"),
              QJsonObject{{QStringLiteral("ticker"), m_ticker.visible},
                          {QStringLiteral("title"), titles && titles->titleSource().visible}}},
-            {QStringLiteral("ptz"), QJsonObject{}},
+            {QStringLiteral("ptz"), m_controlWindow ? m_controlWindow->ptzState() : QJsonObject{}},
             {QStringLiteral("cg"), cg ? cg->remoteState() : QJsonObject{}},
             {QStringLiteral("playout"), m_playoutWindow ? m_playoutWindow->remoteState() : QJsonObject{}},
             {QStringLiteral("snapshots"), snapshotList()},
-            {QStringLiteral("parts"), QJsonArray{}}};
+            {QStringLiteral("parts"), remoteParts()}};
+}
+
+// -- remote parts --
+
+// One section of the "more" tab: its controls (none: the part is left out)
+// and what a use of one of them does. A section joins with one row below.
+struct MainWindow::RemotePartKind
+{
+    const char *id;
+    const char *owner;
+    const char *title; // translated in the main window's context
+    std::optional<QJsonArray> (MainWindow::*items)() const;
+    QString (MainWindow::*act)(const QString &control, const QJsonValue &value);
+};
+
+const QList<MainWindow::RemotePartKind> &MainWindow::remotePartKinds()
+{
+    static const QList<RemotePartKind> kinds = {
+        {"screens", "replay", QT_TR_NOOP("Screens"), &MainWindow::screensPartItems, &MainWindow::screensPartAction},
+        {"macros", "director", QT_TR_NOOP("Macros"), &MainWindow::macrosPartItems, &MainWindow::macrosPartAction},
+    };
+    return kinds;
+}
+
+QJsonArray MainWindow::remoteParts() const
+{
+    QJsonArray parts;
+    for (const RemotePartKind &kind : remotePartKinds())
+        if (const std::optional<QJsonArray> items = (this->*kind.items)())
+            parts.append(remotePart(QLatin1String(kind.id), QLatin1String(kind.owner), tr(kind.title), *items));
+    return parts;
+}
+
+QString MainWindow::remotePartAction(const QJsonObject &request)
+{
+    const QString section = request.value(QLatin1String("section")).toString();
+    for (const RemotePartKind &kind : remotePartKinds())
+        if (section == QLatin1String(kind.id))
+            return (this->*kind.act)(request.value(QLatin1String("id")).toString(),
+                                     request.value(QLatin1String("value")));
+    return QStringLiteral("unknown-part");
+}
+
+std::optional<QJsonArray> MainWindow::screensPartItems() const
+{
+    QJsonArray items;
+    if (m_extraScreenButtons.size() >= 2) {
+        items.append(remoteKey(QStringLiteral("screen2"), tr("SCREEN 2 (MULTIVIEW)"),
+                               m_extraScreenButtons[0]->isChecked(), RemoteKeyColour::Green));
+        items.append(remoteKey(QStringLiteral("screen3"), tr("SCREEN 3"), m_extraScreenButtons[1]->isChecked(),
+                               RemoteKeyColour::Green));
+    }
+    if (m_workspaceWindow)
+        items.append(remoteKey(QStringLiteral("workspace"), tr("WORKSPACE"), m_workspaceWindow->isVisible(),
+                               RemoteKeyColour::Green));
+    return items; // shown even without keys
+}
+
+QString MainWindow::screensPartAction(const QString &id, const QJsonValue &)
+{
+    if ((id == QLatin1String("screen2") || id == QLatin1String("screen3")) && m_extraScreenButtons.size() >= 2) {
+        m_extraScreenButtons[id == QLatin1String("screen2") ? 0 : 1]->click(); // switches that screen on or off
+    } else if (id == QLatin1String("workspace") && m_workspaceWindow) {
+        if (m_workspaceWindow->isVisible())
+            m_workspaceWindow->hide();
+        else
+            openToolWindow(m_workspaceWindow);
+    }
+    return {};
+}
+
+std::optional<QJsonArray> MainWindow::macrosPartItems() const
+{
+    const QList<Macro> all = macros();
+    if (all.isEmpty())
+        return std::nullopt;
+    QJsonArray items;
+    for (qsizetype j = 0; j < all.size(); ++j)
+        items.append(remoteKey(QStringLiteral("m%1").arg(j), all[j].name.toUpper(), m_runningMacros.contains(int(j)),
+                               RemoteKeyColour::Red));
+    items.append(remoteKey(QStringLiteral("stop"), tr("STOP ALL MACROS"), false, RemoteKeyColour::Brass));
+    return items;
+}
+
+QString MainWindow::macrosPartAction(const QString &id, const QJsonValue &)
+{
+    if (id == QLatin1String("stop"))
+        stopMacros();
+    else if (id.startsWith(QLatin1Char('m')))
+        runMacro(id.mid(1).toInt()); // not a number reads as 0
+    return {};
 }

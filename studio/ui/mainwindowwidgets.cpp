@@ -161,6 +161,7 @@ QWidget *MainWindow::buildControlPanel()
     inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
+    connectRemote();
     // Recordings without a timecode of their own ask the studio's source.
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
         m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };

@@ -1,16 +1,21 @@
 // Driving the studio by text actions, typed control commands and macros,
 // against a real studio database.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
+#include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QListWidget>
+#include <QMutex>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QSlider>
@@ -50,6 +55,27 @@ MacroStep step(MacroStepKind kind, const QString &text, double value = 0, int wa
     s.seconds = seconds;
     return s;
 }
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(area + QStringLiteral(": ") + text);
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+
+private:
+    QMutex mutex;
+    QStringList lines;
+};
 
 double gainOf(const MainWindow &w, const QString &key)
 {
@@ -107,6 +133,12 @@ private slots:
 
         emit w.controlWindow()->actionTriggered(QStringLiteral("scene.preview.1"), 127); // a bound control
         QCOMPARE(w.rundown()->currentRow(), 0);
+
+        // A command without a button runs through its key.
+        QVERIFY(!w.commandButtons().contains(QStringLiteral("clockOnAir")));
+        const bool clock = w.settings().clockOnAir;
+        w.runControlAction(QStringLiteral("clockOnAir"), 127);
+        QCOMPARE(w.settings().clockOnAir, !clock);
 
         QSignalSpy camera(&w, &MainWindow::virtualCameraAction);
         w.runControlAction(QStringLiteral("vcam.zoomin"), 127);
@@ -215,6 +247,162 @@ private slots:
         emit macroKey->activated();
         QVERIFY(w.runningMacros().contains(1));
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000);
+    }
+
+    // Waits 0, 500, 0, 1000: the steps at 0, 500, 500 and 1500 ms, the end 60 ms after the last.
+    void macroStepsAtTheSumOfTheWaits()
+    {
+        Studio s(4);
+        Macro m;
+        m.name = QStringLiteral("Timed");
+        m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 0), step(MacroStepKind::SceneToPreview, "S2", 0, 500),
+                   step(MacroStepKind::SceneToPreview, "S3", 0, 0), step(MacroStepKind::SceneToPreview, "S4", 0, 1000)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        w.rundown()->setCurrentRow(3);
+        QElapsedTimer clock;
+        QList<QPair<int, qint64>> rows;
+        qint64 endedAt = -1;
+        connect(w.rundown(), &QListWidget::currentRowChanged, this, [&](int row) {
+            rows.append({row, clock.elapsed()});
+        });
+        connect(&w, &MainWindow::macroRunning, this, [&](int, bool running) {
+            if (!running)
+                endedAt = clock.elapsed();
+        });
+        clock.start();
+        w.runMacro(0);
+        QTRY_VERIFY_WITH_TIMEOUT(endedAt >= 0, 3000);
+        QCOMPARE(rows.size(), 4);
+        const qint64 expected[] = {0, 500, 500, 1500};
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(rows[i].first, i);
+            QVERIFY2(rows[i].second >= expected[i] && rows[i].second < expected[i] + 100,
+                     qPrintable(QStringLiteral("step %1 at %2 ms").arg(i).arg(rows[i].second)));
+        }
+        QVERIFY2(endedAt >= 1560 && endedAt < 1660, qPrintable(QStringLiteral("ended at %1 ms").arg(endedAt)));
+    }
+
+    void macroChoices()
+    {
+        Studio s(2);
+        s.db.setSetting(QStringLiteral("ui/shortcuts"), QStringLiteral("{\"cut\":\"Ctrl+Shift+X\",\"fade\":\"\"}"));
+        MainWindow w(&s.db);
+        const MainWindow::MacroChoices c = w.macroChoices();
+        QCOMPARE(c.scenes, (QStringList{"S1", "S2"}));
+        QCOMPARE(c.commands.size(), 49); // the 50 outside "Windows", without "live"
+        QCOMPARE(c.commands.first(), qMakePair(QStringLiteral("cut"), QStringLiteral("Cut")));
+        for (const auto &[id, label] : c.commands)
+            QVERIFY2(id != QLatin1String("live") && id != QLatin1String("settings"), qPrintable(id));
+        QCOMPARE(c.channels.first().first, QStringLiteral("master"));
+        QCOMPARE(c.snapshots.size(), 0);
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+Shift+X")), QStringLiteral("Cut")); // the user's key
+        QVERIFY(!c.keys.contains(QStringLiteral("Space")));
+        QVERIFY(!c.keys.contains(QStringLiteral("F"))); // emptied: Fade has no key
+        QCOMPARE(c.keys.value(QStringLiteral("M")), QStringLiteral("Move"));
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+,")), QStringLiteral("Settings")); // window keys are taken too
+        QCOMPARE(c.keys.value(QStringLiteral("3")), QStringLiteral("Scene 3 to Preview"));
+        QCOMPARE(c.keys.value(QStringLiteral("Ctrl+9")), QStringLiteral("Scene 9 on air"));
+        QCOMPARE(c.keys.value(QStringLiteral("F1")), QStringLiteral("Information"));
+    }
+
+    void macroKeysSkipTakenKeys()
+    {
+        Studio s(2);
+        const auto keyed = [](const QString &name, const QString &key) {
+            Macro m;
+            m.name = name;
+            m.key = key;
+            m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 5000)}; // stays running
+            return m;
+        };
+        s.storeMacros({keyed("On Space", "Space"), keyed("First", "Ctrl+Shift+1"), keyed("Second", "Ctrl+Shift+1")});
+        MainWindow w(&s.db);
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.selectRow(1);
+        QTest::keyClick(&w, Qt::Key_1, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(w.runningMacros(), QSet<int>{1}); // of two macros with one key, the earlier
+        const qint64 before = w.programSceneId();
+        QTest::keyClick(&w, Qt::Key_Space);
+        QVERIFY(!w.runningMacros().contains(0)); // Space stays Cut's
+        QTRY_VERIFY(w.programSceneId() != before);
+        w.stopMacros();
+    }
+
+    // Deleting a macro stores the shorter list; the later macro's key now runs its new index.
+    void savedMacrosMoveTheirKeys()
+    {
+        Studio s(2);
+        const auto keyed = [](const QString &name, const QString &key) {
+            Macro m;
+            m.name = name;
+            m.key = key;
+            m.steps = {step(MacroStepKind::SceneToPreview, "S1", 0, 5000)};
+            return m;
+        };
+        MainWindow w(&s.db);
+        w.saveMacros({keyed("One", "Ctrl+Alt+1"), keyed("Two", "Ctrl+Alt+2")});
+        w.saveMacros({keyed("Two", "Ctrl+Alt+2")});
+        QCOMPARE(w.macros().size(), 1);
+        QShortcut *two = nullptr;
+        int keysOfMacros = 0;
+        for (QShortcut *k : w.findChildren<QShortcut *>()) {
+            if (k->key() == QKeySequence(QStringLiteral("Ctrl+Alt+2")))
+                two = k;
+            if (k->key() == QKeySequence(QStringLiteral("Ctrl+Alt+1")))
+                ++keysOfMacros;
+        }
+        QCOMPARE(keysOfMacros, 0); // the deleted macro's key is gone
+        QVERIFY(two);
+        emit two->activated();
+        QCOMPARE(w.runningMacros(), QSet<int>{0});
+        w.stopMacros();
+    }
+
+    void macroLogsFailuresAndOneStop()
+    {
+        Studio s(2);
+        Macro m;
+        m.name = QStringLiteral("Mixed");
+        m.steps = {step(MacroStepKind::SceneToPreview, "Nowhere"), step(MacroStepKind::SceneToPreview, "S2", 0, 100),
+                   step(MacroStepKind::SceneToPreview, "S1", 0, 5000)};
+        s.storeMacros({m});
+        MainWindow w(&s.db);
+        LogLines log;
+        w.runMacro(0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000); // the failure did not stop the run
+        w.stopMacros();
+        w.stopMacros(); // nothing runs any more: no second entry
+        const QStringList lines = log.taken().filter(QStringLiteral("studio: Macro"));
+        QCOMPARE(lines,
+                 (QStringList{"studio: Macro: Mixed", "studio: Macro Mixed: no scene named Nowhere",
+                              "studio: Macros stopped"}));
+    }
+
+    // On a fake clock: half the glide's time gives half its way; a stop keeps it there.
+    void glideFollowsTheStudioClock()
+    {
+        Studio s(2);
+        StudioContext context;
+        auto clock = std::make_shared<ManualClock>(1000);
+        context.setClock(clock);
+        Macro m;
+        m.name = QStringLiteral("Down");
+        m.steps = {step(MacroStepKind::Fader, "master", -40, 0, 1)};
+        s.storeMacros({m});
+        MainWindow w(&s.db, &context);
+        w.setChannelGain(QStringLiteral("master"), 0, false);
+        w.runMacro(0);
+        QTest::qWait(100); // the step starts and ticks, the studio's clock stands still
+        QCOMPARE(gainOf(w, "master"), 0.0);
+        clock->advance(500);
+        QTRY_COMPARE_WITH_TIMEOUT(gainOf(w, "master"), -20.0, 1000);
+        w.stopMacros();
+        clock->advance(500);
+        QTest::qWait(100);
+        QCOMPARE(gainOf(w, "master"), -20.0);
     }
 
     void stopLeavesAGlideWhereItGot()

@@ -2,12 +2,19 @@
 // and the Program and Preview pictures.
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/remoteserver.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QSlider>
@@ -30,7 +37,32 @@ struct Studio
         db.setSetting(QStringLiteral("output/height"), 360);
     }
     std::unique_ptr<MainWindow> window() { return std::make_unique<MainWindow>(&db); }
+    void storePtzCameras(const QJsonArray &cameras)
+    {
+        db.setSetting(QStringLiteral("control/ptz"), QString::fromUtf8(QJsonDocument(cameras).toJson()));
+    }
 };
+
+Macro macro(const QString &name, const QString &key, int waitMs)
+{
+    Macro m;
+    m.name = name;
+    m.key = key;
+    MacroStep wait;
+    wait.kind = int(MacroStepKind::SceneToPreview);
+    wait.text = QStringLiteral("S1");
+    wait.waitMs = waitMs;
+    m.steps = {wait};
+    return m;
+}
+
+QJsonObject partNamed(const QJsonObject &state, const QString &id)
+{
+    for (const QJsonValue &part : state.value(QLatin1String("parts")).toArray())
+        if (part.toObject().value(QLatin1String("id")).toString() == id)
+            return part.toObject();
+    return {};
+}
 
 } // namespace
 
@@ -44,6 +76,14 @@ private slots:
     void tbar();
     void stateOfAnEmptyStudio();
     void pictures();
+    void ptz_data();
+    void ptz();
+    void newsroomActionsCarryTheStation();
+    void serverProviders();
+    void macrosPartRoundTrip();
+    void channelsAreTheMixers();
+    void stateOfAFullStudio();
+    void screensPart();
 };
 
 void TestMainWindowRemote::refusals_data()
@@ -61,6 +101,11 @@ void TestMainWindowRemote::refusals_data()
     QTest::newRow("playout pad 12") << "po.pad" << QJsonObject{{"index", 12}} << "bad-pad";
     QTest::newRow("case differs") << "Preview" << QJsonObject{{"index", 0}} << "unknown-action";
     QTest::newRow("no such snapshot") << "snapshot" << QJsonObject{{"name", "a"}} << "unknown-snapshot";
+    QTest::newRow("PTZ without cameras") << "ptz.drive" << QJsonObject{{"pan", 1}} << "no-camera";
+    QTest::newRow("newsroom not wired") << "nr.new" << QJsonObject{{"by", "Ann"}} << "unavailable";
+    QTest::newRow("no such part") << "part" << QJsonObject{{"section", "nothing"}} << "unknown-part";
+    QTest::newRow("part case differs") << "part" << QJsonObject{{"section", "Macros"}, {"id", "stop"}}
+                                       << "unknown-part";
 }
 
 void TestMainWindowRemote::refusals()
@@ -95,14 +140,18 @@ void TestMainWindowRemote::scenesAndKeys()
     QCOMPARE(w->remoteState().value("playout").toObject().value("bank").toInt(), 3);
 
     const QString channel = QStringLiteral("master");
-    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"),
+                                {{QStringLiteral("key"), channel}, {QStringLiteral("db"), 30}}),
              QString());
     QCOMPARE(w->channelGains().value(channel).db, 12.0); // held to +12 dB
-    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
+    QCOMPARE(w->runRemoteAction(QStringLiteral("mute"),
+                                {{QStringLiteral("key"), channel}, {QStringLiteral("on"), true}}),
              QString());
     QVERIFY(w->channelGains().value(channel).muted);
+    QVERIFY(w->hub()->pageSoundSilent()); // the master muted silences web pages too
     QCOMPARE(w->runRemoteAction(QStringLiteral("mute"), {{QStringLiteral("key"), channel}}), QString());
     QVERIFY(!w->channelGains().value(channel).muted); // without "on": unmuted
+    QVERIFY(!w->hub()->pageSoundSilent());
 }
 
 void TestMainWindowRemote::tbar()
@@ -158,6 +207,225 @@ void TestMainWindowRemote::pictures()
     QVERIFY(w->remotePicture(QStringLiteral("other")).isEmpty());
     w->setRemoteDeviceCount(0);
     QVERIFY(w->remotePicture(QStringLiteral("program")).isEmpty());
+}
+
+void TestMainWindowRemote::ptz_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QJsonObject>("request");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("move"); // what the chosen camera was asked, "a,b,speed"
+    QTest::newRow("drive held to one step") << "ptz.drive" << QJsonObject{{"pan", 5}, {"tilt", -7}} << ""
+                                            << "drive 1,-1,35";
+    QTest::newRow("slowest") << "ptz.drive" << QJsonObject{{"pan", 1}, {"speed", 0}} << ""
+                             << "drive 1,0,1";
+    QTest::newRow("fastest") << "ptz.zoom" << QJsonObject{{"direction", -4}, {"speed", 250}} << ""
+                             << "zoom -1,0,100";
+    QTest::newRow("position 8") << "ptz.recall" << QJsonObject{{"position", 8}} << ""
+                                << "recall 8,0,35";
+    QTest::newRow("position 0") << "ptz.recall" << QJsonObject{{"position", 0}} << "bad-position"
+                                << "";
+    QTest::newRow("position 9") << "ptz.recall" << QJsonObject{{"position", 9}} << "bad-position"
+                                << "";
+    QTest::newRow("focus") << "ptz.focus" << QJsonObject{} << ""
+                           << "focus 1,0,35";
+    QTest::newRow("camera 2 of 2") << "ptz.camera" << QJsonObject{{"index", 2}} << "no-camera"
+                                   << "";
+    QTest::newRow("other word") << "ptz.spin" << QJsonObject{} << "unknown-action"
+                                << "";
+}
+
+void TestMainWindowRemote::ptz()
+{
+    QFETCH(QString, action);
+    QFETCH(QJsonObject, request);
+    QFETCH(QString, answer);
+    QFETCH(QString, move);
+    Studio s(1);
+    s.storePtzCameras(
+        {QJsonObject{{"name", "Left"}, {"host", "10.0.0.5"}}, QJsonObject{{"name", ""}, {"host", "10.0.0.6"}}});
+    s.db.setSetting(QStringLiteral("control/ptzSpeed"), 35);
+    auto w = s.window();
+    const QJsonObject before = w->remoteState().value("ptz").toObject();
+    QCOMPARE(before.value("cameras").toArray(), (QJsonArray{"Left", "10.0.0.6"})); // unnamed: its host
+    QCOMPARE(before.value("camera").toInt(), 0);
+    QCOMPARE(before.value("speed").toInt(), 35);
+    QCOMPARE(w->runRemoteAction(action, request), answer);
+    const ControlWindow::PtzMove m = w->findChild<ControlWindow *>()->lastPtzMove();
+    QCOMPARE(m.what.isEmpty() ? QString() : QStringLiteral("%1 %2,%3,%4").arg(m.what).arg(m.a).arg(m.b).arg(m.speed),
+             move);
+    QCOMPARE(w->remoteState().value("ptz").toObject(), before); // the request's speed is not the window's
+
+    QCOMPARE(w->runRemoteAction(QStringLiteral("ptz.camera"), {{QStringLiteral("index"), 1}}), QString());
+    QCOMPARE(w->remoteState().value("ptz").toObject().value("camera").toInt(), 1);
+}
+
+void TestMainWindowRemote::newsroomActionsCarryTheStation()
+{
+    Studio s(1);
+    auto w = s.window();
+    QStringList calls;
+    MainWindow::NewsroomRemote newsroom;
+    newsroom.action = [&calls](const QString &by, const QString &action, const QJsonObject &request) {
+        calls << by + QLatin1Char('|') + action + QLatin1Char('|') + request.value("slug").toString();
+        return action == QLatin1String("nr.status") ? QStringLiteral("not-yours") : QString();
+    };
+    newsroom.state = [](const QString &station) { return QJsonObject{{"for", station}}; };
+    w->setNewsroomRemote(newsroom);
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}, {"slug", "FIRE"}}), QString());
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
+    QCOMPARE(w->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
+    QCOMPARE(calls, (QStringList{"Ann|nr.new|FIRE", "Bo|nr.status|"}));
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk 2")).value("for").toString(), QStringLiteral("Desk 2"));
+}
+
+// The server reaches the studio only through the providers the window installs.
+void TestMainWindowRemote::serverProviders()
+{
+    Studio s(2);
+    auto w = s.window();
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QVERIFY(server && server->stateProvider && server->actionHandler && server->pictureProvider);
+    QCOMPARE(server->stateProvider().value("scenes").toArray().size(), 2);
+    QCOMPARE(server->actionHandler(QStringLiteral("preview"), {{"index", 1}}), QString());
+    QCOMPARE(w->rundown()->currentRow(), 1);
+    qApp->setProperty("uiLanguage", QStringLiteral("hy"));
+    QCOMPARE(server->languageProvider(), QStringLiteral("hy"));
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{}); // no newsroom wired
+    QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
+    emit server->devicesChanged(1); // a phone connected: pictures are kept from now on
+    QTRY_VERIFY(!server->pictureProvider(QStringLiteral("program")).isEmpty());
+    emit server->devicesChanged(0);
+    QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
+}
+
+void TestMainWindowRemote::macrosPartRoundTrip()
+{
+    Studio s(2);
+    auto w = s.window();
+    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty()); // no macros: no part
+    w->saveMacros({macro(QStringLiteral("Opening"), QStringLiteral("Ctrl+Alt+1"), 0),
+                   macro(QStringLiteral("Long break"), QString(), 5000)});
+    const QList<Macro> stored = w->macros();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].key, QStringLiteral("Ctrl+Alt+1"));
+    QCOMPARE(stored[1].name, QStringLiteral("Long break"));
+    QCOMPARE(stored[1].steps.size(), 1);
+    QCOMPARE(stored[1].steps[0].waitMs, 5000);
+
+    const auto keys = [&w] {
+        QStringList out;
+        const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("macros"));
+        for (const QJsonValue &v : part.value("items").toArray()) {
+            const QJsonObject key = v.toObject();
+            out << QStringLiteral("%1 %2 %3 %4")
+                       .arg(key.value("id").toString(), key.value("label").toString(),
+                            key.value("lit").toBool() ? QStringLiteral("lit") : QStringLiteral("dark"),
+                            key.value("colour").toString());
+        }
+        return out;
+    };
+    const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("macros"));
+    QCOMPARE(part.value("part").toString(), QStringLiteral("director"));
+    QCOMPARE(part.value("title").toString(), QStringLiteral("Macros"));
+    QCOMPARE(keys(), (QStringList{"m0 OPENING dark red", "m1 LONG BREAK dark red", "stop STOP ALL MACROS dark brass"}));
+
+    const auto use = [&w](const QString &id) {
+        return w->runRemoteAction(QStringLiteral("part"), {{"section", "macros"}, {"id", id}, {"value", true}});
+    };
+    QCOMPARE(use(QStringLiteral("m1")), QString());
+    QVERIFY(w->runningMacros().contains(1));
+    QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK lit red"));
+    QCOMPARE(use(QStringLiteral("m7")), QString()); // no such macro: nothing, and no refusal
+    QCOMPARE(use(QStringLiteral("stop")), QString());
+    QVERIFY(w->runningMacros().isEmpty());
+    QCOMPARE(keys()[1], QStringLiteral("m1 LONG BREAK dark red"));
+
+    w->saveMacros({});
+    QVERIFY(partNamed(w->remoteState(), QStringLiteral("macros")).isEmpty());
+    QVERIFY(w->macros().isEmpty());
+}
+
+// Every channel of the mixer but the headphones, with its shown name, whether
+// or not the sound engine has opened it yet.
+void TestMainWindowRemote::channelsAreTheMixers()
+{
+    Studio s(1);
+    const QString clip = s.dir.filePath(QStringLiteral("clip.mp4"));
+    s.db.addSource(s.ids[0], testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Opening film"), clip));
+    auto w = s.window();
+    const QString id = sourceCaptureId(int(SourceKind::VideoFile), clip);
+    QStringList shown;
+    for (const QJsonValue &v : w->remoteState().value("channels").toArray())
+        shown << v.toObject().value("key").toString() + QLatin1Char('=') + v.toObject().value("name").toString();
+    QCOMPARE(shown, (QStringList{"master=Master", id + "=S1: Opening film"}));
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), id}, {QStringLiteral("db"), -12}}),
+             QString());
+    QCOMPARE(w->channelGains().value(id).db, -12.0);
+    QCOMPARE(w->runRemoteAction(QStringLiteral("fader"), {{QStringLiteral("key"), "headphones"}}),
+             QStringLiteral("unknown-channel"));
+}
+
+void TestMainWindowRemote::stateOfAFullStudio()
+{
+    Studio s(3);
+    auto w = s.window();
+    w->cutToRow(1);
+    QTRY_COMPARE(w->programSceneId(), s.ids[1]);
+    w->selectRow(2);
+    w->setChannelGain(QStringLiteral("master"), -3, true);
+    w->saveMacros({macro(QStringLiteral("Open"), QString(), 0)});
+    w->commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+    const QJsonObject state = w->remoteState();
+    QCOMPARE(state.size(), 19);
+    QCOMPARE(state.value("scenes").toArray(), (QJsonArray{"S1", "S2", "S3"}));
+    QCOMPARE(state.value("program").toInt(), 1);
+    QCOMPARE(state.value("preview").toInt(), 2);
+    QCOMPARE(state.value("live").toBool(), false);
+    QCOMPARE(state.value("liveTime").toString(), QString());
+    const QJsonObject master = state.value("channels").toArray().first().toObject();
+    QCOMPARE(master.value("db").toDouble(), -3.0);
+    QCOMPARE(master.value("muted").toBool(), true);
+    const QJsonArray keys = state.value("keys").toArray();
+    QCOMPARE(keys.size(), 50);
+    QCOMPARE(keys.first().toObject().value("enabled").toBool(), false); // the Cut button is disabled
+    QCOMPARE(keys.last().toObject().value("id").toString(), QStringLiteral("vcamShot6"));
+    QStringList parts;
+    for (const QJsonValue &part : state.value("parts").toArray())
+        parts << part.toObject().value("id").toString();
+    QCOMPARE(parts, (QStringList{"screens", "macros"})); // in the remote's order
+    QVERIFY(state.value("ptz").toObject().contains("cameras"));
+}
+
+void TestMainWindowRemote::screensPart()
+{
+    Studio s(2);
+    auto w = s.window();
+    const auto keys = [&w] {
+        QStringList out;
+        const QJsonObject part = partNamed(w->remoteState(), QStringLiteral("screens"));
+        for (const QJsonValue &v : part.value("items").toArray())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(v.toObject().value("id").toString(),
+                            v.toObject().value("lit").toBool() ? QStringLiteral("lit") : QStringLiteral("dark"),
+                            v.toObject().value("colour").toString());
+        return out;
+    };
+    QCOMPARE(partNamed(w->remoteState(), QStringLiteral("screens")).value("part").toString(), QStringLiteral("replay"));
+    QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
+    const auto use = [&w](const QString &id) {
+        return w->runRemoteAction(QStringLiteral("part"), {{"section", "screens"}, {"id", id}, {"value", true}});
+    };
+    QCOMPARE(use(QStringLiteral("screen2")), QString());
+    QVERIFY(w->extraScreens().at(0)->isVisible());
+    QCOMPARE(use(QStringLiteral("workspace")), QString());
+    QCOMPARE(keys(), (QStringList{"screen2 lit green", "screen3 dark green", "workspace lit green"}));
+    QCOMPARE(use(QStringLiteral("screen2")), QString());
+    QCOMPARE(use(QStringLiteral("workspace")), QString());
+    QCOMPARE(use(QStringLiteral("nothing")), QString()); // an id that matches nothing: success
+    QCOMPARE(keys(), (QStringList{"screen2 dark green", "screen3 dark green", "workspace dark green"}));
+    QVERIFY(!w->extraScreens().at(0)->isVisible());
 }
 
 QTEST_MAIN(TestMainWindowRemote)

@@ -51,6 +51,7 @@ private slots:
     void theTable();
     void freshStudioKeys();
     void sceneKeys();
+    void fadeAndLibraryKeys();
     void userKeys_data();
     void userKeys();
     void disabledButtonIgnoresItsKey();
@@ -107,6 +108,28 @@ void TestMainWindowShortcuts::sceneKeys()
     QCOMPARE(w->programSceneId(), s.ids[3]);
     QTest::keyClick(w.get(), Qt::Key_5, Qt::ControlModifier);
     QCOMPARE(w->programSceneId(), s.ids[3]);
+}
+
+// F fades and T takes library slot 1; a scene key does nothing while a take runs.
+void TestMainWindowShortcuts::fadeAndLibraryKeys()
+{
+    Studio s(3);
+    auto w = s.shown();
+    const qint64 before = w->programSceneId();
+    w->selectRow(1);
+    QTest::keyClick(w.get(), Qt::Key_F);
+    QVERIFY(w->takeRunning());
+    QTest::keyClick(w.get(), Qt::Key_3, Qt::ControlModifier);
+    QVERIFY(w->programSceneId() != s.ids[2]);
+    QTRY_VERIFY_WITH_TIMEOUT(!w->takeRunning(), 5000);
+    QCOMPARE(w->programSceneId(), s.ids[1]);
+    QVERIFY(before != s.ids[1]);
+
+    w->selectRow(2);
+    QTest::keyClick(w.get(), Qt::Key_T);
+    QVERIFY(w->takeRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!w->takeRunning(), 5000);
+    QCOMPARE(w->programSceneId(), s.ids[2]);
 }
 
 void TestMainWindowShortcuts::userKeys_data()

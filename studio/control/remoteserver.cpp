@@ -1,0 +1,6 @@
+#include "studio/control/remoteserver.h"
+
+RemoteServer::RemoteServer(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,60 @@
+// What the diagnostics window learns from the main window: the studio check's
+// three lines and the lip-sync corrections of its video-signal page.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/ui/audioconsole.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCustomServerPlatform = 1; // its address may carry the key
+constexpr int kMaxSyncDelayMs = 1000;
+
+} // namespace
+
+QList<MainWindow::StudioCheck> MainWindow::studioChecks() const
+{
+    QList<StudioCheck> checks;
+    int on = 0;
+    int keyless = 0;
+    for (const LiveDestination &d : m_settings.destinations) {
+        if (!d.enabled)
+            continue;
+        ++on;
+        if (d.key.trimmed().isEmpty() && d.platform != kCustomServerPlatform)
+            ++keyless;
+    }
+    if (on == 0)
+        checks.append({tr("Live destinations"), StudioCheck::Level::Warning, tr("No destination is switched on."),
+                       tr("Switch one on in Live settings before going live.")});
+    else if (keyless > 0)
+        checks.append({tr("Live destinations"), StudioCheck::Level::Warning,
+                       tr("%1 of %2 destinations have no stream key.").arg(keyless).arg(on),
+                       tr("Paste the stream key in Live settings.")});
+    else
+        checks.append(
+            {tr("Live destinations"), StudioCheck::Level::Good, tr("%n destination(s) ready.", nullptr, on), {}});
+
+    const QString mic = !m_settings.micOn ? tr("Off.")
+        : m_settings.micDevice.isEmpty()  ? tr("On, the system microphone.")
+                                          : tr("On.");
+    checks.append({tr("Microphone"), StudioCheck::Level::Good, mic, {}});
+
+    const auto empty =
+        std::count_if(m_scenes.cbegin(), m_scenes.cend(), [](const Scene &s) { return s.sources.isEmpty(); });
+    const StudioCheck::Level level = m_scenes.isEmpty() ? StudioCheck::Level::Problem
+        : empty > 0                                     ? StudioCheck::Level::Warning
+                                                        : StudioCheck::Level::Good;
+    checks.append({tr("Scenes"), level, tr("%1 scenes, %2 of them empty.").arg(m_scenes.size()).arg(empty),
+                   empty > 0 ? tr("An empty scene shows black on air.") : QString()});
+    return checks;
+}
+
+void MainWindow::nudgeSyncDelay(const QString &key, int deltaMs)
+{
+    AudioFxSettings fx = m_channelFx.value(key);
+    fx.syncDelay = std::clamp(fx.syncDelay + deltaMs, 0, kMaxSyncDelayMs);
+    setChannelFx(key, fx);
+    m_console->setFx(key, fx);
+}

@@ -1,0 +1,289 @@
+// The main window's answers to the signals of its panels, tool windows and
+// services: each row emits one signal as its sender would and checks the
+// named effect on a real window.
+#include "common/logevent.h"
+#include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
+#include "studio/control/stationswindow.h"
+#include "studio/graphics/cgwindow.h"
+#include "studio/model/studiocontext.h"
+#include "studio/newsroom/newsroomwindow.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/effectsdialog.h"
+#include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/gfxwindow.h"
+#include "studio/ui/isowindow.h"
+#include "studio/ui/mainwindow.h"
+#include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/playoutwindow.h"
+#include "studio/ui/previewwidget.h"
+#include "studio/ui/scenethumbnail.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/sourceswindow.h"
+#include "studio/ui/videolayoutpanel.h"
+#include "tests/support/studiolayers.h"
+#include "tests/support/tempdatadir.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QMutex>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        lines.append(area + QStringLiteral(": ") + text);
+    }
+    QStringList taken()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(lines, {});
+    }
+
+private:
+    QMutex mutex;
+    QStringList lines;
+};
+
+// Three scenes, the first with one layer, on a clock the test moves.
+struct Studio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QList<qint64> ids;
+    StudioContext context;
+    std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
+    std::unique_ptr<MainWindow> w;
+    LogLines log;
+    Studio()
+    {
+        QVERIFY(db.open(dir.path(), nullptr));
+        db.setSetting(QStringLiteral("output/height"), 360);
+        for (int i = 1; i <= 3; ++i)
+            ids.append(db.addScene(QStringLiteral("S%1").arg(i)));
+        db.addSource(ids[0], testsupport::namedLayer(SourceKind::SolidColor, QStringLiteral("Back"), {}));
+        context.setClock(clock);
+        w = std::make_unique<MainWindow>(&db, &context);
+    }
+    QString status() const { return w->statusBar()->currentMessage(); }
+    int preview() const { return w->rundown()->currentRow(); }
+    QStringList logged(const QString &prefix) { return log.taken().filter(prefix); }
+};
+
+QToolButton *toolKey(MainWindow &w, const QString &text)
+{
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == text && b->menu())
+            return b;
+    return nullptr;
+}
+
+QAction *entry(QMenu *menu, const QString &text)
+{
+    for (QAction *a : menu->actions())
+        if (a->text() == text)
+            return a;
+    return nullptr;
+}
+
+// The scene context menu of a row, as a right click opens it.
+void sceneMenuEntry(Studio &s, int row, const QString &text)
+{
+    s.w->showSceneMenu(row, QPoint(10, 10));
+    auto *menu = s.w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
+    QVERIFY(menu);
+    QAction *a = entry(menu, text);
+    QVERIFY(a);
+    a->trigger();
+    menu->close();
+}
+
+QPushButton *screenKey(MainWindow &w, int number)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Screen %1").arg(number))
+            return b;
+    return nullptr;
+}
+
+struct Connection
+{
+    std::function<void(Studio &)> emitSignal;
+    std::function<void(Studio &)> check;
+};
+
+// A control-panel key that opens its tool window.
+template <class Window>
+Connection opens(const char *key)
+{
+    return {[key](Studio &s) { s.w->findChild<QPushButton *>(QLatin1String(key))->click(); },
+            [](Studio &s) {
+                Window *window = s.w->findChild<Window *>();
+                QVERIFY(window);
+                QVERIFY(window->isVisible());
+            }};
+}
+
+const QHash<QString, Connection> &connections()
+{
+    static const QHash<QString, Connection> table = {
+        {"GFX key opens its window", opens<GfxWindow>("gfxKey")},
+        {"CG key opens its window", opens<CgWindow>("cgKey")},
+        {"playout key opens its window", opens<PlayoutWindow>("playoutKey")},
+        {"master control key opens its window", opens<MasterControlWindow>("masterControlKey")},
+        {"ISO key opens its window", opens<IsoWindow>("isoKey")},
+        {"newsroom key opens its window", opens<NewsroomWindow>("newsroomKey")},
+        {"stations key opens its window and puts out its lamp",
+         {[](Studio &s) {
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"));
+              key->setProperty("lit", true);
+              key->click();
+          },
+          [](Studio &s) {
+              QVERIFY(s.w->findChild<StationsWindow *>()->isVisible());
+              QVERIFY(!s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"))->property("lit").toBool());
+          }}},
+        {"capture error: shown each time, logged once per ten minutes",
+         {[](Studio &s) {
+              emit s.w->hub()->captureError(QStringLiteral("Camera lost"));
+              emit s.w->hub()->captureError(QStringLiteral("Camera lost"));
+          },
+          [](Studio &s) {
+              QCOMPARE(s.status(), QStringLiteral("Camera lost"));
+              QCOMPARE(s.logged(QStringLiteral("input:")), QStringList{"input: Camera lost"});
+              s.clock->advance(599000);
+              emit s.w->hub()->captureError(QStringLiteral("Camera lost"));
+              QCOMPARE(s.logged(QStringLiteral("input:")), QStringList{});
+              s.clock->advance(1000);
+              emit s.w->hub()->captureError(QStringLiteral("Camera lost"));
+              QCOMPARE(s.logged(QStringLiteral("input:")), QStringList{"input: Camera lost"});
+          }}},
+        {"input notice: shown and logged",
+         {[](Studio &s) { emit s.w->hub()->inputNotice(QStringLiteral("Camera back")); },
+          [](Studio &s) {
+              QCOMPARE(s.status(), QStringLiteral("Camera back"));
+              QCOMPARE(s.logged(QStringLiteral("input:")), QStringList{"input: Camera back"});
+          }}},
+        {"thumbnail click: the scene into Preview",
+         {[](Studio &s) { emit s.w->sceneThumbnails().at(2)->clicked(); },
+          [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
+        {"thumbnail cut: the scene on air",
+         {[](Studio &s) { emit s.w->sceneThumbnails().at(1)->cutClicked(); },
+          [](Studio &s) { QCOMPARE(s.w->programSceneId(), s.ids[1]); }}},
+        {"layout animation: stored",
+         {[](Studio &s) { emit s.w->layoutKeysPanel()->animationChosen(750); },
+          [](Studio &s) { QCOMPARE(s.db.setting(QStringLiteral("layout/animationMs")).toInt(), 750); }}},
+        {"black background chosen",
+         {[](Studio &s) { emit s.w->layoutKeysPanel()->blackBackgroundChosen(); },
+          [](Studio &s) { QCOMPARE(s.w->layoutBackgroundColor(), QColor(Qt::black)); }}},
+        {"control action: a scene into Preview",
+         {[](Studio &s) {
+              emit s.w->findChild<ControlWindow *>()->actionTriggered(QStringLiteral("scene.preview.2"), 127);
+          },
+          [](Studio &s) { QCOMPARE(s.preview(), 1); }}},
+        {"extra screen closed: its key goes off",
+         {[](Studio &s) {
+              screenKey(*s.w, 2)->setChecked(true);
+              emit qobject_cast<ExtraScreenWindow *>(s.w->extraScreens().at(0))->closed();
+          },
+          [](Studio &s) { QVERIFY(!screenKey(*s.w, 2)->isChecked()); }}},
+        {"colour effects without a scene in Preview: dropped",
+         {[](Studio &s) {
+              s.w->rundown()->setCurrentRow(-1);
+              SceneEffects effects;
+              effects.brightness = 40;
+              emit s.w->findChild<EffectsDialog *>()->effectsChanged(effects);
+          },
+          [](Studio &s) {
+              for (const Scene &scene : s.w->scenes())
+                  QCOMPARE(scene.effects.brightness, SceneEffects{}.brightness);
+          }}},
+        {"colour effects: the scene in Preview takes them",
+         {[](Studio &s) {
+              s.w->rundown()->setCurrentRow(2);
+              SceneEffects effects;
+              effects.brightness = 40;
+              emit s.w->findChild<EffectsDialog *>()->effectsChanged(effects);
+          },
+          [](Studio &s) { QCOMPARE(s.w->scenes().at(2).effects.brightness, 40); }}},
+        {"a layer chosen in the sources window is marked on the preview monitor",
+         {[](Studio &s) { emit s.w->sourcesWindow()->sourceSelected(0); },
+          [](Studio &s) { QCOMPARE(s.w->previewMonitor()->selected(), 0); }}},
+        {"fade lengths: filled as the menu opens, 0.25 s stores 250",
+         {[](Studio &s) {
+              QMenu *lengths = toolKey(*s.w, QStringLiteral("Fade"))->menu();
+              emit lengths->aboutToShow();
+              QVERIFY(entry(lengths, QStringLiteral("1 s"))->isChecked()); // the stored 1000 ms
+              entry(lengths, QStringLiteral("0.25 s"))->trigger();
+          },
+          [](Studio &s) {
+              QCOMPARE(s.db.setting(QStringLiteral("transition/fadeMs")).toInt(), 250);
+              QMenu *lengths = toolKey(*s.w, QStringLiteral("Fade"))->menu();
+              emit lengths->aboutToShow();
+              QVERIFY(entry(lengths, QStringLiteral("0.25 s"))->isChecked());
+              QVERIFY(!entry(lengths, QStringLiteral("1 s"))->isChecked());
+          }}},
+        {"scene menu: Put in Preview",
+         {[](Studio &s) { sceneMenuEntry(s, 2, QStringLiteral("Put in Preview")); },
+          [](Studio &s) { QCOMPARE(s.preview(), 2); }}},
+        {"scene menu: Cut to Program",
+         {[](Studio &s) { sceneMenuEntry(s, 1, QStringLiteral("Cut to Program")); },
+          [](Studio &s) { QCOMPARE(s.w->programSceneId(), s.ids[1]); }}},
+        {"scene menu: Sources... of a row",
+         {[](Studio &s) { sceneMenuEntry(s, 2, QStringLiteral("Sources...")); },
+          [](Studio &s) {
+              QCOMPARE(s.preview(), 2);
+              QVERIFY(s.w->sourcesWindow()->isVisible());
+          }}},
+        {"a calendar event soon: shown",
+         {[](Studio &s) {
+              if (ScheduleWindow *schedule = s.w->scheduleWindow())
+                  emit schedule->soon(QStringLiteral("News in 5 minutes"));
+          },
+          [](Studio &s) {
+              QVERIFY(s.w->scheduleWindow());
+              QCOMPARE(s.status(), QStringLiteral("News in 5 minutes"));
+          }}},
+    };
+    return table;
+}
+
+} // namespace
+
+class TestMainWindowConnections : public QObject
+{
+    Q_OBJECT
+private slots:
+    void signalHasItsEffect_data()
+    {
+        QTest::addColumn<QString>("row");
+        QStringList rows = connections().keys();
+        rows.sort();
+        for (const QString &row : rows)
+            QTest::newRow(qPrintable(row)) << row;
+    }
+    void signalHasItsEffect()
+    {
+        QFETCH(QString, row);
+        Studio s;
+        const Connection &c = connections()[row];
+        c.emitSignal(s);
+        c.check(s);
+    }
+};
+
+QTEST_MAIN(TestMainWindowConnections)
+#include "tst_mainwindowconnections.moc"
