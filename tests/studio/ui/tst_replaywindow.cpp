@@ -8,6 +8,8 @@
 #include "studio/ui/replaymonitor.h"
 #include "studio/ui/replaytimeline.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/engine/liveengineclock.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -22,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -85,6 +88,50 @@ void press(QWidget *w, double x, Qt::MouseButtons held, QEvent::Type type)
     QMouseEvent event(type, QPointF(x, 30), w->mapToGlobal(QPointF(x, 30)),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
+}
+
+
+// One Program picture as the engine handed it on: when, the source frame it
+// shows (fractional while two frames are blended), and whether the tag is up.
+struct ProgramSample
+{
+    qint64 ns = 0;
+    double frame = 0;
+    bool tagged = false;
+};
+
+constexpr int kGreyBase = 20;
+constexpr int kGreyStep = 8;
+
+// How long each source frame stays on: from the first picture nearest to
+// frame n to the first nearest to n + 1, over runs of consecutive frames.
+QList<double> holdsMs(const QList<ProgramSample> &samples)
+{
+    QList<double> holds;
+    int shown = -1;
+    qint64 since = 0;
+    for (const ProgramSample &s : samples) {
+        const int n = int(std::lround(s.frame));
+        if (n == shown)
+            continue;
+        if (shown >= 0 && n == shown + 1)
+            holds.append((s.ns - since) / 1e6);
+        else if (shown >= 0)
+            holds.clear(); // the file started again: keep the last run only
+        shown = n;
+        since = s.ns;
+    }
+    if (!holds.isEmpty())
+        holds.removeFirst(); // entered mid-hold
+    return holds;
+}
+
+double mean(const QList<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.isEmpty() ? 0 : sum / values.size();
 }
 
 } // namespace
@@ -418,6 +465,85 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tagged, 5000);
         replay->backToLive();
         QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
+    }
+
+    // In the real program, a replay at half speed keeps each source frame of
+    // a 10 fps film on Program twice as long as it stayed live, under the tag.
+    void halfSpeedHoldsEachFrameTwiceAsLong()
+    {
+        testsupport::TempDataDir dir;
+        const QString film = dir.filePath(QStringLiteral("frames.mp4"));
+        testsupport::VideoSpec spec;
+        spec.fps = 10;
+        spec.frames = 29;
+        spec.painter = [](int i) {
+            QImage picture(320, 180, QImage::Format_RGB32);
+            const int grey = kGreyBase + kGreyStep * i;
+            picture.fill(QColor(grey, grey, grey));
+            return picture;
+        };
+        QString why;
+        QVERIFY2(testsupport::makeVideo(film, spec, &why), qPrintable(why));
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source clip;
+        clip.kind = int(SourceKind::VideoFile);
+        clip.name = QStringLiteral("film");
+        clip.path = film;
+        clip.rect = QRectF(0, 0, 1, 1);
+        clip.visible = true;
+        db.addSource(db.addScene(QStringLiteral("main")), clip);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+
+        std::mutex lock;
+        QList<ProgramSample> samples;
+        w.engine()->setProgramHook([&](const QImage &program) {
+            const QColor centre = program.pixelColor(program.width() / 2, program.height() * 3 / 4);
+            const QColor tag = program.pixelColor(24, 24);
+            const ProgramSample s{steadyNs(), double(centre.green() - kGreyBase) / kGreyStep,
+                                  std::abs(tag.red() - 198) < 30 && tag.green() < 90 && tag.blue() < 90};
+            std::lock_guard guard(lock);
+            samples.append(s);
+        });
+        auto taken = [&] {
+            std::lock_guard guard(lock);
+            return samples;
+        };
+        // Two loops of the film live, so the store holds the last 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(holdsMs(taken()).size() >= 12 && w.engine()->programReplayStore().range().last
+                                         - w.engine()->programReplayStore().range().first > 2500,
+                                 20000);
+        const QList<double> live = holdsMs(taken());
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        const qsizetype before = taken().size();
+        replay->playLast(2, 50);
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 10000);
+        w.engine()->setProgramHook({});
+
+        // The replay's pictures once its fade-in is over, up to its fade-out.
+        QList<ProgramSample> onAir;
+        for (const ProgramSample &s : samples.mid(before))
+            if (s.tagged)
+                onAir.append(s);
+        QVERIFY(onAir.size() > 60); // about 4 s at 30 frames a second
+        const qint64 from = onAir.first().ns + 300000000LL, to = onAir.last().ns - 300000000LL;
+        QList<ProgramSample> steady;
+        for (const ProgramSample &s : onAir)
+            if (s.ns >= from && s.ns <= to)
+                steady.append(s);
+        const QList<double> slow = holdsMs(steady);
+        const double liveMs = mean(live), slowMs = mean(slow);
+        qInfo("live hold %.1f ms over %d frames, replay hold %.1f ms over %d frames", liveMs, int(live.size()), slowMs,
+              int(slow.size()));
+        QVERIFY(std::abs(liveMs - 100) < 15);
+        QVERIFY(slow.size() >= 8);
+        QVERIFY2(std::abs(slowMs / liveMs - 2) < 0.15, qPrintable(QString::number(slowMs / liveMs)));
+        for (double hold : slow)
+            QVERIFY2(std::abs(hold - 2 * liveMs) < 70, qPrintable(QString::number(hold)));
     }
 };
 
