@@ -363,6 +363,47 @@ private slots:
         QCOMPARE(QDir(rig.dir.filePath("cache")).entryList(QDir::Files).size(), 0);
     }
 
+    // Highlights kept in memory are held against the stores' budget: the
+    // stores trim to leave them room, and get it back when they go.
+    void keptHighlightsMakeTheStoresTrim()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        QFile blocker(rig.dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        rig.window->setSpillFolder(blocker.fileName() + QStringLiteral("/cache")); // cannot be made
+        ReplayBudget &budget = rig.engine.replay().budget();
+        ReplayBuffer &store = rig.engine.programReplayStore();
+        rig.run({"in=-4000"});
+        rig.window->saveHighlight();
+        const qint64 held = rig.window->highlightBytesInMemory();
+        QVERIFY(held > 0);
+        QCOMPARE(budget.heldBytes(), held);
+
+        // Less room than stores and highlight need, and nowhere to spill.
+        const qint64 storeBytes = store.range().bytes;
+        budget.setLimit(storeBytes + held / 2);
+        rig.window->refresh();
+        QVERIFY(rig.window->highlights().first().spillFile.isEmpty());
+        QCOMPARE(budget.heldBytes(), held);
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        store.add(picture, kLast + 40);
+        QVERIFY(QTest::qWaitFor([&] { return store.idle(); }));
+        QVERIFY(store.range().bytes <= budget.limit() - held);
+        QVERIFY(store.range().bytes < storeBytes);
+        QCOMPARE(store.range().last, kLast + 40);
+
+        rig.window->findChild<QListWidget *>(QStringLiteral("highlights"))->setCurrentRow(0);
+        rig.window->removeHighlight();
+        QCOMPARE(budget.heldBytes(), 0);
+        rig.window->saveHighlight();
+        QVERIFY(budget.heldBytes() > 0);
+        rig.window.reset(); // the window's highlights go with it
+        QCOMPARE(budget.heldBytes(), 0);
+    }
+
     void preview_data()
     {
         QTest::addColumn<QStringList>("words");
