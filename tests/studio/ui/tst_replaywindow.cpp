@@ -9,6 +9,8 @@
 #include "studio/ui/replaytimeline.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/engine/liveengineclock.h"
+#include "studio/engine/receiver.h"
+#include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
@@ -585,6 +587,87 @@ private slots:
         QVERIFY2(std::abs(slowMs / liveMs - 2) < 0.15, qPrintable(QString::number(slowMs / liveMs)));
         for (double hold : slow)
             QVERIFY2(std::abs(hold - 2 * liveMs) < 70, qPrintable(QString::number(hold)));
+    }
+
+    // A live camera angle over RTMP: an ffmpeg sender pushes to the studio's
+    // listener, the angle's store keeps its moving picture, and the angle
+    // goes on air as a replay at half speed.
+    void rtmpSenderAsLiveAngle()
+    {
+        if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QString why;
+        const int port = receiver::probePort(false, {}, &why);
+        QVERIFY2(port > 0, qPrintable(why));
+        testsupport::TempDataDir dir;
+        qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source red;
+        red.kind = int(SourceKind::SolidColor);
+        red.color = Qt::red;
+        red.rect = QRectF(0, 0, 1, 1);
+        red.visible = true;
+        db.addSource(db.addScene(QStringLiteral("main")), red);
+        Source camera;
+        camera.kind = int(SourceKind::Network);
+        camera.name = QStringLiteral("pitch");
+        camera.path = receiver::listenerUrl(false, port, QStringLiteral("angle1"), {});
+        camera.rect = QRectF(0, 0, 1, 1);
+        camera.visible = true;
+        db.addSource(db.addScene(QStringLiteral("cams")), camera);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+        auto *list = replay->findChild<QComboBox *>(QStringLiteral("angleSource:1"));
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("cams: pitch"));
+        emit list->activated(1); // as chosen by hand: the angle's source opens and its listener waits
+        QTest::qWait(1500);
+
+        // Blue with a white square moving 8 px a frame, 30 frames a second.
+        auto sender = testsupport::startLoopbackSender(
+            QStringLiteral("rtmp://127.0.0.1:%1/live/angle1").arg(port),
+            QStringLiteral("color=c=blue:size=640x360:rate=30[b];color=c=white:size=40x40:rate=30[w];"
+                           "[b][w]overlay=x='mod(n*8,600)':y=0[out0]"),
+            false);
+        ReplayBuffer &store = w.engine()->angleStore(0);
+        const bool filled = QTest::qWaitFor(
+            [&] {
+                const ReplayBuffer::Range r = store.range();
+                return !r.empty && r.last - r.first > 2500;
+            },
+            20000);
+        const ReplayBuffer::Range kept = store.range();
+        const QList<ReplayBuffer::Frame> frames = store.frames(kept.last - 2000, kept.last);
+        bool ok = filled;
+        const QImage newest = frames.isEmpty() ? QImage() : QImage::fromData(frames.last().jpeg, "JPG");
+        ok = ok && !newest.isNull() && testsupport::colorsNear(newest.pixelColor(320, 200), Qt::blue, 40);
+        if (!ok)
+            testsupport::stopSender(sender);
+        QVERIFY2(filled, "the angle's store did not fill from the sender");
+        QVERIFY(ok);
+        QCOMPARE(newest.height(), 360);
+        QVERIFY2(frames.size() > 30, qPrintable(QString::number(frames.size()))); // moving: many frames a second
+
+        bool blueOnAir = false, tagged = false;
+        connect(w.engine(), &LiveEngine::programFrameReady, this, [&](const QImage &frame) {
+            if (testsupport::colorsNear(frame.pixelColor(frame.width() / 2, frame.height() * 3 / 4), Qt::blue, 40))
+                blueOnAir = true;
+            const QColor c = frame.pixelColor(24, 24);
+            if (blueOnAir && std::abs(c.red() - 198) < 30 && c.blue() < 80)
+                tagged = true;
+        });
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        replay->chooseAngle(1);
+        replay->playLast(2, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(blueOnAir && tagged, 5000);
+        replay->backToLive();
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
+        testsupport::stopSender(sender);
+        qunsetenv("JORV_SECRET_KEY_FILE");
     }
 };
 
