@@ -208,6 +208,28 @@ void BM_FfmpegDecode1080p(benchmark::State &state)
     }
 }
 
+// The same at a quarter size (the decoder's own scaling), grey plane only.
+void BM_FfmpegDecodeQuarter(benchmark::State &state)
+{
+    const QByteArray &jpeg = part().frames.first().jpeg;
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    av::Codec context(avcodec_alloc_context3(codec));
+    context->lowres = 2;
+    avcodec_open2(context.get(), codec, nullptr);
+    av::Packet packet(av_packet_alloc());
+    av::Frame frame(av_frame_alloc());
+    for (auto _ : state) {
+        av_new_packet(packet.get(), int(jpeg.size()));
+        memcpy(packet->data, jpeg.constData(), size_t(jpeg.size()));
+        avcodec_send_packet(context.get(), packet.get());
+        avcodec_receive_frame(context.get(), frame.get());
+        benchmark::DoNotOptimize(frame->data[0]);
+        state.counters["width"] = frame->width;
+        av_frame_unref(frame.get());
+        av_packet_unref(packet.get());
+    }
+}
+
 // The monitor's own decode of the same JPEG.
 void BM_QtDecode1080p(benchmark::State &state)
 {
@@ -220,6 +242,7 @@ void BM_QtDecode1080p(benchmark::State &state)
 
 BENCHMARK(BM_QtDecode1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FfmpegDecode1080p)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FfmpegDecodeQuarter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SlowMotionOnAir)->Arg(50)->Arg(25)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FfmpegRetime)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
