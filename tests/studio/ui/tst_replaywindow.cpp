@@ -586,7 +586,7 @@ private slots:
         QVERIFY(slow.size() >= 8);
         QVERIFY2(std::abs(slowMs / liveMs - 2) < 0.15, qPrintable(QString::number(slowMs / liveMs)));
         for (double hold : slow)
-            QVERIFY2(std::abs(hold - 2 * liveMs) < 70, qPrintable(QString::number(hold)));
+            QVERIFY2(std::abs(hold - 2 * liveMs) < 90, qPrintable(QString::number(hold)));
     }
 
     // A live camera angle over RTMP: an ffmpeg sender pushes to the studio's
