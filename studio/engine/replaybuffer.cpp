@@ -104,16 +104,14 @@ QByteArray ReplayBuffer::compress(const QImage &picture) const
 
 void ReplayBuffer::trim()
 {
-    // Beyond the shared budget a store gives up its oldest frames while it
-    // holds more than its share, so one busy store cannot starve the others.
-    auto overShared = [this] {
-        const qint64 budget = m_budget->limit();
-        const int stores = std::max(1, m_budget->m_enabledStores.load());
-        return m_budget->totalBytes() > budget && m_bytes > budget / stores;
-    };
+    // Beyond the shared budget, less what is held beside the stores, a store
+    // gives up its oldest frames while it holds more than its share, so one
+    // busy store cannot starve the others.
+    const qint64 available = m_budget->storeLimit();
+    const int stores = std::max(1, m_budget->m_enabledStores.load());
+    auto overShared = [&] { return m_budget->totalBytes() > available && m_bytes > available / stores; };
     while (!m_frames.empty()
-           && (m_frames.back().ms - m_frames.front().ms > m_keepMs || m_bytes > m_budget->limit()
-               || overShared())) {
+           && (m_frames.back().ms - m_frames.front().ms > m_keepMs || m_bytes > available || overShared())) {
         m_bytes -= m_frames.front().jpeg.size();
         m_budget->m_totalBytes -= m_frames.front().jpeg.size();
         m_frames.pop_front();

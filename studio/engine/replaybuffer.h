@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -12,8 +13,10 @@
 #include <thread>
 #include <vector>
 
-// The JPEG memory that a group of replay stores share: beyond the limit a
-// store gives up its oldest frames while it holds more than its share.
+// The JPEG memory that a group of replay stores and the frames held beside
+// them (kept highlights) share: one total against one limit. Beyond it a
+// store gives up its oldest frames while it holds more than its share of
+// what the held frames leave.
 class ReplayBudget
 {
 public:
@@ -23,13 +26,21 @@ public:
 
     void setLimit(qint64 bytes) { m_limit = bytes; }
     qint64 limit() const { return m_limit.load(); }
+    // What the stores keep between them.
     qint64 totalBytes() const { return m_totalBytes.load(); }
+    // Frames kept in memory outside the stores; the stores trim to make room
+    // for them from their next frame on.
+    void setHeldBytes(qint64 bytes) { m_heldBytes = std::max<qint64>(0, bytes); }
+    qint64 heldBytes() const { return m_heldBytes.load(); }
+    // What the stores may keep while the held frames stay.
+    qint64 storeLimit() const { return std::max<qint64>(0, limit() - heldBytes()); }
 
 private:
     friend class ReplayBuffer;
 
     std::atomic<qint64> m_limit;
     std::atomic<qint64> m_totalBytes{0};
+    std::atomic<qint64> m_heldBytes{0};
     std::atomic<int> m_enabledStores{0};
 };
 

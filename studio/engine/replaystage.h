@@ -92,6 +92,8 @@ public:
     void setTag(bool shown);
     // The memory the five stores share.
     ReplayBudget &budget() { return *m_budget; }
+    // For holders that may outlive the engine.
+    std::shared_ptr<ReplayBudget> sharedBudget() const { return m_budget; }
     ReplayBuffer &programStore() { return *m_programStore; }
     ReplayBuffer &angleStore(int index) { return *m_angleStores[size_t(index)]; }
 

@@ -94,6 +94,7 @@ ReplayWindow::ReplayWindow(Database *database, LiveEngine *engine, QWidget *pare
       m_settings(database),
       m_database(database),
       m_engine(engine),
+      m_budget(engine ? engine->replay().sharedBudget() : nullptr),
       m_clock(StudioClock::system())
 {
     setObjectName(QStringLiteral("replaywindow"));
@@ -363,6 +364,8 @@ ReplayWindow::~ReplayWindow()
     for (const ReplayHighlight &h : std::as_const(m_highlights))
         if (!h.spillFile.isEmpty())
             QFile::remove(h.spillFile);
+    if (m_budget)
+        m_budget->setHeldBytes(0);
 }
 
 QWidget *ReplayWindow::buildLookPanel()
@@ -624,6 +627,7 @@ void ReplayWindow::removeHighlight()
         QFile::remove(m_highlights[row].spillFile);
     m_highlights.removeAt(row);
     delete m_highlightList->takeItem(row);
+    keepWithinBudget();
 }
 
 qint64 ReplayWindow::highlightBytesInMemory() const
@@ -636,12 +640,13 @@ qint64 ReplayWindow::highlightBytesInMemory() const
 }
 
 // Highlights share the stores' memory budget: while the stores and the kept
-// highlights together pass it, the oldest highlights go to files.
+// highlights together pass it, the oldest highlights go to files. What stays
+// in memory is held against the budget, so the stores trim to make room.
 void ReplayWindow::keepWithinBudget()
 {
     if (!m_engine)
         return;
-    const ReplayBudget &budget = m_engine->replay().budget();
+    ReplayBudget &budget = m_engine->replay().budget();
     qint64 inMemory = highlightBytesInMemory();
     for (ReplayHighlight &h : m_highlights) {
         if (budget.totalBytes() + inMemory <= budget.limit())
@@ -666,6 +671,7 @@ void ReplayWindow::keepWithinBudget()
         h.frames.clear();
         inMemory -= h.bytes;
     }
+    budget.setHeldBytes(inMemory);
 }
 
 QList<ReplayBuffer::Frame> ReplayWindow::highlightFrames(int i) const

@@ -136,6 +136,7 @@ private:
     SettingsStore *m_settings = nullptr;
     Database *m_database = nullptr;
     LiveEngine *m_engine = nullptr;
+    std::shared_ptr<ReplayBudget> m_budget; // the engine's, kept past its end
     std::shared_ptr<const StudioClock> m_clock;
     QString m_spillFolder;
 

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 #include <QThreadPool>
 #include <QtConcurrent>
@@ -87,8 +89,8 @@ void BM_AnalysisFrames600Pool(benchmark::State &state)
         benchmark::DoNotOptimize(QtConcurrent::blockingMapped(frames, replayFrameImage));
 }
 
-// A textured player moving over a textured pitch, followed from the middle of 600 frames.
-void BM_TrackPoint600(benchmark::State &state)
+// A textured player moving over a textured pitch, 600 frames.
+QList<QImage> pitchFrames()
 {
     QImage ground(kAnalysisWidth, 270, QImage::Format_Grayscale8);
     QRandomGenerator random(5);
@@ -108,9 +110,66 @@ void BM_TrackPoint600(benchmark::State &state)
         p.end();
         frames.append(frame.convertToFormat(QImage::Format_Grayscale8));
     }
-    const QPointF anchor((40 + 190 + 20) / double(kAnalysisWidth), (100 + 20) / 270.0);
+    return frames;
+}
+
+const QPoint kAnchor(40 + 190 + 20, 100 + 20);
+
+// Followed from the middle of the 600 frames.
+void BM_TrackPoint600(benchmark::State &state)
+{
+    const QList<QImage> frames = pitchFrames();
+    const QPointF anchor(kAnchor.x() / double(kAnalysisWidth), kAnchor.y() / 270.0);
     for (auto _ : state)
         benchmark::DoNotOptimize(trackPoint(frames, 300, anchor));
+}
+
+// OpenCV's matchTemplate doing the same search (the anchor's patch, within
+// the search radius of the last position, both ways from the middle); only
+// the matching is timed, inside Python.
+constexpr char kMatchTemplate[] = R"(
+import sys, time
+import cv2
+folder, n, a, ax, ay, r, s = sys.argv[1], *map(int, sys.argv[2:8])
+frames = [cv2.imread("%s/f%03d.png" % (folder, i), cv2.IMREAD_GRAYSCALE) for i in range(n)]
+start = time.perf_counter()
+patch = frames[a][ay - r:ay + r + 1, ax - r:ax + r + 1]
+for way in (1, -1):
+    x, y, i = ax, ay, a + way
+    while 0 <= i < n:
+        x0, y0 = max(0, x - r - s), max(0, y - r - s)
+        window = frames[i][y0:y0 + 2 * (r + s) + 1, x0:x0 + 2 * (r + s) + 1]
+        loc = cv2.minMaxLoc(cv2.matchTemplate(window, patch, cv2.TM_SQDIFF))[2]
+        x, y = x0 + loc[0] + r, y0 + loc[1] + r
+        i += way
+print((time.perf_counter() - start) * 1000)
+)";
+
+void BM_MatchTemplate600(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QList<QImage> frames = pitchFrames();
+    for (int i = 0; i < frames.size(); ++i)
+        frames[i].save(dir.filePath(QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    double total = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromLatin1(kMatchTemplate), dir.path(), QString::number(frames.size()),
+                 QStringLiteral("300"), QString::number(kAnchor.x()), QString::number(kAnchor.y()),
+                 QString::number(kPatchRadius), QString::number(kSearchRadius)});
+        p.waitForFinished(-1);
+        bool ok = false;
+        const double ms = p.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok) {
+            state.SkipWithError("python3 with OpenCV is not usable");
+            return;
+        }
+        total += ms;
+        ++runs;
+    }
+    state.counters["opencv_ms"] = runs ? total / runs : 0;
 }
 
 } // namespace
@@ -120,6 +179,7 @@ BENCHMARK(BM_MonitorDecodeScaled)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysisFrames600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnalysisFrames600Pool)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TrackPoint600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchTemplate600)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {

@@ -158,6 +158,49 @@ private slots:
         }
         QCOMPARE(budget->totalBytes(), 0);
     }
+
+    // Frames held beside the stores count in the same total: the stores
+    // keep only what the held frames leave, and take the room back after.
+    void heldFramesShareTheTotal_data()
+    {
+        QTest::addColumn<qint64>("held");
+        QTest::newRow("nothing held") << qint64(0);
+        QTest::newRow("half held") << qint64(1000000);
+        QTest::newRow("all but one frame held") << qint64(1800000);
+        QTest::newRow("more than the limit held") << qint64(2500000);
+    }
+    void heldFramesShareTheTotal()
+    {
+        QFETCH(qint64, held);
+        constexpr qint64 kLimit = 2000000;
+        auto budget = std::make_shared<ReplayBudget>(kLimit);
+        budget->setHeldBytes(held);
+        QCOMPARE(budget->storeLimit(), std::max<qint64>(0, kLimit - held));
+        ReplayBuffer a(1080, 2, budget);
+        a.setSeconds(600);
+        a.setEnabled(true);
+        qint64 largest = 0;
+        int n = 0;
+        for (; n < 40; ++n) {
+            a.add(noise(n, 640, 360), n * 33);
+            settle(a);
+            QVERIFY(a.range().bytes <= budget->storeLimit());
+            QVERIFY(budget->totalBytes() + budget->heldBytes() <= std::max(kLimit, held));
+            const QList<ReplayBuffer::Frame> newest = a.frames(n * 33, n * 33);
+            if (!newest.isEmpty())
+                largest = std::max<qint64>(largest, newest.first().jpeg.size());
+        }
+        if (held < kLimit - largest)
+            QVERIFY(a.range().bytes > kLimit - held - largest); // the room left is used
+        budget->setHeldBytes(0);
+        for (const int end = n + 40; n < end; ++n) {
+            a.add(noise(n, 640, 360), n * 33);
+            settle(a);
+            largest = std::max<qint64>(largest, a.frames(n * 33, n * 33).value(0).jpeg.size());
+        }
+        QVERIFY(a.range().bytes > kLimit - 2 * largest);
+        QVERIFY(a.range().bytes <= kLimit);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstReplayBuffer)

@@ -4,6 +4,11 @@
 #include "studio/engine/telestrationfollow.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -57,6 +62,52 @@ QByteArray jpeg(const QSize &size)
 double pixelError(QPointF normalised, QPointF pixels)
 {
     return QLineF(QPointF(normalised.x() * kW, normalised.y() * kH), pixels).length();
+}
+
+
+// The same search by OpenCV: the anchor's 21 px patch matched with
+// matchTemplate (squared differences) within 14 px of the last position,
+// frame by frame away from the anchor frame. Empty when OpenCV is missing.
+constexpr char kMatchTemplate[] = R"(
+import json, sys
+import cv2
+folder, n, a, ax, ay, r, s = sys.argv[1], *map(int, sys.argv[2:8])
+frames = [cv2.imread("%s/f%03d.png" % (folder, i), cv2.IMREAD_GRAYSCALE) for i in range(n)]
+patch = frames[a][ay - r:ay + r + 1, ax - r:ax + r + 1]
+found = {a: (ax, ay)}
+for way in (1, -1):
+    x, y, i = ax, ay, a + way
+    while 0 <= i < n:
+        x0, y0 = x - r - s, y - r - s
+        window = frames[i][y0:y0 + 2 * (r + s) + 1, x0:x0 + 2 * (r + s) + 1]
+        loc = cv2.minMaxLoc(cv2.matchTemplate(window, patch, cv2.TM_SQDIFF))[2]
+        x, y = x0 + loc[0] + r, y0 + loc[1] + r
+        found[i] = (x, y)
+        i += way
+print(json.dumps([found[i] for i in range(n)]))
+)";
+
+QList<QPointF> openCvTrack(const QList<QImage> &frames, int a, QPoint anchor, QString *why)
+{
+    QTemporaryDir dir;
+    for (int i = 0; i < frames.size(); ++i)
+        frames[i].save(dir.filePath(QStringLiteral("f%1.png").arg(i, 3, 10, QLatin1Char('0'))));
+    // The system's Python has the distribution's OpenCV; one earlier on PATH may not.
+    QProcess p;
+    for (const QString &python : {QStringLiteral("python3"), QStringLiteral("/usr/bin/python3")}) {
+        p.start(python, {QStringLiteral("-c"), QString::fromLatin1(kMatchTemplate), dir.path(),
+                         QString::number(frames.size()), QString::number(a), QString::number(anchor.x()),
+                         QString::number(anchor.y()), QString::number(kPatchRadius), QString::number(kSearchRadius)});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            break;
+        *why = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().split(QLatin1Char('\n')).value(-1);
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    QList<QPointF> path;
+    for (const QJsonValue &v : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        path.append(QPointF(v.toArray().at(0).toDouble(), v.toArray().at(1).toDouble()));
+    return path;
 }
 
 } // namespace
@@ -221,6 +272,54 @@ private slots:
         qInfo("trackPoint over 600 frames: %lld ms", timer.elapsed());
         QCOMPARE(path.size(), 600);
         QVERIFY(timer.elapsed() < 3000);
+    }
+
+    // Beside OpenCV's matchTemplate on the same noisy frames: every
+    // followed position lies within 1 px of OpenCV's best match.
+    void agreesWithMatchTemplate_data()
+    {
+        QTest::addColumn<QPoint>("step");
+        QTest::addColumn<int>("anchorFrame");
+        QTest::newRow("3 px right, from the middle") << QPoint(3, 0) << 12;
+        QTest::newRow("diagonal, from the first") << QPoint(2, 3) << 0;
+        QTest::newRow("up and left, from the last") << QPoint(-4, -1) << 24;
+    }
+    void agreesWithMatchTemplate()
+    {
+        QFETCH(QPoint, step);
+        QFETCH(int, anchorFrame);
+        const int n = 25;
+        const QPoint start(240 - step.x() * 12, 135 - step.y() * 12);
+        QList<QImage> frames = movingSquare(n, start, step);
+        // Camera noise, different in every frame.
+        for (int i = 0; i < n; ++i) {
+            QRandomGenerator random(100 + i);
+            for (int y = 0; y < kH; ++y) {
+                uchar *row = frames[i].scanLine(y);
+                for (int x = 0; x < kW; ++x)
+                    row[x] = uchar(std::clamp(int(row[x]) + int(random.bounded(13)) - 6, 0, 255));
+            }
+        }
+        const QPoint anchor = start + step * anchorFrame;
+        QString why;
+        const QList<QPointF> reference = openCvTrack(frames, anchorFrame, anchor, &why);
+        if (reference.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("python3 with OpenCV is not usable: ") + why));
+        QCOMPARE(reference.size(), n);
+        const QList<QPointF> path = trackPoint(frames, anchorFrame, QPointF(double(anchor.x()) / kW, double(anchor.y()) / kH));
+        QCOMPARE(path.size(), n);
+        // Away from the clip's ends, where the five-frame smoothing is exact;
+        // an anchor at an end shifts the whole path by the smoothing's bias
+        // there, so then the move from frame 2 on is compared.
+        const auto px = [](QPointF q) { return QPointF(q.x() * kW, q.y() * kH); };
+        const bool middle = anchorFrame > 1 && anchorFrame < n - 2;
+        for (int i = 2; i < n - 2; ++i) {
+            QVERIFY2(QLineF(reference[i], QPointF(start + step * i)).length() <= 1, "OpenCV lost the square");
+            const QPointF ours = middle ? px(path[i]) : px(path[i]) - px(path[2]);
+            const QPointF theirs = middle ? reference[i] : reference[i] - reference[2];
+            QVERIFY2(QLineF(ours, theirs).length() <= 1.0,
+                     qPrintable(QStringLiteral("frame %1: %2 px from OpenCV").arg(i).arg(QLineF(ours, theirs).length())));
+        }
     }
 };
 

@@ -8,6 +8,10 @@
 #include "studio/ui/replaymonitor.h"
 #include "studio/ui/replaytimeline.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/engine/liveengineclock.h"
+#include "studio/engine/receiver.h"
+#include "tests/support/loopbacksender.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QAbstractButton>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -85,6 +90,50 @@ void press(QWidget *w, double x, Qt::MouseButtons held, QEvent::Type type)
     QMouseEvent event(type, QPointF(x, 30), w->mapToGlobal(QPointF(x, 30)),
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &event);
+}
+
+
+// One Program picture as the engine handed it on: when, the source frame it
+// shows (fractional while two frames are blended), and whether the tag is up.
+struct ProgramSample
+{
+    qint64 ns = 0;
+    double frame = 0;
+    bool tagged = false;
+};
+
+constexpr int kGreyBase = 20;
+constexpr int kGreyStep = 8;
+
+// How long each source frame stays on: from the first picture nearest to
+// frame n to the first nearest to n + 1, over runs of consecutive frames.
+QList<double> holdsMs(const QList<ProgramSample> &samples)
+{
+    QList<double> holds;
+    int shown = -1;
+    qint64 since = 0;
+    for (const ProgramSample &s : samples) {
+        const int n = int(std::lround(s.frame));
+        if (n == shown)
+            continue;
+        if (shown >= 0 && n == shown + 1)
+            holds.append((s.ns - since) / 1e6);
+        else if (shown >= 0)
+            holds.clear(); // the file started again: keep the last run only
+        shown = n;
+        since = s.ns;
+    }
+    if (!holds.isEmpty())
+        holds.removeFirst(); // entered mid-hold
+    return holds;
+}
+
+double mean(const QList<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.isEmpty() ? 0 : sum / values.size();
 }
 
 } // namespace
@@ -316,6 +365,47 @@ private slots:
         QCOMPARE(QDir(rig.dir.filePath("cache")).entryList(QDir::Files).size(), 0);
     }
 
+    // Highlights kept in memory are held against the stores' budget: the
+    // stores trim to leave them room, and get it back when they go.
+    void keptHighlightsMakeTheStoresTrim()
+    {
+        Rig rig;
+        QVERIFY(rig.ready());
+        QFile blocker(rig.dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        rig.window->setSpillFolder(blocker.fileName() + QStringLiteral("/cache")); // cannot be made
+        ReplayBudget &budget = rig.engine.replay().budget();
+        ReplayBuffer &store = rig.engine.programReplayStore();
+        rig.run({"in=-4000"});
+        rig.window->saveHighlight();
+        const qint64 held = rig.window->highlightBytesInMemory();
+        QVERIFY(held > 0);
+        QCOMPARE(budget.heldBytes(), held);
+
+        // Less room than stores and highlight need, and nowhere to spill.
+        const qint64 storeBytes = store.range().bytes;
+        budget.setLimit(storeBytes + held / 2);
+        rig.window->refresh();
+        QVERIFY(rig.window->highlights().first().spillFile.isEmpty());
+        QCOMPARE(budget.heldBytes(), held);
+        QImage picture(160, 90, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        store.add(picture, kLast + 40);
+        QVERIFY(QTest::qWaitFor([&] { return store.idle(); }));
+        QVERIFY(store.range().bytes <= budget.limit() - held);
+        QVERIFY(store.range().bytes < storeBytes);
+        QCOMPARE(store.range().last, kLast + 40);
+
+        rig.window->findChild<QListWidget *>(QStringLiteral("highlights"))->setCurrentRow(0);
+        rig.window->removeHighlight();
+        QCOMPARE(budget.heldBytes(), 0);
+        rig.window->saveHighlight();
+        QVERIFY(budget.heldBytes() > 0);
+        rig.window.reset(); // the window's highlights go with it
+        QCOMPARE(budget.heldBytes(), 0);
+    }
+
     void preview_data()
     {
         QTest::addColumn<QStringList>("words");
@@ -418,6 +508,166 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(tagged, 5000);
         replay->backToLive();
         QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
+    }
+
+    // In the real program, a replay at half speed keeps each source frame of
+    // a 10 fps film on Program twice as long as it stayed live, under the tag.
+    void halfSpeedHoldsEachFrameTwiceAsLong()
+    {
+        testsupport::TempDataDir dir;
+        const QString film = dir.filePath(QStringLiteral("frames.mp4"));
+        testsupport::VideoSpec spec;
+        spec.fps = 10;
+        spec.frames = 29;
+        spec.painter = [](int i) {
+            QImage picture(320, 180, QImage::Format_RGB32);
+            const int grey = kGreyBase + kGreyStep * i;
+            picture.fill(QColor(grey, grey, grey));
+            return picture;
+        };
+        QString why;
+        QVERIFY2(testsupport::makeVideo(film, spec, &why), qPrintable(why));
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source clip;
+        clip.kind = int(SourceKind::VideoFile);
+        clip.name = QStringLiteral("film");
+        clip.path = film;
+        clip.rect = QRectF(0, 0, 1, 1);
+        clip.visible = true;
+        db.addSource(db.addScene(QStringLiteral("main")), clip);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+
+        std::mutex lock;
+        QList<ProgramSample> samples;
+        w.engine()->setProgramHook([&](const QImage &program) {
+            const QColor centre = program.pixelColor(program.width() / 2, program.height() * 3 / 4);
+            const QColor tag = program.pixelColor(24, 24);
+            const ProgramSample s{steadyNs(), double(centre.green() - kGreyBase) / kGreyStep,
+                                  std::abs(tag.red() - 198) < 30 && tag.green() < 90 && tag.blue() < 90};
+            std::lock_guard guard(lock);
+            samples.append(s);
+        });
+        auto taken = [&] {
+            std::lock_guard guard(lock);
+            return samples;
+        };
+        // Two loops of the film live, so the store holds the last 2 s.
+        QTRY_VERIFY_WITH_TIMEOUT(holdsMs(taken()).size() >= 12 && w.engine()->programReplayStore().range().last
+                                         - w.engine()->programReplayStore().range().first > 2500,
+                                 20000);
+        const QList<double> live = holdsMs(taken());
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        const qsizetype before = taken().size();
+        replay->playLast(2, 50);
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 10000);
+        w.engine()->setProgramHook({});
+
+        // The replay's pictures once its fade-in is over, up to its fade-out.
+        QList<ProgramSample> onAir;
+        for (const ProgramSample &s : samples.mid(before))
+            if (s.tagged)
+                onAir.append(s);
+        QVERIFY(onAir.size() > 60); // about 4 s at 30 frames a second
+        const qint64 from = onAir.first().ns + 300000000LL, to = onAir.last().ns - 300000000LL;
+        QList<ProgramSample> steady;
+        for (const ProgramSample &s : onAir)
+            if (s.ns >= from && s.ns <= to)
+                steady.append(s);
+        const QList<double> slow = holdsMs(steady);
+        const double liveMs = mean(live), slowMs = mean(slow);
+        qInfo("live hold %.1f ms over %d frames, replay hold %.1f ms over %d frames", liveMs, int(live.size()), slowMs,
+              int(slow.size()));
+        QVERIFY(std::abs(liveMs - 100) < 15);
+        QVERIFY(slow.size() >= 8);
+        QVERIFY2(std::abs(slowMs / liveMs - 2) < 0.15, qPrintable(QString::number(slowMs / liveMs)));
+        for (double hold : slow)
+            QVERIFY2(std::abs(hold - 2 * liveMs) < 90, qPrintable(QString::number(hold)));
+    }
+
+    // A live camera angle over RTMP: an ffmpeg sender pushes to the studio's
+    // listener, the angle's store keeps its moving picture, and the angle
+    // goes on air as a replay at half speed.
+    void rtmpSenderAsLiveAngle()
+    {
+        if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+            QSKIP("ffmpeg is not installed");
+        QString why;
+        const int port = receiver::probePort(false, {}, &why);
+        QVERIFY2(port > 0, qPrintable(why));
+        testsupport::TempDataDir dir;
+        qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+        Database db;
+        QVERIFY(db.open(dir.path(), nullptr));
+        Source red;
+        red.kind = int(SourceKind::SolidColor);
+        red.color = Qt::red;
+        red.rect = QRectF(0, 0, 1, 1);
+        red.visible = true;
+        db.addSource(db.addScene(QStringLiteral("main")), red);
+        Source camera;
+        camera.kind = int(SourceKind::Network);
+        camera.name = QStringLiteral("pitch");
+        camera.path = receiver::listenerUrl(false, port, QStringLiteral("angle1"), {});
+        camera.rect = QRectF(0, 0, 1, 1);
+        camera.visible = true;
+        db.addSource(db.addScene(QStringLiteral("cams")), camera);
+        db.setSetting(QStringLiteral("output/height"), 360);
+        MainWindow w(&db);
+        auto *replay = w.findChild<ReplayWindow *>();
+        QVERIFY(replay);
+        auto *list = replay->findChild<QComboBox *>(QStringLiteral("angleSource:1"));
+        QTRY_COMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(1), QStringLiteral("cams: pitch"));
+        emit list->activated(1); // as chosen by hand: the angle's source opens and its listener waits
+        QTest::qWait(1500);
+
+        // Blue with a white square moving 8 px a frame, 30 frames a second.
+        auto sender = testsupport::startLoopbackSender(
+            QStringLiteral("rtmp://127.0.0.1:%1/live/angle1").arg(port),
+            QStringLiteral("color=c=blue:size=640x360:rate=30[b];color=c=white:size=40x40:rate=30[w];"
+                           "[b][w]overlay=x='mod(n*8,600)':y=0[out0]"),
+            false);
+        ReplayBuffer &store = w.engine()->angleStore(0);
+        const bool filled = QTest::qWaitFor(
+            [&] {
+                const ReplayBuffer::Range r = store.range();
+                return !r.empty && r.last - r.first > 2500;
+            },
+            20000);
+        const ReplayBuffer::Range kept = store.range();
+        const QList<ReplayBuffer::Frame> frames = store.frames(kept.last - 2000, kept.last);
+        bool ok = filled;
+        const QImage newest = frames.isEmpty() ? QImage() : QImage::fromData(frames.last().jpeg, "JPG");
+        ok = ok && !newest.isNull() && testsupport::colorsNear(newest.pixelColor(320, 200), Qt::blue, 40);
+        if (!ok)
+            testsupport::stopSender(sender);
+        QVERIFY2(filled, "the angle's store did not fill from the sender");
+        QVERIFY(ok);
+        QCOMPARE(newest.height(), 360);
+        QVERIFY2(frames.size() > 30, qPrintable(QString::number(frames.size()))); // moving: many frames a second
+
+        bool blueOnAir = false, tagged = false;
+        connect(w.engine(), &LiveEngine::programFrameReady, this, [&](const QImage &frame) {
+            if (testsupport::colorsNear(frame.pixelColor(frame.width() / 2, frame.height() * 3 / 4), Qt::blue, 40))
+                blueOnAir = true;
+            const QColor c = frame.pixelColor(24, 24);
+            if (blueOnAir && std::abs(c.red() - 198) < 30 && c.blue() < 80)
+                tagged = true;
+        });
+        QList<bool> states;
+        connect(w.engine(), &LiveEngine::replayStateChanged, this, [&states](bool on) { states.append(on); });
+        replay->chooseAngle(1);
+        replay->playLast(2, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(blueOnAir && tagged, 5000);
+        replay->backToLive();
+        QTRY_COMPARE_WITH_TIMEOUT(states, (QList<bool>{true, false}), 5000);
+        testsupport::stopSender(sender);
+        qunsetenv("JORV_SECRET_KEY_FILE");
     }
 };
 
