@@ -1,5 +1,7 @@
 #include "studio/engine/virtualset.h"
 
+#include "common/bands.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
@@ -553,16 +555,23 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
         right[size_t(i)] = std::min(u0 + 1, sw - 1);
         weight[size_t(i)] = uint((u - u0) * 256);
     }
-    thread_local std::vector<QRgb> row; // the buffer's row at a picture row's height
-    row.resize(size_t(sw));
     const int *const from = left.data();
     const int *const to = right.data();
     const uint *const by = weight.data();
-    QRgb *const column = row.data();
-    for (const QRect &r : inner) {
-        if (r.isEmpty())
-            continue;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
+    const QRect rows = inner[0] | inner[1] | inner[2];
+    bands::run(rows.height(), 0, [&](int first, int end) {
+        thread_local std::vector<QRgb> row; // the buffer's row at a picture row's height
+        row.resize(size_t(sw));
+        QRgb *const column = row.data();
+        for (int y = rows.top() + first; y < rows.top() + end; ++y) {
+            // The three rectangles hold rows of their own.
+            const QRect *span = nullptr;
+            for (const QRect &c : inner)
+                if (!c.isEmpty() && y >= c.top() && y <= c.bottom())
+                    span = &c;
+            if (!span)
+                continue;
+            const QRect &r = *span;
             const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
             const int v0 = int(v);
             const uint fy = uint((v - v0) * 256);
@@ -575,7 +584,7 @@ bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius,
             for (int x = r.left(), i = r.left() - x0; x <= r.right(); ++x, ++i)
                 line[x] = over(lerp(column[from[i]], column[to[i]], by[i]), line[x]);
         }
-    }
+    });
     return true;
 }
 
