@@ -1,5 +1,7 @@
 #include "studio/engine/virtualset.h"
 
+#include "common/bands.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QJsonDocument>
@@ -399,14 +401,6 @@ const QImage &drawSoft(QPainter &p, int buffer, const QRectF &area, F paint)
     return soft;
 }
 
-template <typename F>
-void paintSoft(QPainter &p, int buffer, const QRectF &area, F paint)
-{
-    const QImage &soft = drawSoft(p, buffer, area, paint);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(area, soft);
-}
-
 // a + (b - a) * f / 256 on the four channels at once.
 inline QRgb lerp(QRgb a, QRgb b, uint f)
 {
@@ -490,6 +484,131 @@ bool blendSoft(QPainter &p, const QImage &soft, const QRectF &area, const QRect 
     return true;
 }
 
+// Premultiplied source over destination.
+inline QRgb over(QRgb s, QRgb d)
+{
+    const uint a = 255 - qAlpha(s);
+    if (a == 0)
+        return s;
+    uint rb = (d & 0xff00ffu) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ffu) + 0x800080u) >> 8) & 0xff00ffu;
+    uint ag = ((d >> 8) & 0xff00ffu) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ffu) + 0x800080u) & 0xff00ff00u;
+    return s + (rb | ag);
+}
+
+// A screen's pattern scaled into place (bilinear) and laid over the picture:
+// the pixels wholly inside the screen and away from its rounded corners are
+// written here, the painter's transformed fetch being most of a set frame's
+// cost; the edge and corner pixels, which the painter antialiases, are left to
+// it in `edges` (device pixels). False when the device or transform is not one
+// this can write, and the painter draws it all.
+bool laySoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed, QRegion *edges)
+{
+    QPaintDevice *device = p.device();
+    if (allowed.isEmpty() || !device || device->devType() != QInternal::Image || p.viewTransformEnabled())
+        return false;
+    auto *picture = static_cast<QImage *>(device);
+    if (picture->format() != QImage::Format_ARGB32_Premultiplied && picture->format() != QImage::Format_RGB32)
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return false;
+    const QRectF d = t.mapRect(area);
+    if (d.width() < 1 || d.height() < 1)
+        return false;
+    const double rx = radius * t.m11();
+    const double ry = radius * t.m22();
+    const int x0 = int(std::ceil(d.left()));
+    const int x1 = int(std::floor(d.right())); // exclusive
+    const int y0 = int(std::ceil(d.top()));
+    const int y1 = int(std::floor(d.bottom()));
+    const int cx0 = int(std::ceil(d.left() + rx));
+    const int cx1 = int(std::floor(d.right() - rx));
+    const int cy0 = int(std::ceil(d.top() + ry));
+    const int cy1 = int(std::floor(d.bottom() - ry));
+    const QRect bounds = allowed & picture->rect();
+    const QRect inner[3] = {QRect(x0, cy0, x1 - x0, cy1 - cy0) & bounds, QRect(cx0, y0, cx1 - cx0, cy0 - y0) & bounds,
+                            QRect(cx0, cy1, cx1 - cx0, y1 - cy1) & bounds};
+    QRegion written;
+    for (const QRect &r : inner)
+        if (!r.isEmpty())
+            written += r;
+    *edges = QRegion(d.toAlignedRect()) - written;
+    if (written.isEmpty())
+        return true;
+
+    const int sw = soft.width();
+    const int sh = soft.height();
+    // Per picture column from x0: the two buffer columns read and the weight of the second.
+    thread_local std::vector<int> left;
+    thread_local std::vector<int> right;
+    thread_local std::vector<uint> weight;
+    const int columns = std::max(0, x1 - x0);
+    left.resize(size_t(columns));
+    right.resize(size_t(columns));
+    weight.resize(size_t(columns));
+    for (int i = 0; i < columns; ++i) {
+        const double u = std::clamp((x0 + i + 0.5 - d.left()) * sw / d.width() - 0.5, 0.0, double(sw - 1));
+        const int u0 = int(u);
+        left[size_t(i)] = u0;
+        right[size_t(i)] = std::min(u0 + 1, sw - 1);
+        weight[size_t(i)] = uint((u - u0) * 256);
+    }
+    const int *const from = left.data();
+    const int *const to = right.data();
+    const uint *const by = weight.data();
+    const QRect rows = inner[0] | inner[1] | inner[2];
+    bands::run(rows.height(), 0, [&](int first, int end) {
+        thread_local std::vector<QRgb> row; // the buffer's row at a picture row's height
+        row.resize(size_t(sw));
+        QRgb *const column = row.data();
+        for (int y = rows.top() + first; y < rows.top() + end; ++y) {
+            // The three rectangles hold rows of their own.
+            const QRect *span = nullptr;
+            for (const QRect &c : inner)
+                if (!c.isEmpty() && y >= c.top() && y <= c.bottom())
+                    span = &c;
+            if (!span)
+                continue;
+            const QRect &r = *span;
+            const double v = std::clamp((y + 0.5 - d.top()) * sh / d.height() - 0.5, 0.0, double(sh - 1));
+            const int v0 = int(v);
+            const uint fy = uint((v - v0) * 256);
+            const auto *r0 = reinterpret_cast<const QRgb *>(soft.constScanLine(v0));
+            const auto *r1 = reinterpret_cast<const QRgb *>(soft.constScanLine(std::min(v0 + 1, sh - 1)));
+            for (int j = 0; j < sw; ++j)
+                column[j] = lerp(r0[j], r1[j], fy);
+            // The buffer the painter draws into: scanLine() could detach a copy.
+            auto *line = const_cast<QRgb *>(reinterpret_cast<const QRgb *>(picture->constScanLine(y)));
+            for (int x = r.left(), i = r.left() - x0; x <= r.right(); ++x, ++i)
+                line[x] = over(lerp(column[from[i]], column[to[i]], by[i]), line[x]);
+        }
+    });
+    return true;
+}
+
+// The screen pattern's buffer into the screen: straight into the picture where
+// that is possible, the painter doing the rest under its clip.
+void placeSoft(QPainter &p, const QImage &soft, const QRectF &area, double radius, const QRect &allowed)
+{
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    QRegion edges;
+    if (!laySoft(p, soft, area, radius, allowed, &edges)) {
+        p.drawImage(area, soft);
+        return;
+    }
+    if (edges.isEmpty())
+        return;
+    const QTransform world = p.worldTransform();
+    p.save();
+    p.resetTransform(); // the edges are in device pixels
+    p.setClipRegion(edges, Qt::IntersectClip);
+    p.setWorldTransform(world);
+    p.drawImage(area, soft);
+    p.restore();
+}
+
 // allowed: the device pixels the set may write straight into (empty: none).
 void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &allowed)
 {
@@ -516,7 +635,7 @@ void paintMoving(QPainter &p, const VirtualSet &s, qint64 timeMs, const QRect &a
             p.setRenderHint(QPainter::SmoothPixmapTransform);
             p.drawImage(r, picture);
         } else {
-            paintSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); });
+            placeSoft(p, drawSoft(p, 0, S, [&s, &S, t](QPainter &q) { paintPattern(q, s, S, t); }), S, R, allowed);
             QFont f = p.font();
             f.setWeight(QFont::Bold);
             if (main && !s.headline.isEmpty()) {

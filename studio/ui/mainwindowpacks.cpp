@@ -9,6 +9,7 @@
 #include "studio/engine/colorkey.h"
 #include "studio/ui/effectpackswindow.h"
 
+#include <QDir>
 #include <QJsonDocument>
 
 bool MainWindow::applyEffectPack(const EffectPacks::Pack &pack, QString *why)
@@ -68,6 +69,9 @@ bool MainWindow::openMarketplace(QString *why)
 EffectPacksWindow *MainWindow::effectPacksWindow()
 {
     if (!m_effectPacksWindow) {
+        // Without the start-up's folder (a window made on its own) the packs live beside the database.
+        if (m_services->effectPacksFolder().isEmpty())
+            m_services->setEffectPacksFolder(QDir(m_database->folder()).filePath(QStringLiteral("effects")));
         m_effectPacksWindow = new EffectPacksWindow(*m_context, this);
         m_effectPacksWindow->applyPack = [this](const EffectPacks::Pack &pack, QString *why) {
             return applyEffectPack(pack, why);

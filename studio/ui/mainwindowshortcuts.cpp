@@ -121,6 +121,8 @@ void MainWindow::buildShortcuts()
     });
     for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
         on(gfx, [this, gfx] { runGfxCommand(QLatin1String(gfx)); });
+    on("slideNext", [this] { stepSlides(1); });
+    on("slidePrev", [this] { stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });
     on("liveSettings", [this] { clickIfEnabled(buttonNamed(m_header.goLive->parentWidget(), tr("Live settings"))); });
     on("recordSettings",

@@ -11,6 +11,7 @@
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
 #include "studio/ui/chromakeywindow.h"
+#include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -143,7 +144,11 @@ void MainWindow::openWeatherSettings(qint64 sourceId)
 {
     if (!m_weatherWindow) {
         m_weatherWindow = new WeatherWindow(this);
-        m_weatherWindow->setMarketplaceStarter([this](QString *why) { return openMarketplace(why); });
+        // Through the effect packs window's hook, the one start every marketplace key uses.
+        m_weatherWindow->setMarketplaceStarter([this](QString *why) {
+            EffectPacksWindow *packs = effectPacksWindow();
+            return packs->openMarketplace && packs->openMarketplace(why);
+        });
         connect(m_weatherWindow, &WeatherWindow::changed, this, &MainWindow::onWeatherSourceChanged);
     }
     if (sourceId <= 0)

@@ -5,6 +5,7 @@
 #include "studio/model/settingsstore.h"
 #include "studio/model/studioclock.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/formnote.h"
 #include "studio/ui/receiverinternet.h"
 
 #include <QApplication>
@@ -97,9 +98,9 @@ ReceiverForm::ReceiverForm(QWidget *parent)
     m_internet->setAutoDefault(false);
     grid->addWidget(m_internet, 3, 2);
 
-    m_hint = new QLabel(this);
+    // The section is a row of the layer form, where a wrapped label must be a FormNote.
+    m_hint = new FormNote(this);
     m_hint->setObjectName(QStringLiteral("hint"));
-    m_hint->setWordWrap(true);
     grid->addWidget(m_hint, 4, 0, 1, 4, Qt::AlignTop);
 
     connect(m_protocol, &QComboBox::activated, this, [this] { applyReceiver(true); });

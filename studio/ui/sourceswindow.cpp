@@ -873,9 +873,7 @@ QWidget *SourcesWindow::buildSourceForm()
     m_form = new QFormLayout;
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_form->setVerticalSpacing(7);
-    auto *formColumn = new QVBoxLayout;
-    formColumn->addLayout(m_form);
-    row->addLayout(formColumn, 3);
+    row->addLayout(m_form, 3);
 
     auto named = [](QWidget *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -926,11 +924,11 @@ QWidget *SourcesWindow::buildSourceForm()
     sdp->setToolTip(
         ::tr("Receive an SMPTE ST 2110 or AES67 stream: choose the SDP file of the sender. nmos:1 to nmos:8 "
              "in Address take the stream an NMOS controller connects to this studio's receiver."));
-    addRow(FormRow::Address, ::tr("Address"), rowOf({m_address, sdp}));
+    m_addressRow = rowOf({m_address, sdp});
+    m_form->addRow(::tr("Address"), m_addressRow);
     m_receiver = new ReceiverForm(page);
-    m_receiver->hide();
-    // Under the form, not in it: the form's hidden rows and its wrapped hint do not mix.
-    formColumn->addWidget(m_receiver);
+    m_form->addRow(::tr("Receive"), m_receiver);
+    m_form->setRowVisible(m_receiver, false);
     connect(m_receiver, &ReceiverForm::addressChanged, this, [this](const QString &address) {
         if (m_filling)
             return;
@@ -1140,9 +1138,11 @@ void SourcesWindow::updateFormForKind()
             label->setText(::tr(section->titleLabel));
         m_settings->setText(section->settingsText ? ::tr(section->settingsText) : QString());
     }
+    // A listener address is shown as the Receive section in place of the Address row.
     const QString address = m_address->text().trimmed();
     const bool receiving = rows.testFlag(FormRow::Address) && isListenerAddress(address);
-    m_receiver->setVisible(receiving);
+    m_form->setRowVisible(m_addressRow, rows.testFlag(FormRow::Address) && !receiving);
+    m_form->setRowVisible(m_receiver, receiving);
     if (receiving) {
         m_receiver->setSettings(m_database);
         m_receiver->setListener(address, m_currentIndex);

@@ -211,6 +211,7 @@ private:
     QPushButton *m_colorButton = nullptr;
     QLineEdit *m_file = nullptr;
     QLineEdit *m_address = nullptr;
+    QWidget *m_addressRow = nullptr; // the Address edit and the SDP button
     QPushButton *m_resetPlaces = nullptr;
     QListWidget *m_scenes = nullptr;
     QComboBox *m_camera = nullptr;

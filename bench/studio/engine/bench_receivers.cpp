@@ -1,15 +1,20 @@
 // Two camera receivers fed 1080p30 by ffmpeg on loopback (RTMP and SRT with a
 // passphrase): Program composed with the RTMP camera at zoom 2 and the SRT
-// camera in a corner, and the zoomed picture set beside ffmpeg's own crop and
-// scale of the same picture.
+// camera in a corner, the zoomed picture set beside ffmpeg's own crop and
+// scale of the same picture, and the live engine's whole ticks over that
+// Program (with the SRT camera in Preview), with and without a recording.
+#include "bench/support/ticktimings.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/kinds/builtinsourcekinds.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/receiver.h"
+#include "studio/engine/streamencoder.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -18,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -48,6 +55,9 @@ struct Rig
     std::unique_ptr<CaptureHub> hub;
     std::unique_ptr<Compositor> compositor;
     QString rtmpId, srtId;
+    Scene program;
+    Scene preview;
+    std::shared_ptr<const CompositorTables> tables;
     bool ready = false;
 
     Rig()
@@ -87,13 +97,18 @@ struct Rig
         }
         ready = !hub->sourcePicture(rtmpId).isNull() && !hub->sourcePicture(srtId).isNull();
         compositor = std::make_unique<Compositor>(hub.get());
-        CompositorTables tables;
-        tables.hooks.currentView = [](qint64) { return CameraView{2, 0.5, 0.5}; };
-        compositor->setTables(std::make_shared<const CompositorTables>(tables));
-        Scene scene;
-        scene.id = 1;
-        scene.sources = {a, b};
-        compositor->setScene(scene);
+        CompositorTables zoomed;
+        // Program's scene at zoom 2; Preview's scene as it is.
+        zoomed.hooks.currentView = [](qint64 sceneId) { return sceneId == 1 ? CameraView{2, 0.5, 0.5} : CameraView{}; };
+        tables = std::make_shared<const CompositorTables>(zoomed);
+        compositor->setTables(tables);
+        program.id = 1;
+        program.sources = {a, b};
+        compositor->setScene(program);
+        Source full = b;
+        full.rect = QRectF(0, 0, 1, 1);
+        preview.id = 2;
+        preview.sources = {full};
     }
     ~Rig()
     {
@@ -195,10 +210,91 @@ void zoomMatchesFfmpeg(benchmark::State &state)
 }
 BENCHMARK(zoomMatchesFfmpeg)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The running loop for range(0) seconds over the receivers' Program; with
+// range(1) set, Program is recorded at 1080p30 meanwhile. The tick figures
+// come from the engine's own timing lines.
+void receiversWholeTick(benchmark::State &state)
+{
+    Rig &r = rig();
+    if (!r.ready) {
+        state.SkipWithError("the receivers got no pictures");
+        return;
+    }
+    const bool recording = state.range(1) != 0;
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    for (auto _ : state) {
+        QFile::remove(timing);
+        MixSource silence;
+        silence.open = [] { return 1; };
+        silence.read = [](int, float *, int) {};
+        silence.readSurround = [](int, float *, int) {};
+        silence.surroundChannels = [] { return 0; };
+        StreamEncoder encoder(silence);
+        if (recording) {
+            EncoderSettings s;
+            s.size = kCanvas;
+            s.fps = 30;
+            s.destinations = {{"file", workDir().filePath(QStringLiteral("receivers.mkv")), ""}};
+            encoder.start(s);
+        }
+        LiveEngine engine(r.hub.get(), recording ? &encoder : nullptr);
+        engine.setCanvas(kCanvas, 30);
+        engine.setCompositorTables(r.tables);
+        engine.programCompositor.setScene(r.program);
+        engine.setPreviewScene(r.preview);
+        engine.start(QThread::HighPriority);
+        // The hub delivers on this thread's event loop.
+        QElapsedTimer run;
+        run.start();
+        while (run.elapsed() < state.range(0) * 1000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        engine.shutdown();
+        if (recording)
+            encoder.stop();
+    }
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    if (!ticks.found || ticks.atMs.isEmpty()) {
+        state.SkipWithError("no timing lines");
+        return;
+    }
+    int over = 0;
+    for (double ms : ticks.wholeMs)
+        over += ms > 15.0;
+    state.counters["ticks"] = ticks.atMs.size();
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    state.counters["ticks_over_15ms"] = over;
+    state.counters["resyncs"] = benchsupport::gapsLongerThan(ticks.atMs, 5 * 1000.0 / 30);
+}
+// JORV_BENCH_TICK_SECONDS lengthens the runs.
+BENCHMARK(receiversWholeTick)
+    ->Args({qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS") > 0
+                ? qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS")
+                : 20,
+            0})
+    ->Args({qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS") > 0
+                ? qEnvironmentVariableIntValue("JORV_BENCH_TICK_SECONDS")
+                : 20,
+            1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("JORV_TICK_TIMING"))
+        qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
     QGuiApplication app(argc, argv);
     registerBuiltinSourceKinds();
     benchmark::Initialize(&argc, argv);

@@ -60,6 +60,8 @@ private slots:
     void presenterStandsBetweenSetAndDesk();
     void beamsBlendLikeThePainter_data();
     void beamsBlendLikeThePainter();
+    void screensLikeThePainter_data();
+    void screensLikeThePainter();
 };
 
 void TestVirtualSet::clamps_data()
@@ -365,6 +367,69 @@ void TestVirtualSet::beamsBlendLikeThePainter()
         dark.paint(&p, QRectF(target), 4321);
     }
     QVERIFY(none != direct);
+}
+
+void TestVirtualSet::screensLikeThePainter_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("target");
+    QTest::addColumn<QRect>("clip"); // the caller's; empty for none
+    QTest::addColumn<int>("shot");
+    for (int style = 0; style < 5; ++style) {
+        const QByteArray name = QByteArray::number(style);
+        QTest::newRow(QByteArray(name + " 1080p").constData())
+            << style << QSize(1920, 1080) << QRect(0, 0, 1920, 1080) << QRect() << 0;
+        QTest::newRow(QByteArray(name + " placed and clipped").constData())
+            << style << QSize(640, 360) << QRect(40, 30, 480, 270) << QRect(100, 0, 300, 200) << 0;
+        QTest::newRow(QByteArray(name + " closer shot").constData())
+            << style << QSize(960, 540) << QRect(0, 0, 960, 540) << QRect() << 1;
+    }
+}
+
+// The screens' pattern written straight into a picture looks as the painter
+// draws it on a device it cannot bypass, rounded corners and edges included,
+// and keeps to the caller's clip.
+void TestVirtualSet::screensLikeThePainter()
+{
+    QFETCH(int, style);
+    QFETCH(QSize, size);
+    QFETCH(QRect, target);
+    QFETCH(QRect, clip);
+    QFETCH(int, shot);
+    VirtualSet set = VirtualSet::preset(style).forLayer(0, shot);
+    set.beams = false;
+    const auto draw = [&](QPaintDevice *device) {
+        QPainter p(device);
+        if (!clip.isEmpty())
+            p.setClipRect(clip);
+        set.paint(&p, QRectF(target), 4321);
+    };
+    QImage direct(size, QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::black);
+    draw(&direct);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::black);
+    draw(&pixmap);
+    const QImage painter = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect inside = clip.isEmpty() ? target : target & clip;
+    int worst = 0;
+    qint64 sum = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb a = direct.pixel(x, y);
+            if (!inside.contains(x, y)) {
+                QCOMPARE(a, qRgb(0, 0, 0));
+                continue;
+            }
+            const QRgb b = painter.pixel(x, y);
+            const int d =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(worst, d);
+            sum += d;
+        }
+    QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+    QVERIFY2(double(sum) / (inside.width() * inside.height()) < 0.25, qPrintable(QString::number(sum)));
 }
 
 QTEST_MAIN(TestVirtualSet)

@@ -182,7 +182,7 @@ void TestMainWindowCameras::storedViewsAndCommands()
     const QList<Scene> scenes = db.loadScenes();
     QCOMPARE(scenes.size(), 3);
     const Scene &made = scenes.last();
-    QCOMPARE(made.name, QStringLiteral("Studio \u00b7 Side"));
+    QCOMPARE(made.name, QStringLiteral("Studio - Side"));
     QVERIFY(context.virtualCamera->onlySetMoves(made.id));
     QCOMPARE(context.virtualCamera->currentView(made.id).toText(), context.virtualCamera->targetView(first).toText());
 }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -71,6 +72,7 @@ private slots:
     void overTheInternet();
     void qrCodeReadsBack();
     void sourcesWindowShowsItForListeners();
+    void receiveRowInTheForm();
     void internetAdvice_data();
     void internetAdvice();
     void findAgainstASilentServer();
@@ -244,6 +246,71 @@ void TestReceiverForm::sourcesWindowShowsItForListeners()
     QCOMPARE(w.findChild<QLineEdit *>("sourceAddress")->text(), written.path);
     w.setScene(QStringLiteral("Cameras"), layers, 2);
     QTRY_VERIFY(!form->isVisible()); // a camera that is fetched has no Receive section
+}
+
+void TestReceiverForm::receiveRowInTheForm()
+{
+    auto layer = [](qint64 id, int kind, const QString &path) {
+        Source s;
+        s.id = id;
+        s.kind = kind;
+        s.name = QStringLiteral("Layer %1").arg(id);
+        s.path = path;
+        return s;
+    };
+    const QString rtsp = QStringLiteral("rtsp://10.0.0.9/stream");
+    const QList<Source> layers{layer(1, int(SourceKind::Network),
+                                     receiver::listenerUrl(true, 9050, QString(), "passphrase-one")),
+                               layer(2, int(SourceKind::Network), rtsp), layer(3, int(SourceKind::Text), QString()),
+                               layer(4, int(SourceKind::Slideshow), QString()),
+                               layer(5, int(SourceKind::Network), receiver::listenerUrl(false, 1990, "cam5", {}))};
+    auto *w = new SourcesWindow;
+    w->setScene(QStringLiteral("Cameras"), layers, 0);
+    w->resize(760, 620); // narrow enough for the hint to wrap
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto *form = w->findChild<QFormLayout *>();
+    QVERIFY(form);
+    ReceiverForm *receive = w->receiverForm();
+    QWidget *addressRow = w->findChild<QLineEdit *>("sourceAddress")->parentWidget();
+    QCOMPARE(form->indexOf(receive) >= 0, true); // a row of the form itself
+    QCOMPARE(qobject_cast<QLabel *>(form->labelForField(receive))->text(), QStringLiteral("Receive"));
+    auto *hint = receive->findChild<QLabel *>("hint");
+
+    // Rows come and go as layers of different kinds are chosen, three times over.
+    const struct
+    {
+        int index;
+        bool receiving;
+        bool address;
+    } steps[] = {{0, true, false}, {1, false, true}, {2, false, false}, {3, false, false}, {4, true, false}};
+    for (int round = 0; round < 3; ++round)
+        for (const auto &step : steps) {
+            w->selectLayer(step.index);
+            QCoreApplication::processEvents();
+            QCOMPARE(form->isRowVisible(receive), step.receiving);
+            QCOMPARE(form->isRowVisible(addressRow), step.address);
+            for (int i = 0; i < form->count(); ++i)
+                QVERIFY2(!form->itemAt(i)->hasHeightForWidth(), qPrintable(QString::number(i)));
+            if (step.receiving) {
+                QTRY_VERIFY(receive->isVisible());
+                QTRY_VERIFY(hint->height() >= hint->heightForWidth(hint->width()));
+            }
+        }
+
+    // Leaving the Address edit with a listener address turns the row into Receive.
+    w->selectLayer(1);
+    auto *address = w->findChild<QLineEdit *>("sourceAddress");
+    address->setText(receiver::listenerUrl(false, 1991, "cam2", {}));
+    emit address->editingFinished();
+    QVERIFY(form->isRowVisible(receive));
+    QVERIFY(!form->isRowVisible(addressRow));
+    QCOMPARE(receive->listener(), address->text());
+
+    // The window goes while the section is shown.
+    w->resize(520, 620);
+    QCoreApplication::processEvents();
+    delete w;
 }
 
 void TestReceiverForm::internetAdvice_data()
