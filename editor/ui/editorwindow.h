@@ -433,6 +433,9 @@ public:
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
     void makeReviewCopy(const QString &versionLabel);
     void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
+    // Both keep their notice until handing over and speech recognition exist.
+    void handOver();
+    void transcribe();
     void openRenderDialog(const QString &presetId);
     void openExportDialog();
     void makeGif();

@@ -146,6 +146,10 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("motionPath"),
           [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
+    t.add(QStringLiteral("fullScreen"), [this] { showOutput(false); });
+    t.add(QStringLiteral("externalOutput"), [this] { showOutput(true); });
+    t.add(QStringLiteral("transcribe"), [this] { transcribe(); });
+    t.add(QStringLiteral("programmeTemplate"), [this] { newProgrammeFromTemplate(-1); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
         t.add(QLatin1String(tool), [this, tool] {
@@ -250,13 +254,9 @@ void EditorWindow::registerTimelineCommands()
         {"syncSound", QT_TRANSLATE_NOOP("editor::EditorWindow", "Sync by sound")},
         {"isolateDialogue", QT_TRANSLATE_NOOP("editor::EditorWindow", "Isolate dialogue")},
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::EditorWindow", "Enhance voice")},
-        {"programmeTemplate", QT_TRANSLATE_NOOP("editor::EditorWindow", "Programme templates")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::EditorWindow", "Broadcast graphics")},
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
-        {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
-        {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
-        {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
         {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},

@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/export/proxymaker.h"
+#include "editor/model/document.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
@@ -13,8 +14,10 @@
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/levelmeter.h"
 #include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/qualitypanel.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/reviewpanel.h"
@@ -475,6 +478,129 @@ void TstPanelConnections::rows_data()
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
+    });
+    QTest::newRow("library transitions go to the selection and keep the page open") << Case([](WindowFixture &f) {
+        auto *library = panel<EffectsLibrary>(f);
+        f.w().timeline()->setPlayhead(500, false);
+        emit library->transitionChosen(QStringLiteral("wipe"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+        QVERIFY(f.w().libraryUsedQuietly());
+        emit library->used();
+        QVERIFY(!f.w().libraryUsedQuietly());
+        load(f);
+        const int32_t second = f.w().project().clips.last().id;
+        f.w().timeline()->setSelection({second});
+        emit library->transitionChosen(QStringLiteral("wipe"));
+        QCOMPARE(f.w().project().clip(second)->transition.kind, QStringLiteral("wipe"));
+        QVERIFY(!f.w().project().clips.first().transition.isSet());
+    });
+    QTest::newRow("each monitor's timecode asks where to go") << Case([](WindowFixture &f) {
+        QStringList typed;
+        f.context->registerTextAsker([&typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+            *ok = !typed.isEmpty();
+            return typed.isEmpty() ? QString() : typed.takeFirst();
+        });
+        load(f);
+        typed = {QStringLiteral("40f")};
+        emit f.w().sourceMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(40));
+        QVERIFY(!f.w().isSourceActive());
+        typed = {QStringLiteral("+12f")};
+        emit f.w().programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
+        QCOMPARE(f.w().programMonitor()->player()->position(), qint64(52));
+        // Cancelled: the playhead stays.
+        emit f.w().programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
+    });
+    QTest::newRow("media panel's import key opens the import dialog") << Case([](WindowFixture &f) {
+        QStringList captions;
+        f.context->registerOpenFilesChooser(
+            [&captions](QWidget *, const QString &caption, const QString &, const QString &filter, bool several) {
+                captions << caption;
+                return (several && filter.contains(QLatin1String("*.mp4"))) ? QStringList() : QStringList{"wrong"};
+            });
+        emit f.w().mediaLibrary()->importRequested();
+        QCOMPARE(captions, QStringList{QStringLiteral("Import media")});
+        QVERIFY(!f.w().isImporting());
+        QCOMPARE(f.w().history().undoCount(), 0);
+    });
+    QTest::newRow("multi-camera panel switches the angle") << Case([](WindowFixture &f) {
+        emit panel<MulticamPanel>(f)->angleChosen(1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
+        Project p;
+        const int32_t v3 = p.addTrack(0);
+        QList<int32_t> ids;
+        for (int32_t track : {V1, V2, v3})
+            ids.append(put(p, addFile(p, 100, true, false), track, 0, 100));
+        p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+        f.w().commit(p, QStringLiteral("Place"));
+        f.w().timeline()->setPlayhead(10, false);
+        const int steps = f.w().history().undoCount();
+        emit panel<MulticamPanel>(f)->angleChosen(1);
+        QCOMPARE(f.w().project().clipAt(V1, 10)->angle, 1);
+        QCOMPARE(f.w().history().undoCount(), steps + 1);
+        emit panel<MulticamPanel>(f)->angleChosen(7);
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 8"));
+        QCOMPARE(f.w().history().undoCount(), steps + 1);
+    });
+    QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
+        auto *mixer = panel<MixerPanel>(f);
+        QVERIFY(mixer->stripFunction() && mixer->pageFunction());
+        QVERIFY(!f.w().mixerPage());
+        mixer->stripFunction()(0, 1);
+        QWidget *page = f.w().mixerPage();
+        QVERIFY(page && page->isVisible());
+        page->hide();
+        mixer->pageFunction()();
+        QCOMPARE(f.w().mixerPage(), page);
+        QVERIFY(page->isVisible());
+        page->close();
+    });
+    QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
+        emit panel<EffectControls>(f)->threeDRequested();
+        QVERIFY(f.w().threeDDocksShown());
+        QVERIFY(!f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+    });
+    QTest::newRow("someone else's save reloads the project") << Case([](WindowFixture &f) {
+        const Project first = twoClips();
+        const QString path = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+        QString why;
+        QVERIFY(writeProjectFile(path, first, why));
+        QVERIFY(f.w().openProject(path));
+        Project shorter = first;
+        shorter.clips.removeLast();
+        QVERIFY(writeProjectFile(path, shorter, why));
+        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        QVERIFY(f.w().project() == shorter);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
+        QVERIFY(writeProjectFile(path, first, why));
+        emit f.w().team()->projectSaved(QString());
+        QVERIFY(f.w().project() == first);
+        QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
+        // Unsaved changes are never replaced.
+        f.w().runCommand(QStringLiteral("videoTrack"));
+        const Project mine = f.w().project();
+        QVERIFY(writeProjectFile(path, shorter, why));
+        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        QVERIFY(f.w().project() == mine);
+    });
+    QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
+        const auto notice = [&f](const char *what) {
+            return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
+        };
+        emit panel<ReviewPanel>(f)->handOverRequested();
+        QCOMPARE(f.w().statusText(), notice("Handing over"));
+        emit panel<SubtitlePanel>(f)->transcribeRequested();
+        QCOMPARE(f.w().statusText(), notice("Speech to text"));
+        emit panel<RundownPanel>(f)->templateRequested();
+        QCOMPARE(f.w().statusText(), notice("Programme templates"));
+        emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        load(f);
+        emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
+        QCOMPARE(f.w().statusText(), notice("Review copies"));
+        QCOMPARE(f.w().history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {
         load(f);
