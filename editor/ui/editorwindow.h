@@ -141,6 +141,8 @@ public:
     void checkForUpdates();
     void updateCheckFinished(bool reached);
     void showUpdateBanner(const QString &version, const QString &notes);
+    // Asks to install the update the banner shows and starts its installer.
+    void installUpdate();
     void openBesideProgram(const QString &fileName);
     // The user guide's HTML text in the interface language, else English; empty without a guide.
     QString manualPath() const;
@@ -583,6 +585,7 @@ private:
     FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
+    QString m_readyVersion;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;

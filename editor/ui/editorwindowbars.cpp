@@ -243,6 +243,7 @@ QWidget *EditorWindow::buildHeaderBar()
     m_updateButton->setIconSize(QSize(16, 16));
     m_updateButton->setStyleSheet(outline);
     m_updateButton->hide();
+    connect(m_updateButton, &QPushButton::clicked, this, &EditorWindow::installUpdate);
     row->addWidget(m_updateButton);
 
     QPushButton *send = headerButton(tr("Send to Tremola"), QString(),

@@ -328,7 +328,34 @@ void EditorWindow::showUpdateBanner(const QString &version, const QString &)
     m_updateButton->setText(tr("UPDATE %1").arg(version));
     m_updateButton->setToolTip(tr("JORV Editor %1 is downloaded and checked. Click to install it").arg(version));
     m_updateButton->show();
+    m_readyVersion = version;
     showStatus(tr("JORV Editor %1 is ready to install").arg(version));
+    // The user asked for this check, so the question comes at once.
+    if (m_manualUpdateCheck) {
+        m_manualUpdateCheck = false;
+        installUpdate();
+    }
+}
+
+void EditorWindow::installUpdate()
+{
+    if (!m_updater || m_readyVersion.isEmpty())
+        return;
+    const QString title = tr("Update JORV Editor");
+    const QString text = tr("JORV Editor %1 is ready. Install it now?").arg(m_readyVersion);
+    bool yes = false;
+    if (m_context->questionAsker()) {
+        yes = ask(title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    } else {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        QPushButton *now = box.addButton(tr("Install now"), QMessageBox::YesRole);
+        box.addButton(tr("Later"), QMessageBox::NoRole);
+        box.setDefaultButton(now);
+        box.exec();
+        yes = box.clickedButton() == now;
+    }
+    if (yes && !m_updater->install())
+        ask(title, tr("The installer could not be started."), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void EditorWindow::openBesideProgram(const QString &fileName)
