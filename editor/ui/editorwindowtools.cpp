@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
+#include <QTimer>
 #include <QLocale>
 
 #include <algorithm>
@@ -291,15 +292,15 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     if (kind == QLatin1String("presets")) {
-        // The folder itself opens once the library lists its folders.
         showLibraryPage(true, 0);
         m_library->setPage(0);
+        m_library->showFolder(argument);
         return;
     }
     if (kind == QLatin1String("lib")) {
-        // Its library page opens the folder once the effect controls have one.
         m_effectsDock->show();
         m_effectsDock->raise();
+        m_effectControls->searchLibrary(argument);
         return;
     }
     if (kind == QLatin1String("trans")) {
@@ -322,9 +323,12 @@ void EditorWindow::runTool(const QString &key)
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
-    // The panel's groups open once the effect controls list them.
-    if (kind == QLatin1String("tool"))
+    const bool tool = kind == QLatin1String("tool");
+    if (tool)
         m_effectControls->activateLibraryItem(resolveToolKey(*m_context, key));
+    // The panel rebuilds its groups on the next turn; the group opens after that.
+    const QString group = tool ? QStringLiteral("Advanced colour and VFX") : argument;
+    QTimer::singleShot(0, m_effectControls, [controls = m_effectControls, group] { controls->openGroup(group); });
 }
 
 void EditorWindow::openClipTool(const QString &tool, int clipId)
