@@ -226,6 +226,9 @@ public:
     void openMediaInSource(int mediaId, qint64 frame);
     void openSequence(int sequenceId, qint64 frame);
     void updateMonitorTools();
+    // The cue under the playhead of every open-caption track, drawn on the program monitor.
+    void showSubtitlePreview();
+    void updateProgramCaptions() { showSubtitlePreview(); }
     // Lets an empty sequence take the frame size and rate of its first video.
     static void matchFormatToMedia(const Media &media, Project &project);
     void applyPerformanceSettings();

@@ -75,6 +75,7 @@ void EditorWindow::connectPanels()
     connect(m_subtitles, &SubtitlePanel::changed, this, &EditorWindow::commitMerged);
     connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
     connect(m_subtitles, &SubtitlePanel::transcribeRequested, this, &EditorWindow::transcribe);
+    connect(m_subtitles, &SubtitlePanel::previewChanged, this, &EditorWindow::showSubtitlePreview);
 
     connectTeamAndReview();
     connectMonitors();
@@ -249,6 +250,7 @@ void EditorWindow::connectPlayer()
         m_graphEditor->setPlayhead(frame);
         m_colorPanel->setPlayhead(frame);
         m_subtitles->setPlayhead(frame);
+        showSubtitlePreview();
         m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);

@@ -64,6 +64,7 @@ void EditorWindow::projectChanged()
     m_graphEditor->setProject(m_project, m_timeline->selection());
     m_transitions->setProject(m_project, m_timeline->selection());
     m_subtitles->setProject(m_project);
+    showSubtitlePreview();
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(m_project);

@@ -585,6 +585,38 @@ void TstPanelConnections::rows_data()
         emit f.w().team()->projectSaved(QStringLiteral("Ani"));
         QVERIFY(f.w().project() == mine);
     });
+    QTest::newRow("open captions at the playhead reach the program picture") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        SubtitleTrack open;
+        open.id = 900;
+        open.burnIn = true;
+        open.cues = {{10, 40, QStringLiteral("Hello"), -1}, {60, 70, QStringLiteral("Again"), 2}};
+        SubtitleTrack closed;
+        closed.id = 901;
+        closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
+        p.subtitles = {open, closed};
+        f.w().commit(p, QStringLiteral("Subtitles"));
+        VideoView *view = f.w().programMonitor()->view();
+        QVERIFY(view->subtitles().isEmpty());
+        f.w().programMonitor()->player()->seek(20);
+        QCOMPARE(view->subtitles().size(), 1);
+        const ViewCue cue = view->subtitles().constFirst();
+        QCOMPARE(cue.text, QStringLiteral("Hello"));
+        QCOMPARE(cue.position, -1);
+        QCOMPARE(cue.elapsed, 10.0 / 25);
+        QCOMPARE(cue.remaining, 20.0 / 25);
+        f.w().programMonitor()->player()->seek(40); // a cue's end frame is past it
+        QVERIFY(view->subtitles().isEmpty());
+        f.w().programMonitor()->player()->seek(65);
+        QCOMPARE(view->subtitles().constFirst().position, 2);
+        // A new cue under the playhead shows without moving it.
+        Project more = f.w().project();
+        more.subtitles[0].cues[1].text = QStringLiteral("Changed");
+        f.w().commit(more, QStringLiteral("Subtitle text"));
+        QCOMPARE(view->subtitles().constFirst().text, QStringLiteral("Changed"));
+        emit panel<SubtitlePanel>(f)->previewChanged();
+        QCOMPARE(view->subtitles().size(), 1);
+    });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
         const auto notice = [&f](const char *what) {
             return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
