@@ -617,6 +617,39 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
     });
+    QTest::newRow("docks that float, 3D play keys and the remaining requests") << Case([](WindowFixture &f) {
+        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        presets->show();
+        presets->setFloating(true);
+        QTRY_VERIFY(!presets->isFloating());
+        QDockWidget *folded = f.w().foldList().constFirst();
+        f.w().setPanelFolded(folded, true);
+        QVERIFY(folded->property("folded").toBool());
+        folded->setFloating(true);
+        QVERIFY(!folded->property("folded").toBool());
+        folded->setFloating(false);
+
+        load(f);
+        Player *player = f.w().programMonitor()->player();
+        emit panel<ThreeDPanel>(f)->playRequested(true);
+        QVERIFY(player->isPlaying());
+        emit panel<ThreeDPanel>(f)->playRequested(false);
+        QVERIFY(!player->isPlaying());
+        player->play();
+        f.w().programMonitor()->drawingEditor()->setActive(true);
+        QVERIFY(!player->isPlaying());
+        f.w().programMonitor()->drawingEditor()->setActive(false);
+
+        f.w().timeline()->setSelection({});
+        emit panel<ColorPanel>(f)->whiteBalanceRequested();
+        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip for its colour first"));
+        emit panel<EffectControls>(f)->designerRequested();
+        QCOMPARE(f.w().statusText(),
+                 QStringLiteral("The graphics template designer is not in this build of the editor yet"));
+        emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
+        QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
     QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
         const auto notice = [&f](const char *what) {
             return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
