@@ -288,6 +288,8 @@ public:
     MonitorPanel *activeMonitor() const;
     void jumpToCut(bool forward);
     void switchCamera(int angle);
+    // The multi-camera panel takes the multi-camera clip under the playhead.
+    void updateMulticam(bool force);
     void shuttle(int rate);
     int shuttleRate() const { return m_shuttleRate; }
     bool isShuttling() const;

@@ -251,6 +251,7 @@ void EditorWindow::connectPlayer()
         m_colorPanel->setPlayhead(frame);
         m_subtitles->setPlayhead(frame);
         showSubtitlePreview();
+        updateMulticam(false);
         m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);

@@ -15,6 +15,7 @@
 #include "editor/ui/medialibrary.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/rundownpanel.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/threedpanel.h"
@@ -65,6 +66,7 @@ void EditorWindow::projectChanged()
     m_transitions->setProject(m_project, m_timeline->selection());
     m_subtitles->setProject(m_project);
     showSubtitlePreview();
+    updateMulticam(true);
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(m_project);

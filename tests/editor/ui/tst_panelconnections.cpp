@@ -544,6 +544,37 @@ void TstPanelConnections::rows_data()
         QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 8"));
         QCOMPARE(f.w().history().undoCount(), steps + 1);
     });
+    QTest::newRow("the multi-camera panel follows the clip under the playhead") << Case([](WindowFixture &f) {
+        auto *cameras = panel<MulticamPanel>(f);
+        load(f);
+        QCOMPARE(cameras->clipId(), 0);
+        Project p;
+        const int32_t v3 = p.addTrack(0);
+        QList<int32_t> ids;
+        for (int32_t track : {V1, V2, v3})
+            ids.append(put(p, addFile(p, 200, true, false), track, 0, 100));
+        p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+        Clip *made = p.clip(p.clipsOnTrack(V1).constFirst()->id);
+        made->in = 5;
+        f.w().commit(p, QStringLiteral("Place"));
+        const int32_t id = made->id;
+        QCOMPARE(cameras->clipId(), id);
+        QCOMPARE(cameras->frame(), qint64(5));
+        f.w().programMonitor()->player()->seek(30);
+        QCOMPARE(cameras->frame(), qint64(35)); // playhead + in - start
+        // A faster clip reads its nested frame through its speed.
+        Project faster = f.w().project();
+        faster.clip(id)->speed = 1.5;
+        f.w().commit(faster, QStringLiteral("Speed"));
+        f.w().programMonitor()->player()->seek(31);
+        QCOMPARE(cameras->frame(), qint64(51)); // floor(5 + 31 * 1.5)
+        // Moved away from the playhead: no clip.
+        Project moved = f.w().project();
+        moved.clip(id)->start = 60;
+        f.w().commit(moved, QStringLiteral("Move"));
+        f.w().programMonitor()->player()->seek(10);
+        QCOMPARE(cameras->clipId(), 0);
+    });
     QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
         auto *mixer = panel<MixerPanel>(f);
         QVERIFY(mixer->stripFunction() && mixer->pageFunction());
