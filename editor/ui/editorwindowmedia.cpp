@@ -15,6 +15,7 @@
 #include "editor/ui/medialibrary.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/panelbar.h"
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -90,6 +91,7 @@ void EditorWindow::setUseProxies(bool on, bool report)
 {
     m_programMonitor->player()->setUseProxies(on);
     m_sourceMonitor->player()->setUseProxies(on);
+    m_multicam->setUseProxies(on);
     m_settings.setValue(QStringLiteral("proxies/use"), on);
     applyPerformanceSettings();
     if (report)

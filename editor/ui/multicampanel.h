@@ -18,6 +18,8 @@ public:
     void setClip(const Project &project, int clipId, qint64 frame, bool force);
     int clipId() const { return m_clipId; }
     qint64 frame() const { return m_frame; }
+    void setUseProxies(bool on) { m_useProxies = on; }
+    bool useProxies() const { return m_useProxies; }
 
 signals:
     void angleChosen(int angle);
@@ -25,6 +27,7 @@ signals:
 private:
     int m_clipId = 0;
     qint64 m_frame = 0;
+    bool m_useProxies = true;
 };
 
 } // namespace editor

@@ -574,6 +574,11 @@ void TstPanelConnections::rows_data()
         f.w().commit(moved, QStringLiteral("Move"));
         f.w().programMonitor()->player()->seek(10);
         QCOMPARE(cameras->clipId(), 0);
+        // The proxy switch reaches its pictures too.
+        for (bool on : {false, true}) {
+            f.w().setUseProxies(on, false);
+            QCOMPARE(cameras->useProxies(), on);
+        }
     });
     QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
         auto *mixer = panel<MixerPanel>(f);
