@@ -25,8 +25,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QInputDialog>
-#include <QTimer>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
