@@ -7,6 +7,7 @@
 #include "editor/render/player.h"
 #include "editor/ui/commands/cutpoints.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/timelinewidget.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace editor {
 
@@ -31,17 +33,38 @@ void EditorWindow::jumpToCut(bool forward)
     m_timeline->setPlayhead(target, false);
 }
 
+namespace {
+
+// The multi-camera clip under the frame, on the first video track that has one.
+const Clip *multicamClipAt(const Project &project, qint64 at)
+{
+    for (int32_t track : project.trackIds(0)) {
+        const Clip *c = project.clipAt(track, at);
+        if (c && project.angleCount(c->media) >= 1)
+            return c;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void EditorWindow::updateMulticam(bool force)
+{
+    const qint64 at = m_timeline->playhead();
+    const Clip *c = multicamClipAt(m_project, at);
+    qint64 inner = 0;
+    if (c) {
+        const bool plain = c->speed == 1.0 && !c->reverse && c->ramp.isEmpty();
+        // A source frame worked out as a hair under a whole number still counts as that frame.
+        inner = plain ? at + c->in - c->start : qint64(std::floor(c->sourceFrameAt(double(at)) + 0.000001));
+    }
+    m_multicam->setClip(m_project, c ? c->id : 0, inner, force);
+}
+
 void EditorWindow::switchCamera(int angle)
 {
     const qint64 at = m_timeline->playhead();
-    const Clip *found = nullptr;
-    for (int32_t track : m_project.trackIds(0)) {
-        const Clip *c = m_project.clipAt(track, at);
-        if (c && m_project.angleCount(c->media) >= 1) {
-            found = c;
-            break;
-        }
-    }
+    const Clip *found = multicamClipAt(m_project, at);
     if (!found) {
         showStatus(tr("There is no multi-camera clip under the playhead"));
         return;

@@ -141,6 +141,8 @@ public:
     void checkForUpdates();
     void updateCheckFinished(bool reached);
     void showUpdateBanner(const QString &version, const QString &notes);
+    // Asks to install the update the banner shows and starts its installer.
+    void installUpdate();
     void openBesideProgram(const QString &fileName);
     // The user guide's HTML text in the interface language, else English; empty without a guide.
     QString manualPath() const;
@@ -224,6 +226,9 @@ public:
     void openMediaInSource(int mediaId, qint64 frame);
     void openSequence(int sequenceId, qint64 frame);
     void updateMonitorTools();
+    // The cue under the playhead of every open-caption track, drawn on the program monitor.
+    void showSubtitlePreview();
+    void updateProgramCaptions() { showSubtitlePreview(); }
     // Lets an empty sequence take the frame size and rate of its first video.
     static void matchFormatToMedia(const Media &media, Project &project);
     void applyPerformanceSettings();
@@ -283,6 +288,8 @@ public:
     MonitorPanel *activeMonitor() const;
     void jumpToCut(bool forward);
     void switchCamera(int angle);
+    // The multi-camera panel takes the multi-camera clip under the playhead.
+    void updateMulticam(bool force);
     void shuttle(int rate);
     int shuttleRate() const { return m_shuttleRate; }
     bool isShuttling() const;
@@ -433,6 +440,9 @@ public:
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
     void makeReviewCopy(const QString &versionLabel);
     void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
+    // Both keep their notice until handing over and speech recognition exist.
+    void handOver();
+    void transcribe();
     void openRenderDialog(const QString &presetId);
     void openExportDialog();
     void makeGif();
@@ -580,6 +590,7 @@ private:
     FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
+    QString m_readyVersion;
     // Header bar pieces the window keeps up to date.
     QLabel *m_titleLabel = nullptr;
     QLabel *m_formatLabel = nullptr;

@@ -243,6 +243,7 @@ QWidget *EditorWindow::buildHeaderBar()
     m_updateButton->setIconSize(QSize(16, 16));
     m_updateButton->setStyleSheet(outline);
     m_updateButton->hide();
+    connect(m_updateButton, &QPushButton::clicked, this, &EditorWindow::installUpdate);
     row->addWidget(m_updateButton);
 
     QPushButton *send = headerButton(tr("Send to Tremola"), QString(),
@@ -306,7 +307,7 @@ void EditorWindow::buildProjectMenu(QMenu *menu)
     add("sendToStudio", tr("Send to Tremola"), "Ctrl+Shift+B", [this] { openExportDialog(); }, "camera");
     menu->addSeparator();
     add("performanceWindow", tr("Performance..."), "Ctrl+Alt+F", [this] { savePerformanceSettings(); }, "");
-    add("handOver", tr("Hand over the project..."), "", [this] { notBuiltYet(tr("Handing over")); }, "");
+    add("handOver", tr("Hand over the project..."), "", [this] { handOver(); }, "");
     add("keyboard", tr("Keyboard shortcuts..."), "Ctrl+Alt+K", [this] { saveKeyboardShortcuts(); }, "keyboard");
     QMenu *preview = menu->addMenu(tr("Playback resolution"));
     connect(preview, &QMenu::aboutToShow, this, [this, preview] { fillPreviewMenu(preview); });

@@ -56,6 +56,7 @@ void EditorWindow::connectPanels()
         }
         leavePresetsMode();
     });
+    connect(m_library, &EffectsLibrary::transitionChosen, this, &EditorWindow::applyTransitionToSelection);
     connect(m_library, &EffectsLibrary::pageChanged, this, [this] { updateLibraryTitle(); });
     // Packs bought or written by another program reach the library while it is open.
     connect(new EffectPackWatcher(m_context->myEffects(), this), &EffectPackWatcher::packsChanged, m_library, &EffectsLibrary::reloadPacks);
@@ -70,12 +71,11 @@ void EditorWindow::connectPanels()
     Player *program = m_programMonitor->player();
     connect(program, &Player::positionChanged, m_threeD, &ThreeDPanel::recordFrame);
     connect(program, &Player::playingChanged, m_threeD, &ThreeDPanel::setPlaying);
-    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] {
-        m_threeDDock->show();
-        m_threeDDock->raise();
-    });
+    connect(m_effectControls, &EffectControls::threeDRequested, this, [this] { showThreeDPage(true); });
     connect(m_subtitles, &SubtitlePanel::changed, this, &EditorWindow::commitMerged);
     connect(m_subtitles, &SubtitlePanel::seekRequested, program, &Player::seek);
+    connect(m_subtitles, &SubtitlePanel::transcribeRequested, this, &EditorWindow::transcribe);
+    connect(m_subtitles, &SubtitlePanel::previewChanged, this, &EditorWindow::showSubtitlePreview);
 
     connectTeamAndReview();
     connectMonitors();
@@ -106,7 +106,15 @@ void EditorWindow::connectTeamAndReview()
                     m_programMonitor->player()->stop();
                 commit(p, what);
             });
+    // A save of someone else's reaches this window as the new edit; the window's own saves do not.
+    connect(m_team, &Team::projectSaved, this, [this](const QString &by) {
+        if (m_team->isOwnSave())
+            return;
+        reloadTeamProject(by.isEmpty() ? tr("The project was saved by someone else; you see the new edit")
+                                       : tr("%1 saved the project; you see the new edit").arg(by));
+    });
     connect(m_rundown, &RundownPanel::message, this, &EditorWindow::showStatus);
+    connect(m_rundown, &RundownPanel::templateRequested, this, [this] { newProgrammeFromTemplate(-1); });
     const auto seekSequence = [this](int sequenceId, qint64 frame) {
         if (sequenceId != 0 && sequenceId != m_project.sequenceId)
             openSequence(sequenceId, frame);
@@ -118,6 +126,8 @@ void EditorWindow::connectTeamAndReview()
     connect(m_review, &ReviewPanel::shareRequested, this, &EditorWindow::startTeamWork);
     connect(m_review, &ReviewPanel::editRequested, this, &EditorWindow::takeEditing);
     connect(m_review, &ReviewPanel::stopEditingRequested, this, &EditorWindow::letOthersEdit);
+    connect(m_review, &ReviewPanel::reviewCopyRequested, this, &EditorWindow::makeReviewCopy);
+    connect(m_review, &ReviewPanel::handOverRequested, this, &EditorWindow::handOver);
     connect(m_review, &ReviewPanel::restoreRequested, this, [this](const Project &p, const QString &what) {
         Project copy = p;
         copy.openSequence(m_project.sequenceId);
@@ -151,6 +161,7 @@ void EditorWindow::connectTeamAndReview()
 void EditorWindow::connectMonitors()
 {
     for (MonitorPanel *monitor : {m_sourceMonitor, m_programMonitor}) {
+        connect(monitor, &MonitorPanel::timecodeRequested, this, &EditorWindow::goToTimecode);
         connect(monitor, &MonitorPanel::guidesChanged, this, [this, monitor](int guides) {
             m_settings.setValue(monitor == m_programMonitor ? QStringLiteral("monitor/programGuides")
                                                             : QStringLiteral("monitor/sourceGuides"),
@@ -239,6 +250,8 @@ void EditorWindow::connectPlayer()
         m_graphEditor->setPlayhead(frame);
         m_colorPanel->setPlayhead(frame);
         m_subtitles->setPlayhead(frame);
+        showSubtitlePreview();
+        updateMulticam(false);
         m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);
@@ -250,11 +263,13 @@ void EditorWindow::connectPlayer()
         m_mixerDock->show();
         m_mixerDock->raise();
     };
-    m_mixer->setPageFunctions([](int, int) {}, [] {});
+    m_mixer->setPageFunctions([this](int strip, int sub) { showMixerPage(strip, sub); },
+                              [this] { showMixerPage(-1, 0); });
 }
 
 void EditorWindow::connectMediaAndDrops()
 {
+    connect(m_mediaLibrary, &MediaLibrary::importRequested, this, &EditorWindow::importMediaDialog);
     connect(m_mediaLibrary, &MediaLibrary::filesDropped, this,
             [this](const QStringList &paths) { importFiles(paths); });
     connect(m_mediaLibrary, &MediaLibrary::openInSource, this, [this](int id) { openMediaInSource(id, 0); });
@@ -263,6 +278,7 @@ void EditorWindow::connectMediaAndDrops()
     connect(m_proxyMaker, &ProxyMaker::started, this,
             [this](int, const QString &name) { showStatus(tr("Making a proxy: %1").arg(name)); });
     connect(m_proxyMaker, &ProxyMaker::done, this, &EditorWindow::proxyFinished);
+    connect(m_multicam, &MulticamPanel::angleChosen, this, &EditorWindow::switchCamera);
     connect(m_transitions, &TransitionsPanel::applyRequested, this, [this](const QString &id, int frames) {
         if (m_timeline->selection().isEmpty())
             showStatus(tr("Select a clip on the timeline first"));

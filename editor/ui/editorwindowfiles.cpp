@@ -15,6 +15,7 @@
 #include "editor/ui/medialibrary.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/rundownpanel.h"
 #include "editor/ui/subtitlepanel.h"
 #include "editor/ui/threedpanel.h"
@@ -64,6 +65,8 @@ void EditorWindow::projectChanged()
     m_graphEditor->setProject(m_project, m_timeline->selection());
     m_transitions->setProject(m_project, m_timeline->selection());
     m_subtitles->setProject(m_project);
+    showSubtitlePreview();
+    updateMulticam(true);
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());
     m_mediaLibrary->setProject(m_project);
@@ -328,7 +331,34 @@ void EditorWindow::showUpdateBanner(const QString &version, const QString &)
     m_updateButton->setText(tr("UPDATE %1").arg(version));
     m_updateButton->setToolTip(tr("JORV Editor %1 is downloaded and checked. Click to install it").arg(version));
     m_updateButton->show();
+    m_readyVersion = version;
     showStatus(tr("JORV Editor %1 is ready to install").arg(version));
+    // The user asked for this check, so the question comes at once.
+    if (m_manualUpdateCheck) {
+        m_manualUpdateCheck = false;
+        installUpdate();
+    }
+}
+
+void EditorWindow::installUpdate()
+{
+    if (!m_updater || m_readyVersion.isEmpty())
+        return;
+    const QString title = tr("Update JORV Editor");
+    const QString text = tr("JORV Editor %1 is ready. Install it now?").arg(m_readyVersion);
+    bool yes = false;
+    if (m_context->questionAsker()) {
+        yes = ask(title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    } else {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        QPushButton *now = box.addButton(tr("Install now"), QMessageBox::YesRole);
+        box.addButton(tr("Later"), QMessageBox::NoRole);
+        box.setDefaultButton(now);
+        box.exec();
+        yes = box.clickedButton() == now;
+    }
+    if (yes && !m_updater->install())
+        ask(title, tr("The installer could not be started."), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void EditorWindow::openBesideProgram(const QString &fileName)

@@ -15,6 +15,7 @@
 #include "editor/ui/medialibrary.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/panelbar.h"
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timelinewidget.h"
@@ -90,6 +91,7 @@ void EditorWindow::setUseProxies(bool on, bool report)
 {
     m_programMonitor->player()->setUseProxies(on);
     m_sourceMonitor->player()->setUseProxies(on);
+    m_multicam->setUseProxies(on);
     m_settings.setValue(QStringLiteral("proxies/use"), on);
     applyPerformanceSettings();
     if (report)
@@ -190,6 +192,26 @@ void EditorWindow::openMediaInSource(int mediaId, qint64 frame)
     m_sourceActive = true;
     m_sourceDock->show();
     m_sourceDock->raise();
+}
+
+void EditorWindow::showSubtitlePreview()
+{
+    const qint64 frame = m_timeline->playhead();
+    const double rate = m_project.fps < 2 ? 1.0 : double(m_project.fps);
+    QList<ViewCue> cues;
+    for (const SubtitleTrack &track : std::as_const(m_project.subtitles)) {
+        // Closed captions are a stream of the film, not part of its picture.
+        if (!track.burnIn)
+            continue;
+        for (const SubtitleCue &cue : track.cues) {
+            if (cue.start <= frame && frame < cue.end) {
+                cues.append({cue.text, track.style, cue.position, double(frame - cue.start) / rate,
+                             double(cue.end - frame) / rate});
+                break;
+            }
+        }
+    }
+    m_programMonitor->view()->setSubtitles(cues);
 }
 
 void EditorWindow::openSequence(int sequenceId, qint64 frame)

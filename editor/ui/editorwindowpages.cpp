@@ -283,6 +283,16 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
     notBuiltYet(tr("Review copies"));
 }
 
+void EditorWindow::handOver()
+{
+    notBuiltYet(tr("Handing over"));
+}
+
+void EditorWindow::transcribe()
+{
+    notBuiltYet(tr("Speech to text"));
+}
+
 void EditorWindow::openRenderDialog(const QString &presetId)
 {
     if (m_project.clips.isEmpty()) {

@@ -26,6 +26,7 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLocale>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,10 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("motionPath"),
           [this] { setShowMotionPath(!m_settings.value(QStringLiteral("monitor/motionPath"), false).toBool()); });
     t.add(QStringLiteral("goToTimecode"), [this] { goToTimecode(); });
+    t.add(QStringLiteral("fullScreen"), [this] { showOutput(false); });
+    t.add(QStringLiteral("externalOutput"), [this] { showOutput(true); });
+    t.add(QStringLiteral("transcribe"), [this] { transcribe(); });
+    t.add(QStringLiteral("programmeTemplate"), [this] { newProgrammeFromTemplate(-1); });
     t.add(QStringLiteral("moveToTimecode"), [this] { moveToTimecode(); });
     for (const char *tool : {"trimEditor", "speedRamp", "opticalFlow", "nodeGrade"})
         t.add(QLatin1String(tool), [this, tool] {
@@ -250,13 +255,9 @@ void EditorWindow::registerTimelineCommands()
         {"syncSound", QT_TRANSLATE_NOOP("editor::EditorWindow", "Sync by sound")},
         {"isolateDialogue", QT_TRANSLATE_NOOP("editor::EditorWindow", "Isolate dialogue")},
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::EditorWindow", "Enhance voice")},
-        {"programmeTemplate", QT_TRANSLATE_NOOP("editor::EditorWindow", "Programme templates")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::EditorWindow", "Broadcast graphics")},
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
-        {"fullScreen", QT_TRANSLATE_NOOP("editor::EditorWindow", "Program full screen")},
-        {"externalOutput", QT_TRANSLATE_NOOP("editor::EditorWindow", "The external monitor output")},
         {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
-        {"transcribe", QT_TRANSLATE_NOOP("editor::EditorWindow", "Speech to text")},
         {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
@@ -291,15 +292,15 @@ void EditorWindow::runTool(const QString &key)
         return;
     }
     if (kind == QLatin1String("presets")) {
-        // The folder itself opens once the library lists its folders.
         showLibraryPage(true, 0);
         m_library->setPage(0);
+        m_library->showFolder(argument);
         return;
     }
     if (kind == QLatin1String("lib")) {
-        // Its library page opens the folder once the effect controls have one.
         m_effectsDock->show();
         m_effectsDock->raise();
+        m_effectControls->searchLibrary(argument);
         return;
     }
     if (kind == QLatin1String("trans")) {
@@ -322,9 +323,12 @@ void EditorWindow::runTool(const QString &key)
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_effectsDock->show();
     m_effectsDock->raise();
-    // The panel's groups open once the effect controls list them.
-    if (kind == QLatin1String("tool"))
+    const bool tool = kind == QLatin1String("tool");
+    if (tool)
         m_effectControls->activateLibraryItem(resolveToolKey(*m_context, key));
+    // The panel rebuilds its groups on the next turn; the group opens after that.
+    const QString group = tool ? QStringLiteral("Advanced colour and VFX") : argument;
+    QTimer::singleShot(0, m_effectControls, [controls = m_effectControls, group] { controls->openGroup(group); });
 }
 
 void EditorWindow::openClipTool(const QString &tool, int clipId)

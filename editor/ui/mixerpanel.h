@@ -24,6 +24,8 @@ public:
         m_strip = std::move(strip);
         m_page = std::move(page);
     }
+    const StripFunction &stripFunction() const { return m_strip; }
+    const PageFunction &pageFunction() const { return m_page; }
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);

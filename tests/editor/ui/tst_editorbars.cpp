@@ -31,6 +31,9 @@ private slots:
     void barButtons();
     void sequenceTabs();
     void sequenceMenu();
+    void sequenceMenuEntries_data();
+    void sequenceMenuEntries();
+    void choosingATabOpensItsSequence();
     void menuBar();
     void menuEntriesRunTheirCommands();
 };
@@ -238,6 +241,91 @@ void TstEditorBars::sequenceMenu()
     QCOMPARE(f.w().project().clips.size(), 1);
     QCOMPARE(f.w().timeline()->playhead(), qint64(0));
     QCOMPARE(f.w().sequenceTabs()->count(), 2);
+}
+
+void TstEditorBars::sequenceMenuEntries_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("sequences");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("new") << "New sequence..." << "Promo" << "New sequence" << 2 << "Promo" << 1;
+    QTest::newRow("new, cancelled") << "New sequence..." << "" << "" << 1 << "Main" << 0;
+    QTest::newRow("nest without a selection")
+        << "Nest into a new sequence...\tAlt+N" << "" << "Select the clips to nest" << 1 << "Main" << 0;
+    for (const char *entry : {"Make a multi-camera clip, in sync as placed...",
+                              "Make a multi-camera clip, synced by sound...",
+                              "Make a multi-camera clip, synced by timecode..."})
+        QTest::newRow(entry) << entry << "" << "Select the clips of two or more cameras" << 1 << "Main" << 0;
+    QTest::newRow("rename") << "Rename..." << "Final" << "Rename sequence" << 1 << "Final" << 1;
+    QTest::newRow("delete the only one") << "Delete" << "" << "The only sequence cannot be deleted" << 1 << "Main" << 0;
+}
+
+void TstEditorBars::sequenceMenuEntries()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    QFETCH(int, sequences);
+    QFETCH(QString, name);
+    QFETCH(int, steps);
+    WindowFixture f;
+    f.context->registerTextAsker([typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = !typed.isEmpty();
+        return typed;
+    });
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 50);
+    p.sequenceName = QStringLiteral("Main");
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().showStatus(QString());
+    const int before = f.w().history().undoCount();
+    auto *key = f.w().findChild<QToolButton *>(QStringLiteral("sequenceKey"));
+    QVERIFY(key && key->menu());
+    QAction *action = nullptr;
+    for (QAction *a : key->menu()->actions()) {
+        if (a->text() == entry)
+            action = a;
+    }
+    QVERIFY2(action, qPrintable(entry));
+    action->trigger();
+    QCOMPARE(f.w().statusText(), status);
+    QCOMPARE(f.w().project().sequenceList().size(), sequences);
+    QCOMPARE(f.w().project().sequenceName, name);
+    QCOMPARE(f.w().history().undoCount(), before + steps);
+    QCOMPARE(f.w().sequenceTabs()->count(), sequences);
+    QCOMPARE(f.w().sequenceTabs()->tabText(f.w().sequenceTabs()->currentIndex()), name);
+}
+
+void TstEditorBars::choosingATabOpensItsSequence()
+{
+    WindowFixture f;
+    f.context->registerTextAsker([](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+        *ok = true;
+        return QStringLiteral("Teaser");
+    });
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 50);
+    p.sequenceName = QStringLiteral("Main");
+    f.w().commit(p, QStringLiteral("Place"));
+    const int32_t main = f.w().project().sequenceId;
+    f.w().newSequence();
+    QTabBar *tabs = f.w().sequenceTabs();
+    QCOMPARE(tabs->count(), 2);
+    QVERIFY(f.w().project().clips.isEmpty());
+    const int steps = f.w().history().undoCount();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabData(i).toInt() == main)
+            tabs->setCurrentIndex(i);
+    }
+    QCOMPARE(f.w().project().sequenceId, main);
+    QCOMPARE(f.w().project().clips.size(), 1);
+    QCOMPARE(f.w().statusText(), QStringLiteral("Sequence: Main"));
+    // Opening a sequence is no edit.
+    QCOMPARE(f.w().history().undoCount(), steps);
+    QCOMPARE(f.w().timeline()->playhead(), qint64(0));
 }
 
 void TstEditorBars::menuBar()

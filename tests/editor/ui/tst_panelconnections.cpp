@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/export/proxymaker.h"
+#include "editor/model/document.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/player.h"
 #include "editor/team/team.h"
@@ -13,8 +14,10 @@
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/levelmeter.h"
 #include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
+#include "editor/ui/multicampanel.h"
 #include "editor/ui/qualitypanel.h"
 #include "editor/ui/referencepanel.h"
 #include "editor/ui/reviewpanel.h"
@@ -475,6 +478,230 @@ void TstPanelConnections::rows_data()
         QSignalSpy seeks(f.w().programMonitor()->player(), &Player::positionChanged);
         emit inspector->seekRequested(14);
         QCOMPARE(lastSeek(seeks), 14);
+    });
+    QTest::newRow("library transitions go to the selection and keep the page open") << Case([](WindowFixture &f) {
+        auto *library = panel<EffectsLibrary>(f);
+        f.w().timeline()->setPlayhead(500, false);
+        emit library->transitionChosen(QStringLiteral("wipe"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip on the timeline first"));
+        QVERIFY(f.w().libraryUsedQuietly());
+        emit library->used();
+        QVERIFY(!f.w().libraryUsedQuietly());
+        load(f);
+        const int32_t second = f.w().project().clips.last().id;
+        f.w().timeline()->setSelection({second});
+        emit library->transitionChosen(QStringLiteral("wipe"));
+        QCOMPARE(f.w().project().clip(second)->transition.kind, QStringLiteral("wipe"));
+        QVERIFY(!f.w().project().clips.first().transition.isSet());
+    });
+    QTest::newRow("each monitor's timecode asks where to go") << Case([](WindowFixture &f) {
+        QStringList typed;
+        f.context->registerTextAsker([&typed](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+            *ok = !typed.isEmpty();
+            return typed.isEmpty() ? QString() : typed.takeFirst();
+        });
+        load(f);
+        typed = {QStringLiteral("40f")};
+        emit f.w().sourceMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(40));
+        QVERIFY(!f.w().isSourceActive());
+        typed = {QStringLiteral("+12f")};
+        emit f.w().programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
+        QCOMPARE(f.w().programMonitor()->player()->position(), qint64(52));
+        // Cancelled: the playhead stays.
+        emit f.w().programMonitor()->timecodeRequested();
+        QCOMPARE(f.w().timeline()->playhead(), qint64(52));
+    });
+    QTest::newRow("media panel's import key opens the import dialog") << Case([](WindowFixture &f) {
+        QStringList captions;
+        f.context->registerOpenFilesChooser(
+            [&captions](QWidget *, const QString &caption, const QString &, const QString &filter, bool several) {
+                captions << caption;
+                return (several && filter.contains(QLatin1String("*.mp4"))) ? QStringList() : QStringList{"wrong"};
+            });
+        emit f.w().mediaLibrary()->importRequested();
+        QCOMPARE(captions, QStringList{QStringLiteral("Import media")});
+        QVERIFY(!f.w().isImporting());
+        QCOMPARE(f.w().history().undoCount(), 0);
+    });
+    QTest::newRow("multi-camera panel switches the angle") << Case([](WindowFixture &f) {
+        emit panel<MulticamPanel>(f)->angleChosen(1);
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no multi-camera clip under the playhead"));
+        Project p;
+        const int32_t v3 = p.addTrack(0);
+        QList<int32_t> ids;
+        for (int32_t track : {V1, V2, v3})
+            ids.append(put(p, addFile(p, 100, true, false), track, 0, 100));
+        p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+        f.w().commit(p, QStringLiteral("Place"));
+        f.w().timeline()->setPlayhead(10, false);
+        const int steps = f.w().history().undoCount();
+        emit panel<MulticamPanel>(f)->angleChosen(1);
+        QCOMPARE(f.w().project().clipAt(V1, 10)->angle, 1);
+        QCOMPARE(f.w().history().undoCount(), steps + 1);
+        emit panel<MulticamPanel>(f)->angleChosen(7);
+        QCOMPARE(f.w().statusText(), QStringLiteral("There is no camera 8"));
+        QCOMPARE(f.w().history().undoCount(), steps + 1);
+    });
+    QTest::newRow("the multi-camera panel follows the clip under the playhead") << Case([](WindowFixture &f) {
+        auto *cameras = panel<MulticamPanel>(f);
+        load(f);
+        QCOMPARE(cameras->clipId(), 0);
+        Project p;
+        const int32_t v3 = p.addTrack(0);
+        QList<int32_t> ids;
+        for (int32_t track : {V1, V2, v3})
+            ids.append(put(p, addFile(p, 200, true, false), track, 0, 100));
+        p.makeMulticam(ids, {0, 0, 0}, QStringLiteral("Cameras"), {});
+        Clip *made = p.clip(p.clipsOnTrack(V1).constFirst()->id);
+        made->in = 5;
+        f.w().commit(p, QStringLiteral("Place"));
+        const int32_t id = made->id;
+        QCOMPARE(cameras->clipId(), id);
+        QCOMPARE(cameras->frame(), qint64(5));
+        f.w().programMonitor()->player()->seek(30);
+        QCOMPARE(cameras->frame(), qint64(35)); // playhead + in - start
+        // A faster clip reads its nested frame through its speed.
+        Project faster = f.w().project();
+        faster.clip(id)->speed = 1.5;
+        f.w().commit(faster, QStringLiteral("Speed"));
+        f.w().programMonitor()->player()->seek(31);
+        QCOMPARE(cameras->frame(), qint64(51)); // floor(5 + 31 * 1.5)
+        // Moved away from the playhead: no clip.
+        Project moved = f.w().project();
+        moved.clip(id)->start = 60;
+        f.w().commit(moved, QStringLiteral("Move"));
+        f.w().programMonitor()->player()->seek(10);
+        QCOMPARE(cameras->clipId(), 0);
+        // The proxy switch reaches its pictures too.
+        for (bool on : {false, true}) {
+            f.w().setUseProxies(on, false);
+            QCOMPARE(cameras->useProxies(), on);
+        }
+    });
+    QTest::newRow("mixer strips and page open the mixer page") << Case([](WindowFixture &f) {
+        auto *mixer = panel<MixerPanel>(f);
+        QVERIFY(mixer->stripFunction() && mixer->pageFunction());
+        QVERIFY(!f.w().mixerPage());
+        mixer->stripFunction()(0, 1);
+        QWidget *page = f.w().mixerPage();
+        QVERIFY(page && page->isVisible());
+        page->hide();
+        mixer->pageFunction()();
+        QCOMPARE(f.w().mixerPage(), page);
+        QVERIFY(page->isVisible());
+        page->close();
+    });
+    QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
+        emit panel<EffectControls>(f)->threeDRequested();
+        QVERIFY(f.w().threeDDocksShown());
+        QVERIFY(!f.w().dock(QStringLiteral("media"))->isVisibleTo(&f.w()));
+    });
+    QTest::newRow("someone else's save reloads the project") << Case([](WindowFixture &f) {
+        const Project first = twoClips();
+        const QString path = f.dir.filePath(QStringLiteral("shared.jorvedit"));
+        QString why;
+        QVERIFY(writeProjectFile(path, first, why));
+        QVERIFY(f.w().openProject(path));
+        Project shorter = first;
+        shorter.clips.removeLast();
+        QVERIFY(writeProjectFile(path, shorter, why));
+        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        QVERIFY(f.w().project() == shorter);
+        QCOMPARE(f.w().statusText(), QStringLiteral("Ani saved the project; you see the new edit"));
+        QVERIFY(writeProjectFile(path, first, why));
+        emit f.w().team()->projectSaved(QString());
+        QVERIFY(f.w().project() == first);
+        QCOMPARE(f.w().statusText(), QStringLiteral("The project was saved by someone else; you see the new edit"));
+        // Unsaved changes are never replaced.
+        f.w().runCommand(QStringLiteral("videoTrack"));
+        const Project mine = f.w().project();
+        QVERIFY(writeProjectFile(path, shorter, why));
+        emit f.w().team()->projectSaved(QStringLiteral("Ani"));
+        QVERIFY(f.w().project() == mine);
+    });
+    QTest::newRow("open captions at the playhead reach the program picture") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        SubtitleTrack open;
+        open.id = 900;
+        open.burnIn = true;
+        open.cues = {{10, 40, QStringLiteral("Hello"), -1}, {60, 70, QStringLiteral("Again"), 2}};
+        SubtitleTrack closed;
+        closed.id = 901;
+        closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
+        p.subtitles = {open, closed};
+        f.w().commit(p, QStringLiteral("Subtitles"));
+        VideoView *view = f.w().programMonitor()->view();
+        QVERIFY(view->subtitles().isEmpty());
+        f.w().programMonitor()->player()->seek(20);
+        QCOMPARE(view->subtitles().size(), 1);
+        const ViewCue cue = view->subtitles().constFirst();
+        QCOMPARE(cue.text, QStringLiteral("Hello"));
+        QCOMPARE(cue.position, -1);
+        QCOMPARE(cue.elapsed, 10.0 / 25);
+        QCOMPARE(cue.remaining, 20.0 / 25);
+        f.w().programMonitor()->player()->seek(40); // a cue's end frame is past it
+        QVERIFY(view->subtitles().isEmpty());
+        f.w().programMonitor()->player()->seek(65);
+        QCOMPARE(view->subtitles().constFirst().position, 2);
+        // A new cue under the playhead shows without moving it.
+        Project more = f.w().project();
+        more.subtitles[0].cues[1].text = QStringLiteral("Changed");
+        f.w().commit(more, QStringLiteral("Subtitle text"));
+        QCOMPARE(view->subtitles().constFirst().text, QStringLiteral("Changed"));
+        emit panel<SubtitlePanel>(f)->previewChanged();
+        QCOMPARE(view->subtitles().size(), 1);
+    });
+    QTest::newRow("docks that float, 3D play keys and the remaining requests") << Case([](WindowFixture &f) {
+        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        presets->show();
+        presets->setFloating(true);
+        QTRY_VERIFY(!presets->isFloating());
+        QDockWidget *folded = f.w().foldList().constFirst();
+        f.w().setPanelFolded(folded, true);
+        QVERIFY(folded->property("folded").toBool());
+        folded->setFloating(true);
+        QVERIFY(!folded->property("folded").toBool());
+        folded->setFloating(false);
+
+        load(f);
+        Player *player = f.w().programMonitor()->player();
+        emit panel<ThreeDPanel>(f)->playRequested(true);
+        QVERIFY(player->isPlaying());
+        emit panel<ThreeDPanel>(f)->playRequested(false);
+        QVERIFY(!player->isPlaying());
+        player->play();
+        f.w().programMonitor()->drawingEditor()->setActive(true);
+        QVERIFY(!player->isPlaying());
+        f.w().programMonitor()->drawingEditor()->setActive(false);
+
+        f.w().timeline()->setSelection({});
+        emit panel<ColorPanel>(f)->whiteBalanceRequested();
+        QCOMPARE(f.w().statusText(), QStringLiteral("Select a clip for its colour first"));
+        emit panel<EffectControls>(f)->designerRequested();
+        QCOMPARE(f.w().statusText(),
+                 QStringLiteral("The graphics template designer is not in this build of the editor yet"));
+        emit panel<EffectControls>(f)->graphicPackRequested(QStringLiteral("no-such-pack"));
+        QCOMPARE(panel<EffectControls>(f)->lastLibraryKey(), QStringLiteral("pack:no-such-pack"));
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("requests whose features are not built keep their notice") << Case([](WindowFixture &f) {
+        const auto notice = [&f](const char *what) {
+            return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
+        };
+        emit panel<ReviewPanel>(f)->handOverRequested();
+        QCOMPARE(f.w().statusText(), notice("Handing over"));
+        emit panel<SubtitlePanel>(f)->transcribeRequested();
+        QCOMPARE(f.w().statusText(), notice("Speech to text"));
+        emit panel<RundownPanel>(f)->templateRequested();
+        QCOMPARE(f.w().statusText(), notice("Programme templates"));
+        emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        load(f);
+        emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
+        QCOMPARE(f.w().statusText(), notice("Review copies"));
+        QCOMPARE(f.w().history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {
         load(f);

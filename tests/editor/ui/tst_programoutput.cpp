@@ -5,6 +5,7 @@
 #include "editor/render/player.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/programoutputwindow.h"
+#include "editor/ui/timelinewidget.h"
 #include "editor/ui/videoview.h"
 #include "tests/support/projectbuilder.h"
 
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QAction>
 #include <QTest>
 
 using namespace editor;
@@ -28,6 +30,8 @@ private slots:
     void guidesDrawn();
     void closesAndShowsAgain();
     void editorWindowDrivesIt();
+    void commandsShowIt_data();
+    void commandsShowIt();
 };
 
 void TstProgramOutput::keys_data()
@@ -153,6 +157,46 @@ void TstProgramOutput::editorWindowDrivesIt()
     f.w().showOutput(false);
     QCOMPARE(f.w().outputWindow(), same.data());
     QVERIFY(same->isVisible());
+}
+
+void TstProgramOutput::commandsShowIt_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("full screen by id") << "fullScreen" << false;
+    QTest::newRow("other screen by id") << "externalOutput" << false;
+    QTest::newRow("full screen from the Video menu") << "fullScreen" << true;
+    QTest::newRow("other screen from the Video menu") << "externalOutput" << true;
+}
+
+void TstProgramOutput::commandsShowIt()
+{
+    QFETCH(QString, id);
+    QFETCH(bool, fromMenu);
+    WindowFixture f;
+    Project p;
+    put(p, addFile(p, 500), V1, 0, 200);
+    f.w().commit(p, QStringLiteral("Place"));
+    f.w().timeline()->setPlayhead(30, false);
+    f.w().programMonitor()->player()->seek(30);
+    QVERIFY(!f.w().outputWindow());
+    if (fromMenu) {
+        auto *action = f.w().findChild<QAction *>(QStringLiteral("menu:") + id);
+        QVERIFY(action);
+        action->trigger();
+    } else {
+        f.w().runCommand(id);
+    }
+    OutputWindow *out = f.w().outputWindow();
+    QVERIFY(out && out->isVisible());
+    QVERIFY(out->windowState() & Qt::WindowFullScreen);
+    QCOMPARE(out->timecode(), QStringLiteral("00:00:01:05"));
+    QVERIFY(!f.w().statusText().contains(QLatin1String("not in this build")));
+    // The same window every time.
+    out->close();
+    f.w().runCommand(id);
+    QCOMPARE(f.w().outputWindow(), out);
+    QVERIFY(out->isVisible());
 }
 
 QTEST_MAIN(TstProgramOutput)

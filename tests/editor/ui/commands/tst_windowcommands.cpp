@@ -3,6 +3,7 @@
 // edits as one undo step; the keyboard dialog's save round trip.
 #include "tests/editor/ui/windowfixture.h"
 
+#include "editor/library/effectslibrary.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/keyboarddialog.h"
 #include "editor/ui/timelinewidget.h"
@@ -43,6 +44,8 @@ private slots:
     void timelineTableHoldsEveryMontageId();
     void tools_data();
     void tools();
+    void toolKeysOpenTheirPlace_data();
+    void toolKeysOpenTheirPlace();
     void magneticAndLock();
     void repeatsMerge_data();
     void repeatsMerge();
@@ -155,6 +158,56 @@ void TstWindowCommands::tools()
         QCOMPARE(sel.size(), 1);
         QCOMPARE(f.w().project().clip(*sel.cbegin())->track, selectedTrack);
     }
+}
+
+void TstWindowCommands::toolKeysOpenTheirPlace_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("an effect group") << "fx:Masks" << "Masks" << "";
+    QTest::newRow("another group") << "fx:Lens correction" << "Lens correction" << "";
+    QTest::newRow("an advanced tool") << "tool:stabilize" << "Advanced colour and VFX" << "";
+    QTest::newRow("a folder of the controls' library") << "lib:titles" << "" << "titles";
+    QTest::newRow("a folder of the presets") << "presets:designs" << "" << "designs";
+}
+
+void TstWindowCommands::toolKeysOpenTheirPlace()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, group);
+    QFETCH(QString, folder);
+    WindowFixture f;
+    f.w().commit(spread(), QStringLiteral("Start"));
+    const int32_t clip = f.w().project().clipsOnTrack(V2).constFirst()->id;
+    f.w().timeline()->setSelection({clip});
+    auto *controls = f.w().findChild<EffectControls *>();
+    QVERIFY(controls);
+    if (!group.isEmpty()) {
+        controls->setGroupFolded(group, true);
+        QVERIFY(controls->isGroupFolded(group));
+    }
+    f.w().runTool(key);
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    if (!group.isEmpty()) {
+        QVERIFY2(!controls->isGroupFolded(group), qPrintable(group));
+        QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{clip});
+        QVERIFY(f.w().dock(QStringLiteral("effects"))->isVisibleTo(&f.w()));
+        return;
+    }
+    const bool presets = key.startsWith(QLatin1String("presets:"));
+    EffectsLibrary *library = nullptr;
+    for (EffectsLibrary *l : f.w().findChildren<EffectsLibrary *>()) {
+        if (l->mode() == (presets ? 1 : 0))
+            library = l;
+    }
+    QVERIFY(library);
+    QCOMPARE(library->currentFolder(), folder);
+    if (presets)
+        QVERIFY(f.w().isPresetsMode());
+    else
+        QVERIFY(controls->showsLibrary());
 }
 
 void TstWindowCommands::magneticAndLock()

@@ -23,6 +23,8 @@
 #include <QDropEvent>
 #include <QJsonArray>
 #include <QMimeData>
+#include <QPushButton>
+#include <QMessageBox>
 #include <QShortcut>
 #include <QTest>
 
@@ -78,6 +80,8 @@ private slots:
     void timecodeDialogs();
     void clipToolsAndEntryPoints();
     void updateSignals();
+    void updateInstall_data();
+    void updateInstall();
     void reloadTeamProject();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
@@ -381,6 +385,53 @@ void TstWindowEdits::updateSignals()
     // Not asked for by the user: a finished check shows nothing.
     emit updater->checkFinished(true);
     QVERIFY(f.asked.isEmpty());
+}
+
+void TstWindowEdits::updateInstall_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    const QString question = QStringLiteral("JORV Editor 9.1 is ready. Install it now?");
+    const QString failed = QStringLiteral("The installer could not be started.");
+    QTest::newRow("the button, later") << "button" << QList<int>{QMessageBox::No} << QStringList{question};
+    // No installer was downloaded in this test, so starting it fails.
+    QTest::newRow("the button, install now")
+        << "button" << QList<int>{QMessageBox::Yes, QMessageBox::Ok} << QStringList{question, failed};
+    QTest::newRow("a check the user asked for asks at once")
+        << "manual" << QList<int>{QMessageBox::No} << QStringList{question};
+    QTest::newRow("a check on the timer does not ask") << "timer" << QList<int>{} << QStringList{};
+}
+
+void TstWindowEdits::updateInstall()
+{
+    QFETCH(QString, how);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, asked);
+    // A feed nobody answers: the check stays open while the test runs.
+    qputenv("JORV_EDITOR_UPDATE_FEED", how == QLatin1String("manual") ? QByteArray("https://127.0.0.1:9/feed.json")
+                                                                       : QByteArray());
+    WindowFixture f;
+    f.w().setProgramFolder(f.dir.path());
+    if (how == QLatin1String("manual"))
+        f.w().checkForUpdatesNow();
+    else
+        f.w().checkForUpdates();
+    auto *updater = f.w().findChild<Updater *>();
+    QVERIFY(updater);
+    f.answers = answers;
+    emit updater->updateReady(QStringLiteral("9.1"), QString());
+    auto *button = f.w().findChild<QPushButton *>(QStringLiteral("updateKey"));
+    QVERIFY(button && !button->isHidden());
+    if (how == QLatin1String("button"))
+        button->click();
+    QStringList texts;
+    for (const WindowFixture::Question &q : std::as_const(f.asked)) {
+        QCOMPARE(q.title, QStringLiteral("Update JORV Editor"));
+        texts << q.text;
+    }
+    QCOMPARE(texts, asked);
+    qputenv("JORV_EDITOR_UPDATE_FEED", QByteArray());
 }
 
 void TstWindowEdits::reloadTeamProject()
