@@ -22,6 +22,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "tests/support/studiolayers.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -37,27 +38,6 @@
 
 namespace {
 
-class LogLines : public LogSink
-{
-public:
-    LogLines() { installLogSink(this); }
-    ~LogLines() override { installLogSink(nullptr); }
-    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(area + QStringLiteral(": ") + text);
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-
-private:
-    QMutex mutex;
-    QStringList lines;
-};
-
 // Three scenes, the first with one layer, on a clock the test moves.
 struct Studio
 {
@@ -67,7 +47,7 @@ struct Studio
     StudioContext context;
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     std::unique_ptr<MainWindow> w;
-    LogLines log;
+    testsupport::LogLines log;
     Studio()
     {
         QVERIFY(db.open(dir.path(), nullptr));

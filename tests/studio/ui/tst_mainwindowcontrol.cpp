@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/gfxwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QElapsedTimer>
@@ -55,27 +56,6 @@ MacroStep step(MacroStepKind kind, const QString &text, double value = 0, int wa
     s.seconds = seconds;
     return s;
 }
-
-class LogLines : public LogSink
-{
-public:
-    LogLines() { installLogSink(this); }
-    ~LogLines() override { installLogSink(nullptr); }
-    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(area + QStringLiteral(": ") + text);
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-
-private:
-    QMutex mutex;
-    QStringList lines;
-};
 
 double gainOf(const MainWindow &w, const QString &key)
 {
@@ -370,7 +350,7 @@ private slots:
                    step(MacroStepKind::SceneToPreview, "S1", 0, 5000)};
         s.storeMacros({m});
         MainWindow w(&s.db);
-        LogLines log;
+        testsupport::LogLines log;
         w.runMacro(0);
         QTRY_COMPARE_WITH_TIMEOUT(w.rundown()->currentRow(), 1, 1000); // the failure did not stop the run
         w.stopMacros();

@@ -6,6 +6,7 @@
 #include "studio/graphics/introwindow.h"
 #include "studio/ui/directorwindow.h"
 #include "studio/ui/mainwindow.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMutex>
@@ -14,25 +15,6 @@
 #include <QTest>
 
 namespace {
-
-class LogLines : public LogSink
-{
-public:
-    LogLines() { installLogSink(this); }
-    ~LogLines() override { installLogSink(nullptr); }
-    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(area + ": " + text);
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-    QMutex mutex;
-    QStringList lines;
-};
 
 QPushButton *introKey(MainWindow &w)
 {
@@ -147,7 +129,7 @@ void TestMainWindowDirectorSwitch::aiAudioLogsEverySwitch()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    LogLines log;
+    testsupport::LogLines log;
     MainWindow w(&db);
     auto *key = w.findChild<QPushButton *>(QStringLiteral("aiAudioKey"));
     QVERIFY(!key->isChecked());

@@ -12,6 +12,7 @@
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCoreApplication>
@@ -27,25 +28,6 @@
 #include <QTest>
 
 namespace {
-
-class LogLines : public LogSink
-{
-public:
-    LogLines() { installLogSink(this); }
-    ~LogLines() override { installLogSink(nullptr); }
-    void addEvent(const QDateTime &, LogLevel level, const QString &area, const QString &text) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(QStringLiteral("%1 %2: %3").arg(logLevelNumber(level)).arg(area, text));
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-    QMutex mutex;
-    QStringList lines;
-};
 
 Source solid(const QColor &c)
 {
@@ -224,7 +206,7 @@ void TestMainWindowNewsroom::mosStartsWithTheStudio()
     QTcpServer other;
     if (taken)
         QVERIFY(other.listen(QHostAddress::Any, quint16(port + taken - 1)));
-    LogLines log;
+    testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     MainWindow w(&db);
     QCOMPARE(w.newsroom()->mosOn(), on);
     QCOMPARE(w.newsroom()->mosPort(), port);
@@ -257,7 +239,7 @@ void TestMainWindowNewsroom::windowHooks()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("studio")), nullptr));
-    LogLines log;
+    testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     {
         // No Program scene: the transport does nothing and logs nothing.
         Database none;
@@ -340,7 +322,7 @@ void TestMainWindowNewsroom::virtualCameraScene()
         camera.text = cameras[i] == QLatin1String("key") ? ColorKey::toString(on) : QString();
         db.addSource(set, camera);
     }
-    LogLines log;
+    testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     MainWindow w(&db);
     VirtualCameraWindow *vcam = w.virtualCameraWindow();
     QVERIFY(vcam && vcam->makeCameraScene);
@@ -391,7 +373,7 @@ void TestMainWindowNewsroom::noticesAndPrompter()
     testsupport::TempDataDir dir;
     Database db;
     QVERIFY(db.open(dir.path(), nullptr));
-    LogLines log;
+    testsupport::LogLines log(testsupport::LogLines::Levels::Shown);
     auto w = std::make_unique<MainWindow>(&db);
     emit w->newsroom()->notice(QStringLiteral("Story approved: storm-02"));
     QCOMPARE(w->statusBar()->currentMessage(), QStringLiteral("Story approved: storm-02"));

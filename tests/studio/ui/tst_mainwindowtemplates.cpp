@@ -9,6 +9,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -24,25 +25,6 @@
 #include <QTest>
 
 namespace {
-
-class LogLines : public LogSink
-{
-public:
-    LogLines() { installLogSink(this); }
-    ~LogLines() override { installLogSink(nullptr); }
-    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
-    {
-        QMutexLocker lock(&mutex);
-        lines.append(area + ": " + text);
-    }
-    QStringList taken()
-    {
-        QMutexLocker lock(&mutex);
-        return std::exchange(lines, {});
-    }
-    QMutex mutex;
-    QStringList lines;
-};
 
 Source solid(const QColor &c)
 {
@@ -282,7 +264,7 @@ void TestMainWindowTemplates::afterIntro()
         QVERIFY(w.takeRunning());
         w.selectRow(2);
     }
-    LogLines log;
+    testsupport::LogLines log;
     log.taken(); // entries from before the sink came
     w.runAfterIntro(action);
     QFETCH(bool, taken);
@@ -379,7 +361,7 @@ void TestMainWindowTemplates::newsroomRequests()
         eight << QStringLiteral("Item %1").arg(i);
     eight.insert(3, QStringLiteral("Flood"));
     titles->setStrapText(QString(), eight);
-    LogLines log;
+    testsupport::LogLines log;
     log.taken();
 
     MainWindow::NewsStory story;
