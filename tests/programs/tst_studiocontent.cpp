@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QColor>
@@ -17,20 +18,11 @@
 
 namespace {
 
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.name = c.name();
-    s.color = c;
-    return s;
-}
-
 void makeStudio(const QString &folder)
 {
     Database db;
     QVERIFY(db.open(folder, nullptr));
-    db.addSource(db.addScene(QStringLiteral("Red")), solid(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
     db.setSetting(QStringLiteral("output/height"), 360);
 }
 

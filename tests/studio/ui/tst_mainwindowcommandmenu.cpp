@@ -9,6 +9,7 @@
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
 #include "studio/ui/telestratorwindow.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -20,14 +21,6 @@
 #include <QTest>
 
 namespace {
-
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.color = c;
-    return s;
-}
 
 QStringList texts(QMenu *menu)
 {
@@ -57,9 +50,9 @@ struct Studio
     {
         QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
         news = db.addScene(QStringLiteral("News"));
-        db.addSource(news, solid(Qt::red));
+        db.addSource(news, testsupport::solidLayer(Qt::red));
         slides = db.addScene(QStringLiteral("Slides"));
-        db.addSource(slides, solid(Qt::blue));
+        db.addSource(slides, testsupport::solidLayer(Qt::blue));
     }
     void open()
     {

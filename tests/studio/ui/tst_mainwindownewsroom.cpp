@@ -13,6 +13,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/loglines.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QCoreApplication>
@@ -28,14 +29,6 @@
 #include <QTest>
 
 namespace {
-
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.color = c;
-    return s;
-}
 
 // A port nobody listens on now, with the one above it free as well.
 int freePortPair()
@@ -250,8 +243,8 @@ void TestMainWindowNewsroom::windowHooks()
         empty.newsroomWindow()->transport(NewsroomWindow::Transport::Stop);
         QVERIFY(log.taken().filter(QStringLiteral("Story")).isEmpty());
     }
-    db.addSource(db.addScene(QStringLiteral("Studio")), solid(Qt::red));
-    db.addSource(db.addScene(QStringLiteral("Field")), solid(Qt::blue));
+    db.addSource(db.addScene(QStringLiteral("Studio")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Field")), testsupport::solidLayer(Qt::blue));
     MainWindow w(&db);
     w.selectRow(0);
     NewsroomWindow *news = w.newsroomWindow();
@@ -313,7 +306,7 @@ void TestMainWindowNewsroom::virtualCameraScene()
     ColorKey on;
     on.enabled = true;
     const qint64 set = db.addScene(QStringLiteral("Weather"));
-    db.addSource(set, solid(Qt::darkGreen));
+    db.addSource(set, testsupport::solidLayer(Qt::darkGreen));
     for (int i = 0; i < cameras.size(); ++i) {
         Source camera;
         camera.kind = int(SourceKind::Camera);

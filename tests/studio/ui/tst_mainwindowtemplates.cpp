@@ -10,6 +10,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/loglines.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -26,14 +27,6 @@
 
 namespace {
 
-Source solid(const QColor &c)
-{
-    Source s;
-    s.kind = int(SourceKind::SolidColor);
-    s.color = c;
-    return s;
-}
-
 struct Studio
 {
     testsupport::TempDataDir dir;
@@ -47,7 +40,7 @@ struct Studio
     {
         QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
         for (int i = 0; i < scenes; ++i)
-            db.addSource(db.addScene(QStringLiteral("Scene %1").arg(i + 1)), solid(i ? Qt::blue : Qt::red));
+            db.addSource(db.addScene(QStringLiteral("Scene %1").arg(i + 1)), testsupport::solidLayer(i ? Qt::blue : Qt::red));
         window = std::make_unique<MainWindow>(&db);
         MainWindow::ContentDialogs d;
         d.text = [this](const QString &title, const QString &, const QString &, QString *answer) {
