@@ -33,6 +33,23 @@
 
 namespace editor {
 
+namespace {
+
+// The earliest selected clip on a video track, or null.
+const Clip *firstSelectedVideoClip(const Project &project, const QSet<int32_t> &selection)
+{
+    const Clip *clip = nullptr;
+    for (int32_t id : selection) {
+        const Clip *c = project.clip(id);
+        const Track *track = c ? project.track(c->track) : nullptr;
+        if (track && track->kind == 0 && (!clip || c->start < clip->start))
+            clip = c;
+    }
+    return clip;
+}
+
+} // namespace
+
 EditSpot EditorWindow::editSpot() const
 {
     EditSpot spot;
@@ -191,24 +208,13 @@ void EditorWindow::registerTimelineCommands()
     });
     // The transition editor: a window of its own on the selected clip's transition.
     t.add(QStringLiteral("transitionEditor"), [this] {
-        const Clip *clip = nullptr;
-        for (int32_t id : m_timeline->selection()) {
-            const Clip *c = m_project.clip(id);
-            const Track *track = c ? m_project.track(c->track) : nullptr;
-            if (track && track->kind == 0 && (!clip || c->start < clip->start))
-                clip = c;
-        }
+        const Clip *clip = firstSelectedVideoClip(m_project, m_timeline->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;
         }
-        Transition start = clip->transition;
-        if (!start.isSet()) {
-            start = Transition();
-            start.kind = QStringLiteral("dissolve");
-            start.length = std::max<int64_t>(1, std::min<int64_t>(clip->length / 2, m_project.fps));
-        }
-        auto *dialog = new TransitionDialog(start, m_project.fps, this, m_context->myTransitions());
+        auto *dialog =
+            new TransitionDialog(transitionToEdit(*clip, m_project.fps), m_project.fps, this, m_context->myTransitions());
         dialog->setObjectName(QStringLiteral("transitionEditor"));
         dialog->setWindowFlag(Qt::Window);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -218,9 +224,7 @@ void EditorWindow::registerTimelineCommands()
             Clip *c = next.clip(clipId);
             if (!c)
                 return;
-            Transition made = dialog->result();
-            made.length = std::clamp<int64_t>(made.length, 1, std::max<int64_t>(c->length, 1));
-            c->transition = made;
+            c->transition = transitionForClip(dialog->result(), *c);
             commit(next, tr("Transition"));
         });
         dialog->show();
@@ -228,13 +232,7 @@ void EditorWindow::registerTimelineCommands()
     });
     // The selected clip's transition in the timeline's own dialog, committed as one step.
     t.add(QStringLiteral("editTransition"), [this] {
-        const Clip *clip = nullptr;
-        for (int32_t id : m_timeline->selection()) {
-            const Clip *c = m_project.clip(id);
-            const Track *track = c ? m_project.track(c->track) : nullptr;
-            if (track && track->kind == 0 && (!clip || c->start < clip->start))
-                clip = c;
-        }
+        const Clip *clip = firstSelectedVideoClip(m_project, m_timeline->selection());
         if (!clip) {
             showStatus(tr("Select a clip on the timeline first"));
             return;

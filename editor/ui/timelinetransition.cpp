@@ -5,8 +5,6 @@
 #include "editor/model/editsupport.h"
 #include "editor/ui/transitiondialog.h"
 
-#include <algorithm>
-
 namespace editor {
 
 using namespace timeline;
@@ -43,13 +41,7 @@ bool TimelineWidget::editTransition(int clipId)
     const Clip *clip = m_project->clip(clipId);
     if (!clip || !carriesTransition(*m_project, *clip))
         return false;
-    Transition start = clip->transition;
-    if (!start.isSet()) {
-        start = Transition();
-        start.kind = QStringLiteral("dissolve");
-        start.length = std::max<int64_t>(1, std::min<int64_t>(clip->length / 2, m_project->fps));
-    }
-    TransitionDialog dialog(start, m_project->fps, this, m_myTransitions);
+    TransitionDialog dialog(transitionToEdit(*clip, m_project->fps), m_project->fps, this, m_myTransitions);
     dialog.setObjectName(QStringLiteral("timelineTransition"));
     const bool accepted = m_transitionRunner ? m_transitionRunner(dialog) : dialog.exec() == QDialog::Accepted;
     if (!accepted)
@@ -59,8 +51,7 @@ bool TimelineWidget::editTransition(int clipId)
     Clip *target = copy.clip(clipId);
     if (!target || !carriesTransition(copy, *target))
         return false;
-    Transition made = dialog.result();
-    made.length = std::clamp<int64_t>(made.length, 1, std::max<int64_t>(target->length, 1));
+    const Transition made = transitionForClip(dialog.result(), *target);
     if (made == target->transition)
         return false;
     target->transition = made;

@@ -4,6 +4,7 @@
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitionkinds.h"
 #include "editor/effects/transitionrenderer.h"
+#include "editor/model/project.h"
 #include "editor/ui/effectrowwidgets.h"
 
 #include <QColorDialog>
@@ -380,6 +381,22 @@ bool TransitionDialog::saveToMine()
 QString TransitionDialog::statusText() const
 {
     return m_status->text();
+}
+
+Transition transitionToEdit(const Clip &clip, int32_t fps)
+{
+    if (clip.transition.isSet())
+        return clip.transition;
+    Transition start;
+    start.kind = QStringLiteral("dissolve");
+    start.length = std::max<int64_t>(1, std::min<int64_t>(clip.length / 2, fps));
+    return start;
+}
+
+Transition transitionForClip(Transition made, const Clip &clip)
+{
+    made.length = std::clamp<int64_t>(made.length, 1, std::max<int64_t>(clip.length, 1));
+    return made;
 }
 
 } // namespace editor

@@ -26,6 +26,13 @@ QImage sampleTransitionPicture(QSize size = QSize(480, 270));
 // A transition between the two samples at a progress, as lists show it.
 QImage transitionStill(const Transition &transition, QSize size, double progress, uint32_t seed);
 
+struct Clip;
+// What the dialog opens on for a clip: its own transition, else a dissolve of
+// half the clip, one second at most.
+Transition transitionToEdit(const Clip &clip, int32_t fps);
+// The dialog's answer as the clip keeps it: from one frame to the clip's length.
+Transition transitionForClip(Transition made, const Clip &clip);
+
 // Loops a transition between the two samples: 12 ticks of A, one tick per
 // frame of the transition (5 to 125), 13 ticks of the end; 40 ms a tick.
 class TransitionPreview : public QWidget
