@@ -56,13 +56,40 @@ Player::~Player()
 
 void Player::setProject(const Project &project, const QString &mediaFolder)
 {
+    const int fps = std::max(1, int(project.fps));
+    // The run's clock and its sound position are counted in frames of its
+    // rate: only a new rate needs a new run.
+    const bool swap = m_playing && fps == m_fps;
     m_length = project.endFrame();
-    m_fps = std::max(1, int(project.fps));
+    m_fps = fps;
     {
         std::lock_guard lock(m_mutex);
         m_pendingProject = Pending {project, mediaFolder};
+        ++m_revision;
+    }
+    if (swap) {
+        // A project that ends before the playhead stops the run at the next tick.
+        m_wake.notify_all();
+        return;
     }
     seek(m_playing ? m_position : std::min(m_position, m_length));
+}
+
+int Player::freshAheadLocked() const
+{
+    return int(std::count_if(m_frames.cbegin(), m_frames.cend(),
+                             [this](const Ahead &a) { return a.revision == m_revision; }));
+}
+
+qint64 Player::nextToDrawLocked() const
+{
+    // A frame the owner took meanwhile is never drawn again.
+    qint64 next = std::max({m_renderNext, m_playhead.load(), m_lastTaken + 1});
+    for (const Ahead &a : m_frames) {
+        if (a.frame == next && a.revision == m_revision)
+            ++next;
+    }
+    return next;
 }
 
 void Player::startRun()
@@ -80,6 +107,7 @@ void Player::startRun()
         m_samplePosition = m_position * (kSoundRate / m_fps);
         m_frames.clear();
         m_playhead = m_position;
+        m_lastTaken = m_position - 1;
     }
     m_wake.notify_all();
     m_playStart = m_position;
@@ -236,6 +264,7 @@ void Player::tick()
         while (!m_frames.empty() && m_frames.front().frame <= current) {
             taken = std::move(m_frames.front());
             m_frames.pop_front();
+            m_lastTaken = taken->frame;
         }
     }
     m_wake.notify_all();
@@ -263,11 +292,13 @@ void Player::workerLoop()
     FrameSignature signature;
     int lastScale = -1;
     std::vector<float> block;
+    std::vector<std::pair<qint64, QByteArray>> queuedKeys;
+    qint64 revision = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
             return m_stopRequested || m_pendingProject || m_singleFrame >= 0
-                || (m_workerPlaying && m_frames.size() < size_t(kAheadFrames));
+                || (m_workerPlaying && freshAheadLocked() < kAheadFrames);
         });
         if (m_stopRequested)
             break;
@@ -275,11 +306,18 @@ void Player::workerLoop()
         m_pendingProject.reset();
         const bool playing = m_workerPlaying;
         const qint64 g = m_generation;
+        if (pending) {
+            revision = m_revision;
+            // Frames queued from the old project are looked at again from the
+            // first one not yet shown.
+            if (playing)
+                m_renderNext = m_lastTaken + 1;
+        }
         qint64 frame = -1;
         if (playing) {
             m_singleFrame = -1;
-            if (m_frames.size() < size_t(kAheadFrames)) {
-                frame = std::max(m_renderNext, m_playhead.load());
+            if (!pending && freshAheadLocked() < kAheadFrames) {
+                frame = nextToDrawLocked();
                 m_renderNext = frame + 1;
             }
         } else {
@@ -306,6 +344,26 @@ void Player::workerLoop()
         const int spf = samplesPerFrame(fps);
         const bool diskCache = m_context->performance().settings().diskCache;
         const qint64 end = renderer->currentProject().endFrame();
+        if (pending && playing) {
+            // Queued frames the new project draws alike (same key) stay; the
+            // key is made outside the lock, which the owner's tick also takes.
+            queuedKeys.clear();
+            {
+                std::lock_guard guard(m_mutex);
+                for (const Ahead &a : m_frames)
+                    queuedKeys.emplace_back(a.frame, a.key);
+            }
+            for (auto &[f, key] : queuedKeys)
+                key = key == frameKey(signature, f, renderer->size, proxies) ? key : QByteArray();
+            std::lock_guard guard(m_mutex);
+            for (Ahead &a : m_frames) {
+                const auto same = std::find_if(queuedKeys.cbegin(), queuedKeys.cend(), [&a](const auto &k) {
+                    return k.first == a.frame && !k.second.isEmpty() && k.second == a.key;
+                });
+                if (same != queuedKeys.cend() && m_revision == revision)
+                    a.revision = revision;
+            }
+        }
 
         if (!playing && frame >= 0) {
             const QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
@@ -321,9 +379,19 @@ void Player::workerLoop()
         }
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
             QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            QByteArray key = frameKey(signature, frame, renderer->size, proxies);
             std::lock_guard guard(m_mutex);
-            if (m_generation == g)
-                m_frames.push_back(Ahead {frame, std::move(picture)});
+            // A frame already shown is never shown again, and one drawn anew
+            // takes the place of its old drawing.
+            if (m_generation == g && frame > m_lastTaken) {
+                auto at = std::lower_bound(m_frames.begin(), m_frames.end(), frame,
+                                           [](const Ahead &a, qint64 f) { return a.frame < f; });
+                Ahead drawn {frame, std::move(picture), revision, std::move(key)};
+                if (at != m_frames.end() && at->frame == frame)
+                    *at = std::move(drawn);
+                else
+                    m_frames.insert(at, std::move(drawn));
+            }
         }
         if (playing) {
             block.resize(4 * size_t(spf));
