@@ -170,7 +170,19 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
             return a;
         return blendFrames(stages(), {.first = a, .second = b, .fraction = frac, .opticalFlow = clip.interp == 2});
     }
-    return reader->picture(frameToUs(j, fps), size);
+    const int64_t us = frameToUs(j, fps);
+    if (m_keptSourcePictures <= 0)
+        return reader->picture(us, size);
+    QList<KeptPicture> &kept = m_video[clip.id]->kept;
+    for (const KeptPicture &k : std::as_const(kept)) {
+        if (k.timeUs == us && k.size == size)
+            return k.picture;
+    }
+    const QImage picture = reader->picture(us, size);
+    kept.append(KeptPicture {us, size, picture});
+    while (kept.size() > m_keptSourcePictures)
+        kept.removeFirst();
+    return picture;
 }
 
 void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)

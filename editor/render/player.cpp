@@ -75,21 +75,25 @@ void Player::setProject(const Project &project, const QString &mediaFolder)
     seek(m_playing ? m_position : std::min(m_position, m_length));
 }
 
-int Player::freshAheadLocked() const
+qint64 Player::firstStaleLocked() const
 {
-    return int(std::count_if(m_frames.cbegin(), m_frames.cend(),
-                             [this](const Ahead &a) { return a.revision == m_revision; }));
+    for (const Ahead &a : m_frames) {
+        if (a.revision != m_revision)
+            return a.frame;
+    }
+    return -1;
 }
 
-qint64 Player::nextToDrawLocked() const
+qint64 Player::nextToDrawLocked()
 {
-    // A frame the owner took meanwhile is never drawn again.
-    qint64 next = std::max({m_renderNext, m_playhead.load(), m_lastTaken + 1});
-    for (const Ahead &a : m_frames) {
-        if (a.frame == next && a.revision == m_revision)
-            ++next;
+    // New frames first: drawing an old one again while the lead is short
+    // would make the next one late. A frame the owner took is never drawn again.
+    if (m_frames.size() < size_t(kAheadFrames)) {
+        const qint64 next = std::max({m_renderNext, m_playhead.load(), m_lastTaken + 1});
+        m_renderNext = next + 1;
+        return next;
     }
-    return next;
+    return firstStaleLocked();
 }
 
 void Player::startRun()
@@ -298,7 +302,7 @@ void Player::workerLoop()
     for (;;) {
         m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
             return m_stopRequested || m_pendingProject || m_singleFrame >= 0
-                || (m_workerPlaying && freshAheadLocked() < kAheadFrames);
+                || (m_workerPlaying && (m_frames.size() < size_t(kAheadFrames) || firstStaleLocked() >= 0));
         });
         if (m_stopRequested)
             break;
@@ -306,20 +310,14 @@ void Player::workerLoop()
         m_pendingProject.reset();
         const bool playing = m_workerPlaying;
         const qint64 g = m_generation;
-        if (pending) {
+        if (pending)
             revision = m_revision;
-            // Frames queued from the old project are looked at again from the
-            // first one not yet shown.
-            if (playing)
-                m_renderNext = m_lastTaken + 1;
-        }
         qint64 frame = -1;
         if (playing) {
             m_singleFrame = -1;
-            if (!pending && freshAheadLocked() < kAheadFrames) {
+            // Taking a new project, first keep the queued frames it draws alike.
+            if (!pending)
                 frame = nextToDrawLocked();
-                m_renderNext = frame + 1;
-            }
         } else {
             frame = m_singleFrame;
             m_singleFrame = -1;
@@ -327,8 +325,12 @@ void Player::workerLoop()
         lock.unlock();
 
         const bool proxies = m_useProxies;
-        if (!renderer)
+        if (!renderer) {
             renderer = std::make_unique<Renderer>(m_pictureSize, m_context);
+            // Queued frames drawn again after an edit take their pictures from
+            // these instead of going back through their files.
+            renderer->setKeptSourcePictures(kAheadFrames + 1);
+        }
         renderer->setUseProxies(proxies);
         if (pending) {
             renderer->setMediaFolder(pending->folder);

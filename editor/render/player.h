@@ -51,10 +51,11 @@ public:
 
     // mediaFolder: where relative media paths of the project are read from.
     // While playing at an unchanged frame rate the run goes on: frames drawn
-    // from then on use the new project, frames already drawn whose picture
-    // is unchanged are kept, the others are drawn again before they are due
-    // (shown as they were only when the new one is late). The sound already
-    // mixed ahead (at most kSoundAheadFrames) plays out as it was.
+    // from then on use the new project, queued frames whose picture is
+    // unchanged are kept, the others are drawn again whenever the lead of
+    // kAheadFrames is full (a drawing that cannot keep up shows them as they
+    // were rather than late). The sound already mixed ahead (at most
+    // kSoundAheadFrames) plays out as it was.
     void setProject(const Project &project, const QString &mediaFolder = {});
     void play();
     void stop();
@@ -104,10 +105,10 @@ private:
     void startRun();
     qint64 clockMs() const;
     void workerLoop();
-    // Under m_mutex: frames queued from the newest project, and the next one
-    // to draw (skipping those already queued from it).
-    int freshAheadLocked() const;
-    qint64 nextToDrawLocked() const;
+    // Under m_mutex: the first queued frame drawn from an older project
+    // (-1 for none), and the next frame to draw (-1 for none).
+    qint64 firstStaleLocked() const;
+    qint64 nextToDrawLocked();
 
     std::shared_ptr<const EditorContext> m_context;
     QSize m_pictureSize;

@@ -453,6 +453,7 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         record->renderer->m_transparent = true;
         record->renderer->m_mediaFolder = m_mediaFolder;
         record->renderer->setUseProxies(m_useProxies);
+        record->renderer->setKeptSourcePictures(m_keptSourcePictures);
     }
     if (record->generation != m_generation) {
         record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));

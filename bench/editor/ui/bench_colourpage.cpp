@@ -172,8 +172,7 @@ void playWhileGrading(benchmark::State &state, bool grading)
         window.show();
         auto *slider = window.colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
         Player *player = window.programMonitor()->player();
-        // Counted here over the whole run: the player's own report starts
-        // again whenever a commit restarts its run.
+        // Counted here over the whole run, from the pictures themselves.
         QSet<qint64> frames;
         QObject::connect(player, &Player::frameShown, player,
                          [&](qint64 frame, const QImage &) { frames.insert(frame); });
