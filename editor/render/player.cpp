@@ -365,6 +365,11 @@ void Player::workerLoop()
                 if (same != queuedKeys.cend() && m_revision == revision)
                     a.revision = revision;
             }
+            // Frames past the new end are never shown (the run stops there) nor drawn again.
+            const qint64 last = std::max<qint64>(end, 1);
+            m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
+                                          [last](const Ahead &a) { return a.frame >= last; }),
+                           m_frames.end());
         }
 
         if (!playing && frame >= 0) {

@@ -201,14 +201,15 @@ void TstPlayerSwap::swapKeepsFramesDrawnAlike()
 
 void TstPlayerSwap::swapRemovingClips_data()
 {
-    QTest::addColumn<bool>("keepTone");
-    QTest::newRow("the playing picture goes, the sound keeps the length") << true;
-    QTest::newRow("every clip goes") << false;
+    QTest::addColumn<QString>("change");
+    QTest::newRow("the playing picture goes, the sound keeps the length") << QStringLiteral("picture");
+    QTest::newRow("every clip goes") << QStringLiteral("all");
+    QTest::newRow("both clips end just after the playhead") << QStringLiteral("shorter");
 }
 
 void TstPlayerSwap::swapRemovingClips()
 {
-    QFETCH(bool, keepTone);
+    QFETCH(QString, change);
     Player player(QSize(320, 180));
     const Project before = clipProject(m_video, m_tone);
     player.setProject(before);
@@ -219,11 +220,17 @@ void TstPlayerSwap::swapRemovingClips()
     QVERIFY(playUntil(14));
     Project after = before;
     const int32_t videoId = videoClip(after)->id;
-    after.clips.removeIf([&](const Clip &c) { return !keepTone || c.id == videoId; });
+    const qint64 newEnd = m_shown.last().frame + 3;
+    if (change == QLatin1String("shorter")) {
+        for (Clip &c : after.clips)
+            c.length = newEnd;
+    } else {
+        after.clips.removeIf([&](const Clip &c) { return change == QLatin1String("all") || c.id == videoId; });
+    }
     const int atSwap = int(m_shown.size());
     player.setProject(after);
-    QCOMPARE(player.length(), keepTone ? 50 : 0);
-    if (keepTone) {
+    if (change == QLatin1String("picture")) {
+        QCOMPARE(player.length(), 50);
         QVERIFY(playUntil(22));
         QVERIFY(player.isPlaying());
         QCOMPARE(playing.count(), 1);
@@ -232,11 +239,21 @@ void TstPlayerSwap::swapRemovingClips()
             QVERIFY(m_shown.at(i).grey <= 4);
         }
         player.stop();
-    } else {
+    } else if (change == QLatin1String("all")) {
         // Past the new end: the run stops at once and parks on the first frame.
+        QCOMPARE(player.length(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 2000);
         QCOMPARE(playing.count(), 2);
         QCOMPARE(player.position(), 0);
+    } else {
+        // The run plays on to the new end, never past it, and parks on its last frame.
+        QCOMPARE(player.length(), newEnd);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), 2000);
+        QCOMPARE(playing.count(), 2);
+        QCOMPARE(player.position(), newEnd - 1);
+        QVERIFY(m_shown.size() > atSwap);
+        for (int i = atSwap; i < m_shown.size(); ++i)
+            QVERIFY(m_shown.at(i).frame < newEnd);
     }
     QCOMPARE(playing.last().at(0).toBool(), false);
 }
