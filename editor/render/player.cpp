@@ -58,10 +58,12 @@ void Player::setProject(const Project &project, const QString &mediaFolder)
 {
     const int fps = std::max(1, int(project.fps));
     // The run's clock and its sound position are counted in frames of its
-    // rate: only a new rate needs a new run.
-    const bool swap = m_playing && fps == m_fps;
+    // rate: only a new rate, or another sequence (whose sound must not play
+    // on), needs a new run.
+    const bool swap = m_playing && fps == m_fps && project.sequenceId == m_sequenceId;
     m_length = project.endFrame();
     m_fps = fps;
+    m_sequenceId = project.sequenceId;
     {
         std::lock_guard lock(m_mutex);
         m_pendingProject = Pending {project, mediaFolder};

@@ -141,6 +141,7 @@ private:
     qint64 m_length = 0;
     qint64 m_playStart = 0;
     int m_fps = 25;
+    int32_t m_sequenceId = 0;
     QElapsedTimer m_soundClock;
     QElapsedTimer m_runClock;
     QTimer m_timer;

@@ -76,6 +76,8 @@ private slots:
     void initTestCase();
     void swapKeepsTheRun();
     void swapKeepsFramesDrawnAlike();
+    void newRunOnlyForAnotherRateOrSequence_data();
+    void newRunOnlyForAnotherRateOrSequence();
     void swapRemovingClips_data();
     void swapRemovingClips();
     void stopDuringSwap_data();
@@ -197,6 +199,41 @@ void TstPlayerSwap::swapKeepsFramesDrawnAlike()
     QVERIFY(memory.misses.load() > misses); // the run went on drawing new frames
     for (int i = 1; i < m_shown.size() && m_shown.at(i).frame > m_shown.at(i - 1).frame; ++i)
         QCOMPARE(m_shown.at(i).frame, m_shown.at(i - 1).frame + 1);
+}
+
+void TstPlayerSwap::newRunOnlyForAnotherRateOrSequence_data()
+{
+    QTest::addColumn<int>("fps");
+    QTest::addColumn<int>("sequence");
+    QTest::addColumn<bool>("newRun");
+    QTest::newRow("same rate and sequence") << 25 << 0 << false;
+    QTest::newRow("another rate") << 30 << 0 << true;
+    QTest::newRow("another sequence") << 25 << 7 << true;
+}
+
+// The run's own count of shown frames starts again only with a new run.
+void TstPlayerSwap::newRunOnlyForAnotherRateOrSequence()
+{
+    QFETCH(int, fps);
+    QFETCH(int, sequence);
+    QFETCH(bool, newRun);
+    Player player(QSize(320, 180));
+    Project p = clipProject(m_video, m_tone);
+    player.setProject(p);
+    player.seek(10);
+    record(player);
+    QSignalSpy stats(&player, &Player::frameStats);
+    player.play();
+    QVERIFY(playUntil(15));
+    const qint64 shownBefore = stats.last().at(0).toLongLong();
+    QVERIFY(shownBefore >= 5);
+    p.fps = fps;
+    p.sequenceId += sequence;
+    stats.clear();
+    player.setProject(p);
+    QTRY_VERIFY_WITH_TIMEOUT(stats.size() >= 3, 5000);
+    player.stop();
+    QCOMPARE(stats.first().at(0).toLongLong() < shownBefore, newRun);
 }
 
 void TstPlayerSwap::swapRemovingClips_data()
