@@ -34,6 +34,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace editor;
 
@@ -273,6 +275,8 @@ void playWhileGrading(benchmark::State &state, bool grading)
         return;
     }
     qint64 shown = 0, missed = 0, steps = 0, reports = 0, reportedDropped = 0;
+    std::vector<double> stepMs;
+    qint64 missedWhileDragging = 0;
     for (auto _ : state) {
         testsupport::TempDataDir dir;
         auto context = std::make_shared<EditorContext>();
@@ -285,8 +289,13 @@ void playWhileGrading(benchmark::State &state, bool grading)
         Player *player = window.programMonitor()->player();
         // Counted here over the whole run, from the pictures themselves.
         QSet<qint64> frames;
-        QObject::connect(player, &Player::frameShown, player,
-                         [&](qint64 frame, const QImage &) { frames.insert(frame); });
+        QSet<qint64> whileDragging;
+        QTimer drag;
+        QObject::connect(player, &Player::frameShown, player, [&](qint64 frame, const QImage &) {
+            frames.insert(frame);
+            if (drag.isActive())
+                whileDragging.insert(frame);
+        });
         QObject::connect(player, &Player::playbackReport, player, [&](qint64, qint64 dropped) {
             ++reports;
             reportedDropped += dropped;
@@ -296,9 +305,14 @@ void playWhileGrading(benchmark::State &state, bool grading)
             if (!playing)
                 loop.quit();
         });
-        QTimer drag;
         drag.setInterval(40);
-        QObject::connect(&drag, &QTimer::timeout, slider, [&] { slider->setValue(int(15 + (++steps % 30))); });
+        // Each step's own work on the GUI thread while the monitor plays: the
+        // page's edit and the window's merged commit handed to every panel.
+        QObject::connect(&drag, &QTimer::timeout, slider, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            slider->setValue(int(15 + (++steps % 30)));
+            stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        });
         QTimer::singleShot(500, player, [player] { player->play(); });
         if (grading) {
             QTimer::singleShot(1500, &drag, [&drag] { drag.start(); });
@@ -308,10 +322,21 @@ void playWhileGrading(benchmark::State &state, bool grading)
         loop.exec();
         shown = frames.size();
         missed = frames.isEmpty() ? 0 : *std::max_element(frames.cbegin(), frames.cend()) + 1 - shown;
+        if (!whileDragging.isEmpty()) {
+            const auto [low, high] = std::minmax_element(whileDragging.cbegin(), whileDragging.cend());
+            missedWhileDragging = *high - *low + 1 - whileDragging.size();
+        }
     }
     state.counters["shown"] = double(shown);
     state.counters["missed"] = double(missed);
+    if (grading)
+        state.counters["missed_while_grading"] = double(missedWhileDragging);
     state.counters["slider_steps"] = double(steps);
+    if (!stepMs.empty()) {
+        std::sort(stepMs.begin(), stepMs.end());
+        state.counters["step_median_ms"] = stepMs.at(stepMs.size() / 2);
+        state.counters["step_max_ms"] = stepMs.back();
+    }
     // One report means one run: a commit did not start the run again.
     state.counters["runs"] = double(reports);
     state.counters["reported_dropped"] = double(reportedDropped);
