@@ -173,15 +173,14 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
     const int64_t us = frameToUs(j, fps);
     if (m_keptSourcePictures <= 0)
         return reader->picture(us, size);
-    QList<KeptPicture> &kept = m_video[clip.id]->kept;
-    for (const KeptPicture &k : std::as_const(kept)) {
-        if (k.timeUs == us && k.size == size)
+    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
+        if (k.clip == clip.id && k.timeUs == us && k.size == size)
             return k.picture;
     }
     const QImage picture = reader->picture(us, size);
-    kept.append(KeptPicture {us, size, picture});
-    while (kept.size() > m_keptSourcePictures)
-        kept.removeFirst();
+    m_keptPictures.append(KeptPicture {clip.id, us, size, picture});
+    while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
+        m_keptPictures.removeFirst();
     return picture;
 }
 

@@ -679,20 +679,24 @@ void TestRenderer::bindingReopensReaders()
 
 void TestRenderer::keptPicturesServeFramesDrawnAgain_data()
 {
-    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("perFile");
+    QTest::addColumn<int>("later");
     QTest::addColumn<bool>("same");
-    QTest::newRow("none kept") << 0 << false;
-    QTest::newRow("the last two kept") << 2 << false;
-    QTest::newRow("the last five kept") << 5 << true;
+    QTest::newRow("none kept") << 0 << 2 << false;
+    QTest::newRow("one per file, two drawn since") << 1 << 2 << true;
+    QTest::newRow("one per file, four drawn since: dropped") << 1 << 4 << false;
+    QTest::newRow("five per file, twelve drawn since") << 5 << 12 << true;
 }
 
-// Frame 10 drawn again after 11 and 12 comes from the kept pictures or from
-// the file; the file is emptied in between, so only a kept one is still right.
+// Frame 10 drawn again after later frames comes from the kept pictures or
+// from the file; the file is emptied in between, so only a kept one is
+// still right.
 void TestRenderer::keptPicturesServeFramesDrawnAgain()
 {
-    QFETCH(int, kept);
+    QFETCH(int, perFile);
+    QFETCH(int, later);
     QFETCH(bool, same);
-    const QString path = file(QStringLiteral("kept-%1.mkv").arg(kept));
+    const QString path = file(QStringLiteral("kept-%1-%2.mkv").arg(perFile).arg(later));
     testsupport::VideoSpec spec;
     spec.width = kFrame.width();
     spec.height = kFrame.height();
@@ -705,12 +709,12 @@ void TestRenderer::keptPicturesServeFramesDrawnAgain()
     Project p = base();
     addClip(p, addVideo(p, path), p.trackIds(0)[0], 0, 30);
     Renderer r(kFrame);
-    r.setKeptSourcePictures(kept);
+    r.setKeptSourcePictures(perFile);
     r.setProject(p);
     const QImage first = r.renderFrame(10);
     QVERIFY(!first.isNull());
-    r.renderFrame(11);
-    QVERIFY(r.renderFrame(12) != first);
+    for (int f = 11; f <= 10 + later; ++f)
+        QVERIFY(r.renderFrame(f) != first);
     QVERIFY(QFile::resize(path, 0));
     QCOMPARE(r.renderFrame(10) == first, same);
 }
