@@ -151,8 +151,8 @@ private:
     QHash<int, std::shared_ptr<AudioEntry>> m_audioEntries;
     QHash<int, TitleEntry> m_titles;
     QHash<int, QList<FramePicture>> m_recentFrames;
-    int m_keptSourcePictures = 0; // per file
-    QList<KeptPicture> m_keptPictures;  // newest last
+    int m_keptSourcePictures = 0;      // per file
+    QList<KeptPicture> m_keptPictures; // newest last
     bool m_transparent = false;
     QString m_mediaFolder;
     std::optional<CameraPose> m_cameraOverride;

@@ -16,8 +16,8 @@
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/curveeditor.h"
-#include "editor/ui/effectcontrols.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
@@ -170,7 +170,7 @@ struct DesignPanel
         c.length = 100;
         c.fx.text = QStringLiteral("Evening news");
         c.fx.design = TextDesign::toJson(best);
-        c.fx.params[Opacity].keys = {Keyframe {0, 0}, Keyframe {40, 100}};
+        c.fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
         project.clips.append(c);
         project.sortClips();
         panel.resize(600, 1400);
@@ -311,7 +311,8 @@ void playWhileGrading(benchmark::State &state, bool grading)
         QObject::connect(&drag, &QTimer::timeout, slider, [&] {
             const auto start = std::chrono::steady_clock::now();
             slider->setValue(int(15 + (++steps % 30)));
-            stepMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            stepMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         });
         QTimer::singleShot(500, player, [player] { player->play(); });
         if (grading) {

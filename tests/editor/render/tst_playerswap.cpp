@@ -109,8 +109,9 @@ void TstPlayerSwap::initTestCase()
 void TstPlayerSwap::record(Player &player)
 {
     m_shown.clear();
-    connect(&player, &Player::frameShown, this,
-            [this](qint64 frame, const QImage &image) { m_shown.append({frame, bottomGrey(image)}); });
+    connect(&player, &Player::frameShown, this, [this](qint64 frame, const QImage &image) {
+        m_shown.append({frame, bottomGrey(image)});
+    });
 }
 
 bool TstPlayerSwap::playUntil(qint64 frame, int timeoutMs)
