@@ -170,7 +170,18 @@ QImage Renderer::mediaPicture(const Clip &clip, const Media &media, qint64 frame
             return a;
         return blendFrames(stages(), {.first = a, .second = b, .fraction = frac, .opticalFlow = clip.interp == 2});
     }
-    return reader->picture(frameToUs(j, fps), size);
+    const int64_t us = frameToUs(j, fps);
+    if (m_keptSourcePictures <= 0)
+        return reader->picture(us, size);
+    for (const KeptPicture &k : std::as_const(m_keptPictures)) {
+        if (k.clip == clip.id && k.timeUs == us && k.size == size)
+            return k.picture;
+    }
+    const QImage picture = reader->picture(us, size);
+    m_keptPictures.append(KeptPicture {clip.id, us, size, picture});
+    while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
+        m_keptPictures.removeFirst();
+    return picture;
 }
 
 void Renderer::pictureChain(const Clip &clip, bool generated, double t, double scale, QImage &picture)

@@ -56,13 +56,46 @@ Player::~Player()
 
 void Player::setProject(const Project &project, const QString &mediaFolder)
 {
+    const int fps = std::max(1, int(project.fps));
+    // The run's clock and its sound position are counted in frames of its
+    // rate: only a new rate, or another sequence (whose sound must not play
+    // on), needs a new run.
+    const bool swap = m_playing && fps == m_fps && project.sequenceId == m_sequenceId;
     m_length = project.endFrame();
-    m_fps = std::max(1, int(project.fps));
+    m_fps = fps;
+    m_sequenceId = project.sequenceId;
     {
         std::lock_guard lock(m_mutex);
         m_pendingProject = Pending {project, mediaFolder};
+        ++m_revision;
+    }
+    if (swap) {
+        // A project that ends before the playhead stops the run at the next tick.
+        m_wake.notify_all();
+        return;
     }
     seek(m_playing ? m_position : std::min(m_position, m_length));
+}
+
+qint64 Player::firstStaleLocked() const
+{
+    for (const Ahead &a : m_frames) {
+        if (a.revision != m_revision)
+            return a.frame;
+    }
+    return -1;
+}
+
+qint64 Player::nextToDrawLocked()
+{
+    // New frames first: drawing an old one again while the lead is short
+    // would make the next one late. A frame the owner took is never drawn again.
+    if (m_frames.size() < size_t(kAheadFrames)) {
+        const qint64 next = std::max({m_renderNext, m_playhead.load(), m_lastTaken + 1});
+        m_renderNext = next + 1;
+        return next;
+    }
+    return firstStaleLocked();
 }
 
 void Player::startRun()
@@ -80,6 +113,7 @@ void Player::startRun()
         m_samplePosition = m_position * (kSoundRate / m_fps);
         m_frames.clear();
         m_playhead = m_position;
+        m_lastTaken = m_position - 1;
     }
     m_wake.notify_all();
     m_playStart = m_position;
@@ -236,6 +270,7 @@ void Player::tick()
         while (!m_frames.empty() && m_frames.front().frame <= current) {
             taken = std::move(m_frames.front());
             m_frames.pop_front();
+            m_lastTaken = taken->frame;
         }
     }
     m_wake.notify_all();
@@ -263,11 +298,13 @@ void Player::workerLoop()
     FrameSignature signature;
     int lastScale = -1;
     std::vector<float> block;
+    std::vector<std::pair<qint64, QByteArray>> queuedKeys;
+    qint64 revision = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait_for(lock, std::chrono::milliseconds(8), [this] {
             return m_stopRequested || m_pendingProject || m_singleFrame >= 0
-                || (m_workerPlaying && m_frames.size() < size_t(kAheadFrames));
+                || (m_workerPlaying && (m_frames.size() < size_t(kAheadFrames) || firstStaleLocked() >= 0));
         });
         if (m_stopRequested)
             break;
@@ -275,13 +312,14 @@ void Player::workerLoop()
         m_pendingProject.reset();
         const bool playing = m_workerPlaying;
         const qint64 g = m_generation;
+        if (pending)
+            revision = m_revision;
         qint64 frame = -1;
         if (playing) {
             m_singleFrame = -1;
-            if (m_frames.size() < size_t(kAheadFrames)) {
-                frame = std::max(m_renderNext, m_playhead.load());
-                m_renderNext = frame + 1;
-            }
+            // Taking a new project, first keep the queued frames it draws alike.
+            if (!pending)
+                frame = nextToDrawLocked();
         } else {
             frame = m_singleFrame;
             m_singleFrame = -1;
@@ -289,8 +327,12 @@ void Player::workerLoop()
         lock.unlock();
 
         const bool proxies = m_useProxies;
-        if (!renderer)
+        if (!renderer) {
             renderer = std::make_unique<Renderer>(m_pictureSize, m_context);
+            // Queued frames drawn again after an edit take their pictures from
+            // these instead of going back through their files.
+            renderer->setKeptSourcePictures(kAheadFrames + 1);
+        }
         renderer->setUseProxies(proxies);
         if (pending) {
             renderer->setMediaFolder(pending->folder);
@@ -306,6 +348,31 @@ void Player::workerLoop()
         const int spf = samplesPerFrame(fps);
         const bool diskCache = m_context->performance().settings().diskCache;
         const qint64 end = renderer->currentProject().endFrame();
+        if (pending && playing) {
+            // Queued frames the new project draws alike (same key) stay; the
+            // key is made outside the lock, which the owner's tick also takes.
+            queuedKeys.clear();
+            {
+                std::lock_guard guard(m_mutex);
+                for (const Ahead &a : m_frames)
+                    queuedKeys.emplace_back(a.frame, a.key);
+            }
+            for (auto &[f, key] : queuedKeys)
+                key = key == frameKey(signature, f, renderer->size, proxies) ? key : QByteArray();
+            std::lock_guard guard(m_mutex);
+            for (Ahead &a : m_frames) {
+                const auto same = std::find_if(queuedKeys.cbegin(), queuedKeys.cend(), [&a](const auto &k) {
+                    return k.first == a.frame && !k.second.isEmpty() && k.second == a.key;
+                });
+                if (same != queuedKeys.cend() && m_revision == revision)
+                    a.revision = revision;
+            }
+            // Frames past the new end are never shown (the run stops there) nor drawn again.
+            const qint64 last = std::max<qint64>(end, 1);
+            m_frames.erase(std::remove_if(m_frames.begin(), m_frames.end(),
+                                          [last](const Ahead &a) { return a.frame >= last; }),
+                           m_frames.end());
+        }
 
         if (!playing && frame >= 0) {
             const QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
@@ -321,9 +388,19 @@ void Player::workerLoop()
         }
         if (playing && frame >= 0 && frame < std::max<qint64>(end, 1)) {
             QImage picture = cachedFrame(*renderer, signature, frame, proxies, fps, diskCache);
+            QByteArray key = frameKey(signature, frame, renderer->size, proxies);
             std::lock_guard guard(m_mutex);
-            if (m_generation == g)
-                m_frames.push_back(Ahead {frame, std::move(picture)});
+            // A frame already shown is never shown again, and one drawn anew
+            // takes the place of its old drawing.
+            if (m_generation == g && frame > m_lastTaken) {
+                auto at = std::lower_bound(m_frames.begin(), m_frames.end(), frame,
+                                           [](const Ahead &a, qint64 f) { return a.frame < f; });
+                Ahead drawn {frame, std::move(picture), revision, std::move(key)};
+                if (at != m_frames.end() && at->frame == frame)
+                    *at = std::move(drawn);
+                else
+                    m_frames.insert(at, std::move(drawn));
+            }
         }
         if (playing) {
             block.resize(4 * size_t(spf));

@@ -50,6 +50,12 @@ public:
     ~Player() override;
 
     // mediaFolder: where relative media paths of the project are read from.
+    // While playing at an unchanged frame rate the run goes on: frames drawn
+    // from then on use the new project, queued frames whose picture is
+    // unchanged are kept, the others are drawn again whenever the lead of
+    // kAheadFrames is full (a drawing that cannot keep up shows them as they
+    // were rather than late). The sound already mixed ahead (at most
+    // kSoundAheadFrames) plays out as it was.
     void setProject(const Project &project, const QString &mediaFolder = {});
     void play();
     void stop();
@@ -89,6 +95,8 @@ private:
     {
         qint64 frame = 0;
         QImage picture;
+        qint64 revision = 0; // the project revision it was drawn from
+        QByteArray key;      // its frame key, to keep it when a new project draws it alike
     };
 
     void tick();
@@ -97,6 +105,10 @@ private:
     void startRun();
     qint64 clockMs() const;
     void workerLoop();
+    // Under m_mutex: the first queued frame drawn from an older project
+    // (-1 for none), and the next frame to draw (-1 for none).
+    qint64 firstStaleLocked() const;
+    qint64 nextToDrawLocked();
 
     std::shared_ptr<const EditorContext> m_context;
     QSize m_pictureSize;
@@ -109,6 +121,8 @@ private:
     qint64 m_singleFrame = -1;
     bool m_workerPlaying = false;
     qint64 m_generation = 0;
+    qint64 m_revision = 0;   // raised by every setProject
+    qint64 m_lastTaken = -1; // the last frame of the run the owner took from m_frames
     qint64 m_renderNext = 0;
     qint64 m_samplePosition = 0;
     std::deque<Ahead> m_frames;
@@ -127,6 +141,7 @@ private:
     qint64 m_length = 0;
     qint64 m_playStart = 0;
     int m_fps = 25;
+    int32_t m_sequenceId = 0;
     QElapsedTimer m_soundClock;
     QElapsedTimer m_runClock;
     QTimer m_timer;

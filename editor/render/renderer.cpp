@@ -78,6 +78,7 @@ void Renderer::setContext(std::shared_ptr<const EditorContext> context)
 {
     m_context = context ? std::move(context) : EditorContext::empty();
     m_video.clear();
+    m_keptPictures.clear();
     m_titles.clear();
     for (const auto &n : std::as_const(m_nested))
         n->renderer->setContext(m_context);
@@ -126,6 +127,8 @@ void Renderer::setProject(const Project &project)
         // The frames kept for blending came from the old file; matched by
         // source frame alone they would show it again.
         m_recentFrames.remove(it.key());
+        const int32_t gone = it.key();
+        m_keptPictures.removeIf([gone](const KeptPicture &k) { return k.clip == gone; });
         it = m_video.erase(it);
     }
     if (!m_nested.isEmpty()) {
@@ -151,9 +154,17 @@ void Renderer::setMediaFolder(const QString &folder)
         return;
     m_mediaFolder = folder;
     m_video.clear();
+    m_keptPictures.clear();
     m_audioEntries.clear();
     for (const auto &n : std::as_const(m_nested))
         n->renderer->setMediaFolder(folder);
+}
+
+void Renderer::setKeptSourcePictures(int perFile)
+{
+    m_keptSourcePictures = std::max(perFile, 0);
+    while (m_keptPictures.size() > m_keptSourcePictures * kKeptFiles)
+        m_keptPictures.removeFirst();
 }
 
 void Renderer::setCameraOverride(const CameraPose *pose)
@@ -170,6 +181,7 @@ void Renderer::setUseProxies(bool on)
         return;
     m_useProxies = on;
     m_video.clear();
+    m_keptPictures.clear();
     for (const auto &n : std::as_const(m_nested))
         n->renderer->setUseProxies(on);
 }
@@ -453,6 +465,7 @@ Renderer *Renderer::nestedRenderer(const Clip &clip, bool angleAware)
         record->renderer->m_transparent = true;
         record->renderer->m_mediaFolder = m_mediaFolder;
         record->renderer->setUseProxies(m_useProxies);
+        record->renderer->setKeptSourcePictures(m_keptSourcePictures);
     }
     if (record->generation != m_generation) {
         record->renderer->setProject(projectForSequence(m_project, media->sequence, angle));

@@ -38,6 +38,13 @@ class Renderer
 {
 public:
     struct Nested;
+    struct KeptPicture
+    {
+        int32_t clip = 0;
+        int64_t timeUs = 0;
+        QSize size;
+        QImage picture;
+    };
     struct VideoEntry
     {
         int media = 0;
@@ -87,6 +94,13 @@ public:
     // (the project file's folder). Nested renderers take it over.
     void setMediaFolder(const QString &folder);
     void setUseProxies(bool on);
+    // Decoded pictures kept, the oldest dropped first, so that a frame drawn
+    // again soon after (a player's queued frames after an edit) is not
+    // decoded again from its key frame: perFile for each of up to kKeptFiles
+    // clips drawn together. 0, the default, keeps none. Nested renderers
+    // take it over.
+    static constexpr int kKeptFiles = 4;
+    void setKeptSourcePictures(int perFile);
     // The live pose of the 3D panel in place of the camera clips; null: none.
     // Nested renderers see it while this one composes.
     void setCameraOverride(const CameraPose *pose);
@@ -137,6 +151,8 @@ private:
     QHash<int, std::shared_ptr<AudioEntry>> m_audioEntries;
     QHash<int, TitleEntry> m_titles;
     QHash<int, QList<FramePicture>> m_recentFrames;
+    int m_keptSourcePictures = 0;      // per file
+    QList<KeptPicture> m_keptPictures; // newest last
     bool m_transparent = false;
     QString m_mediaFolder;
     std::optional<CameraPose> m_cameraOverride;

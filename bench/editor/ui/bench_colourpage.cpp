@@ -1,23 +1,30 @@
 // What one drag step on the colour page costs on the GUI thread in a
 // 1000-clip project: the page's copy and edit, the window's merged commit
 // with every panel handed the result, and the repaint of the shown window;
-// and whether grading on the page while the program monitor plays a graded
-// two-track 1080p25 project makes it drop pictures.
+// what a refresh of the effect controls costs for a title with a text design
+// (its look preview and design rows); and whether grading on the page while
+// the program monitor plays a graded two-track 1080p25 project makes it drop
+// pictures.
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "common/colorwheel.h"
 #include "editor/effects/gradeinstall.h"
+#include "editor/library/mydesigns.h"
+#include "editor/library/textdesign.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/curveeditor.h"
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/effectcontrols.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QSet>
@@ -27,6 +34,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <vector>
 
 using namespace editor;
 
@@ -35,6 +44,7 @@ namespace {
 constexpr int kClips = 1000;
 constexpr int kFiles = 10;
 constexpr double kLimitMs = 10;
+constexpr double kRefreshLimitMs = 4;
 
 Project largeProject()
 {
@@ -120,6 +130,109 @@ void BM_CurveStep(benchmark::State &state)
     state.SetLabel("curve point drag step, 1000 clips");
 }
 
+// The effect controls showing a title with the built-in design of most
+// layers, keyed opacity, in the 1000-clip project; My designs holds three
+// of the user's own designs.
+struct DesignPanel
+{
+    testsupport::TempDataDir dir;
+    EffectControls panel;
+    Project project = largeProject();
+    int32_t title = 0;
+
+    DesignPanel()
+    {
+        auto context = std::make_shared<EditorContext>();
+        auto mine = std::make_shared<MyDesigns>(dir.subdir(QStringLiteral("designs")));
+        TextDesign best;
+        for (const TextDesign &d : TextDesign::builtIns()) {
+            if (d.layers.size() > best.layers.size())
+                best = d;
+        }
+        for (int i = 0; i < 3; ++i) {
+            TextDesign own = best;
+            own.name = QStringLiteral("Show %1").arg(i + 1);
+            QString why;
+            mine->saveToMyDesigns(own, dir.filePath(QStringLiteral("own%1.jvbps").arg(i)), &why);
+        }
+        context->setMyDesigns(mine);
+        panel.setContext(context);
+        const int32_t v2 = project.addTrack(0);
+        Media m;
+        m.generator = QStringLiteral("text");
+        m.hasVideo = true;
+        m.durationUs = 40LL * 1000000;
+        Clip c;
+        c.id = title = project.takeId();
+        c.media = project.addMedia(m);
+        c.track = v2;
+        c.start = 1000;
+        c.length = 100;
+        c.fx.text = QStringLiteral("Evening news");
+        c.fx.design = TextDesign::toJson(best);
+        c.fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{40, 100}};
+        project.clips.append(c);
+        project.sortClips();
+        panel.resize(600, 1400);
+        panel.show();
+        panel.setProject(project, {title});
+        QCoreApplication::processEvents();
+    }
+
+    // The design rows are shown and their look list holds the built-in and own designs.
+    bool shown() const
+    {
+        auto *rows = panel.findChild<QWidget *>(QStringLiteral("textDesignRows"));
+        auto *looks = panel.findChild<QComboBox *>(QStringLiteral("designLook"));
+        return rows && rows->isVisible() && looks && looks->count() > int(TextDesign::builtIns().size()) + 3;
+    }
+};
+
+// A playhead move over the title: the rows follow the keys, the previews stay.
+void BM_DesignRefreshOnPlayheadMove(benchmark::State &state)
+{
+    DesignPanel d;
+    if (!d.shown()) {
+        state.SkipWithError("the text design rows are not shown");
+        return;
+    }
+    auto *opacity = d.panel.findChild<QDoubleSpinBox *>(QStringLiteral("value%1").arg(int(Opacity)));
+    qint64 f = 0;
+    double moved = 0;
+    benchsupport::medianOfRuns(state, kRefreshLimitMs, [&] {
+        d.panel.setPlayhead(1000 + (f++ % 50));
+        moved += opacity ? opacity->value() : 0;
+    });
+    if (moved == 0)
+        state.SkipWithError("the rows were not refreshed");
+    state.SetLabel("effect controls refresh, title with a text design, 1000 clips; goal <= 4 ms");
+}
+
+// A design setting dragged: the window hands the panel the new project, so
+// the title's look preview and the design rows are drawn again.
+void BM_DesignRefreshAfterEdit(benchmark::State &state)
+{
+    DesignPanel d;
+    if (!d.shown()) {
+        state.SkipWithError("the text design rows are not shown");
+        return;
+    }
+    TextDesign design = TextDesign::fromJson(d.project.clip(d.title)->fx.design);
+    if (design.layers.isEmpty() || design.layers.first().values.isEmpty()) {
+        state.SkipWithError("the design has no setting to change");
+        return;
+    }
+    const QString key = design.layers.first().values.firstKey();
+    const double base = design.layers.first().values.first().value;
+    int v = 0;
+    benchsupport::medianOfRuns(state, kRefreshLimitMs, [&] {
+        design.layers.first().values[key].value = base + (++v % 20) * 0.5;
+        d.project.clip(d.title)->fx.design = TextDesign::toJson(design);
+        d.panel.setProject(d.project, {d.title});
+    });
+    state.SetLabel("effect controls refresh after a design edit (look preview drawn again), 1000 clips; goal <= 4 ms");
+}
+
 struct GradedMedia
 {
     testsupport::TempDataDir dir;
@@ -161,7 +274,9 @@ void playWhileGrading(benchmark::State &state, bool grading)
         state.SkipWithError("the media could not be made");
         return;
     }
-    qint64 shown = 0, missed = 0, steps = 0;
+    qint64 shown = 0, missed = 0, steps = 0, reports = 0, reportedDropped = 0;
+    std::vector<double> stepMs;
+    qint64 missedWhileDragging = 0;
     for (auto _ : state) {
         testsupport::TempDataDir dir;
         auto context = std::make_shared<EditorContext>();
@@ -172,19 +287,33 @@ void playWhileGrading(benchmark::State &state, bool grading)
         window.show();
         auto *slider = window.colorPanel()->findChild<QSlider *>(QStringLiteral("colourSlider_contrast"));
         Player *player = window.programMonitor()->player();
-        // Counted here over the whole run: the player's own report starts
-        // again whenever a commit restarts its run.
+        // Counted here over the whole run, from the pictures themselves.
         QSet<qint64> frames;
-        QObject::connect(player, &Player::frameShown, player,
-                         [&](qint64 frame, const QImage &) { frames.insert(frame); });
+        QSet<qint64> whileDragging;
+        QTimer drag;
+        QObject::connect(player, &Player::frameShown, player, [&](qint64 frame, const QImage &) {
+            frames.insert(frame);
+            if (drag.isActive())
+                whileDragging.insert(frame);
+        });
+        QObject::connect(player, &Player::playbackReport, player, [&](qint64, qint64 dropped) {
+            ++reports;
+            reportedDropped += dropped;
+        });
         QEventLoop loop;
         QObject::connect(player, &Player::playingChanged, &loop, [&](bool playing) {
             if (!playing)
                 loop.quit();
         });
-        QTimer drag;
         drag.setInterval(40);
-        QObject::connect(&drag, &QTimer::timeout, slider, [&] { slider->setValue(int(15 + (++steps % 30))); });
+        // Each step's own work on the GUI thread while the monitor plays: the
+        // page's edit and the window's merged commit handed to every panel.
+        QObject::connect(&drag, &QTimer::timeout, slider, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            slider->setValue(int(15 + (++steps % 30)));
+            stepMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        });
         QTimer::singleShot(500, player, [player] { player->play(); });
         if (grading) {
             QTimer::singleShot(1500, &drag, [&drag] { drag.start(); });
@@ -194,10 +323,24 @@ void playWhileGrading(benchmark::State &state, bool grading)
         loop.exec();
         shown = frames.size();
         missed = frames.isEmpty() ? 0 : *std::max_element(frames.cbegin(), frames.cend()) + 1 - shown;
+        if (!whileDragging.isEmpty()) {
+            const auto [low, high] = std::minmax_element(whileDragging.cbegin(), whileDragging.cend());
+            missedWhileDragging = *high - *low + 1 - whileDragging.size();
+        }
     }
     state.counters["shown"] = double(shown);
     state.counters["missed"] = double(missed);
+    if (grading)
+        state.counters["missed_while_grading"] = double(missedWhileDragging);
     state.counters["slider_steps"] = double(steps);
+    if (!stepMs.empty()) {
+        std::sort(stepMs.begin(), stepMs.end());
+        state.counters["step_median_ms"] = stepMs.at(stepMs.size() / 2);
+        state.counters["step_max_ms"] = stepMs.back();
+    }
+    // One report means one run: a commit did not start the run again.
+    state.counters["runs"] = double(reports);
+    state.counters["reported_dropped"] = double(reportedDropped);
     state.SetLabel(grading ? "grading while playing; target: no missed picture" : "graded project playing alone");
 }
 
@@ -216,6 +359,8 @@ void BM_PlayWhileGrading(benchmark::State &state)
 BENCHMARK(BM_SliderStep)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_WheelStep)->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_CurveStep)->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_DesignRefreshOnPlayheadMove)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_DesignRefreshAfterEdit)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PlayGradedAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PlayWhileGrading)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -73,6 +73,8 @@ private slots:
     void sequenceNeverDrawsItself();
     void bindingReopensReaders();
     void proxiesWhenTheyExist();
+    void keptPicturesServeFramesDrawnAgain_data();
+    void keptPicturesServeFramesDrawnAgain();
     void generatedClipsStartTransparent();
     void chromaKeyShowsTheTrackBelow();
     void lookFileAndItsAmount_data();
@@ -673,6 +675,48 @@ void TestRenderer::bindingReopensReaders()
     p.clips.clear();
     r.setProject(p);
     QVERIFY(!r.hasVideoEntry(clip));
+}
+
+void TestRenderer::keptPicturesServeFramesDrawnAgain_data()
+{
+    QTest::addColumn<int>("perFile");
+    QTest::addColumn<int>("later");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("none kept") << 0 << 2 << false;
+    QTest::newRow("one per file, two drawn since") << 1 << 2 << true;
+    QTest::newRow("one per file, four drawn since: dropped") << 1 << 4 << false;
+    QTest::newRow("five per file, twelve drawn since") << 5 << 12 << true;
+}
+
+// Frame 10 drawn again after later frames comes from the kept pictures or
+// from the file; the file is emptied in between, so only a kept one is
+// still right.
+void TestRenderer::keptPicturesServeFramesDrawnAgain()
+{
+    QFETCH(int, perFile);
+    QFETCH(int, later);
+    QFETCH(bool, same);
+    const QString path = file(QStringLiteral("kept-%1-%2.mkv").arg(perFile).arg(later));
+    testsupport::VideoSpec spec;
+    spec.width = kFrame.width();
+    spec.height = kFrame.height();
+    spec.frames = 30;
+    spec.bitRate = 4000000;
+    spec.painter = [&spec](int i) { return testsupport::movingTexturePicture(spec.width, spec.height, i); };
+    QString error;
+    QVERIFY2(testsupport::makeVideo(path, spec, &error), qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 256 * 1024); // beyond what the reader buffers
+    Project p = base();
+    addClip(p, addVideo(p, path), p.trackIds(0)[0], 0, 30);
+    Renderer r(kFrame);
+    r.setKeptSourcePictures(perFile);
+    r.setProject(p);
+    const QImage first = r.renderFrame(10);
+    QVERIFY(!first.isNull());
+    for (int f = 11; f <= 10 + later; ++f)
+        QVERIFY(r.renderFrame(f) != first);
+    QVERIFY(QFile::resize(path, 0));
+    QCOMPARE(r.renderFrame(10) == first, same);
 }
 
 void TestRenderer::proxiesWhenTheyExist()
