@@ -44,6 +44,7 @@ class MixerToolsWindow;
 class DirectorWindow;
 class PlaylistWindow;
 class ScheduleWindow;
+class PreviewVideoBar;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -615,6 +616,33 @@ public:
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
 
+    // -- Preview's video bar, the Parts menu, layout backgrounds --
+    // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
+    void fillPartsMenu(QMenu *menu);
+    // The bar over Preview, for the first visible video file of the Preview scene.
+    PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
+    QString previewVideoId() const;
+    bool playFromStartOnAir() const { return m_playFromStartOnAir; }
+    // The layout keys' background choices; a cancelled dialog changes nothing.
+    void chooseColorBackground();
+    void chooseImageBackground();
+    void chooseVideoColor();
+    void chooseVideoBackground(const QString &path);
+    QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }
+    QString layoutBackgroundVideo() const { return m_layoutBackgroundVideo; }
+    // Replaces the colour dialog (tests); an invalid colour is a cancel.
+    void setColorAsker(std::function<QColor(const QString &title, const QColor &start)> ask)
+    {
+        m_colorAsker = std::move(ask);
+    }
+
+private:
+    void buildPreviewVideoBar();
+    QColor askColor(const QString &title, const QColor &start);
+    PreviewVideoBar *m_previewVideoBar = nullptr;
+    std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
+
+public:
     // -- GFX (mainwindowgfx.cpp) --
     GfxWindow *gfxWindow() const { return m_gfxWindow; }
     // The command keys: "gfxTake" (the shown design on air or off),

@@ -47,13 +47,10 @@ QWidget *MainWindow::buildSceneBank()
         m_bank->addThumbnail(thumbnail);
         connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_rundown->setCurrentRow(i); });
         connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { cutToRow(i); });
+        // REC starts the scene's own file; a second press stops and saves it.
         connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
-            // Starting a scene's own recording belongs to the recording
-            // commands; a running one is stopped here.
-            if (i < m_scenes.size() && m_sceneRecordings.contains(m_scenes[i].id)) {
-                stopSceneRecording(m_scenes[i].id);
-                refreshRecordingClocks();
-            }
+            startSceneRecording(i);
+            refreshRecordingClocks();
         });
         connect(thumbnail, &SceneThumbnail::painted, this,
                 [this, i] { m_engine->thumbnailBusy[size_t(i)].exchange(false); });
@@ -98,6 +95,10 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::colorBackgroundWanted, this, &MainWindow::chooseColorBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::imageBackgroundWanted, this, &MainWindow::chooseImageBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoColorWanted, this, &MainWindow::chooseVideoColor);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoBackgroundChosen, this, &MainWindow::chooseVideoBackground);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
