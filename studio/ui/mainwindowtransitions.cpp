@@ -10,6 +10,9 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/previewvideobar.h"
+#include "studio/ui/previewwidget.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -316,4 +319,26 @@ void MainWindow::showPanelClocks()
         m_panel.liveTimer->setText(liveTimerText());
     if (m_panel.liveTimer->property("lit").toBool() != live)
         setLit(m_panel.liveTimer, live);
+}
+
+QString MainWindow::previewVideoId() const
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return {};
+    for (const Source &s : scene->sources)
+        if (s.visible && s.kind == int(SourceKind::VideoFile))
+            return sourceCaptureId(s);
+    return {};
+}
+
+void MainWindow::buildPreviewVideoBar()
+{
+    m_previewVideoBar = new PreviewVideoBar(m_hub, m_previewMonitor);
+    m_previewVideoBar->videoId = [this] { return previewVideoId(); };
+    m_previewVideoBar->fromStart = [this] { return m_playFromStartOnAir; };
+    m_previewVideoBar->setFromStart = [this](bool on) {
+        m_playFromStartOnAir = on;
+        m_database->setSetting(QStringLiteral("video/fromStartOnAir"), on);
+    };
 }

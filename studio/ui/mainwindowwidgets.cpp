@@ -332,6 +332,7 @@ QWidget *MainWindow::buildMonitors()
     m_previewMonitor->setObjectName(QStringLiteral("previewMonitor"));
     m_programMonitor = new PreviewWidget;
     m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
+    buildPreviewVideoBar();
     monitors->addWidget(m_previewMonitor);
     monitors->addWidget(buildTransitions());
     monitors->addWidget(m_programMonitor);

@@ -4,9 +4,14 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/previewvideobar.h"
+#include "studio/ui/previewwidget.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -41,6 +46,7 @@ private slots:
     void tbarTakesByHand();
     void libraryTakeAndFadeToBlack();
     void stingerKeysAndTakeWords();
+    void videoBarFollowsThePreviewScene();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -244,6 +250,42 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
     QVERIFY(w.fadeToBlack());
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
+}
+
+void TestTransitionsPanel::videoBarFollowsThePreviewScene()
+{
+    testsupport::TempDataDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    testsupport::VideoSpec spec;
+    spec.frames = 50;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(clip, spec, &error), qPrintable(error));
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Plain")), testsupport::solidLayer(Qt::red));
+    const qint64 withVideo = db.addScene(QStringLiteral("Clip"));
+    db.addSource(withVideo, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("hidden"), clip, false));
+    db.addSource(withVideo, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("clip"), clip));
+    MainWindow w(&db);
+    w.resize(1400, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PreviewVideoBar *bar = w.previewVideoBar();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(w.previewMonitor()));
+    QVERIFY(w.previewVideoId().isEmpty()); // Preview shows a scene without a video
+    QVERIFY(bar->isHidden());
+    w.selectRow(1);
+    QVERIFY(!w.previewVideoId().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 8000); // once the hub has the video open
+    QVERIFY(w.hub()->videoState(bar->current()).present);
+    auto *box = bar->findChild<QCheckBox *>();
+    QVERIFY(box->isChecked()); // the studio's default: from the start
+    box->click();
+    QVERIFY(!w.playFromStartOnAir());
+    QCOMPARE(db.setting(QStringLiteral("video/fromStartOnAir")).toBool(), false);
+    w.selectRow(0);
+    QTRY_VERIFY(bar->isHidden());
 }
 
 QTEST_MAIN(TestTransitionsPanel)
