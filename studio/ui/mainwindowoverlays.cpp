@@ -9,6 +9,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
+#include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourcejson.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,11 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
     p.isLive = [this] { return m_airState == StreamEncoder::Live; };
     p.isRecording = [this] { return recording(); };
     p.airTime = [this] { return m_airState == StreamEncoder::Live ? liveTimerText() : QString(); };
+    // The calendar is wired after master control is made: looked up on each refresh.
+    p.nextEvent = [this](QDateTime *when, QString *text) {
+        const ScheduleWindow *calendar = m_schedule ? m_schedule : findChild<ScheduleWindow *>();
+        return calendar && calendar->nextEvent(when, text);
+    };
     p.putInPreview = [this](int row) { m_rundown->setCurrentRow(row); };
     p.putOnAir = [this](int row) { cutToRow(row); };
     window->setProviders(std::move(p));

@@ -10,9 +10,13 @@
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -88,6 +92,7 @@ private slots:
     void rowsStayWhileTheMixerIsHidden();
     void shapesKeyOpensTheEditor();
     void recordingClockOnTheThumbnail();
+    void recKeyRecordsTheSceneAlone();
     void filterTabsCountAndHide();
     void storedPageIsClamped_data();
     void storedPageIsClamped();
@@ -522,6 +527,47 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     w->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
+}
+
+void TestMainWindowBank::recKeyRecordsTheSceneAlone()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    BroadcastSettings settings = w.settings();
+    settings.height = 240;
+    settings.sceneRecFolder = dir.subdir(QStringLiteral("scenes"));
+    settings.sceneRecHeight = 240;
+    settings.sceneRecFormat = QStringLiteral("mkv");
+    settings.sceneRecKbps = 800;
+    w.setSettings(settings);
+    SceneThumbnail *key = w.sceneThumbnails()[1];
+    emit w.sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
+    for (SceneThumbnail *t : w.sceneThumbnails())
+        QVERIFY(!t->recording());
+    emit key->recordClicked();
+    const QString path = w.sceneRecordingPath(blue);
+    QVERIFY2(path.startsWith(QDir(settings.sceneRecFolder).absolutePath()) && path.endsWith(QStringLiteral(" Blue.mkv")),
+             qPrintable(path));
+    QVERIFY(key->recording());
+    QCOMPARE(key->recordingText(), QStringLiteral("00:00:00"));
+    QVERIFY(!w.sceneThumbnails()[0]->recording());
+    QTest::qWait(1200);
+    emit key->recordClicked(); // the second press stops and saves it
+    QVERIFY(!key->recording());
+    QCOMPARE(w.sceneRecordingTime(blue), QString());
+    QVERIFY(QFileInfo(path).size() > 0);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed to read the file back");
+    // The file holds the scene itself, not Program's red.
+    const QList<QColor> track = testsupport::pixelTrack(path, QPoint(20, 20));
+    QVERIFY(track.size() >= 10);
+    QVERIFY2(testsupport::colorsNear(track.last(), Qt::blue, 40), qPrintable(track.last().name()));
 }
 
 void TestMainWindowBank::filterTabsCountAndHide()

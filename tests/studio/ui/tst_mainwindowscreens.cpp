@@ -4,7 +4,9 @@
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/scenegrid.h"
+#include "studio/ui/schedulewindow.h"
 #include "studio/ui/scenethumbnail.h"
 #include "tests/support/tempdatadir.h"
 
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -46,6 +49,7 @@ private slots:
     void gridFollowsScenesAndTakes();
     void effectsPresetReachesTheSceneAndProgram();
     void masterControlLogsTheAir();
+    void masterControlCountsToTheNextEvent();
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
     void overlayDialogMovesAndDeletes();
@@ -127,6 +131,30 @@ void TestMainWindowScreens::masterControlLogsTheAir()
     QCOMPARE(w->rundown()->currentRow(), 1);
     mc->programButtons()[0]->click();
     QCOMPARE(w->programSceneId(), s.ids[0]);
+}
+
+void TestMainWindowScreens::masterControlCountsToTheNextEvent()
+{
+    Studio s(2);
+    StudioContext context;
+    const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::utc());
+    auto clock = std::make_shared<ManualClock>(0, start);
+    context.setClock(clock);
+    MainWindow w(&s.db, &context);
+    MasterControlWindow *mc = w.masterControl();
+    QVERIFY(mc);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("--:--:--"));
+    QCOMPARE(mc->nextEventText(), QStringLiteral("Nothing planned in the broadcast calendar."));
+    ScheduleWindow *calendar = w.findChild<ScheduleWindow *>();
+    QVERIFY(calendar);
+    calendar->addEvent(QDateTime(QDate(2026, 3, 2), QTime(13, 30), QTimeZone::utc()), 0, QString(), 0);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("01:30:00"));
+    QVERIFY2(mc->nextEventText().startsWith(QStringLiteral("Next: 02.03 13:30 — ")), qPrintable(mc->nextEventText()));
+    clock->advance((60 + 29) * 60 * 1000 + 55 * 1000);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("00:00:05"));
 }
 
 void TestMainWindowScreens::overlaySourcesListedMovedStored()
