@@ -635,12 +635,16 @@ public:
     {
         m_colorAsker = std::move(ask);
     }
+    // Replaces the overlays dialog's source dialog (tests): edits in place, false when cancelled.
+    void setOverlayEditor(std::function<bool(Source *source)> edit) { m_overlayEditor = std::move(edit); }
 
 private:
     void buildPreviewVideoBar();
     QColor askColor(const QString &title, const QColor &start);
     PreviewVideoBar *m_previewVideoBar = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
+    bool editOverlaySource(Source *source);
+    std::function<bool(Source *source)> m_overlayEditor;
 
 public:
     // -- GFX (mainwindowgfx.cpp) --

@@ -10,6 +10,7 @@
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/sourcedialog.h"
 #include "studio/ui/sourcejson.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,32 @@ void MainWindow::buildOverlays()
         applyOverlaySources();
     });
     auto *row = new QHBoxLayout;
+    auto *addLogoKey = new QPushButton(tr("Add logo..."), m_overlaysDialog);
+    addLogoKey->setObjectName(QStringLiteral("overlayAddLogo"));
+    connect(addLogoKey, &QPushButton::clicked, this, [this] {
+        const QString file = askOpenFile(
+            tr("Choose logo"), tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+        if (!file.isEmpty())
+            addLogo(file);
+    });
+    row->addWidget(addLogoKey);
+    auto *addOtherKey = new QPushButton(tr("Add other..."), m_overlaysDialog);
+    addOtherKey->setObjectName(QStringLiteral("overlayAddOther"));
+    connect(addOtherKey, &QPushButton::clicked, this, [this] {
+        Source fresh;
+        fresh.kind = int(SourceKind::Text);
+        fresh.name = tr("New source");
+        fresh.rect = QRectF(0.1, 0.8, 0.8, 0.12);
+        fresh.visible = true;
+        fresh.color = Qt::white;
+        fresh.fontPct = 8;
+        if (!editOverlaySource(&fresh))
+            return;
+        m_overlays.append(fresh);
+        showOverlayList(0);
+        applyOverlaySources();
+    });
+    row->addWidget(addOtherKey);
     row->addStretch(1);
     // The overlay of the current row, or -1.
     auto current = [this] {
@@ -97,6 +124,17 @@ void MainWindow::buildOverlays()
         connect(b, &QPushButton::clicked, this, std::move(click));
         row->addWidget(b);
     };
+    symbolKey(QString(QChar(0x270E)), "overlayEdit", tr("Edit"), [this, current] {
+        const int i = current();
+        if (i < 0 || i >= m_overlays.size())
+            return;
+        Source copy = m_overlays[i];
+        if (!editOverlaySource(&copy))
+            return;
+        m_overlays[i] = copy;
+        showOverlayList(int(m_overlays.size()) - 1 - i);
+        applyOverlaySources();
+    });
     symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
         const int i = current();
         if (i < 0 || i >= m_overlays.size())
@@ -117,6 +155,17 @@ void MainWindow::buildOverlays()
     symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
     symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
     layout->addLayout(row);
+}
+
+bool MainWindow::editOverlaySource(Source *source)
+{
+    if (m_overlayEditor)
+        return m_overlayEditor(source);
+    SourceDialog dialog(*source, m_overlaysDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *source = dialog.source();
+    return true;
 }
 
 void MainWindow::showOverlayList(int row)

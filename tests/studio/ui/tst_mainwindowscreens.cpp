@@ -53,6 +53,7 @@ private slots:
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
     void overlayDialogMovesAndDeletes();
+    void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
     void autoCorrectionReachesProgram();
     void extraScreensOpenAndClose();
@@ -244,6 +245,70 @@ void TestMainWindowScreens::overlayDialogMovesAndDeletes()
     }
     QVERIFY(w->overlaySources().isEmpty());
     QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), QStringLiteral("[]"));
+}
+
+void TestMainWindowScreens::overlayDialogAddsAndEdits()
+{
+    Studio s(1);
+    auto w = s.window();
+    auto *dialog = w->findChild<QWidget *>(QStringLiteral("overlaysDialog"));
+    auto click = [&](const char *name) { dialog->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    QImage logo(200, 100, QImage::Format_ARGB32);
+    logo.fill(Qt::yellow);
+    const QString logoFile = s.dir.path() + QStringLiteral("/channel.png");
+    QVERIFY(logo.save(logoFile));
+    QStringList asked;
+    bool answer = false;
+    MainWindow::ContentDialogs dialogs;
+    dialogs.openFile = [&](const QString &title, const QString &filter) {
+        asked.append(title + QLatin1Char('|') + filter);
+        return answer ? logoFile : QString();
+    };
+    w->setContentDialogs(dialogs);
+    QList<Source> edited;
+    w->setOverlayEditor([&](Source *source) {
+        edited.append(*source);
+        source->text = QStringLiteral("Breaking");
+        return answer;
+    });
+
+    click("overlayAddLogo"); // cancelled
+    click("overlayAddOther"); // cancelled
+    QVERIFY(w->overlaySources().isEmpty());
+    QCOMPARE(asked, QStringList{
+                        "Choose logo|Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"});
+    // The new text layer as the dialog is given it.
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited[0].kind, int(SourceKind::Text));
+    QCOMPARE(edited[0].name, QStringLiteral("New source"));
+    QCOMPARE(edited[0].rect, QRectF(0.1, 0.8, 0.8, 0.12));
+    QVERIFY(edited[0].visible);
+    QCOMPARE(edited[0].fontPct, 8.0);
+
+    answer = true;
+    click("overlayAddLogo");
+    click("overlayAddOther");
+    QCOMPARE(w->overlaySources().size(), 2);
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("channel"));
+    QCOMPARE(w->overlaySources()[1].text, QStringLiteral("Breaking"));
+    QCOMPARE(w->overlayList()->currentRow(), 0); // the new one, in front
+    // Edit works on the current row's copy and keeps the row.
+    w->setOverlayEditor([](Source *source) {
+        source->name = QStringLiteral("Logo");
+        return true;
+    });
+    w->overlayList()->setCurrentRow(1);
+    click("overlayEdit");
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
+    QCOMPARE(w->overlayList()->currentRow(), 1);
+    QCOMPARE(w->overlayList()->item(1)->text(), QStringLiteral("Logo"));
+    const QJsonArray stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].toObject().value("name").toString(), QStringLiteral("Logo"));
+    w->overlayList()->setCurrentRow(-1);
+    click("overlayEdit"); // nothing without a row
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
 }
 
 void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
