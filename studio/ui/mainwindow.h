@@ -619,6 +619,8 @@ public:
     // -- Preview's video bar, the Parts menu, layout backgrounds --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
     void fillPartsMenu(QMenu *menu);
+    // The scene menu's 3D scenes: the 3D studio window's studios, then "All 3D studios...".
+    void fill3DSceneMenu(QMenu *menu);
     // The bar over Preview, for the first visible video file of the Preview scene.
     PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
     QString previewVideoId() const;

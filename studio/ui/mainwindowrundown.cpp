@@ -8,6 +8,7 @@
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
 
@@ -30,6 +31,9 @@ using namespace mainwindow;
 namespace {
 
 constexpr int kRundownPages = 6;
+// A scene added from its menu stays on air this long in the playlist.
+constexpr int kPlaylistSeconds = 10;
+constexpr int kPlaylistMessageMs = 4000;
 
 } // namespace
 
@@ -178,6 +182,16 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
         menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
         menu->addSeparator();
+        menu->addAction(tr("Add to the playlist"), this, [this, id = m_scenes[row].id] {
+            if (PlaylistWindow *playlist = m_playlist ? m_playlist : findChild<PlaylistWindow *>()) {
+                playlist->addItem(id, kPlaylistSeconds);
+                showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
+            }
+        });
+        menu->addAction(tr("Open the playlist"), this, [this] {
+            openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>());
+        });
+        menu->addSeparator();
         addSceneSettingsEntries(menu, m_scenes[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
@@ -194,7 +208,17 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addSeparator();
     }
     menu->addAction(tr("New scene"), this, &MainWindow::newScene);
+    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
+    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->popup(globalPosition);
+}
+
+void MainWindow::fill3DSceneMenu(QMenu *menu)
+{
+    menu->setObjectName(QStringLiteral("scene3DMenu"));
+    menu->addSeparator();
+    menu->addAction(tr("All 3D studios..."), this, &MainWindow::openStudio3DWindow);
 }
 
 void MainWindow::chooseEffectsPreset(const QString &preset)

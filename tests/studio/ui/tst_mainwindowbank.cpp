@@ -5,6 +5,7 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenethumbnail.h"
@@ -353,7 +354,11 @@ void TestMainWindowBank::sceneMenu()
     w->showSceneMenu(-1, QPoint(10, 10));
     auto [empty, emptyTexts] = menuTexts();
     QVERIFY(empty);
-    QCOMPARE(emptyTexts, QStringList{QStringLiteral("New scene")});
+    // Below the last row: only the entries that make new scenes.
+    QCOMPARE(emptyTexts, (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
+    QMenu *scenes3D = empty->findChild<QMenu *>(QStringLiteral("scene3DMenu"));
+    QVERIFY(scenes3D);
+    QCOMPARE(scenes3D->actions().last()->text(), QStringLiteral("All 3D studios..."));
     QVERIFY(empty->testAttribute(Qt::WA_DeleteOnClose));
     delete empty;
 
@@ -365,7 +370,15 @@ void TestMainWindowBank::sceneMenu()
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(texts.contains(QStringLiteral("Cut to Program")));
     QVERIFY(texts.contains(QStringLiteral("Rename...")));
-    QCOMPARE(texts.last(), QStringLiteral("New scene"));
+    QCOMPARE(texts.mid(1, 4), (QStringList{"Put in Preview", "Cut to Program", "Add to the playlist", "Open the playlist"}));
+    QCOMPARE(texts.mid(texts.size() - 4), (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
+    // The playlist takes the clicked scene for ten seconds.
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Add to the playlist"))
+            a->trigger();
+    QCOMPARE(w->playlistWindow()->items().size(), 1);
+    QCOMPARE(w->playlistWindow()->items().first().sceneId, s.ids[2]);
+    QCOMPARE(w->playlistWindow()->items().first().seconds, 10);
     // "Delete" acts on the clicked row though row 0 is current.
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Delete"))
@@ -375,7 +388,9 @@ void TestMainWindowBank::sceneMenu()
 
     w->showSceneMenu(-1, QPoint(10, 10));
     auto [again, againTexts] = menuTexts();
-    again->actions().last()->trigger();
+    for (QAction *a : again->actions())
+        if (a->text() == QStringLiteral("New scene"))
+            a->trigger();
     delete again;
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
     QCOMPARE(w->selectedScene()->name, QStringLiteral("Extra"));
