@@ -625,6 +625,8 @@ public:
     PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
     QString previewVideoId() const;
     bool playFromStartOnAir() const { return m_playFromStartOnAir; }
+    // A scene going on air starts its videos from their first frame, unless switched off.
+    void restartIncomingMedia(const Scene &incoming);
     // The layout keys' background choices; a cancelled dialog changes nothing.
     void chooseColorBackground();
     void chooseImageBackground();

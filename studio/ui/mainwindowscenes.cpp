@@ -82,6 +82,7 @@ void MainWindow::cutToRow(int row)
 {
     if (m_transitionRunning || row < 0 || row >= m_scenes.size())
         return;
+    restartIncomingMedia(m_scenes[row]);
     m_programSceneId = m_scenes[row].id;
     syncEngineScenes();
 }
@@ -234,6 +235,7 @@ bool MainWindow::canTake(const QString &transition)
     const Scene *program = programScene();
     if (m_transitionRunning || !preview || !program || preview->id == program->id)
         return false;
+    restartIncomingMedia(*preview);
     m_transitionRunning = true;
     m_incomingSceneId = preview->id;
     m_transitionName = transition;

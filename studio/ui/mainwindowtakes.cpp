@@ -3,6 +3,8 @@
 
 #include "common/logevent.h"
 #include "studio/engine/liveengine.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 
 #include <QListWidget>
 #include <QTimer>
@@ -104,4 +106,22 @@ void MainWindow::setStinger(int slot, const QString &value)
         return;
     m_stingers[size_t(slot)] = value;
     refreshInputs();
+}
+
+void MainWindow::restartIncomingMedia(const Scene &incoming)
+{
+    const Scene *program = programScene();
+    if (!m_playFromStartOnAir || (program && program->id == incoming.id))
+        return;
+    // What both scenes show plays on without a jump.
+    const QSet<QString> running = sceneCaptureIds(program);
+    for (const Source &s : incoming.sources) {
+        if (!s.visible || (s.kind != int(SourceKind::VideoFile) && s.kind != int(SourceKind::SoundFile)))
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (running.contains(id) || !m_hub->videoState(id).present)
+            continue;
+        m_hub->seekVideo(id, 0);
+        m_hub->playVideo(id);
+    }
 }

@@ -47,6 +47,8 @@ private slots:
     void libraryTakeAndFadeToBlack();
     void stingerKeysAndTakeWords();
     void videoBarFollowsThePreviewScene();
+    void videosOnAirFromTheStart_data();
+    void videosOnAirFromTheStart();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -286,6 +288,50 @@ void TestTransitionsPanel::videoBarFollowsThePreviewScene()
     QCOMPARE(db.setting(QStringLiteral("video/fromStartOnAir")).toBool(), false);
     w.selectRow(0);
     QTRY_VERIFY(bar->isHidden());
+}
+
+void TestTransitionsPanel::videosOnAirFromTheStart_data()
+{
+    QTest::addColumn<bool>("fromStart");
+    QTest::addColumn<QString>("take");
+    QTest::newRow("cut, from the start") << true << "cut";
+    QTest::newRow("fade, from the start") << true << "fade";
+    QTest::newRow("cut, where it is") << false << "cut";
+    QTest::newRow("fade, where it is") << false << "fade";
+}
+
+void TestTransitionsPanel::videosOnAirFromTheStart()
+{
+    QFETCH(bool, fromStart);
+    QFETCH(QString, take);
+    testsupport::TempDataDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    testsupport::VideoSpec spec;
+    spec.frames = 250;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(clip, spec, &error), qPrintable(error));
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.setSetting(QStringLiteral("video/fromStartOnAir"), fromStart);
+    db.addSource(db.addScene(QStringLiteral("Plain")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Clip")), testsupport::namedLayer(SourceKind::VideoFile, "clip", clip));
+    MainWindow w(&db);
+    QCOMPARE(w.playFromStartOnAir(), fromStart);
+    w.selectRow(1);
+    const QString id = w.previewVideoId();
+    QTRY_VERIFY_WITH_TIMEOUT(w.hub()->videoState(id).present, 8000);
+    w.hub()->pauseVideo(id);
+    w.hub()->seekVideo(id, 6000);
+    QTRY_VERIFY(w.hub()->videoState(id).position >= 5900);
+    QVERIFY(w.takeByWord(take, 300));
+    if (fromStart) {
+        QVERIFY(w.hub()->videoState(id).position < 1000);
+        QVERIFY(w.hub()->videoState(id).playing);
+    } else {
+        QVERIFY(w.hub()->videoState(id).position >= 5900);
+        QVERIFY(!w.hub()->videoState(id).playing);
+    }
+    QTRY_COMPARE(w.programSceneId(), w.scenes()[1].id);
 }
 
 QTEST_MAIN(TestTransitionsPanel)
