@@ -648,6 +648,7 @@ private:
     PreviewVideoBar *m_previewVideoBar = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
     bool editOverlaySource(Source *source);
+    void showTickerKey();
     std::function<bool(Source *source)> m_overlayEditor;
 
 public:

@@ -294,6 +294,7 @@ void MainWindow::loadTicker()
     m_ticker.id = -1;
     if (m_tickerWindow)
         m_tickerWindow->setFromSource(m_ticker);
+    showTickerKey();
 }
 
 void MainWindow::setTicker(const Source &ticker)
@@ -303,5 +304,13 @@ void MainWindow::setTicker(const Source &ticker)
     m_ticker.kind = int(SourceKind::Ticker);
     m_database->setSetting(QStringLiteral("ticker/main"),
                            QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+    showTickerKey();
     rebuildOverlay();
+}
+
+void MainWindow::showTickerKey()
+{
+    // The Ticker key is red while the ticker is on air.
+    if (auto *key = findChild<QPushButton *>(QStringLiteral("tickerKey")))
+        key->setStyleSheet(m_ticker.visible ? QStringLiteral("background-color: #c62828; color: white;") : QString());
 }

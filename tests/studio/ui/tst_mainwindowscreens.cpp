@@ -330,13 +330,18 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
             QVERIFY(scene.sources.isEmpty());
         // The ticker is the overlay's first band.
         QCOMPARE(w->overlayScene().sources.first().kind, int(SourceKind::Ticker));
+        auto *key = w->findChild<QPushButton *>(QStringLiteral("tickerKey"));
+        QVERIFY(key);
+        QVERIFY(key->styleSheet().isEmpty());
         Source on = w->ticker();
         on.visible = true;
         w->setTicker(on);
         QVERIFY(w->overlayScene().sources.first().visible);
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828"))); // red while on air
     }
     auto again = s.window();
     QVERIFY(again->ticker().visible);
+    QVERIFY(again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
     QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
 }
 
