@@ -639,6 +639,8 @@ public:
     {
         m_colorAsker = std::move(ask);
     }
+    // The window system's name as Qt gives it ("xcb", "wayland", ...); a test may set another.
+    void setWindowSystemName(const QString &name) { m_windowSystemName = name; }
     // Replaces the overlays dialog's source dialog (tests): edits in place, false when cancelled.
     void setOverlayEditor(std::function<bool(Source *source)> edit) { m_overlayEditor = std::move(edit); }
 
@@ -649,6 +651,9 @@ private:
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
     bool editOverlaySource(Source *source);
     void showTickerKey();
+    void showExtraScreen(QWidget *screen);
+    QString m_windowSystemName;
+    bool m_fullScreenNoted = false;
     std::function<bool(Source *source)> m_overlayEditor;
 
 public:

@@ -151,7 +151,7 @@ QWidget *MainWindow::buildControlPanel()
         m_extraScreenButtons.append(b);
         connect(b, &QPushButton::toggled, this, [this, screen](bool on) {
             if (on)
-                openToolWindow(screen);
+                showExtraScreen(screen);
             else
                 screen->hide();
             updateGridScenes();

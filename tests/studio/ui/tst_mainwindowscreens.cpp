@@ -1,4 +1,5 @@
 // The main window's Screen 2 grid, effects looks and master control view.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/effectsdialog.h"
@@ -15,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -57,6 +59,8 @@ private slots:
     void sceneTickerBecomesTheMainTicker();
     void autoCorrectionReachesProgram();
     void extraScreensOpenAndClose();
+    void extraScreensUnderWayland_data();
+    void extraScreensUnderWayland();
     void layoutAndScreensReports();
 };
 
@@ -380,6 +384,48 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     QCOMPARE(w->sceneGrid()->tiles().size(), 3);
     w->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
+}
+
+void TestMainWindowScreens::extraScreensUnderWayland_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("X11: placed by its geometry") << "xcb" << false;
+    QTest::newRow("Wayland: full screen, said once") << "wayland" << true;
+    QTest::newRow("Wayland with a decoration plugin") << "wayland-egl" << true;
+}
+
+void TestMainWindowScreens::extraScreensUnderWayland()
+{
+    QFETCH(QString, system);
+    QFETCH(bool, fullScreen);
+    struct Lines : LogSink
+    {
+        QStringList lines;
+        QMutex mutex;
+        void addEvent(const QDateTime &, LogLevel, const QString &, const QString &text) override
+        {
+            QMutexLocker lock(&mutex);
+            if (text.startsWith(QLatin1String("Wayland")))
+                lines << text;
+        }
+    } log;
+    Studio s(2);
+    auto w = s.window();
+    w->setWindowSystemName(system);
+    installLogSink(&log);
+    const QList<QWidget *> screens = w->extraScreens();
+    for (int round = 0; round < 2; ++round) {
+        w->setExtraScreens(true);
+        for (QWidget *screen : screens) {
+            QVERIFY(screen->isVisible());
+            QCOMPARE(screen->isFullScreen(), fullScreen);
+        }
+        w->setExtraScreens(false);
+    }
+    installLogSink(nullptr);
+    QMutexLocker lock(&log.mutex);
+    QCOMPARE(log.lines.size(), fullScreen ? 1 : 0); // once for the window's life
 }
 
 void TestMainWindowScreens::layoutAndScreensReports()
