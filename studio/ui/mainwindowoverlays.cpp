@@ -232,8 +232,11 @@ void MainWindow::rebuildOverlay()
         in.playout = m_playoutWindow->overlaySource();
     const OverlayBuilder::Result result = m_overlayBuilder.build(in, m_context->clock().steadyMillis());
     m_lastOverlay = result.scene;
+    const bool lineMoved = result.lowerLine != m_overlayLowerLine;
     m_overlayLowerLine = result.lowerLine;
     m_engine->overlayCompositor.setScene(result.scene);
+    if (lineMoved)
+        publishCompositorTables();
     if (result.rebuildLater)
         m_overlayRebuild->start();
 }

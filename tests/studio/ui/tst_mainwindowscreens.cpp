@@ -1,6 +1,7 @@
 // The main window's Screen 2 grid, effects looks and master control view.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
@@ -57,6 +58,7 @@ private slots:
     void overlayDialogMovesAndDeletes();
     void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
+    void scenesSubtitlesStandAboveTheBands();
     void autoCorrectionReachesProgram();
     void extraScreensOpenAndClose();
     void extraScreensUnderWayland_data();
@@ -347,6 +349,27 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
     QVERIFY(again->ticker().visible);
     QVERIFY(again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
     QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
+}
+
+void TestMainWindowScreens::scenesSubtitlesStandAboveTheBands()
+{
+    Studio s(1);
+    auto w = s.window();
+    auto top = [&] {
+        const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
+        return tables ? tables->graphicsTop : -1.0;
+    };
+    QCOMPARE(top(), 1.0);
+    Source ticker = w->ticker();
+    ticker.rect = QRectF(0, 0.86, 1, 0.1);
+    ticker.visible = true;
+    w->setTicker(ticker);
+    QCOMPARE(w->overlayLowerLine(), 0.86);
+    QCOMPARE(top(), 0.86); // the line reaches every compositor's tables
+    ticker.visible = false;
+    w->setTicker(ticker);
+    QCOMPARE(top(), 0.86); // kept while the ticker leaves
+    QTRY_COMPARE_WITH_TIMEOUT(top(), 1.0, 3000);
 }
 
 void TestMainWindowScreens::autoCorrectionReachesProgram()
