@@ -45,6 +45,7 @@ class DirectorWindow;
 class PlaylistWindow;
 class ScheduleWindow;
 class PreviewVideoBar;
+class AirInfoWidget;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -625,6 +626,8 @@ public:
     PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
     QString previewVideoId() const;
     bool playFromStartOnAir() const { return m_playFromStartOnAir; }
+    // The strip at the foot of the control panel: time of day, time on air, the Master's level.
+    AirInfoWidget *airInfo() const { return m_airInfo; }
     // A scene going on air starts its videos from their first frame, unless switched off.
     void restartIncomingMedia(const Scene &incoming);
     // The layout keys' background choices; a cancelled dialog changes nothing.
@@ -648,6 +651,7 @@ private:
     void buildPreviewVideoBar();
     QColor askColor(const QString &title, const QColor &start);
     PreviewVideoBar *m_previewVideoBar = nullptr;
+    AirInfoWidget *m_airInfo = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
     bool editOverlaySource(Source *source);
     void showTickerKey();

@@ -11,6 +11,7 @@
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
+#include "studio/ui/airinfowidget.h"
 #include "studio/ui/previewvideobar.h"
 #include "studio/ui/previewwidget.h"
 
@@ -182,6 +183,11 @@ QWidget *MainWindow::buildTransitions()
         m_panel.tbar->setValue(0);
     });
 
+    // The control panel's strip shows the Master going on air.
+    connect(this, &MainWindow::channelLevel, this, [this](const QString &key, float left, float right) {
+        if (m_airInfo && key == QLatin1String("master"))
+            m_airInfo->setLevels(left, right);
+    });
     auto *tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this, &MainWindow::showPanelClocks);
     tick->start(kClockTickMs);
@@ -319,6 +325,10 @@ void MainWindow::showPanelClocks()
         m_panel.liveTimer->setText(liveTimerText());
     if (m_panel.liveTimer->property("lit").toBool() != live)
         setLit(m_panel.liveTimer, live);
+    if (m_airInfo) {
+        const QString air = m_panel.liveTimer->text();
+        m_airInfo->setTexts(m_panel.clock->text(), air.isEmpty() ? QStringLiteral("00:00:00") : air, live);
+    }
 }
 
 QString MainWindow::previewVideoId() const

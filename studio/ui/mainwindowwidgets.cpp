@@ -322,7 +322,8 @@ QWidget *MainWindow::buildControlPanel()
     }
     cardLayout->addLayout(grid);
     cardLayout->addStretch(1);
-    cardLayout->addWidget(new AirInfoWidget);
+    m_airInfo = new AirInfoWidget;
+    cardLayout->addWidget(m_airInfo);
     return card;
 }
 

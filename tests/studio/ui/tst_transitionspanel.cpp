@@ -3,6 +3,8 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
+#include "studio/model/studiocontext.h"
+#include "studio/ui/airinfowidget.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/previewvideobar.h"
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 namespace {
@@ -49,6 +52,7 @@ private slots:
     void videoBarFollowsThePreviewScene();
     void videosOnAirFromTheStart_data();
     void videosOnAirFromTheStart();
+    void airInfoStripFollowsTheClockAndMaster();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -332,6 +336,31 @@ void TestTransitionsPanel::videosOnAirFromTheStart()
         QVERIFY(!w.hub()->videoState(id).playing);
     }
     QTRY_COMPARE(w.programSceneId(), w.scenes()[1].id);
+}
+
+void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("One"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 5, 1), QTime(9, 15, 0), QTimeZone::utc()));
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    AirInfoWidget *strip = w.airInfo();
+    QVERIFY(strip);
+    QCOMPARE(strip->timeText(), QStringLiteral("09:15:00"));
+    QCOMPARE(strip->airText(), QStringLiteral("00:00:00")); // never live: the empty timer reads as zero
+    QVERIFY(!strip->live());
+    clock->advance(61'000);
+    QTRY_COMPARE(strip->timeText(), QStringLiteral("09:16:01")); // the 100 ms clock tick
+    // The Master's meter, and no other channel's, reaches the strip.
+    emit w.channelLevel(QStringLiteral("microphone"), 1.0f, 1.0f);
+    QCOMPARE(strip->level(0), 0.0f);
+    emit w.channelLevel(QStringLiteral("master"), 1.0f, 0.1f);
+    QCOMPARE(strip->level(0), 1.0f);
+    QVERIFY(std::abs(strip->level(1) - 40.0f / 60) < 1e-4f);
 }
 
 QTEST_MAIN(TestTransitionsPanel)
