@@ -263,6 +263,9 @@ void MainWindow::endTake(bool completed)
     m_outgoingOnly.clear();
     m_audio->clearKeyValues();
     syncEngineScenes();
+    // Every ended take, the T-bar's and a cancelled one too, names what is on air.
+    if (const Scene *program = programScene())
+        logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Take: %1").arg(program->name));
 }
 
 void MainWindow::chooseSecondScene(int row)

@@ -31,18 +31,9 @@ bool MainWindow::takeWithTransition(int kind, int durationMs, int stingerSlot)
     const Scene *preview = selectedScene();
     if (!preview || !canTake(preview->name))
         return false;
-    const QString name = preview->name;
     const QString style = kind == int(ActiveTransition::Kind::Stinger) && stingerSlot >= 0 && stingerSlot < 2
         ? m_stingers[size_t(stingerSlot)]
         : QString();
-    // Made after the window's own end-of-take connection, so the scene is
-    // already on Program when the take is logged.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_engine, &LiveEngine::transitionFinished, this, [once, name](bool completed) {
-        QObject::disconnect(*once);
-        if (completed)
-            logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
-    });
     m_engine->startTransition(kind, std::max(1, durationMs), *preview, style, 0);
     return true;
 }
@@ -90,7 +81,7 @@ bool MainWindow::cutToProgram()
         return false;
     const QString name = preview->name;
     cutToRow(m_rundown->currentRow());
-    logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
+    logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Cut: %1").arg(name));
     return true;
 }
 

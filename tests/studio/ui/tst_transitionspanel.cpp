@@ -1,5 +1,6 @@
 // The transitions panel between the monitors: the library slots' styles and
 // lengths, the length menus, the takes, the T-bar and the clocks.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMutex>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
@@ -53,6 +55,8 @@ private slots:
     void videosOnAirFromTheStart_data();
     void videosOnAirFromTheStart();
     void airInfoStripFollowsTheClockAndMaster();
+    void takesAreLogged_data();
+    void takesAreLogged();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -361,6 +365,52 @@ void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
     emit w.channelLevel(QStringLiteral("master"), 1.0f, 0.1f);
     QCOMPARE(strip->level(0), 1.0f);
     QVERIFY(std::abs(strip->level(1) - 40.0f / 60) < 1e-4f);
+}
+
+void TestTransitionsPanel::takesAreLogged_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("cut") << "cut" << "studio: Cut: Blue";
+    QTest::newRow("fade") << "fade" << "studio: Take: Blue";
+    QTest::newRow("library slot") << "style:0" << "studio: Take: Blue";
+    QTest::newRow("by hand") << "tbar" << "studio: Take: Blue";
+}
+
+void TestTransitionsPanel::takesAreLogged()
+{
+    QFETCH(QString, word);
+    struct Lines : LogSink
+    {
+        QStringList lines;
+        QMutex mutex;
+        void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+        {
+            QMutexLocker lock(&mutex);
+            if (text.startsWith(QLatin1String("Take: ")) || text.startsWith(QLatin1String("Cut: ")))
+                lines << area + QStringLiteral(": ") + text;
+        }
+        QStringList taken()
+        {
+            QMutexLocker lock(&mutex);
+            return lines;
+        }
+    } log;
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    installLogSink(&log);
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(word, 400));
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), w.scenes()[1].id, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+    QTest::qWait(100);
+    installLogSink(nullptr);
+    QFETCH(QString, logged);
+    QCOMPARE(log.taken(), QStringList{logged}); // once, after the scene is on air
 }
 
 QTEST_MAIN(TestTransitionsPanel)
