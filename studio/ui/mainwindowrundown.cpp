@@ -5,12 +5,16 @@
 
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/graphics/studio3d/model.h"
+#include "studio/graphics/studio3d/modelcache.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3dwindow.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -217,8 +221,27 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
 void MainWindow::fill3DSceneMenu(QMenu *menu)
 {
     menu->setObjectName(QStringLiteral("scene3DMenu"));
+    for (const StudioLibrary::BuiltIn &row : StudioLibrary::builtIns()) {
+        const QString path = StudioLibrary::builtInPath(row);
+        menu->addAction(StudioLibrary::displayName(path), this, [this, path] { addStudio3DSceneFromFile(path); });
+    }
     menu->addSeparator();
     menu->addAction(tr("All 3D studios..."), this, &MainWindow::openStudio3DWindow);
+}
+
+qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
+{
+    QString why;
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, &why);
+    if (!model || model->cameras.isEmpty())
+        return 0;
+    studio3DWindow()->openStudioFile(path);
+    // Every person place a camera on the default video input.
+    const QStringList people(model->talents.size(), QString());
+    const qint64 id = addStudio3DScene(path, model->cameras.first().name, people);
+    if (id)
+        openToolWindow(studio3DWindow());
+    return id;
 }
 
 void MainWindow::chooseEffectsPreset(const QString &preset)

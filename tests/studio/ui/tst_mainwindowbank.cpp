@@ -4,6 +4,7 @@
 #include "studio/engine/streamencoder.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
@@ -87,6 +88,7 @@ private slots:
     void renaming_data();
     void renaming();
     void sceneMenu();
+    void sceneMenuMakesA3DScene();
     void rundownListAndTiles();
     void rowsOffLetTheRundownRise();
     void rowsOffWaitsForTheWindow();
@@ -400,6 +402,35 @@ void TestMainWindowBank::sceneMenu()
     });
     w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
     QCOMPARE(w->scenes().size(), 3);
+}
+
+void TestMainWindowBank::sceneMenuMakesA3DScene()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->showSceneMenu(-1, QPoint(10, 10));
+    QMenu *menu = w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
+    QVERIFY(menu);
+    QMenu *studios = menu->findChild<QMenu *>(QStringLiteral("scene3DMenu"));
+    QVERIFY(studios);
+    const QList<StudioLibrary::BuiltIn> &builtIns = StudioLibrary::builtIns();
+    QVERIFY(!builtIns.isEmpty());
+    const QList<QAction *> entries = studios->actions();
+    QCOMPARE(entries.size(), builtIns.size() + 2); // the studios, a separator, "All 3D studios..."
+    const QString path = StudioLibrary::builtInPath(builtIns.first());
+    QCOMPARE(entries.first()->text(), StudioLibrary::displayName(path));
+    QVERIFY(entries[builtIns.size()]->isSeparator());
+    entries.first()->trigger();
+    delete menu;
+    QCOMPARE(w->scenes().size(), 2);
+    const Scene made = w->scenes().last();
+    QVERIFY2(made.name.startsWith(StudioLibrary::shortName(path) + QStringLiteral(" - ")), qPrintable(made.name));
+    QVERIFY(!made.sources.isEmpty());
+    bool hasStudio = false;
+    for (const Source &src : made.sources)
+        hasStudio = hasStudio || (src.kind == int(SourceKind::Studio3D) && src.path == path);
+    QVERIFY(hasStudio);
+    QVERIFY(w->isStudio3DScene(made.id));
 }
 
 void TestMainWindowBank::rundownListAndTiles()
