@@ -632,6 +632,8 @@ public:
     AirInfoWidget *airInfo() const { return m_airInfo; }
     // A scene going on air starts its videos from their first frame, unless switched off.
     void restartIncomingMedia(const Scene &incoming);
+    // The take keys are enabled while Preview holds a scene not on air and no take runs; the T-bar also while in hand.
+    void refreshTakeKeys();
     // The layout keys' background choices; a cancelled dialog changes nothing.
     void chooseColorBackground();
     void chooseImageBackground();

@@ -184,6 +184,7 @@ void MainWindow::refreshSceneViews()
         m_sceneGrid->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
+    refreshTakeKeys();
 }
 
 void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)

@@ -247,6 +247,7 @@ bool MainWindow::canTake(const QString &transition)
     for (const QString &id : std::as_const(m_incomingOnly))
         m_audio->setKeyValue(id, 0);
     refreshInputs();
+    refreshTakeKeys();
     return true;
 }
 

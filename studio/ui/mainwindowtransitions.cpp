@@ -310,9 +310,14 @@ void MainWindow::moveTbar(int value)
         return;
     }
     const Scene *preview = selectedScene();
-    if (value <= 0 || !preview || !canTake(preview->name))
+    if (value <= 0 || !preview)
         return;
+    // On before the take starts, so the bar in the operator's hand stays enabled.
     m_manualTake = true;
+    if (!canTake(preview->name)) {
+        m_manualTake = false;
+        return;
+    }
     m_engine->beginManualTransition(*preview);
     m_engine->setTransitionPosition(double(value) / kTbarRange);
 }
@@ -351,4 +356,15 @@ void MainWindow::buildPreviewVideoBar()
         m_playFromStartOnAir = on;
         m_database->setSetting(QStringLiteral("video/fromStartOnAir"), on);
     };
+}
+
+void MainWindow::refreshTakeKeys()
+{
+    const Scene *preview = selectedScene();
+    const bool ready = preview && preview->id != m_programSceneId && !m_transitionRunning;
+    for (QWidget *key : std::as_const(m_panel.takeKeys))
+        if (key)
+            key->setEnabled(ready);
+    if (m_panel.tbar)
+        m_panel.tbar->setEnabled(ready || m_manualTake);
 }

@@ -57,6 +57,7 @@ private slots:
     void airInfoStripFollowsTheClockAndMaster();
     void takesAreLogged_data();
     void takesAreLogged();
+    void takeKeysFollowWhetherATakeCanRun();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -411,6 +412,52 @@ void TestTransitionsPanel::takesAreLogged()
     installLogSink(nullptr);
     QFETCH(QString, logged);
     QCOMPARE(log.taken(), QStringList{logged}); // once, after the scene is on air
+}
+
+void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
+    auto *cut = w.findChild<QPushButton *>(QStringLiteral("cut"));
+    QList<QWidget *> keys{cut};
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Fade") || b->text() == QStringLiteral("Move") || b->text().startsWith("Stinger "))
+            keys.append(b);
+    for (QToolButton *b : slotKeys(w))
+        keys.append(b);
+    QCOMPARE(keys.size(), 8);
+    auto enabled = [&](bool on) {
+        for (QWidget *k : keys)
+            if (k->isEnabled() != on)
+                return false;
+        return true;
+    };
+    w.selectRow(0); // Preview is on air: nothing to take
+    QVERIFY(enabled(false));
+    QVERIFY(!tbar->isEnabled());
+    w.selectRow(1);
+    QVERIFY(enabled(true));
+    QVERIFY(tbar->isEnabled());
+    QVERIFY(w.takeByWord(QStringLiteral("fade"), 400));
+    QVERIFY(enabled(false)); // one take at a time
+    QVERIFY(!tbar->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QVERIFY(enabled(false)); // Blue is on air and in Preview
+    w.selectRow(0);
+    QVERIFY(enabled(true));
+    w.moveTbar(300); // by hand: the bar stays in the operator's hand
+    QVERIFY(w.takeRunning());
+    QVERIFY(enabled(false));
+    QVERIFY(tbar->isEnabled());
+    w.moveTbar(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), w.scenes()[0].id);
+    QVERIFY(!tbar->isEnabled());
 }
 
 QTEST_MAIN(TestTransitionsPanel)
