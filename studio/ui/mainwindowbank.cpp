@@ -8,6 +8,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenegrid.h"
@@ -184,6 +185,13 @@ void MainWindow::refreshSceneViews()
         m_sceneGrid->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
+    // Each monitor names its scene and the broadcast's format, as 1080p30.
+    const QString format = QStringLiteral("%1p%2").arg(m_settings.height).arg(m_settings.fps);
+    auto caption = [&format](int row, const QList<Scene> &scenes) {
+        return row >= 0 ? scenes[row].name.toUpper() + QStringLiteral("   ") + format : format;
+    };
+    m_programMonitor->setSubCaption(caption(programRow, m_scenes));
+    m_previewMonitor->setSubCaption(caption(previewRow, m_scenes));
     refreshTakeKeys();
 }
 

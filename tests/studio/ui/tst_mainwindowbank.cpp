@@ -6,6 +6,7 @@
 #include "studio/ui/layouteditor.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
@@ -79,6 +80,7 @@ class TestMainWindowBank : public QObject
 private slots:
     void bankAndKeysFollowTally();
     void bankButtonsActOnTheirRow();
+    void monitorsNameTheirScenes();
     void paintingReleasesTheEngine();
     void tilesKeepOnePictureASecond();
     void deleting_data();
@@ -143,6 +145,26 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
     QCOMPARE(w->programSceneId(), s.ids[2]);
     emit w->sceneKeysPanel()->previewClicked(0);
     QCOMPARE(w->rundown()->currentRow(), 0);
+}
+
+void TestMainWindowBank::monitorsNameTheirScenes()
+{
+    Studio s(3);
+    s.db.renameScene(s.ids[1], QStringLiteral("Interview"));
+    auto w = s.window();
+    QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
+    w->selectRow(1);
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   1080p30"));
+    BroadcastSettings settings = w->settings();
+    settings.height = 720;
+    settings.fps = 25;
+    w->setSettings(settings);
+    w->cutToRow(2);
+    QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S3   720p25"));
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   720p25"));
+    w->rundown()->setCurrentRow(-1); // nothing in Preview: the format alone
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("720p25"));
 }
 
 void TestMainWindowBank::paintingReleasesTheEngine()
