@@ -617,7 +617,7 @@ public:
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
 
-    // -- Preview's video bar, the Parts menu, layout backgrounds --
+    // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
     // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
     void fillPartsMenu(QMenu *menu);
     // The scene menu's 3D scenes: the 3D studio window's studios, then "All 3D studios...".
@@ -654,15 +654,16 @@ public:
 private:
     void buildPreviewVideoBar();
     QColor askColor(const QString &title, const QColor &start);
+    bool editOverlaySource(Source *source);
+    void showTickerKey();
+    // Under Wayland full screen on its monitor, else placed by its stored geometry.
+    void showExtraScreen(QWidget *screen);
     PreviewVideoBar *m_previewVideoBar = nullptr;
     AirInfoWidget *m_airInfo = nullptr;
     std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
-    bool editOverlaySource(Source *source);
-    void showTickerKey();
-    void showExtraScreen(QWidget *screen);
-    QString m_windowSystemName;
-    bool m_fullScreenNoted = false;
     std::function<bool(Source *source)> m_overlayEditor;
+    QString m_windowSystemName;
+    bool m_fullScreenNoted = false; // the Wayland line is logged once
 
 public:
     // -- GFX (mainwindowgfx.cpp) --
