@@ -14,11 +14,11 @@
 #include "studio/ui/windowlayout.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>

@@ -87,8 +87,9 @@ void MainWindow::buildOverlays()
     auto *addLogoKey = new QPushButton(tr("Add logo..."), m_overlaysDialog);
     addLogoKey->setObjectName(QStringLiteral("overlayAddLogo"));
     connect(addLogoKey, &QPushButton::clicked, this, [this] {
-        const QString file = askOpenFile(
-            tr("Choose logo"), tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+        const QString file =
+            askOpenFile(tr("Choose logo"),
+                        tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
         if (!file.isEmpty())
             addLogo(file);
     });

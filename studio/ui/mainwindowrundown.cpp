@@ -192,9 +192,8 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
                 showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
             }
         });
-        menu->addAction(tr("Open the playlist"), this, [this] {
-            openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>());
-        });
+        menu->addAction(tr("Open the playlist"), this,
+                        [this] { openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>()); });
         menu->addSeparator();
         addSceneSettingsEntries(menu, m_scenes[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {

@@ -132,9 +132,9 @@ QWidget *MainWindow::buildControlPanel()
 
     inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlaysDialog));
     auto *ticker = new TickerWindow(this);
-    inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
-            [this] { showTickerWindow(); })
-        ->setObjectName(QStringLiteral("tickerKey"));
+    QPushButton *tickerKey = inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
+                                     [this] { showTickerWindow(); });
+    tickerKey->setObjectName(QStringLiteral("tickerKey"));
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
             [this] { m_console->openChannel(QStringLiteral("master")); });

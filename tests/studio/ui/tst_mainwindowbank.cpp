@@ -2,12 +2,12 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
-#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/ui/previewwidget.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenethumbnail.h"
@@ -22,12 +22,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTest>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -394,8 +394,10 @@ void TestMainWindowBank::sceneMenu()
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(texts.contains(QStringLiteral("Cut to Program")));
     QVERIFY(texts.contains(QStringLiteral("Rename...")));
-    QCOMPARE(texts.mid(1, 4), (QStringList{"Put in Preview", "Cut to Program", "Add to the playlist", "Open the playlist"}));
-    QCOMPARE(texts.mid(texts.size() - 4), (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
+    QCOMPARE(texts.mid(1, 4),
+             (QStringList{"Put in Preview", "Cut to Program", "Add to the playlist", "Open the playlist"}));
+    QCOMPARE(texts.mid(texts.size() - 4),
+             (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
     // The playlist takes the clicked scene for ten seconds.
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Add to the playlist"))
@@ -620,7 +622,8 @@ void TestMainWindowBank::recKeyRecordsTheSceneAlone()
         QVERIFY(!t->recording());
     emit key->recordClicked();
     const QString path = w.sceneRecordingPath(blue);
-    QVERIFY2(path.startsWith(QDir(settings.sceneRecFolder).absolutePath()) && path.endsWith(QStringLiteral(" Blue.mkv")),
+    QVERIFY2(path.startsWith(QDir(settings.sceneRecFolder).absolutePath())
+                 && path.endsWith(QStringLiteral(" Blue.mkv")),
              qPrintable(path));
     QVERIFY(key->recording());
     QCOMPARE(key->recordingText(), QStringLiteral("00:00:00"));

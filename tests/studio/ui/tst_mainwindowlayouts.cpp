@@ -465,8 +465,9 @@ void TestMainWindowLayouts::partsMenuShowsHidesAndBringsHome()
     QWidget *scenes = section(*w, "scenes");
     QWidget *mixer = section(*w, "mixer");
     emit menu->aboutToShow();
-    QCOMPARE(texts(menu), (QStringList{"Scene pictures", "Scene keys", "Scene list", "Audio mixer",
-                                       "Program and Preview rows", "-", "Show all"}));
+    QCOMPARE(texts(menu),
+             (QStringList{"Scene pictures", "Scene keys", "Scene list", "Audio mixer", "Program and Preview rows", "-",
+                          "Show all"}));
     QVERIFY(actionOf(menu, "Audio mixer")->isChecked());
     QVERIFY(!actionOf(menu, "Program and Preview rows")->isChecked()); // the factory arrangement has them off
 

@@ -3,13 +3,13 @@
 #include "studio/app/database.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
-#include "studio/model/studiocontext.h"
 #include "studio/ui/scenegrid.h"
-#include "studio/ui/schedulewindow.h"
 #include "studio/ui/scenethumbnail.h"
+#include "studio/ui/schedulewindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
@@ -278,11 +278,11 @@ void TestMainWindowScreens::overlayDialogAddsAndEdits()
         return answer;
     });
 
-    click("overlayAddLogo"); // cancelled
+    click("overlayAddLogo");  // cancelled
     click("overlayAddOther"); // cancelled
     QVERIFY(w->overlaySources().isEmpty());
-    QCOMPARE(asked, QStringList{
-                        "Choose logo|Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"});
+    QCOMPARE(asked,
+             QStringList{"Choose logo|Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"});
     // The new text layer as the dialog is given it.
     QCOMPARE(edited.size(), 1);
     QCOMPARE(edited[0].kind, int(SourceKind::Text));
@@ -347,7 +347,8 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
     }
     auto again = s.window();
     QVERIFY(again->ticker().visible);
-    QVERIFY(again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
+    QVERIFY(
+        again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
     QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
 }
 

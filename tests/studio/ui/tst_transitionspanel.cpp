@@ -5,9 +5,9 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
 #include "studio/ui/airinfowidget.h"
 #include "studio/ui/mainwindow.h"
-#include "studio/sources/capturehub.h"
 #include "studio/ui/previewvideobar.h"
 #include "studio/ui/previewwidget.h"
 #include "tests/support/mediafixtures.h"
@@ -16,8 +16,8 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QMutex>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -372,10 +372,14 @@ void TestTransitionsPanel::takesAreLogged_data()
 {
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("logged");
-    QTest::newRow("cut") << "cut" << "studio: Cut: Blue";
-    QTest::newRow("fade") << "fade" << "studio: Take: Blue";
-    QTest::newRow("library slot") << "style:0" << "studio: Take: Blue";
-    QTest::newRow("by hand") << "tbar" << "studio: Take: Blue";
+    QTest::newRow("cut") << "cut"
+                         << "studio: Cut: Blue";
+    QTest::newRow("fade") << "fade"
+                          << "studio: Take: Blue";
+    QTest::newRow("library slot") << "style:0"
+                                  << "studio: Take: Blue";
+    QTest::newRow("by hand") << "tbar"
+                             << "studio: Take: Blue";
 }
 
 void TestTransitionsPanel::takesAreLogged()
@@ -426,7 +430,8 @@ void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
     auto *cut = w.findChild<QPushButton *>(QStringLiteral("cut"));
     QList<QWidget *> keys{cut};
     for (QToolButton *b : w.findChildren<QToolButton *>())
-        if (b->text() == QStringLiteral("Fade") || b->text() == QStringLiteral("Move") || b->text().startsWith("Stinger "))
+        if (b->text() == QStringLiteral("Fade") || b->text() == QStringLiteral("Move")
+            || b->text().startsWith("Stinger "))
             keys.append(b);
     for (QToolButton *b : slotKeys(w))
         keys.append(b);
