@@ -45,6 +45,8 @@ class MixerToolsWindow;
 class DirectorWindow;
 class PlaylistWindow;
 class ScheduleWindow;
+class PreviewVideoBar;
+class AirInfoWidget;
 class CaptureHub;
 class CgWindow;
 struct CompositorTables;
@@ -616,6 +618,55 @@ public:
                          std::function<void(const QString &title, const QString &text)> inform,
                          std::function<bool(const QString &title, QString *text)> name);
 
+    // -- Preview's video bar, take keys, Parts and scene menus, backgrounds, overlays dialog, air strip --
+    // The Parts key's menu: the four sections, the Program and Preview rows and "Show all".
+    void fillPartsMenu(QMenu *menu);
+    // The scene menu's 3D scenes: the 3D studio window's studios, then "All 3D studios...".
+    void fill3DSceneMenu(QMenu *menu);
+    // A view scene of a studio model's first camera, its people on the default video input; 0 when refused.
+    qint64 addStudio3DSceneFromFile(const QString &path);
+    // The bar over Preview, for the first visible video file of the Preview scene.
+    PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
+    QString previewVideoId() const;
+    bool playFromStartOnAir() const { return m_playFromStartOnAir; }
+    // The strip at the foot of the control panel: time of day, time on air, the Master's level.
+    AirInfoWidget *airInfo() const { return m_airInfo; }
+    // A scene going on air starts its videos from their first frame, unless switched off.
+    void restartIncomingMedia(const Scene &incoming);
+    // The take keys are enabled while Preview holds a scene not on air and no take runs; the T-bar also while in hand.
+    void refreshTakeKeys();
+    // The layout keys' background choices; a cancelled dialog changes nothing.
+    void chooseColorBackground();
+    void chooseImageBackground();
+    void chooseVideoColor();
+    void chooseVideoBackground(const QString &path);
+    QString layoutBackgroundFile() const { return m_layoutBackgroundFile; }
+    QString layoutBackgroundVideo() const { return m_layoutBackgroundVideo; }
+    // Replaces the colour dialog (tests); an invalid colour is a cancel.
+    void setColorAsker(std::function<QColor(const QString &title, const QColor &start)> ask)
+    {
+        m_colorAsker = std::move(ask);
+    }
+    // The window system's name as Qt gives it ("xcb", "wayland", ...); a test may set another.
+    void setWindowSystemName(const QString &name) { m_windowSystemName = name; }
+    // Replaces the overlays dialog's source dialog (tests): edits in place, false when cancelled.
+    void setOverlayEditor(std::function<bool(Source *source)> edit) { m_overlayEditor = std::move(edit); }
+
+private:
+    void buildPreviewVideoBar();
+    QColor askColor(const QString &title, const QColor &start);
+    bool editOverlaySource(Source *source);
+    void showTickerKey();
+    // Under Wayland full screen on its monitor, else placed by its stored geometry.
+    void showExtraScreen(QWidget *screen);
+    PreviewVideoBar *m_previewVideoBar = nullptr;
+    AirInfoWidget *m_airInfo = nullptr;
+    std::function<QColor(const QString &title, const QColor &start)> m_colorAsker;
+    std::function<bool(Source *source)> m_overlayEditor;
+    QString m_windowSystemName;
+    bool m_fullScreenNoted = false; // the Wayland line is logged once
+
+public:
     // -- GFX (mainwindowgfx.cpp) --
     GfxWindow *gfxWindow() const { return m_gfxWindow; }
     // The command keys: "gfxTake" (the shown design on air or off),

@@ -8,6 +8,7 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenegrid.h"
@@ -47,13 +48,10 @@ QWidget *MainWindow::buildSceneBank()
         m_bank->addThumbnail(thumbnail);
         connect(thumbnail, &SceneThumbnail::clicked, this, [this, i] { m_rundown->setCurrentRow(i); });
         connect(thumbnail, &SceneThumbnail::cutClicked, this, [this, i] { cutToRow(i); });
+        // REC starts the scene's own file; a second press stops and saves it.
         connect(thumbnail, &SceneThumbnail::recordClicked, this, [this, i] {
-            // Starting a scene's own recording belongs to the recording
-            // commands; a running one is stopped here.
-            if (i < m_scenes.size() && m_sceneRecordings.contains(m_scenes[i].id)) {
-                stopSceneRecording(m_scenes[i].id);
-                refreshRecordingClocks();
-            }
+            startSceneRecording(i);
+            refreshRecordingClocks();
         });
         connect(thumbnail, &SceneThumbnail::painted, this,
                 [this, i] { m_engine->thumbnailBusy[size_t(i)].exchange(false); });
@@ -98,6 +96,10 @@ QWidget *MainWindow::buildSceneKeysRow()
     connect(m_layoutKeysPanel, &VideoLayoutPanel::placesChosen, this, &MainWindow::setLayoutPlaces);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::animationChosen, this, &MainWindow::setLayoutAnimation);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::blackBackgroundChosen, this, &MainWindow::chooseBlackBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::colorBackgroundWanted, this, &MainWindow::chooseColorBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::imageBackgroundWanted, this, &MainWindow::chooseImageBackground);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoColorWanted, this, &MainWindow::chooseVideoColor);
+    connect(m_layoutKeysPanel, &VideoLayoutPanel::videoBackgroundChosen, this, &MainWindow::chooseVideoBackground);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::shapeEditWanted, this, &MainWindow::openLayoutEditor);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::secondSceneChosen, this, &MainWindow::chooseSecondScene);
     connect(m_layoutKeysPanel, &VideoLayoutPanel::videoSceneChosen, this, &MainWindow::chooseVideoScene);
@@ -183,6 +185,14 @@ void MainWindow::refreshSceneViews()
         m_sceneGrid->setScenes(names, programRow, previewRow);
     for (int i = 0; i < m_rundown->count() && i < m_scenes.size(); ++i)
         m_rundown->item(i)->setData(RundownDelegate::kPictureRole, m_sceneTiles.value(m_scenes[i].id).picture);
+    // Each monitor names its scene and the broadcast's format, as 1080p30.
+    const QString format = QStringLiteral("%1p%2").arg(m_settings.height).arg(m_settings.fps);
+    auto caption = [&format](int row, const QList<Scene> &scenes) {
+        return row >= 0 ? scenes[row].name.toUpper() + QStringLiteral("   ") + format : format;
+    };
+    m_programMonitor->setSubCaption(caption(programRow, m_scenes));
+    m_previewMonitor->setSubCaption(caption(previewRow, m_scenes));
+    refreshTakeKeys();
 }
 
 void MainWindow::updateSceneTile(qint64 sceneId, const QImage &picture)

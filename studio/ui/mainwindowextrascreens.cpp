@@ -1,6 +1,7 @@
 // Screen 2's scene grid and Screen 3's pages.
 #include "studio/ui/mainwindow.h"
 
+#include "common/logevent.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/ui/extrascreenwindow.h"
@@ -9,10 +10,12 @@
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
 
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 
 QWidget *MainWindow::buildSceneGrid()
 {
@@ -49,6 +52,28 @@ QMenu *MainWindow::screen3Menu()
     if (m_tickerWindow && !m_tickerOnScreen3)
         menu->addAction(tr("Ticker"), this, [this] { setTickerOnScreen3(true); });
     return menu;
+}
+
+void MainWindow::showExtraScreen(QWidget *screen)
+{
+    const QString system = m_windowSystemName.isEmpty() ? QGuiApplication::platformName() : m_windowSystemName;
+    if (!system.startsWith(QLatin1String("wayland"))) {
+        openToolWindow(screen); // its stored geometry places it on its monitor
+        return;
+    }
+    // Wayland lets no program place its windows: full screen on the monitor of
+    // its stored place, where the compositor allows it.
+    if (!m_fullScreenNoted) {
+        m_fullScreenNoted = true;
+        logEvent(LogLevel::Info, QStringLiteral("studio"),
+                 tr("Wayland does not let a program place its windows: each extra screen opens full screen on its "
+                    "monitor where the compositor allows it, else where the compositor puts it."));
+    }
+    if (QScreen *monitor = QGuiApplication::screenAt(screen->geometry().center()))
+        screen->setScreen(monitor);
+    screen->showFullScreen();
+    screen->raise();
+    screen->activateWindow();
 }
 
 bool MainWindow::pressGridTile(int row, bool program)

@@ -156,6 +156,7 @@ QWidget *MainWindow::buildHeader()
                             tr("Show or hide the parts of the main window: scene pictures, scene keys, scene list, "
                                "audio mixer"));
     parts->setMenu(new QMenu(parts));
+    connect(parts->menu(), &QMenu::aboutToShow, this, [this, menu = parts->menu()] { fillPartsMenu(menu); });
     auto *server = headerKey(tr("Server"), "serverButton", {0, 28, 0},
                              tr("This studio as the server of its network cameras: its address, every camera and its "
                                 "picture, and adding a camera by its IP address"));

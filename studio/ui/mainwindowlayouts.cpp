@@ -13,10 +13,12 @@
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/windowlayout.h"
 
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -241,6 +243,36 @@ void MainWindow::fillLayoutMenu(QMenu *menu)
     addStudioMenus(menu);
 }
 
+void MainWindow::fillPartsMenu(QMenu *menu)
+{
+    menu->clear();
+    const std::pair<QString, QWidget *> sections[] = {{tr("Scene pictures"), m_bankStrip},
+                                                      {tr("Scene keys"), m_keysRows},
+                                                      {tr("Scene list"), m_scenesPanel},
+                                                      {tr("Audio mixer"), m_mixerContainer}};
+    for (const auto &[title, section] : sections) {
+        QAction *a = menu->addAction(title);
+        a->setCheckable(true);
+        a->setChecked(isSectionShown(section));
+        // A section in a window of its own comes home before it is shown or hidden.
+        connect(a, &QAction::toggled, this, [this, section = section](bool on) {
+            bringSectionHome(section);
+            setSectionHidden(section, !on);
+        });
+    }
+    QAction *rows = menu->addAction(tr("Program and Preview rows"));
+    rows->setCheckable(true);
+    rows->setChecked(!m_sceneRowsStack || m_sceneRowsStack->currentIndex() == 0);
+    connect(rows, &QAction::toggled, this, &MainWindow::setSceneRows);
+    menu->addSeparator();
+    menu->addAction(tr("Show all"), this, [this] {
+        for (QWidget *section : {m_bankStrip, m_keysRows, m_scenesPanel, m_mixerContainer}) {
+            bringSectionHome(section);
+            setSectionHidden(section, false);
+        }
+    });
+}
+
 QMenu *MainWindow::montageMenu()
 {
     auto *menu = new QMenu(this);
@@ -292,6 +324,52 @@ void MainWindow::chooseBlackBackground()
     applyLayoutBackground();
 }
 
+QColor MainWindow::askColor(const QString &title, const QColor &start)
+{
+    if (m_colorAsker)
+        return m_colorAsker(title, start);
+    return QColorDialog::getColor(start, this, title);
+}
+
+void MainWindow::chooseColorBackground()
+{
+    const QColor color = askColor(tr("Choose background color"), m_layoutBackground);
+    if (!color.isValid())
+        return;
+    m_layoutBackground = color;
+    m_layoutBackgroundFile.clear();
+    m_layoutBackgroundVideo.clear();
+    applyLayoutBackground();
+}
+
+void MainWindow::chooseImageBackground()
+{
+    const QString file = askOpenFile(tr("Choose background image"), tr("Images (*.png *.jpg *.jpeg *.bmp)"));
+    if (file.isEmpty())
+        return;
+    m_layoutBackgroundFile = m_database->importMedia(file);
+    m_layoutBackgroundVideo.clear();
+    applyLayoutBackground();
+}
+
+void MainWindow::chooseVideoColor()
+{
+    const QColor color = askColor(tr("Color of the background video"), m_layoutBackgroundVideoColor);
+    if (!color.isValid())
+        return;
+    m_layoutBackgroundVideoColor = color;
+    applyLayoutBackground();
+}
+
+void MainWindow::chooseVideoBackground(const QString &path)
+{
+    if (!isBuiltinBackground(*m_context, path))
+        return;
+    m_layoutBackgroundVideo = QFileInfo(path).fileName();
+    m_layoutBackgroundFile.clear();
+    applyLayoutBackground();
+}
+
 void MainWindow::applyLayoutBackground()
 {
     const QImage picture = m_layoutBackgroundFile.isEmpty() ? QImage() : QImage(m_layoutBackgroundFile);
@@ -305,6 +383,8 @@ void MainWindow::applyLayoutBackground()
     m_database->setSetting(QStringLiteral("layout/backgroundVideoColor"), m_layoutBackgroundVideoColor.name());
     m_database->setSetting(QStringLiteral("layout/backgroundVideo"), m_layoutBackgroundVideo);
     refreshInputs();
+    if (m_layoutKeysPanel)
+        m_layoutKeysPanel->showBackground(video.isEmpty() ? m_layoutBackground : m_layoutBackgroundVideoColor, picture);
     m_database->setSetting(QStringLiteral("layout/backgroundColor"), m_layoutBackground.name());
     m_database->setSetting(QStringLiteral("layout/backgroundFile"), m_layoutBackgroundFile);
 }

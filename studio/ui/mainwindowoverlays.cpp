@@ -9,6 +9,8 @@
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
+#include "studio/ui/schedulewindow.h"
+#include "studio/ui/sourcedialog.h"
 #include "studio/ui/sourcejson.h"
 
 #include <QCoreApplication>
@@ -42,6 +44,11 @@ void MainWindow::wireMasterControl(MasterControlWindow *window)
     p.isLive = [this] { return m_airState == StreamEncoder::Live; };
     p.isRecording = [this] { return recording(); };
     p.airTime = [this] { return m_airState == StreamEncoder::Live ? liveTimerText() : QString(); };
+    // The calendar is wired after master control is made: looked up on each refresh.
+    p.nextEvent = [this](QDateTime *when, QString *text) {
+        const ScheduleWindow *calendar = m_schedule ? m_schedule : findChild<ScheduleWindow *>();
+        return calendar && calendar->nextEvent(when, text);
+    };
     p.putInPreview = [this](int row) { m_rundown->setCurrentRow(row); };
     p.putOnAir = [this](int row) { cutToRow(row); };
     window->setProviders(std::move(p));
@@ -77,6 +84,33 @@ void MainWindow::buildOverlays()
         applyOverlaySources();
     });
     auto *row = new QHBoxLayout;
+    auto *addLogoKey = new QPushButton(tr("Add logo..."), m_overlaysDialog);
+    addLogoKey->setObjectName(QStringLiteral("overlayAddLogo"));
+    connect(addLogoKey, &QPushButton::clicked, this, [this] {
+        const QString file =
+            askOpenFile(tr("Choose logo"),
+                        tr("Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"));
+        if (!file.isEmpty())
+            addLogo(file);
+    });
+    row->addWidget(addLogoKey);
+    auto *addOtherKey = new QPushButton(tr("Add other..."), m_overlaysDialog);
+    addOtherKey->setObjectName(QStringLiteral("overlayAddOther"));
+    connect(addOtherKey, &QPushButton::clicked, this, [this] {
+        Source fresh;
+        fresh.kind = int(SourceKind::Text);
+        fresh.name = tr("New source");
+        fresh.rect = QRectF(0.1, 0.8, 0.8, 0.12);
+        fresh.visible = true;
+        fresh.color = Qt::white;
+        fresh.fontPct = 8;
+        if (!editOverlaySource(&fresh))
+            return;
+        m_overlays.append(fresh);
+        showOverlayList(0);
+        applyOverlaySources();
+    });
+    row->addWidget(addOtherKey);
     row->addStretch(1);
     // The overlay of the current row, or -1.
     auto current = [this] {
@@ -91,6 +125,17 @@ void MainWindow::buildOverlays()
         connect(b, &QPushButton::clicked, this, std::move(click));
         row->addWidget(b);
     };
+    symbolKey(QString(QChar(0x270E)), "overlayEdit", tr("Edit"), [this, current] {
+        const int i = current();
+        if (i < 0 || i >= m_overlays.size())
+            return;
+        Source copy = m_overlays[i];
+        if (!editOverlaySource(&copy))
+            return;
+        m_overlays[i] = copy;
+        showOverlayList(int(m_overlays.size()) - 1 - i);
+        applyOverlaySources();
+    });
     symbolKey(QString(QChar(0x2212)), "overlayDelete", tr("Delete"), [this, current] {
         const int i = current();
         if (i < 0 || i >= m_overlays.size())
@@ -111,6 +156,17 @@ void MainWindow::buildOverlays()
     symbolKey(QString(QChar(0x2191)), "overlayUp", tr("Move up"), [move] { move(1); });
     symbolKey(QString(QChar(0x2193)), "overlayDown", tr("Move down"), [move] { move(-1); });
     layout->addLayout(row);
+}
+
+bool MainWindow::editOverlaySource(Source *source)
+{
+    if (m_overlayEditor)
+        return m_overlayEditor(source);
+    SourceDialog dialog(*source, m_overlaysDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *source = dialog.source();
+    return true;
 }
 
 void MainWindow::showOverlayList(int row)
@@ -177,8 +233,11 @@ void MainWindow::rebuildOverlay()
         in.playout = m_playoutWindow->overlaySource();
     const OverlayBuilder::Result result = m_overlayBuilder.build(in, m_context->clock().steadyMillis());
     m_lastOverlay = result.scene;
+    const bool lineMoved = result.lowerLine != m_overlayLowerLine;
     m_overlayLowerLine = result.lowerLine;
     m_engine->overlayCompositor.setScene(result.scene);
+    if (lineMoved)
+        publishCompositorTables();
     if (result.rebuildLater)
         m_overlayRebuild->start();
 }
@@ -239,6 +298,7 @@ void MainWindow::loadTicker()
     m_ticker.id = -1;
     if (m_tickerWindow)
         m_tickerWindow->setFromSource(m_ticker);
+    showTickerKey();
 }
 
 void MainWindow::setTicker(const Source &ticker)
@@ -248,5 +308,13 @@ void MainWindow::setTicker(const Source &ticker)
     m_ticker.kind = int(SourceKind::Ticker);
     m_database->setSetting(QStringLiteral("ticker/main"),
                            QString::fromUtf8(QJsonDocument(sourceToJson(m_ticker)).toJson(QJsonDocument::Compact)));
+    showTickerKey();
     rebuildOverlay();
+}
+
+void MainWindow::showTickerKey()
+{
+    // The Ticker key is red while the ticker is on air.
+    if (auto *key = findChild<QPushButton *>(QStringLiteral("tickerKey")))
+        key->setStyleSheet(m_ticker.visible ? QStringLiteral("background-color: #c62828; color: white;") : QString());
 }

@@ -5,11 +5,16 @@
 
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/graphics/studio3d/model.h"
+#include "studio/graphics/studio3d/modelcache.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/ui/cornerkeeper.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/studio3dwindow.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -30,6 +35,9 @@ using namespace mainwindow;
 namespace {
 
 constexpr int kRundownPages = 6;
+// A scene added from its menu stays on air this long in the playlist.
+constexpr int kPlaylistSeconds = 10;
+constexpr int kPlaylistMessageMs = 4000;
 
 } // namespace
 
@@ -178,6 +186,15 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addAction(tr("Put in Preview"), this, [this, row] { m_rundown->setCurrentRow(row); });
         menu->addAction(tr("Cut to Program"), this, [this, row] { cutToRow(row); });
         menu->addSeparator();
+        menu->addAction(tr("Add to the playlist"), this, [this, id = m_scenes[row].id] {
+            if (PlaylistWindow *playlist = m_playlist ? m_playlist : findChild<PlaylistWindow *>()) {
+                playlist->addItem(id, kPlaylistSeconds);
+                showStatus(tr("Added to the playlist."), kPlaylistMessageMs);
+            }
+        });
+        menu->addAction(tr("Open the playlist"), this,
+                        [this] { openToolWindow(m_playlist ? m_playlist : findChild<PlaylistWindow *>()); });
+        menu->addSeparator();
         addSceneSettingsEntries(menu, m_scenes[row]);
         menu->addAction(tr("Sources..."), this, [this, row] {
             m_rundown->setCurrentRow(row);
@@ -194,7 +211,36 @@ void MainWindow::showSceneMenu(int row, const QPoint &globalPosition)
         menu->addSeparator();
     }
     menu->addAction(tr("New scene"), this, &MainWindow::newScene);
+    menu->addAction(tr("New weather scene..."), this, [this] { addWeatherScene(QString()); });
+    menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->popup(globalPosition);
+}
+
+void MainWindow::fill3DSceneMenu(QMenu *menu)
+{
+    menu->setObjectName(QStringLiteral("scene3DMenu"));
+    for (const StudioLibrary::BuiltIn &row : StudioLibrary::builtIns()) {
+        const QString path = StudioLibrary::builtInPath(row);
+        menu->addAction(StudioLibrary::displayName(path), this, [this, path] { addStudio3DSceneFromFile(path); });
+    }
+    menu->addSeparator();
+    menu->addAction(tr("All 3D studios..."), this, &MainWindow::openStudio3DWindow);
+}
+
+qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
+{
+    QString why;
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, &why);
+    if (!model || model->cameras.isEmpty())
+        return 0;
+    studio3DWindow()->openStudioFile(path);
+    // Every person place a camera on the default video input.
+    const QStringList people(model->talents.size(), QString());
+    const qint64 id = addStudio3DScene(path, model->cameras.first().name, people);
+    if (id)
+        openToolWindow(studio3DWindow());
+    return id;
 }
 
 void MainWindow::chooseEffectsPreset(const QString &preset)

@@ -82,6 +82,7 @@ void MainWindow::cutToRow(int row)
 {
     if (m_transitionRunning || row < 0 || row >= m_scenes.size())
         return;
+    restartIncomingMedia(m_scenes[row]);
     m_programSceneId = m_scenes[row].id;
     syncEngineScenes();
 }
@@ -170,6 +171,7 @@ std::shared_ptr<CompositorTables> MainWindow::compositorTables() const
 {
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
+    tables->graphicsTop = m_overlayLowerLine; // scenes' subtitles stand above the overlay's bands
     installSlideHooks(tables->hooks);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());
@@ -234,6 +236,7 @@ bool MainWindow::canTake(const QString &transition)
     const Scene *program = programScene();
     if (m_transitionRunning || !preview || !program || preview->id == program->id)
         return false;
+    restartIncomingMedia(*preview);
     m_transitionRunning = true;
     m_incomingSceneId = preview->id;
     m_transitionName = transition;
@@ -244,6 +247,7 @@ bool MainWindow::canTake(const QString &transition)
     for (const QString &id : std::as_const(m_incomingOnly))
         m_audio->setKeyValue(id, 0);
     refreshInputs();
+    refreshTakeKeys();
     return true;
 }
 
@@ -260,6 +264,9 @@ void MainWindow::endTake(bool completed)
     m_outgoingOnly.clear();
     m_audio->clearKeyValues();
     syncEngineScenes();
+    // Every ended take, the T-bar's and a cancelled one too, names what is on air.
+    if (const Scene *program = programScene())
+        logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Take: %1").arg(program->name));
 }
 
 void MainWindow::chooseSecondScene(int row)

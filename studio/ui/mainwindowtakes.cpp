@@ -3,6 +3,8 @@
 
 #include "common/logevent.h"
 #include "studio/engine/liveengine.h"
+#include "studio/sources/capturehub.h"
+#include "studio/sources/sourceids.h"
 
 #include <QListWidget>
 #include <QTimer>
@@ -29,18 +31,9 @@ bool MainWindow::takeWithTransition(int kind, int durationMs, int stingerSlot)
     const Scene *preview = selectedScene();
     if (!preview || !canTake(preview->name))
         return false;
-    const QString name = preview->name;
     const QString style = kind == int(ActiveTransition::Kind::Stinger) && stingerSlot >= 0 && stingerSlot < 2
         ? m_stingers[size_t(stingerSlot)]
         : QString();
-    // Made after the window's own end-of-take connection, so the scene is
-    // already on Program when the take is logged.
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(m_engine, &LiveEngine::transitionFinished, this, [once, name](bool completed) {
-        QObject::disconnect(*once);
-        if (completed)
-            logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
-    });
     m_engine->startTransition(kind, std::max(1, durationMs), *preview, style, 0);
     return true;
 }
@@ -88,7 +81,7 @@ bool MainWindow::cutToProgram()
         return false;
     const QString name = preview->name;
     cutToRow(m_rundown->currentRow());
-    logEvent(LogLevel::Info, QStringLiteral("scene"), tr("Take: %1").arg(name));
+    logEvent(LogLevel::Info, QStringLiteral("studio"), tr("Cut: %1").arg(name));
     return true;
 }
 
@@ -104,4 +97,22 @@ void MainWindow::setStinger(int slot, const QString &value)
         return;
     m_stingers[size_t(slot)] = value;
     refreshInputs();
+}
+
+void MainWindow::restartIncomingMedia(const Scene &incoming)
+{
+    const Scene *program = programScene();
+    if (!m_playFromStartOnAir || (program && program->id == incoming.id))
+        return;
+    // What both scenes show plays on without a jump.
+    const QSet<QString> running = sceneCaptureIds(program);
+    for (const Source &s : incoming.sources) {
+        if (!s.visible || (s.kind != int(SourceKind::VideoFile) && s.kind != int(SourceKind::SoundFile)))
+            continue;
+        const QString id = sourceCaptureId(s);
+        if (running.contains(id) || !m_hub->videoState(id).present)
+            continue;
+        m_hub->seekVideo(id, 0);
+        m_hub->playVideo(id);
+    }
 }

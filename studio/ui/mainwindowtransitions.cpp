@@ -10,6 +10,10 @@
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
 #include "studio/model/studiocontext.h"
+#include "studio/sources/sourceids.h"
+#include "studio/ui/airinfowidget.h"
+#include "studio/ui/previewvideobar.h"
+#include "studio/ui/previewwidget.h"
 
 #include <QActionGroup>
 #include <QCoreApplication>
@@ -179,6 +183,11 @@ QWidget *MainWindow::buildTransitions()
         m_panel.tbar->setValue(0);
     });
 
+    // The control panel's strip shows the Master going on air.
+    connect(this, &MainWindow::channelLevel, this, [this](const QString &key, float left, float right) {
+        if (m_airInfo && key == QLatin1String("master"))
+            m_airInfo->setLevels(left, right);
+    });
     auto *tick = new QTimer(this);
     connect(tick, &QTimer::timeout, this, &MainWindow::showPanelClocks);
     tick->start(kClockTickMs);
@@ -301,9 +310,14 @@ void MainWindow::moveTbar(int value)
         return;
     }
     const Scene *preview = selectedScene();
-    if (value <= 0 || !preview || !canTake(preview->name))
+    if (value <= 0 || !preview)
         return;
+    // On before the take starts, so the bar in the operator's hand stays enabled.
     m_manualTake = true;
+    if (!canTake(preview->name)) {
+        m_manualTake = false;
+        return;
+    }
     m_engine->beginManualTransition(*preview);
     m_engine->setTransitionPosition(double(value) / kTbarRange);
 }
@@ -316,4 +330,41 @@ void MainWindow::showPanelClocks()
         m_panel.liveTimer->setText(liveTimerText());
     if (m_panel.liveTimer->property("lit").toBool() != live)
         setLit(m_panel.liveTimer, live);
+    if (m_airInfo) {
+        const QString air = m_panel.liveTimer->text();
+        m_airInfo->setTexts(m_panel.clock->text(), air.isEmpty() ? QStringLiteral("00:00:00") : air, live);
+    }
+}
+
+QString MainWindow::previewVideoId() const
+{
+    const Scene *scene = selectedScene();
+    if (!scene)
+        return {};
+    for (const Source &s : scene->sources)
+        if (s.visible && s.kind == int(SourceKind::VideoFile))
+            return sourceCaptureId(s);
+    return {};
+}
+
+void MainWindow::buildPreviewVideoBar()
+{
+    m_previewVideoBar = new PreviewVideoBar(m_hub, m_previewMonitor);
+    m_previewVideoBar->videoId = [this] { return previewVideoId(); };
+    m_previewVideoBar->fromStart = [this] { return m_playFromStartOnAir; };
+    m_previewVideoBar->setFromStart = [this](bool on) {
+        m_playFromStartOnAir = on;
+        m_database->setSetting(QStringLiteral("video/fromStartOnAir"), on);
+    };
+}
+
+void MainWindow::refreshTakeKeys()
+{
+    const Scene *preview = selectedScene();
+    const bool ready = preview && preview->id != m_programSceneId && !m_transitionRunning;
+    for (QWidget *key : std::as_const(m_panel.takeKeys))
+        if (key)
+            key->setEnabled(ready);
+    if (m_panel.tbar)
+        m_panel.tbar->setEnabled(ready || m_manualTake);
 }

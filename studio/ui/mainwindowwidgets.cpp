@@ -131,8 +131,9 @@ QWidget *MainWindow::buildControlPanel()
 
     inOrder(tr("Logo"), tr("What stays on top of the broadcast, whichever scene is on air"), opens(m_overlaysDialog));
     auto *ticker = new TickerWindow(this);
-    inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
-            [this] { showTickerWindow(); });
+    QPushButton *tickerKey = inOrder(tr("Ticker"), tr("The running text over the broadcast, whichever scene is on air"),
+                                     [this] { showTickerWindow(); });
+    tickerKey->setObjectName(QStringLiteral("tickerKey"));
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
             [this] { m_console->openChannel(QStringLiteral("master")); });
@@ -149,7 +150,7 @@ QWidget *MainWindow::buildControlPanel()
         m_extraScreenButtons.append(b);
         connect(b, &QPushButton::toggled, this, [this, screen](bool on) {
             if (on)
-                openToolWindow(screen);
+                showExtraScreen(screen);
             else
                 screen->hide();
             updateGridScenes();
@@ -319,7 +320,8 @@ QWidget *MainWindow::buildControlPanel()
     }
     cardLayout->addLayout(grid);
     cardLayout->addStretch(1);
-    cardLayout->addWidget(new AirInfoWidget);
+    m_airInfo = new AirInfoWidget;
+    cardLayout->addWidget(m_airInfo);
     return card;
 }
 
@@ -330,6 +332,7 @@ QWidget *MainWindow::buildMonitors()
     m_previewMonitor->setObjectName(QStringLiteral("previewMonitor"));
     m_programMonitor = new PreviewWidget;
     m_programMonitor->setObjectName(QStringLiteral("programMonitor"));
+    buildPreviewVideoBar();
     monitors->addWidget(m_previewMonitor);
     monitors->addWidget(buildTransitions());
     monitors->addWidget(m_programMonitor);

@@ -242,6 +242,7 @@ QMenu *MainWindow::specialScenesMenu()
         addWeatherScene(QString());
     });
     menu->addAction(tr("Virtual studio..."), this, [this] { openVirtualStudio(0); });
+    fill3DSceneMenu(menu->addMenu(tr("3D scene")));
     menu->addAction(tr("Zoom meeting..."), this, &MainWindow::openZoomWindow);
     menu->addAction(tr("Video call guest (JORV Pelmo)..."), this, [this] {
         if (!selectedScene()) {

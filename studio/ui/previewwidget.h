@@ -39,6 +39,7 @@ public:
     void setCaption(const QString &text, const QColor &color);
     void setLabel(const QString &text, const QColor &color) { setCaption(text, color); }
     void setSubCaption(const QString &text);
+    QString subCaption() const { return m_subCaption; }
 
     QRectF pictureRect() const;
     QList<QRectF> items() const { return m_items; }

@@ -2,25 +2,32 @@
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/previewwidget.h"
 #include "studio/ui/rundowndelegate.h"
 #include "studio/ui/scenebuttonspanel.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/thumbnailstrip.h"
 #include "studio/ui/videolayoutpanel.h"
+#include "tests/support/mediafixtures.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
-#include <QTimer>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTest>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -73,6 +80,7 @@ class TestMainWindowBank : public QObject
 private slots:
     void bankAndKeysFollowTally();
     void bankButtonsActOnTheirRow();
+    void monitorsNameTheirScenes();
     void paintingReleasesTheEngine();
     void tilesKeepOnePictureASecond();
     void deleting_data();
@@ -82,12 +90,14 @@ private slots:
     void renaming_data();
     void renaming();
     void sceneMenu();
+    void sceneMenuMakesA3DScene();
     void rundownListAndTiles();
     void rowsOffLetTheRundownRise();
     void rowsOffWaitsForTheWindow();
     void rowsStayWhileTheMixerIsHidden();
     void shapesKeyOpensTheEditor();
     void recordingClockOnTheThumbnail();
+    void recKeyRecordsTheSceneAlone();
     void filterTabsCountAndHide();
     void storedPageIsClamped_data();
     void storedPageIsClamped();
@@ -135,6 +145,26 @@ void TestMainWindowBank::bankButtonsActOnTheirRow()
     QCOMPARE(w->programSceneId(), s.ids[2]);
     emit w->sceneKeysPanel()->previewClicked(0);
     QCOMPARE(w->rundown()->currentRow(), 0);
+}
+
+void TestMainWindowBank::monitorsNameTheirScenes()
+{
+    Studio s(3);
+    s.db.renameScene(s.ids[1], QStringLiteral("Interview"));
+    auto w = s.window();
+    QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("S1   1080p30"));
+    w->selectRow(1);
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   1080p30"));
+    BroadcastSettings settings = w->settings();
+    settings.height = 720;
+    settings.fps = 25;
+    w->setSettings(settings);
+    w->cutToRow(2);
+    QCOMPARE(w->programMonitor()->subCaption(), QStringLiteral("S3   720p25"));
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("INTERVIEW   720p25"));
+    w->rundown()->setCurrentRow(-1); // nothing in Preview: the format alone
+    QCOMPARE(w->previewMonitor()->subCaption(), QStringLiteral("720p25"));
 }
 
 void TestMainWindowBank::paintingReleasesTheEngine()
@@ -348,7 +378,11 @@ void TestMainWindowBank::sceneMenu()
     w->showSceneMenu(-1, QPoint(10, 10));
     auto [empty, emptyTexts] = menuTexts();
     QVERIFY(empty);
-    QCOMPARE(emptyTexts, QStringList{QStringLiteral("New scene")});
+    // Below the last row: only the entries that make new scenes.
+    QCOMPARE(emptyTexts, (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
+    QMenu *scenes3D = empty->findChild<QMenu *>(QStringLiteral("scene3DMenu"));
+    QVERIFY(scenes3D);
+    QCOMPARE(scenes3D->actions().last()->text(), QStringLiteral("All 3D studios..."));
     QVERIFY(empty->testAttribute(Qt::WA_DeleteOnClose));
     delete empty;
 
@@ -360,7 +394,17 @@ void TestMainWindowBank::sceneMenu()
     QVERIFY(!menu->actions().first()->isEnabled());
     QVERIFY(texts.contains(QStringLiteral("Cut to Program")));
     QVERIFY(texts.contains(QStringLiteral("Rename...")));
-    QCOMPARE(texts.last(), QStringLiteral("New scene"));
+    QCOMPARE(texts.mid(1, 4),
+             (QStringList{"Put in Preview", "Cut to Program", "Add to the playlist", "Open the playlist"}));
+    QCOMPARE(texts.mid(texts.size() - 4),
+             (QStringList{"New scene", "New weather scene...", "Virtual studio...", "3D scene"}));
+    // The playlist takes the clicked scene for ten seconds.
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Add to the playlist"))
+            a->trigger();
+    QCOMPARE(w->playlistWindow()->items().size(), 1);
+    QCOMPARE(w->playlistWindow()->items().first().sceneId, s.ids[2]);
+    QCOMPARE(w->playlistWindow()->items().first().seconds, 10);
     // "Delete" acts on the clicked row though row 0 is current.
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("Delete"))
@@ -370,7 +414,9 @@ void TestMainWindowBank::sceneMenu()
 
     w->showSceneMenu(-1, QPoint(10, 10));
     auto [again, againTexts] = menuTexts();
-    again->actions().last()->trigger();
+    for (QAction *a : again->actions())
+        if (a->text() == QStringLiteral("New scene"))
+            a->trigger();
     delete again;
     QCOMPARE(names(*w), (QStringList{"S1", "S2", "Extra"}));
     QCOMPARE(w->selectedScene()->name, QStringLiteral("Extra"));
@@ -380,6 +426,35 @@ void TestMainWindowBank::sceneMenu()
     });
     w->findChild<QPushButton *>(QStringLiteral("newScene"))->click();
     QCOMPARE(w->scenes().size(), 3);
+}
+
+void TestMainWindowBank::sceneMenuMakesA3DScene()
+{
+    Studio s(1);
+    auto w = s.window();
+    w->showSceneMenu(-1, QPoint(10, 10));
+    QMenu *menu = w->findChild<QMenu *>(QStringLiteral("sceneMenu"));
+    QVERIFY(menu);
+    QMenu *studios = menu->findChild<QMenu *>(QStringLiteral("scene3DMenu"));
+    QVERIFY(studios);
+    const QList<StudioLibrary::BuiltIn> &builtIns = StudioLibrary::builtIns();
+    QVERIFY(!builtIns.isEmpty());
+    const QList<QAction *> entries = studios->actions();
+    QCOMPARE(entries.size(), builtIns.size() + 2); // the studios, a separator, "All 3D studios..."
+    const QString path = StudioLibrary::builtInPath(builtIns.first());
+    QCOMPARE(entries.first()->text(), StudioLibrary::displayName(path));
+    QVERIFY(entries[builtIns.size()]->isSeparator());
+    entries.first()->trigger();
+    delete menu;
+    QCOMPARE(w->scenes().size(), 2);
+    const Scene made = w->scenes().last();
+    QVERIFY2(made.name.startsWith(StudioLibrary::shortName(path) + QStringLiteral(" - ")), qPrintable(made.name));
+    QVERIFY(!made.sources.isEmpty());
+    bool hasStudio = false;
+    for (const Source &src : made.sources)
+        hasStudio = hasStudio || (src.kind == int(SourceKind::Studio3D) && src.path == path);
+    QVERIFY(hasStudio);
+    QVERIFY(w->isStudio3DScene(made.id));
 }
 
 void TestMainWindowBank::rundownListAndTiles()
@@ -522,6 +597,48 @@ void TestMainWindowBank::recordingClockOnTheThumbnail()
     w->refreshRecordingClocks();
     QVERIFY(!t->recording());
     QCOMPARE(t->recordingText(), QString());
+}
+
+void TestMainWindowBank::recKeyRecordsTheSceneAlone()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    const qint64 blue = db.addScene(QStringLiteral("Blue"));
+    db.addSource(blue, testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    BroadcastSettings settings = w.settings();
+    settings.height = 240;
+    settings.sceneRecFolder = dir.subdir(QStringLiteral("scenes"));
+    settings.sceneRecHeight = 240;
+    settings.sceneRecFormat = QStringLiteral("mkv");
+    settings.sceneRecKbps = 800;
+    w.setSettings(settings);
+    SceneThumbnail *key = w.sceneThumbnails()[1];
+    emit w.sceneThumbnails()[5]->recordClicked(); // no sixth scene: nothing records
+    for (SceneThumbnail *t : w.sceneThumbnails())
+        QVERIFY(!t->recording());
+    emit key->recordClicked();
+    const QString path = w.sceneRecordingPath(blue);
+    QVERIFY2(path.startsWith(QDir(settings.sceneRecFolder).absolutePath())
+                 && path.endsWith(QStringLiteral(" Blue.mkv")),
+             qPrintable(path));
+    QVERIFY(key->recording());
+    QCOMPARE(key->recordingText(), QStringLiteral("00:00:00"));
+    QVERIFY(!w.sceneThumbnails()[0]->recording());
+    QTest::qWait(1200);
+    emit key->recordClicked(); // the second press stops and saves it
+    QVERIFY(!key->recording());
+    QCOMPARE(w.sceneRecordingTime(blue), QString());
+    QVERIFY(QFileInfo(path).size() > 0);
+    if (testsupport::findProgram(QStringLiteral("ffmpeg")).isEmpty())
+        QSKIP("ffmpeg is needed to read the file back");
+    // The file holds the scene itself, not Program's red.
+    const QList<QColor> track = testsupport::pixelTrack(path, QPoint(20, 20));
+    QVERIFY(track.size() >= 10);
+    QVERIFY2(testsupport::colorsNear(track.last(), Qt::blue, 40), qPrintable(track.last().name()));
 }
 
 void TestMainWindowBank::filterTabsCountAndHide()

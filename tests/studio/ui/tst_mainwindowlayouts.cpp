@@ -5,6 +5,8 @@
 #include "studio/ui/videolayoutpanel.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -13,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -79,6 +82,9 @@ private slots:
     void placesRoundTrip();
     void videoLayoutsAndPlaces();
     void blackBackgroundClearsPictureAndVideo();
+    void backgroundChoices_data();
+    void backgroundChoices();
+    void partsMenuShowsHidesAndBringsHome();
     void draggedDividersMakeTheBankTaller();
 };
 
@@ -360,6 +366,139 @@ void TestMainWindowLayouts::blackBackgroundClearsPictureAndVideo()
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundFile")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundVideo")).toString(), QString());
     QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), QStringLiteral("#000000"));
+}
+
+void TestMainWindowLayouts::backgroundChoices_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<QString>("color");
+    QTest::addColumn<bool>("keepsPicture");
+    QTest::addColumn<QString>("videoColor");
+    // A cancelled dialog changes and stores nothing.
+    QTest::newRow("colour") << "color" << true << "#2040c0" << false << "#1e5ad8";
+    QTest::newRow("colour cancelled") << "color" << false << "#336699" << true << "#1e5ad8";
+    QTest::newRow("picture") << "image" << true << "#336699" << true << "#1e5ad8";
+    QTest::newRow("picture cancelled") << "image" << false << "#336699" << true << "#1e5ad8";
+    QTest::newRow("video colour") << "videoColor" << true << "#336699" << true << "#2040c0";
+    QTest::newRow("video colour cancelled") << "videoColor" << false << "#336699" << true << "#1e5ad8";
+}
+
+void TestMainWindowLayouts::backgroundChoices()
+{
+    QFETCH(QString, choice);
+    QFETCH(bool, answered);
+    Studio s;
+    QImage picture(64, 36, QImage::Format_RGB32);
+    picture.fill(QColor(250, 120, 0));
+    const QString old = s.dir.path() + QStringLiteral("/old.png");
+    const QString chosen = s.dir.path() + QStringLiteral("/chosen.png");
+    QVERIFY(picture.save(old) && picture.save(chosen));
+    s.db.setSetting(QStringLiteral("layout/backgroundFile"), old);
+    s.db.setSetting(QStringLiteral("layout/backgroundColor"), QStringLiteral("#336699"));
+    auto w = s.window();
+    QStringList titles;
+    w->setColorAsker([&](const QString &title, const QColor &) {
+        titles.append(title);
+        return answered ? QColor(QStringLiteral("#2040c0")) : QColor();
+    });
+    MainWindow::ContentDialogs dialogs;
+    dialogs.openFile = [&](const QString &title, const QString &filter) {
+        titles.append(title + QLatin1Char('|') + filter);
+        return answered ? chosen : QString();
+    };
+    w->setContentDialogs(dialogs);
+    VideoLayoutPanel *panel = w->layoutKeysPanel();
+    if (choice == QLatin1String("color"))
+        emit panel->colorBackgroundWanted();
+    else if (choice == QLatin1String("image"))
+        emit panel->imageBackgroundWanted();
+    else
+        emit panel->videoColorWanted();
+    const QString expectedTitle = choice == QLatin1String("color") ? QStringLiteral("Choose background color")
+        : choice == QLatin1String("image") ? QStringLiteral("Choose background image|Images (*.png *.jpg *.jpeg *.bmp)")
+                                           : QStringLiteral("Color of the background video");
+    QCOMPARE(titles, QStringList{expectedTitle});
+    QFETCH(QString, color);
+    QCOMPARE(w->layoutBackgroundColor().name(), color);
+    QCOMPARE(s.db.setting(QStringLiteral("layout/backgroundColor")).toString(), color);
+    QFETCH(QString, videoColor);
+    QCOMPARE(w->layoutBackgroundVideoColor().name(), videoColor);
+    QFETCH(bool, keepsPicture);
+    const QString file = s.db.setting(QStringLiteral("layout/backgroundFile")).toString();
+    if (!keepsPicture) {
+        QCOMPARE(file, QString());
+    } else if (choice == QLatin1String("image") && answered) {
+        // The chosen picture is copied into the studio's media folder.
+        QVERIFY2(file != chosen && QFileInfo(file).fileName().startsWith(QStringLiteral("chosen-")), qPrintable(file));
+        QVERIFY(QFileInfo::exists(file));
+    } else {
+        QCOMPARE(file, old);
+    }
+    QCOMPARE(w->layoutBackgroundFile(), file);
+    if (!answered)
+        return;
+    // The background key shows the choice: the picture, else the colour.
+    QWidget *key = panel->findChild<QWidget *>(QStringLiteral("backgroundKey"));
+    QVERIFY(key);
+    QImage shot(key->size(), QImage::Format_ARGB32);
+    shot.fill(Qt::transparent);
+    key->render(&shot);
+    const QColor centre = shot.pixelColor(key->width() / 2, 12); // inside the key's picture
+    const QColor expected = keepsPicture ? QColor(250, 120, 0) : QColor(QStringLiteral("#2040c0"));
+    QVERIFY2(std::abs(centre.red() - expected.red()) < 12 && std::abs(centre.green() - expected.green()) < 12
+                 && std::abs(centre.blue() - expected.blue()) < 12,
+             qPrintable(centre.name()));
+}
+
+void TestMainWindowLayouts::partsMenuShowsHidesAndBringsHome()
+{
+    Studio s;
+    auto w = s.window();
+    w->show();
+    w->restoreWorkspaceWindows();
+    auto *parts = w->findChild<QPushButton *>(QStringLiteral("partsButton"));
+    QVERIFY(parts && parts->menu());
+    QMenu *menu = parts->menu();
+    // The frames take the section names: keep the sections' own widgets.
+    QWidget *bank = section(*w, "bank");
+    QWidget *scenes = section(*w, "scenes");
+    QWidget *mixer = section(*w, "mixer");
+    emit menu->aboutToShow();
+    QCOMPARE(texts(menu),
+             (QStringList{"Scene pictures", "Scene keys", "Scene list", "Audio mixer", "Program and Preview rows", "-",
+                          "Show all"}));
+    QVERIFY(actionOf(menu, "Audio mixer")->isChecked());
+    QVERIFY(!actionOf(menu, "Program and Preview rows")->isChecked()); // the factory arrangement has them off
+
+    // A section in a window of its own comes home when it is hidden from the menu.
+    w->placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Frame, true);
+    emit menu->aboutToShow();
+    QVERIFY(actionOf(menu, "Audio mixer")->isChecked());
+    actionOf(menu, "Audio mixer")->trigger();
+    QCOMPARE(w->sectionPlace(QStringLiteral("mixer")), MainWindow::SectionPlace::Home);
+    QVERIFY(mixer->isHidden());
+    emit menu->aboutToShow(); // refilled: the old entries are gone
+    QCOMPARE(menu->actions().size(), 7);
+    QVERIFY(!actionOf(menu, "Audio mixer")->isChecked());
+
+    actionOf(menu, "Program and Preview rows")->trigger();
+    QVERIFY(s.db.setting(QStringLiteral("layout/sceneRows")).toBool());
+    emit menu->aboutToShow();
+    QVERIFY(actionOf(menu, "Program and Preview rows")->isChecked());
+
+    actionOf(menu, "Scene list")->trigger();
+    QVERIFY(scenes->isHidden());
+    w->placeSection(QStringLiteral("bank"), MainWindow::SectionPlace::Frame, true);
+    emit menu->aboutToShow();
+    actionOf(menu, "Show all")->trigger();
+    for (const char *name : {"bank", "keys", "rundown", "mixer"})
+        QCOMPARE(w->sectionPlace(QString::fromLatin1(name)), MainWindow::SectionPlace::Home);
+    for (QWidget *shown : {bank, scenes, mixer})
+        QVERIFY2(!shown->isHidden(), qPrintable(shown->objectName()));
+    emit menu->aboutToShow();
+    for (const char *text : {"Scene pictures", "Scene keys", "Scene list", "Audio mixer"})
+        QVERIFY2(actionOf(menu, text)->isChecked(), text);
 }
 
 void TestMainWindowLayouts::draggedDividersMakeTheBankTaller()

@@ -1,11 +1,15 @@
 // The main window's Screen 2 grid, effects looks and master control view.
+#include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/scenegrid.h"
 #include "studio/ui/scenethumbnail.h"
+#include "studio/ui/schedulewindow.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
@@ -13,9 +17,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimeZone>
 
 #include <memory>
 
@@ -46,12 +52,17 @@ private slots:
     void gridFollowsScenesAndTakes();
     void effectsPresetReachesTheSceneAndProgram();
     void masterControlLogsTheAir();
+    void masterControlCountsToTheNextEvent();
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
     void overlayDialogMovesAndDeletes();
+    void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
+    void scenesSubtitlesStandAboveTheBands();
     void autoCorrectionReachesProgram();
     void extraScreensOpenAndClose();
+    void extraScreensUnderWayland_data();
+    void extraScreensUnderWayland();
     void layoutAndScreensReports();
 };
 
@@ -127,6 +138,30 @@ void TestMainWindowScreens::masterControlLogsTheAir()
     QCOMPARE(w->rundown()->currentRow(), 1);
     mc->programButtons()[0]->click();
     QCOMPARE(w->programSceneId(), s.ids[0]);
+}
+
+void TestMainWindowScreens::masterControlCountsToTheNextEvent()
+{
+    Studio s(2);
+    StudioContext context;
+    const QDateTime start(QDate(2026, 3, 2), QTime(12, 0), QTimeZone::utc());
+    auto clock = std::make_shared<ManualClock>(0, start);
+    context.setClock(clock);
+    MainWindow w(&s.db, &context);
+    MasterControlWindow *mc = w.masterControl();
+    QVERIFY(mc);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("--:--:--"));
+    QCOMPARE(mc->nextEventText(), QStringLiteral("Nothing planned in the broadcast calendar."));
+    ScheduleWindow *calendar = w.findChild<ScheduleWindow *>();
+    QVERIFY(calendar);
+    calendar->addEvent(QDateTime(QDate(2026, 3, 2), QTime(13, 30), QTimeZone::utc()), 0, QString(), 0);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("01:30:00"));
+    QVERIFY2(mc->nextEventText().startsWith(QStringLiteral("Next: 02.03 13:30 — ")), qPrintable(mc->nextEventText()));
+    clock->advance((60 + 29) * 60 * 1000 + 55 * 1000);
+    mc->refresh();
+    QCOMPARE(mc->clock(2)->text(), QStringLiteral("00:00:05"));
 }
 
 void TestMainWindowScreens::overlaySourcesListedMovedStored()
@@ -218,6 +253,70 @@ void TestMainWindowScreens::overlayDialogMovesAndDeletes()
     QCOMPARE(s.db.setting(QStringLiteral("overlay/sources")).toString(), QStringLiteral("[]"));
 }
 
+void TestMainWindowScreens::overlayDialogAddsAndEdits()
+{
+    Studio s(1);
+    auto w = s.window();
+    auto *dialog = w->findChild<QWidget *>(QStringLiteral("overlaysDialog"));
+    auto click = [&](const char *name) { dialog->findChild<QPushButton *>(QString::fromLatin1(name))->click(); };
+    QImage logo(200, 100, QImage::Format_ARGB32);
+    logo.fill(Qt::yellow);
+    const QString logoFile = s.dir.path() + QStringLiteral("/channel.png");
+    QVERIFY(logo.save(logoFile));
+    QStringList asked;
+    bool answer = false;
+    MainWindow::ContentDialogs dialogs;
+    dialogs.openFile = [&](const QString &title, const QString &filter) {
+        asked.append(title + QLatin1Char('|') + filter);
+        return answer ? logoFile : QString();
+    };
+    w->setContentDialogs(dialogs);
+    QList<Source> edited;
+    w->setOverlayEditor([&](Source *source) {
+        edited.append(*source);
+        source->text = QStringLiteral("Breaking");
+        return answer;
+    });
+
+    click("overlayAddLogo");  // cancelled
+    click("overlayAddOther"); // cancelled
+    QVERIFY(w->overlaySources().isEmpty());
+    QCOMPARE(asked,
+             QStringList{"Choose logo|Images and animations (*.png *.jpg *.jpeg *.bmp *.gif *.apng *.mov *.webm)"});
+    // The new text layer as the dialog is given it.
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited[0].kind, int(SourceKind::Text));
+    QCOMPARE(edited[0].name, QStringLiteral("New source"));
+    QCOMPARE(edited[0].rect, QRectF(0.1, 0.8, 0.8, 0.12));
+    QVERIFY(edited[0].visible);
+    QCOMPARE(edited[0].fontPct, 8.0);
+
+    answer = true;
+    click("overlayAddLogo");
+    click("overlayAddOther");
+    QCOMPARE(w->overlaySources().size(), 2);
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("channel"));
+    QCOMPARE(w->overlaySources()[1].text, QStringLiteral("Breaking"));
+    QCOMPARE(w->overlayList()->currentRow(), 0); // the new one, in front
+    // Edit works on the current row's copy and keeps the row.
+    w->setOverlayEditor([](Source *source) {
+        source->name = QStringLiteral("Logo");
+        return true;
+    });
+    w->overlayList()->setCurrentRow(1);
+    click("overlayEdit");
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
+    QCOMPARE(w->overlayList()->currentRow(), 1);
+    QCOMPARE(w->overlayList()->item(1)->text(), QStringLiteral("Logo"));
+    const QJsonArray stored =
+        QJsonDocument::fromJson(s.db.setting(QStringLiteral("overlay/sources")).toString().toUtf8()).array();
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].toObject().value("name").toString(), QStringLiteral("Logo"));
+    w->overlayList()->setCurrentRow(-1);
+    click("overlayEdit"); // nothing without a row
+    QCOMPARE(w->overlaySources()[0].name, QStringLiteral("Logo"));
+}
+
 void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
 {
     Studio s(2);
@@ -237,14 +336,41 @@ void TestMainWindowScreens::sceneTickerBecomesTheMainTicker()
             QVERIFY(scene.sources.isEmpty());
         // The ticker is the overlay's first band.
         QCOMPARE(w->overlayScene().sources.first().kind, int(SourceKind::Ticker));
+        auto *key = w->findChild<QPushButton *>(QStringLiteral("tickerKey"));
+        QVERIFY(key);
+        QVERIFY(key->styleSheet().isEmpty());
         Source on = w->ticker();
         on.visible = true;
         w->setTicker(on);
         QVERIFY(w->overlayScene().sources.first().visible);
+        QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828"))); // red while on air
     }
     auto again = s.window();
     QVERIFY(again->ticker().visible);
+    QVERIFY(
+        again->findChild<QPushButton *>(QStringLiteral("tickerKey"))->styleSheet().contains(QStringLiteral("#c62828")));
     QCOMPARE(again->ticker().text, QStringLiteral("Headline 1"));
+}
+
+void TestMainWindowScreens::scenesSubtitlesStandAboveTheBands()
+{
+    Studio s(1);
+    auto w = s.window();
+    auto top = [&] {
+        const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
+        return tables ? tables->graphicsTop : -1.0;
+    };
+    QCOMPARE(top(), 1.0);
+    Source ticker = w->ticker();
+    ticker.rect = QRectF(0, 0.86, 1, 0.1);
+    ticker.visible = true;
+    w->setTicker(ticker);
+    QCOMPARE(w->overlayLowerLine(), 0.86);
+    QCOMPARE(top(), 0.86); // the line reaches every compositor's tables
+    ticker.visible = false;
+    w->setTicker(ticker);
+    QCOMPARE(top(), 0.86); // kept while the ticker leaves
+    QTRY_COMPARE_WITH_TIMEOUT(top(), 1.0, 3000);
 }
 
 void TestMainWindowScreens::autoCorrectionReachesProgram()
@@ -282,6 +408,48 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     QCOMPARE(w->sceneGrid()->tiles().size(), 3);
     w->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
+}
+
+void TestMainWindowScreens::extraScreensUnderWayland_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("X11: placed by its geometry") << "xcb" << false;
+    QTest::newRow("Wayland: full screen, said once") << "wayland" << true;
+    QTest::newRow("Wayland with a decoration plugin") << "wayland-egl" << true;
+}
+
+void TestMainWindowScreens::extraScreensUnderWayland()
+{
+    QFETCH(QString, system);
+    QFETCH(bool, fullScreen);
+    struct Lines : LogSink
+    {
+        QStringList lines;
+        QMutex mutex;
+        void addEvent(const QDateTime &, LogLevel, const QString &, const QString &text) override
+        {
+            QMutexLocker lock(&mutex);
+            if (text.startsWith(QLatin1String("Wayland")))
+                lines << text;
+        }
+    } log;
+    Studio s(2);
+    auto w = s.window();
+    w->setWindowSystemName(system);
+    installLogSink(&log);
+    const QList<QWidget *> screens = w->extraScreens();
+    for (int round = 0; round < 2; ++round) {
+        w->setExtraScreens(true);
+        for (QWidget *screen : screens) {
+            QVERIFY(screen->isVisible());
+            QCOMPARE(screen->isFullScreen(), fullScreen);
+        }
+        w->setExtraScreens(false);
+    }
+    installLogSink(nullptr);
+    QMutexLocker lock(&log.mutex);
+    QCOMPARE(log.lines.size(), fullScreen ? 1 : 0); // once for the window's life
 }
 
 void TestMainWindowScreens::layoutAndScreensReports()

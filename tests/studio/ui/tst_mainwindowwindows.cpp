@@ -584,7 +584,7 @@ void TestMainWindowWindows::specialScenesMenu()
     for (QAction *a : window.specialScenesMenu()->actions())
         texts.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(texts,
-             (QStringList{"Weather forecast...", "Virtual studio...", "Zoom meeting...",
+             (QStringList{"Weather forecast...", "Virtual studio...", "3D scene", "Zoom meeting...",
                           "Video call guest (JORV Pelmo)...", "-", "New weather scene..."}));
 
     entry(QStringLiteral("Zoom meeting..."))->trigger();

@@ -1,17 +1,27 @@
 // The transitions panel between the monitors: the library slots' styles and
 // lengths, the length menus, the takes, the T-bar and the clocks.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/transitionlibrary.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
+#include "studio/ui/airinfowidget.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/previewvideobar.h"
+#include "studio/ui/previewwidget.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimeZone>
 #include <QToolButton>
 
 namespace {
@@ -41,6 +51,13 @@ private slots:
     void tbarTakesByHand();
     void libraryTakeAndFadeToBlack();
     void stingerKeysAndTakeWords();
+    void videoBarFollowsThePreviewScene();
+    void videosOnAirFromTheStart_data();
+    void videosOnAirFromTheStart();
+    void airInfoStripFollowsTheClockAndMaster();
+    void takesAreLogged_data();
+    void takesAreLogged();
+    void takeKeysFollowWhetherATakeCanRun();
 };
 
 void TestTransitionsPanel::freshStudioSlots()
@@ -244,6 +261,208 @@ void TestTransitionsPanel::stingerKeysAndTakeWords()
     QVERIFY(w.takeByWord(QStringLiteral("ftb"), 0));
     QVERIFY(w.fadeToBlack());
     QVERIFY(w.findChild<QPushButton *>(QStringLiteral("fadeBlack"))->isChecked());
+}
+
+void TestTransitionsPanel::videoBarFollowsThePreviewScene()
+{
+    testsupport::TempDataDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    testsupport::VideoSpec spec;
+    spec.frames = 50;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(clip, spec, &error), qPrintable(error));
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Plain")), testsupport::solidLayer(Qt::red));
+    const qint64 withVideo = db.addScene(QStringLiteral("Clip"));
+    db.addSource(withVideo, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("hidden"), clip, false));
+    db.addSource(withVideo, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("clip"), clip));
+    MainWindow w(&db);
+    w.resize(1400, 900);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    PreviewVideoBar *bar = w.previewVideoBar();
+    QVERIFY(bar);
+    QCOMPARE(bar->parentWidget(), static_cast<QWidget *>(w.previewMonitor()));
+    QVERIFY(w.previewVideoId().isEmpty()); // Preview shows a scene without a video
+    QVERIFY(bar->isHidden());
+    w.selectRow(1);
+    QVERIFY(!w.previewVideoId().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!bar->isHidden(), 8000); // once the hub has the video open
+    QVERIFY(w.hub()->videoState(bar->current()).present);
+    auto *box = bar->findChild<QCheckBox *>();
+    QVERIFY(box->isChecked()); // the studio's default: from the start
+    box->click();
+    QVERIFY(!w.playFromStartOnAir());
+    QCOMPARE(db.setting(QStringLiteral("video/fromStartOnAir")).toBool(), false);
+    w.selectRow(0);
+    QTRY_VERIFY(bar->isHidden());
+}
+
+void TestTransitionsPanel::videosOnAirFromTheStart_data()
+{
+    QTest::addColumn<bool>("fromStart");
+    QTest::addColumn<QString>("take");
+    QTest::newRow("cut, from the start") << true << "cut";
+    QTest::newRow("fade, from the start") << true << "fade";
+    QTest::newRow("cut, where it is") << false << "cut";
+    QTest::newRow("fade, where it is") << false << "fade";
+}
+
+void TestTransitionsPanel::videosOnAirFromTheStart()
+{
+    QFETCH(bool, fromStart);
+    QFETCH(QString, take);
+    testsupport::TempDataDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    testsupport::VideoSpec spec;
+    spec.frames = 250;
+    QString error;
+    QVERIFY2(testsupport::makeVideo(clip, spec, &error), qPrintable(error));
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.setSetting(QStringLiteral("video/fromStartOnAir"), fromStart);
+    db.addSource(db.addScene(QStringLiteral("Plain")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Clip")), testsupport::namedLayer(SourceKind::VideoFile, "clip", clip));
+    MainWindow w(&db);
+    QCOMPARE(w.playFromStartOnAir(), fromStart);
+    w.selectRow(1);
+    const QString id = w.previewVideoId();
+    QTRY_VERIFY_WITH_TIMEOUT(w.hub()->videoState(id).present, 8000);
+    w.hub()->pauseVideo(id);
+    w.hub()->seekVideo(id, 6000);
+    QTRY_VERIFY(w.hub()->videoState(id).position >= 5900);
+    QVERIFY(w.takeByWord(take, 300));
+    if (fromStart) {
+        QVERIFY(w.hub()->videoState(id).position < 1000);
+        QVERIFY(w.hub()->videoState(id).playing);
+    } else {
+        QVERIFY(w.hub()->videoState(id).position >= 5900);
+        QVERIFY(!w.hub()->videoState(id).playing);
+    }
+    QTRY_COMPARE(w.programSceneId(), w.scenes()[1].id);
+}
+
+void TestTransitionsPanel::airInfoStripFollowsTheClockAndMaster()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addScene(QStringLiteral("One"));
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(0, QDateTime(QDate(2026, 5, 1), QTime(9, 15, 0), QTimeZone::utc()));
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    AirInfoWidget *strip = w.airInfo();
+    QVERIFY(strip);
+    QCOMPARE(strip->timeText(), QStringLiteral("09:15:00"));
+    QCOMPARE(strip->airText(), QStringLiteral("00:00:00")); // never live: the empty timer reads as zero
+    QVERIFY(!strip->live());
+    clock->advance(61'000);
+    QTRY_COMPARE(strip->timeText(), QStringLiteral("09:16:01")); // the 100 ms clock tick
+    // The Master's meter, and no other channel's, reaches the strip.
+    emit w.channelLevel(QStringLiteral("microphone"), 1.0f, 1.0f);
+    QCOMPARE(strip->level(0), 0.0f);
+    emit w.channelLevel(QStringLiteral("master"), 1.0f, 0.1f);
+    QCOMPARE(strip->level(0), 1.0f);
+    QVERIFY(std::abs(strip->level(1) - 40.0f / 60) < 1e-4f);
+}
+
+void TestTransitionsPanel::takesAreLogged_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("cut") << "cut"
+                         << "studio: Cut: Blue";
+    QTest::newRow("fade") << "fade"
+                          << "studio: Take: Blue";
+    QTest::newRow("library slot") << "style:0"
+                                  << "studio: Take: Blue";
+    QTest::newRow("by hand") << "tbar"
+                             << "studio: Take: Blue";
+}
+
+void TestTransitionsPanel::takesAreLogged()
+{
+    QFETCH(QString, word);
+    struct Lines : LogSink
+    {
+        QStringList lines;
+        QMutex mutex;
+        void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+        {
+            QMutexLocker lock(&mutex);
+            if (text.startsWith(QLatin1String("Take: ")) || text.startsWith(QLatin1String("Cut: ")))
+                lines << area + QStringLiteral(": ") + text;
+        }
+        QStringList taken()
+        {
+            QMutexLocker lock(&mutex);
+            return lines;
+        }
+    } log;
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    installLogSink(&log);
+    w.selectRow(1);
+    QVERIFY(w.takeByWord(word, 400));
+    QTRY_COMPARE_WITH_TIMEOUT(w.programSceneId(), w.scenes()[1].id, 5000);
+    QTRY_VERIFY(!w.takeRunning());
+    QTest::qWait(100);
+    installLogSink(nullptr);
+    QFETCH(QString, logged);
+    QCOMPARE(log.taken(), QStringList{logged}); // once, after the scene is on air
+}
+
+void TestTransitionsPanel::takeKeysFollowWhetherATakeCanRun()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
+    db.addSource(db.addScene(QStringLiteral("Blue")), testsupport::solidLayer(Qt::blue));
+    MainWindow w(&db);
+    auto *tbar = w.findChild<QSlider *>(QStringLiteral("tBar"));
+    auto *cut = w.findChild<QPushButton *>(QStringLiteral("cut"));
+    QList<QWidget *> keys{cut};
+    for (QToolButton *b : w.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("Fade") || b->text() == QStringLiteral("Move")
+            || b->text().startsWith("Stinger "))
+            keys.append(b);
+    for (QToolButton *b : slotKeys(w))
+        keys.append(b);
+    QCOMPARE(keys.size(), 8);
+    auto enabled = [&](bool on) {
+        for (QWidget *k : keys)
+            if (k->isEnabled() != on)
+                return false;
+        return true;
+    };
+    w.selectRow(0); // Preview is on air: nothing to take
+    QVERIFY(enabled(false));
+    QVERIFY(!tbar->isEnabled());
+    w.selectRow(1);
+    QVERIFY(enabled(true));
+    QVERIFY(tbar->isEnabled());
+    QVERIFY(w.takeByWord(QStringLiteral("fade"), 400));
+    QVERIFY(enabled(false)); // one take at a time
+    QVERIFY(!tbar->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QVERIFY(enabled(false)); // Blue is on air and in Preview
+    w.selectRow(0);
+    QVERIFY(enabled(true));
+    w.moveTbar(300); // by hand: the bar stays in the operator's hand
+    QVERIFY(w.takeRunning());
+    QVERIFY(enabled(false));
+    QVERIFY(tbar->isEnabled());
+    w.moveTbar(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.takeRunning(), 5000);
+    QCOMPARE(w.programSceneId(), w.scenes()[0].id);
+    QVERIFY(!tbar->isEnabled());
 }
 
 QTEST_MAIN(TestTransitionsPanel)
