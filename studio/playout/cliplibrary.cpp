@@ -14,6 +14,7 @@
 #include <QJsonObject>
 #include <QMimeData>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
@@ -82,7 +83,12 @@ ClipLibrary::ClipLibrary(const StudioContext &context, SettingsStore &settings, 
       m_settings(settings)
 {
     m_limits.clock = context.sharedClock();
-    m_picturesFolder = QDir(context.dataFolder()).filePath(QStringLiteral("playout-pictures"));
+    if (context.dataFolder().isEmpty()) {
+        m_scratchPictures = std::make_unique<QTemporaryDir>();
+        m_picturesFolder = m_scratchPictures->path();
+    } else {
+        m_picturesFolder = QDir(context.dataFolder()).filePath(QStringLiteral("playout-pictures"));
+    }
     QDir().mkpath(m_picturesFolder);
     m_folders = m_settings.setting(kFoldersKey).toStringList();
     readMediaJson(m_settings.setting(kMediaKey).toByteArray());

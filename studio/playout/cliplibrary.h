@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <memory>
+
 #include "studio/playout/probevideo.h"
 
 class QMimeData;
@@ -96,6 +98,8 @@ private:
 
     SettingsStore &m_settings;
     QString m_picturesFolder;
+    // Holds the pictures of a studio without a data folder, never the working folder.
+    std::unique_ptr<class QTemporaryDir> m_scratchPictures;
     QStringList m_folders;
     QStringList m_files;
     QHash<QString, MediaInfo> m_media;

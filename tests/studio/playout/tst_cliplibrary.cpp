@@ -72,6 +72,7 @@ private slots:
     void packetLimitEndsTheSearch();
     void portraitPicture();
     void measuresOnceStoresPerBatchAndReadsBack();
+    void noDataFolderKeepsPicturesOutOfTheWorkingFolder();
     void hostileFiles_data();
     void hostileFiles();
 
@@ -300,6 +301,32 @@ void TestClipLibrary::portraitPicture()
     QCOMPARE(probe.picture.size(), QSize(192, 341));
     const QRgb mid = probe.picture.pixel(96, 170);
     QVERIFY(qAbs(qBlue(mid) - 0xc0) < 8 && qAbs(qRed(mid) - 0x30) < 8);
+}
+
+void TestClipLibrary::noDataFolderKeepsPicturesOutOfTheWorkingFolder()
+{
+    const QString clip = m_dir.filePath("scratch/a.mp4");
+    QDir().mkpath(m_dir.filePath("scratch"));
+    QVERIFY(lavfiClip(clip, "testsrc2=s=320x240:r=25:d=1", {"-c:v", "libx264"}));
+    const QString work = m_dir.filePath("work");
+    QDir().mkpath(work);
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work));
+    StudioContext context; // no data folder
+    MemorySettings settings;
+    QString folder;
+    {
+        ClipLibrary lib(context, settings);
+        folder = lib.picturesFolder();
+        lib.requestProbe(clip);
+        QVERIFY(lib.waitForProbes(20000));
+        QVERIFY(QFileInfo(lib.info(clip).pic).isAbsolute());
+        QVERIFY(QFile::exists(lib.info(clip).pic));
+    }
+    QVERIFY(QDir::setCurrent(before));
+    QVERIFY(QDir(work).isEmpty());
+    // The scratch pictures go with the library.
+    QVERIFY(!QDir(folder).exists());
 }
 
 void TestClipLibrary::measuresOnceStoresPerBatchAndReadsBack()
