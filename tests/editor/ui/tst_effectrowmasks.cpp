@@ -69,6 +69,7 @@ private slots:
     void toolsMirrorTheEditor();
     void editorGetsTheShownMask();
     void pickerReadsMediaInThePanelsFolder();
+    void toolsAreJoinedInFourSegments();
 };
 
 void TstEffectRowMasks::deleteKeepsNumbering()
@@ -234,6 +235,22 @@ void TstEffectRowMasks::pickerReadsMediaInThePanelsFolder()
         const Mask mask = changes.last().at(0).value<Project>().clip(r.clip)->fx.masks.last();
         QCOMPARE(mask.kind, int(MaskKind::Color));
         QVERIFY2(std::abs(mask.color.red() - 80) <= 2, qPrintable(mask.color.name()));
+    }
+}
+
+void TstEffectRowMasks::toolsAreJoinedInFourSegments()
+{
+    // Drawn shapes, brush, fades and colour; the track buttons are one more.
+    Masks r;
+    const QList<std::pair<const char *, const char *>>
+        want{{"maskTool:pen", "first"},       {"maskTool:rect", "mid"},   {"maskTool:ellipse", "mid"},
+             {"maskTool:shapes", "last"},     {"maskTool:maskBrush", ""}, {"maskTool:fadeLinear", "first"},
+             {"maskTool:fadeRadial", "last"}, {"maskTool:picker", ""},    {"maskTrackBack", "first"},
+             {"maskTrackForward", "last"}};
+    for (const auto &[name, seg] : want) {
+        auto *b = r.find<QToolButton>(name);
+        QVERIFY2(b, name);
+        QCOMPARE(b->property("seg").toString(), QString::fromLatin1(seg));
     }
 }
 
