@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,13 @@ void BM_RefreshOnPlayheadMove(benchmark::State &state)
     state.SetLabel("rows refreshed for the clip at the playhead; goal <= 2 ms");
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Two 1080p25 H.264 clips of 8 s on V1 and V2, the upper one at half opacity.
 struct TwoTracks
 {
@@ -157,7 +165,7 @@ void BM_RefreshWhilePlaying(benchmark::State &state)
     panel.setProject(p, {shown});
     const int64_t start = p.clip(shown)->start;
     auto *opacity = panel.findChild<QDoubleSpinBox *>(QStringLiteral("value%1").arg(int(Opacity)));
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     qint64 played = 0, dropped = 0;
     double moved = 0;
     for (auto _ : state) {
@@ -175,8 +183,10 @@ void BM_RefreshWhilePlaying(benchmark::State &state)
         qint64 f = 0;
         QObject::connect(&tick, &QTimer::timeout, &panel, [&] {
             const auto t = std::chrono::steady_clock::now();
+            const double c = threadCpuMs();
             panel.setPlayhead(start + (f++ % 50));
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+            cpu.push_back(threadCpuMs() - c);
             moved += opacity->value();
         });
         QTimer::singleShot(500, player, [player, &tick] {
@@ -191,6 +201,9 @@ void BM_RefreshWhilePlaying(benchmark::State &state)
     }
     if (moved == 0)
         state.SkipWithError("the rows were not refreshed");
+    std::sort(cpu.begin(), cpu.end());
+    // The GUI thread's own time: the rest of the wall time it waited for a core.
+    state.counters["cpu_median_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
     benchsupport::reportMedian(state, ms, 2);
     state.counters["p99_ms"] = ms.empty() ? 0 : ms.at(std::min(ms.size() - 1, ms.size() * 99 / 100));
     state.counters["shown"] = double(played);
