@@ -241,8 +241,10 @@ void EditorWindow::updateMonitorTools()
             single = c->id;
     }
     m_programMonitor->transformHandles()->setClip(m_project, single, m_timeline->playhead());
+    const QString folder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    m_effectControls->setMediaFolder(folder);
     if (FrameStrip *strip = m_programMonitor->frameStrip()) {
-        strip->setMediaFolder(m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath());
+        strip->setMediaFolder(folder);
         strip->setClip(single);
     }
 }

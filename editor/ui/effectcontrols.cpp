@@ -576,11 +576,19 @@ void EffectControls::applyVisibility()
     m_lane->update();
 }
 
+void EffectControls::setMediaFolder(const QString &folder)
+{
+    m_mediaFolder = folder;
+    if (m_maskEditor)
+        m_maskEditor->setMediaFolder(folder);
+}
+
 void EffectControls::setMaskEditor(MaskEditor *editor)
 {
     m_maskEditor = editor;
     if (!editor)
         return;
+    editor->setMediaFolder(m_mediaFolder);
     connect(editor, &MaskEditor::changed, this,
             [this](const Project &project, const QString &what, const QString &mergeKey) {
                 m_project = project;

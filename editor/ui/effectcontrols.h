@@ -128,6 +128,10 @@ public:
     // design without layers is taken off; a change that changes nothing makes no step.
     bool editDesign(const std::function<void(TextDesign &)> &change, const QString &what, const QString &mergeKey);
     void setMaskEditor(MaskEditor *editor);
+    // Folder that relative media paths are read against, as the renderer
+    // does: by the mask picker, "Fit to content" and tracking.
+    void setMediaFolder(const QString &folder);
+    const QString &mediaFolder() const { return m_mediaFolder; }
     void setFlexEditor(FlexEditor *editor);
     // The flex warp panel it owns, docked apart by the window.
     QWidget *flexPanel() const { return m_flexPanel; }
@@ -365,6 +369,7 @@ private:
     int m_designLayer = 0;
     bool m_filling = false;
     QString m_targetText;
+    QString m_mediaFolder;
     QString m_lastLibraryKey;
     QString m_lastTransition;
     QSet<int32_t> m_selection;

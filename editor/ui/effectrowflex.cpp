@@ -94,6 +94,7 @@ QRectF fitFlexBox(const EffectControls &panel, const Clip &clip)
     Renderer renderer(QSize(std::max(1, int(std::lround(frame.width() * s))),
                             std::max(1, int(std::lround(frame.height() * s)))),
                       panel.context());
+    renderer.setMediaFolder(panel.mediaFolder());
     renderer.setProject(unbent);
     const qint64 at =
         std::clamp<qint64>(panel.playhead(), copy->start, copy->start + std::max<int64_t>(1, copy->length) - 1);

@@ -2,6 +2,7 @@
 
 #include "editor/catalog/namedicons.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/editorlook.h"
 #include "editor/ui/effectrowwidgets.h"
 #include "editor/ui/maskeditor.h"
 
@@ -172,6 +173,11 @@ void buildToolRow(EffectControls &panel)
         });
     }
     h->addStretch(1);
+    // Joined as the tools are kinds: drawn shapes, brush, fades, colour.
+    setSegments(buttons.mid(0, 4));
+    setSegments(buttons.mid(4, 1));
+    setSegments(buttons.mid(5, 2));
+    setSegments(buttons.mid(7, 1));
 
     auto *menu = new QMenu(shapes);
     menu->setObjectName(QStringLiteral("maskShapes"));
@@ -299,6 +305,7 @@ EffectRowGroup masksRowGroup()
                               trPanel("Track the mask forwards to the end of the clip: it follows what is inside it"),
                               h);
                 forward->setObjectName(QStringLiteral("maskTrackForward"));
+                setSegments({back, forward});
                 panel.addRow(trackRow);
 
                 QObject::connect(chooser, &QComboBox::activated, &panel, [&panel](int index) {

@@ -2,6 +2,8 @@
 
 #include "editor/effects/trackeroperations.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/mediareader.h"
+#include "editor/render/renderer.h"
 #include "editor/ui/effectcontrols.h"
 
 #include <QCoreApplication>
@@ -235,6 +237,11 @@ bool EffectControls::runTracking(const QString &what, TrackingJob job, std::func
     run->what = what;
     run->snapshot = m_project;
     run->work = m_project;
+    // The job reads the files the renderer would; only tracked parts are merged back.
+    for (Media &m : run->work.media) {
+        if (!m.path.isEmpty() && !hasProtocolPrefix(m.path))
+            m.path = localMediaPath(m.path, m_mediaFolder);
+    }
     run->job = std::move(job);
     run->after = std::move(after);
     run->hold = m_trackingHold;

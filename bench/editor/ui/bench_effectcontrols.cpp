@@ -1,14 +1,20 @@
 // What the effect controls and the transition windows cost on the GUI
-// thread: a panel refresh on a playhead move in a 1000-clip project, the
+// thread: a panel refresh on a playhead move in a 1000-clip project, alone
+// and while the program monitor plays a two-track 1080p25 project, the
 // transitions browser's rebuild, the transition style list's fill, one
 // hover tick of a tile and one tick of the dialog's preview.
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "editor/app/effectengine.h"
 #include "editor/effects/mytransitions.h"
 #include "editor/effects/transitioncatalogue.h"
 #include "editor/library/myeffects.h"
 #include "editor/model/editorcontext.h"
+#include "editor/render/mediareader.h"
+#include "editor/render/player.h"
+#include "editor/ui/editorwindow.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/monitorpanel.h"
 #include "editor/ui/transitiondialog.h"
 #include "editor/ui/transitionsbrowser.h"
 #include "editor/ui/transitionspanel.h"
@@ -17,11 +23,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 using namespace editor;
 
@@ -101,6 +113,104 @@ void BM_RefreshOnPlayheadMove(benchmark::State &state)
     state.SetLabel("rows refreshed for the clip at the playhead; goal <= 2 ms");
 }
 
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Two 1080p25 H.264 clips of 8 s on V1 and V2, the upper one at half opacity.
+struct TwoTracks
+{
+    testsupport::TempDataDir dir;
+    Project project;
+    bool ok = false;
+
+    TwoTracks()
+    {
+        const QString a = dir.filePath(QStringLiteral("a.mp4"));
+        const QString b = dir.filePath(QStringLiteral("b.mp4"));
+        if (!benchsupport::makeTextureVideo(a, QSize(1920, 1080), 200, 8000000)
+            || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 200, 8000000))
+            return;
+        const auto entry = [](const QString &path) { return mediaFromInfo(path, openMediaFile(path)); };
+        const int32_t ma = project.addMedia(entry(a));
+        const int32_t mb = project.addMedia(entry(b));
+        const QList<int32_t> video = project.trackIds(0);
+        project.placeMedia(ma, 0, 200, 0, video.at(0), 0, false);
+        project.placeMedia(mb, 0, 200, 0, video.at(1), 0, false);
+        project.clips.last().fx.params[Opacity].value = 50;
+        ok = true;
+    }
+};
+
+// The panel on the 1000-clip project follows a playhead moving every 40 ms
+// for 6 s while a main window's program monitor plays the two-track project
+// on the same GUI thread: each refresh is timed, the player counts drops.
+void BM_RefreshWhilePlaying(benchmark::State &state)
+{
+    static TwoTracks media;
+    if (!media.ok) {
+        state.SkipWithError("the media could not be made");
+        return;
+    }
+    testsupport::TempDataDir dir;
+    EffectControls panel;
+    panel.setContext(makeContext(dir));
+    int32_t shown = 0;
+    const Project p = largeProject(&shown);
+    panel.resize(700, 900);
+    panel.show();
+    panel.setProject(p, {shown});
+    const int64_t start = p.clip(shown)->start;
+    auto *opacity = panel.findChild<QDoubleSpinBox *>(QStringLiteral("value%1").arg(int(Opacity)));
+    std::vector<double> ms, cpu;
+    qint64 played = 0, dropped = 0;
+    double moved = 0;
+    for (auto _ : state) {
+        EditorWindow window(dir.path(), makeContext(dir));
+        window.commit(media.project, QStringLiteral("Place"));
+        Player *player = window.programMonitor()->player();
+        QEventLoop loop;
+        QObject::connect(player, &Player::playbackReport, &loop, [&](qint64 s, qint64 d) {
+            played = s;
+            dropped = d;
+            loop.quit();
+        });
+        QTimer tick;
+        tick.setInterval(40);
+        qint64 f = 0;
+        QObject::connect(&tick, &QTimer::timeout, &panel, [&] {
+            const auto t = std::chrono::steady_clock::now();
+            const double c = threadCpuMs();
+            panel.setPlayhead(start + (f++ % 50));
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+            cpu.push_back(threadCpuMs() - c);
+            moved += opacity->value();
+        });
+        QTimer::singleShot(500, player, [player, &tick] {
+            player->play();
+            tick.start();
+        });
+        QTimer::singleShot(6500, player, [player, &tick] {
+            tick.stop();
+            player->stop();
+        });
+        loop.exec();
+    }
+    if (moved == 0)
+        state.SkipWithError("the rows were not refreshed");
+    std::sort(cpu.begin(), cpu.end());
+    // The GUI thread's own time: the rest of the wall time it waited for a core.
+    state.counters["cpu_median_ms"] = cpu.empty() ? 0 : cpu[cpu.size() / 2];
+    benchsupport::reportMedian(state, ms, 2);
+    state.counters["p99_ms"] = ms.empty() ? 0 : ms.at(std::min(ms.size() - 1, ms.size() * 99 / 100));
+    state.counters["shown"] = double(played);
+    state.counters["dropped"] = double(dropped);
+    state.SetLabel("refresh every 40 ms while 1080p25 two tracks play; goal <= 2 ms, no picture dropped");
+}
+
 void BM_BrowserRebuild(benchmark::State &state)
 {
     TransitionsPanel panel;
@@ -165,6 +275,7 @@ void BM_PreviewTick(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_RefreshOnPlayheadMove)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_RefreshWhilePlaying)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BrowserRebuild)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_StyleListFill)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_HoverTick)->Unit(benchmark::kMillisecond)->Iterations(400);

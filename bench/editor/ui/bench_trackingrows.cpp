@@ -103,6 +103,16 @@ void rowsPlanar(benchmark::State &state)
     double seconds = 0, worstGap = 0;
     int frames = 0;
     std::vector<double> gaps;
+    // One run first, untimed: what the process does once (fonts, the pool's
+    // threads, the decoder's tables) is not what a run costs the GUI.
+    panel.setProject(project, {clip});
+    {
+        QEventLoop warm;
+        QObject::connect(&panel, &EffectControls::trackingFinished, &warm, &QEventLoop::quit);
+        panel.runTrackAction(QStringLiteral("planar"));
+        if (panel.isTracking())
+            warm.exec();
+    }
     for (auto _ : state) {
         panel.setProject(project, {clip});
         Project committed;
@@ -110,6 +120,7 @@ void rowsPlanar(benchmark::State &state)
                                                                [&committed](const Project &p) { committed = p; });
         QElapsedTimer clock, since;
         QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(kTickMs);
         QObject::connect(&tick, &QTimer::timeout, [&] {
             gaps.push_back(double(since.nsecsElapsed()) / 1e6);
@@ -138,6 +149,11 @@ void rowsPlanar(benchmark::State &state)
     state.counters["fps"] = g_rowsFps;
     state.counters["guiGapMaxMs"] = worstGap;
     state.counters["guiGapP99Ms"] = gaps.empty() ? 0 : gaps.at(std::min(gaps.size() - 1, gaps.size() * 99 / 100));
+    state.counters["guiGapMedianMs"] = gaps.empty() ? 0 : gaps.at(gaps.size() / 2);
+    // Ticks that came more than 5 ms late.
+    state.counters["guiLateTicks"] =
+        double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > kTickMs + 5; }));
+    state.counters["guiTicks"] = double(gaps.size());
 }
 
 void directPlanar(benchmark::State &state)

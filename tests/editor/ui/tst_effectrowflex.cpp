@@ -7,12 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -62,6 +65,7 @@ private slots:
     void bendingOnceAPointMoved();
     void noClip();
     void fitLiesRoundWhatIsDrawn();
+    void fitReadsMediaInThePanelsFolder();
 };
 
 void TstEffectRowFlex::bendOnTakesABoxOnceAndStartsEditing()
@@ -184,6 +188,38 @@ void TstEffectRowFlex::fitLiesRoundWhatIsDrawn()
     const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx.flex.box;
     // Round the stroke from (768, 432) to (1152, 648) of the picture, not the whole frame.
     QVERIFY2(box.width() < 700 && box.height() < 500,
+             qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
+    QVERIFY(box.contains(QPointF(0, 0)));
+}
+
+void TstEffectRowFlex::fitReadsMediaInThePanelsFolder()
+{
+    // A still, transparent but for a square in the middle, named relative to
+    // the project's folder.
+    QTemporaryDir dir;
+    QImage still(1920, 1080, QImage::Format_ARGB32);
+    still.fill(Qt::transparent);
+    QPainter(&still).fillRect(QRect(768, 432, 384, 216), Qt::red);
+    QVERIFY(still.save(dir.filePath(QStringLiteral("square.png"))));
+    auto context = std::make_shared<EditorContext>();
+    installTransitions(*context);
+    EffectControls panel;
+    panel.setContext(context);
+    panel.setMediaFolder(dir.path());
+    QSignalSpy edits(&panel, &EffectControls::changed);
+    Project project;
+    project.size = QSize(1920, 1080);
+    Media m;
+    m.path = QStringLiteral("square.png");
+    m.hasVideo = true;
+    m.still = true;
+    m.size = QSize(1920, 1080);
+    const int32_t clip = put(project, project.addMedia(m), V1, 0, 50);
+    panel.setProject(project, {clip});
+    panel.flexPanel()->findChild<QCheckBox *>(QStringLiteral("flexOn"))->click();
+    QCOMPARE(edits.size(), 1);
+    const QRectF box = edits.last().at(0).value<Project>().clip(clip)->fx.flex.box;
+    QVERIFY2(box.width() < 500 && box.height() < 300,
              qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
     QVERIFY(box.contains(QPointF(0, 0)));
 }

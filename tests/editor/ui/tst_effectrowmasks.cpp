@@ -3,6 +3,7 @@
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/maskeditor.h"
+#include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,6 +68,8 @@ private slots:
     void strengthByUse();
     void toolsMirrorTheEditor();
     void editorGetsTheShownMask();
+    void pickerReadsMediaInThePanelsFolder();
+    void toolsAreJoinedInFourSegments();
 };
 
 void TstEffectRowMasks::deleteKeepsNumbering()
@@ -192,6 +196,62 @@ void TstEffectRowMasks::editorGetsTheShownMask()
     r.panel->setProject(r.project, {});
     r.find<QToolButton>("maskTool:ellipse")->click();
     QCOMPARE(r.editor.tool(), MaskEditor::Tool::NoTool);
+}
+
+void TstEffectRowMasks::pickerReadsMediaInThePanelsFolder()
+{
+    // The media is named relative to the project's folder, which the panel
+    // hands to the editor, given before or after the editor itself.
+    QTemporaryDir dir;
+    VideoSpec spec;
+    spec.width = 64;
+    spec.height = 36;
+    spec.frames = 12;
+    spec.codec = QStringLiteral("ffv1");
+    QString error;
+    QVERIFY2(makeVideo(dir.filePath(QStringLiteral("grey.mkv")), spec, &error), qPrintable(error));
+    for (const bool folderFirst : {false, true}) {
+        Masks r(QList<int>{});
+        Media &m = r.project.media.first();
+        m.path = QStringLiteral("grey.mkv");
+        m.size = QSize(64, 36);
+        m.fps = 25;
+        if (folderFirst) {
+            r.panel = std::make_unique<EffectControls>();
+            r.panel->setContext(std::make_shared<EditorContext>());
+            r.panel->setMediaFolder(dir.path());
+            r.panel->setMaskEditor(&r.editor);
+        } else {
+            r.panel->setMediaFolder(dir.path());
+        }
+        QSignalSpy changes(&r.editor, &MaskEditor::changed);
+        QSignalSpy said(&r.editor, &MaskEditor::message);
+        r.panel->setProject(r.project, {r.clip});
+        r.panel->setPlayhead(10);
+        r.editor.setTool(MaskEditor::Tool::Picker);
+        QVERIFY(r.editor.mousePress(QPointF(480, 300), QRectF(0, 0, 960, 540), Qt::LeftButton, Qt::NoModifier));
+        QCOMPARE(said.size(), 0);
+        QCOMPARE(changes.size(), 1);
+        const Mask mask = changes.last().at(0).value<Project>().clip(r.clip)->fx.masks.last();
+        QCOMPARE(mask.kind, int(MaskKind::Color));
+        QVERIFY2(std::abs(mask.color.red() - 80) <= 2, qPrintable(mask.color.name()));
+    }
+}
+
+void TstEffectRowMasks::toolsAreJoinedInFourSegments()
+{
+    // Drawn shapes, brush, fades and colour; the track buttons are one more.
+    Masks r;
+    const QList<std::pair<const char *, const char *>>
+        want{{"maskTool:pen", "first"},       {"maskTool:rect", "mid"},   {"maskTool:ellipse", "mid"},
+             {"maskTool:shapes", "last"},     {"maskTool:maskBrush", ""}, {"maskTool:fadeLinear", "first"},
+             {"maskTool:fadeRadial", "last"}, {"maskTool:picker", ""},    {"maskTrackBack", "first"},
+             {"maskTrackForward", "last"}};
+    for (const auto &[name, seg] : want) {
+        auto *b = r.find<QToolButton>(name);
+        QVERIFY2(b, name);
+        QCOMPARE(b->property("seg").toString(), QString::fromLatin1(seg));
+    }
 }
 
 QTEST_MAIN(TstEffectRowMasks)

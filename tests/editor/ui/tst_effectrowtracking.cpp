@@ -15,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -161,6 +162,7 @@ private slots:
     void libraryTrackingTools_data();
     void libraryTrackingTools();
     void windowKeepsAStepMadeMeanwhile();
+    void relativeMediaIsReadAgainstTheProjectFolder();
 };
 
 void TstEffectRowTracking::initTestCase()
@@ -593,6 +595,35 @@ void TstEffectRowTracking::windowKeepsAStepMadeMeanwhile()
     f.w().undo();
     QVERIFY(f.w().project().clip(clip)->fx.masks == start.clip(clip)->fx.masks);
     QCOMPARE(f.w().project().clip(clip)->fx.param(Opacity).value, 40.0);
+}
+
+void TstEffectRowTracking::relativeMediaIsReadAgainstTheProjectFolder()
+{
+    // A project keeps its media by a path relative to its own file; the rows
+    // read it where the renderer would, and the stored path stays relative.
+    const QString name = QFileInfo(m_video).fileName();
+    Rows r(name, true);
+    r.panel->setMediaFolder(m_dir.path());
+    r.button("trackPlanar")->click();
+    QVERIFY(r.waitFinished());
+    QCOMPARE(r.finished.last().first().toBool(), true);
+    QVERIFY2(r.boxes.isEmpty(), qPrintable(r.boxes.join(QLatin1Char('\n'))));
+    QCOMPARE(r.edits.size(), 1);
+    Project absolute = r.project;
+    absolute.media.first().path = m_video;
+    const Project want = direct(absolute, r.clip, 0, QStringLiteral("planar"), 0);
+    QVERIFY(r.committed().clip(r.clip)->fx == want.clip(r.clip)->fx);
+    QCOMPARE(r.committed().media.first().path, name);
+
+    // The window hands the folder of its saved file to the panel.
+    WindowFixture f;
+    f.saveAnswer = f.dir.filePath(QStringLiteral("cut.jorvedit"));
+    f.w().commit(r.project, QStringLiteral("Place"));
+    QVERIFY(f.w().saveAs());
+    f.w().timeline()->setSelection({r.clip});
+    auto *panel = f.w().findChild<EffectControls *>();
+    QVERIFY(panel);
+    QCOMPARE(panel->mediaFolder(), QFileInfo(f.saveAnswer).absolutePath());
 }
 
 QTEST_MAIN(TstEffectRowTracking)

@@ -7,6 +7,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -55,6 +56,7 @@ private slots:
     void moves_data();
     void moves();
     void windowCommitsUnderToolKey();
+    void relativeMediaIsReadAgainstTheFolder();
 
 private:
     TempDataDir m_dir;
@@ -185,6 +187,21 @@ void TstTrimEditor::windowCommitsUnderToolKey()
     f.w().openClipTool(QStringLiteral("trimEditor"), incoming);
     QTest::qWait(0);
     QCOMPARE(f.w().findChildren<TrimEditor *>(QStringLiteral("trimEditor")).size(), 1);
+}
+
+void TstTrimEditor::relativeMediaIsReadAgainstTheFolder()
+{
+    // A project keeps its media relative to its file; the window gives the folder.
+    int32_t outgoing = 0, incoming = 0;
+    Project project = twoClips(m_file, {}, &outgoing, &incoming);
+    project.media.first().path = QFileInfo(m_file).fileName();
+    TrimEditor editor([&] { return project; }, [&](const Project &next, const QString &) { project = next; },
+                      outgoing, incoming, nullptr, {}, m_dir.path());
+    QCOMPARE(frameNumberOf(editor.outgoingPicture()), 9);
+    QCOMPARE(frameNumberOf(editor.incomingPicture()), 15);
+    QVERIFY(editor.moveCut(2));
+    QCOMPARE(frameNumberOf(editor.outgoingPicture()), 11);
+    QCOMPARE(frameNumberOf(editor.incomingPicture()), 17);
 }
 
 QTEST_MAIN(TstTrimEditor)
