@@ -8,9 +8,12 @@
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/compositorhooks.h"
+#include "studio/graphics/studio3d/gpu.h"
+#include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
+#include "studio/graphics/studio3d/view.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/studio3dwindow.h"
@@ -18,6 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -61,6 +67,16 @@ constexpr SourceKind kCoveringKinds[] = {SourceKind::TestPattern,   SourceKind::
                                          SourceKind::ProgramWindow, SourceKind::Slideshow,  SourceKind::VirtualStudio};
 constexpr SourceKind kKeyableKinds[] = {SourceKind::Camera, SourceKind::Screen, SourceKind::VideoFile,
                                         SourceKind::Network, SourceKind::ProgramWindow};
+
+// Model paths already drawn once on the card in this run; never emptied, so a
+// model removed and added again is not warmed twice.
+QSet<QString> &warmedModels()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+constexpr int kWarmUpDelayMs = 1500;
 
 template <typename List>
 bool among(const List &list, int kind)
@@ -385,4 +401,62 @@ qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const Q
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene for a screen of the 3D studio"));
     reloadScenes();
     return id;
+}
+
+void MainWindow::armStudioWarmUp()
+{
+    if (!m_studioWarmUpTimer) {
+        m_studioWarmUpTimer = new QTimer(this);
+        m_studioWarmUpTimer->setSingleShot(true);
+        m_studioWarmUpTimer->setInterval(kWarmUpDelayMs);
+        connect(m_studioWarmUpTimer, &QTimer::timeout, this, [this] { prepare3DStudios(); });
+    }
+    m_studioWarmUpTimer->start();
+}
+
+int MainWindow::prepare3DStudios()
+{
+    // A first upload of textures and meshes takes the card for a while: never while on air.
+    if (!studioIdle() || !Studio3D::gpuReady())
+        return 0;
+    QSet<QString> &warmed = warmedModels();
+    QList<QPair<QString, QString>> queued;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (s.kind == int(SourceKind::Studio3D) && !warmed.contains(s.path)) {
+                warmed.insert(s.path);
+                queued.append({s.path, s.text});
+            }
+    if (queued.isEmpty())
+        return 0;
+    const int height = m_database->setting(QStringLiteral("output/height"), 1080).toInt();
+    const QSize size(height * 16 / 9, height);
+    QThreadPool::globalInstance()->start([queued, size] { warmStudioModels(queued, size); });
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             QStringLiteral("3D studios made ready before air: %1").arg(queued.size()));
+    return int(queued.size());
+}
+
+int MainWindow::warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size)
+{
+    int drawn = 0;
+    for (const auto &[path, setupText] : models) {
+        const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+        if (!model || size.isEmpty())
+            continue;
+        const Studio3D::Setup setup = Studio3D::readSetup(setupText);
+        Studio3D::RenderRequest request;
+        request.model = model;
+        request.view =
+            Studio3D::viewAt(*model, setup, 1.0, 0.5, 0.5, double(size.width()) / size.height(), 0, setup.moveStart);
+        request.size = size;
+        request.exposure = setup.exposure;
+        request.shine = setup.shine;
+        request.blur = setup.blur;
+        request.glow = setup.glow;
+        request.shadows = setup.shadows;
+        if (!Studio3D::renderOnGpu(request).isNull())
+            ++drawn;
+    }
+    return drawn;
 }
