@@ -682,6 +682,9 @@ public:
     QList<QPair<qint64, QString>> scenesProvider() const;
     void updateSource(const Source &source);
     qint64 addStudio3DScene(const QString &path, const QString &camera, const QStringList &people);
+    // A view scene of the model's first camera, every person on the default camera; 0 for a
+    // model that does not load or has no camera.
+    qint64 addStudio3DSceneFromFile(const QString &path);
     int putStudioInScene(const QString &path);
     std::function<QImage()> scenePicture(const QSize &size, const QString &setupText, qint64 ms);
     qint64 addStudio3DViewScene(const QString &setupText);

@@ -32,11 +32,6 @@ namespace {
 
 const QString kArea = QStringLiteral("studio3d");
 
-QString childrenKey(qint64 id)
-{
-    return QStringLiteral("studio3d/children/%1").arg(id);
-}
-
 Source wholePicture(SourceKind kind, const QString &name, const QString &path, const QString &text = QString())
 {
     Source s;
@@ -163,46 +158,75 @@ bool MainWindow::isStudio3DScene(qint64 sceneId) const
     return m_database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
 }
 
-// The new scene joins the family of the Preview scene's top scene.
+// The new scene becomes a child of the Preview scene's 3D parent.
 void MainWindow::addToStudio3DFamily(qint64 sceneId)
 {
-    const Scene *preview = selectedScene();
-    if (!preview || preview->id == sceneId)
-        return;
-    qint64 parent = preview->id;
-    for (const Scene &scene : std::as_const(m_scenes)) {
-        const QStringList children = m_database->setting(childrenKey(scene.id), QString())
-                                         .toString()
-                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (children.contains(QString::number(preview->id))) {
-            parent = scene.id;
-            break;
-        }
-    }
-    QString children = m_database->setting(childrenKey(parent), QString()).toString();
-    children += (children.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(sceneId);
-    m_database->setSetting(childrenKey(parent), children);
+    if (const Scene *preview = selectedScene())
+        addStudio3DChild(studio3DParent(preview->id), sceneId);
 }
 
 qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
 {
     if (!canChangeStudio())
         return 0;
-    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioShortName(path), camera));
+    const QString studioName = studioShortName(path);
+    // The first top-level scene of this model is the parent of every later one.
+    const QString wanted = cleanPath(path);
+    qint64 parent = 0;
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
+            return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
+        });
+        if (ofModel && isStudio3DScene(scene) && studio3DParent(scene.id) == scene.id) {
+            parent = scene.id;
+            break;
+        }
+    }
+    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioName, camera));
+    if (id < 1)
+        return 0;
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
-    addToStudio3DFamily(id);
+    addStudio3DChild(parent, id);
     Studio3D::Setup setup;
     setup.camera = camera;
+    for (const QString &choice : people)
+        setup.peopleScenes.append(choice == QLatin1String("none")                  ? -1
+                                      : choice.startsWith(QLatin1String("scene:")) ? choice.mid(6).toLongLong()
+                                                                                   : 0);
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+    const int places = model ? int(model->talents.size()) : 0;
+    while (!setup.peopleScenes.isEmpty() && setup.peopleScenes.last() <= 0 && places < setup.peopleScenes.size())
+        setup.peopleScenes.removeLast();
     m_database->addSource(id, wholePicture(SourceKind::Studio3D, tr("3D studio"), path, Studio3D::writeSetup(setup)));
+    QString defaultCamera;
     int number = 0;
     for (const QString &choice : people) {
         ++number;
         if (choice == QLatin1String("none") || choice.startsWith(QLatin1String("scene:")))
             continue;
-        m_database->addSource(id, keyedPerson(number, choice));
+        if (choice.isEmpty() && defaultCamera.isEmpty()) {
+            const QList<VideoInputEntry> inputs = videoInputs();
+            for (const VideoInputEntry &input : inputs)
+                if (input.isDefault || defaultCamera.isEmpty())
+                    defaultCamera = input.id;
+        }
+        m_database->addSource(id, keyedPerson(number, choice.isEmpty() ? defaultCamera : choice));
     }
-    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(path, camera));
+    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(studioName, camera));
     reloadScenes(id);
+    return id;
+}
+
+qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
+{
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+    if (!model || model->cameras.isEmpty())
+        return 0;
+    studio3DWindow()->openStudioFile(path);
+    const qint64 id =
+        addStudio3DScene(path, model->cameras.first().name, QStringList(qsizetype(model->talents.size()), QString()));
+    if (id > 0)
+        openStudio3DWindow();
     return id;
 }
 
@@ -355,25 +379,18 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
 qint64 MainWindow::findStudio3DScene(const QString &path)
 {
     const QString wanted = cleanPath(path);
-    const auto isTop = [this](qint64 id) {
-        for (const Scene &scene : std::as_const(m_scenes))
-            if (m_database->setting(childrenKey(scene.id), QString())
-                    .toString()
-                    .split(QLatin1Char(','), Qt::SkipEmptyParts)
-                    .contains(QString::number(id)))
-                return false;
-        return true;
-    };
     for (const bool topOnly : {true, false})
         for (int row = 0; row < m_scenes.size(); ++row) {
             const Scene &scene = m_scenes[row];
-            if (!isStudio3DScene(scene.id) || (topOnly && !isTop(scene.id)))
+            if (topOnly && studio3DParent(scene.id) != scene.id)
                 continue;
-            for (const Source &s : scene.sources)
-                if (s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted) {
-                    selectRow(row);
-                    return scene.id;
-                }
+            const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
+                return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
+            });
+            if (ofModel && isStudio3DScene(scene)) {
+                selectRow(row);
+                return scene.id;
+            }
         }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The main window's services behind the 3D studio window, on a real database.
+#include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
+#include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/studio3dwindow.h"
@@ -8,6 +10,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
+#include <QMutex>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -34,6 +37,23 @@ QString names(const Scene &scene)
         out.append(QStringLiteral("%1:%2:%3").arg(s.kind).arg(s.name).arg(s.visible ? "on" : "off"));
     return out.join(QLatin1Char(' '));
 }
+
+class LogLines : public LogSink
+{
+public:
+    LogLines() { installLogSink(this); }
+    ~LogLines() override { installLogSink(nullptr); }
+    void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
+    {
+        QMutexLocker lock(&mutex);
+        if (area == QLatin1String("studio3d"))
+            lines.append(text);
+    }
+    QMutex mutex;
+    QStringList lines;
+};
+
+const QString kNews = QStringLiteral(":/studios/JORV News Studio.glb");
 
 struct Studio
 {
@@ -68,6 +88,10 @@ private slots:
     void studioSceneIsMadeAndFound();
     void pendingEditSurvivesQuit();
     void keyOpensTheWindow();
+    void firstSceneOfAModelIsTheParent();
+    void sceneIsRecognisedByItsCamera();
+    void findPrefersTheTopScene();
+    void sceneFromAFile();
 };
 
 void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
@@ -194,6 +218,104 @@ void TestStudio3DWindowMain::keyOpensTheWindow()
     QCOMPARE(window->studioPath(), QStringLiteral(":/studios/JORV News Studio.glb"));
     QVERIFY(window->findChild<QListWidget *>(QStringLiteral("studio3DLibrary"))->count() >= 15);
     window->hide();
+}
+
+void TestStudio3DWindowMain::firstSceneOfAModelIsTheParent()
+{
+    Studio st;
+    const qint64 weather = st.db.addScene(QStringLiteral("Weather"));
+    MainWindow w(&st.db);
+    w.setVideoInputLister([] {
+        return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video4"), QStringLiteral("USB"), false},
+                                                  {QStringLiteral("/dev/video2"), QStringLiteral("Desk"), true}};
+    });
+    st.select(w, weather);
+    LogLines log;
+    const qint64 first = w.addStudio3DScene(kNews, QStringLiteral("Wide"), {QString(), QStringLiteral("none")});
+    QVERIFY(first > 0);
+    // An empty choice stands on the system's default camera.
+    QCOMPARE(names(*w.selectedScene()), QStringLiteral("21:3D studio:on 4:Person 1:on"));
+    QCOMPARE(w.selectedScene()->sources[1].path, QStringLiteral("/dev/video2"));
+    const qint64 second = w.addStudio3DScene(kNews, QStringLiteral("Close"), {QStringLiteral("scene:%1").arg(weather)});
+    QVERIFY(second > 0);
+    QCOMPARE(w.studio3DParent(first), first);
+    QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
+    QVERIFY(w.studio3DChildren(weather).isEmpty());
+    QCOMPARE(Studio3D::readSetup(w.selectedScene()->sources[0].text).peopleScenes, QList<qint64>{weather});
+    // A later model of its own starts a family of its own.
+    const qint64 other = w.addStudio3DScene(st.glb, QStringLiteral("Top"), {});
+    QCOMPARE(w.studio3DParent(other), other);
+    QCOMPARE(w.studio3DChildren(first), QList<qint64>{second});
+    QCOMPARE(log.lines,
+             (QStringList{QStringLiteral("A scene of the 3D studio JORV News from Wide"),
+                          QStringLiteral("A scene of the 3D studio JORV News from Close"),
+                          QStringLiteral("A scene of the 3D studio Talk from Top")}));
+}
+
+void TestStudio3DWindowMain::sceneIsRecognisedByItsCamera()
+{
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(kNews, nullptr);
+    QVERIFY(model && !model->cameras.isEmpty());
+    Studio st;
+    Source studio = layer(SourceKind::Studio3D, "3D studio");
+    studio.path = kNews;
+    const qint64 named = st.db.addScene(QStringLiteral("Morning - ") + model->cameras.last().name);
+    st.db.addSource(named, studio);
+    const qint64 plain = st.db.addScene(QStringLiteral("Morning"));
+    st.db.addSource(plain, studio);
+    const qint64 flat = st.db.addScene(QStringLiteral("Evening - ") + model->cameras.last().name);
+    st.db.addSource(flat, layer(SourceKind::Image, "picture"));
+    MainWindow w(&st.db);
+    QVERIFY(w.isStudio3DScene(w.scenes()[0]));
+    QVERIFY(st.db.setting(QStringLiteral("studio3d/made/%1").arg(named)).toBool());
+    QVERIFY(!w.isStudio3DScene(w.scenes()[1]));
+    QVERIFY(!w.isStudio3DScene(w.scenes()[2]));
+    QVERIFY(!st.db.setting(QStringLiteral("studio3d/made/%1").arg(flat), false).toBool());
+}
+
+void TestStudio3DWindowMain::findPrefersTheTopScene()
+{
+    Studio st;
+    Source studio = layer(SourceKind::Studio3D, "3D studio");
+    studio.path = st.glb;
+    const qint64 view = st.db.addScene(QStringLiteral("Talk - view 1"));
+    st.db.addSource(view, studio);
+    const qint64 top = st.db.addScene(QStringLiteral("Talk - Wide"));
+    st.db.addSource(top, studio);
+    st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(top), QString::number(view));
+    const qint64 plain = st.db.addScene(QStringLiteral("Plain"));
+    MainWindow w(&st.db);
+    st.select(w, plain);
+    const QString dotted = st.dir.path() + QStringLiteral("/./sub/../Talk.glb");
+    QCOMPARE(w.findStudio3DScene(dotted), top);
+    QCOMPARE(w.selectedScene()->id, top);
+    // Without a top scene the child is found.
+    st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(top), QString());
+    st.db.setSetting(QStringLiteral("studio3d/children/%1").arg(view), QString::number(top));
+    st.select(w, plain);
+    QCOMPARE(w.findStudio3DScene(st.glb), view);
+}
+
+void TestStudio3DWindowMain::sceneFromAFile()
+{
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(kNews, nullptr);
+    QVERIFY(model && !model->cameras.isEmpty());
+    Studio st;
+    MainWindow w(&st.db);
+    w.setVideoInputLister([] {
+        return QList<MainWindow::VideoInputEntry>{{QStringLiteral("/dev/video0"), QStringLiteral("Cam"), true}};
+    });
+    QCOMPARE(w.addStudio3DSceneFromFile(st.dir.filePath(QStringLiteral("Missing.glb"))), qint64(0));
+    QVERIFY(w.scenes().isEmpty());
+    const qint64 id = w.addStudio3DSceneFromFile(kNews);
+    QVERIFY(id > 0);
+    QCOMPARE(w.selectedScene()->name, QStringLiteral("JORV News - ") + model->cameras.first().name);
+    QCOMPARE(w.selectedScene()->sources.size(), 1 + int(model->talents.size()));
+    for (int i = 1; i < w.selectedScene()->sources.size(); ++i)
+        QCOMPARE(w.selectedScene()->sources[i].path, QStringLiteral("/dev/video0"));
+    QVERIFY(w.studio3DWindow()->isVisible());
+    QCOMPARE(w.studio3DWindow()->studioPath(), kNews);
+    w.studio3DWindow()->hide();
 }
 
 QTEST_MAIN(TestStudio3DWindowMain)
