@@ -279,8 +279,9 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
             s.text = setupText;
             hasStudio = true;
         }
-    if (!hasStudio && m_studio3D)
-        copy.sources.prepend(wholePicture(SourceKind::Studio3D, tr("3D studio"), m_studio3D->studioPath(), setupText));
+    // A scene without a studio shows the window's studio alone, not covered by the scene's pictures.
+    if (!hasStudio)
+        copy.sources = {wholePicture(SourceKind::Studio3D, tr("3D studio"), studio3DWindow()->studioPath(), setupText)};
     if (!m_studio3DCompositor)
         m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
     const std::shared_ptr<CompositorTables> tables = compositorTables();
@@ -367,7 +368,9 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
                 m_database->updateSource(*cameras[i]);
                 changed = true;
             }
-        } else {
+        } else if (std::none_of(cameras.cbegin(), cameras.cend(),
+                                [&device](const Source *camera) { return camera->path == device; })) {
+            // A person added by an earlier tie already stands on this camera.
             m_database->addSource(sceneId, keyedPerson(i + 1, device));
             changed = true;
         }

@@ -23,7 +23,11 @@ namespace {
 class LogLines : public LogSink
 {
 public:
-    LogLines() { installLogSink(this); }
+    LogLines()
+    {
+        installLogSink(this);
+        lines.clear(); // entries logged while no sink was installed are handed over at once
+    }
     ~LogLines() override { installLogSink(nullptr); }
     void addEvent(const QDateTime &, LogLevel level, const QString &area, const QString &text) override
     {

@@ -7,6 +7,7 @@
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/studio3dwindow.h"
 #include "tests/studio/graphics/studio3d/gltffixture.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -41,7 +42,11 @@ QString names(const Scene &scene)
 class LogLines : public LogSink
 {
 public:
-    LogLines() { installLogSink(this); }
+    LogLines()
+    {
+        installLogSink(this);
+        lines.clear(); // entries logged while no sink was installed are handed over at once
+    }
     ~LogLines() override { installLogSink(nullptr); }
     void addEvent(const QDateTime &, LogLevel, const QString &area, const QString &text) override
     {
@@ -92,6 +97,8 @@ private slots:
     void sceneIsRecognisedByItsCamera();
     void findPrefersTheTopScene();
     void sceneFromAFile();
+    void previewPictureOfASceneWithoutStudio();
+    void tyingTwiceChangesNothing();
 };
 
 void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
@@ -316,6 +323,50 @@ void TestStudio3DWindowMain::sceneFromAFile()
     QVERIFY(w.studio3DWindow()->isVisible());
     QCOMPARE(w.studio3DWindow()->studioPath(), kNews);
     w.studio3DWindow()->hide();
+}
+
+void TestStudio3DWindowMain::previewPictureOfASceneWithoutStudio()
+{
+    Studio st;
+    const qint64 red = st.db.addScene(QStringLiteral("Red"));
+    st.db.addSource(red, testsupport::solidLayer(Qt::red));
+    const qint64 covered = st.db.addScene(QStringLiteral("Covered studio"));
+    Source studio = layer(SourceKind::Studio3D, "3D studio");
+    studio.path = kNews;
+    st.db.addSource(covered, studio);
+    st.db.addSource(covered, testsupport::solidLayer(Qt::red));
+    MainWindow w(&st.db);
+    w.selectRow(-1);
+    QVERIFY(!w.selectedScene());
+    QVERIFY(!w.scenePicture(QSize(64, 36), QString(), 0));
+    st.select(w, red);
+    // The studio alone: the scene's full red picture does not cover it.
+    const QImage alone = w.scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)();
+    QCOMPARE(alone.size(), QSize(64, 36));
+    QVERIFY(alone.pixelColor(32, 18) != QColor(Qt::red));
+    // With a studio in the scene, the scene is drawn as it is, red over the studio.
+    st.select(w, covered);
+    QCOMPARE(w.scenePicture(QSize(64, 36), QStringLiteral("{}"), 0)().pixelColor(32, 18), QColor(Qt::red));
+}
+
+void TestStudio3DWindowMain::tyingTwiceChangesNothing()
+{
+    Studio st;
+    const qint64 talk = st.db.addScene(QStringLiteral("Talk"));
+    st.db.addSource(talk, layer(SourceKind::Camera, "cam-old"));
+    MainWindow w(&st.db);
+    st.select(w, talk);
+    LogLines log;
+    const QStringList people{QStringLiteral("cam-a"), QStringLiteral("none"), QStringLiteral("cam-b")};
+    w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
+    QCOMPARE(names(w.scenes()[0]), QStringLiteral("21:3D studio:on 4:cam-old:on 4:Person 3:on"));
+    QCOMPARE(w.scenes()[0].sources[1].path, QStringLiteral("cam-a"));
+    QCOMPARE(w.scenes()[0].sources[2].path, QStringLiteral("cam-b"));
+    QCOMPARE(log.lines, QStringList{QStringLiteral("A virtual camera of the 3D studio tied to a scene")});
+    const QString before = names(w.scenes()[0]);
+    w.tieScene(talk, st.glb, QStringLiteral("{\"lens\":50}"), people);
+    QCOMPARE(names(w.scenes()[0]), before);
+    QCOMPARE(log.lines.size(), 1);
 }
 
 QTEST_MAIN(TestStudio3DWindowMain)
