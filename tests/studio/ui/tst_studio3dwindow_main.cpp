@@ -88,6 +88,8 @@ class TestStudio3DWindowMain : public QObject
     Q_OBJECT
 private slots:
     void putIntoPreviewHidesCoveringPictures();
+    void whatCoversTheStudio_data();
+    void whatCoversTheStudio();
     void viewScenesAreNumbered();
     void tiedSceneGetsItsStudio();
     void studioSceneIsMadeAndFound();
@@ -123,6 +125,47 @@ void TestStudio3DWindowMain::putIntoPreviewHidesCoveringPictures()
     // Already there: nothing more is hidden, the path follows.
     QCOMPARE(w.putStudioInScene(st.dir.filePath("Other.glb")), 0);
     QCOMPARE(w.scenes()[0].sources[0].path, st.dir.filePath("Other.glb"));
+}
+
+void TestStudio3DWindowMain::whatCoversTheStudio_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<bool>("keyed");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("unkeyed camera") << int(SourceKind::Camera) << 1.0 << false << true;
+    QTest::newRow("keyed camera") << int(SourceKind::Camera) << 1.0 << true << false;
+    QTest::newRow("camera 0.89 wide") << int(SourceKind::Camera) << 0.89 << false << false;
+    QTest::newRow("camera 0.9 wide") << int(SourceKind::Camera) << 0.9 << false << true;
+    QTest::newRow("slideshow") << int(SourceKind::Slideshow) << 1.0 << false << true;
+    QTest::newRow("keyed slideshow is never keyed") << int(SourceKind::Slideshow) << 1.0 << true << true;
+    QTest::newRow("keyed video") << int(SourceKind::VideoFile) << 1.0 << true << false;
+    QTest::newRow("solid colour") << int(SourceKind::SolidColor) << 1.0 << false << true;
+    QTest::newRow("text") << int(SourceKind::Text) << 1.0 << false << false;
+    QTest::newRow("picture") << int(SourceKind::Image) << 1.0 << false << false;
+}
+
+void TestStudio3DWindowMain::whatCoversTheStudio()
+{
+    QFETCH(int, kind);
+    QFETCH(double, width);
+    QFETCH(bool, keyed);
+    QFETCH(bool, hidden);
+    Studio st;
+    const qint64 id = st.db.addScene(QStringLiteral("News"));
+    ColorKey key;
+    key.enabled = keyed;
+    st.db.addSource(id, layer(SourceKind(kind), "layer", QRectF(0, 0, width, 1), keyed ? ColorKey::toString(key) : ""));
+    MainWindow w(&st.db);
+    st.select(w, id);
+    LogLines log;
+    QCOMPARE(w.putStudioInScene(st.glb), hidden ? 1 : 0);
+    const Scene scene = w.scenes()[0];
+    QCOMPARE(scene.sources.size(), 2);
+    QCOMPARE(scene.sources[0].kind, int(SourceKind::Studio3D));
+    QCOMPARE(scene.sources[1].visible, !hidden);
+    QCOMPARE(log.lines,
+             hidden ? QStringList{QStringLiteral("1 sources covering the 3D studio were hidden")} : QStringList());
 }
 
 void TestStudio3DWindowMain::viewScenesAreNumbered()
