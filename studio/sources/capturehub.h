@@ -152,6 +152,7 @@ public:
     void setPageDemand(const QSet<QString> &wanted, const QSet<QString> &previewAndRecordings,
                        const QSet<QString> &recordings);
     void setPageSoundSilent(bool silent);
+    bool pageSoundSilent() const { return m_pageSoundSilent; }
     void setPageSoundSources(const QSet<QString> &ids);
 
     void rescanCameras();
