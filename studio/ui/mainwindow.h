@@ -796,6 +796,9 @@ public:
     QList<QPair<qint64, QString>> scenesProvider() const;
     void updateSource(const Source &source);
     qint64 addStudio3DScene(const QString &path, const QString &camera, const QStringList &people);
+    // A view scene of the model's first camera, every person on the default camera; 0 for a
+    // model that does not load or has no camera.
+    qint64 addStudio3DSceneFromFile(const QString &path);
     int putStudioInScene(const QString &path);
     std::function<QImage()> scenePicture(const QSize &size, const QString &setupText, qint64 ms);
     qint64 addStudio3DViewScene(const QString &setupText);
@@ -804,6 +807,16 @@ public:
     qint64 addEmptyScene(const QString &name);
     qint64 addStudio3DScreenScene(int kind, const QString &path, const QString &name);
     bool isStudio3DScene(qint64 sceneId) const;
+    // Draws every 3D studio of the scenes not yet drawn on the card in this
+    // run once, on the thread pool, so its first take finds it uploaded;
+    // nothing while the studio may not change or without the card. Returns
+    // how many models were queued.
+    int prepare3DStudios();
+    // Each model with its set-up drawn once at the size and thrown away;
+    // returns how many pictures the card drew. Any thread but the card's.
+    static int warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size);
+    // prepare3DStudios 1500 ms after the last call.
+    void armStudioWarmUp();
     // -- ISO recording (mainwindowiso.cpp) --
     // What the ISO window offers: Program, each clean input once, every scene, the sound.
     QList<IsoChoice> isoItems() const;
@@ -1391,6 +1404,7 @@ private:
     // -- 3D studio (mainwindow3d.cpp) --
     class Studio3DWindow *m_studio3D = nullptr;
     std::shared_ptr<class Compositor> m_studio3DCompositor; // the 3D window's own, drawn on the pool
+    QTimer *m_studioWarmUpTimer = nullptr;
     void addToStudio3DFamily(qint64 sceneId);
     void onMontageChoice(QAction *action);
     void showMontageKey();

@@ -8,9 +8,12 @@
 #include "studio/engine/colorkey.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/compositorhooks.h"
+#include "studio/graphics/studio3d/gpu.h"
+#include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/setup.h"
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/studio3d/studiolibrary.h"
+#include "studio/graphics/studio3d/view.h"
 #include "studio/graphics/titles/graphicshooks.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/studio3dwindow.h"
@@ -18,6 +21,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QSet>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <iterator>
@@ -25,11 +31,6 @@
 namespace {
 
 const QString kArea = QStringLiteral("studio3d");
-
-QString childrenKey(qint64 id)
-{
-    return QStringLiteral("studio3d/children/%1").arg(id);
-}
 
 Source wholePicture(SourceKind kind, const QString &name, const QString &path, const QString &text = QString())
 {
@@ -61,6 +62,16 @@ constexpr SourceKind kCoveringKinds[] = {SourceKind::TestPattern,   SourceKind::
                                          SourceKind::ProgramWindow, SourceKind::Slideshow,  SourceKind::VirtualStudio};
 constexpr SourceKind kKeyableKinds[] = {SourceKind::Camera, SourceKind::Screen, SourceKind::VideoFile,
                                         SourceKind::Network, SourceKind::ProgramWindow};
+
+// Model paths already drawn once on the card in this run; never emptied, so a
+// model removed and added again is not warmed twice.
+QSet<QString> &warmedModels()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+constexpr int kWarmUpDelayMs = 1500;
 
 template <typename List>
 bool among(const List &list, int kind)
@@ -147,46 +158,75 @@ bool MainWindow::isStudio3DScene(qint64 sceneId) const
     return m_database->setting(QStringLiteral("studio3d/made/%1").arg(sceneId), false).toBool();
 }
 
-// The new scene joins the family of the Preview scene's top scene.
+// The new scene becomes a child of the Preview scene's 3D parent.
 void MainWindow::addToStudio3DFamily(qint64 sceneId)
 {
-    const Scene *preview = selectedScene();
-    if (!preview || preview->id == sceneId)
-        return;
-    qint64 parent = preview->id;
-    for (const Scene &scene : std::as_const(m_scenes)) {
-        const QStringList children = m_database->setting(childrenKey(scene.id), QString())
-                                         .toString()
-                                         .split(QLatin1Char(','), Qt::SkipEmptyParts);
-        if (children.contains(QString::number(preview->id))) {
-            parent = scene.id;
-            break;
-        }
-    }
-    QString children = m_database->setting(childrenKey(parent), QString()).toString();
-    children += (children.isEmpty() ? QString() : QStringLiteral(",")) + QString::number(sceneId);
-    m_database->setSetting(childrenKey(parent), children);
+    if (const Scene *preview = selectedScene())
+        addStudio3DChild(studio3DParent(preview->id), sceneId);
 }
 
 qint64 MainWindow::addStudio3DScene(const QString &path, const QString &camera, const QStringList &people)
 {
     if (!canChangeStudio())
         return 0;
-    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioShortName(path), camera));
+    const QString studioName = studioShortName(path);
+    // The first top-level scene of this model is the parent of every later one.
+    const QString wanted = cleanPath(path);
+    qint64 parent = 0;
+    for (const Scene &scene : std::as_const(m_scenes)) {
+        const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
+            return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
+        });
+        if (ofModel && isStudio3DScene(scene) && studio3DParent(scene.id) == scene.id) {
+            parent = scene.id;
+            break;
+        }
+    }
+    const qint64 id = m_database->addScene(QStringLiteral("%1 - %2").arg(studioName, camera));
+    if (id < 1)
+        return 0;
     m_database->setSetting(QStringLiteral("studio3d/made/%1").arg(id), true);
-    addToStudio3DFamily(id);
+    addStudio3DChild(parent, id);
     Studio3D::Setup setup;
     setup.camera = camera;
+    for (const QString &choice : people)
+        setup.peopleScenes.append(choice == QLatin1String("none")                  ? -1
+                                      : choice.startsWith(QLatin1String("scene:")) ? choice.mid(6).toLongLong()
+                                                                                   : 0);
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+    const int places = model ? int(model->talents.size()) : 0;
+    while (!setup.peopleScenes.isEmpty() && setup.peopleScenes.last() <= 0 && places < setup.peopleScenes.size())
+        setup.peopleScenes.removeLast();
     m_database->addSource(id, wholePicture(SourceKind::Studio3D, tr("3D studio"), path, Studio3D::writeSetup(setup)));
+    QString defaultCamera;
     int number = 0;
     for (const QString &choice : people) {
         ++number;
         if (choice == QLatin1String("none") || choice.startsWith(QLatin1String("scene:")))
             continue;
-        m_database->addSource(id, keyedPerson(number, choice));
+        if (choice.isEmpty() && defaultCamera.isEmpty()) {
+            const QList<VideoInputEntry> inputs = videoInputs();
+            for (const VideoInputEntry &input : inputs)
+                if (input.isDefault || defaultCamera.isEmpty())
+                    defaultCamera = input.id;
+        }
+        m_database->addSource(id, keyedPerson(number, choice.isEmpty() ? defaultCamera : choice));
     }
-    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(path, camera));
+    logEvent(LogLevel::Info, kArea, QStringLiteral("A scene of the 3D studio %1 from %2").arg(studioName, camera));
     reloadScenes(id);
+    return id;
+}
+
+qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
+{
+    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+    if (!model || model->cameras.isEmpty())
+        return 0;
+    studio3DWindow()->openStudioFile(path);
+    const qint64 id =
+        addStudio3DScene(path, model->cameras.first().name, QStringList(qsizetype(model->talents.size()), QString()));
+    if (id > 0)
+        openStudio3DWindow();
     return id;
 }
 
@@ -239,8 +279,9 @@ std::function<QImage()> MainWindow::scenePicture(const QSize &size, const QStrin
             s.text = setupText;
             hasStudio = true;
         }
-    if (!hasStudio && m_studio3D)
-        copy.sources.prepend(wholePicture(SourceKind::Studio3D, tr("3D studio"), m_studio3D->studioPath(), setupText));
+    // A scene without a studio shows the window's studio alone, not covered by the scene's pictures.
+    if (!hasStudio)
+        copy.sources = {wholePicture(SourceKind::Studio3D, tr("3D studio"), studio3DWindow()->studioPath(), setupText)};
     if (!m_studio3DCompositor)
         m_studio3DCompositor = std::make_shared<Compositor>(m_hub);
     const std::shared_ptr<CompositorTables> tables = compositorTables();
@@ -327,7 +368,9 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
                 m_database->updateSource(*cameras[i]);
                 changed = true;
             }
-        } else {
+        } else if (std::none_of(cameras.cbegin(), cameras.cend(),
+                                [&device](const Source *camera) { return camera->path == device; })) {
+            // A person added by an earlier tie already stands on this camera.
             m_database->addSource(sceneId, keyedPerson(i + 1, device));
             changed = true;
         }
@@ -339,25 +382,18 @@ void MainWindow::tieScene(qint64 sceneId, const QString &path, const QString &se
 qint64 MainWindow::findStudio3DScene(const QString &path)
 {
     const QString wanted = cleanPath(path);
-    const auto isTop = [this](qint64 id) {
-        for (const Scene &scene : std::as_const(m_scenes))
-            if (m_database->setting(childrenKey(scene.id), QString())
-                    .toString()
-                    .split(QLatin1Char(','), Qt::SkipEmptyParts)
-                    .contains(QString::number(id)))
-                return false;
-        return true;
-    };
     for (const bool topOnly : {true, false})
         for (int row = 0; row < m_scenes.size(); ++row) {
             const Scene &scene = m_scenes[row];
-            if (!isStudio3DScene(scene.id) || (topOnly && !isTop(scene.id)))
+            if (topOnly && studio3DParent(scene.id) != scene.id)
                 continue;
-            for (const Source &s : scene.sources)
-                if (s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted) {
-                    selectRow(row);
-                    return scene.id;
-                }
+            const bool ofModel = std::any_of(scene.sources.cbegin(), scene.sources.cend(), [&wanted](const Source &s) {
+                return s.kind == int(SourceKind::Studio3D) && cleanPath(s.path) == wanted;
+            });
+            if (ofModel && isStudio3DScene(scene)) {
+                selectRow(row);
+                return scene.id;
+            }
         }
     return 0;
 }
@@ -385,4 +421,62 @@ qint64 MainWindow::addStudio3DScreenScene(int kind, const QString &path, const Q
     logEvent(LogLevel::Info, kArea, QStringLiteral("A scene for a screen of the 3D studio"));
     reloadScenes();
     return id;
+}
+
+void MainWindow::armStudioWarmUp()
+{
+    if (!m_studioWarmUpTimer) {
+        m_studioWarmUpTimer = new QTimer(this);
+        m_studioWarmUpTimer->setSingleShot(true);
+        m_studioWarmUpTimer->setInterval(kWarmUpDelayMs);
+        connect(m_studioWarmUpTimer, &QTimer::timeout, this, [this] { prepare3DStudios(); });
+    }
+    m_studioWarmUpTimer->start();
+}
+
+int MainWindow::prepare3DStudios()
+{
+    // A first upload of textures and meshes takes the card for a while: never while on air.
+    if (!studioIdle() || !Studio3D::gpuReady())
+        return 0;
+    QSet<QString> &warmed = warmedModels();
+    QList<QPair<QString, QString>> queued;
+    for (const Scene &scene : std::as_const(m_scenes))
+        for (const Source &s : scene.sources)
+            if (s.kind == int(SourceKind::Studio3D) && !warmed.contains(s.path)) {
+                warmed.insert(s.path);
+                queued.append({s.path, s.text});
+            }
+    if (queued.isEmpty())
+        return 0;
+    const int height = m_database->setting(QStringLiteral("output/height"), 1080).toInt();
+    const QSize size(height * 16 / 9, height);
+    QThreadPool::globalInstance()->start([queued, size] { warmStudioModels(queued, size); });
+    logEvent(LogLevel::Info, QStringLiteral("studio"),
+             QStringLiteral("3D studios made ready before air: %1").arg(queued.size()));
+    return int(queued.size());
+}
+
+int MainWindow::warmStudioModels(const QList<QPair<QString, QString>> &models, const QSize &size)
+{
+    int drawn = 0;
+    for (const auto &[path, setupText] : models) {
+        const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, nullptr);
+        if (!model || size.isEmpty())
+            continue;
+        const Studio3D::Setup setup = Studio3D::readSetup(setupText);
+        Studio3D::RenderRequest request;
+        request.model = model;
+        request.view =
+            Studio3D::viewAt(*model, setup, 1.0, 0.5, 0.5, double(size.width()) / size.height(), 0, setup.moveStart);
+        request.size = size;
+        request.exposure = setup.exposure;
+        request.shine = setup.shine;
+        request.blur = setup.blur;
+        request.glow = setup.glow;
+        request.shadows = setup.shadows;
+        if (!Studio3D::renderOnGpu(request).isNull())
+            ++drawn;
+    }
+    return drawn;
 }

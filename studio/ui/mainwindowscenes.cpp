@@ -136,6 +136,7 @@ void MainWindow::reloadScenes(qint64 keepId)
     syncEngineScenes();
     updateEngineOutputs();
     filterRundown();
+    armStudioWarmUp();
 }
 
 void MainWindow::syncEngineScenes()

@@ -186,6 +186,8 @@ void MainWindow::loadSettings()
         m_channelGains.insert(it.key(), state);
         m_audio->setGain(it.key(), state.db, state.muted);
     }
+    // A page sound or master muted before the restart keeps the pages' sound off.
+    syncPageSound();
     // What is stored now, so the first save writes only what changed since.
     m_writer.learn(db, settingsValues());
 }

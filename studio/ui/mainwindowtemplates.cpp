@@ -6,6 +6,8 @@
 #include "studio/app/database.h"
 #include "studio/app/templates.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/studio3d/modelcache.h"
+#include "studio/graphics/studio3d/studiolibrary.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/sourcelooks.h"
 #include "studio/ui/sourceswindow.h"
@@ -160,10 +162,17 @@ bool MainWindow::isStudio3DScene(const Scene &scene) const
                                      [](const Source &s) { return s.kind == int(SourceKind::Studio3D); });
     if (studio == scene.sources.end())
         return false;
-    if (m_database->setting(QStringLiteral("studio3d/made/%1").arg(scene.id), false).toBool())
+    const QString made = QStringLiteral("studio3d/made/%1").arg(scene.id);
+    if (m_database->setting(made, false).toBool())
         return true;
-    // The studio's name is its model file's name; view scenes are "<studio> - <camera>".
-    if (scene.name.startsWith(QFileInfo(studio->path).completeBaseName() + QStringLiteral(" - ")))
+    // A view scene is "<studio> - <camera>"; found once, it is remembered.
+    if (const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(studio->path, nullptr))
+        for (const Studio3D::Camera &camera : model->cameras)
+            if (scene.name.endsWith(QStringLiteral(" - ") + camera.name)) {
+                m_database->setSetting(made, true);
+                return true;
+            }
+    if (scene.name.startsWith(studioDisplayName(studio->path) + QStringLiteral(" - ")))
         return true;
     return studio3DParent(scene.id) != scene.id;
 }

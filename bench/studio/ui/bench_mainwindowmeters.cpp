@@ -1,20 +1,28 @@
 // One meter tick of the main window over sixteen sound channels fed every
-// 50 ms: the time of the tick itself, and the GUI thread's share of a core
-// while the 50 ms meter timer runs for real.
+// 50 ms: the time of the tick itself, the GUI thread's share of a core while
+// the 50 ms meter timer runs for real, and the same sixteen channels while
+// the studio is on air and recording.
 #include "bench/studio/ui/studiowindowbench.h"
+#include "bench/support/benchmedia.h"
+#include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/engine/liveengine.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -97,14 +105,101 @@ void BM_MetersRunning(benchmark::State &state)
 }
 BENCHMARK(BM_MetersRunning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// On air and recording at once, as the studio window's on-air benchmark
+// runs it (1080p30 video, logo, clock and ticker sent over UDP and recorded),
+// with the sixteen channels fed every 50 ms and the window shown. Once a
+// second one meter tick is also timed on its own.
+void BM_OnAirSixteenChannels(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    const QString clip = benchsupport::makeBusyClip(workDir().path());
+    if (clip.isEmpty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    const QString logo = workDir().filePath(QStringLiteral("logo.png"));
+    QImage logoPicture(400, 200, QImage::Format_ARGB32_Premultiplied);
+    logoPicture.fill(QColor(255, 255, 255, 160));
+    logoPicture.save(logo);
+    double guiShare = 0;
+    int channels = 0;
+    int air = 0;
+    QList<double> meterMs;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("onair16")), nullptr);
+        const qint64 id = db.addScene(QStringLiteral("Studio"));
+        Source camera = layer(int(SourceKind::VideoFile), QRectF(0, 0, 1, 1), clip);
+        camera.visible = true;
+        db.addSource(id, camera);
+        db.addSource(id, layer(int(SourceKind::Image), QRectF(0.8, 0.03, 0.17, 0.12), logo));
+        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+        Source ticker =
+            layer(int(SourceKind::Ticker), QRectF(0, 0.9, 1, 0.07), QString(),
+                  QStringLiteral("Markets close higher as the storm moves east; roads reopen in the valley"));
+        ticker.fontPct = 4;
+        db.addSource(id, ticker);
+        const QStringList ids = addSoundScenes(db);
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(0);
+        w.rebuildMixer();
+        QTcpServer port; // a free port number for the UDP stream
+        port.listen(QHostAddress::LocalHost);
+        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("rec16")),
+                                 QStringLiteral("ts"), 1080, 15000);
+        std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
+        QTimer feeder;
+        QObject::connect(&feeder, &QTimer::timeout, [&] { feedAll(w.audio(), ids, block); });
+        feeder.start(MainWindow::kMeterMs);
+        w.goLive();
+        w.startRecording();
+        settleOnAir(timing);
+        QTimer sampler;
+        QObject::connect(&sampler, &QTimer::timeout, [&] {
+            QElapsedTimer t;
+            t.start();
+            w.refreshMeters();
+            meterMs.append(t.nsecsElapsed() / 1e6);
+        });
+        sampler.start(1000);
+        const double cpu0 = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        QEventLoop loop;
+        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
+        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        sampler.stop();
+        feeder.stop();
+        channels = int(w.mixerChannels().size());
+        air = int(w.airState());
+        stopOnAir(w);
+    }
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    state.counters["channels"] = channels;
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    state.counters["resyncs"] =
+        benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));
+    state.counters["gui_thread_pct"] = guiShare;
+    state.counters["meter_tick_ms"] = benchsupport::meanOf(meterMs);
+    state.counters["meter_tick_worst_ms"] = meterMs.empty() ? 0.0 : *std::max_element(meterMs.cbegin(), meterMs.cend());
+    state.counters["air_state"] = air; // 2: live when measured
+}
+// Seconds on air; JORV_ONAIR_SECONDS overrides.
+BENCHMARK(BM_OnAirSixteenChannels)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv);
 }

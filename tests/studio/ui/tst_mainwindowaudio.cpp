@@ -6,6 +6,7 @@
 // stands for the plugged device).
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/audiomixerpanel.h"
@@ -53,6 +54,8 @@ private slots:
     void metersEveryTick();
     void duckingUnderAQuietIntro();
     void channelProcessingKept();
+    void pageSoundMuteKept_data();
+    void pageSoundMuteKept();
     void silentChannels_data();
     void silentChannels();
     void aiAudioKey();
@@ -71,13 +74,20 @@ void TestMainWindowAudio::channelList()
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     const qint64 news = db.addScene(QStringLiteral("News"));
     db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
-    db.addSource(news, testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Hidden"), dir.filePath("x.wav"), false));
-    db.addSource(news, testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Page"), QStringLiteral("https://example.org/a")));
+    db.addSource(news,
+                 testsupport::namedLayer(SourceKind::SoundFile, QStringLiteral("Hidden"), dir.filePath("x.wav"),
+                                         false));
+    db.addSource(news,
+                 testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Page"),
+                                         QStringLiteral("https://example.org/a")));
     const qint64 talk = db.addScene(QStringLiteral("Talk"));
     db.addSource(talk, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Same clip"), clip));
-    db.addSource(talk, testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk"), QStringLiteral("input:3")));
     db.addSource(talk,
-                 testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Other page"), QStringLiteral("https://example.org/b")));
+                 testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Desk"),
+                                         QStringLiteral("input:3")));
+    db.addSource(talk,
+                 testsupport::namedLayer(SourceKind::WebPage, QStringLiteral("Other page"),
+                                         QStringLiteral("https://example.org/b")));
     MainWindow w(&db);
     w.setChannelGain(QStringLiteral("master"), -3, true);
     w.rebuildMixer();
@@ -113,7 +123,8 @@ void TestMainWindowAudio::metersEveryTick()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
-    db.addSource(db.addScene(QStringLiteral("News")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
+    db.addSource(db.addScene(QStringLiteral("News")),
+                 testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     db.addScene(QStringLiteral("Quiet"));
     MainWindow w(&db);
     w.rebuildMixer();
@@ -156,7 +167,8 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     const qint64 news = db.addScene(QStringLiteral("News"));
     db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Clip"), clip));
     db.addSource(news, testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Intro"), intro));
-    db.addSource(db.addScene(QStringLiteral("Other")), testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Other"), other));
+    db.addSource(db.addScene(QStringLiteral("Other")),
+                 testsupport::namedLayer(SourceKind::VideoFile, QStringLiteral("Other"), other));
     MainWindow w(&db);
     AudioCapture *audio = w.audio();
     const QString clipId = sourceCaptureId(int(SourceKind::VideoFile), clip);
@@ -199,6 +211,41 @@ void TestMainWindowAudio::duckingUnderAQuietIntro()
     QVERIFY(w.duckingRuns());
     w.setIntroState(true, true, introId);
     QTRY_COMPARE_WITH_TIMEOUT(w.duckGain(), 0.12f, 3000);
+}
+
+void TestMainWindowAudio::pageSoundMuteKept_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<double>("db");
+    QTest::addColumn<bool>("muted");
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("page sound muted") << "pagesound" << 0.0 << true << true;
+    QTest::newRow("page sound at the floor") << "pagesound" << -60.0 << false << true;
+    QTest::newRow("master muted") << "master" << -4.0 << true << true;
+    QTest::newRow("page sound low") << "pagesound" << -20.0 << false << false;
+}
+
+void TestMainWindowAudio::pageSoundMuteKept()
+{
+    QFETCH(QString, key);
+    QFETCH(double, db);
+    QFETCH(bool, muted);
+    QFETCH(bool, silent);
+    testsupport::TempDataDir dir;
+    Database base;
+    QVERIFY(base.open(dir.subdir(QStringLiteral("data")), nullptr));
+    {
+        MainWindow w(&base);
+        QVERIFY(!w.hub()->pageSoundSilent());
+        const int saves = w.saveCount();
+        w.setChannelGain(key, db, muted);
+        QCOMPARE(w.hub()->pageSoundSilent(), silent);
+        QTRY_COMPARE_WITH_TIMEOUT(w.saveCount(), saves + 1, 5000); // the delayed save
+    }
+    MainWindow again(&base);
+    QCOMPARE(again.channelGains().value(key).db, db);
+    QCOMPARE(again.channelGains().value(key).muted, muted);
+    QCOMPARE(again.hub()->pageSoundSilent(), silent);
 }
 
 void TestMainWindowAudio::channelProcessingKept()
@@ -255,7 +302,8 @@ void TestMainWindowAudio::aiAudioKey()
     Database db;
     QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
     db.addSource(db.addScene(QStringLiteral("News")),
-                 testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Anna"), QStringLiteral("input:1")));
+                 testsupport::namedLayer(SourceKind::SceneMicrophone, QStringLiteral("Anna"),
+                                         QStringLiteral("input:1")));
     const QString anna = sourceCaptureId(int(SourceKind::SceneMicrophone), QStringLiteral("input:1"));
     {
         MainWindow w(&db);

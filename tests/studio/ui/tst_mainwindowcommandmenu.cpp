@@ -5,9 +5,12 @@
 #include "studio/graphics/studio3d/slides.h"
 #include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/titleswindow.h"
+#include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "studio/ui/replaywindow.h"
+#include "studio/ui/schedulewindow.h"
 #include "studio/ui/telestratorwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -90,6 +94,7 @@ private slots:
     void stepSlidesWrapsBothWays();
     void introsMenuMarksThePlayingIntro();
     void calendarStartLeavesARunningPlaylist();
+    void calendarEventRunsAtItsTime();
 };
 
 void TestMainWindowCommandMenu::entriesInOrder()
@@ -311,6 +316,40 @@ void TestMainWindowCommandMenu::calendarStartLeavesARunningPlaylist()
     playlist->stop();
     w.runCalendarEvent(start);
     QCOMPARE(playlist->current(), 0);
+}
+
+// The calendar's own watch on the studio clock runs the event at its minute, warned one minute before.
+void TestMainWindowCommandMenu::calendarEventRunsAtItsTime()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("News"));
+    const QDate day(2026, 5, 4);
+    auto clock = std::make_shared<ManualClock>(1000, QDateTime(day, QTime(11, 58, 0)));
+    StudioContext context;
+    context.setClock(clock);
+    MainWindow w(&db, &context);
+    ScheduleWindow *schedule = w.scheduleWindow();
+    QVERIFY(schedule);
+    schedule->addEvent(QDateTime(day, QTime(12, 0)), 8, QString(), 0);
+    schedule->watchTick();
+    QVERIFY(!w.statusBar()->currentMessage().contains(QLatin1String("Reminder")));
+    clock->advance(75'000); // 11:59:15
+    schedule->watchTick();
+    QCOMPARE(w.statusBar()->currentMessage(),
+             QStringLiteral("In one minute: ") + schedule->eventText(schedule->events()[0]));
+    clock->advance(44'000); // 11:59:59
+    schedule->watchTick();
+    QVERIFY(!w.statusBar()->currentMessage().startsWith(QLatin1String("Calendar")));
+    clock->advance(2'000);
+    schedule->watchTick();
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Calendar, 12:00: Reminder only"));
+    // Once a day: a later tick runs nothing again.
+    w.statusBar()->clearMessage();
+    clock->advance(1'000);
+    schedule->watchTick();
+    QVERIFY(w.statusBar()->currentMessage().isEmpty());
 }
 
 QTEST_MAIN(TestMainWindowCommandMenu)
