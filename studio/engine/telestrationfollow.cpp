@@ -1,11 +1,20 @@
 #include "studio/engine/telestrationfollow.h"
 
+#include "common/avholders.h"
+
 #include <QBuffer>
 #include <QImageReader>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/pixdesc.h>
+}
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <array>
 #include <limits>
 
 namespace {
@@ -45,8 +54,84 @@ int roundHalfAway(double v)
 
 } // namespace
 
+namespace {
+
+constexpr int kMaxLowres = 3; // FFmpeg's MJPEG decoder scales by up to 1/8
+
+// One MJPEG decoder per scale and thread, opened on first use.
+struct LumaDecoders
+{
+    std::array<av::Codec, kMaxLowres + 1> contexts;
+    av::Packet packet{av_packet_alloc()};
+    av::Frame frame{av_frame_alloc()};
+
+    AVCodecContext *at(int lowres)
+    {
+        av::Codec &c = contexts[size_t(lowres)];
+        if (!c) {
+            const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+            av::Codec opened(codec ? avcodec_alloc_context3(codec) : nullptr);
+            if (!opened)
+                return nullptr;
+            opened->lowres = lowres;
+            opened->thread_count = 1;
+            if (avcodec_open2(opened.get(), codec, nullptr) < 0)
+                return nullptr;
+            c = std::move(opened);
+        }
+        return c.get();
+    }
+};
+
+// The luma plane at the largest DCT scale still at least kAnalysisWidth
+// wide: scaling in the decoder and taking the grey plane as it is costs
+// about half of a scaled RGB decode and its grey conversion. Null when
+// FFmpeg cannot give an 8-bit luma plane.
+QImage decodeLuma(const QByteArray &jpeg, QSize size)
+{
+    int lowres = 0;
+    while (lowres < kMaxLowres && (size.width() >> (lowres + 1)) >= kAnalysisWidth)
+        ++lowres;
+    thread_local LumaDecoders decoders;
+    AVCodecContext *context = decoders.at(lowres);
+    if (!context || !decoders.packet || !decoders.frame || av_new_packet(decoders.packet.get(), int(jpeg.size())) < 0)
+        return {};
+    std::memcpy(decoders.packet->data, jpeg.constData(), size_t(jpeg.size()));
+    const int sent = avcodec_send_packet(context, decoders.packet.get());
+    av_packet_unref(decoders.packet.get());
+    QImage grey;
+    if (sent >= 0 && avcodec_receive_frame(context, decoders.frame.get()) >= 0) {
+        const AVFrame *f = decoders.frame.get();
+        const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(AVPixelFormat(f->format));
+        if (desc && !(desc->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) && desc->comp[0].plane == 0
+            && desc->comp[0].depth == 8 && desc->comp[0].step == 1 && f->width > 0 && f->height > 0) {
+            grey = QImage(f->width, f->height, QImage::Format_Grayscale8);
+            for (int y = 0; y < f->height; ++y)
+                std::memcpy(grey.scanLine(y), f->data[0] + ptrdiff_t(y) * f->linesize[0], size_t(f->width));
+        }
+        av_frame_unref(decoders.frame.get());
+    }
+    // A JPEG is one packet in and one frame out; nothing is left queued.
+    avcodec_flush_buffers(context);
+    return grey;
+}
+
+} // namespace
+
 QImage replayFrameImage(const QByteArray &jpeg)
 {
+    {
+        QBuffer header;
+        header.setData(jpeg);
+        header.open(QIODevice::ReadOnly);
+        const QSize size = QImageReader(&header, "JPG").size();
+        if (size.isValid() && size.width() >= kAnalysisWidth) {
+            QImage grey = decodeLuma(jpeg, size);
+            if (!grey.isNull())
+                return grey.width() == kAnalysisWidth ? grey
+                                                      : grey.scaledToWidth(kAnalysisWidth, Qt::SmoothTransformation);
+        }
+    }
     QBuffer buffer;
     buffer.setData(jpeg);
     buffer.open(QIODevice::ReadOnly);

@@ -93,8 +93,10 @@ ClipLibrary::ClipLibrary(const StudioContext &context, SettingsStore &settings, 
     m_folders = m_settings.setting(kFoldersKey).toStringList();
     readMediaJson(m_settings.setting(kMediaKey).toByteArray());
     // Measuring is background work: it must not take cores from the live engine.
+    // LowestPriority changes nothing in Linux's normal scheduling class;
+    // IdlePriority runs the threads as SCHED_IDLE, only when a core is free.
     m_pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 2));
-    m_pool.setThreadPriority(QThread::LowestPriority);
+    m_pool.setThreadPriority(QThread::IdlePriority);
 }
 
 ClipLibrary::~ClipLibrary()

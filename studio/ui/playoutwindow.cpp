@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
+#include <QPixmapCache>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -34,6 +35,8 @@ const QColor kOnAirRow(232, 32, 46);
 const QColor kNextRow(20, 150, 70);
 const QColor kMissingText(255, 120, 120);
 const QColor kClipLeftColour(232, 32, 46);
+constexpr QSize kLargestIcon(96, 54); // the library list's and the keys' icon size
+constexpr int kMediaRefreshMs = 250;
 const QString kRedKey = QStringLiteral("QPushButton { background: #c62828; color: white; text-align: left; padding: 4px; }");
 const QString kPlainKey = QStringLiteral("QPushButton { text-align: left; padding: 4px; }");
 const QString kShownBank = QStringLiteral("QPushButton { background: #f5a623; color: #0d0d0f; font-weight: bold; }");
@@ -137,9 +140,24 @@ QString folderName(const QString &path)
     return QFileInfo(QFileInfo(path).absolutePath()).fileName();
 }
 
+QString iconCacheKey(const QString &pictureFile)
+{
+    return QStringLiteral("playout-icon:") + pictureFile;
+}
+
+// Every refresh shows a picture per row: decoding each stored JPEG again
+// made a 500-row refresh cost ~50 ms, so the icons are kept in Qt's
+// bounded pixmap cache at the largest size any view shows.
 QIcon thumbnailIcon(const ClipLibrary &library, const QString &path)
 {
-    return QIcon(QPixmap::fromImage(library.thumbnail(path)));
+    const QString key = iconCacheKey(library.info(path).pic);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(
+            library.thumbnail(path).scaled(kLargestIcon, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return QIcon(pixmap);
 }
 
 } // namespace
@@ -181,12 +199,28 @@ PlayoutWindow::PlayoutWindow(const StudioContext &context, Database *database, c
         refreshRundown();
         refreshPads();
     });
-    connect(m_library.get(), &ClipLibrary::mediaChanged, this, [this](const QString &path) {
-        if (m_player->rundown().takeLength(path, m_library->lengthOf(path)))
-            m_player->rundown().save(*m_database);
+    // A scan measures up to 5000 files: the views are redrawn once per
+    // quarter second while results arrive and once when the last one is in,
+    // not once per result.
+    auto *mediaRefresh = new QTimer(this);
+    mediaRefresh->setSingleShot(true);
+    mediaRefresh->setInterval(kMediaRefreshMs);
+    const auto refreshMedia = [this] {
         refreshLibrary();
         refreshRundown();
         refreshPads();
+    };
+    connect(mediaRefresh, &QTimer::timeout, this, refreshMedia);
+    connect(m_library.get(), &ClipLibrary::mediaChanged, this, [this, mediaRefresh](const QString &path) {
+        QPixmapCache::remove(iconCacheKey(m_library->pictureFileFor(path)));
+        if (m_player->rundown().takeLength(path, m_library->lengthOf(path)))
+            m_player->rundown().save(*m_database);
+        if (!mediaRefresh->isActive())
+            mediaRefresh->start();
+    });
+    connect(m_library.get(), &ClipLibrary::probesDone, this, [mediaRefresh, refreshMedia] {
+        mediaRefresh->stop();
+        refreshMedia();
     });
     auto *timer = new QTimer(this);
     timer->setInterval(PlayoutPlayer::kTickMs);
@@ -217,7 +251,7 @@ QWidget *PlayoutWindow::buildLibraryPane()
     v->addWidget(m_folderList);
     auto *list = new LibraryList(pane);
     m_libraryList = list;
-    list->setIconSize(QSize(96, 54));
+    list->setIconSize(kLargestIcon);
     list->setDragEnabled(true);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setSpacing(2);
@@ -377,7 +411,7 @@ QWidget *PlayoutWindow::buildPadsPane()
         auto *key = new PadKey(pane);
         key->setMinimumSize(150, 86);
         key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        key->setIconSize(QSize(96, 54));
+        key->setIconSize(kLargestIcon);
         key->setAutoDefault(false);
         key->setAcceptDrops(true);
         key->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -67,6 +67,27 @@ void BM_MonitorDecodeScaled(benchmark::State &state)
     }
 }
 
+// One analysis frame: the telestrator's decode (FFmpeg's luma plane at a
+// quarter) beside Qt's scaled decode and grey conversion of the same JPEG.
+void BM_AnalysisFrame(benchmark::State &state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(replayFrameImage(sampleJpeg()));
+    state.counters["limit_ms"] = 3;
+}
+
+void BM_AnalysisFrameQt(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QBuffer buffer;
+        buffer.setData(sampleJpeg());
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "JPG");
+        reader.setScaledSize(QSize(kAnalysisWidth, 270));
+        benchmark::DoNotOptimize(reader.read().convertToFormat(QImage::Format_Grayscale8));
+    }
+}
+
 // 600 frames (10 s at 60 fps) decoded one after another on one thread.
 void BM_AnalysisFrames600(benchmark::State &state)
 {
@@ -176,6 +197,8 @@ void BM_MatchTemplate600(benchmark::State &state)
 
 BENCHMARK(BM_MonitorDecode1080p)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonitorDecodeScaled)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnalysisFrameQt)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalysisFrames600)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AnalysisFrames600Pool)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_TrackPoint600)->Unit(benchmark::kMillisecond);

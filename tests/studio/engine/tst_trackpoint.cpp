@@ -239,6 +239,48 @@ private slots:
             QCOMPARE(frame.format(), QImage::Format_Grayscale8);
     }
 
+    // The grey frame shows the picture itself (plane, stride and scale right),
+    // as Qt's own decode of the same bytes, scaled and made grey, shows it.
+    void analysisFrameMatchesTheDecodedPicture_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080p, a quarter in the decoder") << QSize(1920, 1080);
+        QTest::newRow("720p, a half and then scaled") << QSize(1280, 720);
+        QTest::newRow("portrait") << QSize(1080, 1920);
+    }
+    void analysisFrameMatchesTheDecodedPicture()
+    {
+        QFETCH(QSize, size);
+        QImage picture(size, QImage::Format_RGB32);
+        QPainter p(&picture);
+        QLinearGradient g(0, 0, size.width(), size.height() / 3.0);
+        g.setColorAt(0, Qt::black);
+        g.setColorAt(1, QColor(250, 240, 230));
+        p.fillRect(picture.rect(), g);
+        p.fillRect(QRect(size.width() / 5, size.height() / 2, size.width() / 4, size.height() / 6), QColor(20, 200, 60));
+        p.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPG", 90);
+        const QImage frame = replayFrameImage(bytes);
+        // The luma (BT.601, as JPEG codes it) of the picture scaled to the frame.
+        const QImage reference = picture.scaledToWidth(480, Qt::SmoothTransformation);
+        QCOMPARE(frame.size(), reference.size());
+        double total = 0;
+        int worst = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const QRgb c = reference.pixel(x, y);
+                const double luma = 0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c);
+                const int d = int(std::lround(std::abs(frame.constScanLine(y)[x] - luma)));
+                total += d;
+                worst = std::max(worst, d);
+            }
+        const double mean = total / (frame.width() * frame.height());
+        QVERIFY2(mean < 1.5 && worst < 32, qPrintable(QStringLiteral("mean %1 worst %2").arg(mean).arg(worst)));
+    }
+
     void anchorsByKind()
     {
         TeleMark mark;

@@ -17,6 +17,11 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::MemorySettings;
@@ -75,6 +80,7 @@ private slots:
     void noDataFolderKeepsPicturesOutOfTheWorkingFolder();
     void hostileFiles_data();
     void hostileFiles();
+    void measuresOnlyOnIdleCores();
 
 private:
     QTemporaryDir m_dir;
@@ -430,6 +436,52 @@ void TestClipLibrary::hostileFiles()
         QVERIFY(probe.picture.isNull());
     else
         QVERIFY(probe.picture.isNull() || probe.picture.width() == 192);
+}
+
+namespace {
+
+// Threads of this process in Linux's idle scheduling class.
+int idleThreads()
+{
+    int idle = 0;
+    for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (sched_getscheduler(tid.toInt()) == SCHED_IDLE)
+            ++idle;
+    return idle;
+}
+
+} // namespace
+
+// A measurement held open on a pipe shows the thread it runs on; it must be
+// one that yields to every other thread (a "lowest" priority is no change in
+// the normal scheduling class).
+void TestClipLibrary::measuresOnlyOnIdleCores()
+{
+    const QString pipe = m_dir.filePath("waiting.mp4");
+    QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+    StudioContext context;
+    context.setDataFolder(m_dir.filePath("data-idle"));
+    MemorySettings settings;
+    ClipLibrary lib(context, settings);
+    // A failing check still lets the waiting reader go before the library waits for it.
+    struct Release
+    {
+        QByteArray path;
+        ~Release()
+        {
+            const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } release{QFile::encodeName(pipe)};
+    QCOMPARE(idleThreads(), 0);
+    lib.requestProbe(pipe); // the reader waits in open() for a writer
+    QTRY_COMPARE(idleThreads(), 1);
+    const int writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY);
+    QVERIFY(writer >= 0);
+    ::close(writer); // end of file: the measurement gives up
+    QVERIFY(lib.waitForProbes(10000));
+    QCOMPARE(lib.info(pipe).ms, 0);
 }
 
 QTEST_GUILESS_MAIN(TestClipLibrary)
