@@ -15,8 +15,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
+#include "tests/support/tempdatadir.h"
 
 Q_DECLARE_METATYPE(Source)
 
@@ -80,6 +82,7 @@ private slots:
     void lostCameraKeepsItsId();
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
+    void chosenSoundIsCopiedIntoTheMedia();
     void keyWindowEditsTheLayer();
     void programWindowKeepsItsTitle();
     void nameTitleDesignAndTag();
@@ -357,6 +360,34 @@ void TestSourcesWindow::soundTrackChoices()
     answer = QStringLiteral("/music/Song.final.mp3");
     t.w.soundTrackChosen(5, t.w.trackBoxes()[5]->count() - 1);
     QCOMPARE(chosen.last(), (QList<QVariant>{5, int(SourceKind::SoundFile), answer, "Song.final"}));
+}
+
+void TestSourcesWindow::chosenSoundIsCopiedIntoTheMedia()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString original = dir.filePath(QStringLiteral("Jingle.wav"));
+    {
+        QFile f(original);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'w'));
+    }
+    Window t;
+    t.w.setDatabase(&db);
+    t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+    t.w.setSoundFilePicker([&original] { return original; });
+    QSignalSpy chosen(&t.w, &SourcesWindow::sceneAudioChosen);
+    t.w.soundTrackChosen(5, t.w.trackBoxes()[5]->count() - 1);
+    QCOMPARE(chosen.size(), 1);
+    const QString kept = chosen.last().at(2).toString();
+    QCOMPARE(chosen.last().at(3).toString(), QStringLiteral("Jingle"));
+    QVERIFY2(kept != original && kept.startsWith(db.mediaFolder()), qPrintable(kept));
+    // The scene's copy outlives the chosen file.
+    QVERIFY(QFile::remove(original));
+    QFile copy(kept);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray(4096, 'w'));
 }
 
 void TestSourcesWindow::keyWindowEditsTheLayer()
