@@ -18,6 +18,7 @@
 #include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 Q_DECLARE_METATYPE(Source)
@@ -83,6 +84,7 @@ private slots:
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
     void chosenSoundIsCopiedIntoTheMedia();
+    void soundServerInputIsAMicrophone();
     void keyWindowEditsTheLayer();
     void programWindowKeepsItsTitle();
     void nameTitleDesignAndTag();
@@ -388,6 +390,31 @@ void TestSourcesWindow::chosenSoundIsCopiedIntoTheMedia()
     QFile copy(kept);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(copy.readAll(), QByteArray(4096, 'w'));
+}
+
+// The test command's sound server offers a null source named "silence".
+void TestSourcesWindow::soundServerInputIsAMicrophone()
+{
+    if (!testsupport::testSoundServer())
+        QSKIP("the test command's sound server is not running");
+    Window t;
+    withMicrophone(t.w);
+    const auto offered = [&t] {
+        t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+        return t.w.trackBoxes()[3]->findData(QStringLiteral("mic:silence"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offered() > 0, 5000);
+    QComboBox *box = t.w.trackBoxes()[3];
+    int listed = 0;
+    for (int i = 0; i < box->count(); ++i)
+        listed += box->itemData(i).toString() == QLatin1String("mic:silence");
+    QCOMPARE(listed, 1);
+    QVERIFY(box->findData(QStringLiteral("mic:microphone")) > 0); // the studio's own input stays
+    QSignalSpy chosen(&t.w, &SourcesWindow::sceneAudioChosen);
+    t.w.soundTrackChosen(3, box->findData(QStringLiteral("mic:silence")));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.last().at(1).toInt(), int(SourceKind::SceneMicrophone));
+    QCOMPARE(chosen.last().at(2).toString(), QStringLiteral("silence"));
 }
 
 void TestSourcesWindow::keyWindowEditsTheLayer()
