@@ -81,6 +81,7 @@ private slots:
     void pagesFollowTheKind();
     void addMenuNamesKindsByNumber();
     void lostCameraKeepsItsId();
+    void lostScreenKeepsItsId();
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
     void chosenSoundIsCopiedIntoTheMedia();
@@ -292,6 +293,22 @@ void TestSourcesWindow::lostCameraKeepsItsId()
     QCOMPARE(t.changed.size(), 1);
     QCOMPARE(t.changed.first().at(1).value<Source>().path, QStringLiteral("/dev/video0"));
     QCOMPARE(t.layers->item(0)->text(), QStringLiteral("Cam 2"));
+}
+
+void TestSourcesWindow::lostScreenKeepsItsId()
+{
+    Window t;
+    QList<Source> layers = fiveLayers();
+    const QString gone = QStringLiteral("HDMI-9 gone");
+    layers[1] = layer(SourceKind::Screen, "Desk", gone);
+    t.w.setScene(QStringLiteral("Show"), layers, 1);
+    auto *display = t.find<QComboBox>("sourceDisplay");
+    QCOMPARE(display->currentData().toString(), gone);
+    QVERIFY(display->currentText().contains(QStringLiteral("not connected")));
+    t.find<QLineEdit>("sourceName")->setText(QStringLiteral("Desk 2"));
+    emit t.find<QLineEdit>("sourceName")->textEdited(QStringLiteral("Desk 2"));
+    QCOMPARE(t.changed.size(), 1);
+    QCOMPARE(t.changed.first().at(1).value<Source>().path, gone);
 }
 
 namespace {
