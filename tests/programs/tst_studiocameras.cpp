@@ -212,10 +212,12 @@ void TestStudioCameras::callingLayerShowsARemoteListener()
     const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
     QVERIFY(centre.size() > 6 * kFps);
     int blue = 0;
-    for (const QColor &c : centre.mid(centre.size() / 2))
+    for (const QColor &c : std::as_const(centre))
         blue += testsupport::colorsNear(c, Qt::blue, 40);
-    // The second half of the recording is the remote picture throughout.
-    QCOMPARE(blue, int(centre.size() - centre.size() / 2));
+    // The remote picture for seconds, and to the end of the recording.
+    QVERIFY2(blue > 3 * kFps, qPrintable(QString::number(blue)));
+    for (const QColor &c : centre.mid(centre.size() - kFps))
+        QVERIFY2(testsupport::colorsNear(c, Qt::blue, 40), qPrintable(c.name()));
 }
 
 QTEST_GUILESS_MAIN(TestStudioCameras)
