@@ -947,6 +947,12 @@ bool VirtualSet::preloadPicture(const QString &path)
     return true;
 }
 
+QSize VirtualSet::cachedPictureSize(const QString &path)
+{
+    std::lock_guard<std::mutex> lock(g_pictureMutex);
+    return g_screenPictures.value(path).size();
+}
+
 int VirtualSet::staticRenders()
 {
     return g_staticRenders.load(std::memory_order_relaxed);

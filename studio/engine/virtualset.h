@@ -63,6 +63,8 @@ struct VirtualSet
     // 1920 pixels. Called on the GUI thread ahead of use; paint never reads
     // files. A failed load is not kept, so the next call tries again.
     static bool preloadPicture(const QString &path);
+    // The size the picture cache holds for the path (empty when not loaded).
+    static QSize cachedPictureSize(const QString &path);
     // How many static layers have been drawn in this process (a cache miss each).
     static int staticRenders();
 

@@ -1,11 +1,13 @@
 // Cameras in the real studio program, run unattended: stored virtual camera
-// views shape the recording of Program, and receivers put a loopback
-// sender's picture on air only with the right stream key or passphrase.
+// views shape the recording of Program, receivers put a loopback sender's
+// picture and sound on air only with the right stream key or passphrase, and
+// a calling layer shows a remote listener.
 #include "studio/app/database.h"
 #include "studio/engine/receiver.h"
 #include "tests/support/loopbacksender.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/soundcheck.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
@@ -60,6 +62,7 @@ private slots:
     void storedViewShapesTheRecording();
     void receiverOnProgram_data();
     void receiverOnProgram();
+    void callingLayerShowsARemoteListener();
 };
 
 void TestStudioCameras::storedViewShapesTheRecording_data()
@@ -101,13 +104,16 @@ void TestStudioCameras::storedViewShapesTheRecording()
 void TestStudioCameras::receiverOnProgram_data()
 {
     QTest::addColumn<bool>("srt");
-    QTest::newRow("RTMP with its key") << false;
-    QTest::newRow("SRT with its passphrase") << true;
+    QTest::addColumn<QString>("wrongPart"); // what the wrong sender adds to the address
+    QTest::newRow("RTMP with its key") << false << "othercam";
+    QTest::newRow("SRT with its passphrase") << true << "&passphrase=notthepassword&pbkeylen=16";
+    QTest::newRow("SRT, a sender without one") << true << "";
 }
 
 void TestStudioCameras::receiverOnProgram()
 {
     QFETCH(bool, srt);
+    QFETCH(QString, wrongPart);
     QString why;
     const int port = receiver::probePort(srt, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
@@ -140,8 +146,7 @@ void TestStudioCameras::receiverOnProgram()
     QTest::qWait(2500);
     const QString target = srt ? QStringLiteral("srt://127.0.0.1:%1?mode=caller").arg(port)
                                : QStringLiteral("rtmp://127.0.0.1:%1/live/").arg(port);
-    const QString wrongUrl =
-        srt ? QString(target + "&passphrase=notthepassword&pbkeylen=16") : QString(target + "othercam");
+    const QString wrongUrl = target + wrongPart;
     auto wrong = startSender(wrongUrl, Qt::green, srt);
     QTest::qWait(3500);
     testsupport::stopSender(wrong);
@@ -164,6 +169,55 @@ void TestStudioCameras::receiverOnProgram()
     QCOMPARE(green, 0); // the wrong sender never reached Program
     QVERIFY2(blue > kFps, qPrintable(QString::number(blue)));
     QVERIFY(testsupport::colorsNear(centre[kFps], Qt::red, 24)); // before any sender: the scene itself
+
+    // The sound: silent while the scene is alone and while the wrong sender
+    // knocks, the sender's tone once its picture is on air.
+    qsizetype firstBlue = 0;
+    while (!testsupport::colorsNear(centre[firstBlue], Qt::blue, 40))
+        ++firstBlue;
+    const double blueAt = double(firstBlue) / kFps;
+    const testsupport::SoundLevels before = testsupport::measureSound(file, 0.5, blueAt - 1.0);
+    const testsupport::SoundLevels after = testsupport::measureSound(file, blueAt + 1.0, double(centre.size()) / kFps - 0.5);
+    QVERIFY2(!(before.peak > -60), qPrintable(QString::number(before.peak)));
+    QVERIFY2(after.peak > -30, qPrintable(QString::number(after.peak)));
+}
+
+void TestStudioCameras::callingLayerShowsARemoteListener()
+{
+    QString why;
+    const int port = receiver::probePort(true, {}, &why);
+    QVERIFY2(port > 0, qPrintable(why));
+    // ffmpeg listens here; the studio's layer calls it.
+    const QString options = QStringLiteral("passphrase=remotepass99&pbkeylen=16");
+    auto remote = startSender(QStringLiteral("srt://127.0.0.1:%1?mode=listener&%2").arg(port).arg(options), Qt::blue, true);
+    testsupport::TempDataDir home;
+    // The stored address holds the passphrase: the program reads it with the same key.
+    qputenv("JORV_SECRET_KEY_FILE", home.filePath("secret.key").toUtf8());
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Remote"));
+        db.addSource(scene, layer(SourceKind::SolidColor, QRectF(0, 0, 1, 1), Qt::red));
+        db.addSource(scene, layer(SourceKind::Network, QRectF(0, 0, 1, 1), Qt::white,
+                                  QStringLiteral("srt://127.0.0.1:%1?mode=caller&%2").arg(port).arg(options)));
+        db.setSetting(QStringLiteral("output/height"), 360);
+    }
+    const QString folder = home.subdir(QStringLiteral("rec"));
+    const auto run = testsupport::runProgram(QStringLiteral("Tremola"), recordArgs(folder, 8), home, 90000);
+    qunsetenv("JORV_SECRET_KEY_FILE");
+    testsupport::stopSender(remote);
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QString file = firstFile(folder);
+    QVERIFY(!file.isEmpty());
+    const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));
+    QVERIFY(centre.size() > 6 * kFps);
+    int blue = 0;
+    for (const QColor &c : std::as_const(centre))
+        blue += testsupport::colorsNear(c, Qt::blue, 40);
+    // The remote picture for seconds, and to the end of the recording.
+    QVERIFY2(blue > 3 * kFps, qPrintable(QString::number(blue)));
+    for (const QColor &c : centre.mid(centre.size() - kFps))
+        QVERIFY2(testsupport::colorsNear(c, Qt::blue, 40), qPrintable(c.name()));
 }
 
 QTEST_GUILESS_MAIN(TestStudioCameras)

@@ -1,9 +1,11 @@
-// The studio program run unattended on a red scene under a video file with a
-// green background, keyed by its layer's key: the recording shows red through
-// the key colour and the foreground elsewhere, the key's crops cutting it.
-// Also the sources window's pictures written by the command line.
+// The studio program run unattended on a red scene (or a picture) under a
+// video file with a green background, keyed by its layer's key: the recording
+// shows the background through the key colour and the foreground elsewhere,
+// the key's crops cutting it. A drawn set keeps its still parts still. Also
+// the sources window's pictures written by the command line.
 #include "studio/app/database.h"
 #include "studio/engine/colorkey.h"
+#include "studio/engine/virtualset.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
@@ -31,16 +33,28 @@ QImage keyedPicture(int)
     return picture;
 }
 
-void makeStudio(const QString &folder, const QString &video, int cropRight)
+// The picture under the key: blue on the left half, yellow on the right.
+QImage backgroundPicture()
+{
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    picture.fill(Qt::yellow);
+    QPainter p(&picture);
+    p.fillRect(QRect(0, 0, kWidth / 2, kHeight), Qt::blue);
+    return picture;
+}
+
+// An empty background path keys over a red layer, otherwise over that picture.
+void makeStudio(const QString &folder, const QString &video, int cropRight, const QString &background = {})
 {
     Database db;
     QVERIFY(db.open(folder, nullptr));
     const qint64 scene = db.addScene(QStringLiteral("Red"));
-    Source red;
-    red.kind = int(SourceKind::SolidColor);
-    red.name = QStringLiteral("Red");
-    red.color = Qt::red;
-    db.addSource(scene, red);
+    Source under;
+    under.kind = int(background.isEmpty() ? SourceKind::SolidColor : SourceKind::Image);
+    under.name = QStringLiteral("Under");
+    under.color = Qt::red;
+    under.path = background;
+    db.addSource(scene, under);
     ColorKey key;
     key.enabled = true;
     key.color = kScreen;
@@ -77,6 +91,8 @@ class TestStudioKeyedFile : public QObject
 private slots:
     void keyedOverRed_data();
     void keyedOverRed();
+    void drawnSetStaysStill_data();
+    void drawnSetStaysStill();
     void sourcesPagesWritten();
     void pickTransitionStored_data();
     void pickTransitionStored();
@@ -85,22 +101,27 @@ private slots:
 void TestStudioKeyedFile::keyedOverRed_data()
 {
     QTest::addColumn<int>("cropRight");
+    QTest::addColumn<bool>("overPicture");
     QTest::addColumn<QList<QPoint>>("points");
     QTest::addColumn<QList<QColor>>("colours");
     // Left of the box: the screen keyed away; in the box: the foreground.
     const QPoint screen(kWidth / 10, kHeight / 2);
     const QPoint middle(kWidth / 2, kHeight / 2);
     const QPoint boxRight(kWidth * 85 / 100, kHeight / 2);
-    QTest::newRow("whole picture keyed") << 0 << QList<QPoint>{screen, middle, boxRight}
+    QTest::newRow("whole picture keyed") << 0 << false << QList<QPoint>{screen, middle, boxRight}
                                          << QList<QColor>{Qt::red, Qt::white, Qt::white};
     // A quarter cut off the right: the box's right end is cut away too.
-    QTest::newRow("right quarter cut") << 25 << QList<QPoint>{screen, middle, boxRight}
+    QTest::newRow("right quarter cut") << 25 << false << QList<QPoint>{screen, middle, boxRight}
                                        << QList<QColor>{Qt::red, Qt::white, Qt::red};
+    // Over a picture, each side of it shows where the key lets it through.
+    QTest::newRow("over a picture, right quarter cut")
+        << 25 << true << QList<QPoint>{screen, middle, boxRight} << QList<QColor>{Qt::blue, Qt::white, Qt::yellow};
 }
 
 void TestStudioKeyedFile::keyedOverRed()
 {
     QFETCH(int, cropRight);
+    QFETCH(bool, overPicture);
     QFETCH(QList<QPoint>, points);
     QFETCH(QList<QColor>, colours);
     testsupport::TempDataDir home;
@@ -112,7 +133,12 @@ void TestStudioKeyedFile::keyedOverRed()
     spec.painter = keyedPicture;
     QString why;
     QVERIFY2(testsupport::makeVideo(video, spec, &why), qPrintable(why));
-    makeStudio(home.subdir(QStringLiteral("data")), video, cropRight);
+    QString background;
+    if (overPicture) {
+        background = home.filePath(QStringLiteral("under.png"));
+        QVERIFY2(testsupport::makePicture(background, backgroundPicture(), &why), qPrintable(why));
+    }
+    makeStudio(home.subdir(QStringLiteral("data")), video, cropRight, background);
     const QString file = recordProgram(home, 6);
     QVERIFY(!file.isEmpty());
     for (int i = 0; i < points.size(); ++i) {
@@ -126,6 +152,94 @@ void TestStudioKeyedFile::keyedOverRed()
                                     .arg(points[i].x())
                                     .arg(points[i].y())
                                     .arg(c.name(), colours[i].name())));
+    }
+}
+
+void TestStudioKeyedFile::drawnSetStaysStill_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isDefault");
+    VirtualSet weather = VirtualSet::preset(1);
+    weather.beams = false;
+    QTest::newRow("empty text: the default set") << QString() << true;
+    QTest::newRow("unreadable text: the default set") << QStringLiteral("{not a set") << true;
+    QTest::newRow("weather wall without beams") << weather.toJson() << false;
+}
+
+namespace {
+
+// Points of the set's picture that stay the same at every moment, away from
+// edges (a 5 x 5 patch within 3 levels) so the encoder's blur does not reach them.
+QList<QPoint> stillPoints(const VirtualSet &set, QImage *reference)
+{
+    QList<QImage> moments;
+    for (qint64 ms : {0, 700, 1900, 3100, 4300}) {
+        QImage picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::black);
+        QPainter p(&picture);
+        set.paint(&p, QRectF(0, 0, kWidth, kHeight), ms);
+        p.end();
+        moments.append(picture.convertToFormat(QImage::Format_RGB32));
+    }
+    *reference = moments.first();
+    QList<QPoint> points;
+    for (int y = 20; y < kHeight - 20; y += 20)
+        for (int x = 20; x < kWidth - 20; x += 20) {
+            const QRgb c = reference->pixel(x, y);
+            bool still = true;
+            for (int dy = -2; dy <= 2 && still; ++dy)
+                for (int dx = -2; dx <= 2 && still; ++dx)
+                    for (const QImage &m : std::as_const(moments))
+                        still = still && m.pixel(x + dx, y + dy) == reference->pixel(x + dx, y + dy)
+                                && testsupport::colorsNear(QColor(m.pixel(x + dx, y + dy)), QColor(c), 3);
+            if (still)
+                points.append(QPoint(x, y));
+        }
+    // A spread of at most 12 of them keeps the frame reads short.
+    QList<QPoint> spread;
+    const qsizetype step = std::max<qsizetype>(1, points.size() / 12);
+    for (qsizetype i = 0; i < points.size() && spread.size() < 12; i += step)
+        spread.append(points[i]);
+    return spread;
+}
+
+} // namespace
+
+void TestStudioKeyedFile::drawnSetStaysStill()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isDefault);
+    const VirtualSet set = VirtualSet::fromJson(text);
+    QCOMPARE(set == VirtualSet::defaultSet(), isDefault);
+    QImage reference;
+    const QList<QPoint> points = stillPoints(set, &reference);
+    QVERIFY2(points.size() >= 8, qPrintable(QString::number(points.size())));
+
+    testsupport::TempDataDir home;
+    {
+        Database db;
+        QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
+        const qint64 scene = db.addScene(QStringLiteral("Set"));
+        Source layer;
+        layer.kind = int(SourceKind::VirtualStudio);
+        layer.name = QStringLiteral("Set");
+        layer.path = text;
+        db.addSource(scene, layer);
+        db.setSetting(QStringLiteral("output/height"), kHeight);
+    }
+    const QString file = recordProgram(home, 5);
+    QVERIFY(!file.isEmpty());
+    for (const QPoint &at : points) {
+        const QList<QColor> track = testsupport::pixelTrack(file, at);
+        QVERIFY2(track.size() > 60, qPrintable(QString::number(track.size())));
+        const QColor drawn = reference.pixelColor(at);
+        const QColor first = track[30];
+        // From the second second on: the drawn set's colour, the same in every frame.
+        for (qsizetype i = 30; i < track.size(); ++i) {
+            const QString where = QStringLiteral("(%1,%2) frame %3: %4").arg(at.x()).arg(at.y()).arg(i).arg(track[i].name());
+            QVERIFY2(testsupport::colorsNear(track[i], drawn, 24), qPrintable(where + QStringLiteral(", drawn ") + drawn.name()));
+            QVERIFY2(testsupport::colorsNear(track[i], first, 6), qPrintable(where + QStringLiteral(", first ") + first.name()));
+        }
     }
 }
 

@@ -4,10 +4,12 @@
 
 namespace testsupport {
 
-std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString &picture, bool srt)
+std::unique_ptr<QProcess> startLoopbackSender(const QString &url, const QString &picture, bool srt, bool quiet)
 {
     auto p = std::make_unique<QProcess>();
-    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->setProcessChannelMode(quiet ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    if (quiet)
+        p->setStandardErrorFile(QProcess::nullDevice());
     p->start(findProgram(QStringLiteral("ffmpeg")),
              {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
               QStringLiteral("-re"), QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"), picture,

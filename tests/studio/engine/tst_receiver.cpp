@@ -14,6 +14,8 @@
 #include <QUdpSocket>
 
 #include <atomic>
+#include <cstdio>
+#include <unistd.h>
 
 using namespace receiver;
 
@@ -29,12 +31,55 @@ Source listenerLayer(qint64 id, const QString &path)
 }
 
 // A small test picture with sound, pushed to the address.
+// Quiet: the sender's own messages, which name its address, stay out of the studio's log checks.
 std::unique_ptr<QProcess> startSender(const QString &url, bool srt)
 {
-    return testsupport::startLoopbackSender(url, QStringLiteral("testsrc2=size=320x180:rate=15"), srt);
+    return testsupport::startLoopbackSender(url, QStringLiteral("testsrc2=size=320x180:rate=15"), srt, true);
 }
 
 using testsupport::stopSender;
+
+// What the process writes to its standard error (FFmpeg's log and Qt's
+// messages) while it lives.
+class StderrCapture
+{
+public:
+    StderrCapture()
+        : m_file(std::tmpfile())
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        if (m_file)
+            ::dup2(::fileno(m_file), 2);
+    }
+    ~StderrCapture() { take(); }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+    QByteArray take()
+    {
+        if (m_saved < 0)
+            return m_text;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+        if (m_file) {
+            std::rewind(m_file);
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, m_file)) > 0)
+                m_text.append(buffer, qsizetype(n));
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        return m_text;
+    }
+
+private:
+    std::FILE *m_file = nullptr;
+    int m_saved = -1;
+    QByteArray m_text;
+};
 
 struct Counted
 {
@@ -312,6 +357,7 @@ void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
     QString why;
     const int port = probePort(false, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
+    StderrCapture log;
     Counted counted;
     NetworkInput input(listenerUrl(false, port, "mycam1", QString()), counted.handlers());
     QTest::qWait(300);
@@ -324,6 +370,9 @@ void TestReceiver::rtmpListenerTurnsAnotherKeyAway()
     QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
     stopSender(right);
     input.stop();
+    // FFmpeg's warning about the other stream names both keys: never printed.
+    const QByteArray printed = log.take();
+    QVERIFY2(!printed.contains("mycam"), printed.constData());
 }
 
 void TestReceiver::callerPullsARemoteListener()
@@ -358,6 +407,7 @@ void TestReceiver::srtListenerNeedsItsPassphrase()
     const int port = probePort(true, {}, &why);
     QVERIFY2(port > 0, qPrintable(why));
     const QString passphrase = makePassphrase();
+    StderrCapture log;
     Counted counted;
     NetworkInput input(listenerUrl(true, port, QString(), passphrase), counted.handlers());
     QTest::qWait(300);
@@ -371,6 +421,9 @@ void TestReceiver::srtListenerNeedsItsPassphrase()
     QTRY_VERIFY_WITH_TIMEOUT(counted.frames.load() > 10, 15000);
     stopSender(right);
     input.stop();
+    const QByteArray printed = log.take();
+    QVERIFY2(!printed.contains(passphrase.toLatin1()), printed.constData());
+    QVERIFY2(sent.isEmpty() || !printed.contains(sent.toLatin1()), printed.constData());
 }
 
 QTEST_GUILESS_MAIN(TestReceiver)

@@ -259,7 +259,11 @@ void TestVirtualSet::screenPicturesLoadAheadAndRetry()
     QImage big(4000, 2000, QImage::Format_RGB32);
     big.fill(QColor(250, 20, 20));
     QVERIFY(big.save(file));
+    // Drawing never reads the file: until it is loaded ahead, the pattern stays.
+    QVERIFY(painted(set, size, 0).pixel(middle) != painted(set, size, 9000).pixel(middle));
+    QVERIFY(VirtualSet::cachedPictureSize(file).isEmpty());
     QVERIFY(VirtualSet::preloadPicture(file)); // the failure was not kept
+    QCOMPARE(VirtualSet::cachedPictureSize(file), QSize(1920, 960)); // capped, in proportion
     const QImage a = painted(set, size, 0);
     const QImage b = painted(set, size, 9000);
     QCOMPARE(a.pixel(middle), b.pixel(middle)); // a picture stands still

@@ -1,11 +1,14 @@
 // The main window's virtual camera: restored at start, drawn through by the
 // compositor's tables and moved by the studio's commands.
 #include "studio/app/database.h"
+#include "studio/engine/receiver.h"
 #include "studio/engine/virtualcamera.h"
 #include "studio/engine/virtualset.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/layouteditor.h"
 #include "studio/ui/mainwindow.h"
+#include "studio/ui/receiverform.h"
+#include "studio/ui/sourceswindow.h"
 #include "studio/ui/serverwindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "studio/ui/virtualcamerawindow.h"
@@ -15,8 +18,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QUdpSocket>
 #include <QSlider>
 #include <QTableWidget>
 #include <QTest>
@@ -29,7 +36,64 @@ private slots:
     void layoutShapesSavedAndRemoved();
     void serverWindowAddsToPreview();
     void studioEditsStoredOnceAfterABurst();
+    void receiverMadeInTheForm();
 };
+
+// A receiver turned into SRT in the sources window's form: the engine listens
+// on the probed port, the QR code names the LAN address, and studio.db never
+// holds the passphrase in clear.
+void TestMainWindowCameras::receiverMadeInTheForm()
+{
+    testsupport::TempDataDir dir;
+    qputenv("JORV_SECRET_KEY_FILE", dir.filePath("secret.key").toUtf8());
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    QString why;
+    const int rtmpPort = receiver::probePort(false, {}, &why);
+    QVERIFY2(rtmpPort > 0, qPrintable(why));
+    const qint64 scene = db.addScene(QStringLiteral("Cameras"));
+    Source phone;
+    phone.kind = int(SourceKind::Network);
+    phone.name = QStringLiteral("Phone");
+    phone.path = receiver::listenerUrl(false, rtmpPort, QStringLiteral("cam1"), QString());
+    db.addSource(scene, phone);
+    int port = 0;
+    {
+        MainWindow window(&db);
+        QTRY_VERIFY(window.selectedScene() != nullptr);
+        SourcesWindow *sources = window.sourcesWindow();
+        sources->showPage(SourcesWindow::General);
+        ReceiverForm *form = sources->receiverForm();
+        QTRY_VERIFY(form->isVisible());
+        auto *protocol = form->findChild<QComboBox *>("receiverProtocol");
+        protocol->setCurrentIndex(1);
+        emit protocol->activated(1);
+        QTRY_VERIFY(window.selectedScene()->sources.first().path.startsWith(QLatin1String("srt://")));
+        const QString address = window.selectedScene()->sources.first().path;
+        port = QUrl(address).port();
+        const QString passphrase = receiver::srtPassphrase(address);
+        QVERIFY(port > 0);
+        QCOMPARE(passphrase.size(), 16);
+        // The engine's listener holds the port.
+        QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::AnyIPv4, quint16(port)), 10000);
+        const QString code = form->findChild<QLabel *>("receiverQr")->property("code").toString();
+        QCOMPARE(code, receiver::receiverLink(address, receiver::lanAddresses()));
+        QVERIFY(code.contains(receiver::lanAddresses() + QStringLiteral(":%1").arg(port)));
+        // Stored after the burst, readable through the database.
+        QTRY_COMPARE_WITH_TIMEOUT(db.loadScenes().first().sources.first().path, address, 5000);
+        window.close();
+        QStringList files = QDir(dir.path()).entryList({QStringLiteral("studio.db*")}, QDir::Files);
+        QVERIFY(files.contains(QStringLiteral("studio.db")));
+        for (const QString &name : std::as_const(files)) {
+            QFile file(QDir(dir.path()).filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(!file.readAll().contains(passphrase.toLatin1()), qPrintable(name));
+        }
+    }
+    // With the window gone the listener lets the port go: it was the engine's.
+    QTRY_VERIFY_WITH_TIMEOUT(QUdpSocket().bind(QHostAddress::AnyIPv4, quint16(port)), 10000);
+    qunsetenv("JORV_SECRET_KEY_FILE");
+}
 
 void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
 {

@@ -192,6 +192,15 @@ void TestReceiverForm::overTheInternet()
     QCOMPARE(f.find<QLineEdit>("receiverServer")->text(), QStringLiteral("srt://studio.example.org:9011"));
     QVERIFY(f.find<QLabel>("hint")->text().startsWith(QLatin1String("Only a camera with this password")));
     QVERIFY(f.find<QLabel>("hint")->styleSheet().isEmpty());
+
+    // An RTMP receiver over the internet is steered to SRT with a password.
+    Form rtmp(receiver::listenerUrl(false, 1937, QStringLiteral("cam1"), QString()));
+    rtmp.settings.values.insert("receiver/internet", true);
+    rtmp.form.refreshReceiver();
+    const QString hint = rtmp.find<QLabel>("hint")->text();
+    QVERIFY2(hint.startsWith(QLatin1String("RTMP has no password")) && hint.contains(QLatin1String("use SRT with a password")),
+             qPrintable(hint));
+    QVERIFY(rtmp.find<QLabel>("hint")->styleSheet().contains(QLatin1String("#e0b040")));
 }
 
 void TestReceiverForm::qrCodeReadsBack()

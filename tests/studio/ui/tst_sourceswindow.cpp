@@ -15,8 +15,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "studio/app/database.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/chromakeywindow.h"
+#include "tests/support/soundcheck.h"
+#include "tests/support/tempdatadir.h"
 
 Q_DECLARE_METATYPE(Source)
 
@@ -78,8 +81,11 @@ private slots:
     void pagesFollowTheKind();
     void addMenuNamesKindsByNumber();
     void lostCameraKeepsItsId();
+    void lostScreenKeepsItsId();
     void soundTracksTakeFreeTracks();
     void soundTrackChoices();
+    void chosenSoundIsCopiedIntoTheMedia();
+    void soundServerInputIsAMicrophone();
     void keyWindowEditsTheLayer();
     void programWindowKeepsItsTitle();
     void nameTitleDesignAndTag();
@@ -289,6 +295,22 @@ void TestSourcesWindow::lostCameraKeepsItsId()
     QCOMPARE(t.layers->item(0)->text(), QStringLiteral("Cam 2"));
 }
 
+void TestSourcesWindow::lostScreenKeepsItsId()
+{
+    Window t;
+    QList<Source> layers = fiveLayers();
+    const QString gone = QStringLiteral("HDMI-9 gone");
+    layers[1] = layer(SourceKind::Screen, "Desk", gone);
+    t.w.setScene(QStringLiteral("Show"), layers, 1);
+    auto *display = t.find<QComboBox>("sourceDisplay");
+    QCOMPARE(display->currentData().toString(), gone);
+    QVERIFY(display->currentText().contains(QStringLiteral("not connected")));
+    t.find<QLineEdit>("sourceName")->setText(QStringLiteral("Desk 2"));
+    emit t.find<QLineEdit>("sourceName")->textEdited(QStringLiteral("Desk 2"));
+    QCOMPARE(t.changed.size(), 1);
+    QCOMPARE(t.changed.first().at(1).value<Source>().path, gone);
+}
+
 namespace {
 
 Source track(SourceKind kind, const QString &path, const QString &text, const QString &name = {})
@@ -357,6 +379,59 @@ void TestSourcesWindow::soundTrackChoices()
     answer = QStringLiteral("/music/Song.final.mp3");
     t.w.soundTrackChosen(5, t.w.trackBoxes()[5]->count() - 1);
     QCOMPARE(chosen.last(), (QList<QVariant>{5, int(SourceKind::SoundFile), answer, "Song.final"}));
+}
+
+void TestSourcesWindow::chosenSoundIsCopiedIntoTheMedia()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QString original = dir.filePath(QStringLiteral("Jingle.wav"));
+    {
+        QFile f(original);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'w'));
+    }
+    Window t;
+    t.w.setDatabase(&db);
+    t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+    t.w.setSoundFilePicker([&original] { return original; });
+    QSignalSpy chosen(&t.w, &SourcesWindow::sceneAudioChosen);
+    t.w.soundTrackChosen(5, t.w.trackBoxes()[5]->count() - 1);
+    QCOMPARE(chosen.size(), 1);
+    const QString kept = chosen.last().at(2).toString();
+    QCOMPARE(chosen.last().at(3).toString(), QStringLiteral("Jingle"));
+    QVERIFY2(kept != original && kept.startsWith(db.mediaFolder()), qPrintable(kept));
+    // The scene's copy outlives the chosen file.
+    QVERIFY(QFile::remove(original));
+    QFile copy(kept);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), QByteArray(4096, 'w'));
+}
+
+// The test command's sound server offers a null source named "silence".
+void TestSourcesWindow::soundServerInputIsAMicrophone()
+{
+    if (!testsupport::testSoundServer())
+        QSKIP("the test command's sound server is not running");
+    Window t;
+    withMicrophone(t.w);
+    const auto offered = [&t] {
+        t.w.setScene(QStringLiteral("Show"), trackLayers(), 0);
+        return t.w.trackBoxes()[3]->findData(QStringLiteral("mic:silence"));
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(offered() > 0, 5000);
+    QComboBox *box = t.w.trackBoxes()[3];
+    int listed = 0;
+    for (int i = 0; i < box->count(); ++i)
+        listed += box->itemData(i).toString() == QLatin1String("mic:silence");
+    QCOMPARE(listed, 1);
+    QVERIFY(box->findData(QStringLiteral("mic:microphone")) > 0); // the studio's own input stays
+    QSignalSpy chosen(&t.w, &SourcesWindow::sceneAudioChosen);
+    t.w.soundTrackChosen(3, box->findData(QStringLiteral("mic:silence")));
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.last().at(1).toInt(), int(SourceKind::SceneMicrophone));
+    QCOMPARE(chosen.last().at(2).toString(), QStringLiteral("silence"));
 }
 
 void TestSourcesWindow::keyWindowEditsTheLayer()
