@@ -623,8 +623,6 @@ public:
     void fillPartsMenu(QMenu *menu);
     // The scene menu's 3D scenes: the 3D studio window's studios, then "All 3D studios...".
     void fill3DSceneMenu(QMenu *menu);
-    // A view scene of a studio model's first camera, its people on the default video input; 0 when refused.
-    qint64 addStudio3DSceneFromFile(const QString &path);
     // The bar over Preview, for the first visible video file of the Preview scene.
     PreviewVideoBar *previewVideoBar() const { return m_previewVideoBar; }
     QString previewVideoId() const;

@@ -228,21 +228,6 @@ void MainWindow::fill3DSceneMenu(QMenu *menu)
     menu->addAction(tr("All 3D studios..."), this, &MainWindow::openStudio3DWindow);
 }
 
-qint64 MainWindow::addStudio3DSceneFromFile(const QString &path)
-{
-    QString why;
-    const std::shared_ptr<const Studio3D::Model> model = Studio3D::loadModel(path, &why);
-    if (!model || model->cameras.isEmpty())
-        return 0;
-    studio3DWindow()->openStudioFile(path);
-    // Every person place a camera on the default video input.
-    const QStringList people(model->talents.size(), QString());
-    const qint64 id = addStudio3DScene(path, model->cameras.first().name, people);
-    if (id)
-        openToolWindow(studio3DWindow());
-    return id;
-}
-
 void MainWindow::chooseEffectsPreset(const QString &preset)
 {
     auto *box = m_effectsDialog->findChild<QComboBox *>(QStringLiteral("preset"));
