@@ -3,6 +3,7 @@
 #include "editor/library/textdesign.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
+#include "editor/ui/graphickinds.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -33,9 +34,6 @@ constexpr double kDesignIconSeconds = 2.0;
 
 // The kinds' own name tables and default colours belong to the graphic
 // painters; until they are attached the lists number the kinds.
-constexpr int kBroadcastKinds = 24;
-constexpr int kMotionKinds = 368;
-constexpr int kOverlayKinds = 27;
 const QColor kDefaultAccent{245, 166, 35};
 
 // Every signal of a control makes an edit; a key word merges a gesture per clip.
@@ -232,8 +230,8 @@ EffectRowGroup broadcastGraphicRowGroup()
                 row->setObjectName(QStringLiteral("broadcastRow"));
                 QHBoxLayout *line = kindLine(row);
                 QComboBox *kinds = kindList(QStringLiteral("broadcastKind"), 20, line);
-                for (int k = 0; k < kBroadcastKinds; ++k)
-                    kinds->addItem(tr("Broadcast graphic %1").arg(k + 1));
+                for (int k = 0; k < broadcastKindCount(); ++k)
+                    kinds->addItem(broadcastKindName(k));
                 QToolButton *accent = colourButton(QStringLiteral("broadcastAccent"), tr("Accent colour"), line);
                 auto *designer = new QToolButton;
                 designer->setObjectName(QStringLiteral("broadcastDesigner"));
@@ -252,8 +250,11 @@ EffectRowGroup broadcastGraphicRowGroup()
                                                  tr("One line each: the words of the graphic"), QStringLiteral("btext"));
                 panel.addRefresh([&panel, kinds, accent, words] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, kBroadcastKinds - 1));
+                    const int kind = std::clamp(c.fx.overlay, 0, broadcastKindCount() - 1);
+                    kinds->setCurrentIndex(kind);
                     accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    // An empty box shows the kind's own sample words.
+                    words->setPlaceholderText(broadcastSampleText(kind, 0));
                     fillWords(words, c.fx.text);
                 });
             }};
@@ -266,8 +267,8 @@ EffectRowGroup motionGraphicRowGroup()
                 row->setObjectName(QStringLiteral("motionRow"));
                 QHBoxLayout *line = kindLine(row);
                 QComboBox *kinds = kindList(QStringLiteral("motionKind"), 24, line);
-                for (int k = 0; k < kMotionKinds; ++k)
-                    kinds->addItem(QStringLiteral("    ") + tr("Motion graphic %1").arg(k + 1), k);
+                for (int k = 0; k < MotionGraphics::count(); ++k)
+                    kinds->addItem(QStringLiteral("    ") + MotionGraphics::name(k), k);
                 QToolButton *accent = colourButton(QStringLiteral("motionAccent"), tr("Accent colour"), line);
                 auto *font = new QFontComboBox;
                 font->setObjectName(QStringLiteral("motionFont"));
@@ -295,7 +296,7 @@ EffectRowGroup motionGraphicRowGroup()
                              QStringLiteral("mtext"));
                 panel.addRefresh([&panel, kinds, accent, font, words] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, kMotionKinds - 1)));
+                    kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, MotionGraphics::count() - 1)));
                     accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
                     font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
                     fillWords(words, c.fx.text);
@@ -310,8 +311,8 @@ EffectRowGroup overlayRowGroup()
                 row->setObjectName(QStringLiteral("overlayRow"));
                 QHBoxLayout *line = kindLine(row);
                 QComboBox *kinds = kindList(QStringLiteral("overlayKind"), 26, line);
-                for (int k = 0; k < kOverlayKinds; ++k)
-                    kinds->addItem(tr("Overlay %1").arg(k + 1));
+                for (int k = 0; k < Overlays::count(); ++k)
+                    kinds->addItem(Overlays::name(k));
                 QToolButton *colour = colourButton(QStringLiteral("overlayColour"), tr("Colour"), line);
                 panel.addRow(row);
                 QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
@@ -320,7 +321,7 @@ EffectRowGroup overlayRowGroup()
                               QT_TRANSLATE_NOOP("editor::EffectControls", "Overlay colour"));
                 panel.addRefresh([&panel, kinds, colour] {
                     const Clip &c = *panel.pictureClip();
-                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, kOverlayKinds - 1));
+                    kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, Overlays::count() - 1));
                     colour->setStyleSheet(colorSwatchStyle(shownColour(c)));
                 });
             }};

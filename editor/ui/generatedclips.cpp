@@ -1,6 +1,7 @@
 #include "editor/ui/generatedclips.h"
 
 #include "editor/effects/drawingreplay.h"
+#include "editor/ui/graphickinds.h"
 
 #include <QCoreApplication>
 
@@ -72,8 +73,7 @@ std::optional<double> broadcastSeconds(const GeneratedInput &in)
 
 QString fillBroadcast(Clip &clip, const GeneratedInput &in)
 {
-    constexpr int kBroadcastKinds = 24;
-    clip.fx.overlay = std::clamp(in.variant, 0, kBroadcastKinds - 1);
+    clip.fx.overlay = std::clamp(in.variant, 0, broadcastKindCount() - 1);
     if (!in.broadcast)
         return tr("New broadcast graphic");
     clip.fx.overlayColor = in.broadcast->accent;

@@ -50,7 +50,12 @@ void TestStudioProgramSound::toneKeepsItsLevel()
         db.setSetting(QStringLiteral("output/height"), 240);
         // The channel (a sound file plays on the video players' channel) at 0 dB.
         const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
-        const QJsonObject channels{{QStringLiteral("video:") + tone, unity}, {QStringLiteral("master"), unity}};
+        // The microphone is muted: on the test sound server it hears the shared null sink, where
+        // other tests (and this programme's own monitor) may play.
+        const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
+        const QJsonObject channels{{QStringLiteral("video:") + tone, unity},
+                                   {QStringLiteral("master"), unity},
+                                   {QStringLiteral("microphone"), mutedMic}};
         db.setSetting(QStringLiteral("audio/channels"),
                       QString::fromUtf8(QJsonDocument(channels).toJson(QJsonDocument::Compact)));
         // Without the master's automatic level, which would lift a quiet programme.

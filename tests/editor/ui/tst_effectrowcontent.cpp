@@ -2,6 +2,7 @@
 // makes its step with the right merge key, fills make none, typed text stays.
 #include "editor/model/editorcontext.h"
 #include "editor/ui/effectcontrols.h"
+#include "editor/ui/graphickinds.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QCheckBox>
@@ -68,6 +69,8 @@ private slots:
     void graphicWords();
     void graphicColours_data();
     void graphicColours();
+    void kindListsNameTheTable_data();
+    void kindListsNameTheTable();
     void motionKindList();
     void motionRow_data();
     void motionRow();
@@ -221,6 +224,47 @@ void TestEffectRowContent::graphicColours()
     // The window hands the result back; the button then shows the clip's colour.
     s.panel->setProject(s.edits->last().at(0).value<Project>(), {s.clip});
     QVERIFY(b->styleSheet().contains(QStringLiteral("#0a141e")));
+}
+
+void TestEffectRowContent::kindListsNameTheTable_data()
+{
+    QTest::addColumn<QString>("generator");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<int>("count");
+    QTest::newRow("broadcast") << "broadcast" << "broadcastKind" << broadcastKindCount();
+    QTest::newRow("motion") << "motion" << "motionKind" << MotionGraphics::count();
+    QTest::newRow("overlay") << "overlay" << "overlayKind" << Overlays::count();
+}
+
+void TestEffectRowContent::kindListsNameTheTable()
+{
+    QFETCH(QString, generator);
+    QFETCH(QString, list);
+    QFETCH(int, count);
+    Shown s(generator);
+    auto *kinds = s.find<QComboBox>(list.toLatin1().constData());
+    QVERIFY(kinds);
+    int items = 0;
+    for (int i = 0; i < kinds->count(); ++i) {
+        const QString text = kinds->itemText(i).trimmed();
+        const int kind = kinds->itemData(i).isValid() ? kinds->itemData(i).toInt() : i;
+        const QString name = generator == QLatin1String("broadcast") ? broadcastKindName(kind)
+                             : generator == QLatin1String("motion")  ? MotionGraphics::name(kind)
+                                                                     : Overlays::name(kind);
+        if (kinds->itemData(i).isValid() || generator != QLatin1String("motion")) {
+            QCOMPARE(text, name);
+            ++items;
+        }
+    }
+    QCOMPARE(items, count);
+    if (generator == QLatin1String("broadcast")) {
+        // An empty words box shows the chosen kind's sample words.
+        Project p = s.project;
+        p.clip(s.clip)->fx.overlay = 3;
+        p.clip(s.clip)->fx.text.clear();
+        s.panel->setProject(p, {s.clip});
+        QCOMPARE(s.find<QPlainTextEdit>("broadcastWords")->placeholderText(), broadcastSampleText(3, 0));
+    }
 }
 
 void TestEffectRowContent::motionKindList()
