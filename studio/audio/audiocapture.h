@@ -83,6 +83,8 @@ public:
     // --- Devices ---------------------------------------------------------------
     bool startMicrophone(const QString &deviceId, QString *error);
     void stopMicrophone();
+    // Waits at most 2 s for the device: one still opening then counts as
+    // failed, and asking again while that open is pending fails at once.
     QList<QPair<QString, int>> startInput(int inputId, const QString &deviceId, bool split,
                                           QString *error);
     void stopInput(int inputId);
