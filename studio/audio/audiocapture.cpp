@@ -13,6 +13,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QMutexLocker>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
@@ -27,6 +28,7 @@ namespace {
 constexpr int kBlock = 1024;          // longest stretch one mixing pass makes
 constexpr int kSurroundMax = 8;
 constexpr qint64 kInputSilentMs = 2500;
+constexpr int kInputOpenTimeoutMs = 2000; // an input not open by then is reported as failed
 constexpr int kTrackPendingFrames = 96000;
 constexpr int kPumpMs = 10;
 constexpr int kTrackWriteMs = 20;
@@ -660,7 +662,6 @@ struct AudioCapture::Devices
     std::unique_ptr<QAudioSource> mic;
     QIODevice *micIo = nullptr;
     std::vector<float> micRaw;
-    std::map<int, Input> inputs;
     PlayOut bus[2], monitor, surround;
     QTimer *pump = nullptr;
     QTimer *trackTimer = nullptr;
@@ -693,9 +694,10 @@ AudioCapture::AudioCapture(QObject *parent)
 AudioCapture::~AudioCapture()
 {
     stopTrackRecording();
+    while (!m_inputHomes.empty())
+        stopInput(m_inputHomes.begin()->first);
     onEngineThread([this] {
         m_devices->mic.reset();
-        m_devices->inputs.clear();
         for (PlayOut &out : m_devices->bus)
             out.close();
         m_devices->monitor.close();
@@ -1081,102 +1083,190 @@ void AudioCapture::stopMicrophone()
     m_state->channels.erase(kMicrophone);
 }
 
-QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &deviceId, bool split,
-                                                    QString *error)
+// An input device with the thread it opens and runs on. The opening job
+// fills the result and sets finished under lock; an owner that gives up on
+// a pending open sets abandoned instead, and the job then closes the device
+// itself when the open finally returns, touching nothing of the engine.
+struct AudioCapture::InputHome
 {
-    stopInput(inputId);
+    QThread thread;
+    QObject *context = nullptr; // lives on thread
+    Devices::Input in;          // home thread only
+    QSemaphore done;
+    QMutex lock;
+    bool finished = false;  // under lock
+    bool abandoned = false; // under lock
     QString message;
     QList<QPair<QString, int>> result;
-    onEngineThread([&] {
-        const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QAudioDevice(), deviceId, false);
-        if (dev.isNull()) {
-            message = tr("The audio input is not connected.");
-            return false;
+};
+
+void AudioCapture::closeInputHome(InputHome *home)
+{
+    QMetaObject::invokeMethod(
+        home->context,
+        [home] {
+            if (home->in.source) {
+                home->in.io->disconnect(home->context);
+                home->in.source->disconnect(home->context);
+                home->in.source->stop();
+            }
+            home->in.source.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    home->thread.quit();
+    home->thread.wait();
+    delete home;
+}
+
+QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &deviceId, bool split, QString *error)
+{
+    auto pending = m_inputHomes.find(inputId);
+    if (pending != m_inputHomes.end()) {
+        QMutexLocker homeLock(&pending->second->lock);
+        if (!pending->second->finished) {
+            // The last open has not come back: never start a second one.
+            homeLock.unlock();
+            if (error)
+                *error = tr("The audio input could not be opened.");
+            QMutexLocker lock(&m_mutex);
+            m_state->inputs[inputId].failed = true;
+            return {};
         }
-        const int channels = split ? std::clamp(dev.maximumChannelCount(), 1, 16) : 2;
-        const QAudioFormat fmt = floatFormat(channels);
-        if (!dev.isFormatSupported(fmt)) {
-            message = tr("The audio input does not support 48 kHz capture.");
-            return false;
-        }
-        auto src = std::make_unique<QAudioSource>(dev, fmt);
-        QIODevice *io = src->start();
-        if (!io || src->error() != QAudio::NoError) {
-            message = tr("The audio input could not be opened.");
-            return false;
-        }
+    }
+    stopInput(inputId);
+    auto *home = new InputHome;
+    home->thread.setObjectName(QStringLiteral("AudioInput"));
+    home->context = new QObject;
+    home->context->moveToThread(&home->thread);
+    connect(&home->thread, &QThread::finished, home->context, &QObject::deleteLater);
+    home->thread.start();
+    m_inputHomes.emplace(inputId, home);
+    QMetaObject::invokeMethod(home->context, [this, home, inputId, deviceId, split] {
+        QString message;
+        QList<QPair<QString, int>> result;
         Devices::Input in;
-        in.channels = channels;
-        in.split = split && channels > 1;
-        if (in.split)
-            for (int c = 1; c <= channels; ++c) {
-                in.ids.append(QStringLiteral("input:%1:%2").arg(inputId).arg(c));
-                result.append({in.ids.last(), c});
+        const bool ok = [&] {
+            const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QAudioDevice(), deviceId, false);
+            if (dev.isNull()) {
+                message = tr("The audio input is not connected.");
+                return false;
             }
-        else {
-            in.ids.append(QStringLiteral("input:%1").arg(inputId));
-            result.append({in.ids.last(), 0});
+            const int channels = split ? std::clamp(dev.maximumChannelCount(), 1, 16) : 2;
+            const QAudioFormat fmt = floatFormat(channels);
+            if (!dev.isFormatSupported(fmt)) {
+                message = tr("The audio input does not support 48 kHz capture.");
+                return false;
+            }
+            auto src = std::make_unique<QAudioSource>(dev, fmt);
+            QIODevice *io = src->start(); // can wait for good on a suspended source
+            if (!io || src->error() != QAudio::NoError) {
+                message = tr("The audio input could not be opened.");
+                return false;
+            }
+            in.source = std::move(src);
+            in.io = io;
+            in.channels = channels;
+            return true;
+        }();
+        QMutexLocker homeLock(&home->lock);
+        if (home->abandoned) {
+            // The owner is gone or stopped this input meanwhile.
+            if (in.source)
+                in.source->stop();
+            in.source.reset();
+            homeLock.unlock();
+            home->thread.quit();
+            return; // home is left behind on purpose: its thread is still running
         }
-        QAudioSource *raw = src.get();
-        connect(io, &QIODevice::readyRead, m_context, [this, io, inputId] {
-            const QByteArray bytes = io->readAll();
-            auto it = m_devices->inputs.find(inputId);
-            if (it == m_devices->inputs.end())
-                return;
-            Devices::Input &in = it->second;
-            const int frames = int(bytes.size() / (4 * in.channels));
-            if (frames <= 0)
-                return;
-            const float *samples = reinterpret_cast<const float *>(bytes.constData());
-            QMutexLocker lock(&m_mutex);
-            State &s = *m_state;
-            s.inputs[inputId].lastAudioMs = QDateTime::currentMSecsSinceEpoch();
-            if (!in.split) {
-                if (in.channels == 2) {
-                    s.pushStereo(s.channel(in.ids.first()), samples, frames);
-                    return;
+        if (ok) {
+            in.split = split && in.channels > 1;
+            if (in.split)
+                for (int c = 1; c <= in.channels; ++c) {
+                    in.ids.append(QStringLiteral("input:%1:%2").arg(inputId).arg(c));
+                    result.append({in.ids.last(), c});
                 }
+            else {
+                in.ids.append(QStringLiteral("input:%1").arg(inputId));
+                result.append({in.ids.last(), 0});
             }
-            in.stereo.resize(size_t(frames) * 2);
-            for (int c = 0; c < in.ids.size(); ++c) {
-                for (int i = 0; i < frames; ++i)
-                    in.stereo[size_t(i) * 2] = in.stereo[size_t(i) * 2 + 1]
-                        = samples[size_t(i) * size_t(in.channels) + size_t(c)];
-                s.pushStereo(s.channel(in.ids.at(c)), in.stereo.data(), frames);
+            home->in = std::move(in);
+            Devices::Input *input = &home->in;
+            QIODevice *io = input->io;
+            QAudioSource *raw = input->source.get();
+            connect(io, &QIODevice::readyRead, home->context, [this, io, input, inputId] {
+                const QByteArray bytes = io->readAll();
+                Devices::Input &in = *input;
+                const int frames = int(bytes.size() / (4 * in.channels));
+                if (frames <= 0)
+                    return;
+                const float *samples = reinterpret_cast<const float *>(bytes.constData());
+                QMutexLocker lock(&m_mutex);
+                State &s = *m_state;
+                s.inputs[inputId].lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+                if (!in.split) {
+                    if (in.channels == 2) {
+                        s.pushStereo(s.channel(in.ids.first()), samples, frames);
+                        return;
+                    }
+                }
+                in.stereo.resize(size_t(frames) * 2);
+                for (int c = 0; c < in.ids.size(); ++c) {
+                    for (int i = 0; i < frames; ++i)
+                        in.stereo[size_t(i) * 2] = in.stereo[size_t(i) * 2 + 1] =
+                            samples[size_t(i) * size_t(in.channels) + size_t(c)];
+                    s.pushStereo(s.channel(in.ids.at(c)), in.stereo.data(), frames);
+                }
+            });
+            connect(raw, &QAudioSource::stateChanged, home->context, [this, raw, inputId](QAudio::State st) {
+                QMutexLocker lock(&m_mutex);
+                m_state->inputs[inputId].failed = raw->error() != QAudio::NoError || st == QAudio::StoppedState;
+            });
+            {
+                QMutexLocker lock(&m_mutex);
+                State::InputStatus &st = m_state->inputs[inputId];
+                st.failed = false;
+                st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+                st.channelIds = home->in.ids;
             }
-        });
-        connect(raw, &QAudioSource::stateChanged, m_context, [this, raw, inputId](QAudio::State st) {
-            QMutexLocker lock(&m_mutex);
-            m_state->inputs[inputId].failed = raw->error() != QAudio::NoError || st == QAudio::StoppedState;
-        });
-        in.source = std::move(src);
-        in.io = io;
-        {
-            QMutexLocker lock(&m_mutex);
-            State::InputStatus &st = m_state->inputs[inputId];
-            st.failed = false;
-            st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
-            st.channelIds = in.ids;
         }
-        m_devices->inputs.emplace(inputId, std::move(in));
-        return true;
+        home->message = message;
+        home->result = result;
+        home->finished = true;
+        home->done.release();
     });
-    if (result.isEmpty() && error)
-        *error = message;
+    if (!home->done.tryAcquire(1, kInputOpenTimeoutMs)) {
+        // Still opening: reported as failed; the reconnect check asks again
+        // later and finds it pending, or open if the device came back.
+        if (error)
+            *error = tr("The audio input could not be opened.");
+        QMutexLocker lock(&m_mutex);
+        m_state->inputs[inputId].failed = true;
+        return {};
+    }
+    const QList<QPair<QString, int>> result = home->result;
+    if (result.isEmpty()) {
+        if (error)
+            *error = home->message;
+        m_inputHomes.erase(inputId);
+        closeInputHome(home);
+    }
     return result;
 }
 
 void AudioCapture::stopInput(int inputId)
 {
-    onEngineThread([&] {
-        auto it = m_devices->inputs.find(inputId);
-        if (it != m_devices->inputs.end()) {
-            it->second.source->disconnect(m_context);
-            it->second.source->stop();
-            m_devices->inputs.erase(it);
+    auto it = m_inputHomes.find(inputId);
+    if (it != m_inputHomes.end()) {
+        InputHome *home = it->second;
+        m_inputHomes.erase(it);
+        QMutexLocker homeLock(&home->lock);
+        if (home->finished) {
+            homeLock.unlock();
+            closeInputHome(home);
+        } else {
+            home->abandoned = true; // the job closes it when the open returns
         }
-        return true;
-    });
+    }
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     auto st = s.inputs.find(inputId);

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QThread;
@@ -82,6 +83,8 @@ public:
     // --- Devices ---------------------------------------------------------------
     bool startMicrophone(const QString &deviceId, QString *error);
     void stopMicrophone();
+    // Waits at most 2 s for the device: one still opening then counts as
+    // failed, and asking again while that open is pending fails at once.
     QList<QPair<QString, int>> startInput(int inputId, const QString &deviceId, bool split,
                                           QString *error);
     void stopInput(int inputId);
@@ -143,6 +146,9 @@ public:
 private:
     struct State;
     struct Devices;
+    struct InputHome;
+    // Closes an opened input on its own thread and ends that thread.
+    void closeInputHome(InputHome *home);
     bool onEngineThread(const std::function<bool()> &work);
     // Opens a device on the engine thread: running says whether it works
     // afterwards, *error (when given) why not, from the message work sets.
@@ -155,6 +161,10 @@ private:
     mutable QMutex m_mutex;
     std::unique_ptr<State> m_state;      // under m_mutex
     std::unique_ptr<Devices> m_devices;  // engine thread only
+    // Each input device opens and runs on a thread of its own, so that a
+    // device that never finishes opening holds neither the caller nor the
+    // mixing; caller's thread only.
+    std::map<int, InputHome *> m_inputHomes;
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;        // lives on m_thread
     std::atomic<bool> m_recordingTracks{false};

@@ -1,0 +1,125 @@
+#include "studio/audio/audiocapture.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
+
+namespace {
+
+QString pactl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), args);
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// A silent input of its own on the test command's sound server, suspended by
+// hand for the life of the test and unloaded at the end.
+class SuspendedSource
+{
+public:
+    explicit SuspendedSource(const QString &name)
+        : m_name(name)
+    {
+        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                          QStringLiteral("source_name=") + name});
+        if (!m_module.isEmpty())
+            pactl({QStringLiteral("suspend-source"), name, QStringLiteral("1")});
+    }
+    ~SuspendedSource()
+    {
+        if (m_module.isEmpty())
+            return;
+        pactl({QStringLiteral("suspend-source"), m_name, QStringLiteral("0")});
+        pactl({QStringLiteral("unload-module"), m_module});
+    }
+    bool loaded() const { return !m_module.isEmpty(); }
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
+} // namespace
+
+// An input whose device never finishes opening: the caller gets its answer
+// in bounded time, the caller's thread keeps serving events and the engine
+// keeps mixing.
+class TestAudioInputSuspended : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (qgetenv("JORV_TEST_PULSE") != "1" || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+            QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
+    }
+
+    void suspendedInputDoesNotFreeze()
+    {
+        SuspendedSource source(QStringLiteral("jorv_sleepy"));
+        QVERIFY(source.loaded());
+        AudioCapture a;
+        a.setGain("video:tone", 0, false);
+        const int mix = a.openMix();
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+
+        // As the window's reconnect check does: try, then try again while the
+        // first open may still be pending.
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        const auto first = a.startInput(4, "jorv_sleepy", false, &error);
+        const qint64 firstMs = took.elapsed();
+        QVERIFY(first.isEmpty());
+        QCOMPARE(error, QString("The audio input could not be opened."));
+        QVERIFY(a.inputFailed(4));
+        QVERIFY2(firstMs < 4000, qPrintable(QString::number(firstMs)));
+
+        const qint64 before = a.mixPosition();
+        std::vector<float> tone(960 * 2, 0.25f);
+        const int startTicks = ticks;
+        for (int round = 0; round < 20; ++round) {
+            a.feedSource("video:tone", tone.data(), 960, 2, 48000);
+            QTest::qWait(50);
+        }
+        QVERIFY2(ticks - startTicks >= 10, qPrintable(QString::number(ticks - startTicks)));
+        QVERIFY(a.mixPosition() - before >= 48000 / 2);
+        std::vector<float> out(960 * 2);
+        a.readMix(mix, out.data(), 960);
+
+        took.restart();
+        error.clear();
+        // The first open is still pending: answered at once, no second open.
+        const auto second = a.startInput(4, "jorv_sleepy", false, &error);
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(second.isEmpty());
+        QCOMPARE(error, QString("The audio input could not be opened."));
+        QVERIFY(a.inputFailed(4));
+
+        a.stopInput(4);
+        a.closeMix(mix);
+        // A working input still opens after a stuck one.
+        error.clear();
+        const auto other = a.startInput(5, "silence", false, &error);
+        QVERIFY2(!other.isEmpty(), qPrintable(error));
+        a.stopInput(5);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAudioInputSuspended)
+#include "tst_audioinputsuspended.moc"
