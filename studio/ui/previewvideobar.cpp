@@ -25,9 +25,10 @@ constexpr int kCheckFromWidth = 560;
 
 PreviewVideoBar::PreviewVideoBar(CaptureHub *hub, QWidget *monitor)
     : QWidget(monitor),
-      m_hub(hub),
       m_monitor(monitor)
 {
+    m_transport.hub = hub;
+    m_transport.id = [this] { return m_current; };
     setObjectName(QStringLiteral("previewVideoBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(
@@ -43,14 +44,11 @@ PreviewVideoBar::PreviewVideoBar(CaptureHub *hub, QWidget *monitor)
         b->setAutoDefault(false);
         return b;
     };
-    m_play = symbol(QStringLiteral("\u25B6"), "videoPlay", tr("Play"));
-    m_pause = symbol(QStringLiteral("\u2016"), "videoPause", tr("Pause"));
-    m_stop = symbol(QStringLiteral("\u25A0"), "videoStop", tr("Stop: back to the beginning"));
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setFocusPolicy(Qt::NoFocus);
-    m_slider->setSingleStep(1000);
-    m_slider->setPageStep(5000);
-    m_slider->setTracking(false);
+    m_transport.play = symbol(QStringLiteral("\u25B6"), "videoPlay", tr("Play"));
+    m_transport.pause = symbol(QStringLiteral("\u2016"), "videoPause", tr("Pause"));
+    m_transport.stop = symbol(QStringLiteral("\u25A0"), "videoStop", tr("Stop: back to the beginning"));
+    m_transport.slider = new QSlider(Qt::Horizontal, this);
+    m_transport.slider->setFocusPolicy(Qt::NoFocus);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("videoTime"));
     m_time->setFont(uiFont(11, 700));
@@ -63,38 +61,20 @@ PreviewVideoBar::PreviewVideoBar(CaptureHub *hub, QWidget *monitor)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(6, 4, 8, 4);
     row->setSpacing(4);
-    row->addWidget(m_play);
-    row->addWidget(m_pause);
-    row->addWidget(m_stop);
+    row->addWidget(m_transport.play);
+    row->addWidget(m_transport.pause);
+    row->addWidget(m_transport.stop);
     row->addSpacing(6);
-    row->addWidget(m_slider, 1);
+    row->addWidget(m_transport.slider, 1);
     row->addWidget(m_time);
     row->addSpacing(8);
     row->addWidget(m_fromStartBox);
 
-    connect(m_play, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->playVideo(m_current);
-    });
-    connect(m_pause, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->pauseVideo(m_current);
-    });
-    connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->stopVideo(m_current);
-    });
+    m_transport.wire(this, [this] { m_time->setText(timeText()); });
     connect(m_fromStartBox, &QCheckBox::toggled, this, [this](bool on) {
         if (setFromStart)
             setFromStart(on);
     });
-    // Without tracking a drag seeks on release only; clicks, keys and the
-    // wheel change the value at once.
-    connect(m_slider, &QSlider::valueChanged, this, [this](int ms) {
-        if (m_hub && !m_current.isEmpty())
-            m_hub->seekVideo(m_current, ms);
-    });
-    connect(m_slider, &QSlider::sliderMoved, this, [this] { m_time->setText(timeText()); });
 
     hide();
     if (m_monitor)
@@ -105,20 +85,10 @@ PreviewVideoBar::PreviewVideoBar(CaptureHub *hub, QWidget *monitor)
     timer->start();
 }
 
-VideoPlayState PreviewVideoBar::state() const
-{
-    VideoPlayState s;
-    s.loop = true;
-    if (m_hub && !m_current.isEmpty())
-        s = m_hub->videoState(m_current);
-    return s;
-}
-
 QString PreviewVideoBar::timeText() const
 {
-    const VideoPlayState s = state();
-    const qint64 at = m_slider->isSliderDown() ? m_slider->sliderPosition() : s.position;
-    return tr("%1 / %2").arg(videoTime(at), videoTime(s.duration));
+    const VideoPlayState s = m_transport.state();
+    return tr("%1 / %2").arg(videoTime(m_transport.shownPosition(s)), videoTime(s.duration));
 }
 
 void PreviewVideoBar::refresh()
@@ -126,7 +96,7 @@ void PreviewVideoBar::refresh()
     const QString id = videoId ? videoId() : QString();
     if (id != m_current)
         m_current = id;
-    const VideoPlayState s = state();
+    const VideoPlayState s = m_transport.state();
     const bool wanted = !m_current.isEmpty() && s.present;
     if (wanted == isHidden()) {
         if (wanted) {
@@ -143,14 +113,7 @@ void PreviewVideoBar::refresh()
         const QSignalBlocker block(m_fromStartBox);
         m_fromStartBox->setChecked(fromStart ? fromStart() : true);
     }
-    m_play->setStyleSheet(s.playing ? QStringLiteral("background-color: #1f8a4c; color: white;") : QString());
-    m_pause->setStyleSheet(!s.playing && s.position > 0 ? QStringLiteral("background-color: #b58900; color: black;")
-                                                        : QString());
-    if (!m_slider->isSliderDown()) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setRange(0, int(s.duration));
-        m_slider->setValue(int(s.position));
-    }
+    m_transport.show(s, false);
     m_time->setText(timeText());
 }
 

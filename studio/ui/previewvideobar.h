@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/ui/videocontrols.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -39,16 +41,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    VideoPlayState state() const;
     void place();
 
-    CaptureHub *m_hub = nullptr;
     QWidget *m_monitor = nullptr;
     QString m_current;
-    QPushButton *m_play = nullptr;
-    QPushButton *m_pause = nullptr;
-    QPushButton *m_stop = nullptr;
+    VideoTransport m_transport;
     QCheckBox *m_fromStartBox = nullptr;
-    QSlider *m_slider = nullptr;
     QLabel *m_time = nullptr;
 };

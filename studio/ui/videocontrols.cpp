@@ -23,6 +23,62 @@ QString videoTime(qint64 ms)
     return m < 60 ? mmss : QStringLiteral("%1:%2").arg(m / 60).arg(mmss);
 }
 
+void VideoTransport::wire(QObject *owner, const std::function<void()> &moved)
+{
+    slider->setSingleStep(1000);
+    slider->setPageStep(5000);
+    slider->setTracking(false);
+    QObject::connect(play, &QPushButton::clicked, owner, [this] {
+        if (hub)
+            hub->playVideo(id());
+    });
+    QObject::connect(pause, &QPushButton::clicked, owner, [this] {
+        if (hub)
+            hub->pauseVideo(id());
+    });
+    QObject::connect(stop, &QPushButton::clicked, owner, [this] {
+        if (hub)
+            hub->stopVideo(id());
+    });
+    // Without tracking a drag seeks on release only; clicks, keys and the
+    // wheel change the value at once.
+    QObject::connect(slider, &QSlider::valueChanged, owner, [this](int ms) {
+        const QString video = id();
+        if (hub && !video.isEmpty())
+            hub->seekVideo(video, ms);
+    });
+    QObject::connect(slider, &QSlider::sliderMoved, owner, moved);
+}
+
+VideoPlayState VideoTransport::state() const
+{
+    VideoPlayState s;
+    s.loop = true;
+    const QString video = id();
+    if (hub && !video.isEmpty())
+        s = hub->videoState(video);
+    return s;
+}
+
+void VideoTransport::show(const VideoPlayState &s, bool bold)
+{
+    const QString weight = bold ? QStringLiteral(" font-weight: bold;") : QString();
+    play->setStyleSheet(s.playing ? QStringLiteral("background-color: #1f8a4c; color: white;") + weight : QString());
+    pause->setStyleSheet(s.present && !s.playing && s.position > 0
+                             ? QStringLiteral("background-color: #b58900; color: black;") + weight
+                             : QString());
+    if (!slider->isSliderDown()) {
+        const QSignalBlocker block(slider);
+        slider->setRange(0, int(s.duration));
+        slider->setValue(int(s.position));
+    }
+}
+
+qint64 VideoTransport::shownPosition(const VideoPlayState &s) const
+{
+    return slider->isSliderDown() ? slider->sliderPosition() : s.position;
+}
+
 VideoControls::VideoControls(CaptureHub *hub, QWidget *parent)
     : QWidget(parent),
       m_hub(hub)
@@ -34,14 +90,13 @@ VideoControls::VideoControls(CaptureHub *hub, QWidget *parent)
         b->setAutoDefault(false);
         return b;
     };
-    m_play = button(QStringLiteral("\u25B6 ") + tr("Play"));
-    m_pause = button(QStringLiteral("\u2016 ") + tr("Pause"));
-    m_stop = button(QStringLiteral("\u25A0 ") + tr("Stop"));
+    m_transport.hub = hub;
+    m_transport.id = [this] { return m_id; };
+    m_transport.play = button(QStringLiteral("\u25B6 ") + tr("Play"));
+    m_transport.pause = button(QStringLiteral("\u2016 ") + tr("Pause"));
+    m_transport.stop = button(QStringLiteral("\u25A0 ") + tr("Stop"));
     m_repeat = new QCheckBox(tr("Auto repeat"), this);
-    m_slider = new QSlider(Qt::Horizontal, this);
-    m_slider->setSingleStep(1000);
-    m_slider->setPageStep(5000);
-    m_slider->setTracking(false);
+    m_transport.slider = new QSlider(Qt::Horizontal, this);
     m_time = new QLabel(this);
     m_time->setObjectName(QStringLiteral("videoTime"));
     m_time->setFont(uiFont(13, 700));
@@ -55,42 +110,24 @@ VideoControls::VideoControls(CaptureHub *hub, QWidget *parent)
     column->setSpacing(6);
     auto *top = new QHBoxLayout;
     top->setSpacing(4);
-    top->addWidget(m_play);
-    top->addWidget(m_pause);
-    top->addWidget(m_stop);
+    top->addWidget(m_transport.play);
+    top->addWidget(m_transport.pause);
+    top->addWidget(m_transport.stop);
     top->addSpacing(10);
     top->addWidget(m_repeat);
     top->addStretch(1);
     column->addLayout(top);
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(12);
-    bottom->addWidget(m_slider, 1);
+    bottom->addWidget(m_transport.slider, 1);
     bottom->addWidget(m_time);
     column->addLayout(bottom);
 
-    connect(m_play, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->playVideo(m_id);
-    });
-    connect(m_pause, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->pauseVideo(m_id);
-    });
-    connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_hub)
-            m_hub->stopVideo(m_id);
-    });
+    m_transport.wire(this, [this] { m_time->setText(timeText()); });
     connect(m_repeat, &QCheckBox::toggled, this, [this](bool on) {
         if (m_hub)
             m_hub->setVideoLoop(m_id, on);
     });
-    // Without tracking a drag seeks on release only; clicks, keys and the
-    // wheel change the value at once.
-    connect(m_slider, &QSlider::valueChanged, this, [this](int ms) {
-        if (m_hub && !m_id.isEmpty())
-            m_hub->seekVideo(m_id, ms);
-    });
-    connect(m_slider, &QSlider::sliderMoved, this, [this] { m_time->setText(timeText()); });
 
     auto *timer = new QTimer(this);
     timer->setInterval(kRefreshMs);
@@ -108,45 +145,27 @@ void VideoControls::setVideo(const QString &captureId)
     refresh();
 }
 
-VideoPlayState VideoControls::state() const
-{
-    VideoPlayState s;
-    s.loop = true;
-    if (m_hub && !m_id.isEmpty())
-        s = m_hub->videoState(m_id);
-    return s;
-}
-
 QString VideoControls::timeText() const
 {
-    const VideoPlayState s = state();
+    const VideoPlayState s = m_transport.state();
     if (!s.present)
         return tr("Not running");
-    const qint64 at = m_slider->isSliderDown() ? m_slider->sliderPosition() : s.position;
+    const qint64 at = m_transport.shownPosition(s);
     return tr("%1 / %2   left %3").arg(videoTime(at), videoTime(s.duration), videoTime(s.duration - at));
 }
 
 void VideoControls::refresh()
 {
-    const VideoPlayState s = state();
-    for (QWidget *w : {static_cast<QWidget *>(m_play), static_cast<QWidget *>(m_pause), static_cast<QWidget *>(m_stop),
-                       static_cast<QWidget *>(m_slider)})
+    const VideoPlayState s = m_transport.state();
+    for (QWidget *w : {static_cast<QWidget *>(m_transport.play), static_cast<QWidget *>(m_transport.pause),
+                       static_cast<QWidget *>(m_transport.stop), static_cast<QWidget *>(m_transport.slider)})
         w->setEnabled(s.present);
     {
         const QSignalBlocker block(m_repeat);
         m_repeat->setChecked(s.loop);
     }
     m_repeat->setEnabled(!m_id.isEmpty());
-    m_play->setStyleSheet(s.playing ? QStringLiteral("background-color: #1f8a4c; color: white; font-weight: bold;")
-                                    : QString());
-    m_pause->setStyleSheet(s.present && !s.playing && s.position > 0
-                               ? QStringLiteral("background-color: #b58900; color: black; font-weight: bold;")
-                               : QString());
-    if (!m_slider->isSliderDown()) {
-        const QSignalBlocker block(m_slider);
-        m_slider->setRange(0, int(s.duration));
-        m_slider->setValue(int(s.position));
-    }
+    m_transport.show(s, true);
     m_time->setText(timeText());
 }
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CaptureHub;
 class QCheckBox;
 class QLabel;
@@ -13,6 +15,28 @@ struct VideoPlayState;
 
 // "MM:SS" below an hour, "H:MM:SS" from an hour on; negative times are 0.
 QString videoTime(qint64 ms);
+
+// The transport keys of one video of the hub: play, pause, stop and a seek
+// slider wired to the capture id `id` gives, and their look for a state.
+struct VideoTransport
+{
+    CaptureHub *hub = nullptr;
+    std::function<QString()> id;
+    QPushButton *play = nullptr;
+    QPushButton *pause = nullptr;
+    QPushButton *stop = nullptr;
+    QSlider *slider = nullptr;
+
+    // Steps the slider by seconds, seeks on release only and wires the keys
+    // and the slider to the hub; the slider's moves call `moved`.
+    void wire(QObject *owner, const std::function<void()> &moved);
+    VideoPlayState state() const;
+    // Play lit while playing, pause while paused inside the video; the slider
+    // follows unless it is held.
+    void show(const VideoPlayState &s, bool bold);
+    // The position shown: the held slider's while it is dragged.
+    qint64 shownPosition(const VideoPlayState &s) const;
+};
 
 // Play, pause, stop, repeat and seek one video source of the hub by its
 // capture id; the panel reads the player's state back five times a second.
@@ -34,14 +58,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    VideoPlayState state() const;
-
     CaptureHub *m_hub = nullptr;
-    QPushButton *m_play = nullptr;
-    QPushButton *m_pause = nullptr;
-    QPushButton *m_stop = nullptr;
+    VideoTransport m_transport;
     QCheckBox *m_repeat = nullptr;
-    QSlider *m_slider = nullptr;
     QLabel *m_time = nullptr;
     QString m_id;
 };
