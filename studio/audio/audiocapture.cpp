@@ -659,9 +659,6 @@ struct AudioCapture::Devices
         QStringList ids;
         std::vector<float> raw, stereo;
     };
-    std::unique_ptr<QAudioSource> mic;
-    QIODevice *micIo = nullptr;
-    std::vector<float> micRaw;
     PlayOut bus[2], monitor, surround;
     QTimer *pump = nullptr;
     QTimer *trackTimer = nullptr;
@@ -696,8 +693,8 @@ AudioCapture::~AudioCapture()
     stopTrackRecording();
     while (!m_inputHomes.empty())
         stopInput(m_inputHomes.begin()->first);
+    stopMicrophone();
     onEngineThread([this] {
-        m_devices->mic.reset();
         for (PlayOut &out : m_devices->bus)
             out.close();
         m_devices->monitor.close();
@@ -1034,59 +1031,10 @@ QStringList AudioCapture::channelIds() const
 
 // --- Devices ---------------------------------------------------------------------
 
-bool AudioCapture::startMicrophone(const QString &deviceId, QString *error)
-{
-    stopMicrophone();
-    return startOnEngine(microphoneRunning, error, [&](QString &message) {
-        const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(),
-                                            deviceId, true);
-        if (dev.isNull()) {
-            message = tr("No microphone was found.");
-            return false;
-        }
-        const QAudioFormat fmt = floatFormat(2);
-        if (!dev.isFormatSupported(fmt)) {
-            message = tr("The microphone does not support 48 kHz stereo capture.");
-            return false;
-        }
-        auto src = std::make_unique<QAudioSource>(dev, fmt);
-        src->setBufferSize(kRate / 10 * 8);
-        QIODevice *io = src->start();
-        if (!io || src->error() != QAudio::NoError) {
-            message = tr("The microphone could not be opened.");
-            return false;
-        }
-        connect(io, &QIODevice::readyRead, m_context, [this, io] {
-            const QByteArray bytes = io->readAll();
-            const int frames = int(bytes.size() / 8);
-            if (frames <= 0)
-                return;
-            QMutexLocker lock(&m_mutex);
-            State &s = *m_state;
-            s.pushStereo(s.channel(kMicrophone), reinterpret_cast<const float *>(bytes.constData()), frames);
-        });
-        m_devices->mic = std::move(src);
-        m_devices->micIo = io;
-        return true;
-    });
-}
-
-void AudioCapture::stopMicrophone()
-{
-    stopOnEngine(microphoneRunning, [this] {
-        if (m_devices->mic)
-            m_devices->mic->stop();
-        m_devices->mic.reset();
-        m_devices->micIo = nullptr;
-    });
-    QMutexLocker lock(&m_mutex);
-    m_state->channels.erase(kMicrophone);
-}
-
-// An input device with the thread it opens and runs on. The opening job
-// fills the result and sets finished under lock; an owner that gives up on
-// a pending open sets abandoned instead, and the job then closes the device
-// itself when the open finally returns, touching nothing of the engine.
+// A device with the thread it opens and runs on. The opening job fills the
+// result and sets finished under lock; an owner that gives up on a pending
+// open sets abandoned instead, and the job then closes the device itself
+// when the open finally returns, touching nothing of the engine.
 struct AudioCapture::InputHome
 {
     QThread thread;
@@ -1096,6 +1044,7 @@ struct AudioCapture::InputHome
     QMutex lock;
     bool finished = false;  // under lock
     bool abandoned = false; // under lock
+    bool opened = false;    // under lock, with finished
     QString message;
     QList<QPair<QString, int>> result;
 };
@@ -1118,82 +1067,180 @@ void AudioCapture::closeInputHome(InputHome *home)
     delete home;
 }
 
-QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &deviceId, bool split, QString *error)
+AudioCapture::InputHome *AudioCapture::openInHome(const std::function<bool(InputHome &home)> &open,
+                                                  const std::function<void(InputHome &home)> &attach)
 {
-    auto pending = m_inputHomes.find(inputId);
-    if (pending != m_inputHomes.end()) {
-        QMutexLocker homeLock(&pending->second->lock);
-        if (!pending->second->finished) {
-            // The last open has not come back: never start a second one.
-            homeLock.unlock();
-            if (error)
-                *error = tr("The audio input could not be opened.");
-            QMutexLocker lock(&m_mutex);
-            m_state->inputs[inputId].failed = true;
-            return {};
-        }
-    }
-    stopInput(inputId);
     auto *home = new InputHome;
     home->thread.setObjectName(QStringLiteral("AudioInput"));
     home->context = new QObject;
     home->context->moveToThread(&home->thread);
     connect(&home->thread, &QThread::finished, home->context, &QObject::deleteLater);
     home->thread.start();
-    m_inputHomes.emplace(inputId, home);
-    QMetaObject::invokeMethod(home->context, [this, home, inputId, deviceId, split] {
-        QString message;
-        QList<QPair<QString, int>> result;
-        Devices::Input in;
-        const bool ok = [&] {
+    QMetaObject::invokeMethod(home->context, [home, open, attach] {
+        const bool ok = open(*home); // can wait for good on a suspended source
+        QMutexLocker homeLock(&home->lock);
+        if (home->abandoned) {
+            // The owner is gone or stopped this device meanwhile.
+            if (home->in.source)
+                home->in.source->stop();
+            home->in.source.reset();
+            homeLock.unlock();
+            home->thread.quit();
+            return; // home is left behind on purpose: its thread is still running
+        }
+        if (ok)
+            attach(*home);
+        home->opened = ok;
+        home->finished = true;
+        home->done.release();
+    });
+    return home;
+}
+
+bool AudioCapture::homePending(InputHome *home)
+{
+    QMutexLocker homeLock(&home->lock);
+    return !home->finished;
+}
+
+void AudioCapture::dropHome(InputHome *home)
+{
+    QMutexLocker homeLock(&home->lock);
+    if (home->finished) {
+        homeLock.unlock();
+        closeInputHome(home);
+    } else {
+        home->abandoned = true; // the job closes it when the open returns
+    }
+}
+
+bool AudioCapture::startMicrophone(const QString &deviceId, QString *error)
+{
+    if (m_micHome && homePending(m_micHome)) {
+        // The last open has not come back: never start a second one.
+        if (error)
+            *error = tr("The microphone could not be opened.");
+        return false;
+    }
+    stopMicrophone();
+    InputHome *home = openInHome(
+        [deviceId](InputHome &home) {
+            const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QMediaDevices::defaultAudioInput(),
+                                                deviceId, true);
+            if (dev.isNull()) {
+                home.message = tr("No microphone was found.");
+                return false;
+            }
+            const QAudioFormat fmt = floatFormat(2);
+            if (!dev.isFormatSupported(fmt)) {
+                home.message = tr("The microphone does not support 48 kHz stereo capture.");
+                return false;
+            }
+            auto src = std::make_unique<QAudioSource>(dev, fmt);
+            src->setBufferSize(kRate / 10 * 8);
+            QIODevice *io = src->start();
+            if (!io || src->error() != QAudio::NoError) {
+                home.message = tr("The microphone could not be opened.");
+                return false;
+            }
+            home.in.source = std::move(src);
+            home.in.io = io;
+            return true;
+        },
+        [this](InputHome &home) {
+            // Also when the open returns after the limit: the microphone then works.
+            microphoneRunning.store(true);
+            QIODevice *io = home.in.io;
+            connect(io, &QIODevice::readyRead, home.context, [this, io] {
+                const QByteArray bytes = io->readAll();
+                const int frames = int(bytes.size() / 8);
+                if (frames <= 0)
+                    return;
+                QMutexLocker lock(&m_mutex);
+                State &s = *m_state;
+                s.pushStereo(s.channel(kMicrophone), reinterpret_cast<const float *>(bytes.constData()), frames);
+            });
+        });
+    m_micHome = home;
+    if (!home->done.tryAcquire(1, kInputOpenTimeoutMs)) {
+        // Still opening: reported as failed; asking again while it is pending
+        // fails at once, and once it returns a new start opens afresh.
+        if (error)
+            *error = tr("The microphone could not be opened.");
+        return false;
+    }
+    if (!home->opened) {
+        if (error)
+            *error = home->message;
+        m_micHome = nullptr;
+        closeInputHome(home);
+        return false;
+    }
+    return true;
+}
+
+void AudioCapture::stopMicrophone()
+{
+    if (m_micHome) {
+        dropHome(m_micHome);
+        m_micHome = nullptr;
+    }
+    microphoneRunning.store(false);
+    QMutexLocker lock(&m_mutex);
+    m_state->channels.erase(kMicrophone);
+}
+
+QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &deviceId, bool split, QString *error)
+{
+    auto pending = m_inputHomes.find(inputId);
+    if (pending != m_inputHomes.end() && homePending(pending->second)) {
+        // The last open has not come back: never start a second one.
+        if (error)
+            *error = tr("The audio input could not be opened.");
+        QMutexLocker lock(&m_mutex);
+        m_state->inputs[inputId].failed = true;
+        return {};
+    }
+    stopInput(inputId);
+    InputHome *home = openInHome(
+        [deviceId, split](InputHome &home) {
             const QAudioDevice dev = findDevice(QMediaDevices::audioInputs(), QAudioDevice(), deviceId, false);
             if (dev.isNull()) {
-                message = tr("The audio input is not connected.");
+                home.message = tr("The audio input is not connected.");
                 return false;
             }
             const int channels = split ? std::clamp(dev.maximumChannelCount(), 1, 16) : 2;
             const QAudioFormat fmt = floatFormat(channels);
             if (!dev.isFormatSupported(fmt)) {
-                message = tr("The audio input does not support 48 kHz capture.");
+                home.message = tr("The audio input does not support 48 kHz capture.");
                 return false;
             }
             auto src = std::make_unique<QAudioSource>(dev, fmt);
-            QIODevice *io = src->start(); // can wait for good on a suspended source
+            QIODevice *io = src->start();
             if (!io || src->error() != QAudio::NoError) {
-                message = tr("The audio input could not be opened.");
+                home.message = tr("The audio input could not be opened.");
                 return false;
             }
-            in.source = std::move(src);
-            in.io = io;
-            in.channels = channels;
+            home.in.source = std::move(src);
+            home.in.io = io;
+            home.in.channels = channels;
             return true;
-        }();
-        QMutexLocker homeLock(&home->lock);
-        if (home->abandoned) {
-            // The owner is gone or stopped this input meanwhile.
-            if (in.source)
-                in.source->stop();
-            in.source.reset();
-            homeLock.unlock();
-            home->thread.quit();
-            return; // home is left behind on purpose: its thread is still running
-        }
-        if (ok) {
-            in.split = split && in.channels > 1;
-            if (in.split)
-                for (int c = 1; c <= in.channels; ++c) {
-                    in.ids.append(QStringLiteral("input:%1:%2").arg(inputId).arg(c));
-                    result.append({in.ids.last(), c});
+        },
+        [this, inputId, split](InputHome &home) {
+            Devices::Input *input = &home.in;
+            input->split = split && input->channels > 1;
+            if (input->split)
+                for (int c = 1; c <= input->channels; ++c) {
+                    input->ids.append(QStringLiteral("input:%1:%2").arg(inputId).arg(c));
+                    home.result.append({input->ids.last(), c});
                 }
             else {
-                in.ids.append(QStringLiteral("input:%1").arg(inputId));
-                result.append({in.ids.last(), 0});
+                input->ids.append(QStringLiteral("input:%1").arg(inputId));
+                home.result.append({input->ids.last(), 0});
             }
-            home->in = std::move(in);
-            Devices::Input *input = &home->in;
             QIODevice *io = input->io;
             QAudioSource *raw = input->source.get();
-            connect(io, &QIODevice::readyRead, home->context, [this, io, input, inputId] {
+            connect(io, &QIODevice::readyRead, home.context, [this, io, input, inputId] {
                 const QByteArray bytes = io->readAll();
                 Devices::Input &in = *input;
                 const int frames = int(bytes.size() / (4 * in.channels));
@@ -1217,23 +1264,17 @@ QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &
                     s.pushStereo(s.channel(in.ids.at(c)), in.stereo.data(), frames);
                 }
             });
-            connect(raw, &QAudioSource::stateChanged, home->context, [this, raw, inputId](QAudio::State st) {
+            connect(raw, &QAudioSource::stateChanged, home.context, [this, raw, inputId](QAudio::State st) {
                 QMutexLocker lock(&m_mutex);
                 m_state->inputs[inputId].failed = raw->error() != QAudio::NoError || st == QAudio::StoppedState;
             });
-            {
-                QMutexLocker lock(&m_mutex);
-                State::InputStatus &st = m_state->inputs[inputId];
-                st.failed = false;
-                st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
-                st.channelIds = home->in.ids;
-            }
-        }
-        home->message = message;
-        home->result = result;
-        home->finished = true;
-        home->done.release();
-    });
+            QMutexLocker lock(&m_mutex);
+            State::InputStatus &st = m_state->inputs[inputId];
+            st.failed = false;
+            st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+            st.channelIds = input->ids;
+        });
+    m_inputHomes.emplace(inputId, home);
     if (!home->done.tryAcquire(1, kInputOpenTimeoutMs)) {
         // Still opening: reported as failed; the reconnect check asks again
         // later and finds it pending, or open if the device came back.
@@ -1259,13 +1300,7 @@ void AudioCapture::stopInput(int inputId)
     if (it != m_inputHomes.end()) {
         InputHome *home = it->second;
         m_inputHomes.erase(it);
-        QMutexLocker homeLock(&home->lock);
-        if (home->finished) {
-            homeLock.unlock();
-            closeInputHome(home);
-        } else {
-            home->abandoned = true; // the job closes it when the open returns
-        }
+        dropHome(home);
     }
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;

@@ -81,6 +81,8 @@ public:
     QStringList channelIds() const;
 
     // --- Devices ---------------------------------------------------------------
+    // Like startInput: waits at most 2 s, and fails at once while an earlier
+    // open is still pending.
     bool startMicrophone(const QString &deviceId, QString *error);
     void stopMicrophone();
     // Waits at most 2 s for the device: one still opening then counts as
@@ -149,6 +151,15 @@ private:
     struct InputHome;
     // Closes an opened input on its own thread and ends that thread.
     void closeInputHome(InputHome *home);
+    // Starts a home whose thread runs open (fills home.in and, on failure,
+    // home.message) and then, when it worked and the owner still waits,
+    // attach; the caller waits on home->done with the time limit.
+    InputHome *openInHome(const std::function<bool(InputHome &home)> &open,
+                          const std::function<void(InputHome &home)> &attach);
+    // Whether the home's open has not returned yet.
+    static bool homePending(InputHome *home);
+    // Closes a home, or leaves a pending one to close itself when its open returns.
+    void dropHome(InputHome *home);
     bool onEngineThread(const std::function<bool()> &work);
     // Opens a device on the engine thread: running says whether it works
     // afterwards, *error (when given) why not, from the message work sets.
@@ -165,6 +176,7 @@ private:
     // device that never finishes opening holds neither the caller nor the
     // mixing; caller's thread only.
     std::map<int, InputHome *> m_inputHomes;
+    InputHome *m_micHome = nullptr;
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;        // lives on m_thread
     std::atomic<bool> m_recordingTracks{false};

@@ -119,6 +119,64 @@ private slots:
         QVERIFY2(!other.isEmpty(), qPrintable(error));
         a.stopInput(5);
     }
+
+    // The same for a suspended source chosen as the microphone.
+    void suspendedMicrophoneDoesNotFreeze()
+    {
+        SuspendedSource source(QStringLiteral("jorv_sleepy_mic"));
+        QVERIFY(source.loaded());
+        AudioCapture a;
+        a.setGain("video:tone", 0, false);
+        const int mix = a.openMix();
+
+        int ticks = 0;
+        QTimer timer;
+        timer.setInterval(50);
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start();
+
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!a.startMicrophone("jorv_sleepy_mic", &error));
+        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(error, QString("The microphone could not be opened."));
+        QVERIFY(!a.microphoneRunning.load());
+        QVERIFY(!a.channelIds().contains("microphone"));
+
+        const qint64 before = a.mixPosition();
+        std::vector<float> tone(960 * 2, 0.25f);
+        const int startTicks = ticks;
+        for (int round = 0; round < 20; ++round) {
+            a.feedSource("video:tone", tone.data(), 960, 2, 48000);
+            QTest::qWait(50);
+        }
+        QVERIFY2(ticks - startTicks >= 10, qPrintable(QString::number(ticks - startTicks)));
+        QVERIFY(a.mixPosition() - before >= 48000 / 2);
+        std::vector<float> out(960 * 2);
+        a.readMix(mix, out.data(), 960);
+
+        // Still pending: answered at once, no second open.
+        took.restart();
+        error.clear();
+        QVERIFY(!a.startMicrophone("jorv_sleepy_mic", &error));
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(error, QString("The microphone could not be opened."));
+
+        // Stopping gives the pending open up; a working microphone then opens
+        // and its sound reaches the mix under its own channel.
+        took.restart();
+        a.stopMicrophone();
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        a.closeMix(mix);
+        error.clear();
+        QVERIFY2(a.startMicrophone("silence", &error), qPrintable(error));
+        QVERIFY(a.microphoneRunning.load());
+        QTRY_VERIFY_WITH_TIMEOUT(a.channelIds().contains("microphone"), 3000);
+        a.stopMicrophone();
+        QVERIFY(!a.microphoneRunning.load());
+        QVERIFY(!a.channelIds().contains("microphone"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAudioInputSuspended)
