@@ -351,4 +351,27 @@ Project filmProject(const QString& mediaPath, QSize size, int64_t frames, bool w
     return p;
 }
 
+editor::Project pictureAndToneProject(const QString& video, const QString& tone)
+{
+    editor::Project p;
+    p.size = QSize(320, 180);
+    p.fps = 25;
+    for (const QString& path : {video, tone}) {
+        editor::Media m;
+        m.path = path;
+        m.hasVideo = path == video;
+        m.hasAudio = path == tone;
+        m.size = QSize(320, 180);
+        m.fps = 25;
+        m.durationUs = 2000000;
+        editor::Clip c;
+        c.media = p.addMedia(m);
+        c.id = p.takeId();
+        c.track = path == video ? p.trackIds(0).constFirst() : p.trackIds(1).constFirst();
+        c.length = 50;
+        p.clips.append(c);
+    }
+    return p;
+}
+
 } // namespace testsupport

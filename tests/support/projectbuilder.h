@@ -52,4 +52,8 @@ editor::Project manyBusesProject(int trackCount, int busCount);
 // on V1 and, when the file has sound, on A1.
 editor::Project filmProject(const QString& mediaPath, QSize size, int64_t frames, bool withSound);
 
+// A 2 s, 25 fps, 320 x 180 picture file on V1 and a sound file on A1, one clip
+// of 50 frames each (the player tests' projects).
+editor::Project pictureAndToneProject(const QString& video, const QString& tone);
+
 } // namespace testsupport

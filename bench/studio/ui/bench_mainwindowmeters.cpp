@@ -112,15 +112,6 @@ BENCHMARK(BM_MetersRunning)->Unit(benchmark::kMillisecond)->Iterations(1);
 void BM_OnAirSixteenChannels(benchmark::State &state)
 {
     const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
-    const QString clip = benchsupport::makeBusyClip(workDir().path());
-    if (clip.isEmpty()) {
-        state.SkipWithError("no clip");
-        return;
-    }
-    const QString logo = workDir().filePath(QStringLiteral("logo.png"));
-    QImage logoPicture(400, 200, QImage::Format_ARGB32_Premultiplied);
-    logoPicture.fill(QColor(255, 255, 255, 160));
-    logoPicture.save(logo);
     double guiShare = 0;
     int channels = 0;
     int air = 0;
@@ -129,17 +120,10 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         QFile::remove(timing);
         Database db;
         db.open(workDir().filePath(QStringLiteral("onair16")), nullptr);
-        const qint64 id = db.addScene(QStringLiteral("Studio"));
-        Source camera = layer(int(SourceKind::VideoFile), QRectF(0, 0, 1, 1), clip);
-        camera.visible = true;
-        db.addSource(id, camera);
-        db.addSource(id, layer(int(SourceKind::Image), QRectF(0.8, 0.03, 0.17, 0.12), logo));
-        db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
-        Source ticker =
-            layer(int(SourceKind::Ticker), QRectF(0, 0.9, 1, 0.07), QString(),
-                  QStringLiteral("Markets close higher as the storm moves east; roads reopen in the valley"));
-        ticker.fontPct = 4;
-        db.addSource(id, ticker);
+        if (!addOnAirScene(db)) {
+            state.SkipWithError("no clip");
+            return;
+        }
         const QStringList ids = addSoundScenes(db);
         MainWindow w(&db);
         w.resize(1920, 1080);

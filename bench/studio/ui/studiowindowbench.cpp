@@ -1,5 +1,6 @@
 #include "bench/studio/ui/studiowindowbench.h"
 
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 
 #include "studio/app/database.h"
@@ -106,6 +107,30 @@ int runWindowBenchmarks(int argc, char **argv)
         qputenv("JORV_TICK_TIMING", workDir().filePath(QStringLiteral("ticks.txt")).toLocal8Bit());
     QApplication app(argc, argv);
     return benchsupport::runBenchmarks(argc, argv);
+}
+
+bool addOnAirScene(Database &db)
+{
+    const QString clip = benchsupport::makeBusyClip(workDir().path());
+    if (clip.isEmpty())
+        return false;
+    const QString logo = workDir().filePath(QStringLiteral("logo.png"));
+    if (!QFile::exists(logo)) {
+        QImage logoPicture(400, 200, QImage::Format_ARGB32_Premultiplied);
+        logoPicture.fill(QColor(255, 255, 255, 160));
+        logoPicture.save(logo);
+    }
+    const qint64 id = db.addScene(QStringLiteral("Studio"));
+    Source camera = layer(int(SourceKind::VideoFile), QRectF(0, 0, 1, 1), clip);
+    camera.visible = true;
+    db.addSource(id, camera);
+    db.addSource(id, layer(int(SourceKind::Image), QRectF(0.8, 0.03, 0.17, 0.12), logo));
+    db.addSource(id, layer(int(SourceKind::Clock), QRectF(0.03, 0.03, 0.1, 0.06)));
+    Source ticker = layer(int(SourceKind::Ticker), QRectF(0, 0.9, 1, 0.07), QString(),
+                          QStringLiteral("Markets close higher as the storm moves east; roads reopen in the valley"));
+    ticker.fontPct = 4;
+    db.addSource(id, ticker);
+    return true;
 }
 
 } // namespace studiobench

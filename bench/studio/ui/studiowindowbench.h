@@ -23,6 +23,9 @@ Source layer(int kind, const QRectF &rect, const QString &path = QString(), cons
 QString backgroundPicture();
 // Scenes of a background picture, a caption and a clock.
 void addScenes(Database &db, int count);
+// The on-air benchmarks' scene: a busy 1080p30 video file as the camera, a
+// logo, the clock and a ticker; false when the video cannot be made.
+bool addOnAirScene(Database &db);
 // Processor time of the calling thread, in ms.
 double threadCpuMs();
 // Turns the event loop for 2 s once on air, then drops the timing lines of

@@ -5,6 +5,7 @@
 #include "editor/render/soundout.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/programrun.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QFile>
@@ -27,24 +28,7 @@ bool haveSoundServer()
 // (exact PCM) on A1.
 Project toneProject(const QString &video, const QString &tone, double trackDb = 0)
 {
-    Project p;
-    p.size = QSize(320, 180);
-    p.fps = 25;
-    for (const QString &path : {video, tone}) {
-        Media m;
-        m.path = path;
-        m.hasVideo = path == video;
-        m.hasAudio = path == tone;
-        m.size = QSize(320, 180);
-        m.fps = 25;
-        m.durationUs = 2000000;
-        Clip c;
-        c.media = p.addMedia(m);
-        c.id = p.takeId();
-        c.track = path == video ? p.trackIds(0).constFirst() : p.trackIds(1).constFirst();
-        c.length = 50;
-        p.clips.append(c);
-    }
+    Project p = testsupport::pictureAndToneProject(video, tone);
     p.track(p.trackIds(1).constFirst())->volume = trackDb;
     return p;
 }

@@ -5,6 +5,7 @@
 #include "editor/render/framecache.h"
 #include "editor/render/player.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QSignalSpy>
@@ -31,25 +32,7 @@ struct Shown
 
 Project clipProject(const QString &video, const QString &tone)
 {
-    Project p;
-    p.size = QSize(320, 180);
-    p.fps = 25;
-    for (const QString &path : {video, tone}) {
-        Media m;
-        m.path = path;
-        m.hasVideo = path == video;
-        m.hasAudio = path == tone;
-        m.size = QSize(320, 180);
-        m.fps = 25;
-        m.durationUs = 2000000;
-        Clip c;
-        c.media = p.addMedia(m);
-        c.id = p.takeId();
-        c.track = path == video ? p.trackIds(0).constFirst() : p.trackIds(1).constFirst();
-        c.length = 50;
-        p.clips.append(c);
-    }
-    return p;
+    return testsupport::pictureAndToneProject(video, tone);
 }
 
 Clip *videoClip(Project &p)

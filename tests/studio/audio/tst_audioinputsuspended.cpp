@@ -57,6 +57,24 @@ private:
 class TestAudioInputSuspended : public QObject
 {
     Q_OBJECT
+
+    // For a second of feeding: this thread's 50 ms timer fires at least ten
+    // times and the engine mixes at least half a second.
+    static void keepsServingAndMixing(AudioCapture &a, int mix, const int &ticks)
+    {
+        const qint64 before = a.mixPosition();
+        std::vector<float> tone(960 * 2, 0.25f);
+        const int startTicks = ticks;
+        for (int round = 0; round < 20; ++round) {
+            a.feedSource("video:tone", tone.data(), 960, 2, 48000);
+            QTest::qWait(50);
+        }
+        QVERIFY2(ticks - startTicks >= 10, qPrintable(QString::number(ticks - startTicks)));
+        QVERIFY(a.mixPosition() - before >= 48000 / 2);
+        std::vector<float> out(960 * 2);
+        a.readMix(mix, out.data(), 960);
+    }
+
 private slots:
     void init()
     {
@@ -90,17 +108,9 @@ private slots:
         QVERIFY(a.inputFailed(4));
         QVERIFY2(firstMs < 4000, qPrintable(QString::number(firstMs)));
 
-        const qint64 before = a.mixPosition();
-        std::vector<float> tone(960 * 2, 0.25f);
-        const int startTicks = ticks;
-        for (int round = 0; round < 20; ++round) {
-            a.feedSource("video:tone", tone.data(), 960, 2, 48000);
-            QTest::qWait(50);
-        }
-        QVERIFY2(ticks - startTicks >= 10, qPrintable(QString::number(ticks - startTicks)));
-        QVERIFY(a.mixPosition() - before >= 48000 / 2);
-        std::vector<float> out(960 * 2);
-        a.readMix(mix, out.data(), 960);
+        keepsServingAndMixing(a, mix, ticks);
+        if (QTest::currentTestFailed())
+            return;
 
         took.restart();
         error.clear();
@@ -144,17 +154,9 @@ private slots:
         QVERIFY(!a.microphoneRunning.load());
         QVERIFY(!a.channelIds().contains("microphone"));
 
-        const qint64 before = a.mixPosition();
-        std::vector<float> tone(960 * 2, 0.25f);
-        const int startTicks = ticks;
-        for (int round = 0; round < 20; ++round) {
-            a.feedSource("video:tone", tone.data(), 960, 2, 48000);
-            QTest::qWait(50);
-        }
-        QVERIFY2(ticks - startTicks >= 10, qPrintable(QString::number(ticks - startTicks)));
-        QVERIFY(a.mixPosition() - before >= 48000 / 2);
-        std::vector<float> out(960 * 2);
-        a.readMix(mix, out.data(), 960);
+        keepsServingAndMixing(a, mix, ticks);
+        if (QTest::currentTestFailed())
+            return;
 
         // Still pending: answered at once, no second open.
         took.restart();
