@@ -995,6 +995,11 @@ public:
     void openSceneSettings(int row);
     // Moves a layer of the Preview scene by delta places in its drawing order (kept in range).
     void moveSource(int index, int delta);
+    // The scripted window commands: "weatherwin=<picture>" (the selected
+    // scene's weather window), "zoomwin=<picture>" (the meeting window), each
+    // photographed 600 ms later, and "zoomstream=<port>" (a meeting scene
+    // waiting on that port); false for any other command.
+    bool runWindowCommand(const QString &command);
 
 private:
     // The guest poll: the audio outputs follow a guest joining or leaving.

@@ -19,8 +19,11 @@
 #include "studio/ui/virtualstudiowindow.h"
 
 #include <QMenu>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -53,7 +56,75 @@ qint64 weatherLayerOf(const Scene &scene)
     return 0;
 }
 
+// The scripted commands that open the weather and meeting windows. Each
+// opens its window and names the window to photograph (null: none) once
+// Qt has laid it out and painted it.
+struct WindowCommand
+{
+    const char *prefix;
+    int pictureAfterMs; // 0: the command takes no picture
+    QWidget *(*run)(MainWindow &window, const QString &value);
+};
+
+QWidget *openWeatherWindow(MainWindow &window, const QString &)
+{
+    const Scene *scene = window.selectedScene();
+    const qint64 id = scene ? weatherLayerOf(*scene) : 0;
+    if (id <= 0)
+        return nullptr;
+    window.openWeatherSettings(id);
+    return window.weatherWindow();
+}
+
+QWidget *openMeetingWindow(MainWindow &window, const QString &)
+{
+    window.openZoomWindow();
+    return window.zoomWindow();
+}
+
+// The port goes through the window's own request, so the stream key is
+// handed out once as when the operator asks.
+QWidget *requestMeetingStream(MainWindow &window, const QString &value)
+{
+    bool isPort = false;
+    const int port = value.trimmed().toInt(&isPort);
+    window.openZoomWindow();
+    ZoomWindow *meeting = window.zoomWindow();
+    auto *portBox = meeting->findChild<QSpinBox *>(QStringLiteral("port"));
+    auto *request = meeting->findChild<QPushButton *>(QStringLiteral("waitForStream"));
+    if (!isPort || !portBox || !request || port < portBox->minimum() || port > portBox->maximum())
+        return nullptr;
+    portBox->setValue(port);
+    request->click();
+    return nullptr;
+}
+
+constexpr int kWindowPictureMs = 600;
+constexpr WindowCommand kWindowCommands[] = {
+    {"weatherwin=", kWindowPictureMs, openWeatherWindow},
+    {"zoomwin=", kWindowPictureMs, openMeetingWindow},
+    {"zoomstream=", 0, requestMeetingStream},
+};
+
 } // namespace
+
+bool MainWindow::runWindowCommand(const QString &command)
+{
+    for (const WindowCommand &c : kWindowCommands) {
+        const QLatin1String prefix(c.prefix);
+        if (!command.startsWith(prefix))
+            continue;
+        const QString value = command.mid(prefix.size());
+        QPointer<QWidget> target = c.run(*this, value);
+        if (target && c.pictureAfterMs > 0)
+            QTimer::singleShot(c.pictureAfterMs, this, [target, value] {
+                if (target)
+                    target->grab().save(value);
+            });
+        return true;
+    }
+    return false;
+}
 
 void MainWindow::wireToolWindows()
 {

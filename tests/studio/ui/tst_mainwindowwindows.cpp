@@ -25,6 +25,8 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
@@ -56,6 +58,8 @@ private slots:
     void rundownOpensSceneSettings();
     void specialScenesMenu();
     void workspaceSectionOpensItsWorkspace();
+    void scriptedWindowCommands_data();
+    void scriptedWindowCommands();
 };
 
 namespace {
@@ -629,3 +633,74 @@ void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
 
 QTEST_MAIN(TestMainWindowWindows)
 #include "tst_mainwindowwindows.moc"
+
+void TestMainWindowWindows::scriptedWindowCommands_data()
+{
+    // %1 stands for the picture's path; row: the scene selected (0 weather, 1 plain).
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("handled");
+    QTest::addColumn<QString>("shown"); // the window expected open, by class
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<int>("streamPort"); // a meeting scene expected on that port, 0 for none
+    QTest::newRow("weather window") << "weatherwin=%1" << 0 << true << "WeatherWindow" << true << 0;
+    QTest::newRow("no weather layer") << "weatherwin=%1" << 1 << true << QString() << false << 0;
+    QTest::newRow("meeting window") << "zoomwin=%1" << 1 << true << "ZoomWindow" << true << 0;
+    QTest::newRow("meeting stream") << "zoomstream=1935" << 1 << true << "ZoomWindow" << false << 1935;
+    QTest::newRow("port out of range") << "zoomstream=80" << 1 << true << "ZoomWindow" << false << 0;
+    QTest::newRow("port not a number") << "zoomstream=x1" << 1 << true << "ZoomWindow" << false << 0;
+    QTest::newRow("case differs") << "ZoomWin=%1" << 1 << false << QString() << false << 0;
+    QTest::newRow("other command") << "gfxwin=%1" << 1 << false << QString() << false << 0;
+}
+
+void TestMainWindowWindows::scriptedWindowCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(int, row);
+    QFETCH(bool, handled);
+    QFETCH(QString, shown);
+    QFETCH(bool, picture);
+    QFETCH(int, streamPort);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    Source weather;
+    weather.kind = int(SourceKind::Weather);
+    weather.path = QStringLiteral(R"({"cities":[{"name":"Gyumri"}]})");
+    const qint64 weatherId = db.addSource(db.addScene(QStringLiteral("Forecast")), weather);
+    db.addScene(QStringLiteral("Desk"));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow window(&db, &context);
+    window.selectRow(row);
+    const QString path = dir.filePath(QStringLiteral("window.png"));
+
+    QCOMPARE(window.runWindowCommand(command.arg(path)), handled);
+    QWidget *weatherWindow = window.weatherWindow();
+    QWidget *meetingWindow = window.zoomWindow();
+    QCOMPARE(weatherWindow && weatherWindow->isVisible(), shown == QLatin1String("WeatherWindow"));
+    QCOMPARE(meetingWindow && meetingWindow->isVisible(), shown == QLatin1String("ZoomWindow"));
+    if (weatherWindow && weatherWindow->isVisible())
+        QCOMPARE(window.weatherWindow()->sourceId(), weatherId);
+
+    // A stream request makes one scene listening on the port under the window's key.
+    QCOMPARE(window.scenes().size(), streamPort ? 3 : 2);
+    if (streamPort) {
+        const Source listener = window.scenes().last().sources.value(0);
+        QCOMPARE(listener.kind, int(SourceKind::Network));
+        QVERIFY(listener.path.startsWith(QStringLiteral("rtmp://0.0.0.0:%1/live/zoom").arg(streamPort)));
+        QCOMPARE(listener.path.section(QLatin1Char('/'), -1), window.zoomWindow()->streamKey());
+    }
+
+    // The picture is taken once the window has been laid out, not at once.
+    QVERIFY(!QFile::exists(path));
+    if (picture) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 3000);
+        const QImage shot(path);
+        QVERIFY(!shot.isNull());
+        QCOMPARE(shot.size(), (shown == QLatin1String("WeatherWindow") ? weatherWindow : meetingWindow)->size());
+    } else if (command.contains(QLatin1String("%1"))) {
+        QTest::qWait(800);
+        QVERIFY(!QFile::exists(path));
+    }
+}
