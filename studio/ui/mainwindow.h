@@ -1000,6 +1000,10 @@ public:
     // photographed 600 ms later, and "zoomstream=<port>" (a meeting scene
     // waiting on that port); false for any other command.
     bool runWindowCommand(const QString &command);
+    // The widget of a section or tool window by its section name, or null.
+    QWidget *sectionWidget(const QString &name) const;
+    // A tool window's "Open": the ticker's window or page, a Screen 3 page brought forward, else the window.
+    void openSection(const QString &name);
 
 private:
     // The guest poll: the audio outputs follow a guest joining or leaving.
@@ -1017,6 +1021,12 @@ private:
     void openStudioKeySettings(const QString &camera, const QString &key);
     void showStudioPreviewPicture(const QImage &picture);
     class ChromaKeyWindow *m_studioKeyWindow = nullptr;
+    // The tool windows as placeable sections, after the main window's own;
+    // each one's window flags, given back when it returns to its own window.
+    void registerToolWindowSections();
+    QHash<const QWidget *, Qt::WindowFlags> m_toolWindowFlags;
+    // Before Screen 3 goes: the tool windows on it back to the main window.
+    void releaseScreen3Pages();
     bool isSectionShown(QWidget *section) const;
     void refreshSectionsLight();
     QTimer *m_sectionsLightTimer = nullptr;

@@ -49,8 +49,6 @@ QMenu *MainWindow::screen3Menu()
         if (s.place != SectionPlace::Screen3)
             menu->addAction(s.title, this,
                             [this, name = s.name] { placeSection(name, SectionPlace::Screen3, true); });
-    if (m_tickerWindow && !m_tickerOnScreen3)
-        menu->addAction(tr("Ticker"), this, [this] { setTickerOnScreen3(true); });
     return menu;
 }
 

@@ -3,6 +3,7 @@
 #include "studio/ui/mainwindow.h"
 
 #include "studio/app/database.h"
+#include "studio/graphics/tickerwindow.h"
 #include "studio/ui/extrascreenwindow.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -154,6 +155,10 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
     if (!section)
         return;
     QWidget *widget = section->widget;
+    // A tool window's home is its own window: it has no frame of another.
+    const bool toolWindow = !section->home;
+    if (toolWindow && place == SectionPlace::Frame)
+        place = SectionPlace::Home;
     if (m_rundownRisen && (widget == m_keysRows || widget == m_mixerContainer)) {
         showSceneRows(false);
         QTimer::singleShot(0, this, [this] { showSceneRows(m_sceneRowsStack->currentIndex() == 1); });
@@ -178,6 +183,8 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
         screen->removePage(widget);
     } else if (section->place == SectionPlace::Workspace && m_workspaceWindow) {
         m_workspaceWindow->giveBack(widget);
+    } else if (section->place == SectionPlace::Home && toolWindow) {
+        widget->hide();
     }
 
     switch (place) {
@@ -210,12 +217,23 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
     case SectionPlace::Screen3:
         if (!screen)
             return;
+        if (toolWindow)
+            widget->setWindowFlags(Qt::Widget);
         screen->addPage(widget, section->title);
         widget->show();
         if (!m_quietPlacement)
             showScreen3();
         break;
     case SectionPlace::Home: {
+        if (toolWindow) {
+            widget->setParent(this, m_toolWindowFlags.value(widget, Qt::Window));
+            if (!m_quietPlacement && !m_workspaceReleasing && !m_windowClosing) {
+                widget->show();
+                widget->raise();
+                widget->activateWindow();
+            }
+            break;
+        }
         const QList<QWidget *> order = m_homeOrder.value(section->home);
         int index = 0;
         for (QWidget *w : order) {
@@ -231,6 +249,8 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
     case SectionPlace::Workspace:
         widget->hide();
         widget->setParent(nullptr);
+        if (toolWindow)
+            widget->setWindowFlags(Qt::Widget);
         break;
     }
     section->place = place;
@@ -253,8 +273,6 @@ void MainWindow::saveSectionPlaces()
             m_database->setSetting(QStringLiteral("layout/frame/") + s.name,
                                    QString::fromLatin1(s.frame->saveGeometry().toBase64()));
     }
-    if (m_tickerOnScreen3)
-        places.insert(QStringLiteral("ticker"), QStringLiteral("screen3"));
     m_database->setSetting(QStringLiteral("layout/places"),
                            QString::fromUtf8(QJsonDocument(places).toJson(QJsonDocument::Compact)));
 }
@@ -287,10 +305,16 @@ void MainWindow::addSectionPlacementMenu(QMenu *menu, const QString &name)
             continue;
         QMenu *target = name.isEmpty() ? menu->addMenu(s.title) : menu;
         auto *group = new QActionGroup(target);
-        const std::pair<QString, SectionPlace> entries[] = {
-            {tr("In the main window"), SectionPlace::Home},
-            {tr("Take out into a separate window"), SectionPlace::Frame},
-            {tr("On Screen 3"), SectionPlace::Screen3}};
+        QList<std::pair<QString, SectionPlace>> entries;
+        if (s.home) {
+            entries = {{tr("In the main window"), SectionPlace::Home},
+                       {tr("Take out into a separate window"), SectionPlace::Frame},
+                       {tr("On Screen 3"), SectionPlace::Screen3}};
+        } else {
+            target->addAction(tr("Open"), this, [this, sectionName = s.name] { openSection(sectionName); });
+            target->addSeparator();
+            entries = {{tr("In its own window"), SectionPlace::Home}, {tr("On Screen 3"), SectionPlace::Screen3}};
+        }
         for (const auto &[text, place] : entries) {
             QAction *a = target->addAction(text);
             a->setCheckable(true);
@@ -317,4 +341,20 @@ QMenu *MainWindow::placementMenu(const QString &name)
 void MainWindow::showPlacementMenu(const QString &name, const QPoint &globalPosition)
 {
     placementMenu(name)->popup(globalPosition);
+}
+
+void MainWindow::releaseScreen3Pages()
+{
+    ExtraScreenWindow *screen = screen3();
+    if (!screen)
+        return;
+    // A tool window on Screen 3 goes back, hidden, to the main window, which
+    // deletes it with its other windows; others may keep pointers to it.
+    for (const MainWindowSection &s : std::as_const(m_sectionList)) {
+        if (s.home || s.place != SectionPlace::Screen3 || !screen->hasPage(s.widget)
+            || (m_tickerWindow && s.widget == m_tickerWindow->panel()))
+            continue;
+        screen->removePage(s.widget);
+        s.widget->setParent(this, m_toolWindowFlags.value(s.widget, Qt::Window));
+    }
 }

@@ -73,6 +73,7 @@ MainWindow::~MainWindow()
     m_programScreen = nullptr;
     m_hub->setWanted({});
     note(QStringLiteral("inputs closed"));
+    releaseScreen3Pages();
     qDeleteAll(m_extraScreens);
     m_extraScreens.clear();
 }

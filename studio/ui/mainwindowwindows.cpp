@@ -1,20 +1,32 @@
 // The tool windows of the main window's later packages: the virtual camera
 // and virtual studio reached from the keys, commands, control links and the
-// sources window; the weather and meeting windows; the ticker on Screen 3;
-// and the light of the Parts key while a part is hidden.
+// sources window; the weather and meeting windows and their scripted
+// commands; the tool windows as placeable sections and the ticker on
+// Screen 3; and the light of the Parts key while a part is hidden.
 #include "studio/ui/mainwindow.h"
 
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/engine/virtualset.h"
+#include "studio/graphics/introwindow.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/weatherwindow.h"
+#include "studio/newsroom/newsroomwindow.h"
+#include "studio/ui/audioconsole.h"
 #include "studio/ui/chromakeywindow.h"
 #include "studio/ui/effectpackswindow.h"
 #include "studio/ui/extrascreenwindow.h"
+#include "studio/ui/gfxwindow.h"
 #include "studio/ui/meetingstreamwindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
+#include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/telestratorwindow.h"
+#include "studio/ui/videowindow.h"
 #include "studio/ui/virtualcamerawindow.h"
 #include "studio/ui/virtualstudiowindow.h"
 
@@ -148,10 +160,68 @@ void MainWindow::wireToolWindows()
     connect(m_sourcesWindow, &SourcesWindow::moveRequested, this, &MainWindow::moveSource);
     connect(m_sourcesWindow, &SourcesWindow::browserControlRequested, this, &MainWindow::browserControlWindow);
 
+    registerToolWindowSections();
+
     m_sectionsLightTimer = new QTimer(this);
     m_sectionsLightTimer->setInterval(kSectionsLightMs);
     connect(m_sectionsLightTimer, &QTimer::timeout, this, &MainWindow::refreshSectionsLight);
     m_sectionsLightTimer->start();
+}
+
+void MainWindow::registerToolWindowSections()
+{
+    QWidget *tickerPage = m_tickerWindow ? m_tickerWindow->panel() : nullptr;
+    const struct
+    {
+        const char *name;
+        QString title;
+        QWidget *widget;
+    } table[] = {{"replay", tr("Replay"), m_replayWindow},
+                 {"draw", tr("Draw on the replay"), m_replayWindow ? m_replayWindow->telestrator() : nullptr},
+                 {"playlist", tr("Playlist"), findChild<PlaylistWindow *>()},
+                 {"schedule", tr("Broadcast calendar"), findChild<ScheduleWindow *>()},
+                 {"newsroom", tr("Newsroom"), m_newsroomWindow},
+                 {"vcam", tr("Virtual camera"), m_virtualCameraWindow},
+                 {"gfx", tr("GFX"), m_gfxWindow},
+                 {"intro", tr("Intro / Outro"), m_introWindow},
+                 {"live", tr("Live settings"), m_liveWindow},
+                 {"video", tr("Video"), findChild<VideoWindow *>()},
+                 {"ticker", tr("Ticker"), tickerPage},
+                 {"logo", tr("Logo / Overlays"), m_overlaysDialog},
+                 {"console", tr("Audio Console"), m_console},
+                 {"control", tr("Control"), m_controlWindow},
+                 {"sources", tr("Sources"), m_sourcesWindow}};
+    for (const auto &row : table) {
+        if (!row.widget)
+            continue;
+        MainWindowSection section;
+        section.name = QString::fromLatin1(row.name);
+        section.title = row.title;
+        section.widget = row.widget;
+        section.place = row.widget == tickerPage && m_tickerOnScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
+        m_sectionList.append(section);
+        m_toolWindowFlags.insert(row.widget, row.widget->windowFlags());
+    }
+}
+
+QWidget *MainWindow::sectionWidget(const QString &name) const
+{
+    for (const MainWindowSection &s : m_sectionList)
+        if (s.name == name)
+            return s.widget;
+    return nullptr;
+}
+
+void MainWindow::openSection(const QString &name)
+{
+    if (name == QLatin1String("ticker")) {
+        showTickerWindow();
+        return;
+    }
+    if (sectionPlace(name) == SectionPlace::Screen3)
+        placeSection(name, SectionPlace::Screen3, true);
+    else
+        openToolWindow(sectionWidget(name));
 }
 
 void MainWindow::wireVirtualStudioWindow()
@@ -283,6 +353,8 @@ void MainWindow::setTickerOnScreen3(bool onScreen3)
     if (!m_tickerWindow || !screen || onScreen3 == m_tickerOnScreen3)
         return;
     m_tickerOnScreen3 = onScreen3;
+    if (MainWindowSection *section = findSection(QStringLiteral("ticker")))
+        section->place = onScreen3 ? SectionPlace::Screen3 : SectionPlace::Home;
     m_tickerWindow->showPlacement(onScreen3);
     QWidget *page = m_tickerWindow->panel();
     if (onScreen3) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -153,7 +154,7 @@ private:
     QList<QPair<QString, QString>> m_angleChoices;
     QList<ReplayHighlight> m_highlights;
     QColor m_tagColour;
-    TelestratorWindow *m_telestrator = nullptr;
+    QPointer<TelestratorWindow> m_telestrator; // its parent owns it; it may go first
 
     ReplayMonitor *m_monitor = nullptr;
     ReplayTimeline *m_timeline = nullptr;

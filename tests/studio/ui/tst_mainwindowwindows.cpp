@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <memory>
+
 class TestMainWindowWindows : public QObject
 {
     Q_OBJECT
@@ -60,6 +62,8 @@ private slots:
     void workspaceSectionOpensItsWorkspace();
     void scriptedWindowCommands_data();
     void scriptedWindowCommands();
+    void toolWindowSections_data();
+    void toolWindowSections();
 };
 
 namespace {
@@ -703,4 +707,104 @@ void TestMainWindowWindows::scriptedWindowCommands()
         QTest::qWait(800);
         QVERIFY(!QFile::exists(path));
     }
+}
+
+void TestMainWindowWindows::toolWindowSections_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("window"); // its class, or its object name
+    QTest::newRow("replay") << "replay" << "Replay" << "ReplayWindow";
+    QTest::newRow("draw") << "draw" << "Draw on the replay" << "TelestratorWindow";
+    QTest::newRow("playlist") << "playlist" << "Playlist" << "PlaylistWindow";
+    QTest::newRow("schedule") << "schedule" << "Broadcast calendar" << "ScheduleWindow";
+    QTest::newRow("newsroom") << "newsroom" << "Newsroom" << "NewsroomWindow";
+    QTest::newRow("vcam") << "vcam" << "Virtual camera" << "VirtualCameraWindow";
+    QTest::newRow("gfx") << "gfx" << "GFX" << "GfxWindow";
+    QTest::newRow("intro") << "intro" << "Intro / Outro" << "IntroWindow";
+    QTest::newRow("live") << "live" << "Live settings" << "LiveWindow";
+    QTest::newRow("video") << "video" << "Video" << "VideoWindow";
+    QTest::newRow("logo") << "logo" << "Logo / Overlays" << "overlaysDialog";
+    QTest::newRow("console") << "console" << "Audio Console" << "AudioConsole";
+    QTest::newRow("control") << "control" << "Control" << "ControlWindow";
+    QTest::newRow("sources") << "sources" << "Sources" << "SourcesWindow";
+}
+
+void TestMainWindowWindows::toolWindowSections()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, window);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    const auto places = [&db] {
+        return QJsonDocument::fromJson(db.setting(QStringLiteral("layout/places")).toString().toUtf8()).object();
+    };
+    {
+        MainWindow main(&db, &context);
+        main.restoreWorkspaceWindows();
+        QWidget *tool = main.sectionWidget(name);
+        QVERIFY(tool);
+        QVERIFY(QLatin1String(tool->metaObject()->className()) == window || tool->objectName() == window);
+        QVERIFY(tool->isWindow());
+        QCOMPARE(tool->parentWidget(), &main);
+        const Qt::WindowFlags flags = tool->windowFlags();
+        auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.extraScreens().at(1));
+
+        // Its placement menu: the title, Open, then its own window (checked) or Screen 3.
+        const auto entries = [&main, &name] {
+            std::unique_ptr<QMenu> menu(main.placementMenu(name));
+            QStringList texts;
+            for (QAction *a : menu->actions())
+                texts.append(a->text() + (a->isChecked() ? QStringLiteral("*") : QString()));
+            return texts;
+        };
+        QCOMPARE(entries(), (QStringList{title, "Open", "", "In its own window*", "On Screen 3"}));
+
+        // On Screen 3 it is a page without window flags, and its place is stored.
+        main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
+        QVERIFY(screen3->hasPage(tool));
+        QVERIFY(!tool->isWindow());
+        QVERIFY(tool->isVisible());
+        QVERIFY(screen3->isVisible());
+        QCOMPARE(screen3->pages()->tabText(screen3->pages()->indexOf(tool)), title);
+        QCOMPARE(places().value(name).toString(), QStringLiteral("screen3"));
+        QCOMPARE(entries().last(), QStringLiteral("On Screen 3*"));
+
+        // Opened from anywhere, its page comes forward.
+        screen3->hide();
+        main.openToolWindow(tool);
+        QVERIFY(screen3->isVisible());
+        QCOMPARE(screen3->pages()->currentWidget(), tool);
+        QCOMPARE(main.statusBar()->currentMessage(),
+                 QStringLiteral("%1 is open on Screen 3. To move it back into its own window, use Layout.").arg(title));
+
+        // Sent back from Screen 3 it is its own window again, with its flags.
+        emit screen3->pageReturnRequested(tool);
+        QVERIFY(!screen3->hasPage(tool));
+        QVERIFY(tool->isWindow());
+        QCOMPARE(tool->windowFlags(), flags);
+        QCOMPARE(tool->parentWidget(), &main);
+        QVERIFY(tool->isVisible());
+        QVERIFY(!places().contains(name));
+
+        // A tool window has no frame: "a separate window" is its own window.
+        main.placeSection(name, MainWindow::SectionPlace::Frame, true);
+        QCOMPARE(main.sectionPlace(name), MainWindow::SectionPlace::Home);
+        QVERIFY(!main.sectionFrame(name));
+        QVERIFY(tool->isWindow());
+        QVERIFY(!places().contains(name));
+        main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
+    }
+
+    // The stored place comes back at start without bringing Screen 3 forward.
+    MainWindow again(&db, &context);
+    again.restoreWorkspaceWindows();
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(again.extraScreens().at(1));
+    QVERIFY(screen3->hasPage(again.sectionWidget(name)));
+    QCOMPARE(again.sectionPlace(name), MainWindow::SectionPlace::Screen3);
+    QVERIFY(!screen3->isVisible());
 }

@@ -106,7 +106,9 @@ void TestMainWindowWorkspace::sectionsOfferedWithoutTheTicker()
         names.append(name);
         QVERIFY(!title.isEmpty());
     }
-    QCOMPARE(names, (QStringList{"bank", "monitors", "keys", "rundown", "mixer", "system"}));
+    QCOMPARE(names, (QStringList{"bank",     "monitors", "keys",   "rundown", "mixer",   "system",  "replay",
+                                 "draw",     "playlist", "schedule", "newsroom", "vcam",  "gfx",     "intro",
+                                 "live",     "video",    "logo",   "console", "control", "sources"}));
     QVERIFY(!s.services().takeSection(QStringLiteral("ticker")));
 }
 
@@ -116,6 +118,7 @@ void TestMainWindowWorkspace::takeSection_data()
     QTest::addColumn<bool>("taken");
     QTest::newRow("mixer") << "mixer" << true;
     QTest::newRow("rundown") << "rundown" << true;
+    QTest::newRow("tool window") << "replay" << true;
     QTest::newRow("ticker") << "ticker" << false;
     QTest::newRow("unknown") << "scoreboard" << false;
     QTest::newRow("empty") << "" << false;
