@@ -381,7 +381,11 @@ void MainWindow::showLiveWindow(int destination)
     m_liveWindow->setSettings(m_settings);
     if (destination >= 0)
         m_liveWindow->selectDestination(destination);
-    openToolWindow(m_liveWindow);
+    // On Screen 3 its page comes forward without the notice.
+    if (sectionPlace(QStringLiteral("live")) == SectionPlace::Screen3)
+        placeSection(QStringLiteral("live"), SectionPlace::Screen3, true);
+    else
+        openToolWindow(m_liveWindow);
 }
 
 void MainWindow::showOutputWindow()

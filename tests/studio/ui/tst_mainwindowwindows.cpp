@@ -782,6 +782,15 @@ void TestMainWindowWindows::toolWindowSections()
         QCOMPARE(main.statusBar()->currentMessage(),
                  QStringLiteral("%1 is open on Screen 3. To move it back into its own window, use Layout.").arg(title));
 
+        if (name == QLatin1String("live")) { // the live settings open on their page, without the notice
+            screen3->hide();
+            main.statusBar()->clearMessage();
+            main.showLiveWindow(-1);
+            QVERIFY(screen3->isVisible());
+            QCOMPARE(screen3->pages()->currentWidget(), tool);
+            QVERIFY(main.statusBar()->currentMessage().isEmpty());
+        }
+
         // Sent back from Screen 3 it is its own window again, with its flags.
         emit screen3->pageReturnRequested(tool);
         QVERIFY(!screen3->hasPage(tool));
