@@ -155,7 +155,7 @@ void MainWindow::placeSection(const QString &name, SectionPlace place, bool save
     if (!section)
         return;
     QWidget *widget = section->widget;
-    // A tool window's home is its own window: it has no frame of another.
+    // A tool window has no frame window: its own window is its home.
     const bool toolWindow = !section->home;
     if (toolWindow && place == SectionPlace::Frame)
         place = SectionPlace::Home;

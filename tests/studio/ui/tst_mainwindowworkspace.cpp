@@ -106,9 +106,9 @@ void TestMainWindowWorkspace::sectionsOfferedWithoutTheTicker()
         names.append(name);
         QVERIFY(!title.isEmpty());
     }
-    QCOMPARE(names, (QStringList{"bank",     "monitors", "keys",   "rundown", "mixer",   "system",  "replay",
-                                 "draw",     "playlist", "schedule", "newsroom", "vcam",  "gfx",     "intro",
-                                 "live",     "video",    "logo",   "console", "control", "sources"}));
+    QCOMPARE(names, (QStringList{"bank", "monitors", "keys",     "rundown",  "mixer",   "system", "replay",
+                                 "draw", "playlist", "schedule", "newsroom", "vcam",    "gfx",    "intro",
+                                 "live", "video",    "logo",     "console",  "control", "sources"}));
     QVERIFY(!s.services().takeSection(QStringLiteral("ticker")));
 }
 
