@@ -474,8 +474,12 @@ bool MainWindow::isSectionShown(QWidget *section) const
 {
     if (!section)
         return true;
-    if (sectionPlace(section) == SectionPlace::Screen3)
+    const MainWindowSection *placed = findSectionByWidget(section);
+    if (placed && placed->place == SectionPlace::Screen3)
         return screen3() && screen3()->isVisible();
+    // In its frame window it shows only while the frame does.
+    if (placed && placed->place == SectionPlace::Frame)
+        return placed->frame && placed->frame->isVisible() && !placed->frame->isMinimized();
     return !section->isHidden() || (section == m_keysRows && m_rundownRisen);
 }
 

@@ -268,6 +268,18 @@ void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
     QTRY_VERIFY(parts->property("lit").toBool());
     window.setSectionHidden(mixer, false);
     QTRY_VERIFY(!parts->property("lit").toBool());
+
+    // In its own frame the mixer counts as hidden while the frame is minimised.
+    window.restoreWorkspaceWindows();
+    window.placeSection(QStringLiteral("mixer"), MainWindow::SectionPlace::Frame, true);
+    QWidget *frame = window.sectionFrame(QStringLiteral("mixer"));
+    QVERIFY(frame && frame->isVisible());
+    QTest::qWait(600);
+    QVERIFY(!parts->property("lit").toBool());
+    frame->showMinimized();
+    QTRY_VERIFY(parts->property("lit").toBool());
+    frame->showNormal();
+    QTRY_VERIFY(!parts->property("lit").toBool());
 }
 
 void TestMainWindowWindows::weatherWindowOnItsLayer()
