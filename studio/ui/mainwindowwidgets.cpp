@@ -36,6 +36,7 @@
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
+#include "studio/ui/telestratorwindow.h"
 #include "studio/ui/videowindow.h"
 #include "studio/workspace/workspacewindow.h"
 
@@ -136,7 +137,10 @@ QWidget *MainWindow::buildControlPanel()
     tickerKey->setObjectName(QStringLiteral("tickerKey"));
     inOrder(tr("Audio Console"),
             tr("The full studio desk: every channel's trim, gate, EQ, dynamics and pan, and the master section"),
-            [this] { m_console->openChannel(QStringLiteral("master")); });
+            [this] {
+                m_console->openChannel(QStringLiteral("master"));
+                openToolWindow(m_console); // wherever the console stands
+            });
     for (int number : {2, 3}) {
         auto *screen = new ExtraScreenWindow(number);
         if (number == 2)
@@ -167,7 +171,10 @@ QWidget *MainWindow::buildControlPanel()
     if (!m_services->timecodeProvider) // a test or the start-up may have set its own source
         m_services->timecodeProvider = [](int fps) { return ControlWindow::timecodeText(fps); };
     key(tr("Control"), nullptr, tr("MIDI controllers, PTZ cameras, tally lights and audio inputs"), 21, 0, 2,
-        [this] { m_controlWindow->showPage(0); });
+        [this] {
+            m_controlWindow->showPage(0);
+            openToolWindow(m_controlWindow);
+        });
 
     m_liveWindow = new LiveWindow(this);
     m_outputWindow = new OutputWindow(m_database, this);
@@ -188,7 +195,10 @@ QWidget *MainWindow::buildControlPanel()
     playlist->setClock(m_context->sharedClock());
     key(tr("Playlist"), nullptr, tr("Scenes that go on air one after another by themselves"), 5, 0, 1, opens(playlist));
     key(tr("Draw"), nullptr, tr("Draw arrows and rings on a replay, and show it on air"), 5, 1, 1,
-        [replay] { replay->drawOnReplay(); });
+        [this, replay] {
+            replay->drawOnReplay();
+            openToolWindow(replay->telestrator());
+        });
     auto *intro = new IntroWindow(m_database, this);
     QPushButton *introKey = key(tr("Intro / Outro"), nullptr,
                                 tr("Openings and closings of the show: make them, and play them on air. "

@@ -64,6 +64,8 @@ private slots:
     void scriptedWindowCommands();
     void toolWindowSections_data();
     void toolWindowSections();
+    void toolWindowKeysReachScreen3_data();
+    void toolWindowKeysReachScreen3();
 };
 
 namespace {
@@ -828,4 +830,37 @@ void TestMainWindowWindows::toolWindowSections()
     QVERIFY(screen3->hasPage(again.sectionWidget(name)));
     QCOMPARE(again.sectionPlace(name), MainWindow::SectionPlace::Screen3);
     QVERIFY(!screen3->isVisible());
+}
+
+void TestMainWindowWindows::toolWindowKeysReachScreen3_data()
+{
+    QTest::addColumn<QString>("key"); // its text in the control panel
+    QTest::addColumn<QString>("name");
+    QTest::newRow("console") << "Audio Console" << "console";
+    QTest::newRow("control") << "Control" << "control";
+    QTest::newRow("draw") << "Draw" << "draw";
+}
+
+void TestMainWindowWindows::toolWindowKeysReachScreen3()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, name);
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.path(), nullptr));
+    StudioContext context;
+    context.setClock(std::make_shared<ManualClock>());
+    MainWindow main(&db, &context);
+    main.restoreWorkspaceWindows();
+    QPushButton *button = nullptr;
+    for (QPushButton *b : main.sectionWidget(QStringLiteral("system"))->findChildren<QPushButton *>())
+        if (b->text() == key)
+            button = b;
+    QVERIFY(button);
+    main.placeSection(name, MainWindow::SectionPlace::Screen3, true);
+    auto *screen3 = qobject_cast<ExtraScreenWindow *>(main.extraScreens().at(1));
+    screen3->hide();
+    button->click();
+    QVERIFY(screen3->isVisible());
+    QCOMPARE(screen3->pages()->currentWidget(), main.sectionWidget(name));
 }
