@@ -182,12 +182,13 @@ void MainWindow::wireAudio()
         m_audio->setAiAudio(on);
         updateAiAudioButton({});
     }
-    // After the settings are loaded: the microphone, the headphones and the buses.
+    // The control window owns the input list; the window only applies it.
+    connect(this, &MainWindow::audioInputRequested, m_controlWindow, &ControlWindow::addAudioInput);
+    connect(this, &MainWindow::audioInputRemoveRequested, m_controlWindow, &ControlWindow::removeAudioInput);
+    connect(m_controlWindow, &ControlWindow::audioInputsChanged, this, &MainWindow::applyAudioInputs);
+    // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
-        QJsonArray inputs;
-        for (const auto &[id, device] : m_controlWindow->audioInputs())
-            inputs.append(QJsonObject{{"id", id}, {"device", device}, {"split", false}});
-        if (!inputs.isEmpty())
+        if (const QJsonArray inputs = m_controlWindow->audioInputList(); !inputs.isEmpty())
             applyAudioInputs(inputs);
         applyMicrophone();
         applyHeadphones();

@@ -6,6 +6,7 @@
 // stands for the plugged device).
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/control/controlwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
@@ -19,6 +20,7 @@
 
 #include <QAudioDevice>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QMenu>
@@ -62,6 +64,7 @@ private slots:
     void stripMenuAndRoutes();
     void introEndTakesTheAfterAction();
     void deskConnections();
+    void controlWindowInputList();
     void inputsOpenAndSplit();
     void inputReconnectsAfterItsSourceReturns();
 };
@@ -418,6 +421,33 @@ void TestMainWindowAudio::deskConnections()
     QCOMPARE(again.audioRoutes().value(QStringLiteral("input:1")), 3);
     QVERIFY(again.channelFx().value(QStringLiteral("input:1")).on);
     QCOMPARE(again.busDevices()[0], QStringLiteral("default"));
+}
+
+// The control window's stored list is applied at start, split flags and all;
+// the add-input menu and the strip menu change it there and it comes back.
+void TestMainWindowAudio::controlWindowInputList()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QJsonArray stored{QJsonObject{{"id", 5}, {"device", "gone-a"}, {"split", true}}};
+    db.setSetting(QStringLiteral("control/audioInputs"),
+                  QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    MainWindow w(&db);
+    QTRY_COMPARE(w.audioInputList(), stored);
+
+    emit w.audioInputRequested(QStringLiteral("gone-b"), false);
+    const QJsonArray two{stored.first(), QJsonObject{{"id", 6}, {"device", "gone-b"}, {"split", false}}};
+    QCOMPARE(w.controlWindow()->audioInputList(), two);
+    QCOMPARE(w.audioInputList(), two);
+
+    QMenu *menu = w.stripMenu(QStringLiteral("input:5"));
+    QVERIFY(menu);
+    menu->actions().first()->trigger();
+    delete menu;
+    QTRY_COMPARE(w.audioInputList(), QJsonArray{two.last()});
+    QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("control/audioInputs")).toString().toUtf8()).array(),
+             QJsonArray{two.last()});
 }
 
 void TestMainWindowAudio::inputsOpenAndSplit()
