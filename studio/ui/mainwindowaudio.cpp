@@ -11,6 +11,7 @@
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introwindow.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
@@ -88,6 +89,7 @@ QList<int> bandsOf(const AudioFxSettings &fx)
 
 void MainWindow::wireAudio()
 {
+    m_audio->setClock(m_context->sharedClock()); // before any input opens
     connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this, [this](const QString &key, double db, bool muted) {
         onChannelChanged(key, db, muted);
         m_console->setChannel(key, db, muted);
