@@ -30,6 +30,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -535,18 +536,42 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
     w.checkAudioInputs();
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 
-    // Unplugged: the input fails and is closed by the 3 s watchdog.
     // Unplugged: the server moves the stream to another source, so the
     // input counts as failed by its absent device and is closed.
     pactl({QStringLiteral("unload-module"), module});
     QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), 10000);
     QTest::qWait(MainWindow::kInputCheckMs + 200);
     QVERIFY(!w.openAudioInputs().contains(4)); // not reopened while absent
-    // Plugged back: the device event (700 ms) or the watchdog reopens it, a line per channel.
+    // Plugged back with the 3 s watchdog stopped: the device event's 700 ms
+    // check alone reopens it, a line per channel. Qt 6.4's PulseAudio
+    // backend sends no device events, so the test sends the window's one.
+    QTimer *watchdog = nullptr;
+    QTimer *afterEvent = nullptr;
+    for (QTimer *t : w.findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+        if (t->interval() == MainWindow::kInputCheckMs && !t->isSingleShot() && t->isActive())
+            watchdog = t;
+        if (t->interval() == MainWindow::kInputChangeMs && t->isSingleShot())
+            afterEvent = t;
+    }
+    QMediaDevices *devices = w.findChild<QMediaDevices *>();
+    QVERIFY(watchdog && afterEvent && devices);
+    watchdog->stop();
     module = pactl(load);
-    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+    QTest::qWait(MainWindow::kInputCheckMs + 200);
+    QVERIFY(!w.openAudioInputs().contains(4)); // nothing looks without the watchdog
+    emit devices->audioInputsChanged();
+    QVERIFY(afterEvent->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(),
                               QStringLiteral("Audio input connected again: %1").arg(channels.last().second), 2000);
+
+    // Without device events the watchdog alone closes and reopens it within its period.
+    watchdog->start();
+    pactl({QStringLiteral("unload-module"), module});
+    QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1000);
+    module = pactl(load);
+    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1500);
     pactl({QStringLiteral("unload-module"), module});
 }
 
