@@ -66,6 +66,8 @@ private slots:
     void introEndTakesTheAfterAction();
     void deskConnections();
     void controlWindowInputList();
+    void addInputMenuMarksTheMicrophone_data();
+    void addInputMenuMarksTheMicrophone();
     void inputsOpenAndSplit();
     void inputReconnectsAfterItsSourceReturns();
 };
@@ -449,6 +451,48 @@ void TestMainWindowAudio::controlWindowInputList()
     QTRY_COMPARE(w.audioInputList(), QJsonArray{two.last()});
     QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("control/audioInputs")).toString().toUtf8()).array(),
              QJsonArray{two.last()});
+}
+
+void TestMainWindowAudio::addInputMenuMarksTheMicrophone_data()
+{
+    QTest::addColumn<bool>("micOn");
+    QTest::addColumn<QString>("micDevice");
+    QTest::addColumn<QStringList>("disabled"); // device ids
+    QTest::newRow("microphone off") << false << QString() << QStringList{};
+    QTest::newRow("on, the system's default") << true << QString() << QStringList{"mic"};
+    QTest::newRow("on, a chosen device") << true << QStringLiteral("silence") << QStringList{"silence"};
+}
+
+// The device the microphone takes is offered greyed; with two inputs failing
+// in one application the last report is the one left in the status bar.
+void TestMainWindowAudio::addInputMenuMarksTheMicrophone()
+{
+    if (!soundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    QFETCH(bool, micOn);
+    QFETCH(QString, micDevice);
+    QFETCH(QStringList, disabled);
+    QCOMPARE(QString::fromUtf8(QMediaDevices::defaultAudioInput().id()), QStringLiteral("mic"));
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings settings = w.settings();
+    settings.micOn = micOn;
+    settings.micDevice = micDevice;
+    w.applySettings(settings);
+    QMenu menu;
+    w.fillAudioInputMenu(&menu);
+    QStringList greyed;
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        for (QAction *a : menu.actions())
+            if (a->text() == d.description() && !a->isEnabled())
+                greyed << QString::fromUtf8(d.id());
+    QCOMPARE(greyed, disabled);
+
+    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", "gone-1"}, {"split", false}},
+                        QJsonObject{{"id", 2}, {"device", "gone-2"}, {"split", false}}});
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Audio input 2: The audio input is not connected."));
 }
 
 void TestMainWindowAudio::inputsOpenAndSplit()
