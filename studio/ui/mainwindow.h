@@ -1728,6 +1728,9 @@ private:
     void saveChannelFx();
     QJsonArray m_audioInputList;
     QHash<int, OpenAudioInput> m_openAudioInputs;
+    // Inputs ("id/device/split") whose failure to open is in the status bar
+    // already: the watchdog's retries do not repeat it.
+    QSet<QString> m_reportedInputFailures;
     QList<MixerChannel> m_mixerChannels;
     QList<MixerChannel> m_consoleChannels;
     QList<QPair<QString, QString>> m_recordingChannels;

@@ -274,10 +274,15 @@ void MainWindow::applyAudioInputs(const QJsonArray &inputs)
                 label = d.description();
         QString error;
         const QList<QPair<QString, int>> opened = m_audio->startInput(id, device, split, &error);
+        const QString failureKey = QStringLiteral("%1/%2/%3").arg(id).arg(device).arg(split);
         if (opened.isEmpty()) {
-            showStatus(QStringLiteral("%1: %2").arg(label, error), kAudioMessageMs);
+            if (!m_reportedInputFailures.contains(failureKey)) {
+                m_reportedInputFailures.insert(failureKey);
+                showStatus(QStringLiteral("%1: %2").arg(label, error), kAudioMessageMs);
+            }
             continue;
         }
+        m_reportedInputFailures.remove(failureKey);
         OpenAudioInput entry{device, split, {}};
         for (const auto &[channelId, number] : opened)
             entry.channels.append({channelId, number == 0 ? label : QStringLiteral("%1 %2").arg(label).arg(number)});

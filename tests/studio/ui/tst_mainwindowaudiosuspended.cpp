@@ -112,7 +112,9 @@ private slots:
         QVERIFY2(w.statusBar()->currentMessage().endsWith(QStringLiteral("The audio input could not be opened.")),
                  qPrintable(w.statusBar()->currentMessage()));
 
-        // Two rounds of the reconnect check while the open is still pending.
+        // Two rounds of the reconnect check while the open is still pending;
+        // the failure is not reported again.
+        w.statusBar()->clearMessage();
         const qint64 mixed = w.audio()->mixPosition();
         const int before = ticks.count;
         QTest::qWait(MainWindow::kInputCheckMs * 2 + 500);
@@ -123,6 +125,8 @@ private slots:
         QVERIFY2(ticks.count - before >= waited / 50 / 2, qPrintable(QString::number(ticks.count - before)));
         QVERIFY(w.audio()->mixPosition() - mixed >= waited * AudioCapture::kRate / 1000 / 2);
         QVERIFY(!w.openAudioInputs().contains(6));
+        QVERIFY2(!w.statusBar()->currentMessage().contains(QStringLiteral("could not be opened")),
+                 qPrintable(w.statusBar()->currentMessage()));
     }
 
     // An open input that goes quiet: over 2500 ms of the studio clock without
