@@ -7,7 +7,6 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QAudioSource>
-#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QIODevice>
@@ -1249,7 +1248,7 @@ QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &
                 const float *samples = reinterpret_cast<const float *>(bytes.constData());
                 QMutexLocker lock(&m_mutex);
                 State &s = *m_state;
-                s.inputs[inputId].lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+                s.inputs[inputId].lastAudioMs = m_clock->steadyMillis();
                 if (!in.split) {
                     if (in.channels == 2) {
                         s.pushStereo(s.channel(in.ids.first()), samples, frames);
@@ -1271,7 +1270,7 @@ QList<QPair<QString, int>> AudioCapture::startInput(int inputId, const QString &
             QMutexLocker lock(&m_mutex);
             State::InputStatus &st = m_state->inputs[inputId];
             st.failed = false;
-            st.lastAudioMs = QDateTime::currentMSecsSinceEpoch();
+            st.lastAudioMs = m_clock->steadyMillis();
             st.channelIds = input->ids;
         });
     m_inputHomes.emplace(inputId, home);
@@ -1318,7 +1317,13 @@ bool AudioCapture::inputFailed(int inputId) const
     auto it = m_state->inputs.find(inputId);
     if (it == m_state->inputs.end())
         return true;
-    return it->second.failed || QDateTime::currentMSecsSinceEpoch() - it->second.lastAudioMs > kInputSilentMs;
+    return it->second.failed || m_clock->steadyMillis() - it->second.lastAudioMs > kInputSilentMs;
+}
+
+void AudioCapture::setClock(std::shared_ptr<const StudioClock> clock)
+{
+    QMutexLocker lock(&m_mutex);
+    m_clock = clock ? std::move(clock) : StudioClock::system();
 }
 
 bool AudioCapture::startBus(int bus, const QString &deviceId, QString *error)

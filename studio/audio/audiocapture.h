@@ -2,6 +2,7 @@
 
 #include "studio/audio/audiofxsettings.h"
 #include "studio/audio/surround.h"
+#include "studio/model/studioclock.h"
 
 #include <QHash>
 #include <QList>
@@ -90,7 +91,12 @@ public:
     QList<QPair<QString, int>> startInput(int inputId, const QString &deviceId, bool split,
                                           QString *error);
     void stopInput(int inputId);
+    // True without such an input, when its device reports an error or stopped,
+    // or when no sound has come from it for over 2500 ms of the clock.
     bool inputFailed(int inputId) const;
+    // The clock the inputs' silence is measured on; the machine's steady clock
+    // until the owner hands its context's.
+    void setClock(std::shared_ptr<const StudioClock> clock);
 
     bool startBus(int bus, const QString &deviceId, QString *error);
     void stopBus(int bus);
@@ -171,6 +177,7 @@ private:
 
     mutable QMutex m_mutex;
     std::unique_ptr<State> m_state;      // under m_mutex
+    std::shared_ptr<const StudioClock> m_clock = StudioClock::system(); // under m_mutex
     std::unique_ptr<Devices> m_devices;  // engine thread only
     // Each input device opens and runs on a thread of its own, so that a
     // device that never finishes opening holds neither the caller nor the

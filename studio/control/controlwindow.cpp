@@ -24,6 +24,64 @@ ControlWindow::ControlWindow(Database *database, QWidget *parent)
     setWindowTitle(tr("Control"));
     resize(640, 420);
     loadPtzCameras();
+    loadAudioInputs();
+}
+
+void ControlWindow::loadAudioInputs()
+{
+    if (!m_database)
+        return;
+    m_audioInputList =
+        QJsonDocument::fromJson(m_database->setting(QStringLiteral("control/audioInputs"), QString()).toString().toUtf8())
+            .array();
+    // An entry without an id takes its position; stored again with the next change only.
+    for (int i = 0; i < m_audioInputList.size(); ++i) {
+        QJsonObject entry = m_audioInputList[i].toObject();
+        if (!entry.contains(QLatin1String("id"))) {
+            entry.insert(QStringLiteral("id"), i);
+            m_audioInputList[i] = entry;
+        }
+    }
+}
+
+void ControlWindow::saveAudioInputs()
+{
+    if (m_database)
+        m_database->setSetting(QStringLiteral("control/audioInputs"),
+                               QString::fromUtf8(QJsonDocument(m_audioInputList).toJson(QJsonDocument::Compact)));
+    emit audioInputsChanged(m_audioInputList);
+}
+
+QList<QPair<int, QString>> ControlWindow::audioInputs() const
+{
+    QList<QPair<int, QString>> inputs;
+    for (const QJsonValue &v : m_audioInputList)
+        inputs.append({v.toObject().value(QLatin1String("id")).toInt(0),
+                       v.toObject().value(QLatin1String("device")).toString()});
+    return inputs;
+}
+
+void ControlWindow::addAudioInput(const QString &device, bool split)
+{
+    // The stored counter keeps ids of removed inputs from being given again.
+    int next = m_database ? m_database->setting(QStringLiteral("control/audioInputNext"), 0).toInt() : 0;
+    for (const QJsonValue &v : std::as_const(m_audioInputList))
+        next = std::max(next, v.toObject().value(QLatin1String("id")).toInt(0) + 1);
+    if (m_database)
+        m_database->setSetting(QStringLiteral("control/audioInputNext"), next + 1);
+    m_audioInputList.append(QJsonObject{{"id", next}, {"device", device}, {"split", split}});
+    saveAudioInputs();
+}
+
+void ControlWindow::removeAudioInput(int id)
+{
+    for (int i = 0; i < m_audioInputList.size(); ++i) {
+        if (m_audioInputList[i].toObject().value(QLatin1String("id")).toInt(0) == id) {
+            m_audioInputList.removeAt(i);
+            saveAudioInputs();
+            return;
+        }
+    }
 }
 
 void ControlWindow::loadPtzCameras()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
@@ -18,7 +19,13 @@ public:
     // The studio's timecode text at a frame rate; empty while no timecode source is set.
     static QString timecodeText(int fps);
     // The sound inputs the operator set up, as (input number, device id).
-    QList<QPair<int, QString>> audioInputs() const { return m_audioInputs; }
+    QList<QPair<int, QString>> audioInputs() const;
+    // The same list as stored: objects with "id", "device" and "split".
+    QJsonArray audioInputList() const { return m_audioInputList; }
+    // Appends an input with an id never given before, saves and announces the list.
+    void addAudioInput(const QString &device, bool split);
+    // Removes the first input with that id, saves and announces; an unknown id changes nothing.
+    void removeAudioInput(int id);
     void showPage(int page);
     // The web remote's server, owned by this window.
     RemoteServer *remoteServer() const { return m_remoteServer; }
@@ -45,6 +52,8 @@ public:
 signals:
     // A bound control, a command-port text, a scene button or tally fired an action (value 0..127).
     void actionTriggered(const QString &action, int value);
+    // The whole audio-input list after every change.
+    void audioInputsChanged(const QJsonArray &inputs);
 
 private:
     struct PtzCamera
@@ -53,10 +62,12 @@ private:
         QString host;
     };
     void loadPtzCameras();
+    void loadAudioInputs();
+    void saveAudioInputs();
 
     Database *m_database = nullptr;
     RemoteServer *m_remoteServer = nullptr;
-    QList<QPair<int, QString>> m_audioInputs;
+    QJsonArray m_audioInputList;
     QList<PtzCamera> m_ptzCameras;
     int m_ptzCamera = -1;
     int m_ptzSpeed = 50;

@@ -33,6 +33,13 @@ public:
     MosServer *mosServer() const { return m_mos; }
     QObject *prompter() const { return m_prompter; }
 
+    // The story keys. Until the rundown view exists they only ask for the step.
+    void takeNext() { emit storyStepRequested(1); }
+    void takePrevious() { emit storyStepRequested(-1); }
+
+signals:
+    void storyStepRequested(int step);
+
 private:
     Newsroom *m_newsroom = nullptr;
     MosServer *m_mos = nullptr;

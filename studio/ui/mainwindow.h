@@ -124,6 +124,10 @@ class WorkspaceWindow;
 
 // The capture ids a scene needs: those of its visible sources that have one.
 QSet<QString> sceneCaptureIds(const Scene *scene);
+// The capture ids of the rundown scenes shown inside a scene: by its visible
+// scene-in-scene sources and on the screens and panels of its 3D studios;
+// the scene's own are not added again.
+QSet<QString> nestedSceneInputs(const Scene *scene, const QList<Scene> &scenes);
 // User text made fit for a file name: forbidden and control characters
 // become "_", blanks at the ends go; never empty.
 QString safeFileName(const QString &text);
@@ -1739,6 +1743,9 @@ private:
     void saveChannelFx();
     QJsonArray m_audioInputList;
     QHash<int, OpenAudioInput> m_openAudioInputs;
+    // Inputs ("id/device/split") whose failure to open is in the status bar
+    // already: the watchdog's retries do not repeat it.
+    QSet<QString> m_reportedInputFailures;
     QList<MixerChannel> m_mixerChannels;
     QList<MixerChannel> m_consoleChannels;
     QList<QPair<QString, QString>> m_recordingChannels;

@@ -11,6 +11,7 @@
 #include "studio/control/controlwindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/introwindow.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
@@ -88,6 +89,7 @@ QList<int> bandsOf(const AudioFxSettings &fx)
 
 void MainWindow::wireAudio()
 {
+    m_audio->setClock(m_context->sharedClock()); // before any input opens
     connect(m_mixerPanel, &AudioMixerPanel::channelChanged, this, [this](const QString &key, double db, bool muted) {
         onChannelChanged(key, db, muted);
         m_console->setChannel(key, db, muted);
@@ -182,12 +184,13 @@ void MainWindow::wireAudio()
         m_audio->setAiAudio(on);
         updateAiAudioButton({});
     }
-    // After the settings are loaded: the microphone, the headphones and the buses.
+    // The control window owns the input list; the window only applies it.
+    connect(this, &MainWindow::audioInputRequested, m_controlWindow, &ControlWindow::addAudioInput);
+    connect(this, &MainWindow::audioInputRemoveRequested, m_controlWindow, &ControlWindow::removeAudioInput);
+    connect(m_controlWindow, &ControlWindow::audioInputsChanged, this, &MainWindow::applyAudioInputs);
+    // After the settings are loaded: the inputs, the microphone, the headphones and the buses.
     QTimer::singleShot(0, this, [this] {
-        QJsonArray inputs;
-        for (const auto &[id, device] : m_controlWindow->audioInputs())
-            inputs.append(QJsonObject{{"id", id}, {"device", device}, {"split", false}});
-        if (!inputs.isEmpty())
+        if (const QJsonArray inputs = m_controlWindow->audioInputList(); !inputs.isEmpty())
             applyAudioInputs(inputs);
         applyMicrophone();
         applyHeadphones();
@@ -271,10 +274,15 @@ void MainWindow::applyAudioInputs(const QJsonArray &inputs)
                 label = d.description();
         QString error;
         const QList<QPair<QString, int>> opened = m_audio->startInput(id, device, split, &error);
+        const QString failureKey = QStringLiteral("%1/%2/%3").arg(id).arg(device).arg(split);
         if (opened.isEmpty()) {
-            showStatus(QStringLiteral("%1: %2").arg(label, error), kAudioMessageMs);
+            if (!m_reportedInputFailures.contains(failureKey)) {
+                m_reportedInputFailures.insert(failureKey);
+                showStatus(QStringLiteral("%1: %2").arg(label, error), kAudioMessageMs);
+            }
             continue;
         }
+        m_reportedInputFailures.remove(failureKey);
         OpenAudioInput entry{device, split, {}};
         for (const auto &[channelId, number] : opened)
             entry.channels.append({channelId, number == 0 ? label : QStringLiteral("%1 %2").arg(label).arg(number)});

@@ -36,32 +36,7 @@ constexpr QSize kPadPicture{640, 360};
 // Edits of a drawn studio reach the engine at once and the database this long after the last one.
 constexpr qint64 kStudioStoreMs = 300;
 constexpr int kStudioStorePollMs = 50;
-
-// The layers of one shot of a drawn studio: the set, the keyed presenter, and the desk in front.
-QList<Source> studioLayers(const VirtualSet &set, int shot, const QString &camera, const QString &key)
-{
-    Source back;
-    back.kind = int(SourceKind::VirtualStudio);
-    back.name = QCoreApplication::translate("MainWindow", "Set");
-    back.path = set.forLayer(0, shot).toJson();
-    back.rect = QRectF(0, 0, 1, 1);
-    back.visible = true;
-    Source presenter;
-    presenter.kind = int(SourceKind::Camera);
-    presenter.name = QCoreApplication::translate("MainWindow", "Presenter");
-    presenter.path = camera;
-    presenter.text = key;
-    presenter.rect = set.presenterRect(shot);
-    presenter.visible = true;
-    QList<Source> out{back, presenter};
-    if (set.hasDesk()) {
-        Source desk = back;
-        desk.name = QCoreApplication::translate("MainWindow", "Desk");
-        desk.path = set.forLayer(1, shot).toJson();
-        out.append(desk);
-    }
-    return out;
-}
+constexpr int kStudioMadeMessageMs = 8000;
 
 // The drawn set of a scene, when it holds one.
 const Source *studioLayer(const Scene &scene)
@@ -287,17 +262,7 @@ VirtualStudioWindow *MainWindow::openVirtualStudio(qint64 sceneId)
         wireVirtualStudioWindow();
         connect(m_virtualStudioWindow, &VirtualStudioWindow::createRequested, this, &MainWindow::createVirtualStudio);
         connect(m_virtualStudioWindow, &VirtualStudioWindow::changed, this, &MainWindow::changeVirtualStudio);
-        connect(m_virtualStudioWindow, &VirtualStudioWindow::addShotRequested, this,
-                [this](const VirtualSet &set, const QString &camera, const QString &key, int shot) {
-                    QString name = tr("Studio");
-                    for (const Scene &scene : std::as_const(m_scenes))
-                        if (const Source *layer = studioLayer(scene);
-                            layer && VirtualSet::fromJson(layer->path).studio == set.studio) {
-                            name = scene.name.section(QStringLiteral(" \u00b7 "), 0, 0);
-                            break;
-                        }
-                    createVirtualStudio(name, set, camera, key, {shot});
-                });
+        connect(m_virtualStudioWindow, &VirtualStudioWindow::addShotRequested, this, &MainWindow::onAddShotRequested);
         auto *store = new QTimer(this);
         store->setInterval(kStudioStorePollMs);
         connect(store, &QTimer::timeout, this, [this] {
@@ -338,17 +303,23 @@ void MainWindow::createVirtualStudio(const QString &name, const VirtualSet &set,
                                      const QString &key, const QList<int> &shots)
 {
     qint64 first = 0;
+    int made = 0;
     for (int shot : shots) {
-        const qint64 scene = m_database->addScene(QStringLiteral("%1 \u00b7 %2").arg(name, VirtualSet::shotName(shot)));
-        for (const Source &s : studioLayers(set, shot, camera, key))
-            m_database->addSource(scene, s);
+        // A shot the database refuses ends the set; addVirtualStudioShot has said why.
+        const qint64 scene = addVirtualStudioShot(name, set, camera, key, shot);
+        if (scene <= 0)
+            break;
+        ++made;
         if (!first)
             first = scene;
     }
+    if (!first)
+        return;
     reloadScenes(first);
     refreshScenePanels(-1);
+    showStatus(tr("The studio is in the rundown: %1 shots.").arg(made), kStudioMadeMessageMs);
     logEvent(LogLevel::Info, QStringLiteral("studio"),
-             QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(shots.size()));
+             QStringLiteral("Virtual studio %1 made with %2 shots").arg(name).arg(made));
 }
 
 void MainWindow::changeVirtualStudio(const VirtualSet &set, const QString &camera, const QString &key)

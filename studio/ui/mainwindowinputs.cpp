@@ -8,6 +8,7 @@
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
+#include "studio/graphics/studio3d/setup.h"
 #include "studio/sources/browsercontrolwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
@@ -38,6 +39,34 @@ QSet<QString> sceneCaptureIds(const Scene *scene)
         if (!id.isEmpty())
             ids.insert(id);
     }
+    return ids;
+}
+
+QSet<QString> nestedSceneInputs(const Scene *scene, const QList<Scene> &scenes)
+{
+    QSet<QString> ids;
+    if (!scene)
+        return ids;
+    QSet<qint64> shown;
+    for (const Source &s : scene->sources) {
+        if (!s.visible)
+            continue;
+        if (isKind(s, SourceKind::SceneInScene)) {
+            for (const ScenePlace &place : parsePlaces(s.path, kWide, kWide))
+                shown.insert(place.sceneId);
+        } else if (isKind(s, SourceKind::Studio3D)) {
+            const Studio3D::Setup setup = Studio3D::readSetup(s.text);
+            for (const qint64 id : setup.screens)
+                shown.insert(id);
+            for (const Studio3D::Panel &panel : setup.panels)
+                if (panel.shown)
+                    shown.insert(panel.scene);
+        }
+    }
+    shown.remove(scene->id);
+    for (const Scene &other : scenes)
+        if (shown.contains(other.id))
+            ids += sceneCaptureIds(&other);
     return ids;
 }
 
@@ -86,14 +115,8 @@ void MainWindow::refreshInputs()
         if (s.visible)
             if (const QString id = sourceCaptureId(s); !id.isEmpty())
                 wanted.insert(id);
-    for (const Scene *outer : {program, preview}) {
-        if (!outer)
-            continue;
-        for (const Source &s : outer->sources)
-            if (s.visible && isKind(s, SourceKind::SceneInScene))
-                for (const ScenePlace &place : parsePlaces(s.path, kWide, kWide))
-                    wanted += sceneCaptureIds(findScene(m_scenes, place.sceneId));
-    }
+    for (const Scene *outer : {program, preview})
+        wanted += nestedSceneInputs(outer, m_scenes);
     if (!m_layoutBackgroundVideo.isEmpty())
         wanted.insert(QStringLiteral("video:") + m_layoutBackgroundVideo);
     // With the multiview on Screen 2 every scene is drawn.

@@ -5,9 +5,11 @@
 #include "studio/audience/donationswindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
+#include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/outputswindow.h"
 #include "studio/ui/sourceswindow.h"
@@ -121,6 +123,29 @@ void MainWindow::buildShortcuts()
     });
     for (const char *gfx : {"gfxTake", "gfxEffectOff", "gfxTitleOff", "gfxAllOff"})
         on(gfx, [this, gfx] { runGfxCommand(QLatin1String(gfx)); });
+    const auto subtitles = [this]() -> SubtitlesPanel * {
+        return m_titlesWindow ? m_titlesWindow->subtitlesPanel() : nullptr;
+    };
+    on("subtitlesOnAir", [subtitles] {
+        if (SubtitlesPanel *panel = subtitles())
+            panel->setOnAir(!panel->isOnAir());
+    });
+    on("subtitleNext", [subtitles] {
+        if (SubtitlesPanel *panel = subtitles())
+            panel->next();
+    });
+    on("subtitleClear", [subtitles] {
+        if (SubtitlesPanel *panel = subtitles())
+            panel->clear();
+    });
+    on("storyNext", [this] {
+        if (m_newsroomWindow)
+            m_newsroomWindow->takeNext();
+    });
+    on("storyPrev", [this] {
+        if (m_newsroomWindow)
+            m_newsroomWindow->takePrevious();
+    });
     on("slideNext", [this] { stepSlides(1); });
     on("slidePrev", [this] { stepSlides(-1); });
     on("introStop", [this] { m_engine->stopIntro(); });

@@ -63,18 +63,26 @@ void BM_MeterTick(benchmark::State &state)
     MainWindow w(&db);
     w.rebuildMixer();
     std::vector<float> block(size_t(kFramesPerTick) * 2, 0.3f);
-    double worstMs = 0;
+    QList<double> wallMs;
+    wallMs.reserve(int(state.max_iterations));
+    double worstCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         feedAll(w.audio(), ids, block);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
+        const double cpu0 = threadCpuMs();
         w.refreshMeters();
-        worstMs = std::max(worstMs, t.nsecsElapsed() / 1e6);
+        worstCpuMs = std::max(worstCpuMs, threadCpuMs() - cpu0);
+        wallMs.append(t.nsecsElapsed() / 1e6);
     }
     state.counters["channels"] = double(w.mixerChannels().size());
-    state.counters["worst_ms"] = worstMs;
+    state.counters["worst_ms"] = *std::max_element(wallMs.cbegin(), wallMs.cend());
+    state.counters["p99_ms"] = benchsupport::percentileOf(wallMs, 0.99);
+    state.counters["over_1ms"] = double(std::count_if(wallMs.cbegin(), wallMs.cend(), [](double ms) { return ms > 1.0; }));
+    // The thread's own CPU time: a tick's work without the time it was preempted.
+    state.counters["worst_cpu_ms"] = worstCpuMs;
 }
 BENCHMARK(BM_MeterTick)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -116,6 +124,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
     int channels = 0;
     int air = 0;
     QList<double> meterMs;
+    double meterCpuWorstMs = 0;
     for (auto _ : state) {
         QFile::remove(timing);
         Database db;
@@ -147,7 +156,9 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
         QObject::connect(&sampler, &QTimer::timeout, [&] {
             QElapsedTimer t;
             t.start();
+            const double cpu0 = threadCpuMs();
             w.refreshMeters();
+            meterCpuWorstMs = std::max(meterCpuWorstMs, threadCpuMs() - cpu0);
             meterMs.append(t.nsecsElapsed() / 1e6);
         });
         sampler.start(1000);
@@ -176,6 +187,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
     state.counters["gui_thread_pct"] = guiShare;
     state.counters["meter_tick_ms"] = benchsupport::meanOf(meterMs);
     state.counters["meter_tick_worst_ms"] = meterMs.empty() ? 0.0 : *std::max_element(meterMs.cbegin(), meterMs.cend());
+    state.counters["meter_tick_worst_cpu_ms"] = meterCpuWorstMs;
     state.counters["air_state"] = air; // 2: live when measured
 }
 // Seconds on air; JORV_ONAIR_SECONDS overrides.

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,44 @@ private slots:
         a.stopMicrophone();
         QVERIFY(!a.microphoneRunning.load());
         QVERIFY(!a.channelIds().contains("microphone"));
+    }
+
+    // An open input that stops delivering sound counts as failed once the
+    // clock has run more than 2500 ms past its last sound, and works again
+    // when sound comes back; only the studio clock decides.
+    void silenceOverTheLimitFails()
+    {
+        const QString name = QStringLiteral("jorv_nodding");
+        const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                                      QStringLiteral("source_name=") + name});
+        QVERIFY(!module.isEmpty());
+        auto unload = qScopeGuard([&] {
+            pactl({QStringLiteral("suspend-source"), name, QStringLiteral("0")});
+            pactl({QStringLiteral("unload-module"), module});
+        });
+        auto clock = std::make_shared<ManualClock>(1000000);
+        AudioCapture a;
+        a.setClock(clock);
+        QString error;
+        QVERIFY2(!a.startInput(3, name, false, &error).isEmpty(), qPrintable(error));
+        // Sound arriving keeps it alive however far the clock runs.
+        clock->advance(60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
+
+        pactl({QStringLiteral("suspend-source"), name, QStringLiteral("1")});
+        QTest::qWait(500); // what was on its way has arrived
+        QVERIFY(!a.inputFailed(3));
+        QTest::qWait(2600); // real time alone does not count
+        QVERIFY(!a.inputFailed(3));
+        clock->advance(2500);
+        QVERIFY(!a.inputFailed(3));
+        clock->advance(1);
+        QVERIFY(a.inputFailed(3));
+
+        pactl({QStringLiteral("suspend-source"), name, QStringLiteral("0")});
+        QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
+        a.stopInput(3);
+        QVERIFY(a.inputFailed(3));
     }
 };
 

@@ -6,6 +6,7 @@
 // stands for the plugged device).
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/control/controlwindow.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
@@ -19,6 +20,7 @@
 
 #include <QAudioDevice>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QMenu>
@@ -28,6 +30,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -62,6 +65,9 @@ private slots:
     void stripMenuAndRoutes();
     void introEndTakesTheAfterAction();
     void deskConnections();
+    void controlWindowInputList();
+    void addInputMenuMarksTheMicrophone_data();
+    void addInputMenuMarksTheMicrophone();
     void inputsOpenAndSplit();
     void inputReconnectsAfterItsSourceReturns();
 };
@@ -420,6 +426,75 @@ void TestMainWindowAudio::deskConnections()
     QCOMPARE(again.busDevices()[0], QStringLiteral("default"));
 }
 
+// The control window's stored list is applied at start, split flags and all;
+// the add-input menu and the strip menu change it there and it comes back.
+void TestMainWindowAudio::controlWindowInputList()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    const QJsonArray stored{QJsonObject{{"id", 5}, {"device", "gone-a"}, {"split", true}}};
+    db.setSetting(QStringLiteral("control/audioInputs"),
+                  QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    MainWindow w(&db);
+    QTRY_COMPARE(w.audioInputList(), stored);
+
+    emit w.audioInputRequested(QStringLiteral("gone-b"), false);
+    const QJsonArray two{stored.first(), QJsonObject{{"id", 6}, {"device", "gone-b"}, {"split", false}}};
+    QCOMPARE(w.controlWindow()->audioInputList(), two);
+    QCOMPARE(w.audioInputList(), two);
+
+    QMenu *menu = w.stripMenu(QStringLiteral("input:5"));
+    QVERIFY(menu);
+    menu->actions().first()->trigger();
+    delete menu;
+    QTRY_COMPARE(w.audioInputList(), QJsonArray{two.last()});
+    QCOMPARE(QJsonDocument::fromJson(db.setting(QStringLiteral("control/audioInputs")).toString().toUtf8()).array(),
+             QJsonArray{two.last()});
+}
+
+void TestMainWindowAudio::addInputMenuMarksTheMicrophone_data()
+{
+    QTest::addColumn<bool>("micOn");
+    QTest::addColumn<QString>("micDevice");
+    QTest::addColumn<QStringList>("disabled"); // device ids
+    QTest::newRow("microphone off") << false << QString() << QStringList{};
+    QTest::newRow("on, the system's default") << true << QString() << QStringList{"mic"};
+    QTest::newRow("on, a chosen device") << true << QStringLiteral("silence") << QStringList{"silence"};
+}
+
+// The device the microphone takes is offered greyed; with two inputs failing
+// in one application the last report is the one left in the status bar.
+void TestMainWindowAudio::addInputMenuMarksTheMicrophone()
+{
+    if (!soundServer())
+        QSKIP("needs the test sound server (JORV_TEST_PULSE)");
+    QFETCH(bool, micOn);
+    QFETCH(QString, micDevice);
+    QFETCH(QStringList, disabled);
+    QCOMPARE(QString::fromUtf8(QMediaDevices::defaultAudioInput().id()), QStringLiteral("mic"));
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    MainWindow w(&db);
+    BroadcastSettings settings = w.settings();
+    settings.micOn = micOn;
+    settings.micDevice = micDevice;
+    w.applySettings(settings);
+    QMenu menu;
+    w.fillAudioInputMenu(&menu);
+    QStringList greyed;
+    for (const QAudioDevice &d : QMediaDevices::audioInputs())
+        for (QAction *a : menu.actions())
+            if (a->text() == d.description() && !a->isEnabled())
+                greyed << QString::fromUtf8(d.id());
+    QCOMPARE(greyed, disabled);
+
+    w.applyAudioInputs({QJsonObject{{"id", 1}, {"device", "gone-1"}, {"split", false}},
+                        QJsonObject{{"id", 2}, {"device", "gone-2"}, {"split", false}}});
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Audio input 2: The audio input is not connected."));
+}
+
 void TestMainWindowAudio::inputsOpenAndSplit()
 {
     if (!soundServer())
@@ -505,18 +580,42 @@ void TestMainWindowAudio::inputReconnectsAfterItsSourceReturns()
     w.checkAudioInputs();
     QCOMPARE(w.statusBar()->currentMessage(), QString());
 
-    // Unplugged: the input fails and is closed by the 3 s watchdog.
     // Unplugged: the server moves the stream to another source, so the
     // input counts as failed by its absent device and is closed.
     pactl({QStringLiteral("unload-module"), module});
     QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), 10000);
     QTest::qWait(MainWindow::kInputCheckMs + 200);
     QVERIFY(!w.openAudioInputs().contains(4)); // not reopened while absent
-    // Plugged back: the device event (700 ms) or the watchdog reopens it, a line per channel.
+    // Plugged back with the 3 s watchdog stopped: the device event's 700 ms
+    // check alone reopens it, a line per channel. Qt 6.4's PulseAudio
+    // backend sends no device events, so the test sends the window's one.
+    QTimer *watchdog = nullptr;
+    QTimer *afterEvent = nullptr;
+    for (QTimer *t : w.findChildren<QTimer *>(Qt::FindDirectChildrenOnly)) {
+        if (t->interval() == MainWindow::kInputCheckMs && !t->isSingleShot() && t->isActive())
+            watchdog = t;
+        if (t->interval() == MainWindow::kInputChangeMs && t->isSingleShot())
+            afterEvent = t;
+    }
+    QMediaDevices *devices = w.findChild<QMediaDevices *>();
+    QVERIFY(watchdog && afterEvent && devices);
+    watchdog->stop();
     module = pactl(load);
-    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
+    QTest::qWait(MainWindow::kInputCheckMs + 200);
+    QVERIFY(!w.openAudioInputs().contains(4)); // nothing looks without the watchdog
+    emit devices->audioInputsChanged();
+    QVERIFY(afterEvent->isActive());
+    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), 2000);
     QTRY_COMPARE_WITH_TIMEOUT(w.statusBar()->currentMessage(),
                               QStringLiteral("Audio input connected again: %1").arg(channels.last().second), 2000);
+
+    // Without device events the watchdog alone closes and reopens it within its period.
+    watchdog->start();
+    pactl({QStringLiteral("unload-module"), module});
+    QTRY_VERIFY_WITH_TIMEOUT(!w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1000);
+    module = pactl(load);
+    QTRY_VERIFY_WITH_TIMEOUT(w.openAudioInputs().contains(4), MainWindow::kInputCheckMs + 1500);
     pactl({QStringLiteral("unload-module"), module});
 }
 

@@ -1,8 +1,9 @@
-// The main window with an audio input whose source is suspended on the test
-// sound server: opening it and the reconnect check that retries it keep the
-// window answering and the sound engine mixing.
+// The main window with sound devices whose source is suspended on the test
+// sound server: opening an input or the microphone, and the reconnect check
+// that retries them, keep the window answering and the sound engine mixing.
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/model/studiocontext.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonObject>
 #include <QMediaDevices>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
@@ -34,41 +34,75 @@ QString pactl(const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
+// A null source of the test's own, listed by Qt, unloaded at the end.
+class NullSource
+{
+public:
+    explicit NullSource(const QString &name)
+        : m_name(name)
+    {
+        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                          QStringLiteral("source_name=") + name});
+    }
+    ~NullSource()
+    {
+        if (m_module.isEmpty())
+            return;
+        suspend(false);
+        pactl({QStringLiteral("unload-module"), m_module});
+    }
+    bool listed() const
+    {
+        const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
+        return std::any_of(inputs.cbegin(), inputs.cend(),
+                           [this](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == m_name; });
+    }
+    bool loaded() const { return !m_module.isEmpty(); }
+    void suspend(bool on) { pactl({QStringLiteral("suspend-source"), m_name, on ? "1" : "0"}); }
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
+// This thread's 50 ms timer, to see that the window's thread keeps serving events.
+struct Ticks
+{
+    int count = 0;
+    QTimer timer;
+    Ticks()
+    {
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [this] { ++count; });
+        timer.start();
+    }
+};
+
 } // namespace
 
 class TestMainWindowAudioSuspended : public QObject
 {
     Q_OBJECT
 private slots:
-    void reconnectCheckKeepsTheWindowAnswering()
+    void init()
     {
         if (qgetenv("JORV_TEST_PULSE") != "1" || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
             QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
+    }
+
+    void reconnectCheckKeepsTheWindowAnswering()
+    {
         const QString device = QStringLiteral("jorv_dozing");
-        const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                                      QStringLiteral("source_name=") + device});
-        QVERIFY(!module.isEmpty());
-        auto unload = qScopeGuard([&] {
-            pactl({QStringLiteral("suspend-source"), device, QStringLiteral("0")});
-            pactl({QStringLiteral("unload-module"), module});
-        });
-        auto listed = [&device] {
-            const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
-            return std::any_of(inputs.cbegin(), inputs.cend(),
-                               [&](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == device; });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(listed(), 5000);
-        pactl({QStringLiteral("suspend-source"), device, QStringLiteral("1")});
+        NullSource source(device);
+        QVERIFY(source.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+        source.suspend(true);
 
         testsupport::TempDataDir dir;
         Database db;
         QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
         MainWindow w(&db);
-        int ticks = 0;
-        QTimer timer;
-        timer.setInterval(50);
-        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
-        timer.start();
+        Ticks ticks;
 
         QElapsedTimer took;
         took.start();
@@ -78,17 +112,107 @@ private slots:
         QVERIFY2(w.statusBar()->currentMessage().endsWith(QStringLiteral("The audio input could not be opened.")),
                  qPrintable(w.statusBar()->currentMessage()));
 
-        // Two rounds of the reconnect check while the open is still pending.
+        // Two rounds of the reconnect check while the open is still pending;
+        // the failure is not reported again.
+        w.statusBar()->clearMessage();
         const qint64 mixed = w.audio()->mixPosition();
-        const int before = ticks;
+        const int before = ticks.count;
         QTest::qWait(MainWindow::kInputCheckMs * 2 + 500);
         took.restart();
         w.checkAudioInputs();
         QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
         const qint64 waited = MainWindow::kInputCheckMs * 2 + 500;
-        QVERIFY2(ticks - before >= waited / 50 / 2, qPrintable(QString::number(ticks - before)));
+        QVERIFY2(ticks.count - before >= waited / 50 / 2, qPrintable(QString::number(ticks.count - before)));
         QVERIFY(w.audio()->mixPosition() - mixed >= waited * AudioCapture::kRate / 1000 / 2);
         QVERIFY(!w.openAudioInputs().contains(6));
+        QVERIFY2(!w.statusBar()->currentMessage().contains(QStringLiteral("could not be opened")),
+                 qPrintable(w.statusBar()->currentMessage()));
+    }
+
+    // An open input that goes quiet: over 2500 ms of the studio clock without
+    // sound it is closed and retried within the open limit, and it comes
+    // back with its "connected again" line once its source wakes.
+    void quietInputIsRetriedOnTheStudioClock()
+    {
+        const QString device = QStringLiteral("jorv_hushed");
+        NullSource source(device);
+        QVERIFY(source.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        auto clock = std::make_shared<ManualClock>(500000);
+        StudioContext context;
+        context.setClock(clock);
+        MainWindow w(&db, &context);
+        w.applyAudioInputs({QJsonObject{{"id", 2}, {"device", device}, {"split", false}}});
+        QVERIFY(w.openAudioInputs().contains(2));
+        clock->advance(10000);
+        QTest::qWait(200);
+        w.checkAudioInputs(); // sound arrives: kept
+        QVERIFY(w.openAudioInputs().contains(2));
+
+        source.suspend(true);
+        QTest::qWait(500);
+        clock->advance(2500);
+        w.checkAudioInputs(); // not over the limit yet
+        QVERIFY(w.openAudioInputs().contains(2));
+        clock->advance(1);
+        QElapsedTimer took;
+        took.start();
+        w.checkAudioInputs();
+        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QVERIFY(!w.openAudioInputs().contains(2));
+        took.restart();
+        w.checkAudioInputs(); // the retry is still pending: answered at once
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+
+        source.suspend(false);
+        QTRY_VERIFY_WITH_TIMEOUT((w.checkAudioInputs(), w.openAudioInputs().contains(2)), 10000);
+        QVERIFY2(w.statusBar()->currentMessage().startsWith(QStringLiteral("Audio input connected again: ")),
+                 qPrintable(w.statusBar()->currentMessage()));
+    }
+
+    // The microphone set to a suspended source, from the settings and again
+    // from the mixer: bounded answers, the reason shown, nothing on the mixer.
+    void suspendedMicrophoneKeepsTheWindowAnswering()
+    {
+        const QString device = QStringLiteral("jorv_drowsy_mic");
+        NullSource source(device);
+        QVERIFY(source.loaded());
+        QTRY_VERIFY_WITH_TIMEOUT(source.listed(), 5000);
+        source.suspend(true);
+
+        testsupport::TempDataDir dir;
+        Database db;
+        QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+        MainWindow w(&db);
+        QTest::qWait(100); // the start-up's device step has run
+        Ticks ticks;
+        const qint64 mixed = w.audio()->mixPosition();
+        BroadcastSettings settings = w.settings();
+        settings.micOn = true;
+        settings.micDevice = device;
+        QElapsedTimer took;
+        took.start();
+        w.applySettings(settings);
+        QVERIFY2(took.elapsed() < 4000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(w.statusBar()->currentMessage(),
+                 QStringLiteral("The microphone could not start: The microphone could not be opened."));
+
+        took.restart();
+        w.applyMicrophone(); // still pending
+        QVERIFY2(took.elapsed() < 500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Microphone: The microphone could not be opened."));
+        QVERIFY(!w.microphoneOnMixer());
+        const QList<MainWindow::MixerChannel> mixer = w.mixerChannels();
+        QVERIFY(std::none_of(mixer.begin(), mixer.end(),
+                             [](const MainWindow::MixerChannel &c) { return c.key == QLatin1String("microphone"); }));
+        const int before = ticks.count;
+        QTest::qWait(1000);
+        QVERIFY2(ticks.count - before >= 10, qPrintable(QString::number(ticks.count - before)));
+        QVERIFY(w.audio()->mixPosition() - mixed >= AudioCapture::kRate);
     }
 };
 

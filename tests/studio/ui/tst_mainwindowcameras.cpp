@@ -109,7 +109,7 @@ void TestMainWindowCameras::studioEditsStoredOnceAfterABurst()
     studio->createNamed(QStringLiteral("Evening"));
     QList<Scene> stored = db.loadScenes();
     QCOMPARE(stored.size(), 3); // Wide, Medium and Close-up
-    QCOMPARE(stored.first().name, QStringLiteral("Evening \u00b7 Wide"));
+    QCOMPARE(stored.first().name, QStringLiteral("Evening - Wide"));
     QCOMPARE(stored.first().sources.size(), 3); // set, presenter, desk
     QCOMPARE(stored.first().sources.at(1).kind, int(SourceKind::Camera));
 

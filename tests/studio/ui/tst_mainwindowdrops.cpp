@@ -9,6 +9,7 @@
 #include "studio/ui/sourceswindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QImage>
@@ -54,6 +55,7 @@ private slots:
     void droppedFilesBecomeSources();
     void dropSuffixes_data();
     void dropSuffixes();
+    void mixedDropAddsOnlyWhatIsKnown();
     void sourcesByKind_data();
     void sourcesByKind();
     void soundFilesSixAtOnce();
@@ -145,6 +147,38 @@ void TestMainWindowDrops::dropSuffixes()
     QCOMPARE(sources[0].name, QFileInfo(file).completeBaseName());
     // Only pictures are copied into the media folder.
     QCOMPARE(sources[0].path == path, kind != int(SourceKind::Image));
+}
+
+// A folder is refused even with a video's suffix; the refused are named in
+// drop order and the known files still come in.
+void TestMainWindowDrops::mixedDropAddsOnlyWhatIsKnown()
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    QVERIFY(db.open(dir.subdir(QStringLiteral("data")), nullptr));
+    db.addScene(QStringLiteral("Studio"));
+    QList<QUrl> urls;
+    for (const char *name : {"a.mp4", "b.gif", "trip.mov", "c.wav"}) {
+        const QString path = dir.filePath(QLatin1String(name));
+        if (QLatin1String(name) == QLatin1String("trip.mov")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        urls.append(QUrl::fromLocalFile(path));
+    }
+    MainWindow w(&db);
+    w.selectRow(0);
+    w.addDroppedFiles(urls);
+    const QList<Source> sources = w.scenes().first().sources;
+    QStringList names;
+    for (const Source &source : sources)
+        names << source.name;
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.contains(QStringLiteral("a")) && names.contains(QStringLiteral("c")));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("Only pictures and videos can be added: b.gif, trip.mov"));
 }
 
 void TestMainWindowDrops::sourcesByKind_data()

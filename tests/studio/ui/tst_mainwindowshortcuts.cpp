@@ -1,7 +1,10 @@
 // The studio's command table and its shortcuts in the main window, driven by
 // real key presses on the shown window.
 #include "studio/app/database.h"
+#include "studio/graphics/subtitlespanel.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocommands.h"
+#include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/tempdatadir.h"
 
@@ -56,6 +59,8 @@ private slots:
     void userKeys();
     void disabledButtonIgnoresItsKey();
     void runCommandForms();
+    void subtitleAndStoryKeys_data();
+    void subtitleAndStoryKeys();
 };
 
 void TestMainWindowShortcuts::theTable()
@@ -182,6 +187,57 @@ void TestMainWindowShortcuts::runCommandForms()
     QVERIFY(w->runCommand(QStringLiteral("clockOnAir")));
     QVERIFY(w->settings().clockOnAir);
     QVERIFY(!w->runCommand(QStringLiteral("noSuchCommand")));
+}
+
+void TestMainWindowShortcuts::subtitleAndStoryKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("onAir");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QList<int>>("steps");
+    const int none = Qt::NoModifier;
+    const int shift = Qt::ShiftModifier;
+    QTest::newRow("U: subtitles on air") << int(Qt::Key_U) << none << 1 << true << -1 << false << QList<int>{};
+    QTest::newRow("U twice: off again") << int(Qt::Key_U) << none << 2 << false << -1 << false << QList<int>{};
+    QTest::newRow(".: next subtitle") << int(Qt::Key_Period) << none << 2 << false << 1 << false << QList<int>{};
+    QTest::newRow(",: clear") << int(Qt::Key_Comma) << none << 1 << false << -1 << true << QList<int>{};
+    QTest::newRow("Shift+PgDown: next story")
+        << int(Qt::Key_PageDown) << shift << 2 << false << -1 << false << QList<int>{1, 1};
+    QTest::newRow("Shift+PgUp: previous story")
+        << int(Qt::Key_PageUp) << shift << 1 << false << -1 << false << QList<int>{-1};
+}
+
+// Each key reaches its window and nothing else: the Shift story keys leave
+// Preview where it is although PgDown/PgUp alone step it.
+void TestMainWindowShortcuts::subtitleAndStoryKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, presses);
+    QFETCH(bool, onAir);
+    QFETCH(int, current);
+    QFETCH(bool, cleared);
+    QFETCH(QList<int>, steps);
+    Studio s(3);
+    auto w = s.shown();
+    w->selectRow(1);
+    QVERIFY(w->titlesWindow() && w->newsroomWindow());
+    SubtitlesPanel *panel = w->titlesWindow()->subtitlesPanel();
+    QVERIFY(panel);
+    QSignalSpy stepped(w->newsroomWindow(), &NewsroomWindow::storyStepRequested);
+    for (int i = 0; i < presses; ++i)
+        QTest::keyClick(w.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(panel->isOnAir(), onAir);
+    QCOMPARE(panel->current(), current);
+    QCOMPARE(panel->cleared(), cleared);
+    QList<int> got;
+    for (const QList<QVariant> &args : stepped)
+        got.append(args.at(0).toInt());
+    QCOMPARE(got, steps);
+    QCOMPARE(w->rundown()->currentRow(), 1);
 }
 
 QTEST_MAIN(TestMainWindowShortcuts)

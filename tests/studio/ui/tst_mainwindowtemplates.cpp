@@ -9,6 +9,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/virtualstudiowindow.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -82,6 +83,7 @@ private slots:
     void introsAndBreakingNews();
     void newsroomRequests();
     void shotNames();
+    void studioWindowShots();
     void meetingStreamsAndGuests();
     void calendarEvents_data();
     void calendarEvents();
@@ -402,6 +404,41 @@ void TestMainWindowTemplates::shotNames()
     // Another set starts from "Studio" again.
     studio.window->onAddShotRequested(VirtualSet::preset(1), QStringLiteral("cam0"), QString(), 1);
     QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Studio - Medium"));
+}
+
+// The set window's studio and its added shots are the same shot scenes as
+// the set shot: "<name> - <shot>", the base kept, a refusing database stopping it.
+void TestMainWindowTemplates::studioWindowShots()
+{
+    Studio studio;
+    VirtualStudioWindow *set = studio.window->openVirtualStudio(0);
+    set->createNamed(QStringLiteral("Evening"));
+    QStringList names;
+    for (const Scene &scene : studio.window->scenes())
+        names << scene.name;
+    QCOMPARE(names, (QStringList{"Scene 1", "Evening - Wide", "Evening - Medium", "Evening - Close-up"}));
+    QCOMPARE(studio.window->statusBar()->currentMessage(), QStringLiteral("The studio is in the rundown: 3 shots."));
+    const Scene wide = studio.window->scenes().at(1);
+    QStringList layers;
+    for (const Source &source : wide.sources)
+        layers << source.name;
+    QCOMPARE(layers, (QStringList{"Studio", "Presenter", "Studio, in front"}));
+
+    emit set->addShotRequested(set->set(), QStringLiteral("cam0"), QString(), 3);
+    QCOMPARE(studio.window->selectedScene()->name, QStringLiteral("Evening - Angle"));
+
+    QSqlQuery q(studio.db.connection());
+    QVERIFY(
+        q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON scenes BEGIN SELECT RAISE(ABORT, 'no'); END")));
+    set->newSet();
+    set->createNamed(QStringLiteral("Night"));
+    QCOMPARE(studio.window->scenes().size(), 5);
+    QCOMPARE(studio.told.size(), 1);
+    QVERIFY2(studio.told.first().startsWith(QStringLiteral("Virtual studio: The scene for Night")),
+             qPrintable(studio.told.first()));
+    QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM sources WHERE scene_id NOT IN (SELECT id FROM scenes)")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 void TestMainWindowTemplates::meetingStreamsAndGuests()
