@@ -491,6 +491,12 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     QCOMPARE(screens[0]->windowTitle(), QStringLiteral("JORV Tremola - Screen 2"));
     // Screen 2 open: the engine draws every scene for the grid.
     QCOMPARE(w->sceneGrid()->tiles().size(), 3);
+    // The engine draws the tiles at the tiles' own picture size.
+    screens[0]->resize(1600, 900);
+    SceneThumbnail *tile = w->sceneGrid()->tiles().first();
+    QTRY_VERIFY(tile->width() > 400);
+    QCOMPARE(w->gridPictureSize(), tile->pictureSize());
+    QCOMPARE(w->engine()->gridPictureSize(), tile->pictureSize());
     w->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
 }
