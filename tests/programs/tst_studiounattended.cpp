@@ -163,7 +163,8 @@ private slots:
     void noServerRetries();
     void savedKeyIsProtected();
     void droppedFileJoinsTheSelectedScene();
-    void sigtermWhileRecording();
+    void signalWhileRecording_data();
+    void signalWhileRecording();
     void screenSwitches();
     void layoutReportFollowsTheSwitches_data();
     void layoutReportFollowsTheSwitches();
@@ -479,8 +480,17 @@ void TestStudioUnattended::droppedFileJoinsTheSelectedScene()
     QCOMPARE(scenes[1].sources.last().kind, int(SourceKind::Image));
 }
 
-void TestStudioUnattended::sigtermWhileRecording()
+void TestStudioUnattended::signalWhileRecording_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestStudioUnattended::signalWhileRecording()
+{
+    QFETCH(int, signal);
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("Red"), Qt::red}});
     const QString report = home.filePath(QStringLiteral("report.txt"));
@@ -494,7 +504,7 @@ void TestStudioUnattended::sigtermWhileRecording()
     QVERIFY(studio.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(eventLog(home).contains(QStringLiteral("Recording started")), 20000);
     QTest::qWait(2000);
-    ::kill(pid_t(studio.processId()), SIGTERM);
+    ::kill(pid_t(studio.processId()), signal);
     QElapsedTimer t;
     t.start();
     QVERIFY(studio.waitForFinished(5000));
