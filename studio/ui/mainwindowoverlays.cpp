@@ -275,6 +275,9 @@ void MainWindow::connectOverlayContributors()
         connect(m_captionHub, &CaptionHub::airChanged, this, &MainWindow::rebuildOverlay);
     if (m_audienceHub)
         connect(m_audienceHub, &AudienceHub::airChanged, this, &MainWindow::rebuildOverlay);
+    // After the window's own handler has stored the edit: the clock's settings live there.
+    if (m_liveWindow)
+        connect(m_liveWindow, &LiveWindow::edited, this, &MainWindow::rebuildOverlay);
 }
 
 void MainWindow::setClockFlags(bool onAir, bool date)

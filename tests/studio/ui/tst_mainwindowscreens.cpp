@@ -8,6 +8,7 @@
 #include "studio/graphics/titleswindow.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
@@ -17,6 +18,7 @@
 #include "studio/ui/schedulewindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,6 +63,7 @@ private slots:
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
     void clockFlagsStoredAndShown();
+    void liveWindowClockReachesTheOverlay();
     void subtitlesCaptionsAndAudienceJoinTheOverlay();
     void overlayDialogMovesAndDeletes();
     void overlayDialogAddsAndEdits();
@@ -247,6 +250,23 @@ void TestMainWindowScreens::clockFlagsStoredAndShown()
     for (const Source &layer : again->overlayScene().sources)
         QVERIFY(layer.kind != int(SourceKind::Clock));
     QVERIFY(!s.db.setting(QStringLiteral("clock/onAir")).toBool());
+}
+
+void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
+{
+    Studio s(1);
+    auto w = s.window();
+    QCOMPARE(w->overlayScene().sources.size(), 1); // the ticker
+    w->showLiveWindow(0);
+    QCheckBox *clock = nullptr;
+    for (QCheckBox *box : w->liveWindow()->findChildren<QCheckBox *>())
+        if (box->text() == QStringLiteral("Show the time on air"))
+            clock = box;
+    QVERIFY(clock);
+    clock->setChecked(true);
+    QCOMPARE(w->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    clock->setChecked(false);
+    QCOMPARE(w->overlayScene().sources.size(), 1);
 }
 
 void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
