@@ -288,7 +288,13 @@ void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
     panel->load(QJsonObject{{"lines", QJsonArray{"First line", "Second line"}},
                             {"current", 0},
                             {"look", "sub|1|6|0|4|#ffff00"}});
+    QPushButton *titlesKey = nullptr;
+    for (QPushButton *key : w->findChildren<QPushButton *>())
+        if (key->text() == QStringLiteral("Titles"))
+            titlesKey = key;
+    QVERIFY(titlesKey && titlesKey->styleSheet().isEmpty());
     panel->setOnAir(true);
+    QVERIFY(titlesKey->styleSheet().contains(QStringLiteral("#c62828"))); // red while subtitles are on air
     QCOMPARE(line(), QStringLiteral("First line"));
     panel->next();
     QCOMPARE(line(), QStringLiteral("Second line"));
