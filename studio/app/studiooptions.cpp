@@ -47,7 +47,7 @@ const QList<StudioOption> &studioOptions()
         {"audio-fx", "settings", "Set the sound processing of an input.", ""},
         {"test-headphones", "bus", "Listen to this bus on the headphones.", ""},
         {"equalizer", "settings", "Set the equaliser of an input.", ""},
-        {"set-extra-screens", "count", "Open this many extra screens.", ""},
+        {"set-extra-screens", "1|0", "1 opens the extra screens, anything else closes them.", ""},
         {"save-youtube-key", "key", "Store this stream key for the first destination.", ""},
         {"stinger", "id", "Use this built-in stinger for the next take.", ""},
         {"take-after", "word", "Take Preview to air with this transition after start.", ""},

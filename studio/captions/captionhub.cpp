@@ -3,4 +3,11 @@
 CaptionHub::CaptionHub(Database *, AudioCapture *, QObject *parent)
     : QObject(parent)
 {
+    m_overlay.visible = false;
+}
+
+void CaptionHub::setOverlaySource(const Source &source)
+{
+    m_overlay = source;
+    emit airChanged();
 }

@@ -25,6 +25,16 @@ SubtitleLook SubtitleLook::parse(const QString &text)
     return look;
 }
 
+QString SubtitleLook::key() const
+{
+    return QStringLiteral("sub|%1|%2|%3|%4|%5")
+        .arg(style)
+        .arg(sizePct)
+        .arg(top ? 1 : 0)
+        .arg(distancePct)
+        .arg(color.name(color.alpha() < 255 ? QColor::HexArgb : QColor::HexRgb));
+}
+
 int defaultGfxSection(int type)
 {
     return gfxSectionOf(type);

@@ -38,6 +38,8 @@ struct SubtitleLook
     QColor color = Qt::white;
 
     static SubtitleLook parse(const QString &text);
+    // "sub|style|size|top|distance|colour", which parse reads back.
+    QString key() const;
 };
 
 // Parsed looks of the character generator, opaque to the compositor.

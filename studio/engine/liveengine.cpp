@@ -271,6 +271,16 @@ void LiveEngine::releaseGridTile(int index)
     m_windows.releaseGridTile(index);
 }
 
+void LiveEngine::setGridPictureSize(const QSize &size)
+{
+    m_windows.setGridSize(size);
+}
+
+QSize LiveEngine::gridPictureSize() const
+{
+    return m_windows.gridSize();
+}
+
 // ---------------------------------------------------------------- stages
 
 void LiveEngine::setVideoLayout(int layout, int animationMs, const VideoLayout::Places &places)

@@ -106,6 +106,9 @@ public:
     void setThumbnailScenes(const QList<Scene> &scenes);
     void setGridScenes(const QList<Scene> &scenes);
     void releaseGridTile(int index);
+    // Screen 2 draws its tiles at their own size (WindowStage::setGridSize).
+    void setGridPictureSize(const QSize &size);
+    QSize gridPictureSize() const;
 
     // Replay.
     void playReplay(qint64 fromMs, qint64 toMs, double speed, int angle);

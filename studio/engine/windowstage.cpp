@@ -74,6 +74,19 @@ void WindowStage::releaseGridTile(int index)
         m_gridTiles[index]->busy = false;
 }
 
+void WindowStage::setGridSize(const QSize &size)
+{
+    const QSize clamped(std::clamp(size.width(), 64, 1280), std::clamp(size.height(), 36, 720));
+    std::lock_guard lock(m_gridMutex);
+    m_gridSize = clamped;
+}
+
+QSize WindowStage::gridSize() const
+{
+    std::lock_guard lock(m_gridMutex);
+    return m_gridSize;
+}
+
 void WindowStage::startJob(qint64 nowMs)
 {
     if (!m_jobBusy.exchange(true))
@@ -101,7 +114,7 @@ void WindowStage::runJob(qint64 nowMs)
             ++m_gridCursor;
             GridTile &tile = *m_gridTiles[index];
             if (!tile.busy.exchange(true))
-                tiles.append({index, tile.compositor->render(kGridSize, nowMs)});
+                tiles.append({index, tile.compositor->render(m_gridSize, nowMs)});
         }
     }
     for (const auto &[index, picture] : tiles)

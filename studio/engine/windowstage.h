@@ -51,6 +51,10 @@ public:
     // What the thumbnails and grid tiles draw from, now and when made later.
     void setCompositorTables(std::shared_ptr<const CompositorTables> tables);
     void releaseGridTile(int index);
+    // The size the grid tiles are drawn at (the windows' tile size, so the GUI
+    // thread draws them unscaled), clamped to 64x36..1280x720; kGridSize until set.
+    void setGridSize(const QSize &size);
+    QSize gridSize() const;
 
     // Engine thread, on window ticks: starts a job unless the last one still runs.
     void startJob(qint64 nowMs);
@@ -75,10 +79,11 @@ private:
     std::vector<std::unique_ptr<Compositor>> m_thumbnails;
     std::atomic<int> m_thumbnailCount{0};
     int m_thumbnailCursor = 0;
-    std::mutex m_gridMutex;
+    mutable std::mutex m_gridMutex;
     std::shared_ptr<const CompositorTables> m_tables; // under m_gridMutex
     std::vector<std::unique_ptr<GridTile>> m_gridTiles;
     quint64 m_gridCursor = 0;
+    QSize m_gridSize = kGridSize; // under m_gridMutex
     std::atomic<bool> m_jobBusy{false};
     // Last, so that it is stopped before the compositors its job draws with are freed.
     QThreadPool m_pool;

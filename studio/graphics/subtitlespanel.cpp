@@ -1,5 +1,10 @@
 #include "studio/graphics/subtitlespanel.h"
 
+#include "studio/engine/compositorhooks.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+
 SubtitlesPanel::SubtitlesPanel(QWidget *parent)
     : QWidget(parent)
 {
@@ -28,4 +33,25 @@ void SubtitlesPanel::clear()
 {
     m_cleared = true;
     emit changed();
+}
+
+QString SubtitlesPanel::currentText() const
+{
+    const QJsonArray lines = m_subtitles.value(QStringLiteral("lines")).toArray();
+    const int i = current();
+    if (m_cleared || i < 0 || i >= lines.size())
+        return {};
+    return lines.at(i).toString();
+}
+
+Source SubtitlesPanel::overlaySource() const
+{
+    Source s;
+    s.id = kOverlayId;
+    s.kind = int(SourceKind::Subtitles);
+    s.name = QCoreApplication::translate("SubtitlesPanel", "Subtitles");
+    s.visible = m_onAir;
+    const QString look = m_subtitles.value(QStringLiteral("look")).toString();
+    s.path = look.isEmpty() ? SubtitleLook().key() : SubtitleLook::parse(look).key();
+    return s;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "studio/model/scene.h"
+
 #include <QJsonObject>
 #include <QWidget>
 
@@ -20,6 +22,11 @@ public:
     void clear();
     int current() const { return m_subtitles.value(QStringLiteral("current")).toInt(-1); }
     bool cleared() const { return m_cleared; }
+    // The line on air: the document's "lines" at "current"; empty while cleared or past the end.
+    QString currentText() const;
+    // The overlay layer (kind 16) over the whole picture, its look key ("look") in the path; shown while on air.
+    Source overlaySource() const;
+    static constexpr qint64 kOverlayId = 0x7fff0016; // a drawn layer (not a preview): it shows the published line
 
 signals:
     void changed();

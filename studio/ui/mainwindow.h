@@ -37,6 +37,7 @@
 #include <optional>
 
 class AudienceHub;
+class CaptionHub;
 class AudioCapture;
 class AudioConsole;
 class AudioMixerPanel;
@@ -667,6 +668,22 @@ private:
     std::function<bool(Source *source)> m_overlayEditor;
     QString m_windowSystemName;
     bool m_fullScreenNoted = false; // the Wayland line is logged once
+
+public:
+    // -- on-air clock flags, subtitles, captions and audience pages in the overlay, Screen 2's tile pictures --
+    // Both clock flags, stored, then the overlay and the streaming window follow.
+    void setClockFlags(bool onAir, bool date);
+    // The subtitle line the compositors draw under "sub|" sources; empty while cleared.
+    QString subtitleLine() const { return m_subtitleLine; }
+    // The picture size Screen 2's engine draws its tiles at: each tile's picture area.
+    QSize gridPictureSize() const { return m_gridPictureSize; }
+
+private:
+    void connectOverlayContributors();
+    void setGridPictureSize(const QSize &size);
+    CaptionHub *m_captionHub = nullptr;
+    QString m_subtitleLine;
+    QSize m_gridPictureSize;
 
 public:
     // -- GFX (mainwindowgfx.cpp) --

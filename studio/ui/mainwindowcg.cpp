@@ -8,6 +8,7 @@
 #include "studio/engine/liveengine.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/graphics/gfx/gfxpicture.h"
+#include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
 #include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
@@ -95,8 +96,9 @@ void MainWindow::wireGraphicsWindows(CgWindow *cg, TitlesWindow *titles, QPushBu
 
 void MainWindow::onTitleChanged()
 {
+    const SubtitlesPanel *subtitles = m_titlesWindow->subtitlesPanel();
     const bool onAir = m_titlesWindow->titleSource().visible || m_titlesWindow->strapSource().visible
-        || m_titlesWindow->qrSource().visible;
+        || m_titlesWindow->qrSource().visible || (subtitles && subtitles->isOnAir());
     if (m_titlesKey)
         m_titlesKey->setStyleSheet(onAir ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
                                          : QString());

@@ -24,7 +24,15 @@ QWidget *MainWindow::buildSceneGrid()
     connect(m_sceneGrid, &SceneGrid::programRequested, this, &MainWindow::cutToRow);
     connect(m_sceneGrid, &SceneGrid::tilePainted, m_engine, &LiveEngine::releaseGridTile);
     connect(m_engine, &LiveEngine::gridFrameReady, m_sceneGrid, &SceneGrid::setTilePicture);
+    // Pictures made at the tiles' size: the GUI thread blits them instead of scaling each one.
+    connect(m_sceneGrid, &SceneGrid::pictureSizeChanged, this, &MainWindow::setGridPictureSize);
     return m_sceneGrid;
+}
+
+void MainWindow::setGridPictureSize(const QSize &size)
+{
+    m_gridPictureSize = size;
+    m_engine->setGridPictureSize(size);
 }
 
 void MainWindow::wireScreen3(ExtraScreenWindow *screen)

@@ -4,8 +4,13 @@
 #include "studio/ui/playoutwindow.h"
 
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/captions/captionhub.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/subtitlespanel.h"
 #include "studio/graphics/tickerwindow.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/mastercontrolwindow.h"
 #include "studio/ui/overlaybuilder.h"
@@ -62,6 +67,7 @@ void MainWindow::buildOverlays()
     m_overlayRebuild->setSingleShot(true);
     m_overlayRebuild->setInterval(int(OverlayBuilder::kRebuildMs));
     connect(m_overlayRebuild, &QTimer::timeout, this, &MainWindow::rebuildOverlay);
+    connectOverlayContributors();
 
     m_overlaysDialog = new QWidget(this, Qt::Window);
     m_overlaysDialog->setObjectName(QStringLiteral("overlaysDialog"));
@@ -222,6 +228,24 @@ void MainWindow::rebuildOverlay()
     in.ticker = m_ticker;
     fillGfxOverlays(in);
     addGraphicsOverlays(&in);
+    // The pages over everything but the clock: captions, the CG page, the audience page.
+    if (m_captionHub) {
+        const Source captions = m_captionHub->overlaySource();
+        if (captions.visible)
+            in.pages.prepend(captions);
+    }
+    if (m_audienceHub) {
+        const Source audience = m_audienceHub->overlaySource();
+        if (audience.visible)
+            in.pages.append(audience);
+    }
+    QString subtitleLine;
+    if (SubtitlesPanel *subtitles = m_titlesWindow ? m_titlesWindow->subtitlesPanel() : nullptr) {
+        // Off air it draws nothing, so it takes no layer.
+        if (subtitles->isOnAir())
+            in.subtitles = subtitles->overlaySource();
+        subtitleLine = subtitles->currentText();
+    }
     const Database &db = *m_database;
     in.clock.onAir = db.setting(QStringLiteral("clock/onAir"), false).toBool();
     in.clock.corner = db.setting(QStringLiteral("clock/corner"), 1).toInt();
@@ -233,13 +257,37 @@ void MainWindow::rebuildOverlay()
         in.playout = m_playoutWindow->overlaySource();
     const OverlayBuilder::Result result = m_overlayBuilder.build(in, m_context->clock().steadyMillis());
     m_lastOverlay = result.scene;
-    const bool lineMoved = result.lowerLine != m_overlayLowerLine;
+    const bool lineMoved = result.lowerLine != m_overlayLowerLine || subtitleLine != m_subtitleLine;
     m_overlayLowerLine = result.lowerLine;
+    m_subtitleLine = subtitleLine;
     m_engine->overlayCompositor.setScene(result.scene);
     if (lineMoved)
         publishCompositorTables();
     if (result.rebuildLater)
         m_overlayRebuild->start();
+}
+
+void MainWindow::connectOverlayContributors()
+{
+    // The hubs are made with the control panel, before the overlay.
+    m_captionHub = findChild<CaptionHub *>();
+    if (m_captionHub)
+        connect(m_captionHub, &CaptionHub::airChanged, this, &MainWindow::rebuildOverlay);
+    if (m_audienceHub)
+        connect(m_audienceHub, &AudienceHub::airChanged, this, &MainWindow::rebuildOverlay);
+    // After the window's own handler has stored the edit: the clock's settings live there.
+    if (m_liveWindow)
+        connect(m_liveWindow, &LiveWindow::edited, this, &MainWindow::rebuildOverlay);
+}
+
+void MainWindow::setClockFlags(bool onAir, bool date)
+{
+    m_settings.clockOnAir = onAir;
+    m_settings.clockDate = date;
+    saveSettings();
+    rebuildOverlay();
+    if (m_liveWindow)
+        m_liveWindow->setSettings(m_settings);
 }
 
 namespace {

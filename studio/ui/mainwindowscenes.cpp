@@ -173,6 +173,7 @@ std::shared_ptr<CompositorTables> MainWindow::compositorTables() const
     auto tables = std::make_shared<CompositorTables>();
     tables->setScenes(m_scenes);
     tables->graphicsTop = m_overlayLowerLine; // scenes' subtitles stand above the overlay's bands
+    tables->subtitleLine = m_subtitleLine;
     installSlideHooks(tables->hooks);
     installGraphicsHooks(tables->hooks, m_context->sharedClock());
     Studio3D::installStudioLayerHooks(tables->hooks, m_context->sharedClock());

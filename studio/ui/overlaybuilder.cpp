@@ -1,5 +1,7 @@
 #include "studio/ui/overlaybuilder.h"
 
+#include "studio/engine/compositorhooks.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -152,8 +154,16 @@ OverlayBuilder::Result OverlayBuilder::build(const OverlayInputs &in, qint64 now
         gfxAt(6, rightTop, std::max(bottom, rightTop + 0.2));
     }
     gfxAt(10, kTopLine, 1.0);
-    if (in.subtitles)
-        out.append(*in.subtitles);
+    if (in.subtitles) {
+        // Bottom subtitles end above the highest band.
+        Source subtitles = *in.subtitles;
+        SubtitleLook look = SubtitleLook::parse(subtitles.path);
+        if (!look.top && r.lowerLine < 1.0) {
+            look.distancePct = std::max((1.0 - r.lowerLine + kGap) * 100.0, look.distancePct);
+            subtitles.path = look.key();
+        }
+        out.append(subtitles);
+    }
     if (in.qrCode)
         out.append(*in.qrCode);
     out += in.pages;

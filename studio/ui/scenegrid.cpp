@@ -80,4 +80,9 @@ void SceneGrid::layoutTiles()
     const int h = w * 9 / 16;
     for (int i = 0; i < n; ++i)
         m_tiles[i]->setGeometry((i % columns) * (w + kGap), (i / columns) * (h + kGap), w, h);
+    const QSize picture = m_tiles.first()->pictureSize();
+    if (picture != m_pictureSize && !picture.isEmpty()) {
+        m_pictureSize = picture;
+        emit pictureSizeChanged(picture);
+    }
 }

@@ -25,6 +25,8 @@ signals:
     void previewRequested(int index);
     void programRequested(int index);
     void tilePainted(int index);
+    // The tiles' picture area changed: pictures of this size need no scaling.
+    void pictureSizeChanged(const QSize &size);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -33,4 +35,5 @@ private:
     void layoutTiles();
 
     QList<SceneThumbnail *> m_tiles;
+    QSize m_pictureSize;
 };

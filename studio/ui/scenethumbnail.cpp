@@ -79,6 +79,14 @@ void SceneThumbnail::setPicture(const QImage &picture)
     update();
 }
 
+QSize SceneThumbnail::pictureSize() const
+{
+    const QSize area(width() - kMeterWidth, height() - kCaptionHeight);
+    if (area.isEmpty())
+        return {};
+    return QSize(16, 9).scaled(area, Qt::KeepAspectRatio);
+}
+
 void SceneThumbnail::setLevel(float peak)
 {
     const double db = peak > 0.001f ? 20.0 * std::log10(double(peak)) : -60.0;
@@ -170,11 +178,15 @@ void SceneThumbnail::paintEvent(QPaintEvent *)
 
     const QRect area(0, 0, w - kMeterWidth, h - kCaptionHeight);
     if (!m_picture.isNull() && !area.isEmpty()) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fit = m_picture.size().scaled(area.size(), Qt::KeepAspectRatio);
         const QRect target(area.x() + (area.width() - fit.width()) / 2, area.y() + (area.height() - fit.height()) / 2,
                            fit.width(), fit.height());
-        p.drawImage(target, m_picture);
+        if (fit == m_picture.size()) {
+            p.drawImage(target.topLeft(), m_picture);
+        } else {
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(target, m_picture);
+        }
     }
 
     const QRect caption(0, h - kCaptionHeight, w - kMeterWidth, kCaptionHeight);

@@ -40,6 +40,9 @@ public:
     bool recording() const { return m_recording; }
     QString recordingText() const { return m_recordingText; }
     QImage picture() const { return m_picture; }
+    // The 16:9 picture area inside the border, meter and caption: a picture of
+    // this size is drawn as it is, without scaling.
+    QSize pictureSize() const;
 
 signals:
     void cutClicked();

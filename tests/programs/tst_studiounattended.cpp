@@ -163,8 +163,12 @@ private slots:
     void noServerRetries();
     void savedKeyIsProtected();
     void droppedFileJoinsTheSelectedScene();
-    void sigtermWhileRecording();
+    void signalWhileRecording_data();
+    void signalWhileRecording();
     void screenSwitches();
+    void layoutReportFollowsTheSwitches_data();
+    void layoutReportFollowsTheSwitches();
+    void screensReportAfterSaveAndDrag();
 };
 
 void TestStudioUnattended::freshStartWithScreenshot()
@@ -476,8 +480,17 @@ void TestStudioUnattended::droppedFileJoinsTheSelectedScene()
     QCOMPARE(scenes[1].sources.last().kind, int(SourceKind::Image));
 }
 
-void TestStudioUnattended::sigtermWhileRecording()
+void TestStudioUnattended::signalWhileRecording_data()
 {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestStudioUnattended::signalWhileRecording()
+{
+    QFETCH(int, signal);
     testsupport::TempDataDir home;
     makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("Red"), Qt::red}});
     const QString report = home.filePath(QStringLiteral("report.txt"));
@@ -491,7 +504,7 @@ void TestStudioUnattended::sigtermWhileRecording()
     QVERIFY(studio.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(eventLog(home).contains(QStringLiteral("Recording started")), 20000);
     QTest::qWait(2000);
-    ::kill(pid_t(studio.processId()), SIGTERM);
+    ::kill(pid_t(studio.processId()), signal);
     QElapsedTimer t;
     t.start();
     QVERIFY(studio.waitForFinished(5000));
@@ -524,6 +537,75 @@ void TestStudioUnattended::screenSwitches()
     const QStringList lines = readAll(screens).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 6);
     QVERIFY2(lines.last().startsWith(QStringLiteral("saved=")), qPrintable(lines.last()));
+}
+
+void TestStudioUnattended::layoutReportFollowsTheSwitches_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("screens closed") << QStringList{}
+                                    << QStringList{"JORV Tremola - Screen 2 visible=0", "JORV Tremola - Screen 3 visible=0",
+                                                   "program=red "};
+    QTest::newRow("a take shows the new Program")
+        << QStringList{"--select-scene", "1", "--take-after", "fade", "--transition-ms", "300", "--quit-after", "5"}
+        << QStringList{"visible=0", "program=blue preview=blue"};
+    QTest::newRow("grid click to Preview")
+        << QStringList{"--set-extra-screens", "1", "--grid-click", "1:v"}
+        << QStringList{"JORV Tremola - Screen 2 visible=1", "JORV Tremola - Screen 3 visible=1",
+                       "program=red preview=blue"};
+}
+
+void TestStudioUnattended::layoutReportFollowsTheSwitches()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, lines);
+    testsupport::TempDataDir home;
+    makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("red"), Qt::red}, {QStringLiteral("blue"), Qt::blue}});
+    const QString layout = home.filePath(QStringLiteral("layout.txt"));
+    if (!args.contains(QStringLiteral("--quit-after")))
+        args << QStringLiteral("--quit-after") << QStringLiteral("3");
+    args << QStringLiteral("--screenshot") << home.filePath(QStringLiteral("window.png"))
+         << QStringLiteral("--layout-report") << layout;
+    const auto r = runStudio(home, args);
+    QCOMPARE(r.code, 0);
+    const QString report = readAll(layout);
+    QString missing;
+    QVERIFY2(inOrder(report, lines, &missing), qPrintable(missing + QStringLiteral(" not in:\n") + report));
+    // Screen 2's picture beside the report, open or not.
+    QVERIFY(!QImage(layout + QStringLiteral(".png")).isNull());
+}
+
+void TestStudioUnattended::screensReportAfterSaveAndDrag()
+{
+    // The same window size with and without the dividers' drag.
+    auto run = [](bool drag, QStringList *lines) {
+        testsupport::TempDataDir home;
+        makeStudio(home.subdir(QStringLiteral("data")), {{QStringLiteral("red"), Qt::red}});
+        const QString screens = home.filePath(QStringLiteral("screens.txt"));
+        QStringList args{"--window-size", "1400x900", "--workspace-test", "save:Night,save:Day",
+                         "--extra-screens-report", screens, "--quit-after", "3"};
+        if (drag)
+            args << QStringLiteral("--drag-dividers");
+        const auto r = runStudio(home, args);
+        QCOMPARE(r.code, 0);
+        *lines = readAll(screens).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines->size(), 6);
+    };
+    QStringList plain, dragged;
+    run(false, &plain);
+    if (QTest::currentTestFailed())
+        return;
+    run(true, &dragged);
+    if (QTest::currentTestFailed())
+        return;
+    const QRegularExpression saved(QStringLiteral("^saved=(.*) live=\\d+,1400$"));
+    const QRegularExpressionMatch m = saved.match(plain.last());
+    QVERIFY2(m.hasMatch(), qPrintable(plain.last()));
+    const QStringList names = m.captured(1).split(QLatin1Char(','));
+    QCOMPARE(QSet<QString>(names.begin(), names.end()), (QSet<QString>{"Night", "Day"}));
+    auto height = [](const QString &line) { return line.section(QLatin1Char('x'), -1).toInt(); };
+    QVERIFY2(plain.first().contains(QStringLiteral(" visible=1 ")), qPrintable(plain.first()));
+    QVERIFY2(height(dragged.first()) > height(plain.first()), qPrintable(plain.first() + " / " + dragged.first()));
 }
 
 QTEST_MAIN(TestStudioUnattended)

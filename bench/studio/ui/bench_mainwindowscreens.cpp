@@ -1,6 +1,7 @@
 // The main window with its scene bank of eight live thumbnails, Screen 2's
 // grid of every scene and the master control view open: the frame engine's
-// tick, and the GUI thread's own CPU time as a share of one core.
+// tick, and the GUI thread's own CPU time as a share of one core; then the
+// same views while the studio streams and records its busiest scene.
 #include "bench/studio/ui/studiowindowbench.h"
 #include "bench/support/ticktimings.h"
 #include "studio/app/database.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTcpServer>
 #include <QTimer>
 #include <QFile>
 #include <QPainter>
@@ -94,9 +96,86 @@ void BM_ViewsOpen(benchmark::State &state)
     state.counters["monitor_paints"] = monitorPaints;
 }
 
+void openEveryView(MainWindow &w)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Screen 2"))
+            b->setChecked(true);
+    w.extraScreens().first()->resize(1920, 1080);
+    waitExposed(w.extraScreens().first());
+    w.masterControl()->show();
+    waitExposed(w.masterControl());
+}
+
+// On air and recording (the 1080p30 camera file, logo, clock and ticker sent
+// over UDP and recorded to ts) with seven more scenes, so the bank holds
+// eight thumbnails, Screen 2's grid every scene and master control open.
+void BM_OnAirWithEveryView(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    double guiShare = 0;
+    int air = 0, files = 0, tilePaints = 0;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(QStringLiteral("onairviews")), nullptr);
+        if (!addOnAirScene(db)) {
+            state.SkipWithError("no clip");
+            return;
+        }
+        addScenes(db, 7);
+        db.setSetting(QStringLiteral("layout/bottom4"), QStringLiteral("AAAA"));
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(1);
+        openEveryView(w);
+        QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
+        QTcpServer port; // a free port number for the UDP stream
+        port.listen(QHostAddress::LocalHost);
+        w.configureTestBroadcast({QStringLiteral("udp://127.0.0.1:%1").arg(port.serverPort())}, 1080, 30, 6000);
+        w.configureTestRecording({QStringLiteral("program")}, workDir().filePath(QStringLiteral("recviews")),
+                                 QStringLiteral("ts"), 1080, 15000);
+        w.goLive();
+        w.startRecording();
+        settleOnAir(timing);
+        tilePaints = 0;
+        const double cpu0 = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
+        QEventLoop loop;
+        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
+        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        air = int(w.airState());
+        files = int(w.recordingFiles().size());
+        stopOnAir(w);
+    }
+    const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
+    if (!ticks.found) {
+        state.SkipWithError("no timing lines");
+        return;
+    }
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    state.counters["resyncs"] =
+        benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));
+    state.counters["gui_thread_pct"] = guiShare;
+    state.counters["air_state"] = air; // 2: live when measured
+    state.counters["files"] = files;
+    state.counters["tile_paints"] = tilePaints;
+}
+
 } // namespace
 
 BENCHMARK(BM_ViewsOpen)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+// Seconds on air; JORV_ONAIR_SECONDS=600 gives the ten-minute run.
+BENCHMARK(BM_OnAirWithEveryView)->Arg(60)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

@@ -95,6 +95,8 @@ private slots:
     void windowTicks();
     void transitionTicksMarked();
     void windowPicturesRotate();
+    void gridPicturesAtTheTileSize_data();
+    void gridPicturesAtTheTileSize();
     void recordingEndToEnd();
     void rtmpEndToEnd();
 
@@ -337,6 +339,42 @@ void TestLiveEngineLoop::windowPicturesRotate()
     QCOMPARE(tiles.count(5), 1);
     QVERIFY(!previews.isEmpty() && previews.first() == LiveEngine::kPreviewSize);
     QVERIFY(!programs.isEmpty() && programs.first() == QSize(640, 360));
+}
+
+void TestLiveEngineLoop::gridPicturesAtTheTileSize_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("drawn");
+    QTest::newRow("a tile's size") << QSize(595, 335) << QSize(595, 335);
+    QTest::newRow("larger than 720p") << QSize(4000, 2000) << QSize(1280, 720);
+    QTest::newRow("tiny") << QSize(10, 5) << QSize(64, 36);
+}
+
+void TestLiveEngineLoop::gridPicturesAtTheTileSize()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, drawn);
+    LiveEngine engine(nullptr, nullptr);
+    engine.setCanvas(QSize(640, 360), 30);
+    Scene s;
+    s.id = 7;
+    engine.setGridScenes({s, s});
+    QCOMPARE(engine.gridPictureSize(), LiveEngine::kGridSize);
+    engine.setGridPictureSize(asked);
+    QCOMPARE(engine.gridPictureSize(), drawn);
+    std::mutex m;
+    QList<QSize> sizes;
+    connect(&engine, &LiveEngine::gridFrameReady, this, [&](int index, const QImage &picture) {
+        {
+            std::lock_guard lock(m);
+            sizes.append(picture.size());
+        }
+        engine.releaseGridTile(index);
+    }, Qt::DirectConnection);
+    runFor(engine, 400);
+    std::lock_guard lock(m);
+    QVERIFY(!sizes.isEmpty());
+    QCOMPARE(sizes.count(drawn), sizes.size());
 }
 
 void TestLiveEngineLoop::recordingEndToEnd()

@@ -1,8 +1,14 @@
 // The main window's Screen 2 grid, effects looks and master control view.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/captions/captionhub.h"
+#include "studio/engine/compositorhooks.h"
+#include "studio/graphics/subtitlespanel.h"
+#include "studio/graphics/titleswindow.h"
 #include "studio/engine/compositor.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/ui/effectsdialog.h"
 #include "studio/ui/mainwindow.h"
@@ -12,6 +18,7 @@
 #include "studio/ui/schedulewindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -55,6 +62,9 @@ private slots:
     void masterControlCountsToTheNextEvent();
     void overlaySourcesListedMovedStored();
     void clockJoinsTheOverlay();
+    void clockFlagsStoredAndShown();
+    void liveWindowClockReachesTheOverlay();
+    void subtitlesCaptionsAndAudienceJoinTheOverlay();
     void overlayDialogMovesAndDeletes();
     void overlayDialogAddsAndEdits();
     void sceneTickerBecomesTheMainTicker();
@@ -219,6 +229,107 @@ void TestMainWindowScreens::clockJoinsTheOverlay()
     QCOMPARE(overlay.sources[1].kind, int(SourceKind::Clock));
     QCOMPARE(overlay.sources[1].text, QStringLiteral("HH:mm:ss"));
     QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), 2);
+}
+
+void TestMainWindowScreens::clockFlagsStoredAndShown()
+{
+    Studio s(1);
+    {
+        auto w = s.window();
+        w->setClockFlags(true, true);
+        const Scene overlay = w->overlayScene();
+        QCOMPARE(overlay.sources.last().kind, int(SourceKind::Clock));
+        QCOMPARE(overlay.sources.last().text, QStringLiteral("dd.MM  HH:mm"));
+        QCOMPARE(w->engine()->overlayCompositor.scene().sources.last().kind, int(SourceKind::Clock));
+    }
+    QVERIFY(s.db.setting(QStringLiteral("clock/onAir")).toBool());
+    QVERIFY(s.db.setting(QStringLiteral("clock/date")).toBool());
+    auto again = s.window();
+    QCOMPARE(again->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    again->setClockFlags(false, true);
+    for (const Source &layer : again->overlayScene().sources)
+        QVERIFY(layer.kind != int(SourceKind::Clock));
+    QVERIFY(!s.db.setting(QStringLiteral("clock/onAir")).toBool());
+}
+
+void TestMainWindowScreens::liveWindowClockReachesTheOverlay()
+{
+    Studio s(1);
+    auto w = s.window();
+    QCOMPARE(w->overlayScene().sources.size(), 1); // the ticker
+    w->showLiveWindow(0);
+    QCheckBox *clock = nullptr;
+    for (QCheckBox *box : w->liveWindow()->findChildren<QCheckBox *>())
+        if (box->text() == QStringLiteral("Show the time on air"))
+            clock = box;
+    QVERIFY(clock);
+    clock->setChecked(true);
+    QCOMPARE(w->overlayScene().sources.last().kind, int(SourceKind::Clock));
+    clock->setChecked(false);
+    QCOMPARE(w->overlayScene().sources.size(), 1);
+}
+
+void TestMainWindowScreens::subtitlesCaptionsAndAudienceJoinTheOverlay()
+{
+    Studio s(1);
+    s.db.setSetting(QStringLiteral("clock/onAir"), true);
+    auto w = s.window();
+    auto line = [&] {
+        const std::shared_ptr<const CompositorTables> tables = w->engine()->programCompositor.tables();
+        return tables ? tables->subtitleLine : QStringLiteral("<none>");
+    };
+    auto kinds = [&] {
+        QList<int> k;
+        for (const Source &layer : w->overlayScene().sources)
+            k.append(layer.kind);
+        return k;
+    };
+    SubtitlesPanel *panel = w->titlesWindow()->subtitlesPanel();
+    panel->load(QJsonObject{{"lines", QJsonArray{"First line", "Second line"}},
+                            {"current", 0},
+                            {"look", "sub|1|6|0|4|#ffff00"}});
+    QPushButton *titlesKey = nullptr;
+    for (QPushButton *key : w->findChildren<QPushButton *>())
+        if (key->text() == QStringLiteral("Titles"))
+            titlesKey = key;
+    QVERIFY(titlesKey && titlesKey->styleSheet().isEmpty());
+    panel->setOnAir(true);
+    QVERIFY(titlesKey->styleSheet().contains(QStringLiteral("#c62828"))); // red while subtitles are on air
+    QCOMPARE(line(), QStringLiteral("First line"));
+    panel->next();
+    QCOMPARE(line(), QStringLiteral("Second line"));
+    panel->clear();
+    QCOMPARE(line(), QString());
+
+    auto *captions = w->findChild<CaptionHub *>();
+    QVERIFY(captions);
+    Source caption;
+    caption.kind = int(SourceKind::Text);
+    caption.name = QStringLiteral("captions");
+    captions->setOverlaySource(caption);
+    Source page;
+    page.kind = int(SourceKind::AudienceOverlay);
+    w->findChild<AudienceHub *>()->setOverlaySource(page, 1);
+    const QList<int> order{int(SourceKind::Ticker), int(SourceKind::Subtitles), int(SourceKind::Text),
+                           int(SourceKind::AudienceOverlay), int(SourceKind::Clock)};
+    QCOMPARE(kinds(), order);
+    QCOMPARE(w->engine()->overlayCompositor.scene().sources.size(), order.size());
+
+    // A band at the bottom raises the subtitles' margin to end above it; their look stays.
+    Source ticker = w->ticker();
+    ticker.rect = QRectF(0, 0.86, 1, 0.1);
+    ticker.visible = true;
+    w->setTicker(ticker);
+    const SubtitleLook look = SubtitleLook::parse(w->overlayScene().sources[1].path);
+    QVERIFY(qAbs(look.distancePct - 15.5) < 1e-9);
+    QCOMPARE(look.style, 1);
+    QCOMPARE(look.sizePct, 6.0);
+    QCOMPARE(look.color, QColor(Qt::yellow));
+
+    caption.visible = false;
+    captions->setOverlaySource(caption);
+    panel->setOnAir(false);
+    QCOMPARE(kinds(), (QList<int>{int(SourceKind::Ticker), int(SourceKind::AudienceOverlay), int(SourceKind::Clock)}));
 }
 
 void TestMainWindowScreens::overlayDialogMovesAndDeletes()
@@ -406,6 +517,12 @@ void TestMainWindowScreens::extraScreensOpenAndClose()
     QCOMPARE(screens[0]->windowTitle(), QStringLiteral("JORV Tremola - Screen 2"));
     // Screen 2 open: the engine draws every scene for the grid.
     QCOMPARE(w->sceneGrid()->tiles().size(), 3);
+    // The engine draws the tiles at the tiles' own picture size.
+    screens[0]->resize(1600, 900);
+    SceneThumbnail *tile = w->sceneGrid()->tiles().first();
+    QTRY_VERIFY(tile->width() > 400);
+    QCOMPARE(w->gridPictureSize(), tile->pictureSize());
+    QCOMPARE(w->engine()->gridPictureSize(), tile->pictureSize());
     w->setExtraScreens(false);
     QVERIFY(!screens[0]->isVisible() && !screens[1]->isVisible());
 }

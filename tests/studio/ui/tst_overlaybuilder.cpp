@@ -1,6 +1,8 @@
 // The programme overlay: lower-half stacking, the 900 ms keep and the clock.
 #include "studio/ui/overlaybuilder.h"
 
+#include "studio/engine/compositorhooks.h"
+
 #include <QTest>
 
 namespace {
@@ -46,6 +48,8 @@ private slots:
     void clockPushesTheRightColumn();
     void tickerAndSocialBands_data();
     void tickerAndSocialBands();
+    void subtitlesEndAboveTheBands_data();
+    void subtitlesEndAboveTheBands();
 };
 
 void TestOverlayBuilder::nothingLowStaysAtTheBottom()
@@ -212,6 +216,32 @@ void TestOverlayBuilder::tickerAndSocialBands()
     if (tickerSection)
         QCOMPARE(byId(scene, 30)->text, tickers);
     QCOMPARE(byId(scene, 55)->text, social);
+}
+
+void TestOverlayBuilder::subtitlesEndAboveTheBands_data()
+{
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<bool>("ticker");
+    QTest::addColumn<double>("distance");
+    QTest::newRow("nothing low keeps the margin") << "sub|0|5|0|7|#ffffff" << false << 7.0;
+    QTest::newRow("ticker at 0.9 raises it") << "sub|0|5|0|7|#ffffff" << true << 11.5;
+    QTest::newRow("a larger margin stays") << "sub|0|5|0|20|#ffffff" << true << 20.0;
+    QTest::newRow("subtitles at the top stay") << "sub|0|5|1|7|#ffffff" << true << 7.0;
+}
+
+void TestOverlayBuilder::subtitlesEndAboveTheBands()
+{
+    QFETCH(QString, look);
+    QFETCH(bool, ticker);
+    QFETCH(double, distance);
+    OverlayInputs in;
+    in.ticker = layer(1, SourceKind::Ticker, QRectF(0, 0.9, 1, 0.08), ticker);
+    in.subtitles = layer(16, SourceKind::Subtitles, QRectF(0, 0, 1, 1));
+    in.subtitles->path = look;
+    OverlayBuilder b;
+    const SubtitleLook placed = SubtitleLook::parse(byId(b.build(in, 0).scene, 16)->path);
+    QVERIFY2(qAbs(placed.distancePct - distance) < 1e-9, qPrintable(QString::number(placed.distancePct)));
+    QCOMPARE(placed.top, look.split('|').at(3) == QLatin1String("1"));
 }
 
 QTEST_MAIN(TestOverlayBuilder)

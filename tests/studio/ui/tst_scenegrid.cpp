@@ -29,6 +29,7 @@ private slots:
     void tileButtons_data();
     void tileButtons();
     void tallyAndPictures();
+    void picturesAtTheTileSizeDrawnUnscaled();
 };
 
 void TestSceneGrid::layout_data()
@@ -121,6 +122,46 @@ void TestSceneGrid::tallyAndPictures()
     grid.tiles()[1]->render(&image);
     QCOMPARE(painted.count(), 1);
     QCOMPARE(painted.first().first().toInt(), 1);
+}
+
+void TestSceneGrid::picturesAtTheTileSizeDrawnUnscaled()
+{
+    SceneGrid grid;
+    QSignalSpy sized(&grid, &SceneGrid::pictureSizeChanged);
+    grid.resize(1600, 300);
+    grid.setScenes(names(4), 0, 1);
+    grid.show(); // resizes reach a shown grid at once
+    SceneThumbnail *tile = grid.tiles()[1];
+    const QSize size = tile->pictureSize();
+    QCOMPARE(sized.count(), 1);
+    QCOMPARE(sized.last().first().toSize(), size);
+    // 16:9 inside the 395 x 222 tile less its meter and caption.
+    QVERIFY(size.width() <= 385 && size.height() <= 202);
+    QVERIFY(size.width() == 385 || size.height() == 202);
+    QVERIFY(qAbs(size.width() * 9 - size.height() * 16) < 16);
+    grid.resize(1600, 300);
+    QCOMPARE(sized.count(), 1); // same tiles, nothing new
+    grid.resize(800, 800);
+    QCOMPARE(sized.count(), 2);
+    QCOMPARE(sized.last().first().toSize(), grid.tiles()[1]->pictureSize());
+
+    // One-pixel stripes survive only a blit: any scaling blends them.
+    const QSize now = tile->pictureSize();
+    QImage picture(now, QImage::Format_RGB32);
+    for (int x = 0; x < now.width(); ++x)
+        for (int y = 0; y < now.height(); ++y)
+            picture.setPixel(x, y, x % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    grid.setTilePicture(1, picture);
+    QImage image(tile->size(), QImage::Format_RGB32);
+    tile->render(&image);
+    const int y = now.height() / 2;
+    int first = -1;
+    for (int x = 0; x < image.width() && first < 0; ++x)
+        if (image.pixel(x, y) == qRgb(0, 0, 255))
+            first = x;
+    QVERIFY(first >= 0);
+    for (int k = 0; k < now.width(); ++k)
+        QCOMPARE(image.pixel(first + k, y), k % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
 }
 
 QTEST_MAIN(TestSceneGrid)
