@@ -4,6 +4,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/macroswindow.h"
 #include "studio/control/stationswindow.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
@@ -97,6 +98,24 @@ QPushButton *screenKey(MainWindow &w, int number)
         if (b->text() == QStringLiteral("Screen %1").arg(number))
             return b;
     return nullptr;
+}
+
+// A macro added in the macros window: S3 into Preview at once, S1 after 5 s, on Ctrl+Shift+G.
+MacrosWindow *addLongMacro(Studio &s)
+{
+    MacrosWindow *macros = s.w->macrosWindow();
+    Macro m;
+    m.name = QStringLiteral("Guest");
+    m.key = QStringLiteral("Ctrl+Shift+G");
+    MacroStep first;
+    first.kind = int(MacroStepKind::SceneToPreview);
+    first.text = QStringLiteral("S3");
+    MacroStep later = first;
+    later.text = QStringLiteral("S1");
+    later.waitMs = 5000;
+    m.steps = {first, later};
+    macros->addMacro(m);
+    return macros;
 }
 
 struct Connection
@@ -228,6 +247,49 @@ const QHash<QString, Connection> &connections()
               QCOMPARE(s.preview(), 2);
               QVERIFY(s.w->sourcesWindow()->isVisible());
           }}},
+        {"macros window edited: the list is stored",
+         {[](Studio &s) { addLongMacro(s); },
+          [](Studio &s) {
+              QCOMPARE(s.w->macros().size(), 1);
+              QCOMPARE(s.w->macros().first().key, QStringLiteral("Ctrl+Shift+G"));
+              QCOMPARE(s.w->macros().first().steps.size(), 2);
+              QVERIFY(s.db.setting(QStringLiteral("macros")).toString().contains(QStringLiteral("Guest")));
+          }}},
+        {"macros window run: the macro runs and its window marks it",
+         {[](Studio &s) { emit addLongMacro(s)->runRequested(0); },
+          [](Studio &s) {
+              QTRY_COMPARE(s.preview(), 2);
+              QVERIFY(s.w->runningMacros().contains(0));
+              QCOMPARE(s.w->macrosWindow()->running(), QSet<int>{0});
+              QVERIFY(s.w->macrosWindow()->findChild<QPushButton *>(QStringLiteral("stopAllMacros"))->isEnabled());
+          }}},
+        {"macros window stop: every macro stops and its mark goes",
+         {[](Studio &s) {
+              emit addLongMacro(s)->runRequested(0);
+              emit s.w->macrosWindow()->stopRequested();
+          },
+          [](Studio &s) {
+              QVERIFY(s.w->runningMacros().isEmpty());
+              QVERIFY(s.w->macrosWindow()->running().isEmpty());
+              QCOMPARE(s.logged(QStringLiteral("Macros stopped")).size(), 1);
+          }}},
+        {"macros window shown: its choices come from the studio",
+         {[](Studio &s) { s.w->macrosWindow()->show(); },
+          [](Studio &s) {
+              const MacrosWindow::Choices &c = s.w->macrosWindow()->choices();
+              QCOMPARE(c.scenes.size(), 3);
+              QCOMPARE(c.scenes.at(2), qMakePair(QStringLiteral("S3"), QStringLiteral("S3")));
+              QCOMPARE(c.keys.size(), 49);
+              QCOMPARE(c.takenKeys.value(QStringLiteral("Space")), QStringLiteral("Cut"));
+              QCOMPARE(c.channels.first().first, QStringLiteral("master"));
+          }}},
+        {"command menu: Macros... opens the macros window",
+         {[](Studio &s) {
+              QMenu *menu = s.w->commandMenu();
+              entry(menu, QStringLiteral("Macros..."))->trigger();
+              menu->close();
+          },
+          [](Studio &s) { QVERIFY(s.w->macrosWindow()->isVisible()); }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
               if (ScheduleWindow *schedule = s.w->scheduleWindow())
