@@ -102,7 +102,7 @@ void TestMainWindowRemote::refusals_data()
     QTest::newRow("case differs") << "Preview" << QJsonObject{{"index", 0}} << "unknown-action";
     QTest::newRow("no such snapshot") << "snapshot" << QJsonObject{{"name", "a"}} << "unknown-snapshot";
     QTest::newRow("PTZ without cameras") << "ptz.drive" << QJsonObject{{"pan", 1}} << "no-camera";
-    QTest::newRow("newsroom not wired") << "nr.new" << QJsonObject{{"by", "Ann"}} << "unavailable";
+    QTest::newRow("newsroom: not on the staff") << "nr.new" << QJsonObject{{"by", "Ann"}} << "not-on-staff";
     QTest::newRow("no such part") << "part" << QJsonObject{{"section", "nothing"}} << "unknown-part";
     QTest::newRow("part case differs") << "part" << QJsonObject{{"section", "Macros"}, {"id", "stop"}}
                                        << "unknown-part";
@@ -263,7 +263,21 @@ void TestMainWindowRemote::ptz()
 void TestMainWindowRemote::newsroomActionsCarryTheStation()
 {
     Studio s(1);
+    s.db.setSetting(QStringLiteral("news/data"),
+                    QStringLiteral("{\"staff\":[{\"name\":\"Ann\",\"role\":\"reporter\"}]}"));
     auto w = s.window();
+    // The studio's own newsroom answers: its staff by name, without regard to case or spaces.
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Bo"}}), QStringLiteral("not-on-staff"));
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("unavailable"));
+    const QJsonObject me = server->newsroomProvider(QStringLiteral("ANN")).value("me").toObject();
+    QCOMPARE(me.value("name").toString(), QStringLiteral("Ann"));
+    QVERIFY(me.value("known").toBool());
+    QVERIFY(!server->newsroomProvider(QStringLiteral("Desk")).value("me").toObject().value("known").toBool());
+    w->setNewsroomRemote({}); // without hooks "nr." is unavailable and the station's newsroom empty
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}}), QStringLiteral("unavailable"));
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{});
+
     QStringList calls;
     MainWindow::NewsroomRemote newsroom;
     newsroom.action = [&calls](const QString &by, const QString &action, const QJsonObject &request) {
@@ -276,7 +290,6 @@ void TestMainWindowRemote::newsroomActionsCarryTheStation()
     QCOMPARE(w->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
     QCOMPARE(w->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
     QCOMPARE(calls, (QStringList{"Ann|nr.new|FIRE", "Bo|nr.status|"}));
-    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
     QCOMPARE(server->newsroomProvider(QStringLiteral("Desk 2")).value("for").toString(), QStringLiteral("Desk 2"));
 }
 
@@ -292,7 +305,7 @@ void TestMainWindowRemote::serverProviders()
     QCOMPARE(w->rundown()->currentRow(), 1);
     qApp->setProperty("uiLanguage", QStringLiteral("hy"));
     QCOMPARE(server->languageProvider(), QStringLiteral("hy"));
-    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{}); // no newsroom wired
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")).value("staff").toArray(), QJsonArray{}); // nobody
     QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
     emit server->devicesChanged(1); // a phone connected: pictures are kept from now on
     QTRY_VERIFY(!server->pictureProvider(QStringLiteral("program")).isEmpty());
