@@ -776,6 +776,8 @@ private:
     // Makes the macros window and wires it to the stored list, the runner and the macro keys.
     void buildMacros();
     class MacrosWindow *m_macrosWindow = nullptr;
+    // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
+    void wireDiagnostics(class DiagnosticsWindow *window);
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();
     std::optional<QJsonArray> screensPartItems() const;

@@ -234,6 +234,7 @@ QWidget *MainWindow::buildControlPanel()
         9, 1, 1, opens(playout));
     auto *stats = new StatsWindow(this);
     auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);
+    wireDiagnostics(diagnostics);
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
            "logs, statistics and a check of the studio"),
