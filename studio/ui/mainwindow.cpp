@@ -339,6 +339,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     loadSettings();
     buildShortcuts(); // after the settings: the user's keys
     buildMacros(); // after the command keys: macro keys skip them
+    bindToolWindowCommands();
     wireSettingsKeys();
     buildCameraWindows();
     wireToolWindows();

@@ -778,6 +778,8 @@ private:
     class MacrosWindow *m_macrosWindow = nullptr;
     // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
     void wireDiagnostics(class DiagnosticsWindow *window);
+    // The command keys of the tool windows (settings, outputs, intros, playlist, newsroom, virtual camera).
+    void bindToolWindowCommands();
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();
     std::optional<QJsonArray> screensPartItems() const;
