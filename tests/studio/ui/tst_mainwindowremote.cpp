@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
@@ -76,6 +77,7 @@ private slots:
     void tbar();
     void stateOfAnEmptyStudio();
     void pictures();
+    void picturesFollowTheSteadyClock();
     void ptz_data();
     void ptz();
     void newsroomActionsCarryTheStation();
@@ -207,6 +209,34 @@ void TestMainWindowRemote::pictures()
     QVERIFY(w->remotePicture(QStringLiteral("other")).isEmpty());
     w->setRemoteDeviceCount(0);
     QVERIFY(w->remotePicture(QStringLiteral("program")).isEmpty());
+}
+
+// A picture is made again only when the studio's steady clock has moved on
+// 120 ms: neither the time of day nor the time the test takes counts.
+void TestMainWindowRemote::picturesFollowTheSteadyClock()
+{
+    Studio s(1);
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(5000);
+    context.setClock(clock);
+    MainWindow w(&s.db, &context);
+    w.setRemoteDeviceCount(1);
+    QImage red(1920, 1080, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    w.keepRemotePicture(0, red);
+    const QByteArray first = w.remotePicture(QStringLiteral("program"));
+    QCOMPARE(QImage::fromData(first, "JPG").width(), 640);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    w.keepRemotePicture(0, blue);
+    QTest::qWait(200);                                    // wall time passes, the studio's steady time does not
+    clock->setLocalNow(clock->localNow().addSecs(-3600)); // the computer's time set back an hour
+    QCOMPARE(w.remotePicture(QStringLiteral("program")), first);
+    clock->advance(121);
+    w.keepRemotePicture(0, blue);
+    const QByteArray second = w.remotePicture(QStringLiteral("program"));
+    QVERIFY(second != first);
+    QCOMPARE(QImage::fromData(second, "JPG").pixelColor(320, 180).blue() > 200, true);
 }
 
 void TestMainWindowRemote::ptz_data()
