@@ -7,3 +7,38 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *, const QString &, QWidget *pa
     setWindowTitle(tr("Monitoring"));
     resize(720, 480);
 }
+
+void DiagnosticsWindow::addAlert(int, const QString &text, const QString &)
+{
+    ++m_unseen;
+    emit alerted(text);
+    emit unseenChanged(m_unseen);
+}
+
+void DiagnosticsWindow::showTab(int tab)
+{
+    m_tab = tab;
+    if (tab == kAlertsTab && m_unseen > 0) {
+        m_unseen = 0; // the operator sees them now
+        emit unseenChanged(0);
+    }
+}
+
+void DiagnosticsWindow::setProgramPicture(const QImage &picture)
+{
+    if (isVisible())
+        m_programPicture = picture;
+}
+
+void DiagnosticsWindow::setPreviewPicture(const QImage &picture)
+{
+    if (isVisible())
+        m_previewPicture = picture;
+}
+
+void DiagnosticsWindow::hideEvent(QHideEvent *event)
+{
+    m_programPicture = {}; // nothing held while nobody looks
+    m_previewPicture = {};
+    QWidget::hideEvent(event);
+}

@@ -50,4 +50,30 @@ public:
     std::function<QImage(const QString &id)> sourcePicture;
     std::function<float(const QString &key)> channelLevel;
     std::function<void(const QString &key, int deltaMs)> nudgeSyncDelay;
+
+    static constexpr int kAlertsTab = 2;
+    // An alert for the operator (a failed broadcast or recording, kind 4):
+    // counted unseen until the alerts tab is shown.
+    void addAlert(int kind, const QString &text, const QString &key);
+    int unseen() const { return m_unseen; }
+    void showTab(int tab);
+    int currentTab() const { return m_tab; }
+    // The latest pictures, kept only while the window is shown.
+    void setProgramPicture(const QImage &picture);
+    void setPreviewPicture(const QImage &picture);
+    QImage programPicture() const { return m_programPicture; }
+    QImage previewPicture() const { return m_previewPicture; }
+
+signals:
+    void alerted(const QString &text);
+    void unseenChanged(int count);
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    int m_unseen = 0;
+    int m_tab = 0;
+    QImage m_programPicture;
+    QImage m_previewPicture;
 };

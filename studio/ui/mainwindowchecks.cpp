@@ -3,11 +3,13 @@
 #include "studio/ui/mainwindow.h"
 
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr int kCustomServerPlatform = 1; // its address may carry the key
 constexpr int kMaxSyncDelayMs = 1000;
+constexpr int kAlertMessageMs = 15000;
 
 } // namespace
 
@@ -90,4 +93,15 @@ void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
     window->sourcePicture = [this](const QString &id) { return m_hub->sourcePicture(id); };
     window->channelLevel = [this](const QString &key) { return m_currentLevels.value(key, 0.0F); };
     window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { nudgeSyncDelay(key, deltaMs); };
+
+    connect(window, &DiagnosticsWindow::alerted, this,
+            [this](const QString &text) { showStatus(text, kAlertMessageMs); });
+    connect(window, &DiagnosticsWindow::unseenChanged, this, [this](int count) {
+        // The key is made after the window; it shows on air while alerts wait.
+        if (auto *key = findChild<QPushButton *>(QStringLiteral("statsKey")))
+            key->setStyleSheet(count > 0 ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
+                                         : QString());
+    });
+    connect(m_engine, &LiveEngine::programFrameReady, window, &DiagnosticsWindow::setProgramPicture);
+    connect(m_engine, &LiveEngine::previewFrameReady, window, &DiagnosticsWindow::setPreviewPicture);
 }

@@ -66,6 +66,7 @@ QString look(const QColor &color, const char *dark)
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
 constexpr int kOnScreen3MessageMs = 8000;
+constexpr int kStationLineMs = 20000;
 
 } // namespace
 
@@ -238,7 +239,11 @@ QWidget *MainWindow::buildControlPanel()
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
            "logs, statistics and a check of the studio"),
-        10, 0, 1, opens(diagnostics));
+        10, 0, 1, [this, diagnostics] {
+            if (diagnostics->unseen() > 0)
+                diagnostics->showTab(DiagnosticsWindow::kAlertsTab);
+            openToolWindow(diagnostics);
+        });
     auto *stations = new StationsWindow(m_controlWindow, this);
     QPushButton *stationsKey = key(tr("Stations"), "stationsKey",
                                    tr("Several operators on the local network: who works where, locking, and lines "
@@ -247,6 +252,10 @@ QWidget *MainWindow::buildControlPanel()
     connect(stationsKey, &QPushButton::clicked, this, [this, stations, stationsKey] {
         openToolWindow(stations);
         setLit(stationsKey, false);
+    });
+    connect(stations, &StationsWindow::stationSpoke, this, [this, stationsKey](const QString &line) {
+        showStatus(line, kStationLineMs);
+        setLit(stationsKey, true);
     });
 
     auto *data = new DataHub(m_database, this);

@@ -6,6 +6,7 @@
 #include "studio/control/controlwindow.h"
 #include "studio/control/macroswindow.h"
 #include "studio/control/stationswindow.h"
+#include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
@@ -22,8 +23,8 @@
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/videolayoutpanel.h"
-#include "tests/support/studiolayers.h"
 #include "tests/support/loglines.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -290,6 +291,46 @@ const QHash<QString, Connection> &connections()
               menu->close();
           },
           [](Studio &s) { QVERIFY(s.w->macrosWindow()->isVisible()); }}},
+        {"a station speaks: shown, and the stations key lights",
+         {[](Studio &s) { emit s.w->findChild<StationsWindow *>()->stationSpoke(QStringLiteral("Desk 2: ready")); },
+          [](Studio &s) {
+              QCOMPARE(s.status(), QStringLiteral("Desk 2: ready"));
+              QVERIFY(s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"))->property("lit").toBool());
+          }}},
+        {"diagnostics alert: shown, the key on air, and its click opens the alerts",
+         {[](Studio &s) {
+              s.w->findChild<DiagnosticsWindow *>()->addAlert(4, QStringLiteral("JORV ISO: Cam stopped"), {});
+          },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("statsKey"));
+              QCOMPARE(s.status(), QStringLiteral("JORV ISO: Cam stopped"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              key->click();
+              QVERIFY(d->isVisible());
+              QCOMPARE(d->currentTab(), DiagnosticsWindow::kAlertsTab);
+              QVERIFY(key->styleSheet().isEmpty()); // seen
+          }}},
+        {"diagnostics key without alerts: the window opens where it was",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("statsKey"))->click(); },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QVERIFY(d->isVisible());
+              QCOMPARE(d->currentTab(), 0);
+          }}},
+        {"engine pictures: kept by the diagnostics window only while it shows",
+         {[](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QTest::qWait(300);
+              QVERIFY(d->programPicture().isNull());
+              d->show();
+          },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QTRY_VERIFY(!d->programPicture().isNull());
+              d->hide();
+              QVERIFY(d->programPicture().isNull());
+          }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
               if (ScheduleWindow *schedule = s.w->scheduleWindow())
