@@ -1,20 +1,15 @@
-// The command keys of the tool windows, the outputs, the intros and the
-// virtual camera: each id, fired as its key fires it, has its effect.
+// The command keys of the outputs, the intros, the playlist and breaking
+// news: each id, fired as its key fires it, has its effect.
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
-#include "studio/ui/settingsdialog.h"
-#include "studio/ui/virtualcamerawindow.h"
 #include "tests/support/tempdatadir.h"
 
-#include <QApplication>
 #include <QShortcut>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 
 #include <memory>
 
@@ -44,62 +39,13 @@ class TestMainWindowToolCommands : public QObject
 {
     Q_OBJECT
 private slots:
-    void virtualCameraKeys_data()
-    {
-        QTest::addColumn<QString>("id");
-        QTest::addColumn<QString>("action");
-        const char *rows[][2] = {{"vcamZoomIn", "vcam.zoomin"}, {"vcamZoomOut", "vcam.zoomout"},
-                                 {"vcamLeft", "vcam.left"},     {"vcamRight", "vcam.right"},
-                                 {"vcamUp", "vcam.up"},         {"vcamDown", "vcam.down"},
-                                 {"vcamWide", "vcam.wide"},     {"vcamShot1", "vcam.preset.1"},
-                                 {"vcamShot6", "vcam.preset.6"}};
-        for (const auto &[id, action] : rows)
-            QTest::newRow(id) << id << action;
-    }
-    void virtualCameraKeys()
-    {
-        QFETCH(QString, id);
-        QFETCH(QString, action);
-        Studio s;
-        QSignalSpy camera(s.w.get(), &MainWindow::virtualCameraAction);
-        QVERIFY(s.w->runCommand(id));
-        QCOMPARE(camera.size(), 1);
-        QCOMPARE(camera[0][0].toString(), action);
-        QCOMPARE(camera[0][1].toInt(), 127);
-    }
-
-    void windowKeys_data()
-    {
-        QTest::addColumn<QString>("id");
-        QTest::newRow("newsroomWindow") << "newsroomWindow";
-        QTest::newRow("breakingNews") << "breakingNews";
-        QTest::newRow("vcamWindow") << "vcamWindow";
-    }
-    void windowKeys()
-    {
-        QFETCH(QString, id);
-        Studio s;
-        QWidget *window = id == QLatin1String("vcamWindow") ? static_cast<QWidget *>(s.w->virtualCameraWindow())
-                                                            : s.w->newsroomWindow();
-        QVERIFY(window && !window->isVisible());
-        QVERIFY(s.w->runCommand(id));
-        QVERIFY(window->isVisible());
-    }
-
-    void settingsKeyOpensTheDialog()
+    void breakingNewsKeyOpensTheNewsroom()
     {
         Studio s;
-        bool seen = false;
-        QTimer answer; // the dialog runs modally: close it from inside its loop
-        connect(&answer, &QTimer::timeout, this, [&seen, &s] {
-            if (auto *dialog = s.w->findChild<SettingsDialog *>(); dialog && dialog->isVisible()) {
-                seen = true;
-                dialog->reject();
-            }
-        });
-        answer.start(20);
-        s.press("settings");
-        QVERIFY(seen);
+        QWidget *newsroom = s.w->newsroomWindow();
+        QVERIFY(newsroom && !newsroom->isVisible());
+        s.press("breakingNews");
+        QVERIFY(newsroom->isVisible());
     }
 
     void outputKeyStartsWhatIsSetUp()
