@@ -1,9 +1,10 @@
-// The command keys of the outputs, the intros, the playlist and breaking
-// news: what each id does when its key is pressed, the remote presses it or
+// The command keys of the outputs, the intros, the playlist, breaking news
+// and the prompter: what each id does when its key is pressed, the remote presses it or
 // a macro does.
 #include "studio/ui/mainwindow.h"
 
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/newsroom/prompter.h"
 #include "studio/ui/playlistwindow.h"
 
 #include <QShortcut>
@@ -31,4 +32,19 @@ void MainWindow::bindToolWindowCommands()
             m_playlist->playFrom(0);
     });
     on("breakingNews", [this] { openToolWindow(m_newsroomWindow); });
+    const auto prompter = [this] {
+        return m_newsroomWindow ? qobject_cast<Prompter *>(m_newsroomWindow->prompter()) : nullptr;
+    };
+    on("prompterRun", [prompter] {
+        if (Prompter *p = prompter())
+            p->setRunning(!p->running());
+    });
+    on("prompterFaster", [prompter] {
+        if (Prompter *p = prompter())
+            p->setSpeed(p->speed() + 1);
+    });
+    on("prompterSlower", [prompter] {
+        if (Prompter *p = prompter())
+            p->setSpeed(p->speed() - 1);
+    });
 }

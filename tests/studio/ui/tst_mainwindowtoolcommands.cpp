@@ -1,8 +1,9 @@
-// The command keys of the outputs, the intros, the playlist and breaking
-// news: each id, fired as its key fires it, has its effect.
+// The command keys of the outputs, the intros, the playlist, breaking news and
+// the prompter: each id, fired as its key fires it, has its effect.
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
+#include "studio/newsroom/prompter.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
 #include "tests/support/tempdatadir.h"
@@ -46,6 +47,22 @@ private slots:
         QVERIFY(newsroom && !newsroom->isVisible());
         s.press("breakingNews");
         QVERIFY(newsroom->isVisible());
+    }
+
+    void prompterKeys()
+    {
+        Studio s;
+        auto *prompter = qobject_cast<Prompter *>(s.w->newsroomWindow()->prompter());
+        QVERIFY(prompter && !prompter->running());
+        s.press("prompterRun");
+        QVERIFY(prompter->running());
+        s.press("prompterRun");
+        QVERIFY(!prompter->running());
+        for (int i = 0; i < 12; ++i)
+            s.press("prompterFaster");
+        QCOMPARE(prompter->speed(), 10); // held at the top
+        s.press("prompterSlower");
+        QCOMPARE(prompter->speed(), 9);
     }
 
     void outputKeyStartsWhatIsSetUp()
