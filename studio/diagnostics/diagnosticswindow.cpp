@@ -8,8 +8,19 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *, const QString &, QWidget *pa
     resize(720, 480);
 }
 
-void DiagnosticsWindow::addAlert(int, const QString &text, const QString &)
+void DiagnosticsWindow::setClock(std::shared_ptr<const StudioClock> clock)
 {
+    m_clock = clock ? std::move(clock) : StudioClock::system();
+}
+
+void DiagnosticsWindow::addAlert(int kind, const QString &text, const QString &key)
+{
+    const qint64 now = m_clock->steadyMillis();
+    const auto last = m_lastAlertMs.constFind({kind, key});
+    const qint64 quiet = kind == 3 || kind == 4 ? kQuickRepeatMs : kRepeatMs;
+    if (last != m_lastAlertMs.constEnd() && now - *last < quiet)
+        return;
+    m_lastAlertMs.insert({kind, key}, now);
     ++m_unseen;
     emit alerted(text);
     emit unseenChanged(m_unseen);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "studio/model/studioclock.h"
 #include "studio/sources/capturehub.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class StatsWindow;
 
@@ -52,8 +55,13 @@ public:
     std::function<void(const QString &key, int deltaMs)> nudgeSyncDelay;
 
     static constexpr int kAlertsTab = 2;
+    static constexpr qint64 kQuickRepeatMs = 3000; // kinds 3 and 4
+    static constexpr qint64 kRepeatMs = 60000;
+    // Alerts are timed on this clock (the system's until set).
+    void setClock(std::shared_ptr<const StudioClock> clock);
     // An alert for the operator (a failed broadcast or recording, kind 4):
-    // counted unseen until the alerts tab is shown.
+    // counted unseen until the alerts tab is shown. The same kind and key
+    // again within 3 s (kinds 3 and 4) or 60 s (others) is dropped.
     void addAlert(int kind, const QString &text, const QString &key);
     int unseen() const { return m_unseen; }
     void showTab(int tab);
@@ -72,6 +80,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    std::shared_ptr<const StudioClock> m_clock = StudioClock::system();
+    QHash<QPair<int, QString>, qint64> m_lastAlertMs;
     int m_unseen = 0;
     int m_tab = 0;
     QImage m_programPicture;

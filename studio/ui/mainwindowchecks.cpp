@@ -5,6 +5,7 @@
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
 
@@ -69,6 +70,7 @@ void MainWindow::nudgeSyncDelay(const QString &key, int deltaMs)
 
 void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
 {
+    window->setClock(m_context->sharedClock());
     window->inputList = [this] {
         QList<DiagnosticsWindow::Input> inputs;
         for (const WorkspaceStudio::Input &i : workspaceInputs())
