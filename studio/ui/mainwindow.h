@@ -778,7 +778,7 @@ private:
     class MacrosWindow *m_macrosWindow = nullptr;
     // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
     void wireDiagnostics(class DiagnosticsWindow *window);
-    // The command keys of the outputs, the two intros, the playlist, breaking news and the prompter.
+    // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();

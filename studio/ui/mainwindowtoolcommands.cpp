@@ -1,11 +1,14 @@
-// The command keys of the outputs, the intros, the playlist, breaking news
-// and the prompter: what each id does when its key is pressed, the remote presses it or
-// a macro does.
+// The command keys of the replay, the outputs, the intros, the playlist,
+// breaking news and the prompter: what each id does when its key is
+// pressed, the remote presses it or a macro does.
 #include "studio/ui/mainwindow.h"
 
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
+
+#include <QPushButton>
 
 #include <QShortcut>
 
@@ -15,6 +18,14 @@ void MainWindow::bindToolWindowCommands()
         if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
             connect(shortcut, &QShortcut::activated, this, action);
     };
+    // The replay window's take key, clicked only while enabled, like the other command keys.
+    if (QPushButton *take = m_replayWindow ? m_replayWindow->takeKey() : nullptr) {
+        m_commandButtons.insert(QStringLiteral("replay"), take);
+        on("replay", [take] {
+            if (take->isEnabled())
+                take->click();
+        });
+    }
     on("output", [this] {
         if (m_outputsRunning)
             stopOutputs();

@@ -1,14 +1,18 @@
-// The command keys of the outputs, the intros, the playlist, breaking news and
-// the prompter: each id, fired as its key fires it, has its effect.
+// The command keys of the replay, the outputs, the intros, the playlist,
+// breaking news and the prompter: each id, fired as its key fires it, has
+// its effect.
 #include "studio/app/database.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
 #include "studio/newsroom/prompter.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QPushButton>
 #include <QShortcut>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 
@@ -47,6 +51,19 @@ private slots:
         QVERIFY(newsroom && !newsroom->isVisible());
         s.press("breakingNews");
         QVERIFY(newsroom->isVisible());
+    }
+
+    void replayKeyClicksTheTakeKeyWhileEnabled()
+    {
+        Studio s;
+        QPushButton *take = s.w->findChild<ReplayWindow *>()->takeKey();
+        QCOMPARE(s.w->commandButtons().value(QStringLiteral("replay")), take);
+        QSignalSpy clicked(take, &QPushButton::clicked);
+        s.press("replay");
+        QCOMPARE(clicked.size(), 1);
+        take->setEnabled(false);
+        s.press("replay");
+        QCOMPARE(clicked.size(), 1);
     }
 
     void prompterKeys()
