@@ -1,5 +1,7 @@
 #include "studio/ui/mainwindow.h"
 
+#include "common/logevent.h"
+
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -286,7 +288,13 @@ QWidget *MainWindow::buildControlPanel()
             m_isoWindow->setChoices(isoItems());
             openToolWindow(m_isoWindow);
         });
-    new SurroundWindow(m_database, m_audio, this);
+    auto *surround = new SurroundWindow(m_database, m_audio, this);
+    connect(surround, &SurroundWindow::formatChanged, this, [](int channels) {
+        const QString format = channels == 8 ? QStringLiteral("7.1")
+            : channels == 6                  ? QStringLiteral("5.1")
+                                             : QStringLiteral("stereo");
+        logEvent(LogLevel::Info, QStringLiteral("audio"), QStringLiteral("Surround format: %1").arg(format));
+    });
     auto *director = new DirectorWindow(m_database, this);
     director->setClock(m_context->sharedClock());
     QPushButton *directorOnOff = key(QString(), "directorOnOff",

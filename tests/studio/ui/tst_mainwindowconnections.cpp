@@ -22,6 +22,7 @@
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/surroundwindow.h"
 #include "studio/ui/videolayoutpanel.h"
 #include "tests/support/loglines.h"
 #include "tests/support/studiolayers.h"
@@ -330,6 +331,17 @@ const QHash<QString, Connection> &connections()
               QTRY_VERIFY(!d->programPicture().isNull());
               d->hide();
               QVERIFY(d->programPicture().isNull());
+          }}},
+        {"surround format: logged as 7.1, 5.1 or stereo",
+         {[](Studio &s) {
+              auto *surround = s.w->findChild<SurroundWindow *>();
+              for (int channels : {8, 6, 2})
+                  emit surround->formatChanged(channels);
+          },
+          [](Studio &s) {
+              QCOMPARE(s.logged(QStringLiteral("audio: Surround")),
+                       (QStringList{"audio: Surround format: 7.1", "audio: Surround format: 5.1",
+                                    "audio: Surround format: stereo"}));
           }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
