@@ -340,6 +340,7 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
     buildShortcuts(); // after the settings: the user's keys
     buildMacros(); // after the command keys: macro keys skip them
     bindToolWindowCommands();
+    wireKeyLamps();
     wireSettingsKeys();
     buildCameraWindows();
     wireToolWindows();

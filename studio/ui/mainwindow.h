@@ -780,6 +780,8 @@ private:
     void wireDiagnostics(class DiagnosticsWindow *window);
     // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
     void bindToolWindowCommands();
+    // The replay, playlist, CG and playout keys show what runs.
+    void wireKeyLamps();
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();
     std::optional<QJsonArray> screensPartItems() const;

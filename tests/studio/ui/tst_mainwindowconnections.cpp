@@ -7,6 +7,8 @@
 #include "studio/control/macroswindow.h"
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/graphics/cgdesk.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
@@ -17,6 +19,7 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenethumbnail.h"
@@ -118,6 +121,15 @@ MacrosWindow *addLongMacro(Studio &s)
     m.steps = {first, later};
     macros->addMacro(m);
     return macros;
+}
+
+// A control-panel key by its text.
+QPushButton *panelKey(MainWindow &w, const QString &text)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == text && b->toolTip().size() > 0)
+            return b;
+    return nullptr;
 }
 
 struct Connection
@@ -342,6 +354,34 @@ const QHash<QString, Connection> &connections()
               QCOMPARE(s.logged(QStringLiteral("audio: Surround")),
                        (QStringList{"audio: Surround format: 7.1", "audio: Surround format: 5.1",
                                     "audio: Surround format: stereo"}));
+          }}},
+        {"a replay plays: the replay key on air until it ends",
+         {[](Studio &s) { emit s.w->engine()->replayStateChanged(true); },
+          [](Studio &s) {
+              QPushButton *key = panelKey(*s.w, QStringLiteral("Replay"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              emit s.w->engine()->replayStateChanged(false);
+              QVERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"the playlist runs: its key green until it stops",
+         {[](Studio &s) { emit s.w->playlistWindow()->runningChanged(true); },
+          [](Studio &s) {
+              QPushButton *key = panelKey(*s.w, QStringLiteral("Playlist"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#2e7d32")));
+              emit s.w->playlistWindow()->runningChanged(false);
+              QVERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"a CG page on air: the CG key on air",
+         {[](Studio &s) {
+              if (s.w->cgWindow()->desk().pages().isEmpty())
+                  s.w->cgWindow()->desk().newPage(0);
+              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+          },
+          [](Studio &s) {
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("cgKey"));
+              QTRY_VERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
+              QTRY_VERIFY(key->styleSheet().isEmpty());
           }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
