@@ -162,7 +162,11 @@ QWidget *MainWindow::buildControlPanel()
         });
         connect(screen, &ExtraScreenWindow::closed, b, [b] { b->setChecked(false); });
     }
-    inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
+    QPushButton *videoCall =
+        inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
+    // The guest menu runs just below the key.
+    connect(videoCall, &QPushButton::clicked, this,
+            [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
     connectRemote();

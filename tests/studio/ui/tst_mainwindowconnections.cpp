@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -54,6 +55,7 @@ struct Studio
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     std::unique_ptr<MainWindow> w;
     testsupport::LogLines log;
+    QStringList menuSeen; // the entries of a menu that ran modally
     Studio()
     {
         QVERIFY(db.open(dir.path(), nullptr));
@@ -382,6 +384,22 @@ const QHash<QString, Connection> &connections()
               QTRY_VERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
               QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
               QTRY_VERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"video call key: the guest menu below it",
+         {[](Studio &s) {
+              QTimer::singleShot(100, s.w.get(), [&s] {
+                  for (QMenu *menu : s.w->findChildren<QMenu *>())
+                      if (menu->isVisible()) {
+                          for (QAction *a : menu->actions())
+                              s.menuSeen << a->text();
+                          menu->close();
+                      }
+              });
+              panelKey(*s.w, QStringLiteral("Pelmo"))->click();
+          },
+          [](Studio &s) {
+              QVERIFY(!s.menuSeen.isEmpty());
+              QCOMPARE(s.menuSeen.first(), QStringLiteral("Add a guest to the scene"));
           }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
