@@ -3,11 +3,13 @@
 // named effect on a real window.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/app/helpwindow.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/macroswindow.h"
 #include "studio/control/stationswindow.h"
 #include "studio/diagnostics/diagnosticswindow.h"
 #include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
 #include "studio/graphics/cgdesk.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
@@ -24,6 +26,7 @@
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/settingsdialog.h"
 #include "studio/ui/sourceswindow.h"
 #include "studio/ui/surroundwindow.h"
 #include "studio/ui/videolayoutpanel.h"
@@ -55,7 +58,7 @@ struct Studio
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     std::unique_ptr<MainWindow> w;
     testsupport::LogLines log;
-    QStringList menuSeen; // the entries of a menu that ran modally
+    QStringList menuSeen; // what a menu or dialog that ran modally showed
     Studio()
     {
         QVERIFY(db.open(dir.path(), nullptr));
@@ -401,6 +404,27 @@ const QHash<QString, Connection> &connections()
               QVERIFY(!s.menuSeen.isEmpty());
               QCOMPARE(s.menuSeen.first(), QStringLiteral("Add a guest to the scene"));
           }}},
+        {"help key: the help window on its start page",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("information"))->click(); },
+          [](Studio &s) {
+              auto *help = s.w->findChild<HelpWindow *>();
+              QVERIFY(help->isVisible());
+              QCOMPARE(help->currentAnchor(), QStringLiteral("start"));
+          }}},
+        {"live settings key: the destinations window opens",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("liveSettings"))->click(); },
+          [](Studio &s) { QVERIFY(s.w->findChild<LiveWindow *>()->isVisible()); }}},
+        {"record settings key: the settings on their recording page",
+         {[](Studio &s) {
+              QTimer::singleShot(100, s.w.get(), [&s] {
+                  if (auto *dialog = s.w->findChild<SettingsDialog *>(); dialog && dialog->isVisible()) {
+                      s.menuSeen << QString::number(dialog->page());
+                      dialog->reject();
+                  }
+              });
+              s.w->findChild<QPushButton *>(QStringLiteral("recordSettings"))->click();
+          },
+          [](Studio &s) { QCOMPARE(s.menuSeen, QStringList{QString::number(SettingsDialog::Recording)}); }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
               if (ScheduleWindow *schedule = s.w->scheduleWindow())
