@@ -7,3 +7,49 @@ DiagnosticsWindow::DiagnosticsWindow(StatsWindow *, const QString &, QWidget *pa
     setWindowTitle(tr("Monitoring"));
     resize(720, 480);
 }
+
+void DiagnosticsWindow::setClock(std::shared_ptr<const StudioClock> clock)
+{
+    m_clock = clock ? std::move(clock) : StudioClock::system();
+}
+
+void DiagnosticsWindow::addAlert(int kind, const QString &text, const QString &key)
+{
+    const qint64 now = m_clock->steadyMillis();
+    const auto last = m_lastAlertMs.constFind({kind, key});
+    const qint64 quiet = kind == 3 || kind == 4 ? kQuickRepeatMs : kRepeatMs;
+    if (last != m_lastAlertMs.constEnd() && now - *last < quiet)
+        return;
+    m_lastAlertMs.insert({kind, key}, now);
+    ++m_unseen;
+    emit alerted(text);
+    emit unseenChanged(m_unseen);
+}
+
+void DiagnosticsWindow::showTab(int tab)
+{
+    m_tab = tab;
+    if (tab == kAlertsTab && m_unseen > 0) {
+        m_unseen = 0; // the operator sees them now
+        emit unseenChanged(0);
+    }
+}
+
+void DiagnosticsWindow::setProgramPicture(const QImage &picture)
+{
+    if (isVisible())
+        m_programPicture = picture;
+}
+
+void DiagnosticsWindow::setPreviewPicture(const QImage &picture)
+{
+    if (isVisible())
+        m_previewPicture = picture;
+}
+
+void DiagnosticsWindow::hideEvent(QHideEvent *event)
+{
+    m_programPicture = {}; // nothing held while nobody looks
+    m_previewPicture = {};
+    QWidget::hideEvent(event);
+}

@@ -36,6 +36,13 @@ public:
     int mosPort() const { return m_mosPort; }
     // The stored object as read at start.
     QJsonObject data() const { return m_data; }
+    // A journalist's "nr." action from the web remote: "not-on-staff" for a
+    // name not on the stored staff list; stories are not worked here yet, so
+    // a member of the staff is answered "unavailable".
+    QString handleAction(const QString &by, const QString &action, const QJsonObject &request) const;
+    // What a station's phone shows: "me" (name, known, role) and "staff"
+    // (name, role) from the stored staff list.
+    QJsonObject remoteState(const QString &name) const;
 
 signals:
     // A line for the operator: the status bar and the event log.

@@ -10,7 +10,18 @@ class Prompter : public QWidget
 public:
     explicit Prompter(QObject *source, QWidget *parent = nullptr);
     QObject *source() const { return m_source; }
+    static constexpr int kMaxSpeed = 10;
+    bool running() const { return m_running; }
+    void setRunning(bool running);
+    int speed() const { return m_speed; }
+    // Held to -10..10 (negative scrolls back).
+    void setSpeed(int speed);
+
+signals:
+    void stateChanged();
 
 private:
     QObject *m_source = nullptr;
+    bool m_running = false;
+    int m_speed = 0;
 };

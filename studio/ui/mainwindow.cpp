@@ -338,7 +338,9 @@ MainWindow::MainWindow(Database *database, StudioContext *context, QWidget *pare
 
     loadSettings();
     buildShortcuts(); // after the settings: the user's keys
-    rebuildMacroShortcuts();
+    buildMacros(); // after the command keys: macro keys skip them
+    bindToolWindowCommands();
+    wireKeyLamps();
     wireSettingsKeys();
     buildCameraWindows();
     wireToolWindows();

@@ -790,8 +790,19 @@ public:
     QList<StudioCheck> studioChecks() const;
     // A lip-sync correction of a channel: its sync delay moves by deltaMs, held to 0..1000 ms.
     void nudgeSyncDelay(const QString &key, int deltaMs);
+    // The macros window, made at start with the stored macros and kept hidden until opened.
+    class MacrosWindow *macrosWindow() const { return m_macrosWindow; }
 
 private:
+    // Makes the macros window and wires it to the stored list, the runner and the macro keys.
+    void buildMacros();
+    class MacrosWindow *m_macrosWindow = nullptr;
+    // Installs the diagnostics window's providers: inputs, recording, air, the studio check, lip sync.
+    void wireDiagnostics(class DiagnosticsWindow *window);
+    // The command keys of the replay, the outputs, the two intros, the playlist, breaking news and the prompter.
+    void bindToolWindowCommands();
+    // The replay, playlist, CG and playout keys show what runs.
+    void wireKeyLamps();
     struct RemotePartKind;
     static const QList<RemotePartKind> &remotePartKinds();
     std::optional<QJsonArray> screensPartItems() const;

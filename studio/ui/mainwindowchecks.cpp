@@ -2,7 +2,15 @@
 // three lines and the lip-sync corrections of its video-signal page.
 #include "studio/ui/mainwindow.h"
 
+#include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/streamencoder.h"
+#include "studio/model/studiocontext.h"
+#include "studio/sources/capturehub.h"
 #include "studio/ui/audioconsole.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -10,6 +18,7 @@ namespace {
 
 constexpr int kCustomServerPlatform = 1; // its address may carry the key
 constexpr int kMaxSyncDelayMs = 1000;
+constexpr int kAlertMessageMs = 15000;
 
 } // namespace
 
@@ -57,4 +66,44 @@ void MainWindow::nudgeSyncDelay(const QString &key, int deltaMs)
     fx.syncDelay = std::clamp(fx.syncDelay + deltaMs, 0, kMaxSyncDelayMs);
     setChannelFx(key, fx);
     m_console->setFx(key, fx);
+}
+
+void MainWindow::wireDiagnostics(DiagnosticsWindow *window)
+{
+    window->setClock(m_context->sharedClock());
+    window->inputList = [this] {
+        QList<DiagnosticsWindow::Input> inputs;
+        for (const WorkspaceStudio::Input &i : workspaceInputs())
+            inputs.append({i.captureId, i.name, i.onProgram, i.onPreview});
+        return inputs;
+    };
+    window->inputSignals = [this] { return m_hub->inputStatus(); };
+    window->recordFolder = [this] { return m_settings.recordFolder; };
+    window->recordKbps = [this] { return m_settings.recordKbps; };
+    window->isOnAir = [this] { return m_airState == StreamEncoder::Live; };
+    window->isRecording = [this] { return recording(); };
+    window->studioChecks = [this] {
+        QList<DiagnosticsWindow::Check> checks;
+        for (const StudioCheck &c : studioChecks())
+            checks.append({c.name, int(c.level), c.text, c.advice});
+        return checks;
+    };
+    window->openScreen2 = [this] {
+        if (!m_extraScreenButtons.isEmpty())
+            m_extraScreenButtons.first()->setChecked(true); // its toggle opens the window
+    };
+    window->sourcePicture = [this](const QString &id) { return m_hub->sourcePicture(id); };
+    window->channelLevel = [this](const QString &key) { return m_currentLevels.value(key, 0.0F); };
+    window->nudgeSyncDelay = [this](const QString &key, int deltaMs) { nudgeSyncDelay(key, deltaMs); };
+
+    connect(window, &DiagnosticsWindow::alerted, this,
+            [this](const QString &text) { showStatus(text, kAlertMessageMs); });
+    connect(window, &DiagnosticsWindow::unseenChanged, this, [this](int count) {
+        // The key is made after the window; it shows on air while alerts wait.
+        if (auto *key = findChild<QPushButton *>(QStringLiteral("statsKey")))
+            key->setStyleSheet(count > 0 ? QStringLiteral("background-color: #c62828; color: white; font-weight: bold;")
+                                         : QString());
+    });
+    connect(m_engine, &LiveEngine::programFrameReady, window, &DiagnosticsWindow::setProgramPicture);
+    connect(m_engine, &LiveEngine::previewFrameReady, window, &DiagnosticsWindow::setPreviewPicture);
 }

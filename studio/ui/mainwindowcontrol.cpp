@@ -7,6 +7,7 @@
 #include "common/logevent.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
+#include "studio/control/macroswindow.h"
 #include "studio/graphics/gfx/gfxcatalogue.h"
 #include "studio/graphics/gfx/gfxsections.h"
 #include "studio/model/studiocommands.h"
@@ -293,4 +294,28 @@ void MainWindow::rebuildMacroShortcuts()
         connect(shortcut, &QShortcut::activated, this, [this, i] { runMacro(int(i)); });
         m_macroShortcuts.append(shortcut);
     }
+}
+
+void MainWindow::buildMacros()
+{
+    m_macrosWindow = new MacrosWindow(this);
+    m_macrosWindow->choiceSource = [this] {
+        const MacroChoices mine = macroChoices();
+        MacrosWindow::Choices choices;
+        for (const QString &name : mine.scenes)
+            choices.scenes.append({name, name});
+        choices.keys = mine.commands;
+        choices.channels = mine.channels;
+        choices.snapshots = mine.snapshots;
+        choices.takenKeys = mine.keys;
+        return choices;
+    };
+    m_macrosWindow->setScenes(macros());
+    connect(m_macrosWindow, &MacrosWindow::changed, this, [this] { saveMacros(m_macrosWindow->macros()); });
+    connect(m_macrosWindow, &MacrosWindow::runRequested, this, &MainWindow::runMacro);
+    connect(m_macrosWindow, &MacrosWindow::stopRequested, this, &MainWindow::stopMacros);
+    connect(this, &MainWindow::macroRunning, m_macrosWindow, &MacrosWindow::setRunning);
+    if (QShortcut *open = m_commandShortcuts.value(QStringLiteral("macrosWindow")))
+        connect(open, &QShortcut::activated, this, [this] { openToolWindow(m_macrosWindow); });
+    rebuildMacroShortcuts();
 }

@@ -48,6 +48,10 @@ void MainWindow::buildNewsroom(QGridLayout *grid)
     connect(this, &QObject::destroyed, prompter, &QObject::deleteLater);
     m_newsroomWindow = new NewsroomWindow(m_newsroom, m_mosServer, prompter, this);
     wireNewsroomWindow();
+    setNewsroomRemote({[this](const QString &by, const QString &action, const QJsonObject &request) {
+                           return m_newsroom->handleAction(by, action, request);
+                       },
+                       [this](const QString &station) { return m_newsroom->remoteState(station); }});
     connect(m_newsroom, &Newsroom::notice, this, [this](const QString &text) {
         showStatus(text, kNoticeMs);
         logEvent(LogLevel::Info, QStringLiteral("newsroom"), text);

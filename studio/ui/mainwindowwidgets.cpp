@@ -1,5 +1,7 @@
 #include "studio/ui/mainwindow.h"
 
+#include "common/logevent.h"
+
 #include "common/look.h"
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
@@ -67,6 +69,7 @@ QString look(const QColor &color, const char *dark)
 constexpr int kOffScreenMarginX = 40;
 constexpr int kOffScreenMarginY = 20;
 constexpr int kOnScreen3MessageMs = 8000;
+constexpr int kStationLineMs = 20000;
 
 } // namespace
 
@@ -163,7 +166,11 @@ QWidget *MainWindow::buildControlPanel()
         });
         connect(screen, &ExtraScreenWindow::closed, b, [b] { b->setChecked(false); });
     }
-    inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
+    QPushButton *videoCall =
+        inOrder(tr("Pelmo"), tr("JORV Pelmo System: video call guests, joining from a link in a browser"), {});
+    // The guest menu runs just below the key.
+    connect(videoCall, &QPushButton::clicked, this,
+            [this, videoCall] { guestMenu()->exec(videoCall->mapToGlobal(QPoint(0, videoCall->height()))); });
     m_controlWindow = new ControlWindow(m_database, this);
     connect(m_controlWindow, &ControlWindow::actionTriggered, this, &MainWindow::runControlAction);
     connectRemote();
@@ -244,10 +251,15 @@ QWidget *MainWindow::buildControlPanel()
         9, 1, 1, opens(playout));
     auto *stats = new StatsWindow(this);
     auto *diagnostics = new DiagnosticsWindow(stats, m_database->folder(), this);
+    wireDiagnostics(diagnostics);
     key(tr("Monitoring"), "statsKey",
         tr("Monitoring and diagnostics: Program, Preview, sound, inputs, network, disks, temperature, encoder, alerts, "
            "logs, statistics and a check of the studio"),
-        10, 0, 1, opens(diagnostics));
+        10, 0, 1, [this, diagnostics] {
+            if (diagnostics->unseen() > 0)
+                diagnostics->showTab(DiagnosticsWindow::kAlertsTab);
+            openToolWindow(diagnostics);
+        });
     auto *stations = new StationsWindow(m_controlWindow, this);
     QPushButton *stationsKey = key(tr("Stations"), "stationsKey",
                                    tr("Several operators on the local network: who works where, locking, and lines "
@@ -256,6 +268,10 @@ QWidget *MainWindow::buildControlPanel()
     connect(stationsKey, &QPushButton::clicked, this, [this, stations, stationsKey] {
         openToolWindow(stations);
         setLit(stationsKey, false);
+    });
+    connect(stations, &StationsWindow::stationSpoke, this, [this, stationsKey](const QString &line) {
+        showStatus(line, kStationLineMs);
+        setLit(stationsKey, true);
     });
 
     auto *data = new DataHub(m_database, this);
@@ -286,7 +302,13 @@ QWidget *MainWindow::buildControlPanel()
             m_isoWindow->setChoices(isoItems());
             openToolWindow(m_isoWindow);
         });
-    new SurroundWindow(m_database, m_audio, this);
+    auto *surround = new SurroundWindow(m_database, m_audio, this);
+    connect(surround, &SurroundWindow::formatChanged, this, [](int channels) {
+        const QString format = channels == 8 ? QStringLiteral("7.1")
+            : channels == 6                  ? QStringLiteral("5.1")
+                                             : QStringLiteral("stereo");
+        logEvent(LogLevel::Info, QStringLiteral("audio"), QStringLiteral("Surround format: %1").arg(format));
+    });
     auto *director = new DirectorWindow(m_database, this);
     director->setClock(m_context->sharedClock());
     QPushButton *directorOnOff = key(QString(), "directorOnOff",

@@ -73,6 +73,8 @@ public:
     // Made on first use, a sibling window of this one.
     TelestratorWindow *telestrator();
     void drawOnReplay();
+    // The "ON AIR: the last n s" key, which the studio's replay command clicks.
+    QPushButton *takeKey() const { return m_onAirButton; }
 
     void chooseAngle(int n);
     void setAngleSource(int angle, const QString &source);

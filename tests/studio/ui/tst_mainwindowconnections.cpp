@@ -3,8 +3,14 @@
 // named effect on a real window.
 #include "common/logevent.h"
 #include "studio/app/database.h"
+#include "studio/app/helpwindow.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/macroswindow.h"
 #include "studio/control/stationswindow.h"
+#include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/engine/liveengine.h"
+#include "studio/engine/ui/livewindow.h"
+#include "studio/graphics/cgdesk.h"
 #include "studio/graphics/cgwindow.h"
 #include "studio/model/studiocontext.h"
 #include "studio/newsroom/newsroomwindow.h"
@@ -15,14 +21,17 @@
 #include "studio/ui/isowindow.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/mastercontrolwindow.h"
+#include "studio/ui/playlistwindow.h"
 #include "studio/ui/playoutwindow.h"
 #include "studio/ui/previewwidget.h"
 #include "studio/ui/scenethumbnail.h"
 #include "studio/ui/schedulewindow.h"
+#include "studio/ui/settingsdialog.h"
 #include "studio/ui/sourceswindow.h"
+#include "studio/ui/surroundwindow.h"
 #include "studio/ui/videolayoutpanel.h"
-#include "tests/support/studiolayers.h"
 #include "tests/support/loglines.h"
+#include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QListWidget>
@@ -31,6 +40,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -48,6 +58,7 @@ struct Studio
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>(1000);
     std::unique_ptr<MainWindow> w;
     testsupport::LogLines log;
+    QStringList menuSeen; // what a menu or dialog that ran modally showed
     Studio()
     {
         QVERIFY(db.open(dir.path(), nullptr));
@@ -95,6 +106,33 @@ QPushButton *screenKey(MainWindow &w, int number)
 {
     for (QPushButton *b : w.findChildren<QPushButton *>())
         if (b->text() == QStringLiteral("Screen %1").arg(number))
+            return b;
+    return nullptr;
+}
+
+// A macro added in the macros window: S3 into Preview at once, S1 after 5 s, on Ctrl+Shift+G.
+MacrosWindow *addLongMacro(Studio &s)
+{
+    MacrosWindow *macros = s.w->macrosWindow();
+    Macro m;
+    m.name = QStringLiteral("Guest");
+    m.key = QStringLiteral("Ctrl+Shift+G");
+    MacroStep first;
+    first.kind = int(MacroStepKind::SceneToPreview);
+    first.text = QStringLiteral("S3");
+    MacroStep later = first;
+    later.text = QStringLiteral("S1");
+    later.waitMs = 5000;
+    m.steps = {first, later};
+    macros->addMacro(m);
+    return macros;
+}
+
+// A control-panel key by its text.
+QPushButton *panelKey(MainWindow &w, const QString &text)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == text && b->toolTip().size() > 0)
             return b;
     return nullptr;
 }
@@ -228,6 +266,165 @@ const QHash<QString, Connection> &connections()
               QCOMPARE(s.preview(), 2);
               QVERIFY(s.w->sourcesWindow()->isVisible());
           }}},
+        {"macros window edited: the list is stored",
+         {[](Studio &s) { addLongMacro(s); },
+          [](Studio &s) {
+              QCOMPARE(s.w->macros().size(), 1);
+              QCOMPARE(s.w->macros().first().key, QStringLiteral("Ctrl+Shift+G"));
+              QCOMPARE(s.w->macros().first().steps.size(), 2);
+              QVERIFY(s.db.setting(QStringLiteral("macros")).toString().contains(QStringLiteral("Guest")));
+          }}},
+        {"macros window run: the macro runs and its window marks it",
+         {[](Studio &s) { emit addLongMacro(s)->runRequested(0); },
+          [](Studio &s) {
+              QTRY_COMPARE(s.preview(), 2);
+              QVERIFY(s.w->runningMacros().contains(0));
+              QCOMPARE(s.w->macrosWindow()->running(), QSet<int>{0});
+              QVERIFY(s.w->macrosWindow()->findChild<QPushButton *>(QStringLiteral("stopAllMacros"))->isEnabled());
+          }}},
+        {"macros window stop: every macro stops and its mark goes",
+         {[](Studio &s) {
+              emit addLongMacro(s)->runRequested(0);
+              emit s.w->macrosWindow()->stopRequested();
+          },
+          [](Studio &s) {
+              QVERIFY(s.w->runningMacros().isEmpty());
+              QVERIFY(s.w->macrosWindow()->running().isEmpty());
+              QCOMPARE(s.logged(QStringLiteral("Macros stopped")).size(), 1);
+          }}},
+        {"macros window shown: its choices come from the studio",
+         {[](Studio &s) { s.w->macrosWindow()->show(); },
+          [](Studio &s) {
+              const MacrosWindow::Choices &c = s.w->macrosWindow()->choices();
+              QCOMPARE(c.scenes.size(), 3);
+              QCOMPARE(c.scenes.at(2), qMakePair(QStringLiteral("S3"), QStringLiteral("S3")));
+              QCOMPARE(c.keys.size(), 49);
+              QCOMPARE(c.takenKeys.value(QStringLiteral("Space")), QStringLiteral("Cut"));
+              QCOMPARE(c.channels.first().first, QStringLiteral("master"));
+          }}},
+        {"command menu: Macros... opens the macros window",
+         {[](Studio &s) {
+              QMenu *menu = s.w->commandMenu();
+              entry(menu, QStringLiteral("Macros..."))->trigger();
+              menu->close();
+          },
+          [](Studio &s) { QVERIFY(s.w->macrosWindow()->isVisible()); }}},
+        {"a station speaks: shown, and the stations key lights",
+         {[](Studio &s) { emit s.w->findChild<StationsWindow *>()->stationSpoke(QStringLiteral("Desk 2: ready")); },
+          [](Studio &s) {
+              QCOMPARE(s.status(), QStringLiteral("Desk 2: ready"));
+              QVERIFY(s.w->findChild<QPushButton *>(QStringLiteral("stationsKey"))->property("lit").toBool());
+          }}},
+        {"diagnostics alert: shown, the key on air, and its click opens the alerts",
+         {[](Studio &s) {
+              s.w->findChild<DiagnosticsWindow *>()->addAlert(4, QStringLiteral("JORV ISO: Cam stopped"), {});
+          },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("statsKey"));
+              QCOMPARE(s.status(), QStringLiteral("JORV ISO: Cam stopped"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              key->click();
+              QVERIFY(d->isVisible());
+              QCOMPARE(d->currentTab(), DiagnosticsWindow::kAlertsTab);
+              QVERIFY(key->styleSheet().isEmpty()); // seen
+          }}},
+        {"diagnostics key without alerts: the window opens where it was",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("statsKey"))->click(); },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QVERIFY(d->isVisible());
+              QCOMPARE(d->currentTab(), 0);
+          }}},
+        {"engine pictures: kept by the diagnostics window only while it shows",
+         {[](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QTest::qWait(300);
+              QVERIFY(d->programPicture().isNull());
+              d->show();
+          },
+          [](Studio &s) {
+              auto *d = s.w->findChild<DiagnosticsWindow *>();
+              QTRY_VERIFY(!d->programPicture().isNull());
+              d->hide();
+              QVERIFY(d->programPicture().isNull());
+          }}},
+        {"surround format: logged as 7.1, 5.1 or stereo",
+         {[](Studio &s) {
+              auto *surround = s.w->findChild<SurroundWindow *>();
+              for (int channels : {8, 6, 2})
+                  emit surround->formatChanged(channels);
+          },
+          [](Studio &s) {
+              QCOMPARE(s.logged(QStringLiteral("audio: Surround")),
+                       (QStringList{"audio: Surround format: 7.1", "audio: Surround format: 5.1",
+                                    "audio: Surround format: stereo"}));
+          }}},
+        {"a replay plays: the replay key on air until it ends",
+         {[](Studio &s) { emit s.w->engine()->replayStateChanged(true); },
+          [](Studio &s) {
+              QPushButton *key = panelKey(*s.w, QStringLiteral("Replay"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              emit s.w->engine()->replayStateChanged(false);
+              QVERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"the playlist runs: its key green until it stops",
+         {[](Studio &s) { emit s.w->playlistWindow()->runningChanged(true); },
+          [](Studio &s) {
+              QPushButton *key = panelKey(*s.w, QStringLiteral("Playlist"));
+              QVERIFY(key->styleSheet().contains(QStringLiteral("#2e7d32")));
+              emit s.w->playlistWindow()->runningChanged(false);
+              QVERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"a CG page on air: the CG key on air",
+         {[](Studio &s) {
+              if (s.w->cgWindow()->desk().pages().isEmpty())
+                  s.w->cgWindow()->desk().newPage(0);
+              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.take"), {{"index", 0}}), QString());
+          },
+          [](Studio &s) {
+              auto *key = s.w->findChild<QPushButton *>(QStringLiteral("cgKey"));
+              QTRY_VERIFY(key->styleSheet().contains(QStringLiteral("#c62828")));
+              QCOMPARE(s.w->runRemoteAction(QStringLiteral("cg.off"), {}), QString());
+              QTRY_VERIFY(key->styleSheet().isEmpty());
+          }}},
+        {"video call key: the guest menu below it",
+         {[](Studio &s) {
+              QTimer::singleShot(100, s.w.get(), [&s] {
+                  for (QMenu *menu : s.w->findChildren<QMenu *>())
+                      if (menu->isVisible()) {
+                          for (QAction *a : menu->actions())
+                              s.menuSeen << a->text();
+                          menu->close();
+                      }
+              });
+              panelKey(*s.w, QStringLiteral("Pelmo"))->click();
+          },
+          [](Studio &s) {
+              QVERIFY(!s.menuSeen.isEmpty());
+              QCOMPARE(s.menuSeen.first(), QStringLiteral("Add a guest to the scene"));
+          }}},
+        {"help key: the help window on its start page",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("information"))->click(); },
+          [](Studio &s) {
+              auto *help = s.w->findChild<HelpWindow *>();
+              QVERIFY(help->isVisible());
+              QCOMPARE(help->currentAnchor(), QStringLiteral("start"));
+          }}},
+        {"live settings key: the destinations window opens",
+         {[](Studio &s) { s.w->findChild<QPushButton *>(QStringLiteral("liveSettings"))->click(); },
+          [](Studio &s) { QVERIFY(s.w->findChild<LiveWindow *>()->isVisible()); }}},
+        {"record settings key: the settings on their recording page",
+         {[](Studio &s) {
+              QTimer::singleShot(100, s.w.get(), [&s] {
+                  if (auto *dialog = s.w->findChild<SettingsDialog *>(); dialog && dialog->isVisible()) {
+                      s.menuSeen << QString::number(dialog->page());
+                      dialog->reject();
+                  }
+              });
+              s.w->findChild<QPushButton *>(QStringLiteral("recordSettings"))->click();
+          },
+          [](Studio &s) { QCOMPARE(s.menuSeen, QStringList{QString::number(SettingsDialog::Recording)}); }}},
         {"a calendar event soon: shown",
          {[](Studio &s) {
               if (ScheduleWindow *schedule = s.w->scheduleWindow())

@@ -12,6 +12,7 @@
 #include "tests/support/loglines.h"
 #include "tests/support/tempdatadir.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -124,6 +125,24 @@ private slots:
         w.runControlAction(QStringLiteral("vcam.zoomin"), 127);
         QCOMPARE(camera.count(), 1);
         QCOMPARE(camera[0][0].toString(), QStringLiteral("vcam.zoomin"));
+    }
+
+    void buttonActionsClickEnabledButtonsOnly()
+    {
+        Studio s(2);
+        MainWindow w(&s.db);
+        QAbstractButton *black = w.commandButtons().value(QStringLiteral("ftb"));
+        QVERIFY(black && !black->isChecked());
+        emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
+        QVERIFY(black->isChecked());
+        black->setEnabled(false);
+        emit w.controlWindow()->actionTriggered(QStringLiteral("ftb"), 127);
+        QVERIFY(black->isChecked()); // a disabled key is not clicked
+        w.selectRow(1);
+        w.commandButtons().value(QStringLiteral("cut"))->setEnabled(false);
+        const qint64 before = w.programSceneId();
+        emit w.controlWindow()->actionTriggered(QStringLiteral("cut"), 127);
+        QCOMPARE(w.programSceneId(), before);
     }
 
     void controlCommands_data()

@@ -1,12 +1,15 @@
 // What the tool windows ask of the main window: the studio check's three
 // lines, the lip-sync corrections and the actions the key panels offer.
 #include "studio/app/database.h"
+#include "studio/diagnostics/diagnosticswindow.h"
+#include "studio/sources/sourceids.h"
 #include "studio/ui/audioconsole.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 
@@ -160,7 +163,49 @@ private slots:
     }
 
     void keyPanelActions();
+    void diagnosticsProviders();
 };
+
+// The diagnostics window learns the studio only through what the main window installs.
+void TestMainWindowProviders::diagnosticsProviders()
+{
+    Studio s({1, 0});
+    const qint64 first = s.db.loadScenes().first().id;
+    s.db.addSource(first, testsupport::namedLayer(SourceKind::Camera, QStringLiteral("Cam A"), QStringLiteral("cam1")));
+    MainWindow w(&s.db);
+    w.selectRow(0);
+    auto *d = w.findChild<DiagnosticsWindow *>();
+    QVERIFY(d);
+    QVERIFY(d->inputList && d->inputSignals && d->recordFolder && d->recordKbps && d->isOnAir && d->isRecording
+            && d->studioChecks && d->openScreen2 && d->sourcePicture && d->channelLevel && d->nudgeSyncDelay);
+
+    const QList<DiagnosticsWindow::Check> checks = d->studioChecks();
+    QCOMPARE(checks.size(), 3);
+    QCOMPARE(checks[0].level, 1); // no destination on
+    QCOMPARE(checks[2].name, QStringLiteral("Scenes"));
+    QCOMPARE(checks[2].level, 1);
+    QCOMPARE(checks[2].text, QStringLiteral("2 scenes, 1 of them empty."));
+
+    const QList<DiagnosticsWindow::Input> inputs = d->inputList();
+    QCOMPARE(inputs.size(), 1); // the colour has no input
+    QCOMPARE(inputs[0].id, sourceCaptureId(int(SourceKind::Camera), QStringLiteral("cam1")));
+    QVERIFY(inputs[0].onPreview);
+    QCOMPARE(d->recordKbps(), 15000);
+    QVERIFY(!d->isOnAir());
+    QVERIFY(!d->isRecording());
+    QCOMPARE(d->channelLevel(QStringLiteral("nothing")), 0.0F);
+
+    d->nudgeSyncDelay(QStringLiteral("master"), 1300);
+    QCOMPARE(int(w.channelFx().value(QStringLiteral("master")).syncDelay), 1000);
+
+    QPushButton *screen2 = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QLatin1String("Screen 2"))
+            screen2 = b;
+    QVERIFY(screen2 && !screen2->isChecked());
+    d->openScreen2();
+    QVERIFY(screen2->isChecked());
+}
 
 // The key panels and the quick keys offer one list; the chooser shows it by group.
 void TestMainWindowProviders::keyPanelActions()

@@ -4,6 +4,7 @@
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
 #include "studio/control/remoteserver.h"
+#include "studio/model/studiocontext.h"
 #include "studio/sources/capturehub.h"
 #include "studio/sources/sourceids.h"
 #include "studio/ui/mainwindow.h"
@@ -76,6 +77,7 @@ private slots:
     void tbar();
     void stateOfAnEmptyStudio();
     void pictures();
+    void picturesFollowTheSteadyClock();
     void ptz_data();
     void ptz();
     void newsroomActionsCarryTheStation();
@@ -102,7 +104,7 @@ void TestMainWindowRemote::refusals_data()
     QTest::newRow("case differs") << "Preview" << QJsonObject{{"index", 0}} << "unknown-action";
     QTest::newRow("no such snapshot") << "snapshot" << QJsonObject{{"name", "a"}} << "unknown-snapshot";
     QTest::newRow("PTZ without cameras") << "ptz.drive" << QJsonObject{{"pan", 1}} << "no-camera";
-    QTest::newRow("newsroom not wired") << "nr.new" << QJsonObject{{"by", "Ann"}} << "unavailable";
+    QTest::newRow("newsroom: not on the staff") << "nr.new" << QJsonObject{{"by", "Ann"}} << "not-on-staff";
     QTest::newRow("no such part") << "part" << QJsonObject{{"section", "nothing"}} << "unknown-part";
     QTest::newRow("part case differs") << "part" << QJsonObject{{"section", "Macros"}, {"id", "stop"}}
                                        << "unknown-part";
@@ -209,6 +211,34 @@ void TestMainWindowRemote::pictures()
     QVERIFY(w->remotePicture(QStringLiteral("program")).isEmpty());
 }
 
+// A picture is made again only when the studio's steady clock has moved on
+// 120 ms: neither the time of day nor the time the test takes counts.
+void TestMainWindowRemote::picturesFollowTheSteadyClock()
+{
+    Studio s(1);
+    StudioContext context;
+    auto clock = std::make_shared<ManualClock>(5000);
+    context.setClock(clock);
+    MainWindow w(&s.db, &context);
+    w.setRemoteDeviceCount(1);
+    QImage red(1920, 1080, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    w.keepRemotePicture(0, red);
+    const QByteArray first = w.remotePicture(QStringLiteral("program"));
+    QCOMPARE(QImage::fromData(first, "JPG").width(), 640);
+    QImage blue = red;
+    blue.fill(Qt::blue);
+    w.keepRemotePicture(0, blue);
+    QTest::qWait(200);                                    // wall time passes, the studio's steady time does not
+    clock->setLocalNow(clock->localNow().addSecs(-3600)); // the computer's time set back an hour
+    QCOMPARE(w.remotePicture(QStringLiteral("program")), first);
+    clock->advance(121);
+    w.keepRemotePicture(0, blue);
+    const QByteArray second = w.remotePicture(QStringLiteral("program"));
+    QVERIFY(second != first);
+    QCOMPARE(QImage::fromData(second, "JPG").pixelColor(320, 180).blue() > 200, true);
+}
+
 void TestMainWindowRemote::ptz_data()
 {
     QTest::addColumn<QString>("action");
@@ -263,7 +293,21 @@ void TestMainWindowRemote::ptz()
 void TestMainWindowRemote::newsroomActionsCarryTheStation()
 {
     Studio s(1);
+    s.db.setSetting(QStringLiteral("news/data"),
+                    QStringLiteral("{\"staff\":[{\"name\":\"Ann\",\"role\":\"reporter\"}]}"));
     auto w = s.window();
+    // The studio's own newsroom answers: its staff by name, without regard to case or spaces.
+    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Bo"}}), QStringLiteral("not-on-staff"));
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", " ann "}}), QStringLiteral("unavailable"));
+    const QJsonObject me = server->newsroomProvider(QStringLiteral("ANN")).value("me").toObject();
+    QCOMPARE(me.value("name").toString(), QStringLiteral("Ann"));
+    QVERIFY(me.value("known").toBool());
+    QVERIFY(!server->newsroomProvider(QStringLiteral("Desk")).value("me").toObject().value("known").toBool());
+    w->setNewsroomRemote({}); // without hooks "nr." is unavailable and the station's newsroom empty
+    QCOMPARE(w->runRemoteAction(QStringLiteral("nr.new"), {{"by", "Ann"}}), QStringLiteral("unavailable"));
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{});
+
     QStringList calls;
     MainWindow::NewsroomRemote newsroom;
     newsroom.action = [&calls](const QString &by, const QString &action, const QJsonObject &request) {
@@ -276,7 +320,6 @@ void TestMainWindowRemote::newsroomActionsCarryTheStation()
     QCOMPARE(w->runRemoteAction(QStringLiteral("nr.status"), {{"by", "Bo"}}), QStringLiteral("not-yours"));
     QCOMPARE(w->runRemoteAction(QStringLiteral("NR.new"), {{"by", "Ann"}}), QStringLiteral("unknown-action"));
     QCOMPARE(calls, (QStringList{"Ann|nr.new|FIRE", "Bo|nr.status|"}));
-    RemoteServer *server = w->findChild<ControlWindow *>()->remoteServer();
     QCOMPARE(server->newsroomProvider(QStringLiteral("Desk 2")).value("for").toString(), QStringLiteral("Desk 2"));
 }
 
@@ -292,7 +335,7 @@ void TestMainWindowRemote::serverProviders()
     QCOMPARE(w->rundown()->currentRow(), 1);
     qApp->setProperty("uiLanguage", QStringLiteral("hy"));
     QCOMPARE(server->languageProvider(), QStringLiteral("hy"));
-    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")), QJsonObject{}); // no newsroom wired
+    QCOMPARE(server->newsroomProvider(QStringLiteral("Desk")).value("staff").toArray(), QJsonArray{}); // nobody
     QVERIFY(server->pictureProvider(QStringLiteral("program")).isEmpty());
     emit server->devicesChanged(1); // a phone connected: pictures are kept from now on
     QTRY_VERIFY(!server->pictureProvider(QStringLiteral("program")).isEmpty());

@@ -141,23 +141,28 @@ void TestMainWindowShortcuts::userKeys_data()
 {
     QTest::addColumn<QJsonObject>("keys");
     QTest::addColumn<bool>("cutRuns");
-    QTest::newRow("default Space") << QJsonObject{} << true;
-    QTest::newRow("emptied: no key") << QJsonObject{{"cut", ""}} << false;
-    QTest::newRow("moved to X") << QJsonObject{{"cut", "X"}} << false;
-    QTest::newRow("Space shared with Fade: neither") << QJsonObject{{"fade", "Space"}} << false;
+    QTest::addColumn<int>("pressed");
+    QTest::newRow("default Space") << QJsonObject{} << true << int(Qt::Key_Space);
+    QTest::newRow("emptied: no key") << QJsonObject{{"cut", ""}} << false << int(Qt::Key_Space);
+    QTest::newRow("moved to X") << QJsonObject{{"cut", "X"}} << false << int(Qt::Key_Space);
+    QTest::newRow("Space shared with Fade: neither") << QJsonObject{{"fade", "Space"}} << false << int(Qt::Key_Space);
+    QTest::newRow("M given to Fade: neither it nor Move") << QJsonObject{{"fade", "M"}} << false << int(Qt::Key_M);
 }
 
 void TestMainWindowShortcuts::userKeys()
 {
     QFETCH(QJsonObject, keys);
     QFETCH(bool, cutRuns);
+    QFETCH(int, pressed);
     Studio s(2, keys);
     auto w = s.shown();
     QSignalSpy cut(w->commandShortcut(QStringLiteral("cut")), &QShortcut::activated);
     QSignalSpy fade(w->commandShortcut(QStringLiteral("fade")), &QShortcut::activated);
-    QTest::keyClick(w.get(), Qt::Key_Space);
+    QSignalSpy move(w->commandShortcut(QStringLiteral("move")), &QShortcut::activated);
+    QTest::keyClick(w.get(), Qt::Key(pressed));
     QCOMPARE(cut.size(), cutRuns ? 1 : 0);
     QCOMPARE(fade.size(), 0);
+    QCOMPARE(move.size(), 0);
     if (keys.value(QStringLiteral("cut")).toString() == QLatin1String("X")) {
         QTest::keyClick(w.get(), Qt::Key_X);
         QCOMPARE(cut.size(), 1);

@@ -1,0 +1,57 @@
+// The control panel's keys that show what runs: the replay key while a
+// replay plays, the playlist key while the playlist runs, the CG and playout
+// keys while they have something on air.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/engine/liveengine.h"
+#include "studio/graphics/cgwindow.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/playoutwindow.h"
+
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+const QString kOnAirKey = QStringLiteral("background-color: #c62828; color: white; font-weight: bold;");
+const QString kRunningKey = QStringLiteral("background-color: #2e7d32; color: white; font-weight: bold;");
+constexpr int kLampTickMs = 300;
+
+void showLamp(QWidget *key, bool on, const QString &look)
+{
+    if (key)
+        key->setStyleSheet(on ? look : QString());
+}
+
+QPushButton *keyWithText(const QWidget *panel, const QString &text)
+{
+    if (panel)
+        for (QPushButton *b : panel->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return b;
+    return nullptr;
+}
+
+} // namespace
+
+void MainWindow::wireKeyLamps()
+{
+    QPushButton *replay = keyWithText(m_controlPanel, tr("Replay"));
+    connect(m_engine, &LiveEngine::replayStateChanged, this,
+            [replay](bool playing) { showLamp(replay, playing, kOnAirKey); });
+    if (m_playlist) {
+        QPushButton *playlist = keyWithText(m_controlPanel, tr("Playlist"));
+        connect(m_playlist, &PlaylistWindow::runningChanged, this,
+                [playlist](bool running) { showLamp(playlist, running, kRunningKey); });
+    }
+    // The CG and playout windows say nothing when their air changes: looked at three times a second.
+    auto *tick = new QTimer(this);
+    connect(tick, &QTimer::timeout, this, [this] {
+        showLamp(findChild<QPushButton *>(QStringLiteral("cgKey")),
+                 m_cgWindow && m_cgWindow->remoteState().value(QLatin1String("onAir")).toInt(-1) >= 0, kOnAirKey);
+        showLamp(findChild<QPushButton *>(QStringLiteral("playoutKey")),
+                 m_playoutWindow && m_playoutWindow->remoteState().value(QLatin1String("onAir")).toBool(), kOnAirKey);
+    });
+    tick->start(kLampTickMs);
+}

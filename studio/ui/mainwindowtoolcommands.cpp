@@ -1,0 +1,61 @@
+// The command keys of the replay, the outputs, the intros, the playlist,
+// breaking news and the prompter: what each id does when its key is
+// pressed, the remote presses it or a macro does.
+#include "studio/ui/mainwindow.h"
+
+#include "studio/newsroom/newsroomwindow.h"
+#include "studio/newsroom/prompter.h"
+#include "studio/ui/playlistwindow.h"
+#include "studio/ui/replaywindow.h"
+
+#include <QPushButton>
+
+#include <QShortcut>
+
+void MainWindow::bindToolWindowCommands()
+{
+    const auto on = [this](const char *id, auto action) {
+        if (QShortcut *shortcut = m_commandShortcuts.value(QLatin1String(id)))
+            connect(shortcut, &QShortcut::activated, this, action);
+    };
+    // The replay window's take key, clicked only while enabled, like the other command keys.
+    if (QPushButton *take = m_replayWindow ? m_replayWindow->takeKey() : nullptr) {
+        m_commandButtons.insert(QStringLiteral("replay"), take);
+        on("replay", [take] {
+            if (take->isEnabled())
+                take->click();
+        });
+    }
+    on("output", [this] {
+        if (m_outputsRunning)
+            stopOutputs();
+        else
+            startOutputs();
+    });
+    on("intro1", [this] { playIntroAt(0); }); // nothing without that intro
+    on("intro2", [this] { playIntroAt(1); });
+    on("playlist", [this] {
+        if (!m_playlist)
+            return;
+        if (m_playlist->running())
+            m_playlist->stop();
+        else
+            m_playlist->playFrom(0);
+    });
+    on("breakingNews", [this] { openToolWindow(m_newsroomWindow); });
+    const auto prompter = [this] {
+        return m_newsroomWindow ? qobject_cast<Prompter *>(m_newsroomWindow->prompter()) : nullptr;
+    };
+    on("prompterRun", [prompter] {
+        if (Prompter *p = prompter())
+            p->setRunning(!p->running());
+    });
+    on("prompterFaster", [prompter] {
+        if (Prompter *p = prompter())
+            p->setSpeed(p->speed() + 1);
+    });
+    on("prompterSlower", [prompter] {
+        if (Prompter *p = prompter())
+            p->setSpeed(p->speed() - 1);
+    });
+}
