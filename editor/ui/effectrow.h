@@ -46,6 +46,8 @@ EffectRowGroup paramRowGroup(int order, const char *title, int mask, std::initia
 
 // The groups with rows of their own, one file each.
 EffectRowGroup motionRowGroup();
+// Ready motion effects on the clip (effectrowmotionfx.cpp).
+EffectRowGroup motionFxRowGroup();
 // Title text and graphic words rows (effectrowcontent.cpp).
 EffectRowGroup titleTextRowGroup();
 EffectRowGroup motionGraphicRowGroup();

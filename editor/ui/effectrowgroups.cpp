@@ -31,6 +31,7 @@ EffectRowGroups makeBuiltIn()
     t.add(paramRowGroup(10, QT_TRANSLATE_NOOP("editor::EffectControls", "3D camera"), kCameraMask,
                         {PosX, PosY, PosZ, RotX, RotY, Rotation, CamZoom}));
     t.add(transitionRowGroup());
+    t.add(motionFxRowGroup());
     t.add(motionRowGroup());
     t.add(threeDLayerRowGroup());
     t.add(paramRowGroup(15, QT_TRANSLATE_NOOP("editor::EffectControls", "Opacity"), kAll, {Opacity}));
