@@ -53,6 +53,7 @@ EffectRowGroup titleTextRowGroup();
 EffectRowGroup motionGraphicRowGroup();
 EffectRowGroup broadcastGraphicRowGroup();
 EffectRowGroup overlayRowGroup();
+EffectRowGroup particlesRowGroup();
 // Text design rows of a title (effectrowtextdesign.cpp).
 EffectRowGroup textDesignRowGroup();
 // Design code and scene rows (effectrowdesign.cpp).

@@ -1,5 +1,6 @@
 #include "editor/ui/effectrow.h"
 
+#include "common/look.h"
 #include "editor/library/textdesign.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
@@ -323,6 +324,36 @@ EffectRowGroup overlayRowGroup()
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, Overlays::count() - 1));
                     colour->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                });
+            }};
+}
+
+// The particle kind list above the twelve particle keyframe rows.
+EffectRowGroup particlesRowGroup()
+{
+    return {9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), 4, false, [](EffectControls &panel) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("particlesRow"));
+                row->setFixedHeight(30);
+                auto *line = new QHBoxLayout(row);
+                line->setContentsMargins(24, 1, 0, 1);
+                auto *label = new QLabel(tr("Kind"));
+                label->setFont(uiFont(12, 600));
+                line->addWidget(label, 1);
+                auto *kinds = new QComboBox;
+                kinds->setObjectName(QStringLiteral("particlesKind"));
+                kinds->setFocusPolicy(Qt::NoFocus);
+                for (int k = 0; k < particleKindCount(); ++k)
+                    kinds->addItem(particleKindName(k));
+                line->addWidget(kinds);
+                panel.addRow(row);
+                for (int id : {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife,
+                               PartTurbulence, PartEmitX, PartEmitY, PartAreaW, PartAreaH})
+                    panel.addRow(panel.paramRow(id));
+                QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
+                                 [&panel](int index) { panel.applyParticles(index); });
+                panel.addRefresh([&panel, kinds] {
+                    kinds->setCurrentIndex(std::clamp(panel.pictureClip()->fx.particles, 0, particleKindCount() - 1));
                 });
             }};
 }
