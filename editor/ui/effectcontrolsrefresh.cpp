@@ -95,11 +95,15 @@ void EffectControls::refreshKeyframeRows()
             continue;
         const ParamInfo &info = paramInfo(r.id);
         const double offset = displayOffset(r.id);
-        r.box->setRange(info.minimum + offset, info.maximum + offset);
+        // A new range makes the whole column lay out again.
+        const double low = info.minimum + offset;
+        const double high = info.maximum + offset;
+        if (r.box->minimum() != low || r.box->maximum() != high)
+            r.box->setRange(low, high);
         if (!r.box->hasFocus())
             r.box->setValue(p.valueAt(double(t)) + offset);
         const bool changedValue = animated || p.value != info.defaultValue;
-        r.box->setStyleSheet(changedValue ? changedValueStyle() : QString());
+        setStyleSheetIfChanged(r.box, changedValue ? changedValueStyle() : QString());
     }
 }
 

@@ -253,7 +253,7 @@ EffectRowGroup broadcastGraphicRowGroup()
                     const Clip &c = *panel.pictureClip();
                     const int kind = std::clamp(c.fx.overlay, 0, broadcastKindCount() - 1);
                     kinds->setCurrentIndex(kind);
-                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     // An empty box shows the kind's own sample words.
                     words->setPlaceholderText(broadcastSampleText(kind, 0));
                     fillWords(words, c.fx.text);
@@ -298,7 +298,7 @@ EffectRowGroup motionGraphicRowGroup()
                 panel.addRefresh([&panel, kinds, accent, font, words] {
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, MotionGraphics::count() - 1)));
-                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
                     fillWords(words, c.fx.text);
                 });
@@ -323,7 +323,7 @@ EffectRowGroup overlayRowGroup()
                 panel.addRefresh([&panel, kinds, colour] {
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, Overlays::count() - 1));
-                    colour->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(colour, colorSwatchStyle(shownColour(c)));
                 });
             }};
 }
