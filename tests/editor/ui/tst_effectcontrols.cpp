@@ -109,6 +109,7 @@ private slots:
     void keyOperations();
     void playheadRefreshesOnlyShownControls();
     void refreshLaysNothingOutAgain();
+    void handedProjectStaysShared();
     void copyWithoutClipLeavesNothing();
     void showRowScrollsItIntoView();
 };
@@ -510,6 +511,21 @@ void TstEffectControls::refreshLaysNothingOutAgain()
     QCOMPARE(box(*panel, Opacity)->value(), 70.0);
     QCOMPARE(box(*panel, Scale)->value(), 130.0);
     QCOMPARE(counter.requests, 0);
+}
+
+// Every commit hands the panel the window's project: reading it must not
+// copy its clips.
+void TstEffectControls::handedProjectStaysShared()
+{
+    Fixture f;
+    auto panel = f.panel();
+    Shot s = shot();
+    panel->resize(600, 800);
+    panel->show();
+    panel->setProject(s.project, {s.video, s.sound});
+    QCOMPARE(panel->pictureClipId(), s.video);
+    QCOMPARE(panel->soundClipId(), s.sound);
+    QCOMPARE(panel->project().clips.constData(), s.project.clips.constData());
 }
 
 void TstEffectControls::copyWithoutClipLeavesNothing()
