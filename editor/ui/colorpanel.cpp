@@ -405,7 +405,7 @@ void ColorPanel::setProject(const Project &project, const QSet<int32_t> &selecti
     for (const Clip &c : std::as_const(m_project.clips)) {
         if (!selection.contains(c.id))
             continue;
-        const Track *t = m_project.track(c.track);
+        const Track *t = std::as_const(m_project).track(c.track);
         if (!t || t->kind != 0)
             continue;
         if (!chosen || c.start < chosen->start)
