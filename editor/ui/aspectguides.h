@@ -1,18 +1,20 @@
 #pragma once
 
-#include "editor/ui/videoview.h"
-
 #include <QList>
 #include <QRectF>
 
 namespace editor {
 
-// The seven aspect guides of the monitors and the output window, number =
-// index + 1 as the guide bits 8..11 store it. The monitors' own list.
-inline const QList<AspectGuide> &safeAreaGuides()
+struct AspectGuide
 {
-    return aspectGuides();
-}
+    // Untranslated; menus translate it in the context "editor::Monitoring".
+    const char *name;
+    double ratio;
+};
+
+// The seven aspect guides of the monitors and the output window, number =
+// index + 1 as the guide bits 8..11 store it.
+const QList<AspectGuide> &safeAreaGuides();
 
 // The largest rectangle of the width-to-height ratio centred in r.
 QRectF guideRect(const QRectF &r, double ratio);

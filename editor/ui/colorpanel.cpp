@@ -405,7 +405,7 @@ void ColorPanel::setProject(const Project &project, const QSet<int32_t> &selecti
     for (const Clip &c : std::as_const(m_project.clips)) {
         if (!selection.contains(c.id))
             continue;
-        const Track *t = m_project.track(c.track);
+        const Track *t = std::as_const(m_project).track(c.track);
         if (!t || t->kind != 0)
             continue;
         if (!chosen || c.start < chosen->start)
@@ -519,11 +519,17 @@ void ColorPanel::curveChanged(int channel, const QList<QPointF> &points, bool fi
     // undo step; a release that changes nothing (the point held still) adds
     // no step at all, however long it was held.
     const bool endsDrag = finished && m_curveDragging;
+    const bool startsDrag = !finished && !m_curveDragging;
     m_curveDragging = !finished;
+    const QString dragKey = QStringLiteral("%1/curve%2").arg(m_clipId).arg(channel);
+    if (startsDrag)
+        emit dragHeld(dragKey);
+    else if (endsDrag)
+        emit dragHeld(QString());
     const Clip *c = shownClip();
     if (!c || c->fx.curves[size_t(channel)] == points)
         return;
-    const QString key = finished && !endsDrag ? QString() : QStringLiteral("%1/curve%2").arg(m_clipId).arg(channel);
+    const QString key = finished && !endsDrag ? QString() : dragKey;
     editClip([channel, points](Clip &clip) { clip.fx.curves[size_t(channel)] = points; }, tr("RGB curves"), key);
 }
 

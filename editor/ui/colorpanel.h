@@ -62,6 +62,9 @@ public:
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
+    // A curve drag holds its merge key from press to release (empty: none),
+    // so a drag that pauses and moves on stays one step.
+    void dragHeld(const QString &mergeKey);
     void whiteBalanceRequested();
     void matchRequested(bool toReference);
     void falseColourRequested(bool on);

@@ -291,6 +291,7 @@ void EditorWindow::connectMediaAndDrops()
         dropTransitionOnClip(clipId, id, frames);
     });
     connect(m_colorPanel, &ColorPanel::changed, this, &EditorWindow::commitMerged);
+    connect(m_colorPanel, &ColorPanel::dragHeld, this, &EditorWindow::holdMerge);
     connect(m_colorPanel, &ColorPanel::whiteBalanceRequested, this, &EditorWindow::autoWhiteBalance);
     connect(m_colorPanel, &ColorPanel::matchRequested, this, &EditorWindow::matchColour);
     connect(m_colorPanel, &ColorPanel::falseColourRequested, this, &EditorWindow::setFalseColour);

@@ -488,20 +488,23 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     m_pictureClipId = 0;
     m_soundClipId = 0;
 
+    // Read through a const view: a non-const lookup copies every clip the
+    // project shares with the window.
+    const Project &shared = m_project;
     QList<const Clip *> chosen;
-    for (const Clip &c : m_project.clips) {
+    for (const Clip &c : shared.clips) {
         if (selection.contains(c.id))
             chosen.append(&c);
     }
     std::stable_sort(chosen.begin(), chosen.end(), [](const Clip *a, const Clip *b) { return a->start < b->start; });
     if (!chosen.isEmpty()) {
         const Clip *first = chosen.first();
-        const Track *t = m_project.track(first->track);
+        const Track *t = shared.track(first->track);
         const bool firstIsPicture = t && t->kind == 0;
         (firstIsPicture ? m_pictureClipId : m_soundClipId) = first->id;
         int32_t &other = firstIsPicture ? m_soundClipId : m_pictureClipId;
         const auto onOtherKind = [&](const Clip *c) {
-            const Track *ct = m_project.track(c->track);
+            const Track *ct = shared.track(c->track);
             const bool picture = ct && ct->kind == 0;
             return c != first && picture != firstIsPicture;
         };
@@ -525,7 +528,7 @@ void EffectControls::setProject(const Project &project, const QSet<int32_t> &sel
     if (shown) {
         m_shownClipId = shown;
         updateTarget();
-        const Clip *c = m_project.clip(shown);
+        const Clip *c = shared.clip(shown);
         const Media *media = c ? m_project.mediaById(c->media) : nullptr;
         m_clipName->setText(media ? media->displayName() : QString());
         m_kindMask = kMediaBit;

@@ -62,8 +62,11 @@ void EffectControls::refresh()
 
 void EffectControls::refreshKeyframeRows()
 {
+    // Looked up once: a clip is found by a walk through the project's clips.
+    const Clip *picture = pictureClip();
+    const Clip *sound = soundClip();
     for (const KeyframeRow &r : std::as_const(m_keyframeRows)) {
-        const Clip *clip = clipOfParam(r.id);
+        const Clip *clip = paramInfo(r.id).picture || r.id == kMaskPathId ? picture : sound;
         if (!clip)
             continue;
         const int64_t t = clipFrame(*clip);
@@ -95,11 +98,17 @@ void EffectControls::refreshKeyframeRows()
             continue;
         const ParamInfo &info = paramInfo(r.id);
         const double offset = displayOffset(r.id);
-        r.box->setRange(info.minimum + offset, info.maximum + offset);
-        if (!r.box->hasFocus())
-            r.box->setValue(p.valueAt(double(t)) + offset);
+        // A new range makes the whole column lay out again.
+        const double low = info.minimum + offset;
+        const double high = info.maximum + offset;
+        if (r.box->minimum() != low || r.box->maximum() != high)
+            r.box->setRange(low, high);
+        const double shown = p.valueAt(double(t)) + offset;
+        // Setting an equal value still formats and sets the box's text.
+        if (!r.box->hasFocus() && r.box->value() != shown)
+            r.box->setValue(shown);
         const bool changedValue = animated || p.value != info.defaultValue;
-        r.box->setStyleSheet(changedValue ? changedValueStyle() : QString());
+        setStyleSheetIfChanged(r.box, changedValue ? changedValueStyle() : QString());
     }
 }
 

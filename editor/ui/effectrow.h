@@ -46,11 +46,14 @@ EffectRowGroup paramRowGroup(int order, const char *title, int mask, std::initia
 
 // The groups with rows of their own, one file each.
 EffectRowGroup motionRowGroup();
+// Ready motion effects on the clip (effectrowmotionfx.cpp).
+EffectRowGroup motionFxRowGroup();
 // Title text and graphic words rows (effectrowcontent.cpp).
 EffectRowGroup titleTextRowGroup();
 EffectRowGroup motionGraphicRowGroup();
 EffectRowGroup broadcastGraphicRowGroup();
 EffectRowGroup overlayRowGroup();
+EffectRowGroup particlesRowGroup();
 // Text design rows of a title (effectrowtextdesign.cpp).
 EffectRowGroup textDesignRowGroup();
 // Design code and scene rows (effectrowdesign.cpp).

@@ -1,5 +1,6 @@
 #include "editor/ui/effectrow.h"
 
+#include "common/look.h"
 #include "editor/library/textdesign.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/effectrowwidgets.h"
@@ -252,7 +253,7 @@ EffectRowGroup broadcastGraphicRowGroup()
                     const Clip &c = *panel.pictureClip();
                     const int kind = std::clamp(c.fx.overlay, 0, broadcastKindCount() - 1);
                     kinds->setCurrentIndex(kind);
-                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     // An empty box shows the kind's own sample words.
                     words->setPlaceholderText(broadcastSampleText(kind, 0));
                     fillWords(words, c.fx.text);
@@ -297,7 +298,7 @@ EffectRowGroup motionGraphicRowGroup()
                 panel.addRefresh([&panel, kinds, accent, font, words] {
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(kinds->findData(std::clamp(c.fx.overlay, 0, MotionGraphics::count() - 1)));
-                    accent->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(accent, colorSwatchStyle(shownColour(c)));
                     font->setCurrentFont(QFont(c.fx.font.isEmpty() ? kDefaultTitleFont : c.fx.font));
                     fillWords(words, c.fx.text);
                 });
@@ -322,7 +323,37 @@ EffectRowGroup overlayRowGroup()
                 panel.addRefresh([&panel, kinds, colour] {
                     const Clip &c = *panel.pictureClip();
                     kinds->setCurrentIndex(std::clamp(c.fx.overlay, 0, Overlays::count() - 1));
-                    colour->setStyleSheet(colorSwatchStyle(shownColour(c)));
+                    setStyleSheetIfChanged(colour, colorSwatchStyle(shownColour(c)));
+                });
+            }};
+}
+
+// The particle kind list above the twelve particle keyframe rows.
+EffectRowGroup particlesRowGroup()
+{
+    return {9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), 4, false, [](EffectControls &panel) {
+                auto *row = new QWidget;
+                row->setObjectName(QStringLiteral("particlesRow"));
+                row->setFixedHeight(30);
+                auto *line = new QHBoxLayout(row);
+                line->setContentsMargins(24, 1, 0, 1);
+                auto *label = new QLabel(tr("Kind"));
+                label->setFont(uiFont(12, 600));
+                line->addWidget(label, 1);
+                auto *kinds = new QComboBox;
+                kinds->setObjectName(QStringLiteral("particlesKind"));
+                kinds->setFocusPolicy(Qt::NoFocus);
+                for (int k = 0; k < particleKindCount(); ++k)
+                    kinds->addItem(particleKindName(k));
+                line->addWidget(kinds);
+                panel.addRow(row);
+                for (int id : {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife,
+                               PartTurbulence, PartEmitX, PartEmitY, PartAreaW, PartAreaH})
+                    panel.addRow(panel.paramRow(id));
+                QObject::connect(kinds, qOverload<int>(&QComboBox::activated), &panel,
+                                 [&panel](int index) { panel.applyParticles(index); });
+                panel.addRefresh([&panel, kinds] {
+                    kinds->setCurrentIndex(std::clamp(panel.pictureClip()->fx.particles, 0, particleKindCount() - 1));
                 });
             }};
 }

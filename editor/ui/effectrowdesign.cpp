@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace editor {
 
 namespace {
@@ -23,6 +26,18 @@ namespace {
 QString tr(const char *text)
 {
     return QCoreApplication::translate("editor::EffectControls", text);
+}
+
+// A scene with any 3D word element is kinetic text, else a logo reveal; the
+// kinds the scene engine draws in 3D.
+bool isKineticScene(const QJsonObject &scene)
+{
+    static const QStringList kinds = {"word",     "cube",   "pillar", "cylinder", "ring",  "drum", "tunnel",
+                                      "corridor", "sphere", "ribbon", "wave",     "tiles", "stack"};
+    const QJsonArray elements = scene.value(QStringLiteral("elements")).toArray();
+    return std::any_of(elements.begin(), elements.end(), [](const QJsonValue &e) {
+        return kinds.contains(e.toObject().value(QStringLiteral("kind")).toString());
+    });
 }
 
 // The recipe documents are kept whole in the clip; until their engines are
@@ -215,7 +230,9 @@ void recipeGroup(EffectControls &panel, Recipe r)
             const DesignCode code = DesignCode::fromJson(recipe);
             status->setText(QStringLiteral("%1 \u00b7 %2").arg(DesignCode::kindName(code.kind), code.name));
         } else {
-            status->setText(recipe.value(QStringLiteral("name")).toString());
+            status->setText(QStringLiteral("%1 \u00b7 %2")
+                                .arg(isKineticScene(recipe) ? tr("3D kinetic text") : tr("Logo reveal"),
+                                     recipe.value(QStringLiteral("name")).toString()));
         }
         for (const auto &[key, field] : fields) {
             const QString word = wordOf(recipe, key);

@@ -72,7 +72,7 @@ EffectRowGroup greenScreenRowGroup()
                 });
                 panel.addRefresh([&panel, on, colour] {
                     on->setChecked(panel.pictureClip()->fx.keyOn);
-                    colour->setStyleSheet(colorSwatchStyle(panel.pictureClip()->fx.keyColor));
+                    setStyleSheetIfChanged(colour, colorSwatchStyle(panel.pictureClip()->fx.keyColor));
                 });
 
                 auto *takeOut = new QComboBox;

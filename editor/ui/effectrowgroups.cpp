@@ -10,7 +10,6 @@ namespace editor {
 
 namespace {
 
-constexpr int kParticlesMask = 4;
 constexpr int kCameraMask = 8;
 constexpr int kAll = EffectControls::kCommonMask;
 
@@ -25,12 +24,11 @@ EffectRowGroups makeBuiltIn()
     t.add(overlayRowGroup());
     t.add(designCodeRowGroup());
     t.add(sceneRowGroup());
-    t.add(paramRowGroup(9, QT_TRANSLATE_NOOP("editor::EffectControls", "Particles"), kParticlesMask,
-                        {PartRate, PartSize, PartSpeed, PartGravity, PartWind, PartSpread, PartLife, PartTurbulence,
-                         PartEmitX, PartEmitY, PartAreaW, PartAreaH}));
+    t.add(particlesRowGroup());
     t.add(paramRowGroup(10, QT_TRANSLATE_NOOP("editor::EffectControls", "3D camera"), kCameraMask,
                         {PosX, PosY, PosZ, RotX, RotY, Rotation, CamZoom}));
     t.add(transitionRowGroup());
+    t.add(motionFxRowGroup());
     t.add(motionRowGroup());
     t.add(threeDLayerRowGroup());
     t.add(paramRowGroup(15, QT_TRANSLATE_NOOP("editor::EffectControls", "Opacity"), kAll, {Opacity}));

@@ -419,7 +419,8 @@ void fillDesignSettings(DesignRows &rows)
     for (const DesignSettingControl &r : std::as_const(rows.controls)) {
         if (r.color) {
             const QColor c = r.colorIndex == 0 ? layer->color : layer->color2;
-            r.color->setStyleSheet(
+            setStyleSheetIfChanged(
+                r.color,
                 QStringLiteral("QToolButton { background: %1; border: 1px solid #55555c; border-radius: 3px; }")
                     .arg(c.name()));
             continue;

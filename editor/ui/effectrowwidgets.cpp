@@ -46,6 +46,12 @@ QString changedValueStyle()
     return QStringLiteral("color: %1;").arg(kRowAccent.name());
 }
 
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 QToolButton *headerButton(const QString &icon, const QString &text, const QString &tip, QBoxLayout *layout)
 {
     QToolButton *b = iconButton(icon, text, tip, 17);

@@ -19,6 +19,9 @@ inline const QColor kRowAccent{245, 166, 35};
 
 QString colorSwatchStyle(const QColor &color);
 QString changedValueStyle();
+// A style sheet set again repolishes the widget and lays the whole column out
+// again, so refreshes set one only when it changes.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
 
 QToolButton *headerButton(const QString &icon, const QString &text, const QString &tip, QBoxLayout *layout);
 QToolButton *rowButton(const QString &icon, const QString &text, const QString &tip, QBoxLayout *layout);

@@ -29,4 +29,10 @@ int count();
 QString name(int kind);
 } // namespace Overlays
 
+// The particle kinds by index, as projects store them; their looks and
+// start values come with the particle painter.
+int particleKindCount();
+// Translated; the kind limited to the table.
+QString particleKindName(int kind);
+
 } // namespace editor

@@ -15,28 +15,7 @@ namespace editor {
 
 namespace {
 
-constexpr double kActionSafe = 0.93;
-constexpr double kTitleSafe = 0.90;
 constexpr double kCrossArm = 0.04;
-
-QRectF insetShare(const QRectF &r, double share)
-{
-    const double dx = r.width() * (1 - share) / 2;
-    const double dy = r.height() * (1 - share) / 2;
-    return r.adjusted(dx, dy, -dx, -dy);
-}
-
-// The largest rectangle of the ratio centred in r.
-QRectF ratioRect(const QRectF &r, double ratio)
-{
-    double w = r.width();
-    double h = w / ratio;
-    if (h > r.height()) {
-        h = r.height();
-        w = h * ratio;
-    }
-    return QRectF(r.center().x() - w / 2, r.center().y() - h / 2, w, h);
-}
 
 QPen solidPen(const QColor &c, double width = 1)
 {
@@ -49,20 +28,6 @@ QPen dashedPen(const QColor &c)
 }
 
 } // namespace
-
-const QList<AspectGuide> &aspectGuides()
-{
-    static const QList<AspectGuide> guides = {
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "4:3"), 4.0 / 3.0},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "14:9 (shoot and protect)"), 14.0 / 9.0},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "1.85:1 (cinema)"), 1.85},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "2.39:1 (cinemascope)"), 2.39},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "1:1 (square)"), 1.0},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "4:5 (portrait feed)"), 0.8},
-        {QT_TRANSLATE_NOOP("editor::Monitoring", "9:16 (vertical)"), 9.0 / 16.0},
-    };
-    return guides;
-}
 
 VideoView::VideoView(QWidget *parent)
     : QWidget(parent)
@@ -281,15 +246,15 @@ void VideoView::paintGuides(QPainter &p, const QRectF &r) const
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
     if (guides & 2) {
-        const QRectF cut = ratioRect(r, 4.0 / 3.0);
+        const QRectF cut = guideRect(r, 4.0 / 3.0);
         p.fillRect(QRectF(r.left(), r.top(), cut.left() - r.left(), r.height()), QColor(0, 0, 0, 90));
         p.fillRect(QRectF(cut.right(), r.top(), r.right() - cut.right(), r.height()), QColor(0, 0, 0, 90));
         p.setPen(dashedPen(QColor(120, 200, 255, 200)));
         p.drawRect(cut.adjusted(0, 0, -1, -1));
     }
     if (guides & 1) {
-        const QRectF action = insetShare(r, kActionSafe);
-        const QRectF title = insetShare(r, kTitleSafe);
+        const QRectF action = actionSafeRect(r);
+        const QRectF title = titleSafeRect(r);
         p.setPen(solidPen(QColor(255, 255, 255, 150)));
         p.drawRect(action);
         p.setPen(solidPen(QColor(245, 166, 35, 210)));
@@ -302,7 +267,7 @@ void VideoView::paintGuides(QPainter &p, const QRectF &r) const
     const int aspect = (guides >> 8) & 0xF;
     if (aspect >= 1 && aspect <= aspectGuides().size()) {
         const AspectGuide &entry = aspectGuides().at(aspect - 1);
-        const QRectF guide = ratioRect(r, entry.ratio);
+        const QRectF guide = guideRect(r, entry.ratio);
         QPainterPath outside;
         outside.setFillRule(Qt::OddEvenFill);
         outside.addRect(r);

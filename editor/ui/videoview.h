@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/model/project.h"
+#include "editor/ui/aspectguides.h"
 
 #include <QImage>
 #include <QPolygonF>
@@ -26,12 +27,10 @@ struct ViewCue
 };
 
 // The aspect-ratio guides of the guides menu, in menu order (index 1..7).
-struct AspectGuide
+inline const QList<AspectGuide> &aspectGuides()
 {
-    const char *name;
-    double ratio;
-};
-const QList<AspectGuide> &aspectGuides();
+    return safeAreaGuides();
+}
 
 // Shows a monitor's picture letterboxed into its area with the guides, a
 // reference comparison, a badge and a drop outline, and hands mouse and

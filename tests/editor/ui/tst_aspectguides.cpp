@@ -1,7 +1,9 @@
 // The aspect guides: the seven entries and their placement inside a picture,
-// and the safe-area insets.
+// the safe-area insets, and the monitor view drawing them where they say.
 #include "editor/ui/aspectguides.h"
+#include "editor/ui/videoview.h"
 
+#include <QApplication>
 #include <QTest>
 
 using namespace editor;
@@ -15,6 +17,8 @@ private slots:
     void guideRect_data();
     void guideRect();
     void safeAreas();
+    void monitorDrawsGuideAtGuideRect_data();
+    void monitorDrawsGuideAtGuideRect();
 };
 
 void TstAspectGuides::sevenGuides()
@@ -64,6 +68,43 @@ void TstAspectGuides::safeAreas()
 {
     QCOMPARE(actionSafeRect(QRectF(0, 0, 1000, 800)), QRectF(35, 28, 930, 744));
     QCOMPARE(titleSafeRect(QRectF(100, 0, 1000, 800)), QRectF(150, 40, 900, 720));
+}
+
+void TstAspectGuides::monitorDrawsGuideAtGuideRect_data()
+{
+    QTest::addColumn<int>("guide");
+    QTest::addColumn<QSize>("view");
+    for (int g : {1, 4, 5, 7}) {
+        QTest::addRow("guide %d, wide view", g) << g << QSize(640, 360);
+        QTest::addRow("guide %d, tall view", g) << g << QSize(400, 500);
+    }
+}
+
+// The view darkens what lies outside the guide: the lit run through the
+// picture's centre must be guideRect's, in both directions.
+void TstAspectGuides::monitorDrawsGuideAtGuideRect()
+{
+    QFETCH(int, guide);
+    QFETCH(QSize, view);
+    VideoView v;
+    v.resize(view);
+    v.setFrameSize({1280, 720});
+    QImage grey(1280, 720, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    v.setPicture(grey);
+    v.guides = guide << 8;
+    const QImage shot = v.grab().toImage();
+    const QRectF r = v.pictureRect();
+    const QRectF expected = editor::guideRect(r, safeAreaGuides().at(guide - 1).ratio);
+    const int cx = int(r.center().x()) + 1, cy = int(r.center().y()) + 1;
+    int litRows = 0, litColumns = 0;
+    for (int y = int(r.top()); y < int(r.bottom()); ++y)
+        litRows += qGray(shot.pixel(cx, y)) > 100;
+    for (int x = int(r.left()); x < int(r.right()); ++x)
+        litColumns += qGray(shot.pixel(x, cy)) > 100;
+    QVERIFY2(std::abs(litRows - expected.height()) <= 2, qPrintable(QString::number(litRows)));
+    QVERIFY2(std::abs(litColumns - expected.width()) <= 2, qPrintable(QString::number(litColumns)));
+    QVERIFY(litRows < r.height() - 4 || litColumns < r.width() - 4); // the guide cuts something off
 }
 
 QTEST_MAIN(TstAspectGuides)

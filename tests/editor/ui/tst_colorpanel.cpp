@@ -391,13 +391,16 @@ void TstColorPanel::curveEditsAndKeys()
 void TstColorPanel::curveDragIsOneUndoStep_data()
 {
     QTest::addColumn<int>("heldMs");
-    QTest::newRow("released at once") << 0;
-    QTest::newRow("held still 2 s") << 2000;
+    QTest::addColumn<int>("pausedMs");
+    QTest::newRow("released at once") << 0 << 0;
+    QTest::newRow("held still 2 s") << 2000 << 0;
+    QTest::newRow("paused 2 s, then moved on") << 0 << 2000;
 }
 
 void TstColorPanel::curveDragIsOneUndoStep()
 {
     QFETCH(int, heldMs);
+    QFETCH(int, pausedMs);
     WindowFixture f;
     Project p;
     const int32_t id = put(p, addFile(p, 500), V1, 0, 100);
@@ -410,7 +413,7 @@ void TstColorPanel::curveDragIsOneUndoStep()
     const int steps = f.w().history().undoCount();
     QTest::mousePress(e, Qt::LeftButton, {}, e->toWidget({0.4, 0.4}).toPoint());
     for (double y : {0.45, 0.5, 0.6}) {
-        f.now += 300;
+        f.now += y == 0.6 ? pausedMs : 300;
         QMouseEvent move(QEvent::MouseMove, e->toWidget({0.4, y}), e->mapToGlobal(e->toWidget({0.4, y})), Qt::NoButton,
                          Qt::LeftButton, {});
         QApplication::sendEvent(e, &move);

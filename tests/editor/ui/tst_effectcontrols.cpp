@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -107,6 +108,8 @@ private slots:
     void keyOperations_data();
     void keyOperations();
     void playheadRefreshesOnlyShownControls();
+    void refreshLaysNothingOutAgain();
+    void handedProjectStaysShared();
     void copyWithoutClipLeavesNothing();
     void showRowScrollsItIntoView();
 };
@@ -452,6 +455,77 @@ void TstEffectControls::playheadRefreshesOnlyShownControls()
     QCOMPARE(b->value(), 99.0); // clamped to the clip's last frame
     // A parameter at its default shows no accent.
     QVERIFY(box(*panel, Scale)->styleSheet().isEmpty());
+}
+
+namespace {
+
+struct LayoutCounter : QObject
+{
+    int requests = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        requests += e->type() == QEvent::LayoutRequest;
+        return false;
+    }
+};
+
+} // namespace
+
+// A refresh that changes only values must not make the whole column of rows
+// lay itself out again (it runs on every playhead move and every edit).
+void TstEffectControls::refreshLaysNothingOutAgain()
+{
+    // A laid-out column may post one more request to its parents.
+    const auto settle = [] {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents();
+    };
+    Fixture f;
+    auto panel = f.panel();
+    Shot s = shot();
+    s.project.clip(s.video)->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
+    panel->resize(600, 800);
+    panel->show();
+    panel->setProject(s.project, {s.video});
+    QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
+    panel->setPlayhead(150); // off the key: its button changes once
+    settle();
+    QWidget *column = panel->findChild<QScrollArea *>()->widget();
+    LayoutCounter counter;
+    column->installEventFilter(&counter);
+    for (int frame : {160, 170}) {
+        panel->setPlayhead(frame);
+        settle();
+    }
+    QCOMPARE(counter.requests, 0);
+    // An edit of a value already away from its default changes no look either.
+    Project edited = s.project;
+    edited.clip(s.video)->fx.params[Scale].value = 120;
+    panel->setProject(edited, {s.video});
+    settle();
+    QVERIFY(box(*panel, Scale)->styleSheet().contains(QStringLiteral("#f5a623")));
+    counter.requests = 0;
+    edited.clip(s.video)->fx.params[Scale].value = 130;
+    panel->setProject(edited, {s.video});
+    settle();
+    QCOMPARE(box(*panel, Opacity)->value(), 70.0);
+    QCOMPARE(box(*panel, Scale)->value(), 130.0);
+    QCOMPARE(counter.requests, 0);
+}
+
+// Every commit hands the panel the window's project: reading it must not
+// copy its clips.
+void TstEffectControls::handedProjectStaysShared()
+{
+    Fixture f;
+    auto panel = f.panel();
+    Shot s = shot();
+    panel->resize(600, 800);
+    panel->show();
+    panel->setProject(s.project, {s.video, s.sound});
+    QCOMPARE(panel->pictureClipId(), s.video);
+    QCOMPARE(panel->soundClipId(), s.sound);
+    QCOMPARE(panel->project().clips.constData(), s.project.clips.constData());
 }
 
 void TstEffectControls::copyWithoutClipLeavesNothing()

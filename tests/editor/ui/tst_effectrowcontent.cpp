@@ -72,6 +72,7 @@ private slots:
     void kindListsNameTheTable_data();
     void kindListsNameTheTable();
     void motionKindList();
+    void particleKindList();
     void motionRow_data();
     void motionRow();
 };
@@ -234,6 +235,7 @@ void TestEffectRowContent::kindListsNameTheTable_data()
     QTest::newRow("broadcast") << "broadcast" << "broadcastKind" << broadcastKindCount();
     QTest::newRow("motion") << "motion" << "motionKind" << MotionGraphics::count();
     QTest::newRow("overlay") << "overlay" << "overlayKind" << Overlays::count();
+    QTest::newRow("particles") << "particles" << "particlesKind" << particleKindCount();
 }
 
 void TestEffectRowContent::kindListsNameTheTable()
@@ -248,9 +250,10 @@ void TestEffectRowContent::kindListsNameTheTable()
     for (int i = 0; i < kinds->count(); ++i) {
         const QString text = kinds->itemText(i).trimmed();
         const int kind = kinds->itemData(i).isValid() ? kinds->itemData(i).toInt() : i;
-        const QString name = generator == QLatin1String("broadcast") ? broadcastKindName(kind)
-                             : generator == QLatin1String("motion")  ? MotionGraphics::name(kind)
-                                                                     : Overlays::name(kind);
+        const QString name = generator == QLatin1String("broadcast")   ? broadcastKindName(kind)
+                             : generator == QLatin1String("motion")    ? MotionGraphics::name(kind)
+                             : generator == QLatin1String("particles") ? particleKindName(kind)
+                                                                       : Overlays::name(kind);
         if (kinds->itemData(i).isValid() || generator != QLatin1String("motion")) {
             QCOMPARE(text, name);
             ++items;
@@ -280,6 +283,27 @@ void TestEffectRowContent::motionKindList()
     font->setCurrentFont(font->currentFont());
     QVERIFY(s.edits->isEmpty());
     QCOMPARE(s.find<QComboBox>("broadcastKind")->isVisible(), false);
+}
+
+void TestEffectRowContent::particleKindList()
+{
+    Shown s(QStringLiteral("particles"));
+    QCOMPARE(s.find<QComboBox>("particlesKind")->itemText(17), QStringLiteral("Fountain"));
+    Project p = s.project;
+    p.clip(s.clip)->fx.particles = 7;
+    s.panel->setProject(p, {s.clip});
+    auto *kinds = s.find<QComboBox>("particlesKind");
+    QCOMPARE(kinds->currentText(), QStringLiteral("Stars"));
+    QVERIFY(s.edits->isEmpty()); // the fill makes no step
+    kinds->setCurrentIndex(3);
+    emit kinds->activated(3);
+    QCOMPARE(s.edits->size(), 1);
+    QCOMPARE(s.what(0), QStringLiteral("Particles"));
+    QCOMPARE(s.last().fx.particles, 3);
+    // The kind row leads the group, the twelve keyframe rows follow.
+    QVERIFY(s.panel->isGroupShown(QStringLiteral("Particles")));
+    const QWidget *rate = s.panel->findChild<QWidget *>(QStringLiteral("param%1").arg(PartRate));
+    QVERIFY(kinds->mapTo(s.panel.get(), QPoint()).y() < rate->mapTo(s.panel.get(), QPoint()).y());
 }
 
 void TestEffectRowContent::motionRow_data()

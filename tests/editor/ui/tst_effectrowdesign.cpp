@@ -88,6 +88,8 @@ private slots:
     void openCode_data();
     void openCode();
     void codeStatus();
+    void sceneStatus_data();
+    void sceneStatus();
 };
 
 void TestEffectRowDesign::words_data()
@@ -266,6 +268,29 @@ void TestEffectRowDesign::codeStatus()
     Shown s(QStringLiteral("jvcode"), recipe);
     QLabel *status = s.find<QWidget>(QStringLiteral("designCodeRows"))->findChild<QLabel *>(QStringLiteral("status"));
     QCOMPARE(status->text(), QStringLiteral("Lower third \u00b7 Show: part 1/2"));
+}
+
+void TestEffectRowDesign::sceneStatus_data()
+{
+    QTest::addColumn<QStringList>("kinds");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no elements") << QStringList() << "Logo reveal \u00b7 Show: part 1/2";
+    QTest::newRow("2D only") << QStringList{"background", "title", "Word"} << "Logo reveal \u00b7 Show: part 1/2";
+    QTest::newRow("a 3D word") << QStringList{"background", "drum"} << "3D kinetic text \u00b7 Show: part 1/2";
+}
+
+void TestEffectRowDesign::sceneStatus()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(QString, status);
+    QJsonObject recipe = kRecipe;
+    QJsonArray elements;
+    for (const QString &k : kinds)
+        elements.append(QJsonObject{{QStringLiteral("kind"), k}});
+    recipe.insert(QStringLiteral("elements"), elements);
+    Shown s(QStringLiteral("jvscene"), recipe);
+    QLabel *label = s.find<QWidget>(QStringLiteral("sceneRows"))->findChild<QLabel *>(QStringLiteral("status"));
+    QCOMPARE(label->text(), status);
 }
 
 QTEST_MAIN(TestEffectRowDesign)
