@@ -356,6 +356,9 @@ public:
     // The clip a tool acts on: a selected clip on a track of that kind, else
     // the one under the playhead on the last such track; 0 for none.
     int toolTargetClip(quint8 kind) const;
+    // The top-most shown picture clip at the playhead whose placed picture
+    // holds the point of the program view; 0 for none.
+    int pictureClipAt(QPointF viewPoint) const;
     void clearSelection();
     // Where the studio program would stand; the editor's own folder when empty.
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }

@@ -576,11 +576,14 @@ void TstWindowEdits::programPictureDrops()
     // drops only to shown widgets under a drag.
     QWidget *view = f.w().programMonitor()->view();
     QObject *watcher = &f.w();
-    const auto dropOnPicture = [view, watcher](QMimeData *data) {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    const QRectF picture = f.w().programMonitor()->view()->pictureRect();
+    const auto dropOnPicture = [view, watcher, picture](QMimeData *data, QPointF at = {}) {
+        if (at.isNull())
+            at = picture.center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         enter.setAccepted(false);
         watcher->eventFilter(view, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
         watcher->eventFilter(view, &drop);
         return enter.isAccepted() && drop.isAccepted();
@@ -596,12 +599,30 @@ void TstWindowEdits::programPictureDrops()
     preset.setData(QStringLiteral("application/x-jorv-effect"), "preset:Warm");
     QVERIFY(dropOnPicture(&preset));
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    // The clip whose picture is under the pointer takes it, not the selection:
+    // V2 shrunk to the middle leaves V1 showing at the corner.
+    Project shrunk = f.w().project();
+    shrunk.clip(ids.v2)->fx.params[Scale].value = 50;
+    f.w().commit(shrunk, QStringLiteral("Shrink"));
+    f.w().timeline()->setPlayhead(60, false);
+    const int shrunkSteps = f.w().history().undoCount();
+    QVERIFY(dropOnPicture(&preset, picture.topLeft() + QPointF(3, 3)));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    // Past V2's end only V1 shows; off the picture there is no clip.
+    f.w().timeline()->setPlayhead(95, false);
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QVERIFY(dropOnPicture(&preset, picture.topLeft() - QPointF(1, 1)));
+    QVERIFY(f.w().timeline()->selection().isEmpty());
+    QCOMPARE(f.w().history().undoCount(), shrunkSteps);
 
     f.w().timeline()->setPlayhead(300, false);
     QMimeData media;
     media.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().project().media.first().id));
     QVERIFY(dropOnPicture(&media));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().history().undoCount(), shrunkSteps + 1);
     QVERIFY(f.w().project().clipAt(V1, 300));
 }
 
