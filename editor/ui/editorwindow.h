@@ -46,6 +46,7 @@ class InspectorPanel;
 class LevelMeter;
 class MediaCache;
 class MediaLibrary;
+class MixerPage;
 class MixerPanel;
 class MonitorPanel;
 class MulticamPanel;
@@ -414,7 +415,8 @@ public:
     bool threeDDocksShown() const;
     void showMixerPage(int track, int bus);
     void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
-    QWidget *mixerPage() const { return m_mixerPage; }
+    QWidget *mixerPage() const;
+    MixerPage *mixerPageWindow() const { return m_mixerPage; }
     // The tray notice of a render; nothing when "render/notify" is off.
     void notifyRender(const QString &title, const QString &text, bool failure);
     void showFinishedNotice(const QString &title, const QString &text, bool failure)
@@ -612,7 +614,7 @@ private:
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
     TimelineCommandTable m_timelineCommands;
-    QWidget *m_mixerPage = nullptr;
+    MixerPage *m_mixerPage = nullptr;
     QString m_lastNotice;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_threeDMode = false;

@@ -13,6 +13,7 @@
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
+#include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/programoutputwindow.h"
@@ -106,37 +107,32 @@ bool EditorWindow::threeDDocksShown() const
         && m_effectsDock->isVisibleTo(this);
 }
 
+QWidget *EditorWindow::mixerPage() const
+{
+    return m_mixerPage;
+}
+
 void EditorWindow::showMixerPage(int track, int bus)
 {
-    auto *page = qobject_cast<QWidget *>(m_mixerPage);
-    if (!page) {
-        page = new QWidget(this, Qt::Window);
-        page->setObjectName(QStringLiteral("mixerPage"));
-        page->setWindowTitle(tr("Audio mixer"));
-        auto *column = new QVBoxLayout(page);
-        auto *panel = new MixerPanel(page, 1);
-        panel->setObjectName(QStringLiteral("mixerPagePanel"));
-        panel->setPageMode(true);
-        column->addWidget(panel);
-        connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+    if (!m_mixerPage) {
+        m_mixerPage = new MixerPage(this);
+        connect(m_mixerPage->panel(), &MixerPanel::changed, this, &EditorWindow::commitMerged);
         // The page keeps the transport keys of the main window.
         for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
                                "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
             const QString command = QLatin1String(id);
             for (const QKeySequence &key : keysFor(command)) {
-                auto *shortcut = new QShortcut(key, page);
+                auto *shortcut = new QShortcut(key, m_mixerPage);
                 connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
             }
         }
-        m_mixerPage = page;
     }
-    if (auto *panel = page->findChild<MixerPanel *>(QStringLiteral("mixerPagePanel")))
-        panel->setProject(m_project);
-    Q_UNUSED(track)
-    Q_UNUSED(bus)
-    page->show();
-    page->raise();
-    page->activateWindow();
+    m_mixerPage->setProject(m_project);
+    if (track >= 0)
+        m_mixerPage->select(track, bus);
+    m_mixerPage->show();
+    m_mixerPage->raise();
+    m_mixerPage->activateWindow();
 }
 
 void EditorWindow::notifyRender(const QString &title, const QString &text, bool failure)

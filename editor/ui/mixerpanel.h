@@ -26,6 +26,14 @@ public:
     }
     const StripFunction &stripFunction() const { return m_strip; }
     const PageFunction &pageFunction() const { return m_page; }
+    // Remembers the chosen strip (track, or bus, both 0 for the master).
+    void highlightStrip(int track, int bus)
+    {
+        m_highlightTrack = track;
+        m_highlightBus = bus;
+    }
+    int highlightedTrack() const { return m_highlightTrack; }
+    int highlightedBus() const { return m_highlightBus; }
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
@@ -36,6 +44,8 @@ private:
     bool m_pageMode = false;
     StripFunction m_strip;
     PageFunction m_page;
+    int m_highlightTrack = 0;
+    int m_highlightBus = 0;
 };
 
 } // namespace editor

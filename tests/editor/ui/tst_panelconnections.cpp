@@ -14,6 +14,7 @@
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/levelmeter.h"
 #include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
@@ -587,10 +588,21 @@ void TstPanelConnections::rows_data()
         mixer->stripFunction()(0, 1);
         QWidget *page = f.w().mixerPage();
         QVERIFY(page && page->isVisible());
+        // The strip asked for is chosen on the page; opening it plainly keeps it.
+        MixerPage *mixerPage = f.w().mixerPageWindow();
+        QVERIFY(mixerPage->chosen());
+        QCOMPARE(mixerPage->panel()->highlightedBus(), 1);
+        page->hide();
+        mixer->stripFunction()(3, 0);
+        QCOMPARE(mixerPage->panel()->highlightedTrack(), 3);
+        QCOMPARE(mixerPage->panel()->highlightedBus(), 0);
         page->hide();
         mixer->pageFunction()();
         QCOMPARE(f.w().mixerPage(), page);
         QVERIFY(page->isVisible());
+        QCOMPARE(mixerPage->selectedTrack(), 3);
+        f.w().runCommand(QStringLiteral("mixerPage"));
+        QCOMPARE(mixerPage->panel()->highlightedTrack(), 3);
         page->close();
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
