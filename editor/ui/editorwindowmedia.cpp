@@ -18,6 +18,7 @@
 #include "editor/ui/monitortools.h"
 #include "editor/ui/multicampanel.h"
 #include "editor/ui/panelbar.h"
+#include "editor/ui/subtitlepanel.h"
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/transitionspanel.h"
@@ -202,9 +203,11 @@ void EditorWindow::showSubtitlePreview()
     const qint64 frame = m_timeline->playhead();
     const double rate = m_project.fps < 2 ? 1.0 : double(m_project.fps);
     QList<ViewCue> cues;
+    const int previewed = m_subtitles->previewOn() ? m_subtitles->currentTrack : 0;
     for (const SubtitleTrack &track : std::as_const(m_project.subtitles)) {
-        // Closed captions are a stream of the film, not part of its picture.
-        if (!track.burnIn)
+        // Closed captions are a stream of the film, not part of its picture,
+        // unless the subtitle panel shows the track it edits.
+        if (!track.burnIn && (previewed == 0 || track.id != previewed))
             continue;
         for (const SubtitleCue &cue : track.cues) {
             if (cue.start <= frame && frame < cue.end) {

@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QCheckBox>
 #include <QTest>
 
 #include <functional>
@@ -664,6 +665,46 @@ void TstPanelConnections::rows_data()
         QCOMPARE(view->subtitles().constFirst().text, QStringLiteral("Changed"));
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
+    });
+    QTest::newRow("the subtitle panel's preview shows its closed track too") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        SubtitleTrack open;
+        open.id = 900;
+        open.burnIn = true;
+        open.cues = {{10, 40, QStringLiteral("Hello"), -1}};
+        SubtitleTrack closed;
+        closed.id = 901;
+        closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
+        SubtitleTrack other;
+        other.id = 902;
+        other.cues = {{0, 100, QStringLiteral("Not chosen"), -1}};
+        p.subtitles = {open, closed, other};
+        f.w().commit(p, QStringLiteral("Subtitles"));
+        auto *subtitles = panel<SubtitlePanel>(f);
+        QVERIFY(subtitles->previewOn());
+        QCOMPARE(subtitles->currentTrack, 900); // the first track when none was chosen
+        VideoView *view = f.w().programMonitor()->view();
+        f.w().programMonitor()->player()->seek(20);
+        const auto texts = [view] {
+            QStringList out;
+            for (const ViewCue &cue : view->subtitles())
+                out << cue.text;
+            return out;
+        };
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
+        subtitles->selectTrack(901);
+        QCOMPARE(texts(), (QStringList{QStringLiteral("Hello"), QStringLiteral("Stream only")}));
+        // Switched off, only the open track stays on the picture.
+        subtitles->previewBox()->setChecked(false);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
+        subtitles->previewBox()->setChecked(true);
+        QCOMPARE(texts().size(), 2);
+        // The chosen track survives a commit; a removed one gives way to the first.
+        Project fewer = f.w().project();
+        fewer.subtitles.removeAt(1);
+        f.w().commit(fewer, QStringLiteral("Delete subtitles"));
+        QCOMPARE(subtitles->currentTrack, 900);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
     });
     QTest::newRow("docks that float, 3D play keys and the remaining requests") << Case([](WindowFixture &f) {
         QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
