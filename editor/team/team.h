@@ -15,6 +15,17 @@ class Team : public QObject
 {
     Q_OBJECT
 public:
+    // A comment pinned to a frame of a sequence; an answer names its parent.
+    struct Comment
+    {
+        QString id;
+        QString author;
+        QString parent;
+        qint64 frame = 0;
+        int sequence = 0;
+        QString text;
+        bool resolved = false;
+    };
     explicit Team(QObject *parent = nullptr);
 
     void setUser(const QString &name);
@@ -45,6 +56,9 @@ public:
     void log(const QString &text);
     const QStringList &history() const { return m_history; }
     bool isOwnSave() const { return m_ownSave; }
+    // By frame; set by the team folder's reader as it lands, and by tests.
+    const QList<Comment> &comments() const { return m_comments; }
+    void setComments(const QList<Comment> &comments) { m_comments = comments; }
 
 signals:
     void changed();
@@ -60,6 +74,7 @@ private:
     QString m_lockedBy;
     TeamRole m_role = TeamRole::Owner;
     QStringList m_history;
+    QList<Comment> m_comments;
 };
 
 } // namespace editor

@@ -438,6 +438,11 @@ public:
     // Reads the saved team project again when nothing is unsaved; the open
     // sequence stays, the playhead is kept within the new end.
     bool reloadTeamProject(const QString &notice);
+    // Team work changed: the name is kept, the timeline is read-only for a
+    // role that does not change the edit, and the comments are marked.
+    void teamChanged();
+    // The team's comments on the open sequence (answers left out) on the ruler.
+    void showCommentMarks();
     // The designers and dialogs of these come with their own features; the
     // window's entry points are here already.
     void addBroadcastGraphic(int kind, double seconds);

@@ -84,6 +84,26 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
+void EditorWindow::teamChanged()
+{
+    if (!m_team->user().isEmpty())
+        m_settings.setValue(QStringLiteral("team/name"), m_team->user());
+    m_timeline->setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
+    showCommentMarks();
+}
+
+void EditorWindow::showCommentMarks()
+{
+    QList<TimelineWidget::CommentMark> marks;
+    if (!m_team->folder().isEmpty()) {
+        for (const Team::Comment &c : m_team->comments()) {
+            if (c.parent.isEmpty() && c.sequence == m_project.sequenceId)
+                marks.append({c.id, c.frame, c.resolved});
+        }
+    }
+    m_timeline->setCommentMarks(marks);
+}
+
 void EditorWindow::connectTeamAndReview()
 {
     connect(m_assistant, &AssistantPanel::requestStarted, this, [this](const QString &request) {
@@ -92,10 +112,7 @@ void EditorWindow::connectTeamAndReview()
     });
     connect(m_assistant, &AssistantPanel::requestFinished, this,
             [this](bool keep) { endAssistantRequest(m_assistantRequest, keep); });
-    connect(m_team, &Team::changed, this, [this] {
-        if (!m_team->user().isEmpty())
-            m_settings.setValue(QStringLiteral("team/name"), m_team->user());
-    });
+    connect(m_team, &Team::changed, this, &EditorWindow::teamChanged);
     connect(m_rundown, &RundownPanel::changed, this,
             [this](const Project &p, const QString &what, const QString &mergeKey) {
                 if (!mergeKey.isEmpty()) {

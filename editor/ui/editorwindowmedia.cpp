@@ -231,6 +231,7 @@ void EditorWindow::openSequence(int sequenceId, qint64 frame)
         m_mergeKey.clear();
         m_timeline->setSelection({});
         projectChanged();
+        showCommentMarks();
         showStatus(tr("Sequence: %1").arg(m_project.sequenceName));
     }
     m_programMonitor->player()->seek(std::max<qint64>(frame, 0));

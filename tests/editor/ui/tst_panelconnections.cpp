@@ -175,6 +175,43 @@ void TstPanelConnections::rows_data()
         f.w().team()->setUser(QStringLiteral("Ani"));
         QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
     });
+    QTest::newRow("team changes lock the timeline by role and mark the comments") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int open = p.sequenceId;
+        const int other = p.addSequence(QStringLiteral("Other"), false);
+        p.openSequence(open);
+        f.w().commit(p, QStringLiteral("Sequences"));
+        Team *team = f.w().team();
+        TimelineWidget *timeline = f.w().timeline();
+        const auto marked = [timeline] {
+            QStringList ids;
+            for (const TimelineWidget::CommentMark &m : timeline->commentMarks())
+                ids << m.id + QLatin1Char('@') + QString::number(m.frame) + (m.resolved ? QStringLiteral("r") : QString());
+            return ids;
+        };
+        team->setComments({{QStringLiteral("c1"), QStringLiteral("Ani"), {}, 40, open, QStringLiteral("Cut here"), false},
+                           {QStringLiteral("c2"), QStringLiteral("Aram"), QStringLiteral("c1"), 40, open, QStringLiteral("Yes"), false},
+                           {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 70, open, QStringLiteral("Done"), true},
+                           {QStringLiteral("c4"), QStringLiteral("Ani"), {}, 5, other, QStringLiteral("Elsewhere"), false}});
+        // Outside team work every role edits and no comment shows.
+        team->setRole(TeamRole::Reviewer);
+        emit team->changed();
+        QVERIFY(!timeline->isReadOnly());
+        QVERIFY(marked().isEmpty());
+        team->setFolder(f.dir.path() + QStringLiteral("/film.jorvteam"));
+        emit team->changed();
+        QVERIFY(timeline->isReadOnly());
+        QCOMPARE(marked(), (QStringList{QStringLiteral("c1@40"), QStringLiteral("c3@70r")}));
+        team->setRole(TeamRole::Client);
+        emit team->changed();
+        QVERIFY(timeline->isReadOnly());
+        team->setRole(TeamRole::Editor);
+        emit team->changed();
+        QVERIFY(!timeline->isReadOnly());
+        // Another sequence shows its own comments.
+        f.w().openSequence(other, 0);
+        QCOMPARE(marked(), QStringList{QStringLiteral("c4@5")});
+    });
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
         load(f);
         auto *rundown = panel<RundownPanel>(f);
