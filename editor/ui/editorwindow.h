@@ -441,6 +441,9 @@ public:
     // Team work changed: the name is kept, the timeline is read-only for a
     // role that does not change the edit, and the comments are marked.
     void teamChanged();
+    // The colour of the program position to the scopes: the sequence's working
+    // colour and the camera colour of the top picture clip there.
+    void updateColourInfo();
     // The team's comments on the open sequence (answers left out) on the ruler.
     void showCommentMarks();
     // The designers and dialogs of these come with their own features; the

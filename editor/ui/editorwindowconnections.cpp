@@ -3,6 +3,7 @@
 
 #include "editor/library/effectpackwatcher.h"
 
+#include "editor/effects/gradestages.h"
 #include "editor/export/proxymaker.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
@@ -32,6 +33,7 @@
 #include "editor/ui/videoview.h"
 
 #include <QDockWidget>
+#include <algorithm>
 #include <QLabel>
 #include <QTimer>
 
@@ -102,6 +104,24 @@ void EditorWindow::showCommentMarks()
         }
     }
     m_timeline->setCommentMarks(marks);
+}
+
+void EditorWindow::updateColourInfo()
+{
+    // Every picture of the sequence is worked in 8-bit Rec.709.
+    const QString sequence = tr("Sequence: Rec.709, 8-bit");
+    QString clip;
+    const qint64 frame = m_timeline->playhead();
+    const QList<int32_t> video = m_project.trackIds(0);
+    for (auto it = video.crbegin(); it != video.crend() && clip.isEmpty(); ++it) {
+        const Track *t = m_project.track(*it);
+        const Clip *c = t && !t->muted ? m_project.clipAt(*it, frame) : nullptr;
+        if (!c || !c->enabled)
+            continue;
+        const QStringList spaces = inputSpaceNames();
+        clip = tr("Clip: %1").arg(spaces.value(std::clamp<int>(c->fx.inputSpace, 0, int(spaces.size()) - 1)));
+    }
+    m_scopes->setColourInfo(sequence, clip);
 }
 
 void EditorWindow::connectTeamAndReview()
@@ -270,6 +290,8 @@ void EditorWindow::connectPlayer()
         showSubtitlePreview();
         updateMulticam(false);
         m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
+        if (!m_programMonitor->player()->isPlaying())
+            updateColourInfo();
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);
     connect(m_sourceMonitor->player(), &Player::levels, this, [this](float left, float right) {

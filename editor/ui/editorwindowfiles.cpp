@@ -69,6 +69,7 @@ void EditorWindow::projectChanged()
     m_transitions->setProject(m_project, m_timeline->selection());
     m_subtitles->setProject(m_project);
     showSubtitlePreview();
+    updateColourInfo();
     updateMulticam(true);
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());

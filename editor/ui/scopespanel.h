@@ -24,9 +24,14 @@ public:
     }
     int soundFrames() const { return m_soundFrames; }
     double integrated() const { return m_integrated; }
+    // The colour of the program position: the sequence's line and the clip's.
+    void setColourInfo(const QString &sequence, const QString &clip);
+    QStringList colourInfo() const { return {m_sequenceColour, m_clipColour}; }
 
 private:
     QImage m_lastPicture;
+    QString m_sequenceColour;
+    QString m_clipColour;
     double m_integrated = -100;
     int m_soundFrames = 0;
     int m_rate = 48000;

@@ -703,6 +703,25 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
     });
+    QTest::newRow("the colour of the program position reaches the scopes") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int32_t top = put(p, p.media.first().id, V2, 20, 10);
+        p.clip(top)->fx.inputSpace = 1;
+        f.w().commit(p, QStringLiteral("Clips"));
+        auto *scopes = panel<ScopesPanel>(f);
+        const QString sequence = QStringLiteral("Sequence: Rec.709, 8-bit");
+        f.w().programMonitor()->player()->seek(10);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
+        // The top picture clip speaks for the position.
+        f.w().programMonitor()->player()->seek(25);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Sony S-Log3")}));
+        Project muted = f.w().project();
+        muted.track(V2)->muted = true;
+        f.w().commit(muted, QStringLiteral("Mute"));
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
+        f.w().programMonitor()->player()->seek(100);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QString()}));
+    });
     QTest::newRow("the subtitle panel's preview shows its closed track too") << Case([](WindowFixture &f) {
         Project p = twoClips();
         SubtitleTrack open;
