@@ -1,6 +1,7 @@
 #include "editor/ui/subtitlepanel.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace editor {
@@ -22,11 +23,30 @@ SubtitlePanel::SubtitlePanel(QWidget *parent)
 
 void SubtitlePanel::rebuildList(const Project &project)
 {
-    m_tracks = int(project.subtitles.size());
+    m_project = project;
     const bool known = std::any_of(project.subtitles.cbegin(), project.subtitles.cend(),
                                    [this](const SubtitleTrack &t) { return t.id == currentTrack; });
     if (!known && !project.subtitles.isEmpty())
         currentTrack = project.subtitles.constFirst().id;
+}
+
+void SubtitlePanel::addCue()
+{
+    Project copy = m_project;
+    auto track = std::find_if(copy.subtitles.begin(), copy.subtitles.end(),
+                              [this](const SubtitleTrack &t) { return t.id == currentTrack; });
+    if (track == copy.subtitles.end())
+        return;
+    const qint64 start = std::max<qint64>(0, m_playhead);
+    qint64 end = start + 2 * qint64(copy.fps);
+    for (const SubtitleCue &cue : std::as_const(track->cues)) {
+        if (cue.start > start)
+            end = std::min<qint64>(end, cue.start);
+    }
+    track->cues.append({start, std::max(end, start + 1), tr("New subtitle"), -1});
+    track->sortCues();
+    m_project = copy;
+    emit changed(copy, tr("Add subtitle"), QString());
 }
 
 void SubtitlePanel::selectTrack(int trackId)

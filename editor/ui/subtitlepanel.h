@@ -25,6 +25,9 @@ public:
     // Whether "Show on the program monitor" is on: the current track is drawn over the program.
     bool previewOn() const;
     QCheckBox *previewBox() const { return m_preview; }
+    // A "New subtitle" of two seconds at the playhead on the current track,
+    // ending where the next cue starts; one edit "Add subtitle".
+    void addCue();
     // The id of the track shown and edited; 0 for none.
     int currentTrack = 0;
 
@@ -36,7 +39,7 @@ signals:
 
 private:
     QCheckBox *m_preview = nullptr;
-    int m_tracks = 0;
+    Project m_project;
     qint64 m_playhead = 0;
 };
 
