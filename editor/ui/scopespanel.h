@@ -16,6 +16,7 @@ class ScopesPanel : public QWidget
 public:
     explicit ScopesPanel(QWidget *parent = nullptr);
     void checkBroadcastSafe(const QImage &picture) { m_lastPicture = picture; }
+    const QImage &lastPicture() const { return m_lastPicture; }
     void setLoudness(double momentary, double shortTerm, double integrated, double truePeak);
     void setSound(const std::vector<float> &samples, int rate)
     {

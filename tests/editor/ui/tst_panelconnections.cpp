@@ -703,6 +703,31 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
     });
+    QTest::newRow("monitor settings, program pictures and the selection reach their places") << Case([](WindowFixture &f) {
+        load(f);
+        emit f.w().programMonitor()->guidesChanged(5);
+        emit f.w().sourceMonitor()->guidesChanged(3);
+        emit f.w().programMonitor()->framesToggled(true);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 3);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool(), true);
+        Player *program = f.w().programMonitor()->player();
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        emit program->frameShown(3, red);
+        QCOMPARE(panel<ScopesPanel>(f)->lastPicture(), red);
+        auto *threeD = panel<ThreeDPanel>(f);
+        program->seek(7);
+        QCOMPARE(threeD->recordedFrame(), qint64(7));
+        emit program->playingChanged(true);
+        QVERIFY(threeD->playing());
+        emit program->playingChanged(false);
+        QVERIFY(!threeD->playing());
+        const int32_t second = f.w().project().clips.last().id;
+        f.w().timeline()->setSelection({second});
+        QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>{second});
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
     QTest::newRow("the colour of the program position reaches the scopes") << Case([](WindowFixture &f) {
         Project p = twoClips();
         const int32_t top = put(p, p.media.first().id, V2, 20, 10);
