@@ -39,6 +39,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QCheckBox>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
@@ -727,6 +728,23 @@ void TstPanelConnections::rows_data()
         f.w().timeline()->setSelection({second});
         QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>{second});
         QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("the library's page names its dock; a tab chosen folds the others") << Case([](WindowFixture &f) {
+        auto *library = panel<EffectsLibrary>(f);
+        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        library->setPage(1);
+        QCOMPARE(presets->windowTitle(), QStringLiteral("Transitions"));
+        library->setPage(0);
+        QCOMPARE(presets->windowTitle(), QStringLiteral("Presets"));
+        QList<QTabBar *> bars = f.w().findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(!bars.isEmpty());
+        for (QTabBar *bar : bars)
+            bar->setElideMode(Qt::ElideNone);
+        emit f.w().tabifiedDockWidgetActivated(f.w().foldList().constFirst());
+        for (QTabBar *bar : bars) {
+            QCOMPARE(bar->elideMode(), Qt::ElideRight);
+            QVERIFY(bar->usesScrollButtons());
+        }
     });
     QTest::newRow("the colour of the program position reaches the scopes") << Case([](WindowFixture &f) {
         Project p = twoClips();
