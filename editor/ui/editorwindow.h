@@ -26,6 +26,7 @@ class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QTabBar;
 class QTimer;
@@ -46,6 +47,7 @@ class InspectorPanel;
 class LevelMeter;
 class MediaCache;
 class MediaLibrary;
+class Exporter;
 class MixerPage;
 class MixerPanel;
 class MonitorPanel;
@@ -451,8 +453,15 @@ public:
     void addBroadcastGraphic(int kind, double seconds);
     void newProgramme(int templateIndex, int guides = -1);
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
+    // A small MP4 of the sequence with the project and the label in its
+    // corner, to a file the user chooses; one at a time.
     void makeReviewCopy(const QString &versionLabel);
     void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
+    // The end of a review copy: the history and the notice, or the reason.
+    void reviewCopyFinished(bool ok, const QString &message);
+    bool makingReviewCopy() const { return m_reviewExporter != nullptr; }
+    // The review copy's frame: the sequence's fitted into 960 x 540, even sides.
+    static QSize reviewCopySize(QSize frame);
     // Both keep their notice until handing over and speech recognition exist.
     void handOver();
     void transcribe();
@@ -600,6 +609,10 @@ private:
     RenderQueueWindow *m_renderQueueWindow = nullptr;
     QPointer<QDialog> m_exportDialog;
     QPointer<QDialog> m_gifDialog;
+    Exporter *m_reviewExporter = nullptr;
+    QProgressDialog *m_reviewProgress = nullptr;
+    QString m_reviewPath;
+    QString m_reviewLabel;
     FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;

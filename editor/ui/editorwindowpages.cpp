@@ -7,12 +7,14 @@
 #include "editor/app/updater.h"
 #include "editor/export/exportdialog.h"
 #include "editor/export/gifdialog.h"
+#include "editor/export/exporter.h"
 #include "editor/export/proxymaker.h"
 #include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
+#include "editor/team/team.h"
 #include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
@@ -28,6 +30,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -269,14 +274,91 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
     notBuiltYet(tr("Programme templates"));
 }
 
+QSize EditorWindow::reviewCopySize(QSize frame)
+{
+    constexpr QSize kBox(960, 540);
+    if (frame.width() < 2 || frame.height() < 2)
+        return kBox;
+    const QSize fitted = frame.width() <= kBox.width() && frame.height() <= kBox.height()
+        ? frame
+        : frame.scaled(kBox, Qt::KeepAspectRatio);
+    return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
+}
+
 void EditorWindow::makeReviewCopy(const QString &versionLabel)
 {
-    Q_UNUSED(versionLabel)
     if (m_project.clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
-    notBuiltYet(tr("Review copies"));
+    if (m_reviewExporter)
+        return;
+    m_programMonitor->player()->stop();
+    const QString folder =
+        m_settings
+            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+            .toString();
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString proposal = folder + QLatin1Char('/') + name + QLatin1Char(' ') + versionLabel + QStringLiteral(".mp4");
+    const QString caption = tr("Review copy");
+    const QString filter = tr("MP4 video (*.mp4)");
+    QString path = m_context->saveFileChooser() ? m_context->saveFileChooser()(this, caption, proposal, filter)
+                                                : QFileDialog::getSaveFileName(this, caption, proposal, filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".mp4");
+    m_settings.setValue(QStringLiteral("lastExportFolder"), QFileInfo(path).absolutePath());
+
+    EncodeSettings settings;
+    settings.path = path;
+    settings.size = reviewCopySize(m_project.size);
+    settings.fps = std::max(1, int(std::lround(m_project.fps)));
+    settings.container = QStringLiteral("mp4");
+    settings.videoKbps = 2500;
+    settings.audioKbps = 128;
+    // The lower right corner says what the copy is.
+    settings.watermarkText = name + QStringLiteral(" \u00b7 ") + versionLabel;
+    settings.watermarkPosition = 8;
+    settings.watermarkOpacity = 80;
+    m_reviewPath = path;
+    m_reviewLabel = versionLabel;
+    m_reviewExporter = new Exporter(this);
+    ExportServices services;
+    services.context = m_context;
+    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    m_reviewExporter->setServices(services);
+    m_reviewProgress = new QProgressDialog(tr("Making the review copy..."), tr("Cancel"), 0, 1000, this);
+    m_reviewProgress->setWindowModality(Qt::WindowModal);
+    m_reviewProgress->setMinimumDuration(300);
+    m_reviewProgress->setAutoClose(false);
+    m_reviewProgress->setAutoReset(false);
+    connect(m_reviewProgress, &QProgressDialog::canceled, m_reviewExporter, &Exporter::cancel);
+    connect(m_reviewExporter, &Exporter::progress, m_reviewProgress, [this](qint64 done, qint64 total) {
+        if (m_reviewProgress && total > 0)
+            m_reviewProgress->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+    });
+    connect(m_reviewExporter, &Exporter::finished, this, &EditorWindow::reviewCopyFinished);
+    m_reviewExporter->start(m_project, settings);
+}
+
+void EditorWindow::reviewCopyFinished(bool ok, const QString &message)
+{
+    if (m_reviewProgress) {
+        m_reviewProgress->close();
+        m_reviewProgress->deleteLater();
+        m_reviewProgress = nullptr;
+    }
+    if (m_reviewExporter) {
+        m_reviewExporter->deleteLater();
+        m_reviewExporter = nullptr;
+    }
+    if (ok) {
+        m_team->log(tr("Made a review copy (%1)").arg(m_reviewLabel));
+        showStatus(tr("Review copy ready: %1").arg(QDir::toNativeSeparators(m_reviewPath)));
+    } else {
+        ask(tr("Review copy"), message, QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void EditorWindow::handOver()

@@ -851,8 +851,10 @@ void TstPanelConnections::rows_data()
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
         load(f);
+        f.w().showStatus(QString());
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
-        QCOMPARE(f.w().statusText(), notice("Review copies"));
+        QVERIFY(f.w().statusText().isEmpty()); // no file chosen: no copy, no notice
+        QVERIFY(!f.w().makingReviewCopy());
         QCOMPARE(f.w().history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {

@@ -13,6 +13,8 @@
 #include "editor/ui/monitortools.h"
 #include "editor/ui/videoview.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/team/team.h"
+#include "editor/ui/reviewpanel.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -22,6 +24,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QJsonArray>
+#include <QDir>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QPushButton>
 #include <QMessageBox>
@@ -83,6 +87,9 @@ private slots:
     void updateInstall_data();
     void updateInstall();
     void reloadTeamProject();
+    void reviewCopySize_data();
+    void reviewCopySize();
+    void reviewCopy();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
     void freezeFrame();
@@ -679,4 +686,62 @@ void TstWindowEdits::libraryDrops()
 }
 
 QTEST_MAIN(TstWindowEdits)
+void TstWindowEdits::reviewCopySize_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("copy");
+    QTest::newRow("full HD halves") << QSize(1920, 1080) << QSize(960, 540);
+    QTest::newRow("upright fits the height, even") << QSize(1080, 1920) << QSize(302, 540);
+    QTest::newRow("small stays") << QSize(640, 360) << QSize(640, 360);
+    QTest::newRow("odd sides come down to even") << QSize(1001, 501) << QSize(960, 480);
+    QTest::newRow("no frame") << QSize(0, 0) << QSize(960, 540);
+}
+
+void TstWindowEdits::reviewCopySize()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, copy);
+    QCOMPARE(EditorWindow::reviewCopySize(frame), copy);
+}
+
+// The copy is made from the edit on a worker and its end reaches the history
+// and the status line; a copy that cannot be written says why.
+void TstWindowEdits::reviewCopy()
+{
+    WindowFixture f;
+    const QString media = f.dir.path() + QStringLiteral("/take.mp4");
+    VideoSpec spec;
+    spec.frames = 10;
+    QString error;
+    QVERIFY2(makeVideo(media, spec, &error), qPrintable(error));
+    f.w().commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
+    QVERIFY(f.w().team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
+
+    // No file chosen: nothing starts.
+    f.saveAnswer.clear();
+    emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
+    QVERIFY(!f.w().makingReviewCopy());
+
+    f.saveAnswer = f.dir.path() + QStringLiteral("/copy");
+    emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
+    QVERIFY(f.w().makingReviewCopy());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
+    QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
+    QVERIFY(f.w().team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    const QJsonObject probed = probe(written);
+    const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
+    QVERIFY(!streams.isEmpty());
+    QCOMPARE(streams.first().toObject().value(QStringLiteral("width")).toInt(), 320);
+    QVERIFY(f.asked.isEmpty());
+
+    f.saveAnswer = media + QStringLiteral("/copy.mp4"); // under a file: cannot be written
+    f.w().makeReviewCopy(QStringLiteral("draft"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
+    QVERIFY(!f.asked.constFirst().text.isEmpty());
+    QVERIFY(!f.w().team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+}
+
 #include "tst_windowedits.moc"
