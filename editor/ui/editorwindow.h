@@ -416,6 +416,10 @@ public:
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
     bool threeDDocksShown() const;
     void showMixerPage(int track, int bus);
+    // A mixer's edits, measurement, live loudness and plug-in folders.
+    void connectMixer(MixerPanel *panel);
+    // The film's loudness; "The timeline is empty" for an empty sequence.
+    void measureLoudness(bool normalise, double targetLufs);
     void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
     QWidget *mixerPage() const;
     MixerPage *mixerPageWindow() const { return m_mixerPage; }

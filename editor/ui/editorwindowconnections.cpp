@@ -302,6 +302,7 @@ void EditorWindow::connectPlayer()
         m_mixerDock->show();
         m_mixerDock->raise();
     };
+    connectMixer(m_mixer);
     m_mixer->setPageFunctions([this](int strip, int sub) { showMixerPage(strip, sub); },
                               [this] { showMixerPage(-1, 0); });
 }

@@ -112,6 +112,27 @@ bool EditorWindow::threeDDocksShown() const
         && m_effectsDock->isVisibleTo(this);
 }
 
+void EditorWindow::connectMixer(MixerPanel *panel)
+{
+    connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+    connect(panel, &MixerPanel::measureRequested, this, &EditorWindow::measureLoudness);
+    connect(m_programMonitor->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
+    panel->extraFolders = vst3FoldersCallback();
+    panel->addFolder = addVst3FolderCallback();
+}
+
+void EditorWindow::measureLoudness(bool normalise, double targetLufs)
+{
+    Q_UNUSED(normalise)
+    Q_UNUSED(targetLufs)
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    // The measurement comes with the sound engine's loudness meter.
+    notBuiltYet(tr("Measuring the film's loudness"));
+}
+
 QWidget *EditorWindow::mixerPage() const
 {
     return m_mixerPage;
@@ -121,7 +142,7 @@ void EditorWindow::showMixerPage(int track, int bus)
 {
     if (!m_mixerPage) {
         m_mixerPage = new MixerPage(this);
-        connect(m_mixerPage->panel(), &MixerPanel::changed, this, &EditorWindow::commitMerged);
+        connectMixer(m_mixerPage->panel());
         // The page keeps the transport keys of the main window.
         for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
                                "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {

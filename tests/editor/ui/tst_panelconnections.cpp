@@ -643,6 +643,26 @@ void TstPanelConnections::rows_data()
         f.w().runCommand(QStringLiteral("mixerPage"));
         QCOMPARE(mixerPage->panel()->highlightedTrack(), 3);
         page->close();
+        // Both mixers edit through the commit and hear the program's loudness.
+        emit mixer->measureRequested(true, -23);
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        for (MixerPanel *m : {mixer, mixerPage->panel()}) {
+            const int steps = f.w().history().undoCount();
+            Project louder = f.w().project();
+            louder.tracks.last().volume += 3;
+            emit m->changed(louder, QStringLiteral("Volume"), QString());
+            QCOMPARE(f.w().history().undoCount(), steps + 1);
+            QCOMPARE(f.w().project().tracks.last().volume, louder.tracks.last().volume);
+        }
+        emit f.w().programMonitor()->player()->loudness(-20, -21, -22, -1.5);
+        QCOMPARE(mixer->liveLoudness(), (QList<double>{-20, -21, -22, -1.5}));
+        QCOMPARE(mixerPage->panel()->liveLoudness(), mixer->liveLoudness());
+        mixer->addFolder(QStringLiteral("/plugins/a"));
+        mixerPage->panel()->addFolder(QStringLiteral("/plugins/a"));
+        mixer->addFolder(QStringLiteral("/plugins/b"));
+        const QStringList folders{QStringLiteral("/plugins/a"), QStringLiteral("/plugins/b")};
+        QCOMPARE(mixerPage->panel()->extraFolders(), folders);
+        QCOMPARE(f.w().settings().value(QStringLiteral("vst3/folders")).toStringList(), folders);
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
