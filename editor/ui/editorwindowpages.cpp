@@ -384,7 +384,50 @@ void EditorWindow::reviewCopyFinished(bool ok, const QString &message)
 
 void EditorWindow::handOver()
 {
-    notBuiltYet(tr("Handing over"));
+    if (!m_team->folder().isEmpty() && !m_team->can(Team::kManageTeam)) {
+        showStatus(tr("Only the owner hands the project over"));
+        return;
+    }
+    const QString caption = tr("Hand the project over: the folder for it");
+    const QString folder = m_context->folderChooser()
+        ? m_context->folderChooser()(this, caption)
+        : QFileDialog::getExistingDirectory(this, caption, QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    bool ok = false;
+    const QString recipient = askText(tr("Hand the project over"), tr("Who carries on with it?"), QString(), &ok).trimmed();
+    if (!ok || recipient.isEmpty())
+        return;
+    const QString note =
+        askText(tr("Hand the project over"), tr("A note: what is done, what is left"), QString(), &ok);
+    if (!ok)
+        return;
+    const bool copyMedia = ask(tr("Hand the project over"), tr("Copy the media files too, so the project opens anywhere?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+    m_programMonitor->player()->stop();
+    const QString name = m_filePath.isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
+                                              : QFileInfo(m_filePath).completeBaseName();
+    const QString destination = folder + QLatin1Char('/') + name;
+    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0, std::max<int>(1, int(m_project.media.size())),
+                             this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QString written;
+    QString why;
+    m_team->setProject(m_filePath);
+    const bool done = m_team->handOver(m_project, destination, recipient, note, copyMedia, &written, &why,
+                                       [&progress](int step, int) {
+                                           progress.setValue(step);
+                                           QCoreApplication::processEvents();
+                                           return !progress.wasCanceled();
+                                       });
+    progress.close();
+    if (done)
+        showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")
+                       .arg(recipient, QDir::toNativeSeparators(destination)));
+    else
+        ask(tr("Hand the project over"), why, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void EditorWindow::transcribe()

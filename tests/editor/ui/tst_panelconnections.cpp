@@ -862,8 +862,10 @@ void TstPanelConnections::rows_data()
         const auto notice = [&f](const char *what) {
             return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
         };
-        emit panel<ReviewPanel>(f)->handOverRequested();
-        QCOMPARE(f.w().statusText(), notice("Handing over"));
+        f.w().showStatus(QString());
+        emit panel<ReviewPanel>(f)->handOverRequested(); // no folder chosen: nothing
+        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.asked.isEmpty());
         emit panel<SubtitlePanel>(f)->transcribeRequested();
         QCOMPARE(f.w().statusText(), notice("Speech to text"));
         emit panel<RundownPanel>(f)->templateRequested();

@@ -24,6 +24,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QJsonArray>
+#include <QFileInfo>
+#include <QJsonDocument>
 #include <QDir>
 #include <QJsonObject>
 #include <QMimeData>
@@ -90,6 +92,8 @@ private slots:
     void reviewCopySize_data();
     void reviewCopySize();
     void reviewCopy();
+    void handOver();
+    void handOverTeamProject();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
     void freezeFrame();
@@ -742,6 +746,133 @@ void TstWindowEdits::reviewCopy()
     QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
     QVERIFY(!f.asked.constFirst().text.isEmpty());
     QVERIFY(!f.w().team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+}
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Handing over copies the media under distinct names, lists what is missing
+// and says where the project went; stopping leaves no project file.
+void TstWindowEdits::handOver()
+{
+    WindowFixture f;
+    const QString a = f.dir.path() + QStringLiteral("/one/shot.mp4");
+    const QString b = f.dir.path() + QStringLiteral("/two/SHOT.mp4");
+    writeText(a, "first");
+    writeText(b, "second");
+    Project p;
+    const int32_t ma = addFile(p, 100);
+    const int32_t mb = addFile(p, 100);
+    const int32_t gone = addFile(p, 100);
+    const auto media = [&p](int32_t id) -> Media & {
+        return *std::find_if(p.media.begin(), p.media.end(), [id](const Media &m) { return m.id == id; });
+    };
+    media(ma).path = a;
+    media(ma).proxy = QStringLiteral("/proxies/a.mp4");
+    media(mb).path = b;
+    media(gone).path = f.dir.path() + QStringLiteral("/gone.mp4");
+    put(p, ma, V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Clips"));
+    f.w().team()->setUser(QStringLiteral("Aram"));
+
+    f.folderAnswer = f.dir.path() + QStringLiteral("/out");
+    f.textAnswers = {QStringLiteral("  Ani "), QStringLiteral("  Grade the end  ")};
+    f.answers = {QMessageBox::Yes};
+    f.w().handOver();
+    const QString destination = f.folderAnswer + QStringLiteral("/Project");
+    QCOMPARE(f.w().statusText(), QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
+                                     .arg(QDir::toNativeSeparators(destination)));
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.constFirst().text, QStringLiteral("Copy the media files too, so the project opens anywhere?"));
+    QCOMPARE(readText(destination + QStringLiteral("/Media/shot.mp4")), QStringLiteral("first"));
+    QCOMPARE(readText(destination + QStringLiteral("/Media/SHOT (2).mp4")), QStringLiteral("second"));
+    Project handed;
+    QString why;
+    QVERIFY2(readProjectFile(destination + QStringLiteral("/Project.jorvedit"), handed, why), qPrintable(why));
+    QCOMPARE(handed.mediaById(ma)->path, destination + QStringLiteral("/Media/shot.mp4"));
+    QCOMPARE(handed.mediaById(mb)->path, destination + QStringLiteral("/Media/SHOT (2).mp4"));
+    QCOMPARE(handed.mediaById(gone)->path, p.mediaById(gone)->path);
+    QVERIFY(handed.mediaById(ma)->proxy.isEmpty());
+    QCOMPARE(f.w().project().mediaById(ma)->proxy, QStringLiteral("/proxies/a.mp4")); // the edit is untouched
+    const QStringList letter = readText(destination + QStringLiteral("/HANDOVER.txt")).split(QLatin1Char('\n'));
+    QVERIFY(letter.value(0).startsWith(QStringLiteral("Project handed over by Aram to Ani on ")));
+    QCOMPARE(letter.mid(1, 5), (QStringList{QString(), QStringLiteral("Grade the end"), QString(),
+                                            QStringLiteral("Open the project: Project.jorvedit"), QString()}));
+    QCOMPARE(letter.mid(6, 2), (QStringList{QStringLiteral("These files were missing and are not in the Media folder:"),
+                                            QStringLiteral("  ") + QDir::toNativeSeparators(p.mediaById(gone)->path)}));
+
+    // Stopped before the first file: no project file.
+    QString file;
+    QVERIFY(!f.w().team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
+                                    &file, &why, [](int, int) { return false; }));
+    QCOMPARE(why, QStringLiteral("Handing over was stopped."));
+    QVERIFY(!QFileInfo::exists(f.dir.path() + QStringLiteral("/stopped/Project.jorvedit")));
+    // Cancelled questions hand nothing over.
+    f.textAnswers.clear();
+    f.w().showStatus(QString());
+    f.w().handOver();
+    QVERIFY(f.w().statusText().isEmpty());
+}
+
+// A team project: only the owner hands it over; the new team folder names the
+// recipient owner, has no edit lock, and the letter lists the open comments.
+void TstWindowEdits::handOverTeamProject()
+{
+    WindowFixture f;
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Clips"));
+    Team *team = f.w().team();
+    const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
+    writeText(folder + QStringLiteral("/team.json"),
+              R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
+    writeText(folder + QStringLiteral("/lock.json"), R"({"user":"Aram"})");
+    writeText(folder + QStringLiteral("/comments/c1.json"), R"({"id":"c1"})");
+    team->setFolder(folder);
+    team->setUser(QStringLiteral("Aram"));
+    team->setComments({{QStringLiteral("c1"), QStringLiteral("Aram"), {}, 40, p.sequenceId, QStringLiteral("Fix"), false},
+                       {QStringLiteral("c2"), QStringLiteral("Ani"), QStringLiteral("c1"), 41, p.sequenceId, QStringLiteral("Yes"), false},
+                       {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
+    f.folderAnswer = f.dir.path() + QStringLiteral("/out");
+    team->setRole(TeamRole::Editor);
+    f.w().handOver();
+    QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
+    QVERIFY(!QFileInfo::exists(f.folderAnswer));
+
+    team->setRole(TeamRole::Owner);
+    f.textAnswers = {QStringLiteral("ANI"), QString()};
+    f.answers = {QMessageBox::No};
+    f.w().handOver();
+    const QString destination = f.folderAnswer + QStringLiteral("/Project");
+    const QString copied = destination + QStringLiteral("/Project.jorvteam");
+    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));
+    QVERIFY(!QFileInfo::exists(copied + QStringLiteral("/lock.json")));
+    const QJsonObject json = QJsonDocument::fromJson(readText(copied + QStringLiteral("/team.json")).toUtf8()).object();
+    const QJsonArray members = json.value(QStringLiteral("members")).toArray();
+    QCOMPARE(members.size(), 2);
+    QCOMPARE(members.at(0).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("editor"));
+    QCOMPARE(members.at(1).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
+    QCOMPARE(json.value(QStringLiteral("mediaRoot")).toString(), QStringLiteral("x"));
+    const QString letter = readText(destination + QStringLiteral("/HANDOVER.txt"));
+    QVERIFY(letter.contains(QStringLiteral("Open the project: Project.jorvedit\nNo versions yet\n\nOpen comments:\n"
+                                           "  00:00:01:15  Aram: Fix\n")));
+    QVERIFY(!letter.contains(QStringLiteral("Done")));
+    QVERIFY(!letter.contains(QStringLiteral("missing")));
 }
 
 #include "tst_windowedits.moc"
