@@ -19,6 +19,8 @@ void Team::setUser(const QString &name)
 
 bool Team::can(int permission) const
 {
+    if (permission & kManageTeam)
+        return m_role == TeamRole::Owner;
     if (permission & kChangeEdit)
         return m_role == TeamRole::Owner || m_role == TeamRole::Editor;
     return true;

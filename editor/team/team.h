@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace editor {
+
+class Project;
 
 // Team work on a shared project: who the user is, who holds the edit and
 // the shared history. Until the team folder lands everyone may edit and the
@@ -15,6 +19,17 @@ class Team : public QObject
 {
     Q_OBJECT
 public:
+    // A comment pinned to a frame of a sequence; an answer names its parent.
+    struct Comment
+    {
+        QString id;
+        QString author;
+        QString parent;
+        qint64 frame = 0;
+        int sequence = 0;
+        QString text;
+        bool resolved = false;
+    };
     explicit Team(QObject *parent = nullptr);
 
     void setUser(const QString &name);
@@ -35,6 +50,7 @@ public:
     TeamRole role() const { return m_role; }
     void setRole(TeamRole role) { m_role = role; }
     static constexpr int kChangeEdit = 1;
+    static constexpr int kManageTeam = 16;
     // The roles' default permissions: owners and editors change the edit.
     bool can(int permission) const;
     static QString roleName(TeamRole role);
@@ -45,6 +61,21 @@ public:
     void log(const QString &text);
     const QStringList &history() const { return m_history; }
     bool isOwnSave() const { return m_ownSave; }
+    // The project file team work is bound to; empty for none.
+    void setProject(const QString &projectPath) { m_projectPath = projectPath; }
+    const QString &projectPath() const { return m_projectPath; }
+    // The one-line approval state; versions come with the team folder's reader.
+    QString approvalStatus() const;
+    // Packs a copy of the project into destination for another person: the
+    // project file, its media in "Media" when asked, the team folder with the
+    // recipient as owner, and HANDOVER.txt. progress(done, total) before each
+    // media entry and at the end; false from it stops the hand-over.
+    using HandOverProgress = std::function<bool(int done, int total)>;
+    bool handOver(const Project &project, const QString &destination, const QString &recipient, const QString &note,
+                  bool copyMedia, QString *projectFile, QString *why, const HandOverProgress &progress = {});
+    // By frame; set by the team folder's reader as it lands, and by tests.
+    const QList<Comment> &comments() const { return m_comments; }
+    void setComments(const QList<Comment> &comments) { m_comments = comments; }
 
 signals:
     void changed();
@@ -60,6 +91,8 @@ private:
     QString m_lockedBy;
     TeamRole m_role = TeamRole::Owner;
     QStringList m_history;
+    QList<Comment> m_comments;
+    QString m_projectPath;
 };
 
 } // namespace editor

@@ -26,6 +26,7 @@ class QBoxLayout;
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QTabBar;
 class QTimer;
@@ -46,6 +47,8 @@ class InspectorPanel;
 class LevelMeter;
 class MediaCache;
 class MediaLibrary;
+class Exporter;
+class MixerPage;
 class MixerPanel;
 class MonitorPanel;
 class MulticamPanel;
@@ -356,6 +359,9 @@ public:
     // The clip a tool acts on: a selected clip on a track of that kind, else
     // the one under the playhead on the last such track; 0 for none.
     int toolTargetClip(quint8 kind) const;
+    // The top-most shown picture clip at the playhead whose placed picture
+    // holds the point of the program view; 0 for none.
+    int pictureClipAt(QPointF viewPoint) const;
     void clearSelection();
     // Where the studio program would stand; the editor's own folder when empty.
     void setProgramFolder(const QString &folder) { m_programFolder = folder; }
@@ -410,8 +416,13 @@ public:
     void setThreeDWorkspace(bool on) { showThreeDPage(on); }
     bool threeDDocksShown() const;
     void showMixerPage(int track, int bus);
+    // A mixer's edits, measurement, live loudness and plug-in folders.
+    void connectMixer(MixerPanel *panel);
+    // The film's loudness; "The timeline is empty" for an empty sequence.
+    void measureLoudness(bool normalise, double targetLufs);
     void openMixerPage(int track, int bus) { showMixerPage(track, bus); }
-    QWidget *mixerPage() const { return m_mixerPage; }
+    QWidget *mixerPage() const;
+    MixerPage *mixerPageWindow() const { return m_mixerPage; }
     // The tray notice of a render; nothing when "render/notify" is off.
     void notifyRender(const QString &title, const QString &text, bool failure);
     void showFinishedNotice(const QString &title, const QString &text, bool failure)
@@ -433,13 +444,28 @@ public:
     // Reads the saved team project again when nothing is unsaved; the open
     // sequence stays, the playhead is kept within the new end.
     bool reloadTeamProject(const QString &notice);
+    // Team work changed: the name is kept, the timeline is read-only for a
+    // role that does not change the edit, and the comments are marked.
+    void teamChanged();
+    // The colour of the program position to the scopes: the sequence's working
+    // colour and the camera colour of the top picture clip there.
+    void updateColourInfo();
+    // The team's comments on the open sequence (answers left out) on the ruler.
+    void showCommentMarks();
     // The designers and dialogs of these come with their own features; the
     // window's entry points are here already.
     void addBroadcastGraphic(int kind, double seconds);
     void newProgramme(int templateIndex, int guides = -1);
     void newProgrammeFromTemplate(int templateIndex, int guides = -1) { newProgramme(templateIndex, guides); }
+    // A small MP4 of the sequence with the project and the label in its
+    // corner, to a file the user chooses; one at a time.
     void makeReviewCopy(const QString &versionLabel);
     void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
+    // The end of a review copy: the history and the notice, or the reason.
+    void reviewCopyFinished(bool ok, const QString &message);
+    bool makingReviewCopy() const { return m_reviewExporter != nullptr; }
+    // The review copy's frame: the sequence's fitted into 960 x 540, even sides.
+    static QSize reviewCopySize(QSize frame);
     // Both keep their notice until handing over and speech recognition exist.
     void handOver();
     void transcribe();
@@ -587,6 +613,10 @@ private:
     RenderQueueWindow *m_renderQueueWindow = nullptr;
     QPointer<QDialog> m_exportDialog;
     QPointer<QDialog> m_gifDialog;
+    Exporter *m_reviewExporter = nullptr;
+    QProgressDialog *m_reviewProgress = nullptr;
+    QString m_reviewPath;
+    QString m_reviewLabel;
     FeatureList *m_featureList = nullptr;
     QPushButton *m_updateButton = nullptr;
     bool m_manualUpdateCheck = false;
@@ -609,7 +639,7 @@ private:
     void showDockNamed(const QString &name);
     QString askText(const QString &title, const QString &label, const QString &text, bool *ok);
     TimelineCommandTable m_timelineCommands;
-    QWidget *m_mixerPage = nullptr;
+    MixerPage *m_mixerPage = nullptr;
     QString m_lastNotice;
     QSystemTrayIcon *m_tray = nullptr;
     bool m_threeDMode = false;

@@ -3,6 +3,7 @@
 
 #include "editor/library/effectpackwatcher.h"
 
+#include "editor/effects/gradestages.h"
 #include "editor/export/proxymaker.h"
 #include "editor/library/effectslibrary.h"
 #include "editor/render/backgroundrender.h"
@@ -32,6 +33,7 @@
 #include "editor/ui/videoview.h"
 
 #include <QDockWidget>
+#include <algorithm>
 #include <QLabel>
 #include <QTimer>
 
@@ -84,6 +86,44 @@ void EditorWindow::connectPanels()
     connectEditors();
 }
 
+void EditorWindow::teamChanged()
+{
+    if (!m_team->user().isEmpty())
+        m_settings.setValue(QStringLiteral("team/name"), m_team->user());
+    m_timeline->setReadOnly(!m_team->folder().isEmpty() && !m_team->can(Team::kChangeEdit));
+    showCommentMarks();
+}
+
+void EditorWindow::showCommentMarks()
+{
+    QList<TimelineWidget::CommentMark> marks;
+    if (!m_team->folder().isEmpty()) {
+        for (const Team::Comment &c : m_team->comments()) {
+            if (c.parent.isEmpty() && c.sequence == m_project.sequenceId)
+                marks.append({c.id, c.frame, c.resolved});
+        }
+    }
+    m_timeline->setCommentMarks(marks);
+}
+
+void EditorWindow::updateColourInfo()
+{
+    // Every picture of the sequence is worked in 8-bit Rec.709.
+    const QString sequence = tr("Sequence: Rec.709, 8-bit");
+    QString clip;
+    const qint64 frame = m_timeline->playhead();
+    const QList<int32_t> video = m_project.trackIds(0);
+    for (auto it = video.crbegin(); it != video.crend() && clip.isEmpty(); ++it) {
+        const Track *t = m_project.track(*it);
+        const Clip *c = t && !t->muted ? m_project.clipAt(*it, frame) : nullptr;
+        if (!c || !c->enabled)
+            continue;
+        const QStringList spaces = inputSpaceNames();
+        clip = tr("Clip: %1").arg(spaces.value(std::clamp<int>(c->fx.inputSpace, 0, int(spaces.size()) - 1)));
+    }
+    m_scopes->setColourInfo(sequence, clip);
+}
+
 void EditorWindow::connectTeamAndReview()
 {
     connect(m_assistant, &AssistantPanel::requestStarted, this, [this](const QString &request) {
@@ -92,10 +132,7 @@ void EditorWindow::connectTeamAndReview()
     });
     connect(m_assistant, &AssistantPanel::requestFinished, this,
             [this](bool keep) { endAssistantRequest(m_assistantRequest, keep); });
-    connect(m_team, &Team::changed, this, [this] {
-        if (!m_team->user().isEmpty())
-            m_settings.setValue(QStringLiteral("team/name"), m_team->user());
-    });
+    connect(m_team, &Team::changed, this, &EditorWindow::teamChanged);
     connect(m_rundown, &RundownPanel::changed, this,
             [this](const Project &p, const QString &what, const QString &mergeKey) {
                 if (!mergeKey.isEmpty()) {
@@ -253,6 +290,8 @@ void EditorWindow::connectPlayer()
         showSubtitlePreview();
         updateMulticam(false);
         m_timecodeLabel->setText(formatTimecode(frame, m_project.fps));
+        if (!m_programMonitor->player()->isPlaying())
+            updateColourInfo();
     });
     connect(program, &Player::levels, m_levelMeter, &LevelMeter::setLevels);
     connect(m_sourceMonitor->player(), &Player::levels, this, [this](float left, float right) {
@@ -263,6 +302,7 @@ void EditorWindow::connectPlayer()
         m_mixerDock->show();
         m_mixerDock->raise();
     };
+    connectMixer(m_mixer);
     m_mixer->setPageFunctions([this](int strip, int sub) { showMixerPage(strip, sub); },
                               [this] { showMixerPage(-1, 0); });
 }

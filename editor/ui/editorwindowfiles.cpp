@@ -13,6 +13,7 @@
 #include "editor/ui/grapheditor.h"
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/multicampanel.h"
@@ -60,12 +61,15 @@ void EditorWindow::projectChanged()
     m_inspector->showSelection(m_project, m_timeline->selection());
     m_effectControls->setProject(m_project, m_timeline->selection());
     m_mixer->setProject(m_project);
+    if (m_mixerPage)
+        m_mixerPage->setProject(m_project);
     m_colorPanel->setProject(m_project, m_timeline->selection());
     m_colourNodes->setProject(m_project, m_timeline->selection());
     m_graphEditor->setProject(m_project, m_timeline->selection());
     m_transitions->setProject(m_project, m_timeline->selection());
     m_subtitles->setProject(m_project);
     showSubtitlePreview();
+    updateColourInfo();
     updateMulticam(true);
     m_rundown->setProject(m_project);
     m_threeD->setState(m_project, m_timeline->selection(), m_timeline->playhead());

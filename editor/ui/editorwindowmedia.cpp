@@ -5,6 +5,7 @@
 
 #include "editor/render/backgroundrender.h"
 #include "editor/render/mediareader.h"
+#include "editor/render/placement.h"
 #include "editor/render/player.h"
 #include "editor/ui/colorpanel.h"
 #include "editor/ui/colournodespanel.h"
@@ -17,6 +18,7 @@
 #include "editor/ui/monitortools.h"
 #include "editor/ui/multicampanel.h"
 #include "editor/ui/panelbar.h"
+#include "editor/ui/subtitlepanel.h"
 #include "editor/ui/threedpanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "editor/ui/transitionspanel.h"
@@ -27,6 +29,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPolygonF>
+#include <QTransform>
 #include <QUrl>
 
 #include <cmath>
@@ -199,9 +203,11 @@ void EditorWindow::showSubtitlePreview()
     const qint64 frame = m_timeline->playhead();
     const double rate = m_project.fps < 2 ? 1.0 : double(m_project.fps);
     QList<ViewCue> cues;
+    const int previewed = m_subtitles->previewOn() ? m_subtitles->currentTrack : 0;
     for (const SubtitleTrack &track : std::as_const(m_project.subtitles)) {
-        // Closed captions are a stream of the film, not part of its picture.
-        if (!track.burnIn)
+        // Closed captions are a stream of the film, not part of its picture,
+        // unless the subtitle panel shows the track it edits.
+        if (!track.burnIn && (previewed == 0 || track.id != previewed))
             continue;
         for (const SubtitleCue &cue : track.cues) {
             if (cue.start <= frame && frame < cue.end) {
@@ -225,6 +231,7 @@ void EditorWindow::openSequence(int sequenceId, qint64 frame)
         m_mergeKey.clear();
         m_timeline->setSelection({});
         projectChanged();
+        showCommentMarks();
         showStatus(tr("Sequence: %1").arg(m_project.sequenceName));
     }
     m_programMonitor->player()->seek(std::max<qint64>(frame, 0));
@@ -274,6 +281,29 @@ void EditorWindow::selectBeforeGrab(const QString &, const QString &at)
         m_programMonitor->player()->seek(frame);
 }
 
+int EditorWindow::pictureClipAt(QPointF viewPoint) const
+{
+    const QRectF r = m_programMonitor->view()->pictureRect();
+    if (r.isEmpty() || m_project.size.width() <= 0 || !r.contains(viewPoint))
+        return 0;
+    const double k = r.width() / m_project.size.width();
+    const QPointF point((viewPoint.x() - r.left()) / k, (viewPoint.y() - r.top()) / k);
+    const qint64 frame = m_timeline->playhead();
+    const QList<int32_t> video = m_project.trackIds(0);
+    for (auto it = video.crbegin(); it != video.crend(); ++it) {
+        const Track *t = m_project.track(*it);
+        const Clip *c = t && !t->muted ? m_project.clipAt(*it, frame) : nullptr;
+        if (!c || !c->enabled)
+            continue;
+        const QSizeF source = clipSourceSize(m_project, *c);
+        QTransform placed;
+        if (clipTransform(m_project, *c, double(frame), source, 1, placed)
+            && placed.map(QPolygonF(QRectF(QPointF(0, 0), source))).containsPoint(point, Qt::OddEvenFill))
+            return c->id;
+    }
+    return 0;
+}
+
 bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched != m_programMonitor->view())
@@ -315,11 +345,12 @@ bool EditorWindow::eventFilter(QObject *watched, QEvent *event)
         drop->ignore();
         return true;
     }
-    // On the program picture everything lands at the playhead.
+    // On the program picture everything lands at the playhead; a library item
+    // goes to the clip whose picture is under the pointer.
     const qint64 at = m_timeline->playhead();
     const int track = m_timeline->targetVideoTrack();
     if (const QString key = effectKey(data); isLibraryKey(key))
-        dropLibraryItem(toolTargetClip(0), key, at, track);
+        dropLibraryItem(pictureClipAt(drop->position()), key, at, track);
     else if (const int id = mediaId(data))
         placeMedia(id, at, track);
     else

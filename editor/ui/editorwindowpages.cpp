@@ -7,12 +7,15 @@
 #include "editor/app/updater.h"
 #include "editor/export/exportdialog.h"
 #include "editor/export/gifdialog.h"
+#include "editor/export/exporter.h"
 #include "editor/export/proxymaker.h"
 #include "editor/export/renderdialog.h"
 #include "editor/export/renderqueue.h"
 #include "editor/export/studiolink.h"
 #include "editor/model/document.h"
 #include "editor/render/player.h"
+#include "editor/team/team.h"
+#include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/programoutputwindow.h"
@@ -27,6 +30,9 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -106,37 +112,53 @@ bool EditorWindow::threeDDocksShown() const
         && m_effectsDock->isVisibleTo(this);
 }
 
+void EditorWindow::connectMixer(MixerPanel *panel)
+{
+    connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+    connect(panel, &MixerPanel::measureRequested, this, &EditorWindow::measureLoudness);
+    connect(m_programMonitor->player(), &Player::loudness, panel, &MixerPanel::showLoudness);
+    panel->extraFolders = vst3FoldersCallback();
+    panel->addFolder = addVst3FolderCallback();
+}
+
+void EditorWindow::measureLoudness(bool normalise, double targetLufs)
+{
+    Q_UNUSED(normalise)
+    Q_UNUSED(targetLufs)
+    if (m_project.clips.isEmpty()) {
+        showStatus(tr("The timeline is empty"));
+        return;
+    }
+    // The measurement comes with the sound engine's loudness meter.
+    notBuiltYet(tr("Measuring the film's loudness"));
+}
+
+QWidget *EditorWindow::mixerPage() const
+{
+    return m_mixerPage;
+}
+
 void EditorWindow::showMixerPage(int track, int bus)
 {
-    auto *page = qobject_cast<QWidget *>(m_mixerPage);
-    if (!page) {
-        page = new QWidget(this, Qt::Window);
-        page->setObjectName(QStringLiteral("mixerPage"));
-        page->setWindowTitle(tr("Audio mixer"));
-        auto *column = new QVBoxLayout(page);
-        auto *panel = new MixerPanel(page, 1);
-        panel->setObjectName(QStringLiteral("mixerPagePanel"));
-        panel->setPageMode(true);
-        column->addWidget(panel);
-        connect(panel, &MixerPanel::changed, this, &EditorWindow::commitMerged);
+    if (!m_mixerPage) {
+        m_mixerPage = new MixerPage(this);
+        connectMixer(m_mixerPage->panel());
         // The page keeps the transport keys of the main window.
         for (const char *id : {"playPause", "undo", "redo", "stepBack", "stepForward", "goStart", "goEnd",
                                "shuttleBack", "shuttleStop", "shuttleForward", "mixerPage"}) {
             const QString command = QLatin1String(id);
             for (const QKeySequence &key : keysFor(command)) {
-                auto *shortcut = new QShortcut(key, page);
+                auto *shortcut = new QShortcut(key, m_mixerPage);
                 connect(shortcut, &QShortcut::activated, this, [this, command] { runCommand(command); });
             }
         }
-        m_mixerPage = page;
     }
-    if (auto *panel = page->findChild<MixerPanel *>(QStringLiteral("mixerPagePanel")))
-        panel->setProject(m_project);
-    Q_UNUSED(track)
-    Q_UNUSED(bus)
-    page->show();
-    page->raise();
-    page->activateWindow();
+    m_mixerPage->setProject(m_project);
+    if (track >= 0)
+        m_mixerPage->select(track, bus);
+    m_mixerPage->show();
+    m_mixerPage->raise();
+    m_mixerPage->activateWindow();
 }
 
 void EditorWindow::notifyRender(const QString &title, const QString &text, bool failure)
@@ -273,19 +295,139 @@ void EditorWindow::newProgramme(int templateIndex, int guides)
     notBuiltYet(tr("Programme templates"));
 }
 
+QSize EditorWindow::reviewCopySize(QSize frame)
+{
+    constexpr QSize kBox(960, 540);
+    if (frame.width() < 2 || frame.height() < 2)
+        return kBox;
+    const QSize fitted = frame.width() <= kBox.width() && frame.height() <= kBox.height()
+        ? frame
+        : frame.scaled(kBox, Qt::KeepAspectRatio);
+    return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
+}
+
 void EditorWindow::makeReviewCopy(const QString &versionLabel)
 {
-    Q_UNUSED(versionLabel)
     if (m_project.clips.isEmpty()) {
         showStatus(tr("The timeline is empty"));
         return;
     }
-    notBuiltYet(tr("Review copies"));
+    if (m_reviewExporter)
+        return;
+    m_programMonitor->player()->stop();
+    const QString folder =
+        m_settings
+            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+            .toString();
+    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString proposal = folder + QLatin1Char('/') + name + QLatin1Char(' ') + versionLabel + QStringLiteral(".mp4");
+    const QString caption = tr("Review copy");
+    const QString filter = tr("MP4 video (*.mp4)");
+    QString path = m_context->saveFileChooser() ? m_context->saveFileChooser()(this, caption, proposal, filter)
+                                                : QFileDialog::getSaveFileName(this, caption, proposal, filter);
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".mp4");
+    m_settings.setValue(QStringLiteral("lastExportFolder"), QFileInfo(path).absolutePath());
+
+    EncodeSettings settings;
+    settings.path = path;
+    settings.size = reviewCopySize(m_project.size);
+    settings.fps = std::max(1, int(std::lround(m_project.fps)));
+    settings.container = QStringLiteral("mp4");
+    settings.videoKbps = 2500;
+    settings.audioKbps = 128;
+    // The lower right corner says what the copy is.
+    settings.watermarkText = name + QStringLiteral(" \u00b7 ") + versionLabel;
+    settings.watermarkPosition = 8;
+    settings.watermarkOpacity = 80;
+    m_reviewPath = path;
+    m_reviewLabel = versionLabel;
+    m_reviewExporter = new Exporter(this);
+    ExportServices services;
+    services.context = m_context;
+    services.mediaFolder = m_filePath.isEmpty() ? QString() : QFileInfo(m_filePath).absolutePath();
+    m_reviewExporter->setServices(services);
+    m_reviewProgress = new QProgressDialog(tr("Making the review copy..."), tr("Cancel"), 0, 1000, this);
+    m_reviewProgress->setWindowModality(Qt::WindowModal);
+    m_reviewProgress->setMinimumDuration(300);
+    m_reviewProgress->setAutoClose(false);
+    m_reviewProgress->setAutoReset(false);
+    connect(m_reviewProgress, &QProgressDialog::canceled, m_reviewExporter, &Exporter::cancel);
+    connect(m_reviewExporter, &Exporter::progress, m_reviewProgress, [this](qint64 done, qint64 total) {
+        if (m_reviewProgress && total > 0)
+            m_reviewProgress->setValue(int(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
+    });
+    connect(m_reviewExporter, &Exporter::finished, this, &EditorWindow::reviewCopyFinished);
+    m_reviewExporter->start(m_project, settings);
+}
+
+void EditorWindow::reviewCopyFinished(bool ok, const QString &message)
+{
+    if (m_reviewProgress) {
+        m_reviewProgress->close();
+        m_reviewProgress->deleteLater();
+        m_reviewProgress = nullptr;
+    }
+    if (m_reviewExporter) {
+        m_reviewExporter->deleteLater();
+        m_reviewExporter = nullptr;
+    }
+    if (ok) {
+        m_team->log(tr("Made a review copy (%1)").arg(m_reviewLabel));
+        showStatus(tr("Review copy ready: %1").arg(QDir::toNativeSeparators(m_reviewPath)));
+    } else {
+        ask(tr("Review copy"), message, QMessageBox::Ok, QMessageBox::Ok);
+    }
 }
 
 void EditorWindow::handOver()
 {
-    notBuiltYet(tr("Handing over"));
+    if (!m_team->folder().isEmpty() && !m_team->can(Team::kManageTeam)) {
+        showStatus(tr("Only the owner hands the project over"));
+        return;
+    }
+    const QString caption = tr("Hand the project over: the folder for it");
+    const QString folder = m_context->folderChooser()
+        ? m_context->folderChooser()(this, caption)
+        : QFileDialog::getExistingDirectory(this, caption, QString(), QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty())
+        return;
+    bool ok = false;
+    const QString recipient = askText(tr("Hand the project over"), tr("Who carries on with it?"), QString(), &ok).trimmed();
+    if (!ok || recipient.isEmpty())
+        return;
+    const QString note =
+        askText(tr("Hand the project over"), tr("A note: what is done, what is left"), QString(), &ok);
+    if (!ok)
+        return;
+    const bool copyMedia = ask(tr("Hand the project over"), tr("Copy the media files too, so the project opens anywhere?"),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+    m_programMonitor->player()->stop();
+    const QString name = m_filePath.isEmpty() ? QCoreApplication::translate("editor::Team", "Project")
+                                              : QFileInfo(m_filePath).completeBaseName();
+    const QString destination = folder + QLatin1Char('/') + name;
+    QProgressDialog progress(tr("Handing the project over..."), tr("Stop"), 0, std::max<int>(1, int(m_project.media.size())),
+                             this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    QString written;
+    QString why;
+    m_team->setProject(m_filePath);
+    const bool done = m_team->handOver(m_project, destination, recipient, note, copyMedia, &written, &why,
+                                       [&progress](int step, int) {
+                                           progress.setValue(step);
+                                           QCoreApplication::processEvents();
+                                           return !progress.wasCanceled();
+                                       });
+    progress.close();
+    if (done)
+        showStatus(tr("The project is ready for %1 in %2, with HANDOVER.txt saying what is open.")
+                       .arg(recipient, QDir::toNativeSeparators(destination)));
+    else
+        ask(tr("Hand the project over"), why, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void EditorWindow::transcribe()

@@ -1,6 +1,8 @@
 // The timeline commands by id, the montage edits, the tools of the catalogue
 // and the clip tools, and the timecode dialogs.
 #include "editor/ui/editorwindow.h"
+#include "editor/ui/subtitlepanel.h"
+#include "editor/ui/qualitypanel.h"
 
 #include "editor/catalog/toolcatalogue.h"
 #include "editor/effects/mytransitions.h"
@@ -177,7 +179,7 @@ void EditorWindow::registerTimelineCommands()
                 showStatus(tr("Select a clip first"));
         });
     t.add(QStringLiteral("mixer"), dockCommand("mixer"));
-    t.add(QStringLiteral("mixerPage"), [this] { showMixerPage(-1, -1); });
+    t.add(QStringLiteral("mixerPage"), [this] { showMixerPage(-1, 0); });
     t.add(QStringLiteral("multicamPanel"), dockCommand("multicam"));
     t.add(QStringLiteral("reviewPanel"), dockCommand("review"));
     t.add(QStringLiteral("comment"), dockCommand("review"));
@@ -189,6 +191,11 @@ void EditorWindow::registerTimelineCommands()
     t.add(QStringLiteral("referencePanel"), dockCommand("reference"));
     t.add(QStringLiteral("qualityPanel"), dockCommand("quality"));
     t.add(QStringLiteral("subtitlesPanel"), dockCommand("subtitles"));
+    t.add(QStringLiteral("addSubtitle"), [this] {
+        showDockNamed(QStringLiteral("subtitles"));
+        m_subtitles->addCue();
+    });
+    t.add(QStringLiteral("qualityRun"), [this] { m_quality->run(); });
     const auto cameraStep = [this](int step) {
         return [this, step] {
             const Clip *c = m_project.clipAt(m_timeline->targetVideoTrack(), m_timeline->playhead());
@@ -255,8 +262,6 @@ void EditorWindow::registerTimelineCommands()
         {"enhanceVoice", QT_TRANSLATE_NOOP("editor::EditorWindow", "Enhance voice")},
         {"broadcastGraphics", QT_TRANSLATE_NOOP("editor::EditorWindow", "Broadcast graphics")},
         {"motionKit", QT_TRANSLATE_NOOP("editor::EditorWindow", "JORV Motion Kit")},
-        {"addSubtitle", QT_TRANSLATE_NOOP("editor::EditorWindow", "Adding subtitles")},
-        {"qualityRun", QT_TRANSLATE_NOOP("editor::EditorWindow", "The quality check")},
         {"patchVideo", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
         {"patchAudio", QT_TRANSLATE_NOOP("editor::EditorWindow", "Source patching")},
     };

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 namespace editor {
@@ -26,9 +27,29 @@ public:
     }
     const StripFunction &stripFunction() const { return m_strip; }
     const PageFunction &pageFunction() const { return m_page; }
+    // Remembers the chosen strip (track, or bus, both 0 for the master).
+    void highlightStrip(int track, int bus)
+    {
+        m_highlightTrack = track;
+        m_highlightBus = bus;
+    }
+    int highlightedTrack() const { return m_highlightTrack; }
+    int highlightedBus() const { return m_highlightBus; }
+    // The program's live loudness, shown in the loudness column.
+    void showLoudness(double momentary, double shortTerm, double integrated, double truePeak)
+    {
+        m_loudness = {momentary, shortTerm, integrated, truePeak};
+    }
+    const QList<double> &liveLoudness() const { return m_loudness; }
+    // Where plug-ins are looked for besides the standard folders, and how a
+    // folder the user picks is kept; the owner sets both.
+    std::function<QStringList()> extraFolders;
+    std::function<void(const QString &)> addFolder;
 
 signals:
     void changed(const editor::Project &project, const QString &what, const QString &mergeKey);
+    // The film's loudness measured, and with normalise the master set to the target.
+    void measureRequested(bool normalise, double targetLufs);
 
 private:
     int m_mode;
@@ -36,6 +57,9 @@ private:
     bool m_pageMode = false;
     StripFunction m_strip;
     PageFunction m_page;
+    int m_highlightTrack = 0;
+    int m_highlightBus = 0;
+    QList<double> m_loudness;
 };
 
 } // namespace editor

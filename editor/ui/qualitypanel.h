@@ -24,6 +24,10 @@ public:
     }
     qint64 dropped() const { return m_dropped; }
     qint64 shown() const { return m_shown; }
+    // Starts a check of a copy of the current project taken now.
+    void run();
+    int runs() const { return m_runs; }
+    const Project &checkedProject() const { return m_checked; }
 
 signals:
     void seekRequested(qint64 frame);
@@ -34,6 +38,8 @@ private:
     ProjectSource m_source;
     qint64 m_shown = 0;
     qint64 m_dropped = 0;
+    int m_runs = 0;
+    Project m_checked;
 };
 
 } // namespace editor

@@ -61,6 +61,10 @@ void TimelineWidget::clearDropHighlight()
 void TimelineWidget::dragEnterEvent(QDragEnterEvent *event)
 {
     const QMimeData *data = event->mimeData();
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
     if (data->hasFormat(kTransitionMime) || data->hasFormat(kEffectMime)
         || data->hasFormat(QString::fromLatin1(kMediaMimeType)) || !localFiles(data).isEmpty())
         event->acceptProposedAction();
@@ -164,6 +168,10 @@ void TimelineWidget::dropEvent(QDropEvent *event)
 
 void TimelineWidget::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (m_readOnly) {
+        event->ignore();
+        return;
+    }
     const Hit hit = hitTest(*m_project, m_view, event->pos());
     const bool trackPlace = hit.kind == HitKind::Header || hit.kind == HitKind::Empty || hit.kind == HitKind::KeysButton
         || hit.kind == HitKind::Cross;

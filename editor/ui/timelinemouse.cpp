@@ -103,6 +103,17 @@ void TimelineWidget::mousePressEvent(QMouseEvent *event)
         m_drag->modifiers = mods;
         m_drag->base = *m_project;
     };
+    if (hit.kind == HitKind::Ruler) {
+        if (const QString comment = commentAt(pos); !comment.isEmpty()) {
+            emit commentClicked(comment);
+            return;
+        }
+    }
+    if (m_readOnly && hit.kind != HitKind::Ruler && hit.kind != HitKind::KeysButton && hit.kind != HitKind::Header) {
+        const bool onClip = hit.kind == HitKind::ClipBody || hit.kind == HitKind::ClipStart || hit.kind == HitKind::ClipEnd;
+        setSelection(onClip && m_project->clip(hit.clip) ? m_project->withLinked({hit.clip}) : QSet<int32_t>());
+        return;
+    }
     switch (hit.kind) {
     case HitKind::Ruler:
         seekTo(hit.frame);
@@ -443,7 +454,7 @@ void TimelineWidget::mouseReleaseEvent(QMouseEvent *event)
 
 void TimelineWidget::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || m_readOnly)
         return;
     const Hit hit = hitTest(*m_project, m_view, event->position().toPoint());
     if (hit.kind == HitKind::Lane || hit.kind == HitKind::LaneKey) {

@@ -30,6 +30,7 @@ const QColor kSelectedOutline(240, 200, 80);
 const QColor kTransitionShade(255, 255, 255, 60);
 const QColor kPlayhead(230, 60, 60);
 const QColor kMarker(240, 170, 40);
+const QColor kComment(90, 190, 250);
 const QColor kKey(235, 235, 240);
 const QColor kChosenKey(240, 200, 80);
 const QColor kDropHighlight(255, 255, 255, 70);
@@ -169,6 +170,15 @@ void TimelineWidget::paintRuler(QPainter &p, const Project &project)
             p.setPen(kMarker);
             p.drawText(x + kMarkerSide + 2, kRulerHeight - 3, m.name);
         }
+    }
+    // Team comments: open ones bright, resolved ones grey.
+    for (const CommentMark &mark : m_comments) {
+        const int x = frameX(m_view, mark.frame);
+        if (x < kHeaderWidth - kCommentMarkRadius || x > width() + kCommentMarkRadius)
+            continue;
+        p.setPen(Qt::NoPen);
+        p.setBrush(mark.resolved ? LookColors::muted : kComment);
+        p.drawEllipse(QPoint(x, kCommentMarkY), kCommentMarkRadius, kCommentMarkRadius);
     }
     p.fillRect(QRect(0, 0, kHeaderWidth, kRulerHeight), LookColors::panel);
 }

@@ -184,6 +184,39 @@ bool TimelineWidget::event(QEvent *event)
     return QWidget::event(event);
 }
 
+void TimelineWidget::setReadOnly(bool on)
+{
+    if (on == m_readOnly)
+        return;
+    m_readOnly = on;
+    if (on && m_drag) {
+        m_drag.reset();
+        invalidate();
+    }
+}
+
+void TimelineWidget::setCommentMarks(const QList<CommentMark> &marks)
+{
+    m_comments = marks;
+    invalidate();
+}
+
+QPoint TimelineWidget::commentPoint(qint64 frame) const
+{
+    return QPoint(timeline::frameX(m_view, frame), kCommentMarkY);
+}
+
+QString TimelineWidget::commentAt(QPoint point) const
+{
+    if (point.y() < 0 || point.y() > kCommentMarkY + kCommentMarkRadius || point.x() < timeline::kHeaderWidth)
+        return {};
+    for (const CommentMark &mark : m_comments) {
+        if (std::abs(point.x() - timeline::frameX(m_view, mark.frame)) <= kCommentMarkRadius + 1)
+            return mark.id;
+    }
+    return {};
+}
+
 void TimelineWidget::keyPressEvent(QKeyEvent *event)
 {
     // Esc gives up a drag under way: nothing is sent.
@@ -192,7 +225,7 @@ void TimelineWidget::keyPressEvent(QKeyEvent *event)
         invalidate();
         return;
     }
-    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && hasChosenKey()) {
+    if ((event->key() == Qt::Key_Delete || event->key() == Qt::Key_Backspace) && hasChosenKey() && !m_readOnly) {
         Project copy = *m_project;
         Clip *c = copy.clip(m_chosen.clip);
         c->fx.params[m_chosen.param].removeKey(m_chosen.frame);

@@ -28,6 +28,13 @@ class TimelineWidget : public QWidget
 {
     Q_OBJECT
 public:
+    // A team comment pinned to a frame of the shown sequence.
+    struct CommentMark
+    {
+        QString id;
+        qint64 frame = 0;
+        bool resolved = false;
+    };
     TimelineWidget(const Project *project, QWidget *parent = nullptr);
 
     void setProject(const Project *project);
@@ -79,6 +86,18 @@ public:
     void setMenuHook(std::function<void(QMenu *)> hook) { m_menuHook = std::move(hook); }
     // Read by the mouse editing; the Magnet key sets it.
     bool snapping = true;
+    // Read-only, the timeline moves the playhead and selects but starts no
+    // edit: no drags, drops, key removals, track menu or transition dialog.
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+    // Marks on the ruler; a click on one sends commentClicked.
+    void setCommentMarks(const QList<CommentMark> &marks);
+    const QList<CommentMark> &commentMarks() const { return m_comments; }
+    // The mark under a point of the widget; empty for none.
+    QString commentAt(QPoint point) const;
+    QPoint commentPoint(qint64 frame) const;
+    static constexpr int kCommentMarkY = 6;
+    static constexpr int kCommentMarkRadius = 4;
 
 signals:
     void edited(const editor::Project &project, const QString &what);
@@ -153,6 +172,8 @@ private:
 
     const Project *m_project = nullptr;
     Project m_empty;
+    bool m_readOnly = false;
+    QList<CommentMark> m_comments;
     qint64 m_playhead = 0;
     QSet<int32_t> m_selection;
     int m_tool = 0;

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QTimer>
 
+#include <QThread>
+
 #include <benchmark/benchmark.h>
 
 #include <deque>
@@ -58,6 +60,19 @@ double residentMb()
         return 0;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+// Lets the program player's pictures of the last edits arrive and go, so
+// that what stays is what the window keeps.
+void settle()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 500) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    QCoreApplication::processEvents();
 }
 
 struct Window
@@ -104,13 +119,18 @@ void BM_HistoryMemory(benchmark::State &state)
         Window w;
         const double empty = residentMb();
         w.window->commit(largeProject(), QStringLiteral("Place"));
+        settle();
         project = residentMb() - empty;
         const double before = residentMb();
         for (int i = 0; i < 200; ++i) {
             Project next = w.window->project();
             next.clips[i * 5].fx.params[Opacity].value = i;
             w.window->commit(next, QStringLiteral("Opacity"));
+            // As in the program, the event loop runs between edits: the
+            // program monitor's new pictures are shown and let go.
+            QCoreApplication::processEvents();
         }
+        settle();
         added = residentMb() - before;
     }
     state.counters["project_mb"] = project;

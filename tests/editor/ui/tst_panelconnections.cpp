@@ -14,6 +14,7 @@
 #include "editor/ui/inspectorpanel.h"
 #include "editor/ui/levelmeter.h"
 #include "editor/ui/medialibrary.h"
+#include "editor/ui/mixerpage.h"
 #include "editor/ui/mixerpanel.h"
 #include "editor/ui/monitorpanel.h"
 #include "editor/ui/monitortools.h"
@@ -37,6 +38,8 @@
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QCheckBox>
+#include <QTabBar>
 #include <QTest>
 
 #include <functional>
@@ -172,6 +175,43 @@ void TstPanelConnections::rows_data()
     QTest::newRow("team changes store the name") << Case([](WindowFixture &f) {
         f.w().team()->setUser(QStringLiteral("Ani"));
         QCOMPARE(f.w().settings().value(QStringLiteral("team/name")).toString(), QStringLiteral("Ani"));
+    });
+    QTest::newRow("team changes lock the timeline by role and mark the comments") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int open = p.sequenceId;
+        const int other = p.addSequence(QStringLiteral("Other"), false);
+        p.openSequence(open);
+        f.w().commit(p, QStringLiteral("Sequences"));
+        Team *team = f.w().team();
+        TimelineWidget *timeline = f.w().timeline();
+        const auto marked = [timeline] {
+            QStringList ids;
+            for (const TimelineWidget::CommentMark &m : timeline->commentMarks())
+                ids << m.id + QLatin1Char('@') + QString::number(m.frame) + (m.resolved ? QStringLiteral("r") : QString());
+            return ids;
+        };
+        team->setComments({{QStringLiteral("c1"), QStringLiteral("Ani"), {}, 40, open, QStringLiteral("Cut here"), false},
+                           {QStringLiteral("c2"), QStringLiteral("Aram"), QStringLiteral("c1"), 40, open, QStringLiteral("Yes"), false},
+                           {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 70, open, QStringLiteral("Done"), true},
+                           {QStringLiteral("c4"), QStringLiteral("Ani"), {}, 5, other, QStringLiteral("Elsewhere"), false}});
+        // Outside team work every role edits and no comment shows.
+        team->setRole(TeamRole::Reviewer);
+        emit team->changed();
+        QVERIFY(!timeline->isReadOnly());
+        QVERIFY(marked().isEmpty());
+        team->setFolder(f.dir.path() + QStringLiteral("/film.jorvteam"));
+        emit team->changed();
+        QVERIFY(timeline->isReadOnly());
+        QCOMPARE(marked(), (QStringList{QStringLiteral("c1@40"), QStringLiteral("c3@70r")}));
+        team->setRole(TeamRole::Client);
+        emit team->changed();
+        QVERIFY(timeline->isReadOnly());
+        team->setRole(TeamRole::Editor);
+        emit team->changed();
+        QVERIFY(!timeline->isReadOnly());
+        // Another sequence shows its own comments.
+        f.w().openSequence(other, 0);
+        QCOMPARE(marked(), QStringList{QStringLiteral("c4@5")});
     });
     QTest::newRow("rundown commits, merges, notices and seeks") << Case([](WindowFixture &f) {
         load(f);
@@ -587,11 +627,42 @@ void TstPanelConnections::rows_data()
         mixer->stripFunction()(0, 1);
         QWidget *page = f.w().mixerPage();
         QVERIFY(page && page->isVisible());
+        // The strip asked for is chosen on the page; opening it plainly keeps it.
+        MixerPage *mixerPage = f.w().mixerPageWindow();
+        QVERIFY(mixerPage->chosen());
+        QCOMPARE(mixerPage->panel()->highlightedBus(), 1);
+        page->hide();
+        mixer->stripFunction()(3, 0);
+        QCOMPARE(mixerPage->panel()->highlightedTrack(), 3);
+        QCOMPARE(mixerPage->panel()->highlightedBus(), 0);
         page->hide();
         mixer->pageFunction()();
         QCOMPARE(f.w().mixerPage(), page);
         QVERIFY(page->isVisible());
+        QCOMPARE(mixerPage->selectedTrack(), 3);
+        f.w().runCommand(QStringLiteral("mixerPage"));
+        QCOMPARE(mixerPage->panel()->highlightedTrack(), 3);
         page->close();
+        // Both mixers edit through the commit and hear the program's loudness.
+        emit mixer->measureRequested(true, -23);
+        QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
+        for (MixerPanel *m : {mixer, mixerPage->panel()}) {
+            const int steps = f.w().history().undoCount();
+            Project louder = f.w().project();
+            louder.tracks.last().volume += 3;
+            emit m->changed(louder, QStringLiteral("Volume"), QString());
+            QCOMPARE(f.w().history().undoCount(), steps + 1);
+            QCOMPARE(f.w().project().tracks.last().volume, louder.tracks.last().volume);
+        }
+        emit f.w().programMonitor()->player()->loudness(-20, -21, -22, -1.5);
+        QCOMPARE(mixer->liveLoudness(), (QList<double>{-20, -21, -22, -1.5}));
+        QCOMPARE(mixerPage->panel()->liveLoudness(), mixer->liveLoudness());
+        mixer->addFolder(QStringLiteral("/plugins/a"));
+        mixerPage->panel()->addFolder(QStringLiteral("/plugins/a"));
+        mixer->addFolder(QStringLiteral("/plugins/b"));
+        const QStringList folders{QStringLiteral("/plugins/a"), QStringLiteral("/plugins/b")};
+        QCOMPARE(mixerPage->panel()->extraFolders(), folders);
+        QCOMPARE(f.w().settings().value(QStringLiteral("vst3/folders")).toStringList(), folders);
     });
     QTest::newRow("effect controls' 3D key opens the 3D page") << Case([](WindowFixture &f) {
         emit panel<EffectControls>(f)->threeDRequested();
@@ -653,6 +724,107 @@ void TstPanelConnections::rows_data()
         emit panel<SubtitlePanel>(f)->previewChanged();
         QCOMPARE(view->subtitles().size(), 1);
     });
+    QTest::newRow("monitor settings, program pictures and the selection reach their places") << Case([](WindowFixture &f) {
+        load(f);
+        emit f.w().programMonitor()->guidesChanged(5);
+        emit f.w().sourceMonitor()->guidesChanged(3);
+        emit f.w().programMonitor()->framesToggled(true);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/programGuides")).toInt(), 5);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/sourceGuides")).toInt(), 3);
+        QCOMPARE(f.w().settings().value(QStringLiteral("monitor/frameStrip")).toBool(), true);
+        Player *program = f.w().programMonitor()->player();
+        QImage red(8, 8, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        emit program->frameShown(3, red);
+        QCOMPARE(panel<ScopesPanel>(f)->lastPicture(), red);
+        auto *threeD = panel<ThreeDPanel>(f);
+        program->seek(7);
+        QCOMPARE(threeD->recordedFrame(), qint64(7));
+        emit program->playingChanged(true);
+        QVERIFY(threeD->playing());
+        emit program->playingChanged(false);
+        QVERIFY(!threeD->playing());
+        const int32_t second = f.w().project().clips.last().id;
+        f.w().timeline()->setSelection({second});
+        QCOMPARE(panel<EffectControls>(f)->selection(), QSet<int32_t>{second});
+        QCOMPARE(f.w().history().undoCount(), 1);
+    });
+    QTest::newRow("the library's page names its dock; a tab chosen folds the others") << Case([](WindowFixture &f) {
+        auto *library = panel<EffectsLibrary>(f);
+        QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
+        library->setPage(1);
+        QCOMPARE(presets->windowTitle(), QStringLiteral("Transitions"));
+        library->setPage(0);
+        QCOMPARE(presets->windowTitle(), QStringLiteral("Presets"));
+        QList<QTabBar *> bars = f.w().findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(!bars.isEmpty());
+        for (QTabBar *bar : bars)
+            bar->setElideMode(Qt::ElideNone);
+        emit f.w().tabifiedDockWidgetActivated(f.w().foldList().constFirst());
+        for (QTabBar *bar : bars) {
+            QCOMPARE(bar->elideMode(), Qt::ElideRight);
+            QVERIFY(bar->usesScrollButtons());
+        }
+    });
+    QTest::newRow("the colour of the program position reaches the scopes") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        const int32_t top = put(p, p.media.first().id, V2, 20, 10);
+        p.clip(top)->fx.inputSpace = 1;
+        f.w().commit(p, QStringLiteral("Clips"));
+        auto *scopes = panel<ScopesPanel>(f);
+        const QString sequence = QStringLiteral("Sequence: Rec.709, 8-bit");
+        f.w().programMonitor()->player()->seek(10);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
+        // The top picture clip speaks for the position.
+        f.w().programMonitor()->player()->seek(25);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Sony S-Log3")}));
+        Project muted = f.w().project();
+        muted.track(V2)->muted = true;
+        f.w().commit(muted, QStringLiteral("Mute"));
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QStringLiteral("Clip: Rec.709")}));
+        f.w().programMonitor()->player()->seek(100);
+        QCOMPARE(scopes->colourInfo(), (QStringList{sequence, QString()}));
+    });
+    QTest::newRow("the subtitle panel's preview shows its closed track too") << Case([](WindowFixture &f) {
+        Project p = twoClips();
+        SubtitleTrack open;
+        open.id = 900;
+        open.burnIn = true;
+        open.cues = {{10, 40, QStringLiteral("Hello"), -1}};
+        SubtitleTrack closed;
+        closed.id = 901;
+        closed.cues = {{0, 100, QStringLiteral("Stream only"), -1}};
+        SubtitleTrack other;
+        other.id = 902;
+        other.cues = {{0, 100, QStringLiteral("Not chosen"), -1}};
+        p.subtitles = {open, closed, other};
+        f.w().commit(p, QStringLiteral("Subtitles"));
+        auto *subtitles = panel<SubtitlePanel>(f);
+        QVERIFY(subtitles->previewOn());
+        QCOMPARE(subtitles->currentTrack, 900); // the first track when none was chosen
+        VideoView *view = f.w().programMonitor()->view();
+        f.w().programMonitor()->player()->seek(20);
+        const auto texts = [view] {
+            QStringList out;
+            for (const ViewCue &cue : view->subtitles())
+                out << cue.text;
+            return out;
+        };
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
+        subtitles->selectTrack(901);
+        QCOMPARE(texts(), (QStringList{QStringLiteral("Hello"), QStringLiteral("Stream only")}));
+        // Switched off, only the open track stays on the picture.
+        subtitles->previewBox()->setChecked(false);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
+        subtitles->previewBox()->setChecked(true);
+        QCOMPARE(texts().size(), 2);
+        // The chosen track survives a commit; a removed one gives way to the first.
+        Project fewer = f.w().project();
+        fewer.subtitles.removeAt(1);
+        f.w().commit(fewer, QStringLiteral("Delete subtitles"));
+        QCOMPARE(subtitles->currentTrack, 900);
+        QCOMPARE(texts(), QStringList{QStringLiteral("Hello")});
+    });
     QTest::newRow("docks that float, 3D play keys and the remaining requests") << Case([](WindowFixture &f) {
         QDockWidget *presets = f.w().dock(QStringLiteral("presets"));
         presets->show();
@@ -690,8 +862,10 @@ void TstPanelConnections::rows_data()
         const auto notice = [&f](const char *what) {
             return QStringLiteral("%1 is not in this build of the editor yet").arg(QLatin1String(what));
         };
-        emit panel<ReviewPanel>(f)->handOverRequested();
-        QCOMPARE(f.w().statusText(), notice("Handing over"));
+        f.w().showStatus(QString());
+        emit panel<ReviewPanel>(f)->handOverRequested(); // no folder chosen: nothing
+        QVERIFY(f.w().statusText().isEmpty());
+        QVERIFY(f.asked.isEmpty());
         emit panel<SubtitlePanel>(f)->transcribeRequested();
         QCOMPARE(f.w().statusText(), notice("Speech to text"));
         emit panel<RundownPanel>(f)->templateRequested();
@@ -699,8 +873,10 @@ void TstPanelConnections::rows_data()
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
         QCOMPARE(f.w().statusText(), QStringLiteral("The timeline is empty"));
         load(f);
+        f.w().showStatus(QString());
         emit panel<ReviewPanel>(f)->reviewCopyRequested(QStringLiteral("v2"));
-        QCOMPARE(f.w().statusText(), notice("Review copies"));
+        QVERIFY(f.w().statusText().isEmpty()); // no file chosen: no copy, no notice
+        QVERIFY(!f.w().makingReviewCopy());
         QCOMPARE(f.w().history().undoCount(), 1);
     });
     QTest::newRow("every commit reaches the panels") << Case([](WindowFixture &f) {

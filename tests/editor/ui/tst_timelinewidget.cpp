@@ -3,6 +3,7 @@
 #include "windowfixture.h"
 
 #include "editor/model/editsupport.h"
+#include "editor/ui/medialibrary.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
@@ -291,6 +292,76 @@ private slots:
         if (!what.isEmpty())
             QVERIFY(h.project != before);
         check(h);
+    }
+
+    // Read-only, not one of the mouse edits reaches the window, and no drop is taken.
+    void readOnlyMakesNoEdit_data()
+    {
+        QTest::addColumn<Act>("act");
+        QTest::newRow("move") << Act([](Host &h) { drag(h.w.get(), QPoint(174, 108), QPoint(214, 108)); });
+        QTest::newRow("to another track") << Act([](Host &h) { drag(h.w.get(), QPoint(174, 108), QPoint(174, 50)); });
+        QTest::newRow("trim") << Act([](Host &h) { drag(h.w.get(), QPoint(222, 108), QPoint(262, 108)); });
+        QTest::newRow("transition length") << Act([](Host &h) { drag(h.w.get(), QPoint(544, 108), QPoint(564, 108)); });
+        QTest::newRow("transition dialog") << Act([](Host &h) { doubleClick(h.w.get(), QPoint(544, 108)); });
+        QTest::newRow("row height")
+            << Act([](Host &h) { drag(h.w.get(), QPoint(400, h.w->rowBottom(V1)), QPoint(400, 175)); });
+        QTest::newRow("track cross") << Act([](Host &h) { click(h.w.get(), h.w->trackCrossPoint(V2)); });
+        QTest::newRow("blade") << Act([](Host &h) {
+            h.w->setTool(1);
+            click(h.w.get(), QPoint(164, 108));
+        });
+        QTest::newRow("lane key") << Act([](Host &h) {
+            click(h.w.get(), h.w->keysButtonPoint(V1));
+            h.w->setPlayhead(10, false);
+            click(h.w.get(), h.w->lanePoint(V1, 0, 0, 2));
+        });
+    }
+    void readOnlyMakesNoEdit()
+    {
+        QFETCH(Act, act);
+        Host h;
+        h.w->setReadOnly(true);
+        const Project before = h.project;
+        act(h);
+        QCOMPARE(h.edits, 0);
+        QVERIFY(h.project == before);
+        std::unique_ptr<QMimeData> media(mime(QString::fromLatin1(kMediaMimeType), "1"));
+        QVERIFY(!sendDragMove(h.w.get(), QPoint(300, 108), media.get()));
+    }
+
+    void readOnlySelectsAndSeeks()
+    {
+        Host h;
+        h.w->setReadOnly(true);
+        click(h.w.get(), QPoint(174, 108));
+        QCOMPARE(h.w->selection(), QSet<int32_t>{h.a});
+        click(h.w.get(), QPoint(124 + 2 * 120, 10));
+        QCOMPARE(h.w->playhead(), qint64(120));
+        h.w->setReadOnly(false);
+        drag(h.w.get(), QPoint(174, 108), QPoint(214, 108));
+        QCOMPARE(h.edits, 1);
+    }
+
+    // A click on a comment's mark names the comment and leaves the playhead.
+    void commentMarks()
+    {
+        Host h;
+        h.w->setCommentMarks({{QStringLiteral("c-1"), 100, false}, {QStringLiteral("c-2"), 300, true}});
+        QSignalSpy clicked(h.w.get(), &TimelineWidget::commentClicked);
+        QSignalSpy seeks(h.w.get(), &TimelineWidget::seekRequested);
+        click(h.w.get(), h.w->commentPoint(300));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.constFirst().constFirst().toString(), QStringLiteral("c-2"));
+        QVERIFY(seeks.isEmpty());
+        // Beside a mark, or lower on the ruler, the ruler seeks as before.
+        click(h.w.get(), h.w->commentPoint(100) + QPoint(12, 0));
+        click(h.w.get(), h.w->commentPoint(100) + QPoint(0, 14));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(seeks.size(), 2);
+        QVERIFY(h.w->commentAt(h.w->commentPoint(100)) == QStringLiteral("c-1"));
+        h.w->setCommentMarks({});
+        QVERIFY(h.w->commentAt(h.w->commentPoint(100)).isEmpty());
+        QVERIFY(!h.w->grab().isNull());
     }
 
     // The window makes each drag one undo step.

@@ -24,6 +24,8 @@ struct WindowFixture
     QList<int> answers;
     QList<Question> asked;
     QString saveAnswer;
+    QString folderAnswer;
+    QList<QString> textAnswers; // taken in order; none left: cancelled
     std::shared_ptr<editor::EditorContext> context = makeContext();
     std::unique_ptr<editor::EditorWindow> window;
 
@@ -39,6 +41,11 @@ struct WindowFixture
         c->registerSaveFileChooser(
             [this](QWidget *, const QString &, const QString &, const QString &) { return saveAnswer; });
         c->registerWindowClock([this] { return now; });
+        c->registerFolderChooser([this](QWidget *, const QString &) { return folderAnswer; });
+        c->registerTextAsker([this](QWidget *, const QString &, const QString &, const QString &, bool *ok) {
+            *ok = !textAnswers.isEmpty();
+            return *ok ? textAnswers.takeFirst() : QString();
+        });
         return c;
     }
 

@@ -6,6 +6,8 @@
 #include "editor/library/effectslibrary.h"
 #include "editor/ui/effectcontrols.h"
 #include "editor/ui/keyboarddialog.h"
+#include "editor/ui/qualitypanel.h"
+#include "editor/ui/subtitlepanel.h"
 #include "editor/ui/timelinewidget.h"
 #include "tests/support/projectbuilder.h"
 
@@ -50,6 +52,7 @@ private slots:
     void repeatsMerge_data();
     void repeatsMerge();
     void keyboardDialogRoundTrip();
+    void subtitleAndQualityCommands();
 };
 
 void TstWindowCommands::runCommandFallsThrough()
@@ -328,4 +331,49 @@ void TstWindowCommands::keyboardDialogRoundTrip()
 }
 
 QTEST_MAIN(TstWindowCommands)
+// "addSubtitle" adds a two-second cue at the playhead as one step; "qualityRun"
+// checks a copy of the project as it is.
+void TstWindowCommands::subtitleAndQualityCommands()
+{
+    WindowFixture f;
+    QDockWidget *subtitles = f.w().dock(QStringLiteral("subtitles"));
+    subtitles->hide();
+    const int before = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("addSubtitle"));
+    QVERIFY(subtitles->isVisibleTo(&f.w()));
+    QCOMPARE(f.w().history().undoCount(), before); // no subtitle track yet
+
+    Project p;
+    put(p, addFile(p, 500), V1, 0, 200);
+    const int32_t track = p.addSubtitleTrack(QStringLiteral("EN"), QStringLiteral("en"));
+    p.subtitles.last().cues = {{60, 100, QStringLiteral("Later"), -1}};
+    f.w().commit(p, QStringLiteral("Subtitles"));
+    const auto cues = [&f] {
+        QStringList out;
+        for (const SubtitleCue &c : f.w().project().subtitles.constFirst().cues)
+            out << QStringLiteral("%1-%2 %3").arg(c.start).arg(c.end).arg(c.text);
+        return out;
+    };
+    f.w().timeline()->setPlayhead(20, false);
+    f.w().findChild<SubtitlePanel *>()->setPlayhead(20);
+    const int steps = f.w().history().undoCount();
+    f.w().runCommand(QStringLiteral("addSubtitle"));
+    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().project().subtitles.constFirst().id, track);
+    // Two seconds would pass the next cue's start; the new one ends there.
+    QCOMPARE(cues(), (QStringList{QStringLiteral("20-60 New subtitle"), QStringLiteral("60-100 Later")}));
+    f.w().findChild<SubtitlePanel *>()->setPlayhead(120);
+    f.w().runCommand(QStringLiteral("addSubtitle"));
+    QCOMPARE(cues().last(), QStringLiteral("120-170 New subtitle"));
+    f.w().undo();
+    f.w().undo();
+    QCOMPARE(cues(), QStringList{QStringLiteral("60-100 Later")});
+
+    auto *quality = f.w().findChild<QualityPanel *>();
+    f.w().runCommand(QStringLiteral("qualityRun"));
+    QCOMPARE(quality->runs(), 1);
+    QVERIFY(quality->checkedProject() == f.w().project());
+    QCOMPARE(f.w().history().undoCount(), steps);
+}
+
 #include "tst_windowcommands.moc"

@@ -13,6 +13,8 @@
 #include "editor/ui/monitortools.h"
 #include "editor/ui/videoview.h"
 #include "editor/ui/timelinewidget.h"
+#include "editor/team/team.h"
+#include "editor/ui/reviewpanel.h"
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
@@ -22,6 +24,10 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QJsonArray>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QDir>
+#include <QJsonObject>
 #include <QMimeData>
 #include <QPushButton>
 #include <QMessageBox>
@@ -83,6 +89,11 @@ private slots:
     void updateInstall_data();
     void updateInstall();
     void reloadTeamProject();
+    void reviewCopySize_data();
+    void reviewCopySize();
+    void reviewCopy();
+    void handOver();
+    void handOverTeamProject();
     void monitorToolsAndMarketplace();
     void proxiesOfFootageOnly();
     void freezeFrame();
@@ -576,11 +587,14 @@ void TstWindowEdits::programPictureDrops()
     // drops only to shown widgets under a drag.
     QWidget *view = f.w().programMonitor()->view();
     QObject *watcher = &f.w();
-    const auto dropOnPicture = [view, watcher](QMimeData *data) {
-        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    const QRectF picture = f.w().programMonitor()->view()->pictureRect();
+    const auto dropOnPicture = [view, watcher, picture](QMimeData *data, QPointF at = {}) {
+        if (at.isNull())
+            at = picture.center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         enter.setAccepted(false);
         watcher->eventFilter(view, &enter);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         drop.setAccepted(false);
         watcher->eventFilter(view, &drop);
         return enter.isAccepted() && drop.isAccepted();
@@ -596,12 +610,30 @@ void TstWindowEdits::programPictureDrops()
     preset.setData(QStringLiteral("application/x-jorv-effect"), "preset:Warm");
     QVERIFY(dropOnPicture(&preset));
     QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    // The clip whose picture is under the pointer takes it, not the selection:
+    // V2 shrunk to the middle leaves V1 showing at the corner.
+    Project shrunk = f.w().project();
+    shrunk.clip(ids.v2)->fx.params[Scale].value = 50;
+    f.w().commit(shrunk, QStringLiteral("Shrink"));
+    f.w().timeline()->setPlayhead(60, false);
+    const int shrunkSteps = f.w().history().undoCount();
+    QVERIFY(dropOnPicture(&preset, picture.topLeft() + QPointF(3, 3)));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v2});
+    // Past V2's end only V1 shows; off the picture there is no clip.
+    f.w().timeline()->setPlayhead(95, false);
+    QVERIFY(dropOnPicture(&preset));
+    QCOMPARE(f.w().timeline()->selection(), QSet<int32_t>{ids.v1});
+    QVERIFY(dropOnPicture(&preset, picture.topLeft() - QPointF(1, 1)));
+    QVERIFY(f.w().timeline()->selection().isEmpty());
+    QCOMPARE(f.w().history().undoCount(), shrunkSteps);
 
     f.w().timeline()->setPlayhead(300, false);
     QMimeData media;
     media.setData(QString::fromLatin1(kMediaMimeType), QByteArray::number(f.w().project().media.first().id));
     QVERIFY(dropOnPicture(&media));
-    QCOMPARE(f.w().history().undoCount(), steps + 1);
+    QCOMPARE(f.w().history().undoCount(), shrunkSteps + 1);
     QVERIFY(f.w().project().clipAt(V1, 300));
 }
 
@@ -658,4 +690,189 @@ void TstWindowEdits::libraryDrops()
 }
 
 QTEST_MAIN(TstWindowEdits)
+void TstWindowEdits::reviewCopySize_data()
+{
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("copy");
+    QTest::newRow("full HD halves") << QSize(1920, 1080) << QSize(960, 540);
+    QTest::newRow("upright fits the height, even") << QSize(1080, 1920) << QSize(302, 540);
+    QTest::newRow("small stays") << QSize(640, 360) << QSize(640, 360);
+    QTest::newRow("odd sides come down to even") << QSize(1001, 501) << QSize(960, 480);
+    QTest::newRow("no frame") << QSize(0, 0) << QSize(960, 540);
+}
+
+void TstWindowEdits::reviewCopySize()
+{
+    QFETCH(QSize, frame);
+    QFETCH(QSize, copy);
+    QCOMPARE(EditorWindow::reviewCopySize(frame), copy);
+}
+
+// The copy is made from the edit on a worker and its end reaches the history
+// and the status line; a copy that cannot be written says why.
+void TstWindowEdits::reviewCopy()
+{
+    WindowFixture f;
+    const QString media = f.dir.path() + QStringLiteral("/take.mp4");
+    VideoSpec spec;
+    spec.frames = 10;
+    QString error;
+    QVERIFY2(makeVideo(media, spec, &error), qPrintable(error));
+    f.w().commit(filmProject(media, QSize(320, 240), 10, false), QStringLiteral("Film"));
+    QVERIFY(f.w().team()->startTeam(f.dir.path() + QStringLiteral("/film.jorvedit")));
+
+    // No file chosen: nothing starts.
+    f.saveAnswer.clear();
+    emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
+    QVERIFY(!f.w().makingReviewCopy());
+
+    f.saveAnswer = f.dir.path() + QStringLiteral("/copy");
+    emit f.w().findChild<ReviewPanel *>()->reviewCopyRequested(QStringLiteral("v2"));
+    QVERIFY(f.w().makingReviewCopy());
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    const QString written = f.dir.path() + QStringLiteral("/copy.mp4");
+    QCOMPARE(f.w().statusText(), QStringLiteral("Review copy ready: %1").arg(QDir::toNativeSeparators(written)));
+    QVERIFY(f.w().team()->history().contains(QStringLiteral("Made a review copy (v2)")));
+    const QJsonObject probed = probe(written);
+    const QJsonArray streams = probed.value(QStringLiteral("streams")).toArray();
+    QVERIFY(!streams.isEmpty());
+    QCOMPARE(streams.first().toObject().value(QStringLiteral("width")).toInt(), 320);
+    QVERIFY(f.asked.isEmpty());
+
+    f.saveAnswer = media + QStringLiteral("/copy.mp4"); // under a file: cannot be written
+    f.w().makeReviewCopy(QStringLiteral("draft"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.w().makingReviewCopy(), 60000);
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.constFirst().title, QStringLiteral("Review copy"));
+    QVERIFY(!f.asked.constFirst().text.isEmpty());
+    QVERIFY(!f.w().team()->history().contains(QStringLiteral("Made a review copy (draft)")));
+}
+
+namespace {
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void writeText(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// Handing over copies the media under distinct names, lists what is missing
+// and says where the project went; stopping leaves no project file.
+void TstWindowEdits::handOver()
+{
+    WindowFixture f;
+    const QString a = f.dir.path() + QStringLiteral("/one/shot.mp4");
+    const QString b = f.dir.path() + QStringLiteral("/two/SHOT.mp4");
+    writeText(a, "first");
+    writeText(b, "second");
+    Project p;
+    const int32_t ma = addFile(p, 100);
+    const int32_t mb = addFile(p, 100);
+    const int32_t gone = addFile(p, 100);
+    const auto media = [&p](int32_t id) -> Media & {
+        return *std::find_if(p.media.begin(), p.media.end(), [id](const Media &m) { return m.id == id; });
+    };
+    media(ma).path = a;
+    media(ma).proxy = QStringLiteral("/proxies/a.mp4");
+    media(mb).path = b;
+    media(gone).path = f.dir.path() + QStringLiteral("/gone.mp4");
+    put(p, ma, V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Clips"));
+    f.w().team()->setUser(QStringLiteral("Aram"));
+
+    f.folderAnswer = f.dir.path() + QStringLiteral("/out");
+    f.textAnswers = {QStringLiteral("  Ani "), QStringLiteral("  Grade the end  ")};
+    f.answers = {QMessageBox::Yes};
+    f.w().handOver();
+    const QString destination = f.folderAnswer + QStringLiteral("/Project");
+    QCOMPARE(f.w().statusText(), QStringLiteral("The project is ready for Ani in %1, with HANDOVER.txt saying what is open.")
+                                     .arg(QDir::toNativeSeparators(destination)));
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.constFirst().text, QStringLiteral("Copy the media files too, so the project opens anywhere?"));
+    QCOMPARE(readText(destination + QStringLiteral("/Media/shot.mp4")), QStringLiteral("first"));
+    QCOMPARE(readText(destination + QStringLiteral("/Media/SHOT (2).mp4")), QStringLiteral("second"));
+    Project handed;
+    QString why;
+    QVERIFY2(readProjectFile(destination + QStringLiteral("/Project.jorvedit"), handed, why), qPrintable(why));
+    QCOMPARE(handed.mediaById(ma)->path, destination + QStringLiteral("/Media/shot.mp4"));
+    QCOMPARE(handed.mediaById(mb)->path, destination + QStringLiteral("/Media/SHOT (2).mp4"));
+    QCOMPARE(handed.mediaById(gone)->path, p.mediaById(gone)->path);
+    QVERIFY(handed.mediaById(ma)->proxy.isEmpty());
+    QCOMPARE(f.w().project().mediaById(ma)->proxy, QStringLiteral("/proxies/a.mp4")); // the edit is untouched
+    const QStringList letter = readText(destination + QStringLiteral("/HANDOVER.txt")).split(QLatin1Char('\n'));
+    QVERIFY(letter.value(0).startsWith(QStringLiteral("Project handed over by Aram to Ani on ")));
+    QCOMPARE(letter.mid(1, 5), (QStringList{QString(), QStringLiteral("Grade the end"), QString(),
+                                            QStringLiteral("Open the project: Project.jorvedit"), QString()}));
+    QCOMPARE(letter.mid(6, 2), (QStringList{QStringLiteral("These files were missing and are not in the Media folder:"),
+                                            QStringLiteral("  ") + QDir::toNativeSeparators(p.mediaById(gone)->path)}));
+
+    // Stopped before the first file: no project file.
+    QString file;
+    QVERIFY(!f.w().team()->handOver(p, f.dir.path() + QStringLiteral("/stopped"), QStringLiteral("Ani"), QString(), true,
+                                    &file, &why, [](int, int) { return false; }));
+    QCOMPARE(why, QStringLiteral("Handing over was stopped."));
+    QVERIFY(!QFileInfo::exists(f.dir.path() + QStringLiteral("/stopped/Project.jorvedit")));
+    // Cancelled questions hand nothing over.
+    f.textAnswers.clear();
+    f.w().showStatus(QString());
+    f.w().handOver();
+    QVERIFY(f.w().statusText().isEmpty());
+}
+
+// A team project: only the owner hands it over; the new team folder names the
+// recipient owner, has no edit lock, and the letter lists the open comments.
+void TstWindowEdits::handOverTeamProject()
+{
+    WindowFixture f;
+    Project p;
+    put(p, addFile(p, 100), V1, 0, 50);
+    f.w().commit(p, QStringLiteral("Clips"));
+    Team *team = f.w().team();
+    const QString folder = f.dir.path() + QStringLiteral("/film.jorvteam");
+    writeText(folder + QStringLiteral("/team.json"),
+              R"({"members":[{"name":"Aram","role":"owner"},{"name":"ani","role":"editor"}],"mediaRoot":"x"})");
+    writeText(folder + QStringLiteral("/lock.json"), R"({"user":"Aram"})");
+    writeText(folder + QStringLiteral("/comments/c1.json"), R"({"id":"c1"})");
+    team->setFolder(folder);
+    team->setUser(QStringLiteral("Aram"));
+    team->setComments({{QStringLiteral("c1"), QStringLiteral("Aram"), {}, 40, p.sequenceId, QStringLiteral("Fix"), false},
+                       {QStringLiteral("c2"), QStringLiteral("Ani"), QStringLiteral("c1"), 41, p.sequenceId, QStringLiteral("Yes"), false},
+                       {QStringLiteral("c3"), QStringLiteral("Ani"), {}, 60, p.sequenceId, QStringLiteral("Done"), true}});
+    f.folderAnswer = f.dir.path() + QStringLiteral("/out");
+    team->setRole(TeamRole::Editor);
+    f.w().handOver();
+    QCOMPARE(f.w().statusText(), QStringLiteral("Only the owner hands the project over"));
+    QVERIFY(!QFileInfo::exists(f.folderAnswer));
+
+    team->setRole(TeamRole::Owner);
+    f.textAnswers = {QStringLiteral("ANI"), QString()};
+    f.answers = {QMessageBox::No};
+    f.w().handOver();
+    const QString destination = f.folderAnswer + QStringLiteral("/Project");
+    const QString copied = destination + QStringLiteral("/Project.jorvteam");
+    QVERIFY(QFileInfo::exists(copied + QStringLiteral("/comments/c1.json")));
+    QVERIFY(!QFileInfo::exists(copied + QStringLiteral("/lock.json")));
+    const QJsonObject json = QJsonDocument::fromJson(readText(copied + QStringLiteral("/team.json")).toUtf8()).object();
+    const QJsonArray members = json.value(QStringLiteral("members")).toArray();
+    QCOMPARE(members.size(), 2);
+    QCOMPARE(members.at(0).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("editor"));
+    QCOMPARE(members.at(1).toObject().value(QStringLiteral("role")).toString(), QStringLiteral("owner"));
+    QCOMPARE(json.value(QStringLiteral("mediaRoot")).toString(), QStringLiteral("x"));
+    const QString letter = readText(destination + QStringLiteral("/HANDOVER.txt"));
+    QVERIFY(letter.contains(QStringLiteral("Open the project: Project.jorvedit\nNo versions yet\n\nOpen comments:\n"
+                                           "  00:00:01:15  Aram: Fix\n")));
+    QVERIFY(!letter.contains(QStringLiteral("Done")));
+    QVERIFY(!letter.contains(QStringLiteral("missing")));
+}
+
 #include "tst_windowedits.moc"

@@ -1,0 +1,177 @@
+// Handing a project over to another person.
+#include "editor/team/team.h"
+
+#include "editor/model/document.h"
+#include "editor/model/project.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+
+namespace editor {
+
+namespace {
+
+QString text(const char *source)
+{
+    return QCoreApplication::translate("editor::Team", source);
+}
+
+QString timecode(qint64 frame, double fps)
+{
+    const qint64 rate = fps < 2 ? 1 : qint64(fps);
+    const qint64 f = std::max<qint64>(0, frame);
+    const qint64 seconds = f / rate;
+    const auto two = [](qint64 v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return two(seconds / 3600) + QLatin1Char(':') + two(seconds / 60 % 60) + QLatin1Char(':') + two(seconds % 60)
+        + QLatin1Char(':') + two(f % rate);
+}
+
+// Every file below from goes to the same place below to, except the edit
+// lock; files already there stay.
+void copyTeamFolder(const QString &from, const QString &to)
+{
+    QDirIterator files(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString source = files.next();
+        if (QFileInfo(source).fileName() == QLatin1String("lock.json"))
+            continue;
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFileInfo::exists(target))
+            QFile::copy(source, target);
+    }
+}
+
+// The recipient becomes the owner; an owner before becomes an editor.
+void makeOwner(const QString &teamJson, const QString &recipient)
+{
+    QJsonObject team;
+    if (QFile file(teamJson); file.open(QIODevice::ReadOnly))
+        team = QJsonDocument::fromJson(file.readAll()).object();
+    QJsonArray members;
+    bool matched = false;
+    for (const QJsonValue &value : team.value(QStringLiteral("members")).toArray()) {
+        QJsonObject member = value.toObject();
+        if (member.value(QStringLiteral("name")).toString().compare(recipient, Qt::CaseInsensitive) == 0) {
+            member.insert(QStringLiteral("role"), QStringLiteral("owner"));
+            matched = true;
+        } else if (member.value(QStringLiteral("role")).toString() == QLatin1String("owner")) {
+            member.insert(QStringLiteral("role"), QStringLiteral("editor"));
+        }
+        members.append(member);
+    }
+    if (!matched && !recipient.isEmpty())
+        members.append(QJsonObject{{QStringLiteral("name"), recipient}, {QStringLiteral("role"), QStringLiteral("owner")}});
+    team.insert(QStringLiteral("members"), members);
+    QSaveFile out(teamJson);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(QJsonDocument(team).toJson(QJsonDocument::Indented));
+        out.commit();
+    }
+}
+
+} // namespace
+
+QString Team::approvalStatus() const
+{
+    return text("No versions yet");
+}
+
+bool Team::handOver(const Project &project, const QString &destination, const QString &recipient, const QString &note,
+                    bool copyMedia, QString *projectFile, QString *why, const HandOverProgress &progress)
+{
+    const QString to = recipient.trimmed();
+    const QString name = m_projectPath.isEmpty() ? text("Project") : QFileInfo(m_projectPath).completeBaseName();
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    if (!QDir().mkpath(destination + QStringLiteral("/Media")))
+        return fail(text("The folder could not be made: %1").arg(QDir::toNativeSeparators(destination)));
+
+    Project copy = project;
+    QSet<QString> used;
+    QStringList missing;
+    const int total = int(copy.media.size());
+    for (int i = 0; i < total; ++i) {
+        if (progress && !progress(i, total))
+            return fail(text("Handing over was stopped."));
+        Media &media = copy.media[i];
+        media.proxy.clear();
+        if (!media.generator.isEmpty() || media.path.isEmpty() || !copyMedia)
+            continue;
+        const QFileInfo source(media.path);
+        if (!source.exists()) {
+            missing.append(QDir::toNativeSeparators(media.path));
+            continue;
+        }
+        QString fileName = source.fileName();
+        for (int k = 2; used.contains(fileName.toLower()); ++k)
+            fileName = QStringLiteral("%1 (%2).%3").arg(source.completeBaseName()).arg(k).arg(source.suffix());
+        used.insert(fileName.toLower());
+        const QString target = destination + QStringLiteral("/Media/") + fileName;
+        if (!QFileInfo::exists(target) && !QFile::copy(media.path, target))
+            return fail(text("%1 could not be copied.").arg(QDir::toNativeSeparators(media.path)));
+        media.path = target;
+    }
+
+    const QString file = destination + QLatin1Char('/') + name + QStringLiteral(".jorvedit");
+    QString unused;
+    if (!writeProjectFile(file, copy, unused))
+        return fail(text("The project could not be written to %1.").arg(QDir::toNativeSeparators(file)));
+    if (projectFile)
+        *projectFile = file;
+
+    const bool team = !m_folder.isEmpty();
+    if (team) {
+        const QString newFolder = destination + QLatin1Char('/') + name + QStringLiteral(".jorvteam");
+        copyTeamFolder(m_folder, newFolder);
+        makeOwner(newFolder + QStringLiteral("/team.json"), to);
+    }
+
+    QFile letter(destination + QStringLiteral("/HANDOVER.txt"));
+    if (letter.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        QTextStream out(&letter);
+        out << text("Project handed over by %1 to %2 on %3")
+                   .arg(m_user, to, QLocale().toString(QDateTime::currentDateTime(), QLocale::LongFormat))
+            << "\n\n";
+        if (!note.trimmed().isEmpty())
+            out << note.trimmed() << "\n\n";
+        out << text("Open the project: %1").arg(QFileInfo(file).fileName()) << '\n';
+        if (team) {
+            out << approvalStatus() << "\n\n" << text("Open comments:") << '\n';
+            int open = 0;
+            for (const Comment &c : m_comments) {
+                if (c.resolved || !c.parent.isEmpty())
+                    continue;
+                out << "  " << timecode(c.frame, project.fps) << "  " << c.author << ": " << c.text << '\n';
+                ++open;
+            }
+            if (open == 0)
+                out << "  " << text("none") << '\n';
+        }
+        if (!missing.isEmpty()) {
+            out << '\n' << text("These files were missing and are not in the Media folder:") << '\n';
+            for (const QString &path : std::as_const(missing))
+                out << "  " << path << '\n';
+        }
+    }
+    log(text("Handed the project over to %1").arg(to));
+    if (progress)
+        progress(total, total);
+    return true;
+}
+
+} // namespace editor
