@@ -1,6 +1,8 @@
 // The programme outputs: network rows with encoders of their own, the
 // listener's restart, and the receive addresses.
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
@@ -53,6 +55,8 @@ private slots:
     void outputMenu();
     void scenesToThe3DProgram();
     void chartValues();
+    void chartValuesOfPollAndData_data();
+    void chartValuesOfPollAndData();
 };
 
 void TestMainWindowOutputs::receiveAddresses_data()
@@ -246,6 +250,51 @@ void TestMainWindowOutputs::chartValues()
     QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
     QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
     QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
+    QVERIFY(!values.contains(QStringLiteral("Studio.Graphics card %"))); // not measured
+    usage.processGpu = 33;
+    s.w->showResources(usage);
+    QCOMPARE(s.w->studioValues().value(QStringLiteral("Studio.Graphics card %"), -1), 33.0);
+}
+
+void TestMainWindowOutputs::chartValuesOfPollAndData_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name"); // empty: no entry
+    QTest::addColumn<double>("value");
+    QTest::newRow("comma and percent") << "Feed.Share" << "12,5 %" << "Data.Feed.Share" << 12.5;
+    QTest::newRow("not a number") << "Feed.State" << "n/a" << "" << 0.0;
+    QTest::newRow("braces dropped") << "{Weather}.Temp" << " -3,5 \u00b0C" << "Data.Weather.Temp" << -3.5;
+    QTest::newRow("words after the number") << "Match.Score" << "2 goals" << "Data.Match.Score" << 2.0;
+    QTest::newRow("unit glued on") << "Feed.Speed" << "7km" << "" << 0.0;
+    QTest::newRow("empty") << "Feed.Empty" << "   " << "" << 0.0;
+}
+
+void TestMainWindowOutputs::chartValuesOfPollAndData()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(double, value);
+    Studio s({});
+    QVERIFY(s.w->dataHub() && s.w->audienceHub());
+    s.w->dataHub()->setValue(key, text);
+    // The poll's votes in option order; a short vote list counts 0 for the rest.
+    s.w->audienceHub()->setPoll({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Maybe")}, {4, 2});
+    const QMap<QString, double> values = s.w->studioValues();
+    QStringList data;
+    for (const QString &n : values.keys())
+        if (n.startsWith(QLatin1String("Data.")))
+            data.append(n);
+    QCOMPARE(data, name.isEmpty() ? QStringList() : QStringList{name});
+    if (!name.isEmpty())
+        QCOMPARE(values.value(name), value);
+    QCOMPARE(values.value(QStringLiteral("Poll.Yes"), -1), 4.0);
+    QCOMPARE(values.value(QStringLiteral("Poll.No"), -1), 2.0);
+    QCOMPARE(values.value(QStringLiteral("Poll.Maybe"), -1), 0.0);
+    s.w->audienceHub()->setPoll({}, {});
+    for (const QString &n : s.w->studioValues().keys())
+        QVERIFY(!n.startsWith(QLatin1String("Poll.")));
 }
 
 QTEST_MAIN(TestMainWindowOutputs)
