@@ -896,6 +896,8 @@ public:
     // The encoders of the started rows and their rows in the Output window.
     QList<int> outputRows() const { return m_outputRows; }
     QString outputStatusText() const { return m_outputStatus; }
+    // The full-screen output while the outputs run with the screen on, else null.
+    QWidget *outputScreen() const { return m_programScreen; }
     void updateOutputStatus();
     // The Output settings key's menu: what each network row and the screen
     // send, the scenes to the 3D program, the Output window.

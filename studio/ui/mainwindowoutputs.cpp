@@ -80,10 +80,11 @@ void MainWindow::wireOutputs()
 {
     connect(m_outputWindow, &OutputWindow::toggleRequested, this,
             [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
-    // The screen shows Program or Preview as its source says.
+    // The screen shows Program or Preview as its source says; a screen set to
+    // anything else (a scene) gets neither.
     connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
         if (auto *screen = qobject_cast<ProgramScreen *>(m_programScreen);
-            screen && m_outputScreenSource != QLatin1String("preview"))
+            screen && m_outputScreenSource == QLatin1String("program"))
             screen->setPicture(frame);
     });
     connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {

@@ -3,9 +3,11 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/audience/datahub.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
+#include "studio/ui/programscreen.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -25,7 +27,8 @@ struct Studio
     testsupport::TempDataDir dir;
     Database db;
     std::unique_ptr<MainWindow> w;
-    explicit Studio(const QList<NetworkOutput> &rows, bool screen = false)
+    explicit Studio(const QList<NetworkOutput> &rows, bool screen = false,
+                    const QString &screenSource = QStringLiteral("program"))
     {
         QVERIFY(db.open(dir.path(), nullptr));
         db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
@@ -34,6 +37,7 @@ struct Studio
         ExternalOutputs outputs;
         outputs.network = rows;
         outputs.screenOn = screen;
+        outputs.screenSource = screenSource;
         outputs.videoKbps = 800;
         QVERIFY(storeExternalOutputs(&db, outputs));
         w = std::make_unique<MainWindow>(&db);
@@ -52,6 +56,8 @@ private slots:
     void networkRowsSendWhileOffAir();
     void listenerWaitsForItsNextReceiver();
     void outputsBesideTheBroadcast();
+    void screenShowsItsSource_data();
+    void screenShowsItsSource();
     void outputMenu();
     void scenesToThe3DProgram();
     void chartValues();
@@ -187,6 +193,43 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
     QCOMPARE(s.w->airState(), StreamEncoder::Live);
     s.w->markStopping();
     QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
+}
+
+void TestMainWindowOutputs::screenShowsItsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QColor>("shown"); // invalid: nothing reaches the screen
+    QTest::newRow("program") << "program" << QColor(Qt::red);
+    QTest::newRow("preview") << "preview" << QColor(Qt::blue);
+    QTest::newRow("a scene") << "scene:1" << QColor();
+}
+
+void TestMainWindowOutputs::screenShowsItsSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QColor, shown);
+    Studio s({}, true, source);
+    s.w->startOutputs();
+    // The screen alone is an output: no encoder, yet the studio is busy.
+    QVERIFY(s.w->outputsRunning());
+    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(!s.w->studioIdle());
+    QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
+    auto *screen = qobject_cast<ProgramScreen *>(s.w->outputScreen());
+    QVERIFY(screen);
+    QImage program(64, 36, QImage::Format_RGB32);
+    program.fill(Qt::red);
+    QImage preview(64, 36, QImage::Format_RGB32);
+    preview.fill(Qt::blue);
+    emit s.w->engine()->programFrameReady(program);
+    emit s.w->engine()->previewFrameReady(preview);
+    if (shown.isValid())
+        QCOMPARE(screen->picture().pixelColor(10, 10), shown);
+    else
+        QVERIFY(screen->picture().isNull());
+    s.w->stopOutputs();
+    QVERIFY(!s.w->outputScreen());
+    QVERIFY(s.w->studioIdle());
 }
 
 void TestMainWindowOutputs::outputMenu()
