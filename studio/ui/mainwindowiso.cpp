@@ -97,6 +97,7 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
         run.audioKbps = settings.audioKbps;
         run.encoder = settings.encoder;
         run.adaptive = false;
+        run.fastPreset = true; // several files encode at once, in real time
         run.timecode = timecode;
         run.startMs = startMs;
         // Files with their own sound are stereo; Program as in the programme recording.
