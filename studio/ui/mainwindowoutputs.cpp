@@ -42,7 +42,7 @@ bool dataNumber(const QString &text, double *value)
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     *value = t.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-    return ok;
+    return ok && std::isfinite(*value);
 }
 
 constexpr int kListenerRestartMs = 1000;
@@ -317,9 +317,11 @@ QMap<QString, double> MainWindow::studioValues() const
     if (m_dataHub) {
         const QMap<QString, QString> data = m_dataHub->values();
         for (auto it = data.cbegin(); it != data.cend(); ++it)
-            if (double number = 0; dataNumber(it.value(), &number))
-                values.insert(QStringLiteral("Data.") + QString(it.key()).remove(QLatin1Char('{')).remove(QLatin1Char('}')),
-                              number);
+            if (double number = 0; dataNumber(it.value(), &number)) {
+                QString name = it.key();
+                name.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+                values.insert(QStringLiteral("Data.") + name, number);
+            }
     }
     return values;
 }

@@ -311,6 +311,7 @@ void TestMainWindowOutputs::chartValuesOfPollAndData_data()
     QTest::newRow("words after the number") << "Match.Score" << "2 goals" << "Data.Match.Score" << 2.0;
     QTest::newRow("unit glued on") << "Feed.Speed" << "7km" << "" << 0.0;
     QTest::newRow("empty") << "Feed.Empty" << "   " << "" << 0.0;
+    QTest::newRow("not finite") << "Feed.Odd" << "nan" << "" << 0.0;
 }
 
 void TestMainWindowOutputs::chartValuesOfPollAndData()
