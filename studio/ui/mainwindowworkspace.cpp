@@ -204,7 +204,9 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
         tiles.append({tr("Recording"), elapsedClockText(m_recordingClock.elapsed()), 3});
     else
         tiles.append({tr("Recording"), tr("No"), 0});
-    tiles.append({tr("Output"), m_outputsRunning ? tr("On") : tr("Off"), m_outputsRunning ? 1 : 0});
+    // The programme's own window on a screen; network outputs have their own rows elsewhere.
+    const bool screen = m_programScreen && m_programScreen->isVisible();
+    tiles.append({tr("Output"), screen ? tr("On") : tr("Off"), screen ? 1 : 0});
     if (live) {
         tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),
                       m_sentFps + 2 < m_settings.fps ? 2 : 1});

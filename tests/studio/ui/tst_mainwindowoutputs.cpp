@@ -44,6 +44,15 @@ struct Studio
     }
 };
 
+// The dashboard's Output tile as value and state.
+QString outputTile(const MainWindow &w)
+{
+    for (const WorkspaceStudio::Tile &t : w.dashboardTiles())
+        if (t.label == QLatin1String("Output"))
+            return t.value + QString::number(t.state);
+    return QString();
+}
+
 } // namespace
 
 class TestMainWindowOutputs : public QObject
@@ -132,6 +141,7 @@ void TestMainWindowOutputs::networkRowsSendWhileOffAir()
     QCOMPARE(s.w->outputRows(), QList<int>{1});
     QCOMPARE(s.w->outputEncoders().size(), 1);
     QVERIFY(!s.w->studioIdle());
+    QCOMPARE(outputTile(*s.w), QStringLiteral("Off0")); // the tile is the screen's alone
     QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(s.w->outputStatusText(), QStringLiteral("Output is on.  Network: 1 of 1 sending"), 10000);
     key->click();
@@ -215,6 +225,7 @@ void TestMainWindowOutputs::screenShowsItsSource()
     QVERIFY(s.w->outputEncoders().isEmpty());
     QVERIFY(!s.w->studioIdle());
     QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
+    QCOMPARE(outputTile(*s.w), QStringLiteral("On1"));
     auto *screen = qobject_cast<ProgramScreen *>(s.w->outputScreen());
     QVERIFY(screen);
     QImage program(64, 36, QImage::Format_RGB32);
@@ -230,6 +241,7 @@ void TestMainWindowOutputs::screenShowsItsSource()
     s.w->stopOutputs();
     QVERIFY(!s.w->outputScreen());
     QVERIFY(s.w->studioIdle());
+    QCOMPARE(outputTile(*s.w), QStringLiteral("Off0"));
 }
 
 void TestMainWindowOutputs::outputMenu()
