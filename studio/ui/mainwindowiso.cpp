@@ -97,7 +97,6 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
         run.audioKbps = settings.audioKbps;
         run.encoder = settings.encoder;
         run.adaptive = false;
-        run.fastPreset = true; // several files encode at once, in real time
         run.timecode = timecode;
         run.startMs = startMs;
         // Files with their own sound are stereo; Program as in the programme recording.
@@ -207,9 +206,12 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
     m_isoTimecode = timecode;
     m_isoFps = fps;
     m_isoLeadMs = kIsoLeadMs;
-    // Encoders run before the engine feeds them.
-    for (const auto &[encoder, run] : std::as_const(runs))
+    // Encoders run before the engine feeds them. Several files encode at
+    // once in real time: the fastest preset keeps them from dropping pictures.
+    for (auto &[encoder, run] : runs) {
+        run.fastPreset = runs.size() > 1;
         encoder->start(run);
+    }
     if (!outputs.isEmpty())
         adoptJob(OutputJob::Iso, outputs);
     // The cut list starts with the scene on air, also when only the sound records.
