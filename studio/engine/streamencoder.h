@@ -58,9 +58,6 @@ struct EncoderSettings
     int audioChannels = 2;
     bool adaptive = false;
     QString encoder = QStringLiteral("auto");
-    // The encoder family's fastest preset: for files recorded side by side,
-    // so several software encodes keep up in real time.
-    bool fastPreset = false;
     qint64 startMs = 0;
     QString timecode;
     bool ownSound = false;

@@ -150,7 +150,7 @@ bool StreamEncoder::setupVideo(QString *why)
         if (candidate.startsWith(QLatin1String("libx26")))
             ctx->thread_count = softwareThreads();
         AVDictionary *options = nullptr;
-        encoderOptions(candidate, hevc || m_settings.fastPreset, &options);
+        encoderOptions(candidate, hevc, &options);
         const int err = avcodec_open2(ctx, codec, &options);
         av_dict_free(&options);
         if (err >= 0) {

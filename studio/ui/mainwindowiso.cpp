@@ -206,12 +206,9 @@ bool MainWindow::startIso(const QStringList &items, const QString &folder, QStri
     m_isoTimecode = timecode;
     m_isoFps = fps;
     m_isoLeadMs = kIsoLeadMs;
-    // Encoders run before the engine feeds them. Several files encode at
-    // once in real time: the fastest preset keeps them from dropping pictures.
-    for (auto &[encoder, run] : runs) {
-        run.fastPreset = runs.size() > 1;
+    // Encoders run before the engine feeds them.
+    for (const auto &[encoder, run] : std::as_const(runs))
         encoder->start(run);
-    }
     if (!outputs.isEmpty())
         adoptJob(OutputJob::Iso, outputs);
     // The cut list starts with the scene on air, also when only the sound records.

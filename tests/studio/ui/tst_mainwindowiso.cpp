@@ -159,12 +159,6 @@ void TestMainWindowIso::filesShareOneStartAndTheCutList()
         QCOMPARE(video.value("width").toInt(), 426); // even, of 240 lines
         QCOMPARE(video.value("height").toInt(), 240);
         durations << probe.value("format").toObject().value("duration").toString().toDouble();
-        // Five encodes at once keep up with x264's fastest preset, which leaves its mark in the stream.
-        QFile file(QDir(folder).filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        if (const qsizetype at = bytes.indexOf("x264 - core"); at >= 0)
-            QVERIFY2(bytes.mid(at, 2000).contains(" subme=0 "), qPrintable(name));
     }
     const auto [shortest, longest] = std::minmax_element(durations.begin(), durations.end());
     QVERIFY2(*longest - *shortest <= 1.0 / 25 + 1e-6,
