@@ -2,8 +2,10 @@
 
 #include "studio/model/scene.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class Database;
 
@@ -21,6 +23,16 @@ public:
     // Where the audience module puts its page on air or takes it off; announces the change.
     void setOverlaySource(const Source &source, int mode);
 
+    // The current poll: its options in order and the votes per option (a
+    // list that may be shorter than the options).
+    QStringList pollOptions() const { return m_pollOptions; }
+    QList<int> pollVotes() const { return m_pollVotes; }
+    void setPoll(const QStringList &options, const QList<int> &votes)
+    {
+        m_pollOptions = options;
+        m_pollVotes = votes;
+    }
+
 signals:
     void airChanged();
 
@@ -28,4 +40,6 @@ private:
     QString m_widgetsFolder;
     Source m_overlay;
     int m_onAirMode = 0;
+    QStringList m_pollOptions;
+    QList<int> m_pollVotes;
 };

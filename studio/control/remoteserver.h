@@ -25,6 +25,11 @@ public:
 
     bool isListening() const { return false; }
     int deviceCount() const { return m_devices; }
+    // The port phones reach and the PIN they give, as the server holds them.
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    QString pin() const { return m_pin; }
+    void setPin(const QString &pin) { m_pin = pin; }
 
 signals:
     // The number of devices that passed the PIN recently.
@@ -32,4 +37,6 @@ signals:
 
 private:
     int m_devices = 0;
+    int m_port = 0;
+    QString m_pin;
 };

@@ -69,6 +69,9 @@ ResourceUsage ResourceSampler::sample()
         if (totalKb > 0)
             u.systemMemoryTotalMb = totalKb / 1024.0;
     }
+    const GpuSampler::Reading gpu = m_gpu.sample(qint64(now * 1e6));
+    u.processGpu = gpu.process;
+    u.systemGpu = gpu.system;
     m_lastWallMs = now;
     return u;
 }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "studio/diagnostics/gpusampler.h"
+
 // One sample of the studio's load; -1 where a value is not known.
 struct ResourceUsage
 {
     double processCpu = -1; // percent of one core
     double systemCpu = -1;  // percent of all cores
+    double processGpu = -1; // percent of the studio's busiest graphics engine
+    double systemGpu = -1;  // percent of the busiest card
     double processMemoryMb = -1;
     double systemMemoryPct = -1;
     double systemMemoryTotalMb = -1;
@@ -22,4 +26,5 @@ private:
     double m_lastSystemBusy = -1;
     double m_lastSystemTotal = -1;
     double m_lastWallMs = -1;
+    GpuSampler m_gpu;
 };

@@ -928,6 +928,8 @@ public:
     // The encoders of the started rows and their rows in the Output window.
     QList<int> outputRows() const { return m_outputRows; }
     QString outputStatusText() const { return m_outputStatus; }
+    // The full-screen output while the outputs run with the screen on, else null.
+    QWidget *outputScreen() const { return m_programScreen; }
     void updateOutputStatus();
     // The Output settings key's menu: what each network row and the screen
     // send, the scenes to the 3D program, the Output window.
@@ -958,6 +960,13 @@ public:
     // Every capture input of the scenes once, in scene and layer order, with
     // whether Program and Preview show it.
     QList<WorkspaceStudio::Input> workspaceInputs() const;
+    // The hubs the charts read the poll and the live data from.
+    class DataHub *dataHub() const { return m_dataHub; }
+    AudienceHub *audienceHub() const { return m_audienceHub; }
+    // The web remote's address and PIN as the workspace shows them; empty
+    // while the remote does not listen (the address) or is missing.
+    QString workspaceRemoteAddress() const;
+    QString workspaceRemotePin() const;
 
 private:
     QImage workspacePicture(const QString &name);
@@ -972,6 +981,7 @@ private:
     QImage m_workspaceProgramPicture; // null unless the workspace window is visible
     QImage m_workspacePreviewPicture;
     class BrowserControlWindow *m_pageControl = nullptr;
+    class DataHub *m_dataHub = nullptr;
 
 public:
 

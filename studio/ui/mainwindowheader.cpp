@@ -287,8 +287,8 @@ void MainWindow::onRecordButton()
 bool MainWindow::studioIdle() const
 {
     const int encoder = m_mainEncoder->state();
-    return !recording() && m_jobOutputs[size_t(OutputJob::Iso)].isEmpty()
-        && m_jobOutputs[size_t(OutputJob::OutputWindow)].isEmpty()
+    // A screen alone is an output too, and sound alone an ISO recording.
+    return !recording() && !isoRunning() && !m_outputsRunning
         && (encoder == StreamEncoder::Idle || encoder == StreamEncoder::Failed);
 }
 

@@ -5,6 +5,8 @@
 #include "common/logevent.h"
 #include "common/look.h"
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
@@ -30,6 +32,17 @@ constexpr double kSilentLevel = 0.000001;
 double levelDbfs(double level)
 {
     return level > kSilentLevel ? std::max(kSilentDbfs, 20.0 * std::log10(level)) : kSilentDbfs;
+}
+
+// A live-data text as a chart number: "12,5 %" reads 12.5; false for "n/a".
+bool dataNumber(const QString &text, double *value)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char('%'));
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    *value = t.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
+    return ok && std::isfinite(*value);
 }
 
 constexpr int kListenerRestartMs = 1000;
@@ -67,10 +80,11 @@ void MainWindow::wireOutputs()
 {
     connect(m_outputWindow, &OutputWindow::toggleRequested, this,
             [this] { m_outputsRunning ? stopOutputs() : startOutputs(); });
-    // The screen shows Program or Preview as its source says.
+    // The screen shows Program or Preview as its source says; a screen set to
+    // anything else (a scene) gets neither.
     connect(m_engine, &LiveEngine::programFrameReady, this, [this](const QImage &frame) {
         if (auto *screen = qobject_cast<ProgramScreen *>(m_programScreen);
-            screen && m_outputScreenSource != QLatin1String("preview"))
+            screen && m_outputScreenSource == QLatin1String("program"))
             screen->setPicture(frame);
     });
     connect(m_engine, &LiveEngine::previewFrameReady, this, [this](const QImage &frame) {
@@ -277,6 +291,8 @@ QMap<QString, double> MainWindow::studioValues() const
     QMap<QString, double> values;
     if (m_lastSample.processCpu >= 0)
         values.insert(tr("Studio.Processor %"), m_lastSample.processCpu);
+    if (m_lastSample.processGpu >= 0)
+        values.insert(tr("Studio.Graphics card %"), m_lastSample.processGpu);
     if (m_lastSample.processMemoryMb >= 0)
         values.insert(tr("Studio.Memory MB"), m_lastSample.processMemoryMb);
     if (m_airState == StreamEncoder::Live) {
@@ -291,6 +307,21 @@ QMap<QString, double> MainWindow::studioValues() const
     for (auto it = m_currentLevels.cbegin(); it != m_currentLevels.cend(); ++it) {
         const QString name = names.value(it.key());
         values.insert(tr("Sound.%1 dBFS").arg(name.isEmpty() ? it.key() : name), levelDbfs(it.value()));
+    }
+    if (m_audienceHub) {
+        const QStringList options = m_audienceHub->pollOptions();
+        const QList<int> votes = m_audienceHub->pollVotes();
+        for (int i = 0; i < options.size(); ++i)
+            values.insert(tr("Poll.%1").arg(options[i]), double(votes.value(i, 0)));
+    }
+    if (m_dataHub) {
+        const QMap<QString, QString> data = m_dataHub->values();
+        for (auto it = data.cbegin(); it != data.cend(); ++it)
+            if (double number = 0; dataNumber(it.value(), &number)) {
+                QString name = it.key();
+                name.remove(QLatin1Char('{')).remove(QLatin1Char('}'));
+                values.insert(QStringLiteral("Data.") + name, number);
+            }
     }
     return values;
 }

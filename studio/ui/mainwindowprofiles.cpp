@@ -137,8 +137,14 @@ void MainWindow::addStudioMenus(QMenu *menu)
     const QStringList templateNames{tr("News"), tr("Talk show"), tr("Sports"), tr("Church service or event"),
                                     tr("Webinar or lesson")};
     for (int i = 0; i < templateNames.size(); ++i)
-        templates->addAction(templateNames[i], this,
-                             [this, i] { profileCommand(QStringLiteral("template:%1").arg(i)); });
+        templates->addAction(templateNames[i], this, [this, db, i] {
+            QString why; // a failed backup does not hold the template back
+            db->backup(QStringLiteral("before-template"), &why);
+            reloadScenes(addSceneTemplate(i));
+            showStatus(tr("The scenes of the template are added at the end of the list. Change the camera and "
+                          "texts in each."),
+                       9000);
+        });
 
     menu->addSeparator();
     menu->addAction(tr("Export the studio to a file..."), this, [this, db, current] {
@@ -241,9 +247,10 @@ void MainWindow::profileCommand(const QString &command)
     } else if (command == QLatin1String("audio")) {
         applyAudioFocus();
     } else if (is("template:")) {
-        // The built-in scene templates come with the content package; until
-        // then the command only makes its backup.
-        db.backup(QStringLiteral("before-template"), &why);
+        bool ok = false;
+        const int number = argument.toInt(&ok);
+        if (ok)
+            reloadScenes(addSceneTemplate(number));
     } else if (is("profile-save:")) {
         if (db.saveProfile(argument, &why))
             db.setSetting(QStringLiteral("studio/profile"), argument);

@@ -275,6 +275,7 @@ QWidget *MainWindow::buildControlPanel()
     });
 
     auto *data = new DataHub(m_database, this);
+    m_dataHub = data;
     auto *audience = new AudienceHub(m_database, this);
     audience->setWidgetsFolder(QDir(m_database->folder()).filePath(QStringLiteral("widgets")));
     m_audienceHub = audience;

@@ -5,6 +5,7 @@
 #include "studio/app/database.h"
 #include "studio/audience/audiencehub.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/browsercontrolwindow.h"
@@ -81,9 +82,8 @@ void MainWindow::buildWorkspace()
     studio.sections = [this] { return workspaceSections(); };
     studio.takeSection = [this](const QString &name) { return takeWorkspaceSection(name); };
     studio.giveBackSection = [this](const QString &name) { giveBackWorkspaceSection(name); };
-    // The web remote's server is not part of the control window yet: it never listens.
-    studio.remoteAddress = [] { return QString(); };
-    studio.remotePin = [] { return QString(); };
+    studio.remoteAddress = [this] { return workspaceRemoteAddress(); };
+    studio.remotePin = [this] { return workspaceRemotePin(); };
     studio.showControl = [this] { openToolWindow(m_controlWindow); };
     studio.widgetNames = [this] { return workspaceWidgetNames(); };
     studio.tiles = [this] { return dashboardTiles(); };
@@ -204,7 +204,9 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
         tiles.append({tr("Recording"), elapsedClockText(m_recordingClock.elapsed()), 3});
     else
         tiles.append({tr("Recording"), tr("No"), 0});
-    tiles.append({tr("Output"), m_outputsRunning ? tr("On") : tr("Off"), m_outputsRunning ? 1 : 0});
+    // The programme's own window on a screen; network outputs have their own rows elsewhere.
+    const bool screen = m_programScreen && m_programScreen->isVisible();
+    tiles.append({tr("Output"), screen ? tr("On") : tr("Off"), screen ? 1 : 0});
     if (live) {
         tiles.append({tr("Stream"), tr("%1 fps \u00b7 %2 kbps").arg(m_sentFps).arg(m_sentKbps),
                       m_sentFps + 2 < m_settings.fps ? 2 : 1});
@@ -245,9 +247,25 @@ QList<WorkspaceStudio::Tile> MainWindow::dashboardTiles() const
     const double peakDb = peak > kSilentLevel ? 20.0 * std::log10(peak) : -100.0;
     tiles.append({tr("Sound peak"), peak > kSilentLevel ? tr("%1 dBFS").arg(peakDb, 0, 'f', 1) : tr("Silence"),
                   peakState(peakDb)});
-    // No "Remote" tile: the web remote's server does not run in this studio yet.
+    if (const RemoteServer *remote = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+        remote && remote->isListening())
+        tiles.append({tr("Remote"), tr("%n connected", nullptr, remote->deviceCount()), 1});
     tiles.append({tr("Time"), m_context->clock().localNow().toString(QStringLiteral("HH:mm:ss")), 0});
     return tiles;
+}
+
+QString MainWindow::workspaceRemoteAddress() const
+{
+    const RemoteServer *remote = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+    if (!remote || !remote->isListening())
+        return {};
+    return QStringLiteral("http://127.0.0.1:%1/").arg(remote->port());
+}
+
+QString MainWindow::workspaceRemotePin() const
+{
+    const RemoteServer *remote = m_controlWindow ? m_controlWindow->remoteServer() : nullptr;
+    return remote ? remote->pin() : QString();
 }
 
 QList<WorkspaceStudio::Input> MainWindow::workspaceInputs() const

@@ -47,9 +47,10 @@ GaugeReading cpuReading(const ResourceUsage &u, int cores)
     return {studio < 0 ? -1 : studio / 100.0, percentText(studio), percentDetail(u.systemCpu)};
 }
 
-GaugeReading gpuReading(const ResourceUsage &)
+GaugeReading gpuReading(const ResourceUsage &u)
 {
-    return {-1, percentText(-1), QString()}; // the system gives no graphics-card counter
+    const double studio = std::min(100.0, u.processGpu);
+    return {studio < 0 ? -1 : studio / 100.0, percentText(studio), percentDetail(u.systemGpu)};
 }
 
 GaugeReading memoryReading(const ResourceUsage &u)

@@ -1,6 +1,7 @@
 // The studio program's settings pictures, studio-file commands and restart,
 // run unattended and offscreen.
 #include "studio/app/database.h"
+#include "studio/app/templates.h"
 #include "tests/support/programrun.h"
 #include "tests/support/tempdatadir.h"
 
@@ -79,11 +80,13 @@ void TestStudioWindowTools::workspaceTestOnRealFiles()
         runStudio(home,
                   {QStringLiteral("--data-dir"), data, QStringLiteral("--quit-after"), QStringLiteral("3"),
                    QStringLiteral("--workspace-test"),
-                   QStringLiteral("save:Talk,standard-save,backup,export:") + studioFile});
+                   QStringLiteral("template:0,save:Talk,standard-save,backup,export:") + studioFile});
     QVERIFY2(run.code == 0, qPrintable(run.err));
     Database db;
     QVERIFY(db.open(data, nullptr));
-    QCOMPARE(db.loadScenes().size(), 2);
+    const QList<Scene> scenes = db.loadScenes();
+    QCOMPARE(scenes.size(), 2 + scenetemplates::scenes(0).size()); // the news template after the own scenes
+    QCOMPARE(scenes[2].name, QString::fromUtf8(scenetemplates::scenes(0).first().name));
     const QJsonObject workspaces =
         QJsonDocument::fromJson(db.setting(QStringLiteral("workspaces")).toByteArray()).object();
     QVERIFY(workspaces.value(QStringLiteral("Talk")).isObject());

@@ -17,6 +17,7 @@ private slots:
     void lampTextColors();
     void readings_data();
     void readings();
+    void graphicsCardReading();
 };
 
 void TestHeaderWidgets::segments_data()
@@ -130,6 +131,19 @@ void TestHeaderWidgets::readings()
     QCOMPARE(g.value, QStringLiteral("-")); // no counter on this system
     QVERIFY(g.detail.isEmpty());
     QCOMPARE(g.fraction, -1.0);
+}
+
+void TestHeaderWidgets::graphicsCardReading()
+{
+    ResourceUsage u;
+    u.processGpu = 12.5;
+    u.systemGpu = 40.49;
+    const GaugeReading g = gpuReading(u);
+    QCOMPARE(g.value + g.detail, QStringLiteral("13%/40%"));
+    QCOMPARE(g.fraction, 0.125);
+    u.processGpu = -1; // the card tells its load, the studio's share is not known
+    QCOMPARE(gpuReading(u).value + gpuReading(u).detail, QStringLiteral("-/40%"));
+    QCOMPARE(gpuReading(u).fraction, -1.0);
 }
 
 QTEST_MAIN(TestHeaderWidgets)

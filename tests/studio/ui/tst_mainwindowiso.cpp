@@ -195,11 +195,13 @@ void TestMainWindowIso::soundAlone()
         QSKIP(qPrintable(QStringLiteral("The mixer's channels cannot be recorded here: ") + why));
     QVERIFY(s.w->isoRunning());
     QVERIFY(s.w->isoFiles().isEmpty());
+    QVERIFY(!s.w->studioIdle()); // the WAVs are written: the studio may not change
     const QString folder = s.w->isoFolder();
     QTest::qWait(2500); // past the restart at the common start
     s.w->cutToRow(1);
     s.w->stopIso();
     QVERIFY(!s.w->isoRunning());
+    QVERIFY(s.w->studioIdle());
     const QStringList wavs = QDir(QDir(folder).filePath(QStringLiteral("Sound"))).entryList({"*.wav"}, QDir::Files);
     QVERIFY(!wavs.isEmpty());
     QCOMPARE(readAll(QDir(folder).filePath(QStringLiteral("ISO.txt"))),

@@ -1,9 +1,13 @@
 // The programme outputs: network rows with encoders of their own, the
 // listener's restart, and the receive addresses.
 #include "studio/app/database.h"
+#include "studio/audience/audiencehub.h"
+#include "studio/audience/datahub.h"
+#include "studio/engine/liveengine.h"
 #include "studio/engine/scenesender.h"
 #include "studio/ui/mainwindow.h"
 #include "studio/ui/outputswindow.h"
+#include "studio/ui/programscreen.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
 
@@ -23,7 +27,8 @@ struct Studio
     testsupport::TempDataDir dir;
     Database db;
     std::unique_ptr<MainWindow> w;
-    explicit Studio(const QList<NetworkOutput> &rows, bool screen = false)
+    explicit Studio(const QList<NetworkOutput> &rows, bool screen = false,
+                    const QString &screenSource = QStringLiteral("program"))
     {
         QVERIFY(db.open(dir.path(), nullptr));
         db.addSource(db.addScene(QStringLiteral("Red")), testsupport::solidLayer(Qt::red));
@@ -32,11 +37,21 @@ struct Studio
         ExternalOutputs outputs;
         outputs.network = rows;
         outputs.screenOn = screen;
+        outputs.screenSource = screenSource;
         outputs.videoKbps = 800;
         QVERIFY(storeExternalOutputs(&db, outputs));
         w = std::make_unique<MainWindow>(&db);
     }
 };
+
+// The dashboard's Output tile as value and state.
+QString outputTile(const MainWindow &w)
+{
+    for (const WorkspaceStudio::Tile &t : w.dashboardTiles())
+        if (t.label == QLatin1String("Output"))
+            return t.value + QString::number(t.state);
+    return QString();
+}
 
 } // namespace
 
@@ -50,9 +65,13 @@ private slots:
     void networkRowsSendWhileOffAir();
     void listenerWaitsForItsNextReceiver();
     void outputsBesideTheBroadcast();
+    void screenShowsItsSource_data();
+    void screenShowsItsSource();
     void outputMenu();
     void scenesToThe3DProgram();
     void chartValues();
+    void chartValuesOfPollAndData_data();
+    void chartValuesOfPollAndData();
 };
 
 void TestMainWindowOutputs::receiveAddresses_data()
@@ -122,6 +141,7 @@ void TestMainWindowOutputs::networkRowsSendWhileOffAir()
     QCOMPARE(s.w->outputRows(), QList<int>{1});
     QCOMPARE(s.w->outputEncoders().size(), 1);
     QVERIFY(!s.w->studioIdle());
+    QCOMPARE(outputTile(*s.w), QStringLiteral("Off0")); // the tile is the screen's alone
     QTRY_VERIFY_WITH_TIMEOUT(receiver.hasPendingDatagrams(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(s.w->outputStatusText(), QStringLiteral("Output is on.  Network: 1 of 1 sending"), 10000);
     key->click();
@@ -185,6 +205,45 @@ void TestMainWindowOutputs::outputsBesideTheBroadcast()
     QTRY_VERIFY_WITH_TIMEOUT(s.w->airState() == StreamEncoder::Idle || s.w->airState() == StreamEncoder::Failed, 10000);
 }
 
+void TestMainWindowOutputs::screenShowsItsSource_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QColor>("shown"); // invalid: nothing reaches the screen
+    QTest::newRow("program") << "program" << QColor(Qt::red);
+    QTest::newRow("preview") << "preview" << QColor(Qt::blue);
+    QTest::newRow("a scene") << "scene:1" << QColor();
+}
+
+void TestMainWindowOutputs::screenShowsItsSource()
+{
+    QFETCH(QString, source);
+    QFETCH(QColor, shown);
+    Studio s({}, true, source);
+    s.w->startOutputs();
+    // The screen alone is an output: no encoder, yet the studio is busy.
+    QVERIFY(s.w->outputsRunning());
+    QVERIFY(s.w->outputEncoders().isEmpty());
+    QVERIFY(!s.w->studioIdle());
+    QCOMPARE(s.w->outputStatusText(), QStringLiteral("Output is on.  Screen: on"));
+    QCOMPARE(outputTile(*s.w), QStringLiteral("On1"));
+    auto *screen = qobject_cast<ProgramScreen *>(s.w->outputScreen());
+    QVERIFY(screen);
+    QImage program(64, 36, QImage::Format_RGB32);
+    program.fill(Qt::red);
+    QImage preview(64, 36, QImage::Format_RGB32);
+    preview.fill(Qt::blue);
+    emit s.w->engine()->programFrameReady(program);
+    emit s.w->engine()->previewFrameReady(preview);
+    if (shown.isValid())
+        QCOMPARE(screen->picture().pixelColor(10, 10), shown);
+    else
+        QVERIFY(screen->picture().isNull());
+    s.w->stopOutputs();
+    QVERIFY(!s.w->outputScreen());
+    QVERIFY(s.w->studioIdle());
+    QCOMPARE(outputTile(*s.w), QStringLiteral("Off0"));
+}
+
 void TestMainWindowOutputs::outputMenu()
 {
     QUdpSocket receiver;
@@ -246,6 +305,52 @@ void TestMainWindowOutputs::chartValues()
     QCOMPARE(values.value(QStringLiteral("Studio.Processor %")), 12.5);
     QCOMPARE(values.value(QStringLiteral("Studio.Memory MB")), 980.0);
     QVERIFY(!values.contains(QStringLiteral("Studio.Stream kbps")));
+    QVERIFY(!values.contains(QStringLiteral("Studio.Graphics card %"))); // not measured
+    usage.processGpu = 33;
+    s.w->showResources(usage);
+    QCOMPARE(s.w->studioValues().value(QStringLiteral("Studio.Graphics card %"), -1), 33.0);
+}
+
+void TestMainWindowOutputs::chartValuesOfPollAndData_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name"); // empty: no entry
+    QTest::addColumn<double>("value");
+    QTest::newRow("comma and percent") << "Feed.Share" << "12,5 %" << "Data.Feed.Share" << 12.5;
+    QTest::newRow("not a number") << "Feed.State" << "n/a" << "" << 0.0;
+    QTest::newRow("braces dropped") << "{Weather}.Temp" << " -3,5 \u00b0C" << "Data.Weather.Temp" << -3.5;
+    QTest::newRow("words after the number") << "Match.Score" << "2 goals" << "Data.Match.Score" << 2.0;
+    QTest::newRow("unit glued on") << "Feed.Speed" << "7km" << "" << 0.0;
+    QTest::newRow("empty") << "Feed.Empty" << "   " << "" << 0.0;
+    QTest::newRow("not finite") << "Feed.Odd" << "nan" << "" << 0.0;
+}
+
+void TestMainWindowOutputs::chartValuesOfPollAndData()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(double, value);
+    Studio s({});
+    QVERIFY(s.w->dataHub() && s.w->audienceHub());
+    s.w->dataHub()->setValue(key, text);
+    // The poll's votes in option order; a short vote list counts 0 for the rest.
+    s.w->audienceHub()->setPoll({QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Maybe")}, {4, 2});
+    const QMap<QString, double> values = s.w->studioValues();
+    QStringList data;
+    for (const QString &n : values.keys())
+        if (n.startsWith(QLatin1String("Data.")))
+            data.append(n);
+    QCOMPARE(data, name.isEmpty() ? QStringList() : QStringList{name});
+    if (!name.isEmpty())
+        QCOMPARE(values.value(name), value);
+    QCOMPARE(values.value(QStringLiteral("Poll.Yes"), -1), 4.0);
+    QCOMPARE(values.value(QStringLiteral("Poll.No"), -1), 2.0);
+    QCOMPARE(values.value(QStringLiteral("Poll.Maybe"), -1), 0.0);
+    s.w->audienceHub()->setPoll({}, {});
+    for (const QString &n : s.w->studioValues().keys())
+        QVERIFY(!n.startsWith(QLatin1String("Poll.")));
 }
 
 QTEST_MAIN(TestMainWindowOutputs)

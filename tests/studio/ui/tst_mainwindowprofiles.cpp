@@ -1,5 +1,6 @@
 // The studio's profile, backup, studio-file and layout commands on real files.
 #include "studio/app/database.h"
+#include "studio/app/templates.h"
 #include "studio/ui/mainwindow.h"
 #include "tests/support/studiolayers.h"
 #include "tests/support/tempdatadir.h"
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTest>
 
 #include <memory>
@@ -73,6 +75,7 @@ private slots:
     void changesRefusedWhileBusy();
     void menuFollowsTheFolder();
     void exportFromTheMenu();
+    void templatesAddScenes();
     void backupTexts_data();
     void backupTexts();
 };
@@ -224,6 +227,34 @@ void TestMainWindowProfiles::menuFollowsTheFolder()
     QCOMPARE(backups.size(), 4);
     QCOMPARE(backups[2], QStringLiteral("Go back to"));
     QVERIFY(backups[3].endsWith(QStringLiteral("  -  made by hand")));
+}
+
+void TestMainWindowProfiles::templatesAddScenes()
+{
+    Studio s;
+    const int sports = int(scenetemplates::scenes(2).size());
+    QVERIFY(sports > 1);
+    s.w->profileCommand(QStringLiteral("template:x"));
+    QCOMPARE(s.w->scenes().size(), 1);
+    // The command adds the template's scenes at the end and selects the first.
+    s.w->profileCommand(QStringLiteral("template:2"));
+    QCOMPARE(s.w->scenes().size(), 1 + sports);
+    QCOMPARE(s.w->scenes()[1].name, QString::fromUtf8(scenetemplates::scenes(2).first().name));
+    QVERIFY(s.w->selectedScene());
+    QCOMPARE(s.w->selectedScene()->id, s.w->scenes()[1].id);
+    QVERIFY(s.files(QStringLiteral("backups")).isEmpty());
+    // The menu's entry makes its backup first and tells what happened.
+    QMenu menu;
+    s.w->addStudioMenus(&menu);
+    submenu(&menu, QStringLiteral("New scenes from a template"))->actions()[2]->trigger();
+    QCOMPARE(s.w->scenes().size(), 1 + 2 * sports);
+    QCOMPARE(s.w->selectedScene()->id, s.w->scenes()[1 + sports].id);
+    const QStringList backups = s.files(QStringLiteral("backups"));
+    QCOMPARE(backups.size(), 1);
+    QVERIFY(backups.first().endsWith(QStringLiteral(" before-template.db")));
+    QCOMPARE(s.w->statusBar()->currentMessage(),
+             QStringLiteral("The scenes of the template are added at the end of the list. Change the camera and "
+                            "texts in each."));
 }
 
 void TestMainWindowProfiles::exportFromTheMenu()

@@ -4,6 +4,7 @@
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/control/controlwindow.h"
+#include "studio/control/remoteserver.h"
 #include "studio/engine/liveengine.h"
 #include "studio/model/studiocontext.h"
 #include "studio/sources/sourceids.h"
@@ -263,6 +264,14 @@ void TestMainWindowWorkspace::remoteAndControlWindow()
     // The remote does not listen, so there is no address even with the control window made.
     QCOMPARE(s.services().remoteAddress(), QString());
     QCOMPARE(s.services().remotePin(), QString());
+    // The PIN is the server's own; the address waits for the server to listen, and so does the tile.
+    RemoteServer *remote = s.main->controlWindow()->remoteServer();
+    QVERIFY(remote);
+    remote->setPort(8090);
+    remote->setPin(QStringLiteral("4821"));
+    QCOMPARE(s.services().remotePin(), QStringLiteral("4821"));
+    QCOMPARE(s.services().remoteAddress(), QString());
+    QVERIFY(!labelsOf(s.services().tiles()).contains(QStringLiteral("Remote")));
     QVERIFY(!s.main->controlWindow()->isVisible());
     s.services().showControl();
     QVERIFY(s.main->controlWindow()->isVisible());
