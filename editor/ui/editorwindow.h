@@ -460,6 +460,9 @@ public:
     // A small MP4 of the sequence with the project and the label in its
     // corner, to a file the user chooses; one at a time.
     void makeReviewCopy(const QString &versionLabel);
+    // Where exports are proposed (the last export's folder, else Videos) and the project's file name without suffix.
+    QString lastExportFolder() const;
+    QString projectBaseName() const;
     void reviewCopy(const QString &versionLabel) { makeReviewCopy(versionLabel); }
     // The end of a review copy: the history and the notice, or the reason.
     void reviewCopyFinished(bool ok, const QString &message);

@@ -306,6 +306,18 @@ QSize EditorWindow::reviewCopySize(QSize frame)
     return QSize(std::max(2, fitted.width() & ~1), std::max(2, fitted.height() & ~1));
 }
 
+QString EditorWindow::lastExportFolder() const
+{
+    return m_settings
+        .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
+        .toString();
+}
+
+QString EditorWindow::projectBaseName() const
+{
+    return m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+}
+
 void EditorWindow::makeReviewCopy(const QString &versionLabel)
 {
     if (m_project.clips.isEmpty()) {
@@ -315,11 +327,8 @@ void EditorWindow::makeReviewCopy(const QString &versionLabel)
     if (m_reviewExporter)
         return;
     m_programMonitor->player()->stop();
-    const QString folder =
-        m_settings
-            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
-            .toString();
-    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString folder = lastExportFolder();
+    const QString name = projectBaseName();
     const QString proposal = folder + QLatin1Char('/') + name + QLatin1Char(' ') + versionLabel + QStringLiteral(".mp4");
     const QString caption = tr("Review copy");
     const QString filter = tr("MP4 video (*.mp4)");
@@ -444,11 +453,8 @@ void EditorWindow::openRenderDialog(const QString &presetId)
     m_programMonitor->player()->stop();
     if (!m_renderQueue)
         restoreRenderQueue();
-    const QString folder =
-        m_settings
-            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
-            .toString();
-    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString folder = lastExportFolder();
+    const QString name = projectBaseName();
     const QString output = QDir::toNativeSeparators(folder + QLatin1Char('/') + name + QStringLiteral(".mp4"));
     auto *dialog = new RenderDialog(m_project, name, output, &m_settings, m_renderQueue, this);
     ExportServices services;
@@ -508,11 +514,8 @@ void EditorWindow::makeGif()
         return;
     }
     m_programMonitor->player()->stop();
-    const QString folder =
-        m_settings
-            .value(QStringLiteral("lastExportFolder"), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation))
-            .toString();
-    const QString name = m_filePath.isEmpty() ? tr("Untitled") : QFileInfo(m_filePath).completeBaseName();
+    const QString folder = lastExportFolder();
+    const QString name = projectBaseName();
     QSet<int> selected;
     for (int32_t id : m_timeline->selection())
         selected.insert(id);

@@ -173,15 +173,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
         w.goLive();
         w.startRecording();
         settleOnAir(timing);
-        const double cpu0 = threadCpuMs();
-        QElapsedTimer t;
-        t.start();
-        // A blocking event loop, as the program runs it: polling would count as work.
-        QEventLoop loop;
-        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
-        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        guiShare = runOnAirFor(int(state.range(0)));
         air = int(w.airState());
         files = int(w.recordingFiles().size());
         stopOnAir(w);

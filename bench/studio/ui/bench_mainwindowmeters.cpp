@@ -162,14 +162,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
             meterMs.append(t.nsecsElapsed() / 1e6);
         });
         sampler.start(1000);
-        const double cpu0 = threadCpuMs();
-        QElapsedTimer t;
-        t.start();
-        QEventLoop loop;
-        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
-        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        guiShare = runOnAirFor(int(state.range(0)));
         sampler.stop();
         feeder.stop();
         channels = int(w.mixerChannels().size());

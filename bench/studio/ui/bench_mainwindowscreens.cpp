@@ -141,14 +141,7 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         w.startRecording();
         settleOnAir(timing);
         tilePaints = 0;
-        const double cpu0 = threadCpuMs();
-        QElapsedTimer t;
-        t.start();
-        QEventLoop loop;
-        const int seconds = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
-        QTimer::singleShot((seconds > 0 ? seconds : int(state.range(0))) * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        guiShare = 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
+        guiShare = runOnAirFor(int(state.range(0)));
         air = int(w.airState());
         files = int(w.recordingFiles().size());
         stopOnAir(w);

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -88,6 +89,18 @@ void settleOnAir(const QString &timing)
     while (settle.elapsed() < 2000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QFile::remove(timing);
+}
+
+double runOnAirFor(int seconds)
+{
+    const double cpu0 = threadCpuMs();
+    QElapsedTimer t;
+    t.start();
+    QEventLoop loop;
+    const int chosen = qEnvironmentVariableIntValue("JORV_ONAIR_SECONDS");
+    QTimer::singleShot((chosen > 0 ? chosen : seconds) * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return 100.0 * (threadCpuMs() - cpu0) / double(t.elapsed());
 }
 
 void stopOnAir(MainWindow &w)

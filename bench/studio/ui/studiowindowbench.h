@@ -31,6 +31,10 @@ double threadCpuMs();
 // Turns the event loop for 2 s once on air, then drops the timing lines of
 // the start-up, which are not what is measured.
 void settleOnAir(const QString &timing);
+// Turns a blocking event loop, as the program runs it (polling would count as
+// work), for JORV_ONAIR_SECONDS or else the given seconds; gives the GUI
+// thread's share of one core over that time, in percent.
+double runOnAirFor(int seconds);
 // Stops the recording and the air and waits (at most 5 s) until the encoders are idle.
 void stopOnAir(MainWindow &w);
 // The benchmarks' main: offscreen, the engine's timing lines in the work
