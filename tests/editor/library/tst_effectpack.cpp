@@ -246,7 +246,7 @@ void TestEffectPack::installedFollowsTheFolder()
     QVERIFY(mine()->installed().isEmpty());
     const int before = mine()->revision();
     EffectPack a = lookPack();
-    writeBytes(folder + "/A.JVPXF", a.toBytes()); // any case of the extension
+    writeBytes(folder + "/a.JVPXF", a.toBytes()); // any case of the extension
     writeBytes(folder + "/junk.jvpxf", "junk");
     writeBytes(folder + "/note.txt", a.toBytes());
     QCOMPARE(mine()->installed().size(), qsizetype(1));
@@ -256,8 +256,11 @@ void TestEffectPack::installedFollowsTheFolder()
     QCOMPARE(mine()->revision(), seen); // unchanged folder, same list
     EffectPack b = lookPack();
     b.id = "my:cold";
-    writeBytes(folder + "/b.jvpxf", b.toBytes());
+    writeBytes(folder + "/B.jvpxf", b.toBytes());
     QCOMPARE(mine()->installed().size(), qsizetype(2));
+    // Name order with case ignored, as the studio lists the same folder.
+    QCOMPARE(mine()->installed().at(0).id, a.id);
+    QCOMPARE(mine()->installed().at(1).id, b.id);
     QVERIFY(MyEffects::at(QString())->installed().isEmpty());
 }
 

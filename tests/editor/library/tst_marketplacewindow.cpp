@@ -2,9 +2,16 @@
 #include "editor/library/effectpack.h"
 #include "editor/library/marketplacewindow.h"
 
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace editor;
 
@@ -27,6 +34,34 @@ int topEntriesFor(const MarketplaceWindow &w, int program)
     return n;
 }
 
+// A web server on this computer that answers each request only after a pause,
+// so a fetch that held up the window's events would be seen.
+class SlowServer : public QTcpServer
+{
+public:
+    QHash<QByteArray, QByteArray> files; // "/catalog.json" -> body
+    int delayMs = 300;
+
+protected:
+    void incomingConnection(qintptr handle) override
+    {
+        auto *socket = new QTcpSocket(this);
+        socket->setSocketDescriptor(handle);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            const QByteArray request = socket->readAll();
+            const QByteArray path = request.split(' ').value(1);
+            QTimer::singleShot(delayMs, socket, [this, socket, path] {
+                const bool found = files.contains(path);
+                const QByteArray body = files.value(path);
+                socket->write((found ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                              QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
+                              "\r\nConnection: close\r\n\r\n" + body);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+};
+
 } // namespace
 
 class TestMarketplaceWindow : public QObject
@@ -39,6 +74,7 @@ private slots:
     void tabsAndOpening();
     void installOnceThenSaysSo();
     void unreadableCatalogue();
+    void fetchingKeepsTheWindowAlive();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -128,6 +164,39 @@ void TestMarketplaceWindow::unreadableCatalogue()
     QVERIFY(w.entries().isEmpty());
     QVERIFY(!w.catalogueError().isEmpty());
     QCOMPARE(w.cardCount(), 0);
+}
+
+// Reading the catalogue and installing from a slow server leave the window's
+// events (painting, timers) running.
+void TestMarketplaceWindow::fetchingKeepsTheWindowAlive()
+{
+    EffectPack pack;
+    pack.id = "shop:slow";
+    pack.name = "Slow";
+    pack.video = true;
+    const QByteArray bytes = pack.toBytes();
+    const QJsonObject part{{"file", "slow.jvpxf"},
+                           {"size", double(bytes.size())},
+                           {"sha256", QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())}};
+    const QJsonObject entry{{"id", "shop-slow"}, {"name", "Slow"}, {"kind", "effect"}, {"parts", QJsonArray{part}}};
+    SlowServer server;
+    server.files.insert("/catalog.json", QJsonDocument(QJsonObject{{"entries", QJsonArray{entry}}}).toJson());
+    server.files.insert("/slow.jvpxf", bytes);
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    qputenv("JORV_MARKETPLACE_URL", QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()).toUtf8());
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    tick.start(50);
+    MarketplaceWindow w(m_dir->path());
+    QVERIFY2(w.catalogueError().isEmpty(), qPrintable(w.catalogueError()));
+    QCOMPARE(w.entries().size(), qsizetype(1));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    ticks = 0;
+    QVERIFY2(w.installEntry(0), qPrintable(w.statusText()));
+    QVERIFY2(ticks >= 3, qPrintable(QString::number(ticks)));
+    QCOMPARE(MyEffects::at(m_dir->filePath("effects"))->installed().size(), qsizetype(1));
+    qunsetenv("JORV_MARKETPLACE_URL");
 }
 
 QTEST_MAIN(TestMarketplaceWindow)

@@ -75,6 +75,8 @@ private slots:
     void savePackNames_data();
     void savePackNames();
     void savePackRefusals();
+    void applyingAPack_data();
+    void applyingAPack();
 };
 
 void TestEffectControlsPack::pasteMovesKeysByInPoints_data()
@@ -251,6 +253,79 @@ void TestEffectControlsPack::savePackRefusals()
     QCOMPARE(v.readAll(), QByteArray("keep"));
     QVERIFY(QFileInfo(folder).isDir());
     QVERIFY(b.edits->isEmpty());
+}
+
+void TestEffectControlsPack::applyingAPack_data()
+{
+    QTest::addColumn<bool>("video");
+    QTest::addColumn<bool>("audio");
+    QTest::addColumn<bool>("selectPicture");
+    QTest::addColumn<bool>("selectSound");
+    QTest::addColumn<bool>("pictureChanged");
+    QTest::addColumn<bool>("soundChanged");
+    QTest::addColumn<QString>("message");
+    const QString applied = QStringLiteral("Applied: Warm fade");
+    const QString pictureOnly = QStringLiteral("Warm fade has nothing for this clip: it carries only picture effects");
+    QTest::newRow("picture pack, both selected") << true << false << true << true << true << false << applied;
+    QTest::newRow("picture and sound pack") << true << true << true << true << true << true << applied;
+    QTest::newRow("sound pack, both selected") << false << true << true << true << false << true << applied;
+    QTest::newRow("picture pack on a sound clip") << true << false << false << true << false << false << pictureOnly;
+    QTest::newRow("nothing selected") << true << true << false << false << false << false
+                                      << QStringLiteral("Select a clip on the timeline first");
+}
+
+// A pack lands on the selected clips as one edit (one undo step), its keys
+// fitted into the clip; a pack with nothing for the clip changes nothing.
+void TestEffectControlsPack::applyingAPack()
+{
+    QFETCH(bool, video);
+    QFETCH(bool, audio);
+    QFETCH(bool, selectPicture);
+    QFETCH(bool, selectSound);
+    QFETCH(bool, pictureChanged);
+    QFETCH(bool, soundChanged);
+    QFETCH(QString, message);
+    Bench b;
+    EffectPack pack;
+    pack.id = QStringLiteral("user:warm");
+    pack.name = QStringLiteral("Warm fade");
+    pack.video = video;
+    pack.audio = audio;
+    pack.length = 100;
+    pack.anim.params[Opacity].setAnimated(true, 0);
+    pack.anim.params[Opacity].keys = {{0, 0}, {99, 100}};
+    pack.anim.params[Volume].value = -12;
+    QString why;
+    QVERIFY2(pack.write(b.dir.subdir(QStringLiteral("out")) + QStringLiteral("/warm.jvpxf"),
+                        b.context->myEffects().get(), &why),
+             qPrintable(why));
+    const int32_t media = addFile(b.project, 1000);
+    const int32_t picture = put(b.project, media, V1, 0, 50, 10);
+    const int32_t sound = put(b.project, media, A1, 0, 50, 10);
+    QSet<int32_t> selection;
+    if (selectPicture)
+        selection.insert(picture);
+    if (selectSound)
+        selection.insert(sound);
+    b.panel->setProject(b.project, selection);
+    b.edits->clear();
+    b.panel->applyLook(pack.id);
+    QCOMPARE(b.lastMessage(), message);
+    QCOMPARE(b.edits->size(), pictureChanged || soundChanged ? 1 : 0);
+    if (b.edits->isEmpty())
+        return;
+    QCOMPARE(b.edits->last().at(1).toString(), QStringLiteral("Effect pack: Warm fade"));
+    const Project after = b.lastEdit();
+    QCOMPARE(!(*after.clip(picture) == *b.project.clip(picture)), pictureChanged);
+    QCOMPARE(!(*after.clip(sound) == *b.project.clip(sound)), soundChanged);
+    if (pictureChanged) {
+        // 100 pack frames squeezed into the 50-frame clip from its in point.
+        const auto &keys = after.clip(picture)->fx.params[Opacity].keys;
+        QCOMPARE(keys.first().frame, int64_t(10));
+        QCOMPARE(keys.last().frame, int64_t(59));
+    }
+    if (soundChanged)
+        QCOMPARE(after.clip(sound)->fx.params[Volume].value, -12.0);
 }
 
 QTEST_MAIN(TestEffectControlsPack)
