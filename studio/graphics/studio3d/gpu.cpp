@@ -1,5 +1,6 @@
 #include "studio/graphics/studio3d/gpu.h"
 
+#include "common/logevent.h"
 #include "studio/engine/drawingservices.h"
 #include "studio/graphics/studio3d/gpuworker.h"
 
@@ -118,6 +119,11 @@ void startGpu()
     s.thread = new QThread;
     s.thread->setObjectName(QStringLiteral("Studio3DGpu"));
     s.worker = new Studio3DGpu::Worker(surface);
+    // A card that runs out of memory at once, for checking the fall-back where none does.
+    bool limited = false;
+    const qint64 limitMb = qEnvironmentVariable("JORV_3D_MEMORY_MB").toLongLong(&limited);
+    if (limited && limitMb >= 0)
+        s.worker->setMemoryLimit(std::max<qint64>(1, limitMb * 1024 * 1024));
     s.worker->moveToThread(s.thread);
     s.thread->start(QThread::InheritPriority);
     gpuClockMs();
@@ -201,8 +207,9 @@ QImage renderOnGpu(const RenderRequest &request)
             worker,
             [worker, &request, &picture, &s] {
                 picture = worker->render(request);
-                if (picture.isNull() && !worker->error().isEmpty())
-                    s.failed = true;
+                if (picture.isNull() && !worker->error().isEmpty() && !s.failed.exchange(true))
+                    logEvent(LogLevel::Warning, QStringLiteral("3d"),
+                             QStringLiteral("%1 The 3D studio is drawn in software from now on.").arg(worker->error()));
             },
             Qt::BlockingQueuedConnection);
         if (air)

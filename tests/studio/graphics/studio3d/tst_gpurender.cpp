@@ -367,6 +367,28 @@ private slots:
         worker.release();
     }
 
+    // Targets that outgrow the card's memory end the frame with the out-of-memory text and
+    // no picture; a frame that fits draws.
+    void outOfMemory()
+    {
+        auto *surface = new QOffscreenSurface;
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface->setFormat(format);
+        surface->create();
+        Studio3DGpu::Worker worker(surface);
+        constexpr qint64 kLimit = 64LL * 1024 * 1024;
+        worker.setMemoryLimit(kLimit);
+        QVERIFY(!worker.render(request(m_marker, QSize(640, 360))).isNull());
+        QVERIFY(worker.error().isEmpty());
+        QVERIFY(worker.targetBytes() > 0 && worker.targetBytes() <= kLimit);
+        QVERIFY(worker.render(request(m_marker, kFull)).isNull());
+        QCOMPARE(worker.error(), QStringLiteral("The graphics card has no memory left for the 3D studio."));
+        QVERIFY(worker.targetBytes() > kLimit);
+        worker.release();
+    }
+
     // Feet found over the picture's bottom edge, else the bottom middle.
     void feet_data()
     {
