@@ -2,7 +2,9 @@
 
 #include "common/logevent.h"
 #include "studio/engine/drawingservices.h"
+#include "studio/engine/enginehooks.h"
 #include "studio/graphics/studio3d/gpuworker.h"
+#include "studio/model/studiocontext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -229,6 +231,18 @@ QImage renderOnGpu(const RenderRequest &request)
 void waitForRenders()
 {
     studio3DPool().waitForDone(-1);
+}
+
+void publishEngineHooks(StudioContext &context)
+{
+    std::shared_ptr<const EngineHooks> current = context.engineHooks.load();
+    std::shared_ptr<const EngineHooks> next;
+    do {
+        auto hooks = current ? std::make_shared<EngineHooks>(*current) : std::make_shared<EngineHooks>();
+        hooks->markAirThread = [] { markAirThread(); };
+        hooks->waitForJobs = [] { waitForRenders(); };
+        next = std::move(hooks);
+    } while (!context.engineHooks.compare_exchange_weak(current, next));
 }
 
 } // namespace Studio3D

@@ -3,6 +3,8 @@
 // caches and uploads of the worker, the air-first order and the timing log.
 // Without an X server of its own the test starts Xvfb for itself.
 #include "studio/engine/compositor.h"
+#include "studio/engine/drawingservices.h"
+#include "studio/engine/enginehooks.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/gpuworker.h"
 #include "studio/graphics/studio3d/modelcache.h"
@@ -10,6 +12,7 @@
 #include "studio/graphics/studio3d/studiolayer.h"
 #include "studio/model/scene.h"
 #include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -387,6 +391,40 @@ private slots:
         QCOMPARE(worker.error(), QStringLiteral("The graphics card has no memory left for the 3D studio."));
         QVERIFY(worker.targetBytes() > kLimit);
         worker.release();
+    }
+
+    // The live engine's hooks: a thread it marks draws as air, its stop waits for a running
+    // render job, and another module's entry stays.
+    void engineHooks()
+    {
+        StudioContext context;
+        EngineHooks intro;
+        intro.paintIntro = [](QPainter &, const QRectF &, const IntroPlay &, double, const QImage &, bool) {};
+        context.engineHooks = std::make_shared<const EngineHooks>(intro);
+        publishEngineHooks(context);
+        const std::shared_ptr<const EngineHooks> hooks = context.engineHooks.load();
+        QVERIFY(hooks->paintIntro && hooks->markAirThread && hooks->waitForJobs);
+
+        QFile::remove(m_log);
+        const RenderRequest r = request(m_marker, QSize(160, 90));
+        std::unique_ptr<QThread> engine(QThread::create([&] {
+            ::markAirThread(*hooks);
+            renderOnGpu(r);
+        }));
+        engine->start();
+        QVERIFY(engine->wait(60000));
+        QFile log(m_log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray line = log.readAll().trimmed();
+        QVERIFY2(line.contains(" air up="), line.constData());
+
+        std::atomic<bool> finished{false};
+        studio3DPool().start([&finished] {
+            QThread::msleep(300);
+            finished = true;
+        });
+        waitForStudio3DJobs(*hooks);
+        QVERIFY(finished);
     }
 
     // Feet found over the picture's bottom edge, else the bottom middle.
