@@ -95,6 +95,27 @@ void writeTimingLine(const QString &path, const RenderRequest &request, qint64 w
 
 } // namespace
 
+} // namespace Studio3D
+
+namespace Studio3DGpu {
+
+bool stopWorkerThread(QThread *thread, QObject *worker, int limitMs)
+{
+    thread->quit();
+    if (!thread->wait(QDeadlineTimer(limitMs))) {
+        // Deleting a running thread aborts the process; a stuck driver costs only memory.
+        qCWarning(lcGpu) << "The 3D worker thread did not stop within" << limitMs << "ms; it is left running.";
+        return false;
+    }
+    delete worker;
+    delete thread;
+    return true;
+}
+
+} // namespace Studio3DGpu
+
+namespace Studio3D {
+
 qint64 gpuClockMs()
 {
     static const QElapsedTimer clock = [] {
@@ -140,14 +161,7 @@ void shutdownGpu()
     Studio3DGpu::Worker *worker = s.worker;
     QMetaObject::invokeMethod(
         worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
-    s.thread->quit();
-    if (s.thread->wait(QDeadlineTimer(kThreadStopMs))) {
-        delete s.worker;
-        delete s.thread;
-    } else {
-        // Deleting a running thread aborts the process; a stuck driver costs only memory.
-        qCWarning(lcGpu) << "The 3D worker thread did not stop within" << kThreadStopMs << "ms; it is left running.";
-    }
+    Studio3DGpu::stopWorkerThread(s.thread, s.worker, kThreadStopMs);
     s.worker = nullptr;
     s.thread = nullptr;
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QOffscreenSurface;
+class QThread;
 class QOpenGLContext;
 
 // The card side of the 3D studio. Everything here runs on the worker thread
@@ -211,6 +212,10 @@ Feet findFeet(const QImage &picture);
 // Flips u when the screen is seen from behind, so a live picture never reads mirrored.
 std::vector<Studio3D::Triangle> unmirrorScreen(std::vector<Studio3D::Triangle> triangles, const Studio3D::View &view);
 std::vector<Studio3D::Triangle> floorSpot(const QVector3D &position, float halfX, float halfZ, float height);
+
+// Quits the worker's thread and deletes both once it has stopped within the limit; a
+// thread still running then is logged and left alive with its worker (false).
+bool stopWorkerThread(QThread *thread, QObject *worker, int limitMs);
 
 // The shader texts.
 const char *shaderSource(const char *name);
