@@ -393,6 +393,30 @@ private slots:
         worker.release();
     }
 
+    // A material's base alpha below 0.35 cuts the fragment away; 0.35 draws it opaque.
+    void alphaCut_data()
+    {
+        QTest::addColumn<float>("alpha");
+        QTest::newRow("0.34 cut") << 0.34f;
+        QTest::newRow("0.35 drawn") << 0.35f;
+    }
+    void alphaCut()
+    {
+        QFETCH(float, alpha);
+        auto model = std::make_shared<Model>(*m_marker);
+        int green = 0;
+        for (Material &m : model->materials)
+            if (m.emissive[1] > 0.9f && m.emissive[0] < 0.1f) { // unlit green: its colour is emitted
+                m.baseColor[3] = alpha;
+                ++green;
+            }
+        QCOMPARE(green, 1);
+        const QImage picture = renderOnGpu(request(model, kFull));
+        QVERIFY(!picture.isNull());
+        const QColor c = picture.pixelColor(1440, 540);
+        QCOMPARE(c.green() >= 200 && c.red() <= 40, alpha >= 0.35f);
+    }
+
     // The live engine's hooks: a thread it marks draws as air, its stop waits for a running
     // render job, and another module's entry stays.
     void engineHooks()
