@@ -33,6 +33,7 @@ int main(int argc, char **argv)
             restore3DStudiosAtStart(*made.database, made.dataFolder);
             // The 3D worker outlives every window that may ask it for a picture.
             Studio3D::startGpu();
+            Studio3D::publishEngineHooks(*made.context);
             auto *window = new MainWindow(made.database, made.context);
             QObject::connect(window, &QObject::destroyed, [] { Studio3D::shutdownGpu(); });
             window->attachUpdater(made.updater,

@@ -42,6 +42,50 @@ int assimpFaces(const QString &model)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// A scene "Red" holding the marker fixture seen from (0,1.6,10) toward (0,1.6,0) at lens 35.
+bool addMarkerScene(const testsupport::TempDataDir &home)
+{
+    const QString fixtures = home.subdir(QStringLiteral("fixtures"));
+    if (!testsupport::write3DFixtures(fixtures))
+        return false;
+    Database db;
+    if (!db.open(home.subdir(QStringLiteral("data")), nullptr))
+        return false;
+    const qint64 scene = db.addScene(QStringLiteral("Red"));
+    Source studio;
+    studio.kind = int(SourceKind::Studio3D);
+    studio.name = QStringLiteral("Studio");
+    studio.path = fixtures + QStringLiteral("/marker.glb");
+    studio.text = QString::fromUtf8(QJsonDocument(QJsonObject{{"free",
+                                                               QJsonObject{{"position", QJsonArray{0, 1.6, 10}},
+                                                                           {"target", QJsonArray{0, 1.6, 0}},
+                                                                           {"lens", 35}}}})
+                                        .toJson(QJsonDocument::Compact));
+    studio.visible = true;
+    db.addSource(scene, studio);
+    return true;
+}
+
+// The text of every daily log under the program's home.
+QByteArray logsOf(const testsupport::TempDataDir &home)
+{
+    QByteArray text;
+    QDirIterator logs(home.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+    while (logs.hasNext()) {
+        QFile log(logs.next());
+        if (log.open(QIODevice::ReadOnly))
+            text += log.readAll();
+    }
+    return text;
+}
+
+int drawnMs(const QByteArray &log)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("3D picture drawn in (\\d+) ms")).match(QString::fromUtf8(log));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
 } // namespace
 
 class TestStudio3DScene : public QObject
@@ -52,32 +96,22 @@ private slots:
     // Without a display the studio draws 3D in software, whose colours these checks know exactly.
     void initTestCase()
     {
+        m_display = qgetenv("DISPLAY");
         qunsetenv("DISPLAY");
         qunsetenv("WAYLAND_DISPLAY");
+    }
+    void cleanupTestCase()
+    {
+        if (m_xvfb.state() != QProcess::NotRunning) {
+            m_xvfb.terminate();
+            m_xvfb.waitForFinished(5000);
+        }
     }
 
     void scenePictureShowsTheStudio()
     {
         testsupport::TempDataDir home;
-        const QString fixtures = home.subdir(QStringLiteral("fixtures"));
-        QVERIFY(testsupport::write3DFixtures(fixtures));
-        const QString model = fixtures + QStringLiteral("/marker.glb");
-        {
-            Database db;
-            QVERIFY(db.open(home.subdir(QStringLiteral("data")), nullptr));
-            const qint64 scene = db.addScene(QStringLiteral("Red"));
-            Source studio;
-            studio.kind = int(SourceKind::Studio3D);
-            studio.name = QStringLiteral("Studio");
-            studio.path = model;
-            studio.text = QString::fromUtf8(
-                QJsonDocument(QJsonObject{{"free", QJsonObject{{"position", QJsonArray{0, 1.6, 10}},
-                                                               {"target", QJsonArray{0, 1.6, 0}},
-                                                               {"lens", 35}}}})
-                    .toJson(QJsonDocument::Compact));
-            studio.visible = true;
-            db.addSource(scene, studio);
-        }
+        QVERIFY(addMarkerScene(home));
         const QString still = home.filePath(QStringLiteral("s.png"));
         const auto r = testsupport::runProgram(
             QStringLiteral("Tremola"),
@@ -90,14 +124,9 @@ private slots:
         QCOMPARE(picture.pixelColor(1440, 540), QColor(0, 255, 0));
         QCOMPARE(picture.pixelColor(960, 1000), QColor(255, 0, 0));
         QCOMPARE(picture.pixelColor(960, 100), QColor(4, 6, 10));
-
-        bool logged = false;
-        QDirIterator logs(home.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-        while (logs.hasNext() && !logged) {
-            QFile log(logs.next());
-            logged = log.open(QIODevice::ReadOnly) && log.readAll().contains("3D picture drawn in ");
-        }
-        QVERIFY(logged);
+        const int ms = drawnMs(logsOf(home));
+        QVERIFY(ms >= 0);
+        qInfo("software still drawn in %d ms", ms);
 
         const auto bad = testsupport::runProgram(
             QStringLiteral("Tremola"),
@@ -106,6 +135,72 @@ private slots:
             home, 90000);
         QCOMPARE(bad.code, 1);
         QVERIFY2(bad.err.contains(QStringLiteral("no scene \"Blue\"")), qPrintable(bad.err));
+    }
+
+    // The same still on the graphics card through xcb on an X server: the marker within the
+    // card's tolerance and one timing line per request. A card out of memory falls back to
+    // software for good, says so in the log and still gives the exact picture.
+    void scenePictureOnTheCard_data()
+    {
+        QTest::addColumn<QString>("memoryMb");
+        QTest::newRow("card") << QString();
+        QTest::newRow("card out of memory") << QStringLiteral("0");
+    }
+    void scenePictureOnTheCard()
+    {
+        QFETCH(QString, memoryMb);
+        const QByteArray display = xDisplay();
+        if (display.isEmpty())
+            QSKIP("no X server");
+        testsupport::TempDataDir home;
+        QVERIFY(addMarkerScene(home));
+        const QString still = home.filePath(QStringLiteral("s.png"));
+        const QString timing = home.filePath(QStringLiteral("timing.txt"));
+        QProcessEnvironment env = testsupport::programEnvironment(home);
+        env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("JORV_3D_TIMING"), timing);
+        if (!memoryMb.isEmpty())
+            env.insert(QStringLiteral("JORV_3D_MEMORY_MB"), memoryMb);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        const auto r =
+            testsupport::runToEnd(p, QStringLiteral(JORV_BIN_DIR "/Tremola"),
+                                  {QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data")),
+                                   QStringLiteral("--scene-pic"), QStringLiteral("Red,6000,1920x1080=") + still,
+                                   QStringLiteral("--quit-after"), QStringLiteral("1")},
+                                  120000);
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        const QImage picture(still);
+        QCOMPARE(picture.size(), QSize(1920, 1080));
+        const QColor m = picture.pixelColor(1440, 540);
+        QVERIFY2(m.green() >= 200 && m.red() <= 40 && m.blue() <= 40,
+                 qPrintable(QStringLiteral("%1,%2,%3").arg(m.red()).arg(m.green()).arg(m.blue())));
+
+        QFile file(timing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+        // The live engine draws the scene on air beside the still; the still is the one
+        // request at its size that is not an air request.
+        const QRegularExpression form(QStringLiteral(
+            "^\\d{13} (\\d+x\\d+) wait=\\d+ draw=\\d+(\\.\\d)? [0-9a-f]+( air)? up=\\d+\\.\\d sub=\\d+\\.\\d "
+            "read=\\d+\\.\\d passes=(\\d+\\.\\d,){4}\\d+\\.\\d$"));
+        int stills = 0;
+        for (const QByteArray &line : lines) {
+            const QRegularExpressionMatch match = form.match(QString::fromLatin1(line));
+            QVERIFY2(match.hasMatch(), line.constData());
+            stills += match.captured(1) == QStringLiteral("1920x1080") && match.captured(3).isEmpty() ? 1 : 0;
+        }
+        if (memoryMb.isEmpty())
+            QCOMPARE(stills, 1);
+        qInfo("first card picture: %s", lines.first().constData());
+
+        const QByteArray log = logsOf(home);
+        const QByteArray noMemory = "The graphics card has no memory left for the 3D studio.";
+        QCOMPARE(log.contains(noMemory), !memoryMb.isEmpty());
+        // Only software keeps the exact unlit colours.
+        QCOMPARE(m == QColor(0, 255, 0) && picture.pixelColor(960, 100) == QColor(4, 6, 10), !memoryMb.isEmpty());
+        qInfo("%s still drawn in %d ms", memoryMb.isEmpty() ? "card" : "fallen-back", drawnMs(log));
     }
 
     // Each fixture's report against its manifest, and its triangles against assimp's faces.
@@ -197,6 +292,23 @@ private slots:
             QVERIFY2(placeholder < 80 * 45 / 2, qPrintable(name));
         }
     }
+
+private:
+    // The display given to the test, else a private Xvfb started on first use.
+    QByteArray xDisplay()
+    {
+        if (!m_display.isEmpty() || m_xvfb.state() != QProcess::NotRunning)
+            return m_display;
+        m_xvfb.start(QStringLiteral("Xvfb"),
+                     {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                      QStringLiteral("1920x1080x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        if (m_xvfb.waitForStarted(5000) && m_xvfb.waitForReadyRead(10000))
+            m_display = ":" + m_xvfb.readLine().trimmed();
+        return m_display;
+    }
+
+    QByteArray m_display;
+    QProcess m_xvfb;
 };
 
 QTEST_GUILESS_MAIN(TestStudio3DScene)

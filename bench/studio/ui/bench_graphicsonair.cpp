@@ -210,12 +210,81 @@ void BM_StudioWindowOnAir(benchmark::State &state)
     state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
 }
 
+// A 3D studio scene alone on Program and recorded (0), then with a second view of it on
+// Preview, Preview recorded too and a cut halfway (1): compose and tick, and the gaps of
+// more than 50 ms between ticks (the engine fell behind), overall and in the second after the cut.
+void BM_Studio3DTake(benchmark::State &state)
+{
+    const QString timing = qEnvironmentVariable("JORV_TICK_TIMING");
+    const QString model = studioModel();
+    const bool take = state.range(1) != 0;
+    benchsupport::TickTimings ticks;
+    int lateAfterTake = 0;
+    bool taken = false;
+    for (auto _ : state) {
+        QFile::remove(timing);
+        Database db;
+        db.open(workDir().filePath(take ? QStringLiteral("take3d") : QStringLiteral("alone3d")), nullptr);
+        const auto view = [](QJsonArray position) {
+            const QJsonObject setup{
+                {"free", QJsonObject{{"position", position}, {"target", QJsonArray{0, 1.6, 0}}, {"lens", 30}}}};
+            return QString::fromUtf8(QJsonDocument(setup).toJson(QJsonDocument::Compact));
+        };
+        const qint64 wide = db.addScene(QStringLiteral("Wide"));
+        db.addSource(wide, layer(int(SourceKind::Studio3D), QRectF(0, 0, 1, 1), model, view({0, 1.7, 7})));
+        const qint64 close = db.addScene(QStringLiteral("Close"));
+        db.addSource(close, layer(int(SourceKind::Studio3D), QRectF(0, 0, 1, 1), model, view({1.5, 1.6, 4})));
+        MainWindow w(&db);
+        w.resize(1920, 1080);
+        w.show();
+        waitExposed(&w);
+        w.selectRow(0);
+        w.configureTestRecording(take ? QStringList{QStringLiteral("program"), QStringLiteral("preview")}
+                                      : QStringList{QStringLiteral("program")},
+                                 workDir().filePath(QStringLiteral("rec3dtake")), QStringLiteral("ts"), 1080, 15000);
+        w.goLive();
+        w.startRecording();
+        if (take)
+            w.selectRow(1);
+        settleOnAir(timing);
+        QEventLoop loop;
+        double takenAt = -1; // on the engine's tick clock: the last tick before the take
+        if (take)
+            QTimer::singleShot(int(state.range(0)) * 500, &w, [&] {
+                const benchsupport::TickTimings before = benchsupport::readTickTimings(timing);
+                takenAt = before.atMs.isEmpty() ? -1 : before.atMs.last();
+                taken = w.takeWithTransition(0, 0);
+            });
+        QTimer::singleShot(int(state.range(0)) * 1000, &loop, &QEventLoop::quit);
+        loop.exec();
+        ticks = benchsupport::readTickTimings(timing);
+        stopOnAir(w);
+        QList<double> afterTake;
+        for (double at : std::as_const(ticks.atMs))
+            if (takenAt >= 0 && at >= takenAt && at <= takenAt + 1000)
+                afterTake.append(at);
+        lateAfterTake = benchsupport::gapsLongerThan(afterTake, 50);
+    }
+    state.counters["ticks"] = double(ticks.composeMs.size());
+    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    state.counters["late_ticks"] = benchsupport::gapsLongerThan(ticks.atMs, 50);
+    if (take) {
+        state.counters["taken"] = taken ? 1 : 0;
+        state.counters["late_ticks_after_take"] = lateAfterTake;
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_StudioWindowOnAir)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 
 // Seconds on air; over the 3D studio (1) or, for comparison, a picture (0).
 BENCHMARK(BM_EverythingOnAir)->Args({10, 1})->Args({10, 0})->Iterations(1)->Unit(benchmark::kSecond);
+// Seconds on air; alone on Program (0) or with Preview recorded and a take (1).
+BENCHMARK(BM_Studio3DTake)->Args({10, 0})->Args({10, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {

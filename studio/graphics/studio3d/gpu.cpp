@@ -1,7 +1,10 @@
 #include "studio/graphics/studio3d/gpu.h"
 
+#include "common/logevent.h"
 #include "studio/engine/drawingservices.h"
+#include "studio/engine/enginehooks.h"
 #include "studio/graphics/studio3d/gpuworker.h"
+#include "studio/model/studiocontext.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,6 +95,27 @@ void writeTimingLine(const QString &path, const RenderRequest &request, qint64 w
 
 } // namespace
 
+} // namespace Studio3D
+
+namespace Studio3DGpu {
+
+bool stopWorkerThread(QThread *thread, QObject *worker, int limitMs)
+{
+    thread->quit();
+    if (!thread->wait(QDeadlineTimer(limitMs))) {
+        // Deleting a running thread aborts the process; a stuck driver costs only memory.
+        qCWarning(lcGpu) << "The 3D worker thread did not stop within" << limitMs << "ms; it is left running.";
+        return false;
+    }
+    delete worker;
+    delete thread;
+    return true;
+}
+
+} // namespace Studio3DGpu
+
+namespace Studio3D {
+
 qint64 gpuClockMs()
 {
     static const QElapsedTimer clock = [] {
@@ -118,6 +142,11 @@ void startGpu()
     s.thread = new QThread;
     s.thread->setObjectName(QStringLiteral("Studio3DGpu"));
     s.worker = new Studio3DGpu::Worker(surface);
+    // A card that runs out of memory at once, for checking the fall-back where none does.
+    bool limited = false;
+    const qint64 limitMb = qEnvironmentVariable("JORV_3D_MEMORY_MB").toLongLong(&limited);
+    if (limited && limitMb >= 0)
+        s.worker->setMemoryLimit(std::max<qint64>(1, limitMb * 1024 * 1024));
     s.worker->moveToThread(s.thread);
     s.thread->start(QThread::InheritPriority);
     gpuClockMs();
@@ -132,14 +161,7 @@ void shutdownGpu()
     Studio3DGpu::Worker *worker = s.worker;
     QMetaObject::invokeMethod(
         worker, [worker] { worker->release(); }, Qt::BlockingQueuedConnection);
-    s.thread->quit();
-    if (s.thread->wait(QDeadlineTimer(kThreadStopMs))) {
-        delete s.worker;
-        delete s.thread;
-    } else {
-        // Deleting a running thread aborts the process; a stuck driver costs only memory.
-        qCWarning(lcGpu) << "The 3D worker thread did not stop within" << kThreadStopMs << "ms; it is left running.";
-    }
+    Studio3DGpu::stopWorkerThread(s.thread, s.worker, kThreadStopMs);
     s.worker = nullptr;
     s.thread = nullptr;
 }
@@ -201,8 +223,9 @@ QImage renderOnGpu(const RenderRequest &request)
             worker,
             [worker, &request, &picture, &s] {
                 picture = worker->render(request);
-                if (picture.isNull() && !worker->error().isEmpty())
-                    s.failed = true;
+                if (picture.isNull() && !worker->error().isEmpty() && !s.failed.exchange(true))
+                    logEvent(LogLevel::Warning, QStringLiteral("3d"),
+                             QStringLiteral("%1 The 3D studio is drawn in software from now on.").arg(worker->error()));
             },
             Qt::BlockingQueuedConnection);
         if (air)
@@ -222,6 +245,18 @@ QImage renderOnGpu(const RenderRequest &request)
 void waitForRenders()
 {
     studio3DPool().waitForDone(-1);
+}
+
+void publishEngineHooks(StudioContext &context)
+{
+    std::shared_ptr<const EngineHooks> current = context.engineHooks.load();
+    std::shared_ptr<const EngineHooks> next;
+    do {
+        auto hooks = current ? std::make_shared<EngineHooks>(*current) : std::make_shared<EngineHooks>();
+        hooks->markAirThread = [] { markAirThread(); };
+        hooks->waitForJobs = [] { waitForRenders(); };
+        next = std::move(hooks);
+    } while (!context.engineHooks.compare_exchange_weak(current, next));
 }
 
 } // namespace Studio3D

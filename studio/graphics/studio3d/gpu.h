@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+class StudioContext;
+
 // Drawing a studio view on the graphics card: one worker thread owns the only
 // OpenGL context of the process; every caller hands it a request and blocks.
 // A null picture always means: draw the request in software.
@@ -64,5 +66,9 @@ inline void waitForJobs()
 {
     waitForRenders();
 }
+
+// Publishes the live engine's 3D entries in the context's hooks (its air threads marked,
+// its stop waiting for every render job), keeping the other modules' entries.
+void publishEngineHooks(StudioContext &context);
 
 } // namespace Studio3D

@@ -572,7 +572,8 @@ QImage Worker::render(const Studio3D::RenderRequest &request)
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glBindVertexArray(0);
 
-    if (gl.glGetError() == GL_OUT_OF_MEMORY) {
+    const bool outOfMemory = gl.glGetError() == GL_OUT_OF_MEMORY;
+    if (outOfMemory || (m_memoryLimit > 0 && targetBytes() > m_memoryLimit)) {
         m_error = QStringLiteral("The graphics card has no memory left for the 3D studio.");
         return {};
     }

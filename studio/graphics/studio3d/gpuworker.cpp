@@ -480,6 +480,14 @@ void Worker::dropTargets()
     m_targets.clear();
 }
 
+qint64 Worker::targetBytes() const
+{
+    qint64 bytes = 0;
+    for (const RenderTargets &t : m_targets)
+        bytes += t.bytes;
+    return bytes;
+}
+
 RenderTargets &Worker::targets(QSize size)
 {
     const auto key = std::make_pair(size.width(), size.height());
@@ -539,6 +547,11 @@ RenderTargets &Worker::targets(QSize size)
     t.output = makeTexture(size, GL_RGBA8, false);
     t.outputFbo = makeFramebuffer(t.output, 0, 0);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // 16-bit float colour 8 bytes a pixel, depth 4, output and read-back 4 each.
+    const auto pixels = [](QSize s) { return qint64(s.width()) * s.height(); };
+    t.bytes = pixels(size) * (12 * t.samples + 12 + 8) + pixels(half) * (8 * 4 / 3 + 4 + 16);
+    for (const Stage &g : t.glow)
+        t.bytes += pixels(g.size) * 16;
     return *m_targets.insert(key, t);
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QOffscreenSurface;
+class QThread;
 class QOpenGLContext;
 
 // The card side of the 3D studio. Everything here runs on the worker thread
@@ -73,6 +74,7 @@ struct RenderTargets
     GLuint outputFbo = 0;
     GLuint output = 0;
     GLuint readBuffer = 0;
+    qint64 bytes = 0; // what the set's storage takes on the card, by its formats
 };
 
 struct Feet
@@ -117,6 +119,11 @@ public:
     // built-in one, before the first render; how tests meet a driver that refuses one.
     void overrideShader(const QByteArray &name, const QByteArray &text) { m_shaderOverrides.insert(name, text); }
     Timing timing() const { return m_timing; }
+    // The card memory the render targets may take (0: no limit). A frame whose
+    // targets need more ends as if the card reported GL_OUT_OF_MEMORY, so the
+    // fall-back can be reached where the driver never runs out.
+    void setMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
+    qint64 targetBytes() const;
 
     // What the frame and its tests look at.
     int gpuModelCount() const { return int(m_models.size()); }
@@ -192,6 +199,7 @@ private:
     int m_pictureUploads = 0;
     int m_pictureAllocations = 0;
     qint64 m_modelUploads = 0;
+    qint64 m_memoryLimit = 0;
 };
 
 // Strongest lights first, or a three-light rig around the people.
@@ -204,6 +212,10 @@ Feet findFeet(const QImage &picture);
 // Flips u when the screen is seen from behind, so a live picture never reads mirrored.
 std::vector<Studio3D::Triangle> unmirrorScreen(std::vector<Studio3D::Triangle> triangles, const Studio3D::View &view);
 std::vector<Studio3D::Triangle> floorSpot(const QVector3D &position, float halfX, float halfZ, float height);
+
+// Quits the worker's thread and deletes both once it has stopped within the limit; a
+// thread still running then is logged and left alive with its worker (false).
+bool stopWorkerThread(QThread *thread, QObject *worker, int limitMs);
 
 // The shader texts.
 const char *shaderSource(const char *name);

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -297,8 +298,12 @@ void TestGltfReader::texturesAreBoundedAndSafe()
     for (int source : {0, 1, 2, 3, 4, 7})
         f.append("textures", QJsonObject{{"source", source}});
     setField(f, "materials", 0, "normalTexture", QJsonObject{{"index", 9}, {"scale", 0.5}});
+    const int allocationLimit = QImageReader::allocationLimit();
     const auto model = read(write("textured.glb", f.glb()), nullptr);
     QVERIFY(model);
+    // Pictures decode under Qt's own allocation limit, never a raised or removed one.
+    QVERIFY(allocationLimit > 0);
+    QCOMPARE(QImageReader::allocationLimit(), allocationLimit);
     QCOMPARE(model->textures.size(), 6);
     QCOMPARE(model->textures[0].size(), QSize(2, 2));
     QCOMPARE(model->textures[0].format(), QImage::Format_ARGB32_Premultiplied);

@@ -1,13 +1,19 @@
 // Without a display there is no OpenGL here: the worker never starts, every
-// request answers null and the studio layer draws the worked example in software.
+// request answers null and the studio layer draws the worked example in software;
+// the worker thread's stop is checked with a thread of the test's own.
 #include "studio/graphics/studio3d/gpu.h"
+#include "studio/graphics/studio3d/gpuworker.h"
 #include "studio/graphics/studio3d/modelcache.h"
 #include "studio/graphics/studio3d/software.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QGuiApplication>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 using namespace Studio3D;
 
@@ -40,6 +46,33 @@ private slots:
         renderSoftware(*model, r.view.viewProjection.constData(), r.size, {}, out, depth);
         QCOMPARE(out.pixelColor(1440, 540), QColor(0, 255, 0));
         shutdownGpu();
+    }
+
+    // A worker thread stuck past the limit is logged and left alive, never deleted; one
+    // that stops is deleted with its worker.
+    void stuckWorkerThreadLeftAlive()
+    {
+        QSemaphore stuck;
+        QPointer<QThread> thread = new QThread;
+        QPointer<QObject> worker = new QObject;
+        worker->moveToThread(thread);
+        thread->start();
+        QSemaphore started;
+        QMetaObject::invokeMethod(
+            worker,
+            [&stuck, &started] {
+                started.release();
+                stuck.acquire();
+            },
+            Qt::QueuedConnection);
+        QVERIFY(started.tryAcquire(1, 5000));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("did not stop within 200 ms")));
+        QVERIFY(!Studio3DGpu::stopWorkerThread(thread, worker, 200));
+        QVERIFY(thread && worker && thread->isRunning());
+        stuck.release();
+        QVERIFY(thread->wait(5000));
+        QVERIFY(Studio3DGpu::stopWorkerThread(thread, worker, 200));
+        QVERIFY(!thread && !worker);
     }
 };
 

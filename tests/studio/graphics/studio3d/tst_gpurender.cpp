@@ -3,6 +3,8 @@
 // caches and uploads of the worker, the air-first order and the timing log.
 // Without an X server of its own the test starts Xvfb for itself.
 #include "studio/engine/compositor.h"
+#include "studio/engine/drawingservices.h"
+#include "studio/engine/enginehooks.h"
 #include "studio/graphics/studio3d/gpu.h"
 #include "studio/graphics/studio3d/gpuworker.h"
 #include "studio/graphics/studio3d/modelcache.h"
@@ -10,6 +12,7 @@
 #include "studio/graphics/studio3d/studiolayer.h"
 #include "studio/model/scene.h"
 #include "studio/model/studioclock.h"
+#include "studio/model/studiocontext.h"
 #include "tests/support/mediafixtures.h"
 
 #include <QDateTime>
@@ -21,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
@@ -365,6 +369,86 @@ private slots:
         QVERIFY(worker.render(request(m_marker, QSize(64, 36))).isNull());
         QCOMPARE(worker.error(), error);
         worker.release();
+    }
+
+    // Targets that outgrow the card's memory end the frame with the out-of-memory text and
+    // no picture; a frame that fits draws.
+    void outOfMemory()
+    {
+        auto *surface = new QOffscreenSurface;
+        QSurfaceFormat format;
+        format.setVersion(3, 3);
+        format.setProfile(QSurfaceFormat::CoreProfile);
+        surface->setFormat(format);
+        surface->create();
+        Studio3DGpu::Worker worker(surface);
+        constexpr qint64 kLimit = 64LL * 1024 * 1024;
+        worker.setMemoryLimit(kLimit);
+        QVERIFY(!worker.render(request(m_marker, QSize(640, 360))).isNull());
+        QVERIFY(worker.error().isEmpty());
+        QVERIFY(worker.targetBytes() > 0 && worker.targetBytes() <= kLimit);
+        QVERIFY(worker.render(request(m_marker, kFull)).isNull());
+        QCOMPARE(worker.error(), QStringLiteral("The graphics card has no memory left for the 3D studio."));
+        QVERIFY(worker.targetBytes() > kLimit);
+        worker.release();
+    }
+
+    // A material's base alpha below 0.35 cuts the fragment away; 0.35 draws it opaque.
+    void alphaCut_data()
+    {
+        QTest::addColumn<float>("alpha");
+        QTest::newRow("0.34 cut") << 0.34f;
+        QTest::newRow("0.35 drawn") << 0.35f;
+    }
+    void alphaCut()
+    {
+        QFETCH(float, alpha);
+        auto model = std::make_shared<Model>(*m_marker);
+        int green = 0;
+        for (Material &m : model->materials)
+            if (m.emissive[1] > 0.9f && m.emissive[0] < 0.1f) { // unlit green: its colour is emitted
+                m.baseColor[3] = alpha;
+                ++green;
+            }
+        QCOMPARE(green, 1);
+        const QImage picture = renderOnGpu(request(model, kFull));
+        QVERIFY(!picture.isNull());
+        const QColor c = picture.pixelColor(1440, 540);
+        QCOMPARE(c.green() >= 200 && c.red() <= 40, alpha >= 0.35f);
+    }
+
+    // The live engine's hooks: a thread it marks draws as air, its stop waits for a running
+    // render job, and another module's entry stays.
+    void engineHooks()
+    {
+        StudioContext context;
+        EngineHooks intro;
+        intro.paintIntro = [](QPainter &, const QRectF &, const IntroPlay &, double, const QImage &, bool) {};
+        context.engineHooks = std::make_shared<const EngineHooks>(intro);
+        publishEngineHooks(context);
+        const std::shared_ptr<const EngineHooks> hooks = context.engineHooks.load();
+        QVERIFY(hooks->paintIntro && hooks->markAirThread && hooks->waitForJobs);
+
+        QFile::remove(m_log);
+        const RenderRequest r = request(m_marker, QSize(160, 90));
+        std::unique_ptr<QThread> engine(QThread::create([&] {
+            ::markAirThread(*hooks);
+            renderOnGpu(r);
+        }));
+        engine->start();
+        QVERIFY(engine->wait(60000));
+        QFile log(m_log);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray line = log.readAll().trimmed();
+        QVERIFY2(line.contains(" air up="), line.constData());
+
+        std::atomic<bool> finished{false};
+        studio3DPool().start([&finished] {
+            QThread::msleep(300);
+            finished = true;
+        });
+        waitForStudio3DJobs(*hooks);
+        QVERIFY(finished);
     }
 
     // Feet found over the picture's bottom edge, else the bottom middle.
