@@ -11,6 +11,7 @@
 #include "tests/support/tempdatadir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -50,6 +51,19 @@ std::unique_ptr<QProcess> startSender(const QString &url, const QColor &color, b
 {
     return testsupport::startLoopbackSender(url, QStringLiteral("color=c=%1:size=640x360:rate=30").arg(color.name()),
                                             srt);
+}
+
+// Every file the program left under its home, as bytes: database, settings, logs.
+QByteArray everythingWritten(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly))
+            all += f.readAll();
+    }
+    return all;
 }
 
 } // namespace
@@ -138,7 +152,7 @@ void TestStudioCameras::receiverOnProgram()
     const QString folder = home.subdir(QStringLiteral("rec"));
     QProcess studio;
     studio.setProcessEnvironment(testsupport::programEnvironment(home));
-    studio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    studio.setProcessChannelMode(QProcess::MergedChannels);
     studio.start(QStringLiteral(JORV_BIN_DIR "/Tremola"),
                  QStringList{QStringLiteral("--data-dir"), home.subdir(QStringLiteral("data"))}
                      + recordArgs(folder, 14));
@@ -156,7 +170,20 @@ void TestStudioCameras::receiverOnProgram()
     QVERIFY(studio.waitForFinished(60000));
     testsupport::stopSender(right);
     qunsetenv("JORV_SECRET_KEY_FILE");
+    const QByteArray printed = studio.readAll();
     QCOMPARE(studio.exitCode(), 0);
+
+    // Neither the right secret nor the wrong sender's is printed or written in clear
+    // anywhere the program keeps things (events, system log, database, settings).
+    const QByteArray written = everythingWritten(home.path());
+    const QList<QByteArray> secrets = srt ? QList<QByteArray>{passphrase.toLatin1(), "notthepassword"}
+                                          : QList<QByteArray>{"studiocam1", "othercam"};
+    for (const QByteArray &secret : secrets) {
+        QVERIFY2(!printed.contains(secret), secret.constData());
+        QVERIFY2(!written.contains(secret), secret.constData());
+    }
+    if (!srt) // the hub says a sender was turned away, without its key
+        QVERIFY2(written.contains("a sender with another stream key was turned away"), printed.constData());
     const QString file = firstFile(folder);
     QVERIFY(!file.isEmpty());
     const QList<QColor> centre = testsupport::pixelTrack(file, QPoint(320, 180));

@@ -121,34 +121,44 @@ struct Rig
     std::unique_ptr<QProcess> send(const QString &url, bool mpegts)
     {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral("ffmpeg"),
-                 {"-hide_banner",
-                  "-loglevel",
-                  "error",
-                  "-re",
-                  "-loop",
-                  "1",
-                  "-framerate",
-                  "30",
-                  "-i",
-                  still,
-                  "-t",
-                  "600",
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "ultrafast",
-                  "-tune",
-                  "zerolatency",
-                  "-g",
-                  "30",
-                  "-b:v",
-                  "12M",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-f",
-                  mpegts ? "mpegts" : "flv",
-                  url});
+        QStringList args{"-hide_banner",
+                         "-loglevel",
+                         "error",
+                         "-re",
+                         "-loop",
+                         "1",
+                         "-framerate",
+                         "30",
+                         "-i",
+                         still,
+                         "-t",
+                         "600",
+                         "-c:v",
+                         "libx264",
+                         "-preset",
+                         "ultrafast",
+                         "-tune",
+                         "zerolatency",
+                         "-g",
+                         "30",
+                         "-b:v",
+                         "12M",
+                         "-pix_fmt",
+                         "yuv420p",
+                         "-f",
+                         mpegts ? "mpegts" : "flv",
+                         url};
+        // JORV_BENCH_SENDER_CORES (a taskset list) keeps the two x264 senders
+        // off the cores the studio is measured on.
+        const QString cores = qEnvironmentVariable("JORV_BENCH_SENDER_CORES");
+        if (cores.isEmpty()) {
+            p->start(QStringLiteral("ffmpeg"), args);
+        } else {
+            args.prepend(QStringLiteral("ffmpeg"));
+            args.prepend(cores);
+            args.prepend(QStringLiteral("-c"));
+            p->start(QStringLiteral("taskset"), args);
+        }
         p->waitForStarted();
         return p;
     }

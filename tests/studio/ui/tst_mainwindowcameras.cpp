@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QUdpSocket>
 #include <QSlider>
@@ -76,6 +77,12 @@ void TestMainWindowCameras::receiverMadeInTheForm()
         QCOMPARE(passphrase.size(), 16);
         // The engine's listener holds the port.
         QTRY_VERIFY_WITH_TIMEOUT(!QUdpSocket().bind(QHostAddress::AnyIPv4, quint16(port)), 10000);
+        QProcess ss; // and it is this program's socket, as ss sees it
+        ss.start(QStringLiteral("ss"), {QStringLiteral("-Hulnp"), QStringLiteral("sport = :%1").arg(port)});
+        QVERIFY(ss.waitForFinished(5000));
+        const QString sockets = QString::fromLocal8Bit(ss.readAllStandardOutput());
+        QVERIFY2(sockets.contains(QStringLiteral("pid=%1,").arg(QCoreApplication::applicationPid())),
+                 qPrintable(sockets));
         const QString code = form->findChild<QLabel *>("receiverQr")->property("code").toString();
         QCOMPARE(code, receiver::receiverLink(address, receiver::lanAddresses()));
         QVERIFY(code.contains(receiver::lanAddresses() + QStringLiteral(":%1").arg(port)));

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -76,6 +78,7 @@ private slots:
     void internetAdvice_data();
     void internetAdvice();
     void findAgainstASilentServer();
+    void firewallAdviceStartsNoProgram();
 };
 
 void TestReceiverForm::rtmpToSrtProbesAndMakesAPassphrase()
@@ -391,6 +394,40 @@ void TestReceiverForm::findAgainstASilentServer()
              QStringLiteral("The address could not be found. Is this computer on the internet?"));
     QCOMPARE(dialog->findChild<QLineEdit *>("publicHost")->text(), QStringLiteral("198.51.100.1"));
     QCOMPARE(settings.values.value("receiver/publicHost").toString(), QStringLiteral("198.51.100.1"));
+}
+
+void TestReceiverForm::firewallAdviceStartsNoProgram()
+{
+    // Every firewall, privilege or shell tool on the path only leaves a mark.
+    QTemporaryDir tools;
+    const QString mark = tools.filePath(QStringLiteral("started"));
+    for (const char *name : {"ufw", "gufw", "firewall-cmd", "iptables", "nft", "netsh", "pkexec", "sudo", "su", "runas",
+                             "sh", "bash", "xdg-open"}) {
+        QFile tool(tools.filePath(QLatin1String(name)));
+        QVERIFY(tool.open(QIODevice::WriteOnly));
+        tool.write(QStringLiteral("#!/bin/sh\necho \"$0\" >> '%1'\n").arg(mark).toUtf8());
+        tool.close();
+        tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", tools.path().toUtf8());
+    testsupport::MemorySettings settings;
+    settings.values.insert("receiver/publicHost", "studio.example.org");
+    QWidget parent;
+    QElapsedTimer opening;
+    opening.start();
+    ReceiverInternet *dialog = ReceiverInternet::open(&parent, &settings, receiver::listenerUrl(true, 9015, {}, {}));
+    const qint64 openMs = opening.elapsed();
+    QTest::qWait(300);
+    const QString firewall = dialog->findChild<QLabel *>("firewallAdvice")->text();
+    const bool noProcess = dialog->findChildren<QProcess *>().isEmpty();
+    dialog->close();
+    QTest::qWait(100);
+    qputenv("PATH", path);
+    QVERIFY2(openMs < 1000, qPrintable(QString::number(openMs))); // nothing blocks the window
+    QVERIFY(firewall.contains(QLatin1String("ufw")));
+    QVERIFY(noProcess);
+    QVERIFY2(!QFile::exists(mark), qPrintable(mark));
 }
 
 QTEST_MAIN(TestReceiverForm)
