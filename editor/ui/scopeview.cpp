@@ -165,14 +165,15 @@ void ScopeView::paintVectorscope(QPainter &p, const QRectF &area)
         int r, g, b;
         const char *label;
     };
-    static constexpr Target kTargets[] = {{191, 0, 0, "R"},   {191, 0, 191, "Mg"}, {0, 0, 191, "B"},
+    static constexpr Target kTargets[] = {{191, 0, 0, "R"},    {191, 0, 191, "Mg"}, {0, 0, 191, "B"},
                                           {0, 191, 191, "Cy"}, {0, 191, 0, "G"},    {191, 191, 0, "Yl"}};
     p.setFont(uiFont(9, 600));
     for (const Target &t : kTargets) {
         p.setPen(QPen(QColor(t.r ? 255 : 90, t.g ? 230 : 90, t.b ? 255 : 90, 170), 1));
         const QPointF q = at(t.r / 255.0, t.g / 255.0, t.b / 255.0);
         p.drawRect(QRectF(q.x() - 5, q.y() - 5, 10, 10));
-        p.drawText(QRectF(q.x() + 6, q.y() - 14, 24, 12), Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(t.label));
+        p.drawText(QRectF(q.x() + 6, q.y() - 14, 24, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromLatin1(t.label));
         p.drawEllipse(at(t.r ? 1.0 : 0.0, t.g ? 1.0 : 0.0, t.b ? 1.0 : 0.0), 2.5, 2.5);
     }
 
@@ -231,7 +232,8 @@ void ScopeView::paintGoniometer(QPainter &p, const QRectF &area)
     p.setPen(Qt::NoPen);
     const QColor dot(110, 230, 170, 120);
     for (size_t i = 0; i + 1 < m_samples.size(); i += 2) {
-        const double l = std::clamp(double(m_samples[i]), -1.0, 1.0), r = std::clamp(double(m_samples[i + 1]), -1.0, 1.0);
+        const double l = std::clamp(double(m_samples[i]), -1.0, 1.0),
+                     r = std::clamp(double(m_samples[i + 1]), -1.0, 1.0);
         p.fillRect(QRectF(c.x() - (l - r) * 0.5 * h, c.y() - (l + r) * 0.5 * h, 1.4, 1.4), dot);
     }
 
@@ -244,7 +246,8 @@ void ScopeView::paintGoniometer(QPainter &p, const QRectF &area)
     p.setBrush(Qt::NoBrush);
     p.setPen(QColor(200, 200, 205, 160));
     p.drawText(QRectF(area.left(), bar.top() - 3, 18, 14), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("-1"));
-    p.drawText(QRectF(area.right() - 18, bar.top() - 3, 18, 14), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("+1"));
+    p.drawText(QRectF(area.right() - 18, bar.top() - 3, 18, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QStringLiteral("+1"));
 }
 
 void ScopeView::paintSpectrum(QPainter &p, const QRectF &area)
@@ -303,7 +306,8 @@ void ScopeView::paintLoudness(QPainter &p, const QRectF &area)
     }
     p.setFont(uiFont(9, 600));
     p.setPen(LookColors::muted);
-    p.drawText(area, Qt::AlignHCenter | Qt::AlignBottom, tr("Target: -23 LUFS \u00b11, true peak below -1 dBTP (EBU R128)"));
+    p.drawText(area, Qt::AlignHCenter | Qt::AlignBottom,
+               tr("Target: -23 LUFS \u00b11, true peak below -1 dBTP (EBU R128)"));
 }
 
 } // namespace editor

@@ -236,7 +236,8 @@ private slots:
         QFETCH(bool, still);
         QFETCH(QRectF, part);
         QFETCH(QString, message);
-        const Fixture f = fixture(file.contains(QStringLiteral("://")) ? file : m_dir.filePath(file), QSize(640, 360), still);
+        const Fixture f =
+            fixture(file.contains(QStringLiteral("://")) ? file : m_dir.filePath(file), QSize(640, 360), still);
         QString why;
         QElapsedTimer timer;
         timer.start();

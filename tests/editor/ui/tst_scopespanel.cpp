@@ -82,8 +82,10 @@ private slots:
         QTest::addColumn<QString>("colour");
         const QString unsafe = QStringLiteral("Not broadcast safe: %1% of the picture is outside the composite gamut "
                                               "(-20%..120%). The monitor's guides menu can mark it.");
-        const QString safe = QStringLiteral("Broadcast safe: the picture stays inside the composite gamut (-20%..120%).");
-        QTest::newRow("yellow") << flat(QColor(255, 255, 0), 1920, 1080) << unsafe.arg(QStringLiteral("100.0")) << "#f5a623";
+        const QString safe =
+            QStringLiteral("Broadcast safe: the picture stays inside the composite gamut (-20%..120%).");
+        QTest::newRow("yellow") << flat(QColor(255, 255, 0), 1920, 1080) << unsafe.arg(QStringLiteral("100.0"))
+                                << "#f5a623";
         QTest::newRow("75% yellow") << flat(QColor(191, 191, 0)) << safe << "#5ad278";
         QTest::newRow("transparent blue") << flat(QColor(0, 0, 255, 0)) << safe << "#5ad278";
         QImage some = flat(QColor(120, 120, 120), 2000, 10);
@@ -173,25 +175,29 @@ private slots:
         const auto lit = [](QColor c) { return c.green() >= 200; };
         // Waveform area W: the view inset by 8, then 32 left, 6 top, 4 right, 6 bottom.
         QTest::newRow("white on the waveform's top line")
-            << 0 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::white)); }) << Check([lit](const QImage &img, const QRectF &a) {
+            << 0 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::white)); })
+            << Check([lit](const QImage &img, const QRectF &a) {
                    const QRectF w = a.adjusted(32, 6, -4, -6);
                    QVERIFY(lit(img.pixelColor(int(w.center().x()), int(w.top()))));
                    QVERIFY(!lit(img.pixelColor(int(w.center().x()), int(w.bottom()) - 1)));
                });
         QTest::newRow("black on the waveform's bottom line")
-            << 0 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::black)); }) << Check([lit](const QImage &img, const QRectF &a) {
+            << 0 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::black)); })
+            << Check([lit](const QImage &img, const QRectF &a) {
                    const QRectF w = a.adjusted(32, 6, -4, -6);
                    QVERIFY(!lit(img.pixelColor(int(w.center().x()), int(w.top()))));
                    QVERIFY(lit(img.pixelColor(int(w.center().x()), int(w.top()) + int(w.height()) - 1)));
                });
-        QTest::newRow("red inside the vectorscope's R circle")
-            << 2 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::red)); }) << Check([lit](const QImage &img, const QRectF &a) {
-                   const double r = 0.45 * std::min(a.width(), a.height());
-                   const QPointF red(a.center().x() - 0.2126 / 1.8556 * 2 * r, a.center().y() - 0.7874 / 1.5748 * 2 * r);
-                   QVERIFY(countPixels(img, QRectF(red - QPointF(1.5, 1.5), QSizeF(3, 3)).toRect(),
-                                       [](QColor c) { return c.red() >= 170 && c.green() >= 200; }) > 0);
-                   QVERIFY(!lit(img.pixelColor(a.center().toPoint() + QPoint(30, 30))));
-               });
+        QTest::newRow("red inside the vectorscope's R circle") << 2 << Feed([](ScopeView &v) {
+            v.setPicture(flat(Qt::red));
+        }) << Check([lit](const QImage &img, const QRectF &a) {
+            const double r = 0.45 * std::min(a.width(), a.height());
+            const QPointF red(a.center().x() - 0.2126 / 1.8556 * 2 * r, a.center().y() - 0.7874 / 1.5748 * 2 * r);
+            QVERIFY(countPixels(img, QRectF(red - QPointF(1.5, 1.5), QSizeF(3, 3)).toRect(),
+                                [](QColor c) { return c.red() >= 170 && c.green() >= 200; })
+                    > 0);
+            QVERIFY(!lit(img.pixelColor(a.center().toPoint() + QPoint(30, 30))));
+        });
         const auto bar = [](const QRectF &a) { return QRectF(a.left() + 20, a.bottom() - 14, a.width() - 40, 8); };
         const auto green = [](QColor c) { return c == QColor(90, 210, 120); };
         const auto redBar = [](QColor c) { return c == QColor(240, 80, 70); };
@@ -236,20 +242,18 @@ private slots:
             return countPixels(img, QRectF(a.center().x(), a.top() + h * row, a.width() / 2, h).toRect(),
                                [colour](QColor c) { return c == colour; });
         };
-        QTest::newRow("loudness on target")
-            << 6 << Feed([](ScopeView &v) { v.setLoudness(-100, -20, -22, -1); })
-            << Check([=](const QImage &img, const QRectF &a) {
-                   QVERIFY(rowHas(img, a, 2, QColor(90, 210, 120)) > 0);
-                   QVERIFY(rowHas(img, a, 3, QColor(90, 210, 120)) > 0);
-                   QVERIFY(rowHas(img, a, 0, LookColors::text) > 0);
-               });
-        QTest::newRow("loudness off target")
-            << 7 << Feed([](ScopeView &v) { v.setLoudness(-100, -20, -24.1, -0.9); })
-            << Check([=](const QImage &img, const QRectF &a) {
-                   QVERIFY(rowHas(img, a, 2, QColor(245, 166, 35)) > 0);
-                   QCOMPARE(rowHas(img, a, 2, QColor(90, 210, 120)), 0);
-                   QVERIFY(rowHas(img, a, 3, QColor(240, 80, 70)) > 0);
-               });
+        QTest::newRow("loudness on target") << 6 << Feed([](ScopeView &v) { v.setLoudness(-100, -20, -22, -1); })
+                                            << Check([=](const QImage &img, const QRectF &a) {
+                                                   QVERIFY(rowHas(img, a, 2, QColor(90, 210, 120)) > 0);
+                                                   QVERIFY(rowHas(img, a, 3, QColor(90, 210, 120)) > 0);
+                                                   QVERIFY(rowHas(img, a, 0, LookColors::text) > 0);
+                                               });
+        QTest::newRow("loudness off target") << 7 << Feed([](ScopeView &v) { v.setLoudness(-100, -20, -24.1, -0.9); })
+                                             << Check([=](const QImage &img, const QRectF &a) {
+                                                    QVERIFY(rowHas(img, a, 2, QColor(245, 166, 35)) > 0);
+                                                    QCOMPARE(rowHas(img, a, 2, QColor(90, 210, 120)), 0);
+                                                    QVERIFY(rowHas(img, a, 3, QColor(240, 80, 70)) > 0);
+                                                });
     }
 
     void painting()
