@@ -188,6 +188,25 @@ private slots:
                    QVERIFY(!lit(img.pixelColor(int(w.center().x()), int(w.top()))));
                    QVERIFY(lit(img.pixelColor(int(w.center().x()), int(w.top()) + int(w.height()) - 1)));
                });
+        QTest::newRow("red on the parade: red part high, green part low")
+            << 1 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::red)); })
+            << Check([lit](const QImage &img, const QRectF &a) {
+                   const QRectF w = a.adjusted(32, 6, -4, -6);
+                   const int bottom = int(w.top()) + int(w.height()) - 1;
+                   const QColor redTop = img.pixelColor(int(w.left() + w.width() / 6), int(w.top()));
+                   QVERIFY(redTop.red() >= 200 && redTop.green() < 150);
+                   QVERIFY(lit(img.pixelColor(int(w.left() + w.width() / 2), bottom)));
+                   QVERIFY(img.pixelColor(int(w.left() + w.width() / 2), int(w.top())).red() < 150);
+                   QVERIFY(img.pixelColor(int(w.left() + w.width() / 6), bottom).red() < 150);
+               });
+        QTest::newRow("black histogram rises at the left edge only")
+            << 3 << Feed([](ScopeView &v) { v.setPicture(flat(Qt::black)); })
+            << Check([](const QImage &img, const QRectF &a) {
+                   const QRectF h = a.adjusted(4, 6, -4, -6);
+                   const QColor edge = img.pixelColor(int(h.left()), int(h.center().y()));
+                   QVERIFY(edge.red() >= 100 && edge.blue() >= 100);
+                   QCOMPARE(img.pixelColor(int(h.left() + h.width() * 0.375), int(h.center().y())), QColor(8, 8, 10));
+               });
         QTest::newRow("red inside the vectorscope's R circle") << 2 << Feed([](ScopeView &v) {
             v.setPicture(flat(Qt::red));
         }) << Check([lit](const QImage &img, const QRectF &a) {
