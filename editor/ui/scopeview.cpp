@@ -307,7 +307,7 @@ void ScopeView::paintLoudness(QPainter &p, const QRectF &area)
     p.setFont(uiFont(9, 600));
     p.setPen(LookColors::muted);
     p.drawText(area, Qt::AlignHCenter | Qt::AlignBottom,
-               tr("Target: -23 LUFS \u00b11, true peak below -1 dBTP (EBU R128)"));
+               tr("Target: -23 LUFS ±1, true peak below -1 dBTP (EBU R128)"));
 }
 
 } // namespace editor
