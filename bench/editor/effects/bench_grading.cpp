@@ -177,6 +177,9 @@ QList<Pair> &pairs()
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97',huesaturation=hue=20:colors=c:saturation=0.3", 5},
         {"legalize", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3},
         {"nodeApply", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false, "lut3d=file=CUBE", 4},
+        // The same apply beside FFmpeg's other table filter: a level-6 Hald picture (36 points) made once.
+        {"nodeApplyHald", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false,
+         "haldclutsrc=level=6,trim=end_frame=1[h];[in][h]haldclut", 4},
         {"kernelPlain", kernel("cineGrade"), true, "selectivecolor=reds=0 0 0.2 0", 4},
         {"kernelBleach", kernel("bleachBypass", {70, 40, 60, 0, 20}), true, "colorbalance=rs=0.2:bh=-0.1", 4},
         {"kernelAces", kernel("aces"), true, "colorbalance=rs=0.2:bh=-0.1", 8},
@@ -251,7 +254,9 @@ void filterSide(benchmark::State &state, const Pair &pair)
 {
     const QString filter = QString::fromLatin1(pair.filter).replace(QStringLiteral("CUBE"), curveCube());
     const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
-    const benchpeer::FilterPeer::Input input {{}, AV_PIX_FMT_GBRAP, source().size()};
+    // A graph of two chains names the picture's input "[in]".
+    const QByteArray label = filter.contains(QStringLiteral("[in]")) ? QByteArray("in") : QByteArray();
+    const benchpeer::FilterPeer::Input input {label, AV_PIX_FMT_GBRAP, source().size()};
     benchpeer::FilterPeer peer(input, filter, kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));

@@ -4,6 +4,7 @@
 #include "tests/support/mediafixtures.h"
 #include "tests/support/movingblock.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace editor;
 
@@ -220,6 +222,12 @@ private slots:
                                    << "A part to track is too small or outside the picture.";
         QTest::newRow("outside") << "block640.mkv" << false << QRectF(300, 0, 40, 40)
                                  << "A part to track is too small or outside the picture.";
+        // Media open as the renderer opens them: a pipe or a network address is never read.
+        const QString pipe = m_dir.filePath(QStringLiteral("pipe.mkv"));
+        QVERIFY(QFile::exists(pipe) || ::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        QTest::newRow("pipe") << "pipe.mkv" << false << good << "The file could not be opened.";
+        QTest::newRow("network address") << "http://127.0.0.1:9/block.mkv" << false << good
+                                         << "The file could not be opened.";
     }
 
     void failures()
@@ -228,10 +236,14 @@ private slots:
         QFETCH(bool, still);
         QFETCH(QRectF, part);
         QFETCH(QString, message);
-        const Fixture f = fixture(m_dir.filePath(file), QSize(640, 360), still);
+        const Fixture f =
+            fixture(file.contains(QStringLiteral("://")) ? file : m_dir.filePath(file), QSize(640, 360), still);
         QString why;
+        QElapsedTimer timer;
+        timer.start();
         QVERIFY(followPart(trackSource(f.project, *f.project.clip(f.clip)), {part}, 0, 1, {}, &why).isEmpty());
         QCOMPARE(why, message);
+        QVERIFY(timer.elapsed() < 5000);
     }
 
     void truncatedFileFails()

@@ -83,6 +83,11 @@ private slots:
         QTest::newRow("size 1") << QByteArray("LUT_3D_SIZE 1\n0 0 0\n") << 1 << false;
         QTest::newRow("size not a number") << QByteArray("LUT_3D_SIZE two\n") << 0 << false;
         QTest::newRow("lattice beyond the cap") << QByteArray("LUT_3D_SIZE 300\n0 0 0\n") << 0 << false;
+        // Whole lattices either side of the 129 cap (a 256 cap would take both).
+        QTest::newRow("whole lattice of 129")
+            << QByteArray("LUT_3D_SIZE 129\n") + QByteArray("0 0 0\n").repeated(129 * 129 * 129) << 129 << true;
+        QTest::newRow("whole lattice of 130")
+            << QByteArray("LUT_3D_SIZE 130\n") + QByteArray("0 0 0\n").repeated(130 * 130 * 130) << 0 << false;
         QTest::newRow("empty") << QByteArray() << 0 << false;
     }
 
