@@ -68,6 +68,7 @@ private slots:
     void projectsWithoutEffectsRenderAsBefore();
     void scriptBlurInBlursThePicture();
     void eachClipsEffectsReadItsOwnLength();
+    void scriptEffectsEqualTheDirectCall();
     void renderModeMatchesFfmpegBoxblur();
 
 private:
@@ -85,7 +86,9 @@ void TestEffectEngine::initTestCase()
     QFile probe(m_home.filePath(QStringLiteral("scripts/probe.js")));
     QVERIFY(probe.open(QIODevice::WriteOnly));
     probe.write("tool({ id: 'lenProbe', folder: 'Mine', name: 'Length', "
-                "frame: function (pic, p, t) { pic.fill(rgba(t.len * 20, 0, 0, 1)); } });\n");
+                "frame: function (pic, p, t) { pic.fill(rgba(t.len * 20, 0, 0, 1)); } });\n"
+                "tool({ id: 'blurProbe', folder: 'Mine', name: 'Blur', "
+                "frame: function (pic) { pic.effect('gaussianBlur', [6, 0]); pic.effect('posterize', [3]); } });\n");
     probe.close();
     m_context = std::make_shared<EditorContext>();
     m_context->setScriptEffectsFolder(m_home.filePath(QStringLiteral("effects")));
@@ -211,6 +214,22 @@ void TestEffectEngine::eachClipsEffectsReadItsOwnLength()
     QCOMPARE(qRed(r.renderFrame(5).pixel(20, 20)), 60);
     // Effects run outside a clip afterwards (previews, samples) read the default length again.
     QCOMPARE(effectClipSeconds(), 5.0);
+}
+
+void TestEffectEngine::scriptEffectsEqualTheDirectCall()
+{
+    const int tool = scriptToolIndex(*m_context, QStringLiteral("blurProbe"));
+    QVERIFY(tool >= 0);
+    const QImage source = testsupport::noisePicture(5, kFrame.width(), kFrame.height())
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scripted = source;
+    QVERIFY(runScriptTool(*m_context, tool, scripted, nullptr, 0, 0.5, 5, 1.0, 3, nullptr));
+    QImage direct = source;
+    const VideoEffects fx;
+    fx.applyVideoEffect(direct, effect(QStringLiteral("gaussianBlur"), {6, 0}), 0, 0.5, 1, 3);
+    fx.applyVideoEffect(direct, effect(QStringLiteral("posterize"), {3}), 0, 0.5, 1, 3);
+    QVERIFY(direct != source);
+    QCOMPARE(scripted, direct);
 }
 
 void TestEffectEngine::renderModeMatchesFfmpegBoxblur()
