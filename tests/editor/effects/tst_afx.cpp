@@ -109,9 +109,9 @@ void TestAfx::bandCountFollowsTheProcessor()
     cpu_set_t saved;
     CPU_ZERO(&saved);
     QCOMPARE(sched_getaffinity(0, sizeof saved, &saved), 0);
-    if (CPU_COUNT(&saved) < 8)
-        QSKIP("needs eight processors");
     for (const int wanted : {8, 1}) {
+        if (CPU_COUNT(&saved) < wanted)
+            continue;
         cpu_set_t some;
         CPU_ZERO(&some);
         for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu)
