@@ -87,7 +87,8 @@ const QList<Pair> &pairs()
         {"ripple", {{"ripple", {}}}, "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)'", 5},
         {"waveWarp", {{"waveWarp", {}}}, "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)'", 5},
         {"magnify", {{"magnify", {}}}, "geq=r='r(X,Y)':g='g(X,Y)':b='b(X,Y)':a='alpha(X,Y)'", 5},
-        {"turbulentDisplace", {{"turbulentDisplace", {}}}, nullptr, 10},
+        // The picture is its own displacement map here: displace costs the same whatever the map holds.
+        {"turbulentDisplace", {{"turbulentDisplace", {}}}, "split=3[a][x][y];[a][x][y]displace=edge=smear", 10},
         {"radialBlur", {{"radialBlur", {}}}, nullptr, 25},
         {"lensBlur", {{"lensBlur", {}}}, nullptr, 20},
         {"lensFlare", {{"lensFlare", {}}}, nullptr, 8},

@@ -67,6 +67,8 @@ private slots:
     void rendererRunsTheClipsEffects();
     void projectsWithoutEffectsRenderAsBefore();
     void scriptBlurInBlursThePicture();
+    void eachClipsEffectsReadItsOwnLength();
+    void scriptEffectsEqualTheDirectCall();
     void renderModeMatchesFfmpegBoxblur();
 
 private:
@@ -79,6 +81,15 @@ private:
 void TestEffectEngine::initTestCase()
 {
     QVERIFY(m_home.isValid());
+    // A script effect that shows the clip length it was given, 20 levels of red a second.
+    QVERIFY(QDir().mkpath(m_home.filePath(QStringLiteral("scripts"))));
+    QFile probe(m_home.filePath(QStringLiteral("scripts/probe.js")));
+    QVERIFY(probe.open(QIODevice::WriteOnly));
+    probe.write("tool({ id: 'lenProbe', folder: 'Mine', name: 'Length', "
+                "frame: function (pic, p, t) { pic.fill(rgba(t.len * 20, 0, 0, 1)); } });\n"
+                "tool({ id: 'blurProbe', folder: 'Mine', name: 'Blur', "
+                "frame: function (pic) { pic.effect('gaussianBlur', [6, 0]); pic.effect('posterize', [3]); } });\n");
+    probe.close();
     m_context = std::make_shared<EditorContext>();
     m_context->setScriptEffectsFolder(m_home.filePath(QStringLiteral("effects")));
     installEffectEngine(*m_context);
@@ -179,6 +190,46 @@ void TestEffectEngine::scriptBlurInBlursThePicture()
     r.setProject(stillProject(QStringLiteral("edge.png"), source, {effect(QStringLiteral("js:blurIn"), v)}));
     const QImage rendered = r.renderFrame(0);
     QVERIFY(qRed(rendered.pixel(mid - 3, 45)) > 20);
+}
+
+void TestEffectEngine::eachClipsEffectsReadItsOwnLength()
+{
+    const FxEffect probe = effect(QStringLiteral("js:lenProbe"), {});
+    QCOMPARE(probe.id, QStringLiteral("js:lenProbe"));
+    // Two clips back to back, 3 s then 1 s, each with the probe.
+    Project project = stillProject(QStringLiteral("edge.png"), edgePicture(kFrame), {probe});
+    Clip second = project.clips.constFirst();
+    project.clips.first().length = 75;
+    second.id = project.takeId();
+    second.start = 75;
+    second.length = 25;
+    project.clips.append(second);
+    project.sortClips();
+
+    setEffectClipSeconds(5);
+    Renderer r(kFrame, m_context);
+    r.setProject(project);
+    QCOMPARE(qRed(r.renderFrame(10).pixel(20, 20)), 60);
+    QCOMPARE(qRed(r.renderFrame(80).pixel(20, 20)), 20);
+    QCOMPARE(qRed(r.renderFrame(5).pixel(20, 20)), 60);
+    // Effects run outside a clip afterwards (previews, samples) read the default length again.
+    QCOMPARE(effectClipSeconds(), 5.0);
+}
+
+void TestEffectEngine::scriptEffectsEqualTheDirectCall()
+{
+    const int tool = scriptToolIndex(*m_context, QStringLiteral("blurProbe"));
+    QVERIFY(tool >= 0);
+    const QImage source = testsupport::noisePicture(5, kFrame.width(), kFrame.height())
+                              .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scripted = source;
+    QVERIFY(runScriptTool(*m_context, tool, scripted, nullptr, 0, 0.5, 5, 1.0, 3, nullptr));
+    QImage direct = source;
+    const VideoEffects fx;
+    fx.applyVideoEffect(direct, effect(QStringLiteral("gaussianBlur"), {6, 0}), 0, 0.5, 1, 3);
+    fx.applyVideoEffect(direct, effect(QStringLiteral("posterize"), {3}), 0, 0.5, 1, 3);
+    QVERIFY(direct != source);
+    QCOMPARE(scripted, direct);
 }
 
 void TestEffectEngine::renderModeMatchesFfmpegBoxblur()

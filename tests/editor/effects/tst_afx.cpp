@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <sched.h>
 #include <chrono>
 #include <thread>
 
@@ -102,8 +103,27 @@ void TestAfx::bandsCutAsTheFormulaSays()
 
 void TestAfx::bandCountFollowsTheProcessor()
 {
-    // Under taskset -c 0-7 this is 8: the count follows the affinity mask.
     QCOMPARE(afx::bandCount(), std::clamp(QThread::idealThreadCount(), 1, 16));
+
+    // Limited to eight processors (as under taskset -c 0-7) the count is 8, and 1 on one.
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    QCOMPARE(sched_getaffinity(0, sizeof saved, &saved), 0);
+    for (const int wanted : {8, 1}) {
+        if (CPU_COUNT(&saved) < wanted)
+            continue;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < wanted; ++cpu)
+            if (CPU_ISSET(cpu, &saved)) {
+                CPU_SET(cpu, &some);
+                ++taken;
+            }
+        QCOMPARE(sched_setaffinity(0, sizeof some, &some), 0);
+        const int bands = afx::bandCount();
+        QCOMPARE(sched_setaffinity(0, sizeof saved, &saved), 0);
+        QCOMPARE(bands, wanted);
+    }
 }
 
 void TestAfx::bandsFromPoolThreadsNeitherDeadlockNorSerialize()

@@ -210,6 +210,19 @@ void TestBuiltInEffects::pixelCases_data()
     add("halftone white centre", "halftone", {10, 0}, effecttest::flat(80, 70, qRgb(255, 255, 255)), {1, 1},
         0xFFFFFFFFu);
     add("halftone keeps alpha", "halftone", {}, effecttest::flat(80, 70, qRgba(0, 0, 0, 0)), {3, 3}, 0u);
+    // Red flat, green 0 on the left and 255 on the right: only a green blur may touch the edge.
+    QImage greenEdge = effecttest::flat(80, 70, qRgb(200, 0, 0));
+    for (int y = 0; y < 70; ++y)
+        for (int x = 40; x < 80; ++x)
+            reinterpret_cast<uint32_t *>(greenEdge.scanLine(y))[x] = 0xFFC8FF00u;
+    add("channelBlur red keeps green edge", "channelBlur", {10, 0, 0, 0}, greenEdge, {39, 35}, 0xFFC80000u);
+    add("channelBlur blue keeps green edge", "channelBlur", {0, 0, 10, 0}, greenEdge, {40, 35}, 0xFFC8FF00u);
+    add("channelBlur alpha keeps opaque", "channelBlur", {0, 0, 0, 10}, greenEdge, {39, 35}, 0xFFC80000u);
+    // smoothstep(0.55) of 255, rounded, at 5.5 px inside a 10 px feather; beyond it the picture stays.
+    add("edgeFeather inside", "edgeFeather", {10}, effecttest::flat(40, 40, qRgb(255, 255, 255)), {5, 20},
+        0x93939393u);
+    add("edgeFeather centre", "edgeFeather", {10}, effecttest::flat(40, 40, qRgb(255, 255, 255)), {20, 20},
+        0xFFFFFFFFu);
 }
 
 void TestBuiltInEffects::pixelCases()
