@@ -917,7 +917,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
 {
     QString dummy;
     QString *why = message ? message : &dummy;
-    const EncodeSettings s = normalise(requested);
+    // What the codec or container cannot carry is changed here, whoever made the settings, and named on success.
+    QStringList changes;
+    const EncodeSettings s = normalise(requested, &changes);
     const int64_t total = project.endFrame();
     if (total <= 0) {
         *why = QStringLiteral("The timeline is empty.");
@@ -1101,6 +1103,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     }
     *why = picture ? QStringLiteral("Exported with %1.").arg(video.encoderName)
                    : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
+    for (const QString &change : std::as_const(changes))
+        *why += QLatin1Char(' ') + change;
     return true;
 }
 

@@ -414,6 +414,64 @@ private slots:
         QCOMPARE(a.value("sample_rate").toString(), QStringLiteral("44100"));
     }
 
+    // Settings past what a codec or container carries are changed by the
+    // exporter itself, whoever made them, and the message names each change.
+    void limitsNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<QString>("wantAudio");
+        QTest::addColumn<int>("wantChannels");
+        QTest::addColumn<QString>("wantRate");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("within limits") << "fine.mp4"
+                                       << "h264"
+                                       << "aac" << 2 << 48000 << "aac" << 2 << "48000"
+                                       << "";
+        QTest::newRow("flac in mp4") << "flac.mp4"
+                                     << "h264"
+                                     << "flac" << 2 << 48000 << "alac" << 2 << "48000"
+                                     << "Apple Lossless";
+        QTest::newRow("ac3 7.1") << "wide.ac3"
+                                 << "none"
+                                 << "ac3" << 8 << 48000 << "ac3" << 6 << "48000"
+                                 << "8 channels become 6";
+        QTest::newRow("mp3 96k 5.1") << "high.mp3"
+                                     << "none"
+                                     << "mp3" << 6 << 96000 << "mp3" << 2 << "48000"
+                                     << "96000 Hz; 48000 Hz";
+    }
+
+    void limitsNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        EncodeSettings s;
+        s.path = m_dir.filePath(file);
+        s.size = QSize(160, 90);
+        QFETCH(QString, video);
+        s.codec = video;
+        QFETCH(QString, audio);
+        s.audioCodec = audio;
+        QFETCH(int, channels);
+        s.channels = channels;
+        QFETCH(int, sampleRate);
+        s.sampleRate = sampleRate;
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
+        if (said.isEmpty())
+            QCOMPARE(message, QStringLiteral("Exported with libx264."));
+        else
+            QVERIFY2(message.contains(said), qPrintable(message));
+        const QJsonObject a = streamOf(testsupport::probe(s.path), "audio");
+        QTEST(a.value("codec_name").toString(), "wantAudio");
+        QTEST(a.value("channels").toInt(), "wantChannels");
+        QTEST(a.value("sample_rate").toString(), "wantRate");
+    }
+
     void otherOutputRate()
     {
         EncodeSettings s;
