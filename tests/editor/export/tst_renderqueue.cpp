@@ -64,6 +64,7 @@ private slots:
     void everyFilmIsTriedAgainOnTheProcessorsEncoder();
     void unreadableProjectFailsAndTheQueueGoesOn();
     void stopThenNextFilm();
+    void pauseThenStartDuringAFilm();
     void listEdits();
     void recoveredOutputPaths_data();
     void recoveredOutputPaths();
@@ -321,6 +322,41 @@ void TestRenderQueue::stopThenNextFilm()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toString(), b);
     QVERIFY(!QFile::exists(dir.filePath("a.mp4.part")));
+}
+
+// Starting again while the paused film still renders clears the counts and
+// starts nothing beside it; the queue goes on when that film ends.
+void TestRenderQueue::pauseThenStartDuringAFilm()
+{
+    QTemporaryDir dir;
+    RenderQueue queue(dir.filePath("render-queue.json"));
+    RenderJob broken = filmJob(dir.filePath("x.mp4"));
+    broken.project = "this is no project";
+    const QString x = queue.addJob(broken);
+    const QString a = queue.addJob(filmJob(dir.filePath("a.mp4")));
+    const QString b = queue.addJob(filmJob(dir.filePath("b.mp4")));
+    QSignalSpy done(&queue, &RenderQueue::allDone);
+    QStringList startedOrder;
+    connect(&queue, &RenderQueue::changed, &queue, [&] {
+        if (queue.isRendering() && !startedOrder.contains(queue.currentId()))
+            startedOrder << queue.currentId();
+    });
+    queue.start();
+    QTRY_COMPARE_WITH_TIMEOUT(queue.currentId(), a, 20000);
+    QCOMPARE(queue.findJob(x)->state, RenderState::Failed);
+    queue.pauseAfterCurrent();
+    QVERIFY(!queue.isRunning());
+    queue.start();
+    QVERIFY(queue.isRunning());
+    QCOMPARE(queue.currentId(), a);
+    QCOMPARE(queue.findJob(b)->state, RenderState::Waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 120000);
+    QCOMPARE(startedOrder, QStringList({a, b}));
+    QCOMPARE(queue.findJob(a)->state, RenderState::Ready);
+    QCOMPARE(queue.findJob(b)->state, RenderState::Ready);
+    // The failure before the second start is not counted.
+    QCOMPARE(done.first().at(0).toInt(), 2);
+    QCOMPARE(done.first().at(1).toInt(), 0);
 }
 
 void TestRenderQueue::listEdits()
