@@ -304,7 +304,9 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
                     profile = i;
             if (alpha && profile < 4)
                 profile = 4;
+            // prores_ks reads its own option; left at "auto" it makes every 4:2:2 film HQ.
             c->profile = profile;
+            av_opt_set_int(c->priv_data, "profile", profile, 0);
             if (alpha)
                 av_opt_set_int(c->priv_data, "alpha_bits", 16, 0);
         }

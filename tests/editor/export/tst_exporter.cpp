@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -28,6 +29,19 @@ QJsonObject streamOf(const QJsonObject &probe, const QString &type)
         if (v.toObject().value("codec_type").toString() == type)
             return v.toObject();
     return {};
+}
+
+// The names ffprobe gives the codecs of the export keys, where they differ.
+const QHash<QString, QString> kProbedVideo = {
+    {"dnxhr", "dnxhd"}, {"mpeg2", "mpeg2video"}, {"jpeg", "mjpeg"}};
+const QHash<QString, QString> kProbedAudio = {
+    {"pcm16", "pcm_s16le"}, {"pcm24", "pcm_s24le"}, {"pcm32f", "pcm_f32le"}};
+// The profile key of a ProRes or DNxHR stream from ffprobe's name for it
+// ("DNXHR HQX" is "hqx", "XQ" is "4444xq").
+QString probedProfile(const QJsonObject &stream)
+{
+    const QString name = stream.value("profile").toString().toLower().remove(' ').remove("dnxhr");
+    return name == QLatin1String("xq") ? QStringLiteral("4444xq") : name;
 }
 
 // Whether the index ("moov") comes before the media data ("mdat").
@@ -132,6 +146,20 @@ private slots:
                                                << "prores"
                                                << "yuva444p12le"
                                                << "pcm_s16le";
+        QTest::newRow("mov prores lt") << "e2.mov"
+                                       << "prores"
+                                       << "lt"
+                                       << "pcm24" << false << ""
+                                       << "prores"
+                                       << "yuv422p10le"
+                                       << "pcm_s24le";
+        QTest::newRow("mov prores 4444 xq") << "f2.mov"
+                                            << "prores"
+                                            << "4444xq"
+                                            << "pcm24" << false << ""
+                                            << "prores"
+                                            << "yuv444p12le"
+                                            << "pcm_s24le";
         QTest::newRow("mov qtrle alpha") << "g.mov"
                                          << "qtrle"
                                          << ""
@@ -291,9 +319,8 @@ private slots:
                 QCOMPARE(v.value("color_transfer").toString(), QStringLiteral("arib-std-b67"));
             if (!hdr.isEmpty())
                 QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt2020"));
-            if (codec == QLatin1String("prores"))
-                QCOMPARE(v.value("profile").toString().toLower().remove(' '),
-                         profile == QLatin1String("hq") ? QStringLiteral("hq") : QStringLiteral("4444"));
+            if (codec == QLatin1String("prores") || codec == QLatin1String("dnxhr"))
+                QCOMPARE(probedProfile(v), profile);
         }
         if (wantAudio.isEmpty()) {
             QVERIFY(a.isEmpty());
@@ -348,18 +375,51 @@ private slots:
             QVERIFY(QFile::exists(QFileInfo(s.path).path() + "/" + QFileInfo(s.path).completeBaseName() + ".wav"));
         }
         QVERIFY(!QFile::exists(s.path + ".part"));
-        const QJsonObject probe = testsupport::probe(probed);
+        const bool sequence = p->container == QLatin1String("sequence");
+        const QJsonObject probe = testsupport::probe(probed, sequence ? QStringList() : QStringList{"-count_frames"});
         const QJsonObject v = streamOf(probe, "video");
         const QJsonObject a = streamOf(probe, "audio");
         QCOMPARE(v.isEmpty(), !s.hasPicture());
-        if (p->container != QLatin1String("sequence"))
+        if (!sequence)
             QCOMPARE(a.isEmpty(), s.audioCodec == QLatin1String("none"));
         if (!a.isEmpty()) {
+            QString want = kProbedAudio.value(s.audioCodec, s.audioCodec);
+            if (p->container == QLatin1String("aiff"))
+                want.replace(QLatin1String("le"), QLatin1String("be"));
+            QCOMPARE(a.value("codec_name").toString(), want);
             QCOMPARE(a.value("channels").toInt(), s.channels);
             QCOMPARE(a.value("sample_rate").toString().toInt(), s.sampleRate);
         }
-        if (!v.isEmpty())
+        if (!v.isEmpty()) {
+            QCOMPARE(v.value("codec_name").toString(), kProbedVideo.value(s.videoCodec(), s.videoCodec()));
+            QCOMPARE(v.value("width").toInt(), s.size.width());
             QCOMPARE(v.value("height").toInt(), 180);
+            const QString pixFmt = v.value("pix_fmt").toString();
+            if (!sequence) {
+                // JPEG 2000 in MXF carries its rate only as the stream's base rate.
+                const char *rate = s.videoCodec() == QLatin1String("jpeg2000") ? "r_frame_rate" : "avg_frame_rate";
+                QCOMPARE(v.value(rate).toString(), QStringLiteral("%1/1").arg(s.fps));
+                QCOMPARE(v.value("nb_read_frames").toString().toInt(), kFrames);
+            }
+            if (s.videoCodec() == QLatin1String("prores") || s.videoCodec() == QLatin1String("dnxhr"))
+                QCOMPARE(probedProfile(v), s.profile);
+            if (!s.hdr.isEmpty()) {
+                QCOMPARE(v.value("color_transfer").toString(),
+                         s.hdr == QLatin1String("pq") ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67"));
+                QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt2020"));
+                QVERIFY2(pixFmt.contains("10"), qPrintable(pixFmt));
+            }
+            if (s.alpha) {
+                const bool carried = s.videoCodec() == QLatin1String("vp9")
+                    ? v.value("tags").toObject().value("alpha_mode").toString() == QLatin1String("1")
+                    : pixFmt.startsWith("yuva") || pixFmt.contains("rgba") || pixFmt.startsWith("argb")
+                        || pixFmt.startsWith("gbrap") || pixFmt.startsWith("ya");
+                QVERIFY2(carried, qPrintable(pixFmt));
+            }
+        }
+        if (p->container == QLatin1String("mp4") || p->container == QLatin1String("mov")
+            || p->container == QLatin1String("m4a"))
+            QVERIFY(indexFirst(s.path));
     }
 
     void missingEncoderMakesNoFile()
