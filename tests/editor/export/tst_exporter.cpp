@@ -608,14 +608,35 @@ private slots:
         }
     }
 
-    // A background export runs at nice 10, and so do the threads it starts.
+    // A background export runs at nice 10, and so do the threads it starts
+    // (render workers, the encoder's own threads).
     void backgroundIsNiceTen()
     {
         const int before = getpriority(PRIO_PROCESS, id_t(gettid()));
+        const QStringList earlier = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         Exporter exporter;
         int nice = -100;
+        QList<int> newThreadNice;
         connect(
-            &exporter, &Exporter::progress, &exporter, [&nice] { nice = getpriority(PRIO_PROCESS, id_t(gettid())); },
+            &exporter, &Exporter::progress, &exporter,
+            [&](qint64 done) {
+                nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+                if (done != kFrames / 2)
+                    return;
+                for (const QString &tid :
+                     QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    if (earlier.contains(tid))
+                        continue;
+                    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+                    if (!stat.open(QIODevice::ReadOnly))
+                        continue;
+                    // Field 19 is the nice value; the name before it may hold blanks.
+                    const QByteArray line = stat.readAll();
+                    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+                    if (fields.size() > 16)
+                        newThreadNice << fields.at(16).toInt();
+                }
+            },
             Qt::DirectConnection);
         QSignalSpy finished(&exporter, &Exporter::finished);
         EncodeSettings s;
@@ -626,6 +647,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QVERIFY(finished.at(0).at(0).toBool());
         QCOMPARE(nice, std::max(10, before));
+        QVERIFY2(newThreadNice.size() >= 2, qPrintable(QString::number(newThreadNice.size())));
+        for (int n : std::as_const(newThreadNice))
+            QCOMPARE(n, std::max(10, before));
         // The caller's own thread keeps its priority.
         QCOMPARE(getpriority(PRIO_PROCESS, id_t(gettid())), before);
     }
