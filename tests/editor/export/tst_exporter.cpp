@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -530,6 +531,40 @@ private slots:
         QTEST(a.value("codec_name").toString(), "wantAudio");
         QTEST(a.value("channels").toInt(), "wantChannels");
         QTEST(a.value("sample_rate").toString(), "wantRate");
+    }
+
+    // libx265 takes as many threads as the cores this thread may run on,
+    // not the machine's count; x265 writes its settings into the film.
+    void hevcTakesTheAffinityMask()
+    {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t three;
+        CPU_ZERO(&three);
+        for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 3; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &three);
+                ++n;
+            }
+        if (CPU_COUNT(&three) < 3)
+            QSKIP("fewer than three cores here");
+        QCOMPARE(sched_setaffinity(0, sizeof three, &three), 0);
+        EncodeSettings s;
+        s.path = m_dir.filePath("pools.mp4");
+        s.size = QSize(160, 90);
+        s.codec = QStringLiteral("hevc");
+        s.encoder = QStringLiteral("software");
+        QString message;
+        const bool ok = exportRun(m_project, s, nullptr, {}, &message);
+        sched_setaffinity(0, sizeof all, &all);
+        QVERIFY2(ok, qPrintable(message));
+        QFile film(s.path);
+        QVERIFY(film.open(QIODevice::ReadOnly));
+        const QByteArray bytes = film.readAll();
+        const int at = bytes.indexOf("pools=");
+        QVERIFY(at >= 0);
+        QCOMPARE(bytes.mid(at, 8), QByteArray("pools=3 "));
     }
 
     void otherOutputRate()
