@@ -61,6 +61,7 @@ private slots:
     void fileForm();
     void startWithNothingWaiting();
     void filmsRenderInOrder();
+    void progressNeverReachesTheFile();
     void everyFilmIsTriedAgainOnTheProcessorsEncoder();
     void unreadableProjectFailsAndTheQueueGoesOn();
     void stopThenNextFilm();
@@ -253,6 +254,34 @@ void TestRenderQueue::filmsRenderInOrder()
         QVERIFY(!QFile::exists(job.settings.path + ".part"));
     }
     QVERIFY(!queue.isRunning());
+}
+
+// The file is written when a film starts and when it ends, never while it renders.
+void TestRenderQueue::progressNeverReachesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("render-queue.json");
+    RenderQueue queue(path);
+    const QString a = queue.addJob(filmJob(dir.filePath("a.mp4")));
+    QSignalSpy done(&queue, &RenderQueue::allDone);
+    queue.start();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray atStart = file.readAll();
+    file.close();
+    QCOMPARE(fileJobs(path).first().toObject().value("state").toInt(), 1);
+    int steps = 0;
+    int changedWhileRendering = 0;
+    connect(&queue, &RenderQueue::progress, &queue, [&] {
+        ++steps;
+        QFile now(path);
+        changedWhileRendering += int(!now.open(QIODevice::ReadOnly) || now.readAll() != atStart);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 120000);
+    QVERIFY(steps > 0);
+    QCOMPARE(changedWhileRendering, 0);
+    QCOMPARE(fileJobs(path).first().toObject().value("state").toInt(), 2);
+    QCOMPARE(queue.findJob(a)->state, RenderState::Ready);
 }
 
 void TestRenderQueue::everyFilmIsTriedAgainOnTheProcessorsEncoder()
