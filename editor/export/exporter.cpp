@@ -4,6 +4,7 @@
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/pictureconvert.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
@@ -722,14 +723,24 @@ private:
                 picture = fixed;
             }
             drawWatermark(picture, m_settings, m_mark);
+            Slot &slot = m_slots[size_t(i % kFramesAhead)];
+            // The encoder may still hold the slot's last buffers.
+            if (av_frame_make_writable(slot.frame.get()) < 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = QStringLiteral("The picture could not be converted.");
+                m_changed.notify_all();
+                return;
+            }
+            if (!alpha && bgraToYuv420(picture, slot.frame.get())) {
+                publish(slot, i);
+                continue;
+            }
             // Premultiplied colour over black is the opaque picture as it stands.
             picture = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             sws.reset(sws_getCachedContext(sws.release(), picture.width(), picture.height(), AV_PIX_FMT_BGRA,
                                            m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
                                            nullptr, nullptr, nullptr));
-            Slot &slot = m_slots[size_t(i % kFramesAhead)];
-            // The encoder may still hold the slot's last buffers.
-            if (!sws || av_frame_make_writable(slot.frame.get()) < 0) {
+            if (!sws) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_error = QStringLiteral("The picture could not be converted.");
                 m_changed.notify_all();
@@ -744,14 +755,20 @@ private:
             const uint8_t *src[1] = {picture.constBits()};
             const int stride[1] = {int(picture.bytesPerLine())};
             sws_scale(sws.get(), src, stride, 0, picture.height(), slot.frame->data, slot.frame->linesize);
-            slot.frame->pts = i;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                slot.index = i;
-                slot.ready = true;
-            }
-            m_changed.notify_all();
+            publish(slot, i);
         }
+    }
+
+    // Frame i is in its slot for the encoder.
+    void publish(Slot &slot, int64_t i)
+    {
+        slot.frame->pts = i;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot.index = i;
+            slot.ready = true;
+        }
+        m_changed.notify_all();
     }
 
     const Project &m_project;
