@@ -20,8 +20,7 @@ constexpr int kVr = 28785, kVg = -26145, kVb = -2640;
 // Plain loops the compiler vectorises; an AVX2 copy is chosen where the
 // processor has it.
 __attribute__((target_clones("avx2", "default"))) void convertRows(const uint8_t *src, ptrdiff_t srcStride, int w,
-                                                                   int h, uint8_t *const dst[3],
-                                                                   const int dstStride[3])
+                                                                   int h, uint8_t *const dst[3], const int dstStride[3])
 {
     for (int y = 0; y < h; y += 2) {
         const uint8_t *a = src + ptrdiff_t(y) * srcStride;

@@ -33,10 +33,8 @@ QJsonObject streamOf(const QJsonObject &probe, const QString &type)
 }
 
 // The names ffprobe gives the codecs of the export keys, where they differ.
-const QHash<QString, QString> kProbedVideo = {
-    {"dnxhr", "dnxhd"}, {"mpeg2", "mpeg2video"}, {"jpeg", "mjpeg"}};
-const QHash<QString, QString> kProbedAudio = {
-    {"pcm16", "pcm_s16le"}, {"pcm24", "pcm_s24le"}, {"pcm32f", "pcm_f32le"}};
+const QHash<QString, QString> kProbedVideo = {{"dnxhr", "dnxhd"}, {"mpeg2", "mpeg2video"}, {"jpeg", "mjpeg"}};
+const QHash<QString, QString> kProbedAudio = {{"pcm16", "pcm_s16le"}, {"pcm24", "pcm_s24le"}, {"pcm32f", "pcm_f32le"}};
 // The profile key of a ProRes or DNxHR stream from ffprobe's name for it
 // ("DNXHR HQX" is "hqx", "XQ" is "4444xq").
 QString probedProfile(const QJsonObject &stream)
@@ -648,7 +646,8 @@ private slots:
     void backgroundIsNiceTen()
     {
         const int before = getpriority(PRIO_PROCESS, id_t(gettid()));
-        const QStringList earlier = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        const QStringList earlier =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         Exporter exporter;
         int nice = -100;
         QList<int> newThreadNice;

@@ -45,7 +45,8 @@ int largestDifference(const AVFrame *a, const AVFrame *b)
         const int h = p ? a->height / 2 : a->height;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                most = std::max(most, std::abs(a->data[p][y * a->linesize[p] + x] - b->data[p][y * b->linesize[p] + x]));
+                most =
+                    std::max(most, std::abs(a->data[p][y * a->linesize[p] + x] - b->data[p][y * b->linesize[p] + x]));
     }
     return most;
 }
