@@ -707,8 +707,15 @@ private:
                 if (m_stop)
                     return;
             }
-            if (m_cancel && m_cancel->load())
+            if (m_cancel && m_cancel->load()) {
+                // The encoder may already wait for this frame: it hears of the stop at once.
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_stop = true;
+                }
+                m_changed.notify_all();
                 return;
+            }
             const int64_t sequenceFrame = int64_t(std::floor(i * m_step + 1e-9));
             if (sequenceFrame >= trimAt)
                 renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
