@@ -2,6 +2,7 @@
 
 #include "editor/export/containerformat.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonValue>
 
@@ -185,6 +186,12 @@ constexpr AudioLimit kAudioLimits[] = {
     {"mp2", 2, 48000, false}, {"opus", 8, 48000, true},  {"aac", 8, 96000, false},
 };
 
+// The notes are shown in the export dialog, in the user's language.
+QString trNote(const char *text)
+{
+    return QCoreApplication::translate("editor::EncodeSettings", text);
+}
+
 } // namespace
 
 EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
@@ -199,7 +206,7 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
     if (s.size.width() < 2 || s.size.height() < 2 || s.size.width() % 2 || s.size.height() % 2) {
         const QSize even(std::max(2, 2 * (s.size.width() / 2)), std::max(2, 2 * (s.size.height() / 2)));
         if (s.hasPicture() && !isPictureFormat(video))
-            note(QStringLiteral("Picture size %1x%2 made even: %3x%4.")
+            note(trNote("Picture size %1x%2 made even: %3x%4.")
                      .arg(s.size.width())
                      .arg(s.size.height())
                      .arg(even.width())
@@ -208,38 +215,38 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
             s.size = even;
     }
     if (s.fps < 1 || s.fps > 240) {
-        note(QStringLiteral("Frame rate %1 set to %2.").arg(s.fps).arg(std::clamp(s.fps, 1, 240)));
+        note(trNote("Frame rate %1 set to %2.").arg(s.fps).arg(std::clamp(s.fps, 1, 240)));
         s.fps = std::clamp(s.fps, 1, 240);
     }
     if (!s.hdr.isEmpty()
         && (!codecSupportsHdr(video) || (s.hdr != QLatin1String("pq") && s.hdr != QLatin1String("hlg")))) {
-        note(QStringLiteral("%1 cannot carry HDR; the film is SDR.").arg(videoCodecName(video)));
+        note(trNote("%1 cannot carry HDR; the film is SDR.").arg(videoCodecName(video)));
         s.hdr.clear();
     }
     s.hdrPeak = std::clamp(s.hdrPeak, 203, 10000);
     if (s.alpha && s.hasPicture() && !codecSupportsAlpha(video)) {
-        note(QStringLiteral("%1 cannot carry transparency; the film is opaque.").arg(videoCodecName(video)));
+        note(trNote("%1 cannot carry transparency; the film is opaque.").arg(videoCodecName(video)));
         s.alpha = false;
     }
     if (s.audioCodec == QLatin1String("flac")
         && (container == QLatin1String("mp4") || container == QLatin1String("mov"))) {
-        note(QStringLiteral("FLAC cannot be stored in this container; Apple Lossless is used instead."));
+        note(trNote("FLAC cannot be stored in this container; Apple Lossless is used instead."));
         s.audioCodec = QStringLiteral("alac");
     }
     if (s.audioCodec != QLatin1String("none")) {
         if (!listed(kChannelCounts, s.channels)) {
-            note(QStringLiteral("%1 sound channels set to 2.").arg(s.channels));
+            note(trNote("%1 sound channels set to 2.").arg(s.channels));
             s.channels = 2;
         }
         if (!listed(kSampleRates, s.sampleRate)) {
-            note(QStringLiteral("Sample rate %1 Hz set to 48000 Hz.").arg(s.sampleRate));
+            note(trNote("Sample rate %1 Hz set to 48000 Hz.").arg(s.sampleRate));
             s.sampleRate = 48000;
         }
         for (const AudioLimit &l : kAudioLimits) {
             if (s.audioCodec != QLatin1String(l.codec))
                 continue;
             if (s.channels > l.maxChannels) {
-                note(QStringLiteral("%1 carries at most %2 channels; %3 channels become %2.")
+                note(trNote("%1 carries at most %2 channels; %3 channels become %2.")
                          .arg(audioCodecName(s.audioCodec))
                          .arg(l.maxChannels)
                          .arg(s.channels));
@@ -247,7 +254,7 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
             }
             const int rate = l.only48k ? 48000 : std::min(s.sampleRate, l.maxRate);
             if (rate != s.sampleRate) {
-                note(QStringLiteral("%1 does not carry %2 Hz; %3 Hz is used.")
+                note(trNote("%1 does not carry %2 Hz; %3 Hz is used.")
                          .arg(audioCodecName(s.audioCodec))
                          .arg(s.sampleRate)
                          .arg(rate));
@@ -255,7 +262,7 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
             }
         }
         if (container == QLatin1String("mxf") && s.sampleRate != 48000) {
-            note(QStringLiteral("MXF sound is at 48000 Hz; %1 Hz becomes 48000 Hz.").arg(s.sampleRate));
+            note(trNote("MXF sound is at 48000 Hz; %1 Hz becomes 48000 Hz.").arg(s.sampleRate));
             s.sampleRate = 48000;
         }
         if (s.audioKbps < 1 && !s.audioCodec.startsWith(QLatin1String("pcm")) && s.audioCodec != QLatin1String("flac")
@@ -263,7 +270,7 @@ EncodeSettings normalise(const EncodeSettings &in, QStringList *notes)
             s.audioKbps = 192;
     }
     if (s.videoKbps < 100 && codecUsesBitrate(video)) {
-        note(QStringLiteral("Video bitrate %1 kbit/s raised to 100 kbit/s.").arg(s.videoKbps));
+        note(trNote("Video bitrate %1 kbit/s raised to 100 kbit/s.").arg(s.videoKbps));
         s.videoKbps = 100;
     }
     s.quality = std::clamp(s.quality, 1, 100);

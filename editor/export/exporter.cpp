@@ -4,6 +4,7 @@
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/pictureconvert.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
 #include "editor/render/renderer.h"
@@ -304,7 +305,9 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
                     profile = i;
             if (alpha && profile < 4)
                 profile = 4;
+            // prores_ks reads its own option; left at "auto" it makes every 4:2:2 film HQ.
             c->profile = profile;
+            av_opt_set_int(c->priv_data, "profile", profile, 0);
             if (alpha)
                 av_opt_set_int(c->priv_data, "alpha_bits", 16, 0);
         }
@@ -704,8 +707,15 @@ private:
                 if (m_stop)
                     return;
             }
-            if (m_cancel && m_cancel->load())
+            if (m_cancel && m_cancel->load()) {
+                // The encoder may already wait for this frame: it hears of the stop at once.
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_stop = true;
+                }
+                m_changed.notify_all();
                 return;
+            }
             const int64_t sequenceFrame = int64_t(std::floor(i * m_step + 1e-9));
             if (sequenceFrame >= trimAt)
                 renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
@@ -720,14 +730,24 @@ private:
                 picture = fixed;
             }
             drawWatermark(picture, m_settings, m_mark);
+            Slot &slot = m_slots[size_t(i % kFramesAhead)];
+            // The encoder may still hold the slot's last buffers.
+            if (av_frame_make_writable(slot.frame.get()) < 0) {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_error = QStringLiteral("The picture could not be converted.");
+                m_changed.notify_all();
+                return;
+            }
+            if (!alpha && bgraToYuv420(picture, slot.frame.get())) {
+                publish(slot, i);
+                continue;
+            }
             // Premultiplied colour over black is the opaque picture as it stands.
             picture = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
             sws.reset(sws_getCachedContext(sws.release(), picture.width(), picture.height(), AV_PIX_FMT_BGRA,
                                            m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
                                            nullptr, nullptr, nullptr));
-            Slot &slot = m_slots[size_t(i % kFramesAhead)];
-            // The encoder may still hold the slot's last buffers.
-            if (!sws || av_frame_make_writable(slot.frame.get()) < 0) {
+            if (!sws) {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_error = QStringLiteral("The picture could not be converted.");
                 m_changed.notify_all();
@@ -742,14 +762,20 @@ private:
             const uint8_t *src[1] = {picture.constBits()};
             const int stride[1] = {int(picture.bytesPerLine())};
             sws_scale(sws.get(), src, stride, 0, picture.height(), slot.frame->data, slot.frame->linesize);
-            slot.frame->pts = i;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                slot.index = i;
-                slot.ready = true;
-            }
-            m_changed.notify_all();
+            publish(slot, i);
         }
+    }
+
+    // Frame i is in its slot for the encoder.
+    void publish(Slot &slot, int64_t i)
+    {
+        slot.frame->pts = i;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot.index = i;
+            slot.ready = true;
+        }
+        m_changed.notify_all();
     }
 
     const Project &m_project;
@@ -917,7 +943,9 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
 {
     QString dummy;
     QString *why = message ? message : &dummy;
-    const EncodeSettings s = normalise(requested);
+    // What the codec or container cannot carry is changed here, whoever made the settings, and named on success.
+    QStringList changes;
+    const EncodeSettings s = normalise(requested, &changes);
     const int64_t total = project.endFrame();
     if (total <= 0) {
         *why = QStringLiteral("The timeline is empty.");
@@ -1101,6 +1129,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
     }
     *why = picture ? QStringLiteral("Exported with %1.").arg(video.encoderName)
                    : QStringLiteral("Exported with %1.").arg(QLatin1String(audio.codec->codec->name));
+    for (const QString &change : std::as_const(changes))
+        *why += QLatin1Char(' ') + change;
     return true;
 }
 

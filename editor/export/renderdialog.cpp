@@ -938,6 +938,8 @@ void RenderDialog::updateSummary()
     if (m_lengthLimit > 0 && length > m_lengthLimit)
         notes << tr("The film is %1 long; this place takes films up to %2.")
                      .arg(formatMinutesSeconds(length), formatMinutesSeconds(m_lengthLimit));
+    // The exporter's own rule names what this codec or container cannot carry.
+    normalise(j, &notes);
     const bool picture = j.hasPicture();
     if (picture) {
         const QString missing = missingVideoEncoder(j);

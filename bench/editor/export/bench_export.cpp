@@ -3,10 +3,12 @@
 // rate and GOP) and with MLT's melt where it is installed. Each prints
 // frames per second, the frames written and whether the frames beside both
 // cuts match the clips; the clips last JORV_BENCH_SECONDS each (20 by
-// default, a 60 s edit). The same edit with two dissolves, a look and a
-// title, and a ten-minute export whose memory is read at every tenth, run
-// on our exporter only. Run pinned, e.g. taskset -c 10-13.
+// default, a 60 s edit). The same edit with two dissolves (the program's
+// transitions), a look and a title, and a ten-minute export whose memory is
+// read at every tenth, run on our exporter only. Run pinned, e.g.
+// taskset -c 2-5.
 #include "bench/support/benchsupport.h"
+#include "editor/effects/transitioninstall.h"
 #include "editor/export/exporter.h"
 #include "editor/export/exportpreset.h"
 #include "editor/model/editorcontext.h"
@@ -234,20 +236,12 @@ void BM_JorvExport(benchmark::State &state)
     reportAgreement(state, s.path);
 }
 
-// Until the transition and title modules are linked in, a cross-fade and a
-// title painted here stand for them, as the program's hooks would.
+// The program's own transitions; until the title module is linked in, a
+// title painted here stands for it, as the program's hook would.
 std::shared_ptr<editor::EditorContext> hookedContext()
 {
     auto context = std::make_shared<editor::EditorContext>();
-    context->registerTransition([](const editor::TransitionPass &pass) {
-        if (pass.outgoing.isNull() || pass.incoming.isNull())
-            return pass.incoming.isNull() ? pass.outgoing : pass.incoming;
-        QImage out = pass.outgoing.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter p(&out);
-        p.setOpacity(std::clamp(pass.progress, 0.0, 1.0));
-        p.drawImage(0, 0, pass.incoming);
-        return out;
-    });
+    editor::installTransitions(*context, QString());
     context->registerTitles([](const editor::TitleRequest &request) {
         QImage canvas(request.size, QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);

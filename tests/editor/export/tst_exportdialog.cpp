@@ -1,10 +1,12 @@
 // "Send to Tremola": the film and its sidecar reach the inbox only whole.
 #include "editor/export/exportdialog.h"
+#include "studio/app/editorlink.h"
 
 #include "tests/support/mediafixtures.h"
 #include "tests/support/projectbuilder.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,7 @@ private slots:
     void initTestCase();
     void init();
     void sendsAWholeFilm();
+    void studioSeesTheFilmOnceWhole();
     void blankTitleIsRefused();
     void stopLeavesNothing();
 
@@ -67,6 +70,37 @@ void TestExportDialog::sendsAWholeFilm()
     QVERIFY(d.send());
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, 60000);
     QCOMPARE(inboxFiles().size(), 4);
+}
+
+// The studio's own link, looking at the inbox at every step of the send,
+// finds nothing until the film is whole and then announces it once.
+void TestExportDialog::studioSeesTheFilmOnceWhole()
+{
+    EditorLink link(nullptr);
+    link.attach(m_inbox);
+    QSignalSpy arrived(&link, &EditorLink::montageArrived);
+    ExportDialog d(m_project, QStringLiteral("Late show"));
+    QSignalSpy finished(&d, &ExportDialog::finished);
+    int looks = 0;
+    int early = 0;
+    connect(d.findChild<Exporter *>(), &Exporter::progress, &link, [&] {
+        link.scan();
+        ++looks;
+        // Until it is whole the film keeps its ".part" name.
+        early += int(arrived.size()) + int(QFileInfo::exists(QDir(m_inbox).filePath("Late show.mp4")));
+    });
+    QVERIFY(d.send());
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 60000);
+    QVERIFY2(finished.first().at(0).toBool(), qPrintable(finished.first().at(1).toString()));
+    QVERIFY(looks > 0);
+    QCOMPARE(early, 0);
+    link.scan();
+    QTRY_COMPARE_WITH_TIMEOUT(arrived.size(), 1, 5000);
+    QCOMPARE(arrived.first().at(0).toString(), QStringLiteral("Late show"));
+    QCOMPARE(arrived.first().at(1).toString(), QFileInfo(QDir(m_inbox).filePath("Late show.mp4")).canonicalFilePath());
+    link.scan();
+    QTest::qWait(200);
+    QCOMPARE(arrived.size(), 1);
 }
 
 void TestExportDialog::blankTitleIsRefused()

@@ -8,11 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -28,6 +30,17 @@ QJsonObject streamOf(const QJsonObject &probe, const QString &type)
         if (v.toObject().value("codec_type").toString() == type)
             return v.toObject();
     return {};
+}
+
+// The names ffprobe gives the codecs of the export keys, where they differ.
+const QHash<QString, QString> kProbedVideo = {{"dnxhr", "dnxhd"}, {"mpeg2", "mpeg2video"}, {"jpeg", "mjpeg"}};
+const QHash<QString, QString> kProbedAudio = {{"pcm16", "pcm_s16le"}, {"pcm24", "pcm_s24le"}, {"pcm32f", "pcm_f32le"}};
+// The profile key of a ProRes or DNxHR stream from ffprobe's name for it
+// ("DNXHR HQX" is "hqx", "XQ" is "4444xq").
+QString probedProfile(const QJsonObject &stream)
+{
+    const QString name = stream.value("profile").toString().toLower().remove(' ').remove("dnxhr");
+    return name == QLatin1String("xq") ? QStringLiteral("4444xq") : name;
 }
 
 // Whether the index ("moov") comes before the media data ("mdat").
@@ -132,6 +145,20 @@ private slots:
                                                << "prores"
                                                << "yuva444p12le"
                                                << "pcm_s16le";
+        QTest::newRow("mov prores lt") << "e2.mov"
+                                       << "prores"
+                                       << "lt"
+                                       << "pcm24" << false << ""
+                                       << "prores"
+                                       << "yuv422p10le"
+                                       << "pcm_s24le";
+        QTest::newRow("mov prores 4444 xq") << "f2.mov"
+                                            << "prores"
+                                            << "4444xq"
+                                            << "pcm24" << false << ""
+                                            << "prores"
+                                            << "yuv444p12le"
+                                            << "pcm_s24le";
         QTest::newRow("mov qtrle alpha") << "g.mov"
                                          << "qtrle"
                                          << ""
@@ -291,9 +318,8 @@ private slots:
                 QCOMPARE(v.value("color_transfer").toString(), QStringLiteral("arib-std-b67"));
             if (!hdr.isEmpty())
                 QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt2020"));
-            if (codec == QLatin1String("prores"))
-                QCOMPARE(v.value("profile").toString().toLower().remove(' '),
-                         profile == QLatin1String("hq") ? QStringLiteral("hq") : QStringLiteral("4444"));
+            if (codec == QLatin1String("prores") || codec == QLatin1String("dnxhr"))
+                QCOMPARE(probedProfile(v), profile);
         }
         if (wantAudio.isEmpty()) {
             QVERIFY(a.isEmpty());
@@ -348,18 +374,51 @@ private slots:
             QVERIFY(QFile::exists(QFileInfo(s.path).path() + "/" + QFileInfo(s.path).completeBaseName() + ".wav"));
         }
         QVERIFY(!QFile::exists(s.path + ".part"));
-        const QJsonObject probe = testsupport::probe(probed);
+        const bool sequence = p->container == QLatin1String("sequence");
+        const QJsonObject probe = testsupport::probe(probed, sequence ? QStringList() : QStringList{"-count_frames"});
         const QJsonObject v = streamOf(probe, "video");
         const QJsonObject a = streamOf(probe, "audio");
         QCOMPARE(v.isEmpty(), !s.hasPicture());
-        if (p->container != QLatin1String("sequence"))
+        if (!sequence)
             QCOMPARE(a.isEmpty(), s.audioCodec == QLatin1String("none"));
         if (!a.isEmpty()) {
+            QString want = kProbedAudio.value(s.audioCodec, s.audioCodec);
+            if (p->container == QLatin1String("aiff"))
+                want.replace(QLatin1String("le"), QLatin1String("be"));
+            QCOMPARE(a.value("codec_name").toString(), want);
             QCOMPARE(a.value("channels").toInt(), s.channels);
             QCOMPARE(a.value("sample_rate").toString().toInt(), s.sampleRate);
         }
-        if (!v.isEmpty())
+        if (!v.isEmpty()) {
+            QCOMPARE(v.value("codec_name").toString(), kProbedVideo.value(s.videoCodec(), s.videoCodec()));
+            QCOMPARE(v.value("width").toInt(), s.size.width());
             QCOMPARE(v.value("height").toInt(), 180);
+            const QString pixFmt = v.value("pix_fmt").toString();
+            if (!sequence) {
+                // JPEG 2000 in MXF carries its rate only as the stream's base rate.
+                const char *rate = s.videoCodec() == QLatin1String("jpeg2000") ? "r_frame_rate" : "avg_frame_rate";
+                QCOMPARE(v.value(rate).toString(), QStringLiteral("%1/1").arg(s.fps));
+                QCOMPARE(v.value("nb_read_frames").toString().toInt(), kFrames);
+            }
+            if (s.videoCodec() == QLatin1String("prores") || s.videoCodec() == QLatin1String("dnxhr"))
+                QCOMPARE(probedProfile(v), s.profile);
+            if (!s.hdr.isEmpty()) {
+                QCOMPARE(v.value("color_transfer").toString(),
+                         s.hdr == QLatin1String("pq") ? QStringLiteral("smpte2084") : QStringLiteral("arib-std-b67"));
+                QCOMPARE(v.value("color_primaries").toString(), QStringLiteral("bt2020"));
+                QVERIFY2(pixFmt.contains("10"), qPrintable(pixFmt));
+            }
+            if (s.alpha) {
+                const bool carried = s.videoCodec() == QLatin1String("vp9")
+                    ? v.value("tags").toObject().value("alpha_mode").toString() == QLatin1String("1")
+                    : pixFmt.startsWith("yuva") || pixFmt.contains("rgba") || pixFmt.startsWith("argb")
+                        || pixFmt.startsWith("gbrap") || pixFmt.startsWith("ya");
+                QVERIFY2(carried, qPrintable(pixFmt));
+            }
+        }
+        if (p->container == QLatin1String("mp4") || p->container == QLatin1String("mov")
+            || p->container == QLatin1String("m4a"))
+            QVERIFY(indexFirst(s.path));
     }
 
     void missingEncoderMakesNoFile()
@@ -412,6 +471,98 @@ private slots:
         const QJsonObject a = streamOf(testsupport::probe(s.path), "audio");
         QCOMPARE(a.value("channels").toInt(), 8);
         QCOMPARE(a.value("sample_rate").toString(), QStringLiteral("44100"));
+    }
+
+    // Settings past what a codec or container carries are changed by the
+    // exporter itself, whoever made them, and the message names each change.
+    void limitsNamed_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("video");
+        QTest::addColumn<QString>("audio");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("sampleRate");
+        QTest::addColumn<QString>("wantAudio");
+        QTest::addColumn<int>("wantChannels");
+        QTest::addColumn<QString>("wantRate");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("within limits") << "fine.mp4"
+                                       << "h264"
+                                       << "aac" << 2 << 48000 << "aac" << 2 << "48000"
+                                       << "";
+        QTest::newRow("flac in mp4") << "flac.mp4"
+                                     << "h264"
+                                     << "flac" << 2 << 48000 << "alac" << 2 << "48000"
+                                     << "Apple Lossless";
+        QTest::newRow("ac3 7.1") << "wide.ac3"
+                                 << "none"
+                                 << "ac3" << 8 << 48000 << "ac3" << 6 << "48000"
+                                 << "8 channels become 6";
+        QTest::newRow("mp3 96k 5.1") << "high.mp3"
+                                     << "none"
+                                     << "mp3" << 6 << 96000 << "mp3" << 2 << "48000"
+                                     << "96000 Hz; 48000 Hz";
+    }
+
+    void limitsNamed()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, said);
+        EncodeSettings s;
+        s.path = m_dir.filePath(file);
+        s.size = QSize(160, 90);
+        QFETCH(QString, video);
+        s.codec = video;
+        QFETCH(QString, audio);
+        s.audioCodec = audio;
+        QFETCH(int, channels);
+        s.channels = channels;
+        QFETCH(int, sampleRate);
+        s.sampleRate = sampleRate;
+        QString message;
+        QVERIFY2(exportRun(m_project, s, nullptr, {}, &message), qPrintable(message));
+        if (said.isEmpty())
+            QCOMPARE(message, QStringLiteral("Exported with libx264."));
+        else
+            QVERIFY2(message.contains(said), qPrintable(message));
+        const QJsonObject a = streamOf(testsupport::probe(s.path), "audio");
+        QTEST(a.value("codec_name").toString(), "wantAudio");
+        QTEST(a.value("channels").toInt(), "wantChannels");
+        QTEST(a.value("sample_rate").toString(), "wantRate");
+    }
+
+    // libx265 takes as many threads as the cores this thread may run on,
+    // not the machine's count; x265 writes its settings into the film.
+    void hevcTakesTheAffinityMask()
+    {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        QCOMPARE(sched_getaffinity(0, sizeof all, &all), 0);
+        cpu_set_t three;
+        CPU_ZERO(&three);
+        for (int cpu = 0, n = 0; cpu < CPU_SETSIZE && n < 3; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &three);
+                ++n;
+            }
+        if (CPU_COUNT(&three) < 3)
+            QSKIP("fewer than three cores here");
+        QCOMPARE(sched_setaffinity(0, sizeof three, &three), 0);
+        EncodeSettings s;
+        s.path = m_dir.filePath("pools.mp4");
+        s.size = QSize(160, 90);
+        s.codec = QStringLiteral("hevc");
+        s.encoder = QStringLiteral("software");
+        QString message;
+        const bool ok = exportRun(m_project, s, nullptr, {}, &message);
+        sched_setaffinity(0, sizeof all, &all);
+        QVERIFY2(ok, qPrintable(message));
+        QFile film(s.path);
+        QVERIFY(film.open(QIODevice::ReadOnly));
+        const QByteArray bytes = film.readAll();
+        const int at = bytes.indexOf("pools=");
+        QVERIFY(at >= 0);
+        QCOMPARE(bytes.mid(at, 8), QByteArray("pools=3 "));
     }
 
     void otherOutputRate()
@@ -490,14 +641,36 @@ private slots:
         }
     }
 
-    // A background export runs at nice 10, and so do the threads it starts.
+    // A background export runs at nice 10, and so do the threads it starts
+    // (render workers, the encoder's own threads).
     void backgroundIsNiceTen()
     {
         const int before = getpriority(PRIO_PROCESS, id_t(gettid()));
+        const QStringList earlier =
+            QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         Exporter exporter;
         int nice = -100;
+        QList<int> newThreadNice;
         connect(
-            &exporter, &Exporter::progress, &exporter, [&nice] { nice = getpriority(PRIO_PROCESS, id_t(gettid())); },
+            &exporter, &Exporter::progress, &exporter,
+            [&](qint64 done) {
+                nice = getpriority(PRIO_PROCESS, id_t(gettid()));
+                if (done != kFrames / 2)
+                    return;
+                for (const QString &tid :
+                     QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                    if (earlier.contains(tid))
+                        continue;
+                    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+                    if (!stat.open(QIODevice::ReadOnly))
+                        continue;
+                    // Field 19 is the nice value; the name before it may hold blanks.
+                    const QByteArray line = stat.readAll();
+                    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+                    if (fields.size() > 16)
+                        newThreadNice << fields.at(16).toInt();
+                }
+            },
             Qt::DirectConnection);
         QSignalSpy finished(&exporter, &Exporter::finished);
         EncodeSettings s;
@@ -508,6 +681,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, 30000);
         QVERIFY(finished.at(0).at(0).toBool());
         QCOMPARE(nice, std::max(10, before));
+        QVERIFY2(newThreadNice.size() >= 2, qPrintable(QString::number(newThreadNice.size())));
+        for (int n : std::as_const(newThreadNice))
+            QCOMPARE(n, std::max(10, before));
         // The caller's own thread keeps its priority.
         QCOMPARE(getpriority(PRIO_PROCESS, id_t(gettid())), before);
     }

@@ -247,6 +247,18 @@ private slots:
         QVERIFY(r.out.startsWith("FAIL probe " + m_home.filePath("missing.mov") + ": "));
         r = run({"--selftest", m_home.filePath("x.mp4"), m_empty});
         QCOMPARE(r.code, 2);
+        // No media at all: 2 and nothing printed.
+        r = run({"--selftest", m_home.filePath("x.mp4")});
+        QCOMPARE(r.code, 2);
+        QVERIFY2(r.out.isEmpty(), qPrintable(r.out));
+        // An export that cannot start its file: 4, the project already beside it.
+        const QString busy = m_home.filePath("busy/cut.mp4");
+        QVERIFY(QDir().mkpath(busy + ".part"));
+        r = run({"--selftest", busy, m_home.filePath("clip.mkv")});
+        QCOMPARE(r.code, 4);
+        QVERIFY2(r.out.split('\n', Qt::SkipEmptyParts).last().startsWith("FAIL export: "), qPrintable(r.out));
+        QVERIFY(QFile::exists(m_home.filePath("busy/cut.jorvedit")));
+        QVERIFY(!QFile::exists(busy));
     }
 
     void queueTest_data()

@@ -98,6 +98,73 @@ private slots:
         QCOMPARE(probe.value("streams").toArray().size(), 1);
     }
 
+    // At a project rate of 0 the proxy runs at one frame a second and lasts
+    // as long as its source.
+    void rateZeroIsOneFrameASecond()
+    {
+        QTemporaryDir dir;
+        testsupport::VideoSpec spec;
+        spec.width = 320;
+        spec.height = 180;
+        spec.frames = 75;
+        QVERIFY(testsupport::makeVideo(dir.filePath("three.mkv"), spec));
+        Media m;
+        m.id = 4;
+        m.path = dir.filePath("three.mkv");
+        m.hasVideo = true;
+        m.size = QSize(320, 180);
+        m.fps = 25;
+        m.durationUs = 3000000;
+        ProxyMaker maker;
+        QSignalSpy done(&maker, &ProxyMaker::done);
+        const QString target = dir.filePath("three_proxy.mp4");
+        maker.request(m, 0, target);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+        QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+        const QJsonObject v =
+            testsupport::probe(target, {"-count_frames"}).value("streams").toArray().first().toObject();
+        QCOMPARE(v.value("r_frame_rate").toString(), QStringLiteral("1/1"));
+        QCOMPARE(v.value("nb_read_frames").toString().toInt(), 3);
+    }
+
+    // While a proxy is being made it counts as pending, and asking for the
+    // same media again adds nothing.
+    void requestWhileBeingMadeDoesNothing()
+    {
+        QTemporaryDir dir;
+        testsupport::VideoSpec spec;
+        spec.width = 640;
+        spec.height = 360;
+        spec.frames = 250;
+        QVERIFY(testsupport::makeVideo(dir.filePath("long.mkv"), spec));
+        Media m;
+        m.id = 5;
+        m.path = dir.filePath("long.mkv");
+        m.hasVideo = true;
+        m.size = QSize(640, 360);
+        m.fps = 25;
+        m.durationUs = 10000000;
+        ProxyMaker maker;
+        QSignalSpy started(&maker, &ProxyMaker::started);
+        QSignalSpy done(&maker, &ProxyMaker::done);
+        const QString target = dir.filePath("long_proxy.mp4");
+        maker.request(m, 25, target);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target + ".part"), 20000);
+        QCOMPARE(maker.pendingCount(), 1);
+        maker.request(m, 25, dir.filePath("again.mp4"));
+        QCOMPARE(maker.pendingCount(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 60000);
+        QVERIFY2(done.at(0).at(2).toBool(), qPrintable(done.at(0).at(3).toString()));
+        QCOMPARE(maker.pendingCount(), 0);
+        QTest::qWait(300);
+        QCOMPARE(done.size(), 1);
+        QCOMPARE(started.size(), 1);
+        QVERIFY(!QFile::exists(dir.filePath("again.mp4")));
+        const QJsonObject v =
+            testsupport::probe(target, {"-count_frames"}).value("streams").toArray().first().toObject();
+        QCOMPARE(v.value("nb_read_frames").toString().toInt(), 250);
+    }
+
     void destroyingStopsPromptly()
     {
         QTemporaryDir dir;

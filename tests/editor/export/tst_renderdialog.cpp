@@ -66,6 +66,8 @@ private slots:
     void pathGetsSuffix();
     void sizeEstimate_data();
     void sizeEstimate();
+    void limitsNamed_data();
+    void limitsNamed();
     void frameShapes_data();
     void frameShapes();
 
@@ -437,6 +439,51 @@ void TestRenderDialog::sizeEstimate()
     else
         QVERIFY2(notes.contains(estimate), qPrintable(notes));
     QCOMPARE(notes.contains(QStringLiteral("Another shape")), video != QLatin1String("none"));
+}
+
+void TestRenderDialog::limitsNamed_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("video");
+    QTest::addColumn<QString>("audio");
+    QTest::addColumn<int>("sampleRate");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("flac in mp4") << "mp4"
+                                 << "h264"
+                                 << "flac" << 48000 << "Apple Lossless";
+    QTest::newRow("mxf at 96 kHz") << "mxf"
+                                   << "dnxhr"
+                                   << "pcm24" << 96000 << "MXF sound is at 48000 Hz";
+    QTest::newRow("flac in mkv") << "mkv"
+                                 << "h264"
+                                 << "flac" << 96000 << "";
+}
+
+// The notes name what the exporter will change, from the exporter's own rule.
+void TestRenderDialog::limitsNamed()
+{
+    QFETCH(QString, format);
+    auto d = make(m_dir->filePath(QStringLiteral("a.") + format));
+    EncodeSettings s;
+    QFETCH(QString, video);
+    s.codec = video;
+    QFETCH(QString, audio);
+    s.audioCodec = audio;
+    QFETCH(int, sampleRate);
+    s.sampleRate = sampleRate;
+    s.size = QSize(1920, 1080);
+    d->applySettings(format, s);
+    QCOMPARE(d->makeJob().audioCodec, audio);
+    QCOMPARE(d->makeJob().sampleRate, sampleRate);
+    QStringList expected;
+    normalise(d->makeJob(), &expected);
+    const QString notes = d->notesLabel()->text();
+    QFETCH(QString, said);
+    QCOMPARE(expected.isEmpty(), said.isEmpty());
+    for (const QString &e : std::as_const(expected))
+        QVERIFY2(notes.contains(e), qPrintable(notes));
+    if (!said.isEmpty())
+        QVERIFY2(notes.contains(said), qPrintable(notes));
 }
 
 void TestRenderDialog::frameShapes_data()

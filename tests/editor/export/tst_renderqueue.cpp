@@ -61,9 +61,11 @@ private slots:
     void fileForm();
     void startWithNothingWaiting();
     void filmsRenderInOrder();
+    void progressNeverReachesTheFile();
     void everyFilmIsTriedAgainOnTheProcessorsEncoder();
     void unreadableProjectFailsAndTheQueueGoesOn();
     void stopThenNextFilm();
+    void pauseThenStartDuringAFilm();
     void listEdits();
     void recoveredOutputPaths_data();
     void recoveredOutputPaths();
@@ -254,6 +256,34 @@ void TestRenderQueue::filmsRenderInOrder()
     QVERIFY(!queue.isRunning());
 }
 
+// The file is written when a film starts and when it ends, never while it renders.
+void TestRenderQueue::progressNeverReachesTheFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("render-queue.json");
+    RenderQueue queue(path);
+    const QString a = queue.addJob(filmJob(dir.filePath("a.mp4")));
+    QSignalSpy done(&queue, &RenderQueue::allDone);
+    queue.start();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray atStart = file.readAll();
+    file.close();
+    QCOMPARE(fileJobs(path).first().toObject().value("state").toInt(), 1);
+    int steps = 0;
+    int changedWhileRendering = 0;
+    connect(&queue, &RenderQueue::progress, &queue, [&] {
+        ++steps;
+        QFile now(path);
+        changedWhileRendering += int(!now.open(QIODevice::ReadOnly) || now.readAll() != atStart);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 120000);
+    QVERIFY(steps > 0);
+    QCOMPARE(changedWhileRendering, 0);
+    QCOMPARE(fileJobs(path).first().toObject().value("state").toInt(), 2);
+    QCOMPARE(queue.findJob(a)->state, RenderState::Ready);
+}
+
 void TestRenderQueue::everyFilmIsTriedAgainOnTheProcessorsEncoder()
 {
     qputenv("JORV_TEST_RENDER_FAIL_ONCE", "");
@@ -321,6 +351,41 @@ void TestRenderQueue::stopThenNextFilm()
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().at(0).toString(), b);
     QVERIFY(!QFile::exists(dir.filePath("a.mp4.part")));
+}
+
+// Starting again while the paused film still renders clears the counts and
+// starts nothing beside it; the queue goes on when that film ends.
+void TestRenderQueue::pauseThenStartDuringAFilm()
+{
+    QTemporaryDir dir;
+    RenderQueue queue(dir.filePath("render-queue.json"));
+    RenderJob broken = filmJob(dir.filePath("x.mp4"));
+    broken.project = "this is no project";
+    const QString x = queue.addJob(broken);
+    const QString a = queue.addJob(filmJob(dir.filePath("a.mp4")));
+    const QString b = queue.addJob(filmJob(dir.filePath("b.mp4")));
+    QSignalSpy done(&queue, &RenderQueue::allDone);
+    QStringList startedOrder;
+    connect(&queue, &RenderQueue::changed, &queue, [&] {
+        if (queue.isRendering() && !startedOrder.contains(queue.currentId()))
+            startedOrder << queue.currentId();
+    });
+    queue.start();
+    QTRY_COMPARE_WITH_TIMEOUT(queue.currentId(), a, 20000);
+    QCOMPARE(queue.findJob(x)->state, RenderState::Failed);
+    queue.pauseAfterCurrent();
+    QVERIFY(!queue.isRunning());
+    queue.start();
+    QVERIFY(queue.isRunning());
+    QCOMPARE(queue.currentId(), a);
+    QCOMPARE(queue.findJob(b)->state, RenderState::Waiting);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 120000);
+    QCOMPARE(startedOrder, QStringList({a, b}));
+    QCOMPARE(queue.findJob(a)->state, RenderState::Ready);
+    QCOMPARE(queue.findJob(b)->state, RenderState::Ready);
+    // The failure before the second start is not counted.
+    QCOMPARE(done.first().at(0).toInt(), 2);
+    QCOMPARE(done.first().at(1).toInt(), 0);
 }
 
 void TestRenderQueue::listEdits()
