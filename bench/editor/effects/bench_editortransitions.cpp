@@ -98,6 +98,10 @@ void kindSide(benchmark::State &state, const QString &kind)
     t.kind = kind;
     t.length = kProgressSteps;
     t.color = QColor(232, 170, 60);
+    // The shared inputs are made before the clock starts, so the first kind
+    // measured does not carry their making in its slowest frame.
+    benchmark::DoNotOptimize(pictureA().constBits());
+    benchmark::DoNotOptimize(pictureB().constBits());
     timed(state, limitFor(kind), [&](int i) {
         const QImage out = transitionRenderer(t, pictureA(), pictureB(), (i % kProgressSteps + 0.5) / kProgressSteps,
                                               uint32_t(i));
