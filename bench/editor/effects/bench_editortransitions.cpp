@@ -5,7 +5,8 @@
 // minterpolate and perspective. Run under taskset on 8 cores; each
 // benchmark reports its median and its slowest run in milliseconds.
 // playtest/<kind>: JorvEditor --playtest on a 1080p25 two-track project whose
-// every cut carries that kind, pictures shown against frames played.
+// every cut carries that kind, pictures shown against frames played
+// (playtestStills/<kind>: the same over still pictures).
 #include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
@@ -192,16 +193,22 @@ QTemporaryDir &folder()
     return dir;
 }
 
-// Two 1080p25 videos; V1 cuts between them every 15 frames from frame 5, each
-// cut a 15-frame transition of the kind (so from frame 5 on every frame of the
-// three-second play is inside one), V2 the second video at 60 % over it.
-bool writePlayProject(const QString &kind, const QString &path)
+// Two 1080p25 videos (or, with stills, the two test pictures, so that no
+// decoding shares the cores); V1 cuts between them every 15 frames from frame
+// 5, each cut a 15-frame transition of the kind (so from frame 5 on every
+// frame of the three-second play is inside one), V2 the second at 60 % over it.
+bool writePlayProject(const QString &kind, const QString &path, bool stills)
 {
     constexpr int kFrames = 100, kCut = 15, kFirst = 5;
-    const QString a = folder().filePath(QStringLiteral("a.mp4")), b = folder().filePath(QStringLiteral("b.mp4"));
-    for (const QString &clip : {a, b})
-        if (!QFile::exists(clip) && !benchsupport::makeTextureVideo(clip, kSize, kFrames + 20, 8000000))
+    const QString a = folder().filePath(stills ? QStringLiteral("a.png") : QStringLiteral("a.mp4")),
+                  b = folder().filePath(stills ? QStringLiteral("b.png") : QStringLiteral("b.mp4"));
+    for (const QString &clip : {a, b}) {
+        if (QFile::exists(clip))
+            continue;
+        if (stills ? !(clip == a ? pictureA() : pictureB()).save(clip)
+                   : !benchsupport::makeTextureVideo(clip, kSize, kFrames + 20, 8000000))
             return false;
+    }
     Project project;
     project.size = kSize;
     project.fps = 25;
@@ -212,8 +219,9 @@ bool writePlayProject(const QString &kind, const QString &path)
         m.path = i == 0 ? a : b;
         m.hasVideo = true;
         m.size = kSize;
+        m.still = stills;
         m.fps = 25;
-        m.durationUs = (kFrames + 20) * 40000;
+        m.durationUs = stills ? 0 : (kFrames + 20) * 40000;
         media[i] = project.addMedia(m);
     }
     int n = 0;
@@ -248,11 +256,12 @@ bool writePlayProject(const QString &kind, const QString &path)
     return true;
 }
 
-void playtest(benchmark::State &state, const QString &kind)
+void playtest(benchmark::State &state, const QString &kind, bool stills)
 {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
-    const QString path = folder().filePath((kind.isEmpty() ? QStringLiteral("cuts") : kind) + QStringLiteral(".jorvedit"));
-    if (!QFile::exists(program) || !writePlayProject(kind, path)) {
+    const QString path = folder().filePath((kind.isEmpty() ? QStringLiteral("cuts") : kind)
+                                           + (stills ? QStringLiteral("-stills") : QString()) + QStringLiteral(".jorvedit"));
+    if (!QFile::exists(program) || !writePlayProject(kind, path, stills)) {
         state.SkipWithError("no program, clips or project");
         return;
     }
@@ -349,14 +358,17 @@ void registerAll()
             benchmark::DoNotOptimize(canvas.constBits());
         });
     });
-    // "playtest/cuts" is the same project with plain cuts: what decoding and
-    // the second track cost without any transition.
-    for (const QString &kind : QStringList {QString()} + Transitions::kinds())
-        benchmark::RegisterBenchmark(QByteArray("playtest/" + (kind.isEmpty() ? QByteArray("cuts") : kind.toLatin1())).constData(),
-                                     [kind](benchmark::State &s) { playtest(s, kind); })
-            ->Iterations(1)
-            ->UseRealTime()
-            ->Unit(benchmark::kMillisecond);
+    // "cuts" is the same project with plain cuts: what reading and the second
+    // track cost without any transition.
+    for (const bool stills : {false, true})
+        for (const QString &kind : QStringList {QString()} + Transitions::kinds()) {
+            const QByteArray name = QByteArray(stills ? "playtestStills/" : "playtest/")
+                                    + (kind.isEmpty() ? QByteArray("cuts") : kind.toLatin1());
+            benchmark::RegisterBenchmark(name.constData(), [kind, stills](benchmark::State &s) { playtest(s, kind, stills); })
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
 }
 
 } // namespace
