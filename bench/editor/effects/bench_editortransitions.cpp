@@ -4,6 +4,10 @@
 // flow, flex warp, path pull and drawing replay beside framerate,
 // minterpolate and perspective. Run under taskset on 8 cores; each
 // benchmark reports its median and its slowest run in milliseconds.
+// playtest/<kind>: JorvEditor --playtest on a 1080p25 two-track project whose
+// every cut carries that kind, pictures shown against frames played
+// (playtestStills/<kind>: the same over still pictures).
+#include "bench/support/benchmedia.h"
 #include "bench/support/benchsupport.h"
 #include "bench/support/filterpeer.h"
 #include "editor/effects/drawingreplay.h"
@@ -14,8 +18,13 @@
 #include "editor/effects/transitionrenderer.h"
 #include "editor/model/project.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -90,6 +99,10 @@ void kindSide(benchmark::State &state, const QString &kind)
     t.kind = kind;
     t.length = kProgressSteps;
     t.color = QColor(232, 170, 60);
+    // The shared inputs are made before the clock starts, so the first kind
+    // measured does not carry their making in its slowest frame.
+    benchmark::DoNotOptimize(pictureA().constBits());
+    benchmark::DoNotOptimize(pictureB().constBits());
     timed(state, limitFor(kind), [&](int i) {
         const QImage out = transitionRenderer(t, pictureA(), pictureB(), (i % kProgressSteps + 0.5) / kProgressSteps,
                                               uint32_t(i));
@@ -174,6 +187,106 @@ QPainterPath polyline(const QPolygonF &points, const QList<QPointF> &, bool)
     return p;
 }
 
+QTemporaryDir &folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Two 1080p25 videos (or, with stills, the two test pictures, so that no
+// decoding shares the cores); V1 cuts between them every 15 frames from frame
+// 5, each cut a 15-frame transition of the kind (so from frame 5 on every
+// frame of the three-second play is inside one), V2 the second at 60 % over it.
+bool writePlayProject(const QString &kind, const QString &path, bool stills)
+{
+    constexpr int kFrames = 100, kCut = 15, kFirst = 5;
+    const QString a = folder().filePath(stills ? QStringLiteral("a.png") : QStringLiteral("a.mp4")),
+                  b = folder().filePath(stills ? QStringLiteral("b.png") : QStringLiteral("b.mp4"));
+    for (const QString &clip : {a, b}) {
+        if (QFile::exists(clip))
+            continue;
+        if (stills ? !(clip == a ? pictureA() : pictureB()).save(clip)
+                   : !benchsupport::makeTextureVideo(clip, kSize, kFrames + 20, 8000000))
+            return false;
+    }
+    Project project;
+    project.size = kSize;
+    project.fps = 25;
+    const QList<int32_t> tracks = project.trackIds(0);
+    int32_t media[2];
+    for (int i = 0; i < 2; ++i) {
+        Media m;
+        m.path = i == 0 ? a : b;
+        m.hasVideo = true;
+        m.size = kSize;
+        m.still = stills;
+        m.fps = 25;
+        m.durationUs = stills ? 0 : (kFrames + 20) * 40000;
+        media[i] = project.addMedia(m);
+    }
+    int n = 0;
+    for (int start = 0; start < kFrames; ++n) {
+        Clip c;
+        c.id = project.takeId();
+        c.media = media[n % 2];
+        c.track = tracks.at(0);
+        c.start = start;
+        c.in = start;
+        c.length = std::min(n == 0 ? kFirst : kCut, kFrames - start);
+        if (n > 0 && !kind.isEmpty()) {
+            c.transition.kind = kind;
+            c.transition.length = kCut;
+            c.transition.color = QColor(232, 170, 60);
+        }
+        start += int(c.length);
+        project.clips.append(c);
+    }
+    Clip over;
+    over.id = project.takeId();
+    over.media = media[1];
+    over.track = tracks.at(1);
+    over.length = kFrames;
+    over.fx.params[Scale].value = 60;
+    project.clips.append(over);
+    project.sortClips();
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(project.writeDocument());
+    return true;
+}
+
+void playtest(benchmark::State &state, const QString &kind, bool stills)
+{
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/JorvEditor");
+    const QString path = folder().filePath((kind.isEmpty() ? QStringLiteral("cuts") : kind)
+                                           + (stills ? QStringLiteral("-stills") : QString()) + QStringLiteral(".jorvedit"));
+    if (!QFile::exists(program) || !writePlayProject(kind, path, stills)) {
+        state.SkipWithError("no program, clips or project");
+        return;
+    }
+    QString line;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, {QStringLiteral("--playtest"), path});
+        p.waitForFinished(60000);
+        line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // "played to frame N of M, K pictures shown, ..."
+    const QStringList words = line.split(QLatin1Char(' '));
+    const int played = words.size() > 3 ? words.at(3).toInt() : 0;
+    const int shown = words.size() > 6 ? words.at(6).toInt() : 0;
+    state.counters["played"] = played;
+    state.counters["shown"] = shown;
+    // Frames 0..played were due; the still picture before the play adds one.
+    state.counters["missed"] = std::max(0, played + 1 - shown);
+    if (played == 0)
+        state.SkipWithError(qPrintable(QStringLiteral("no play: ") + line));
+}
+
 void registerAll()
 {
     auto add = [](const QByteArray &name, auto f) {
@@ -245,6 +358,17 @@ void registerAll()
             benchmark::DoNotOptimize(canvas.constBits());
         });
     });
+    // "cuts" is the same project with plain cuts: what reading and the second
+    // track cost without any transition.
+    for (const bool stills : {false, true})
+        for (const QString &kind : QStringList {QString()} + Transitions::kinds()) {
+            const QByteArray name = QByteArray(stills ? "playtestStills/" : "playtest/")
+                                    + (kind.isEmpty() ? QByteArray("cuts") : kind.toLatin1());
+            benchmark::RegisterBenchmark(name.constData(), [kind, stills](benchmark::State &s) { playtest(s, kind, stills); })
+                ->Iterations(1)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
 }
 
 } // namespace
