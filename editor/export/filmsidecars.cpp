@@ -70,9 +70,11 @@ QByteArray srtText(const SubtitleTrack &track, double fps)
     QString out;
     int n = 0;
     for (const SubtitleCue &c : track.cues) {
-        out += QStringLiteral("%1\n%2 --> %3\n%4\n\n")
+        // Only a top cue is marked: the middle has no mark in this file form.
+        const QString top = cuePlace(track, c) == CuePlace::Top ? QStringLiteral("{\\an8}") : QString();
+        out += QStringLiteral("%1\n%2 --> %3\n%4%5\n\n")
                    .arg(++n)
-                   .arg(timeText(c.start, fps, QLatin1Char(',')), timeText(c.end, fps, QLatin1Char(',')), c.text);
+                   .arg(timeText(c.start, fps, QLatin1Char(',')), timeText(c.end, fps, QLatin1Char(',')), top, c.text);
     }
     return out.toUtf8();
 }
@@ -85,8 +87,10 @@ QByteArray vttText(const SubtitleTrack &track, double fps)
         text.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('<'), QLatin1String("&lt;"));
         // A blank line would end the cue early.
         text.replace(QRegularExpression(QStringLiteral("\n\\s*\n")), QStringLiteral("\n"));
-        out += QStringLiteral("%1 --> %2\n%3\n\n")
-                   .arg(timeText(c.start, fps, QLatin1Char('.')), timeText(c.end, fps, QLatin1Char('.')), text);
+        const QByteArray settings = webVttCueSettings(cuePlace(track, c));
+        out += QStringLiteral("%1 --> %2%3\n%4\n\n")
+                   .arg(timeText(c.start, fps, QLatin1Char('.')), timeText(c.end, fps, QLatin1Char('.')),
+                        settings.isEmpty() ? QString() : QLatin1Char(' ') + QString::fromLatin1(settings), text);
     }
     return out.toUtf8();
 }

@@ -32,11 +32,41 @@ const char kAssHeader[] = "[Script Info]\r\n"
                           "[Events]\r\n"
                           "Format: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\r\n";
 
+// A cue's place as ASS numbers it (the numpad): what SubRip's override takes.
+int assAlignment(CuePlace place)
+{
+    switch (place) {
+    case CuePlace::Top:
+        return 8;
+    case CuePlace::Middle:
+        return 5;
+    case CuePlace::Bottom:
+        break;
+    }
+    return 2;
+}
+
+CuePlace placeOf(int32_t position)
+{
+    return position == 1 ? CuePlace::Top : position == 2 ? CuePlace::Middle : CuePlace::Bottom;
+}
+
 constexpr AVRational kMillis{1, 1000};
 
 int64_t millis(int64_t frame, double fps)
 {
     return int64_t(std::llround(double(std::max<int64_t>(0, frame)) * 1000.0 / fps));
+}
+
+// mov_text's sample description (the stream's extradata) holds the text's
+// place once for the track: byte 5 is its vertical justification (0 top,
+// 1 centre, -1 bottom). FFmpeg's encoder always writes the bottom.
+bool placeTrack(AVCodecParameters *par, CuePlace place)
+{
+    if (!par->extradata || par->extradata_size < 6)
+        return false;
+    par->extradata[5] = place == CuePlace::Top ? 0x00 : place == CuePlace::Middle ? 0x01 : 0xff;
+    return true;
 }
 
 } // namespace
@@ -48,6 +78,44 @@ QList<const SubtitleTrack *> closedSubtitleTracks(const Project &project)
         if (!t.burnIn && !t.cues.isEmpty())
             out.append(&t);
     return out;
+}
+
+CuePlace cuePlace(const SubtitleTrack &track, const SubtitleCue &cue)
+{
+    return placeOf(cue.position >= 0 ? cue.position : track.style.position);
+}
+
+CuePlace trackPlace(const SubtitleTrack &track)
+{
+    int counts[3] = {0, 0, 0};
+    for (const SubtitleCue &cue : track.cues)
+        ++counts[int(cuePlace(track, cue))];
+    const CuePlace own = placeOf(track.style.position);
+    CuePlace best = own;
+    for (const CuePlace p : {CuePlace::Bottom, CuePlace::Top, CuePlace::Middle})
+        if (counts[int(p)] > counts[int(best)])
+            best = p;
+    return best;
+}
+
+QByteArray webVttCueSettings(CuePlace place)
+{
+    switch (place) {
+    case CuePlace::Top:
+        return QByteArrayLiteral("line:10%");
+    case CuePlace::Middle:
+        return QByteArrayLiteral("line:50%");
+    case CuePlace::Bottom:
+        break;
+    }
+    return {};
+}
+
+QByteArray subRipPlaceTag(CuePlace place)
+{
+    if (place == CuePlace::Bottom)
+        return {};
+    return QByteArrayLiteral("{\\an") + QByteArray::number(assAlignment(place)) + '}';
 }
 
 QString subtitleStreamLanguage(const QString &language)
@@ -66,7 +134,7 @@ QString subtitleStreamLanguage(const QString &language)
     return letters ? code : QStringLiteral("und");
 }
 
-QByteArray assDialogue(const QString &text, bool escapeMarkup)
+QByteArray assDialogue(const QString &text, bool escapeMarkup, const QByteArray &tags)
 {
     QString body = text;
     body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -77,7 +145,7 @@ QByteArray assDialogue(const QString &text, bool escapeMarkup)
     static const QRegularExpression code(QStringLiteral("\\\\(?=[nNh])|(?<=\\{)\\\\"));
     body.replace(code, QStringLiteral("\uFF3C"));
     body.replace(QLatin1Char('\n'), QLatin1String("\\N"));
-    return QByteArrayLiteral("0,0,Default,,0,0,0,,") + body.toUtf8();
+    return QByteArrayLiteral("0,0,Default,,0,0,0,,") + tags + body.toUtf8();
 }
 
 bool SubtitleStreams::open(const Project &project, const QString &codecName, AVFormatContext *muxer, QString *why)
@@ -94,6 +162,9 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
         *why = QStringLiteral("This system has no %1 subtitle encoder.").arg(codecName);
         return false;
     }
+    m_placing = encoder->id == AV_CODEC_ID_WEBVTT ? Placing::CueSettings
+        : encoder->id == AV_CODEC_ID_SUBRIP       ? Placing::OverrideTag
+                                                  : Placing::TrackOnly;
     for (const SubtitleTrack *t : tracks) {
         Stream out;
         out.track = t;
@@ -130,6 +201,10 @@ bool SubtitleStreams::open(const Project &project, const QString &codecName, AVF
             *why = QStringLiteral("The subtitle stream could not be made: ") + av::errorText(err);
             return false;
         }
+        if (m_placing == Placing::TrackOnly && !placeTrack(out.stream->codecpar, trackPlace(*t))) {
+            *why = QStringLiteral("The subtitle stream could not be made: its description is too short.");
+            return false;
+        }
         av_dict_set(&out.stream->metadata, "language", subtitleStreamLanguage(t->language).toLatin1().constData(), 0);
         if (!t->name.isEmpty())
             av_dict_set(&out.stream->metadata, "title", t->name.toUtf8().constData(), 0);
@@ -152,7 +227,10 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
             const int64_t start = std::max(millis(cue.start, m_fps), last + 1);
             const int64_t end = std::max(millis(cue.end, m_fps), start + 1);
             last = start;
-            const QByteArray line = assDialogue(cue.text, m_escapeMarkup);
+            const CuePlace place = cuePlace(*s.track, cue);
+            const QByteArray line =
+                assDialogue(cue.text, m_escapeMarkup,
+                            m_placing == Placing::OverrideTag ? subRipPlaceTag(place) : QByteArray());
             AVSubtitleRect rect{};
             rect.type = SUBTITLE_ASS;
             rect.ass = const_cast<char *>(line.constData());
@@ -175,6 +253,18 @@ bool SubtitleStreams::write(AVFormatContext *muxer, QString *why)
                 return false;
             }
             std::memcpy(packet->data, buffer.data(), size_t(size));
+            if (m_placing == Placing::CueSettings) {
+                const QByteArray settings = webVttCueSettings(place);
+                if (!settings.isEmpty()) {
+                    uint8_t *side =
+                        av_packet_new_side_data(packet.get(), AV_PKT_DATA_WEBVTT_SETTINGS, size_t(settings.size()));
+                    if (!side) {
+                        *why = QStringLiteral("A subtitle could not be written: out of memory.");
+                        return false;
+                    }
+                    std::memcpy(side, settings.constData(), size_t(settings.size()));
+                }
+            }
             packet->pts = packet->dts = av_rescale_q(start, kMillis, s.stream->time_base);
             packet->duration = av_rescale_q(end - start, kMillis, s.stream->time_base);
             packet->stream_index = s.stream->index;

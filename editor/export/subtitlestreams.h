@@ -13,12 +13,26 @@ namespace editor {
 
 // The subtitle tracks that go out as text (not burned in, with cues).
 QList<const SubtitleTrack *> closedSubtitleTracks(const Project &project);
+
+// Where a cue shows on the picture.
+enum class CuePlace { Bottom, Top, Middle };
+// The cue's own place, else its track's.
+CuePlace cuePlace(const SubtitleTrack &track, const SubtitleCue &cue);
+// The place most of a track's cues have (the track's own on a tie): the
+// one place a format that holds it per track only keeps.
+CuePlace trackPlace(const SubtitleTrack &track);
+// The cue settings WebVTT places a cue with ("line:10%"); empty at the
+// bottom, its default.
+QByteArray webVttCueSettings(CuePlace place);
+// The override that places a SubRip cue ("{\an8}"); empty at the bottom.
+QByteArray subRipPlaceTag(CuePlace place);
 // The three-letter language code a film's stream is tagged with ("hy" ->
 // "arm"); "und" when the text names no language.
 QString subtitleStreamLanguage(const QString &language);
 // One line of ASS dialogue as the text encoders take it: the cue's line
-// breaks become "\N"; escapeMarkup writes "<" and "&" as entities.
-QByteArray assDialogue(const QString &text, bool escapeMarkup);
+// breaks become "\N"; escapeMarkup writes "<" and "&" as entities; tags
+// lead the text unescaped.
+QByteArray assDialogue(const QString &text, bool escapeMarkup, const QByteArray &tags = {});
 
 // The closed subtitle tracks of a project as text streams of one film:
 // streams are added before the header is written, every cue after it.
@@ -41,6 +55,11 @@ private:
     };
     std::vector<Stream> m_streams;
     double m_fps = 25;
+    // How each format holds a cue's place: WebVTT in the packet's cue
+    // settings, SubRip in a leading override, mov_text once per track in
+    // its sample description.
+    enum class Placing { CueSettings, OverrideTag, TrackOnly };
+    Placing m_placing = Placing::TrackOnly;
     bool m_escapeMarkup = false;
 };
 

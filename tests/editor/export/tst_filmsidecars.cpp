@@ -91,6 +91,33 @@ private slots:
         QVERIFY(vttText(t, 25).startsWith("WEBVTT\n\n00:00:01.000 --> 00:02:31.000\n"));
     }
 
+    void placesBesideTheFilm_data()
+    {
+        QTest::addColumn<int>("cuePosition");
+        QTest::addColumn<int>("trackPosition");
+        QTest::addColumn<QByteArray>("srtMark");
+        QTest::addColumn<QByteArray>("vttSettings");
+        QTest::newRow("bottom") << 0 << 1 << QByteArray() << QByteArray();
+        QTest::newRow("top") << 1 << 0 << QByteArray("{\\an8}") << QByteArray(" line:10%");
+        QTest::newRow("middle") << 2 << 0 << QByteArray() << QByteArray(" line:50%");
+        QTest::newRow("track's top") << -1 << 1 << QByteArray("{\\an8}") << QByteArray(" line:10%");
+        QTest::newRow("track's middle") << -1 << 2 << QByteArray() << QByteArray(" line:50%");
+        QTest::newRow("track's bottom") << -1 << 0 << QByteArray() << QByteArray();
+    }
+
+    void placesBesideTheFilm()
+    {
+        QFETCH(int, cuePosition);
+        QFETCH(int, trackPosition);
+        QFETCH(QByteArray, srtMark);
+        QFETCH(QByteArray, vttSettings);
+        SubtitleTrack t;
+        t.style.position = trackPosition;
+        t.cues = {{25, 50, QStringLiteral("x"), cuePosition}};
+        QCOMPARE(srtText(t, 25), "1\n00:00:01,000 --> 00:00:02,000\n" + srtMark + "x\n\n");
+        QCOMPARE(vttText(t, 25), "WEBVTT\n\n00:00:01.000 --> 00:00:02.000" + vttSettings + "\nx\n\n");
+    }
+
     void subtitlesBesideTheFilm()
     {
         EncodeSettings s;
@@ -181,6 +208,110 @@ private slots:
         QCOMPARE(textOf(1),
                  QStringLiteral("1\n00:00:00,200 --> 00:00:00,280\nsecond\n\n"
                                 "2\n00:00:00,280 --> 00:00:00,360\ntwo\nlines {x} \uFF3Cn {\uFF3Cb}\n\n"));
+    }
+
+    void trackPlaces_data()
+    {
+        QTest::addColumn<int>("trackPosition");
+        QTest::addColumn<QList<int>>("cuePositions");
+        QTest::addColumn<int>("place");
+        QTest::newRow("most at the top") << 0 << QList<int>{1, 1, 0} << int(CuePlace::Top);
+        QTest::newRow("the track's own") << 2 << QList<int>{-1, 0, -1} << int(CuePlace::Middle);
+        QTest::newRow("tie keeps the track's") << 1 << QList<int>{0, 1} << int(CuePlace::Top);
+        QTest::newRow("no cues") << 2 << QList<int>{} << int(CuePlace::Middle);
+        QTest::newRow("unknown is the bottom") << 7 << QList<int>{-1, 2} << int(CuePlace::Bottom);
+    }
+
+    void trackPlaces()
+    {
+        QFETCH(int, trackPosition);
+        QFETCH(QList<int>, cuePositions);
+        SubtitleTrack t;
+        t.style.position = trackPosition;
+        for (int p : cuePositions)
+            t.cues.append({0, 1, QStringLiteral("x"), p});
+        QTEST(int(trackPlace(t)), "place");
+    }
+
+    void placesInsideTheFilm_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("videoCodec");
+        QTest::addColumn<QString>("stored");
+        // mov_text holds one place per track (its sample description): the
+        // one most cues have, here the top; ASS names it by numpad, 8.
+        QTest::newRow("mp4") << "places.mp4"
+                             << "h264"
+                             << "Alignment 8";
+        QTest::newRow("mov") << "places.mov"
+                             << "h264"
+                             << "Alignment 8";
+        QTest::newRow("mkv") << "places.mkv"
+                             << "h264"
+                             << "1\n00:00:00,000 --> 00:00:00,080\nlow\n\n"
+                                "2\n00:00:00,080 --> 00:00:00,160\n{\\an8}high\n\n"
+                                "3\n00:00:00,160 --> 00:00:00,240\n{\\an5}centre\n\n"
+                                "4\n00:00:00,240 --> 00:00:00,320\n{\\an8}track's\n\n";
+        QTest::newRow("webm") << "places.webm"
+                              << "vp9"
+                              << "WEBVTT\n\n00:00.000 --> 00:00.080\nlow\n\n"
+                                 "00:00.080 --> 00:00.160 line:10%\nhigh\n\n"
+                                 "00:00.160 --> 00:00.240 line:50%\ncentre\n\n"
+                                 "00:00.240 --> 00:00.320 line:10%\ntrack's\n";
+    }
+
+    void placesInsideTheFilm()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, videoCodec);
+        QFETCH(QString, stored);
+        Project p = m_project;
+        SubtitleTrack t;
+        t.id = 95;
+        t.language = QStringLiteral("en");
+        t.style.position = 1;
+        t.cues = {{0, 2, QStringLiteral("low"), 0},
+                  {2, 4, QStringLiteral("high"), 1},
+                  {4, 6, QStringLiteral("centre"), 2},
+                  {6, 8, QStringLiteral("track's"), -1}};
+        p.subtitles = {t};
+        const QString folder = m_dir.filePath("places");
+        QDir().mkpath(folder);
+        EncodeSettings s;
+        s.path = folder + "/" + file;
+        s.size = QSize(320, 180);
+        s.codec = videoCodec;
+        s.audioCodec = QStringLiteral("none");
+        QString message;
+        QVERIFY2(exportRun(p, s, nullptr, {}, &message), qPrintable(message));
+
+        const auto run = [](const QStringList &args) {
+            QProcess ffmpeg;
+            ffmpeg.start(testsupport::findProgram("ffmpeg"), args);
+            ffmpeg.waitForFinished(30000);
+            return QString::fromUtf8(ffmpeg.readAllStandardOutput()).remove(QLatin1Char('\r'));
+        };
+        if (stored.startsWith(QLatin1String("Alignment "))) {
+            // FFmpeg's reading of the sample description gives the style's
+            // alignment; the style line's fields follow its Format line.
+            const QString ass = run({"-v", "error", "-i", s.path, "-map", "0:s:0", "-f", "ass", "-"});
+            const QStringList lines = ass.split(QLatin1Char('\n'));
+            QStringList format;
+            QStringList style;
+            for (const QString &line : lines) {
+                if (line.startsWith(QLatin1String("Format: ")) && line.contains(QLatin1String("Alignment")))
+                    format = line.mid(8).split(QStringLiteral(", "));
+                if (line.startsWith(QLatin1String("Style: ")))
+                    style = line.mid(7).split(QLatin1Char(','));
+            }
+            const int field = format.indexOf(QStringLiteral("Alignment"));
+            QVERIFY2(field >= 0 && field < style.size(), qPrintable(ass));
+            QCOMPARE(QStringLiteral("Alignment ") + style.at(field), stored);
+            return;
+        }
+        // The stream's own bytes, copied out unread.
+        const QString format = videoCodec == QLatin1String("vp9") ? QStringLiteral("webvtt") : QStringLiteral("srt");
+        QCOMPARE(run({"-v", "error", "-i", s.path, "-map", "0:s:0", "-c:s", "copy", "-f", format, "-"}), stored);
     }
 
     void streamLanguages_data()
