@@ -150,12 +150,9 @@ void BM_EverythingOnAir(benchmark::State &state)
     for (double ms : std::as_const(ticks.composeMs))
         within += ms <= 25 ? 1 : 0;
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["compose_within_25ms_pct"] =
         ticks.composeMs.isEmpty() ? 0 : 100.0 * within / double(ticks.composeMs.size());
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["recorded_frames"] = recorded.first;
     state.counters["recorded_s"] = recorded.second;
     state.counters["recorded_fps"] = recorded.second > 0 ? recorded.first / recorded.second : 0;
