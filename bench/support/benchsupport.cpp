@@ -2,6 +2,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
 namespace benchsupport {
 
 int runBenchmarks(int argc, char **argv)
@@ -10,6 +14,27 @@ int runBenchmarks(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+PlayTest runPlayTest(benchmark::State &state, const QString &program, const QString &project)
+{
+    PlayTest result;
+    for (auto _ : state) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(program, {QStringLiteral("--playtest"), project});
+        p.waitForFinished(60000);
+        result.line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    // "played to frame N of M, K pictures shown, ..."
+    const QStringList words = result.line.split(QLatin1Char(' '));
+    result.played = words.size() > 3 ? words.at(3).toInt() : 0;
+    result.shown = words.size() > 6 ? words.at(6).toInt() : 0;
+    state.counters["played"] = result.played;
+    state.counters["shown"] = result.shown;
+    return result;
 }
 
 } // namespace benchsupport

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -35,5 +37,18 @@ void medianOfRuns(benchmark::State &state, double limitMs, F once)
     }
     reportMedian(state, ms, limitMs);
 }
+
+// What the editor's --playtest printed: the frame it played to and the
+// pictures it showed.
+struct PlayTest
+{
+    QString line;
+    int played = 0;
+    int shown = 0;
+};
+
+// Runs `program --playtest project` offscreen once per iteration and puts the
+// last run's frames played and pictures shown into the counters.
+PlayTest runPlayTest(benchmark::State &state, const QString &program, const QString &project);
 
 } // namespace benchsupport

@@ -50,4 +50,12 @@ int gapsLongerThan(const QList<double> &atMs, double limitMs)
     return gaps;
 }
 
+void reportStageTimes(benchmark::State &state, const TickTimings &ticks)
+{
+    state.counters["compose_ms"] = meanOf(ticks.composeMs);
+    state.counters["compose_p99_ms"] = percentileOf(ticks.composeMs, 0.99);
+    state.counters["tick_ms"] = meanOf(ticks.wholeMs);
+    state.counters["tick_p99_ms"] = percentileOf(ticks.wholeMs, 0.99);
+}
+
 } // namespace benchsupport

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <benchmark/benchmark.h>
+
 namespace benchsupport {
 
 // The live engine's timing lines (written where JORV_TICK_TIMING points):
@@ -22,5 +24,8 @@ double meanOf(const QList<double> &values);
 double percentileOf(QList<double> values, double p);
 // Gaps between ticks longer than limitMs: the engine fell behind and resynced.
 int gapsLongerThan(const QList<double> &atMs, double limitMs);
+// The mean and 99th percentile of the compose and of the whole tick (ms) as
+// the counters compose_ms, compose_p99_ms, tick_ms and tick_p99_ms.
+void reportStageTimes(benchmark::State &state, const TickTimings &ticks);
 
 } // namespace benchsupport

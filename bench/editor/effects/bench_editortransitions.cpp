@@ -265,26 +265,11 @@ void playtest(benchmark::State &state, const QString &kind, bool stills)
         state.SkipWithError("no program, clips or project");
         return;
     }
-    QString line;
-    for (auto _ : state) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("--playtest"), path});
-        p.waitForFinished(60000);
-        line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    // "played to frame N of M, K pictures shown, ..."
-    const QStringList words = line.split(QLatin1Char(' '));
-    const int played = words.size() > 3 ? words.at(3).toInt() : 0;
-    const int shown = words.size() > 6 ? words.at(6).toInt() : 0;
-    state.counters["played"] = played;
-    state.counters["shown"] = shown;
+    const benchsupport::PlayTest run = benchsupport::runPlayTest(state, program, path);
     // Frames 0..played were due; the still picture before the play adds one.
-    state.counters["missed"] = std::max(0, played + 1 - shown);
-    if (played == 0)
-        state.SkipWithError(qPrintable(QStringLiteral("no play: ") + line));
+    state.counters["missed"] = std::max(0, run.played + 1 - run.shown);
+    if (run.played == 0)
+        state.SkipWithError(qPrintable(QStringLiteral("no play: ") + run.line));
 }
 
 void registerAll()

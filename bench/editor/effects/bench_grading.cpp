@@ -445,23 +445,7 @@ void playtest(benchmark::State &state, bool graded)
     }
     file.write(project.writeDocument());
     file.close();
-    QString line;
-    for (auto _ : state) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(program, {QStringLiteral("--playtest"), path});
-        p.waitForFinished(60000);
-        line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
-    // "played to frame N of M, K pictures shown, ..."
-    const QStringList words = line.split(QLatin1Char(' '));
-    const int played = words.size() > 3 ? words.at(3).toInt() : 0;
-    const int shown = words.size() > 6 ? words.at(6).toInt() : 0;
-    state.counters["played"] = played;
-    state.counters["shown"] = shown;
-    state.SetLabel(line.toStdString());
+    state.SetLabel(benchsupport::runPlayTest(state, program, path).line.toStdString());
 }
 
 void registerAll()

@@ -132,10 +132,7 @@ void BM_RunningTicks(benchmark::State &state)
         jitterMax = std::max(jitterMax, std::abs(d));
     }
     state.counters["ticks"] = now.size();
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["jitter_rms_ms"] = now.size() > 1 ? std::sqrt(jitterSq / (now.size() - 1)) : 0;
     state.counters["jitter_max_ms"] = jitterMax;
     state.counters["resyncs"] = benchsupport::gapsLongerThan(now, 5 * period);

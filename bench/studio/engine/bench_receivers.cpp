@@ -279,10 +279,7 @@ void receiversWholeTick(benchmark::State &state)
     for (double ms : ticks.wholeMs)
         over += ms > 15.0;
     state.counters["ticks"] = ticks.atMs.size();
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["ticks_over_15ms"] = over;
     state.counters["resyncs"] = benchsupport::gapsLongerThan(ticks.atMs, 5 * 1000.0 / 30);
 }

@@ -150,12 +150,9 @@ void BM_EverythingOnAir(benchmark::State &state)
     for (double ms : std::as_const(ticks.composeMs))
         within += ms <= 25 ? 1 : 0;
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["compose_within_25ms_pct"] =
         ticks.composeMs.isEmpty() ? 0 : 100.0 * within / double(ticks.composeMs.size());
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
     state.counters["recorded_frames"] = recorded.first;
     state.counters["recorded_s"] = recorded.second;
     state.counters["recorded_fps"] = recorded.second > 0 ? recorded.first / recorded.second : 0;
@@ -204,10 +201,7 @@ void BM_StudioWindowOnAir(benchmark::State &state)
     }
     state.counters["gui_thread_pct"] = guiShare;
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
 }
 
 // A 3D studio scene alone on Program and recorded (0), then with a second view of it on
@@ -266,10 +260,7 @@ void BM_Studio3DTake(benchmark::State &state)
         lateAfterTake = benchsupport::gapsLongerThan(afterTake, 50);
     }
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["late_ticks"] = benchsupport::gapsLongerThan(ticks.atMs, 50);
     if (take) {
         state.counters["taken"] = taken ? 1 : 0;

@@ -133,10 +133,7 @@ void BM_TicksWhileMonitorsPaint(benchmark::State &state)
         return;
     }
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["program_paints"] = programPaints;
     state.counters["preview_paints"] = previewPaints;
 }
@@ -180,10 +177,7 @@ void BM_OnAirWhileRecording(benchmark::State &state)
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     // A gap longer than the engine's resync periods between two ticks is a resync.
     state.counters["resyncs"] =
         benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));

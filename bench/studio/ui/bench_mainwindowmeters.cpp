@@ -171,10 +171,7 @@ void BM_OnAirSixteenChannels(benchmark::State &state)
     }
     const benchsupport::TickTimings ticks = benchsupport::readTickTimings(timing);
     state.counters["channels"] = channels;
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["resyncs"] =
         benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));
     state.counters["gui_thread_pct"] = guiShare;

@@ -33,6 +33,19 @@ namespace {
 
 using namespace studiobench;
 
+// Screen 2's button opens the grid and hands the engine every scene; the
+// master control view opens beside it.
+void openEveryView(MainWindow &w)
+{
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->text() == QStringLiteral("Screen 2"))
+            b->setChecked(true);
+    w.extraScreens().first()->resize(1920, 1080);
+    waitExposed(w.extraScreens().first());
+    w.masterControl()->show();
+    waitExposed(w.masterControl());
+}
+
 // Argument 0: the monitors alone (the bank hidden); 1: the bank as the
 // window starts; 2: the bank, Screen 2's grid and the master control view.
 void BM_ViewsOpen(benchmark::State &state)
@@ -61,14 +74,7 @@ void BM_ViewsOpen(benchmark::State &state)
         for (SceneThumbnail *t : w.sceneThumbnails())
             QObject::connect(t, &SceneThumbnail::painted, [&thumbnailPaints] { ++thumbnailPaints; });
         if (allViews) {
-            // Screen 2's button opens the grid and hands the engine every scene.
-            for (QPushButton *b : w.findChildren<QPushButton *>())
-                if (b->text() == QStringLiteral("Screen 2"))
-                    b->setChecked(true);
-            w.extraScreens().first()->resize(1920, 1080);
-            waitExposed(w.extraScreens().first());
-            w.masterControl()->show();
-            waitExposed(w.masterControl());
+            openEveryView(w);
             QObject::connect(w.sceneGrid(), &SceneGrid::tilePainted, [&tilePaints] { ++tilePaints; });
         }
         // A real event loop: it sleeps until there is work, so the GUI
@@ -94,17 +100,6 @@ void BM_ViewsOpen(benchmark::State &state)
     state.counters["thumbnail_paints"] = thumbnailPaints;
     state.counters["tile_paints"] = tilePaints;
     state.counters["monitor_paints"] = monitorPaints;
-}
-
-void openEveryView(MainWindow &w)
-{
-    for (QPushButton *b : w.findChildren<QPushButton *>())
-        if (b->text() == QStringLiteral("Screen 2"))
-            b->setChecked(true);
-    w.extraScreens().first()->resize(1920, 1080);
-    waitExposed(w.extraScreens().first());
-    w.masterControl()->show();
-    waitExposed(w.masterControl());
 }
 
 // On air and recording (the 1080p30 camera file, logo, clock and ticker sent
@@ -152,10 +147,7 @@ void BM_OnAirWithEveryView(benchmark::State &state)
         return;
     }
     state.counters["ticks"] = double(ticks.composeMs.size());
-    state.counters["compose_ms"] = benchsupport::meanOf(ticks.composeMs);
-    state.counters["compose_p99_ms"] = benchsupport::percentileOf(ticks.composeMs, 0.99);
-    state.counters["tick_ms"] = benchsupport::meanOf(ticks.wholeMs);
-    state.counters["tick_p99_ms"] = benchsupport::percentileOf(ticks.wholeMs, 0.99);
+    benchsupport::reportStageTimes(state, ticks);
     state.counters["resyncs"] =
         benchsupport::gapsLongerThan(ticks.atMs, 1000.0 / 30 * (LiveEngine::kResyncPeriods + 1));
     state.counters["gui_thread_pct"] = guiShare;

@@ -7,6 +7,7 @@
 #include "editor/model/project.h"
 #include "editor/render/renderer.h"
 #include "tests/support/mediafixtures.h"
+#include "tests/support/projectbuilder.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -70,24 +71,12 @@ void TestFrameBlendVideo::slowedClip()
     QFETCH(double, fraction);
     auto context = std::make_shared<EditorContext>();
     installTransitions(*context);
-    Project p;
-    p.size = kFrame;
-    p.fps = 25;
-    Media m;
-    m.path = m_video;
-    m.hasVideo = true;
-    m.size = kFrame;
-    m.fps = 25;
-    m.durationUs = 8 * 40000;
-    const int media = p.addMedia(m);
-    Clip c;
-    c.id = p.takeId();
-    c.media = media;
-    c.track = p.trackIds(0).constFirst();
+    // The file's eight frames slowed to a quarter: 32 frames on V1.
+    Project p = testsupport::filmProject(m_video, kFrame, 8, false);
+    Clip &c = p.clips.first();
     c.length = 32;
     c.speed = 0.25;
     c.interp = interp;
-    p.clips.append(c);
     p.sortClips();
     Renderer r(kFrame, context);
     r.setProject(p);

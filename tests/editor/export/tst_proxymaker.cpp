@@ -15,6 +15,24 @@ class TestProxyMaker : public QObject
 {
     Q_OBJECT
 
+    // A 25 fps video of the given size and length, and the media that names it.
+    static bool makeSource(const QString &path, QSize size, int frames, int32_t id, Media *m)
+    {
+        testsupport::VideoSpec spec;
+        spec.width = size.width();
+        spec.height = size.height();
+        spec.frames = frames;
+        if (!testsupport::makeVideo(path, spec))
+            return false;
+        m->id = id;
+        m->path = path;
+        m->hasVideo = true;
+        m->size = size;
+        m->fps = 25;
+        m->durationUs = qint64(frames) * 1000000 / 25;
+        return true;
+    }
+
 private slots:
     void sizes_data()
     {
@@ -51,18 +69,8 @@ private slots:
     void makesOneProxyPerMedia()
     {
         QTemporaryDir dir;
-        testsupport::VideoSpec spec;
-        spec.width = 1280;
-        spec.height = 720;
-        spec.frames = 25;
-        QVERIFY(testsupport::makeVideo(dir.filePath("wide.mkv"), spec));
         Media m;
-        m.id = 7;
-        m.path = dir.filePath("wide.mkv");
-        m.hasVideo = true;
-        m.size = QSize(1280, 720);
-        m.fps = 25;
-        m.durationUs = 1000000;
+        QVERIFY(makeSource(dir.filePath("wide.mkv"), QSize(1280, 720), 25, 7, &m));
         Media none;
         none.id = 8;
         none.path = dir.filePath("missing.wav");
@@ -103,18 +111,8 @@ private slots:
     void rateZeroIsOneFrameASecond()
     {
         QTemporaryDir dir;
-        testsupport::VideoSpec spec;
-        spec.width = 320;
-        spec.height = 180;
-        spec.frames = 75;
-        QVERIFY(testsupport::makeVideo(dir.filePath("three.mkv"), spec));
         Media m;
-        m.id = 4;
-        m.path = dir.filePath("three.mkv");
-        m.hasVideo = true;
-        m.size = QSize(320, 180);
-        m.fps = 25;
-        m.durationUs = 3000000;
+        QVERIFY(makeSource(dir.filePath("three.mkv"), QSize(320, 180), 75, 4, &m));
         ProxyMaker maker;
         QSignalSpy done(&maker, &ProxyMaker::done);
         const QString target = dir.filePath("three_proxy.mp4");
@@ -132,18 +130,8 @@ private slots:
     void requestWhileBeingMadeDoesNothing()
     {
         QTemporaryDir dir;
-        testsupport::VideoSpec spec;
-        spec.width = 640;
-        spec.height = 360;
-        spec.frames = 250;
-        QVERIFY(testsupport::makeVideo(dir.filePath("long.mkv"), spec));
         Media m;
-        m.id = 5;
-        m.path = dir.filePath("long.mkv");
-        m.hasVideo = true;
-        m.size = QSize(640, 360);
-        m.fps = 25;
-        m.durationUs = 10000000;
+        QVERIFY(makeSource(dir.filePath("long.mkv"), QSize(640, 360), 250, 5, &m));
         ProxyMaker maker;
         QSignalSpy started(&maker, &ProxyMaker::started);
         QSignalSpy done(&maker, &ProxyMaker::done);
@@ -168,18 +156,8 @@ private slots:
     void destroyingStopsPromptly()
     {
         QTemporaryDir dir;
-        testsupport::VideoSpec spec;
-        spec.width = 640;
-        spec.height = 360;
-        spec.frames = 250;
-        QVERIFY(testsupport::makeVideo(dir.filePath("long.mkv"), spec));
         Media m;
-        m.id = 3;
-        m.path = dir.filePath("long.mkv");
-        m.hasVideo = true;
-        m.size = QSize(640, 360);
-        m.fps = 25;
-        m.durationUs = 10000000;
+        QVERIFY(makeSource(dir.filePath("long.mkv"), QSize(640, 360), 250, 3, &m));
         const QString target = dir.filePath("long_proxy.mp4");
         QElapsedTimer clock;
         {

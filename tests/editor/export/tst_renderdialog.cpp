@@ -414,16 +414,23 @@ void TestRenderDialog::sizeEstimate_data()
                                             << "vbr" << 2 << "";
 }
 
-void TestRenderDialog::sizeEstimate()
+// The video and audio codecs the current data row names.
+static EncodeSettings rowCodecs()
 {
-    QFETCH(QString, format);
-    QFETCH(QString, estimate);
-    auto d = make(m_dir->filePath(QStringLiteral("a.") + format));
     EncodeSettings s;
     QFETCH(QString, video);
     s.codec = video;
     QFETCH(QString, audio);
     s.audioCodec = audio;
+    return s;
+}
+
+void TestRenderDialog::sizeEstimate()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, estimate);
+    auto d = make(m_dir->filePath(QStringLiteral("a.") + format));
+    EncodeSettings s = rowCodecs();
     QFETCH(QString, rateMode);
     s.rateMode = rateMode;
     QFETCH(int, channels);
@@ -438,7 +445,7 @@ void TestRenderDialog::sizeEstimate()
         QVERIFY2(!notes.contains(QStringLiteral("About")), qPrintable(notes));
     else
         QVERIFY2(notes.contains(estimate), qPrintable(notes));
-    QCOMPARE(notes.contains(QStringLiteral("Another shape")), video != QLatin1String("none"));
+    QCOMPARE(notes.contains(QStringLiteral("Another shape")), s.codec != QLatin1String("none"));
 }
 
 void TestRenderDialog::limitsNamed_data()
@@ -464,16 +471,12 @@ void TestRenderDialog::limitsNamed()
 {
     QFETCH(QString, format);
     auto d = make(m_dir->filePath(QStringLiteral("a.") + format));
-    EncodeSettings s;
-    QFETCH(QString, video);
-    s.codec = video;
-    QFETCH(QString, audio);
-    s.audioCodec = audio;
+    EncodeSettings s = rowCodecs();
     QFETCH(int, sampleRate);
     s.sampleRate = sampleRate;
     s.size = QSize(1920, 1080);
     d->applySettings(format, s);
-    QCOMPARE(d->makeJob().audioCodec, audio);
+    QCOMPARE(d->makeJob().audioCodec, s.audioCodec);
     QCOMPARE(d->makeJob().sampleRate, sampleRate);
     QStringList expected;
     normalise(d->makeJob(), &expected);

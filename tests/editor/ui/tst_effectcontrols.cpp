@@ -66,6 +66,18 @@ Shot shot(const QString &generator = QString(), QSize mediaSize = QSize())
     return s;
 }
 
+// The shot with its opacity keyed from 0 at frame 0 to 100 at frame 100, shown
+// in the panel at 600 x 800.
+Shot showFadingIn(EffectControls &panel)
+{
+    Shot s = shot();
+    s.project.clip(s.video)->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
+    panel.resize(600, 800);
+    panel.show();
+    panel.setProject(s.project, {s.video});
+    return s;
+}
+
 QDoubleSpinBox *box(EffectControls &panel, int id)
 {
     return panel.findChild<QDoubleSpinBox *>(QStringLiteral("value%1").arg(id));
@@ -436,11 +448,7 @@ void TstEffectControls::playheadRefreshesOnlyShownControls()
 {
     Fixture f;
     auto panel = f.panel();
-    Shot s = shot();
-    s.project.clip(s.video)->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
-    panel->resize(600, 800);
-    panel->show();
-    panel->setProject(s.project, {s.video});
+    const Shot s = showFadingIn(*panel);
     QDoubleSpinBox *b = box(*panel, Opacity);
     QCOMPARE(b->value(), 0.0); // before the clip: its first frame
     QVERIFY(!button(*panel, Opacity, QStringLiteral("keyframe"))->isChecked());
@@ -482,11 +490,7 @@ void TstEffectControls::refreshLaysNothingOutAgain()
     };
     Fixture f;
     auto panel = f.panel();
-    Shot s = shot();
-    s.project.clip(s.video)->fx.params[Opacity].keys = {Keyframe{0, 0}, Keyframe{100, 100}};
-    panel->resize(600, 800);
-    panel->show();
-    panel->setProject(s.project, {s.video});
+    const Shot s = showFadingIn(*panel);
     QVERIFY(QTest::qWaitForWindowExposed(panel.get()));
     panel->setPlayhead(150); // off the key: its button changes once
     settle();

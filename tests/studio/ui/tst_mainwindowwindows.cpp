@@ -70,6 +70,15 @@ private slots:
 
 namespace {
 
+// A data folder of its own and a context on a manual clock, for one main window.
+struct FreshStudio
+{
+    testsupport::TempDataDir dir;
+    Database db;
+    StudioContext context;
+    FreshStudio() { context.setClock(std::make_shared<ManualClock>()); }
+};
+
 QString setOf(const Scene &scene)
 {
     for (const Source &s : scene.sources)
@@ -105,12 +114,9 @@ void TestMainWindowWindows::toolWindowOpens()
     QFETCH(QString, key);
     QFETCH(QString, command);
     QFETCH(QString, window);
-    testsupport::TempDataDir dir;
-    Database db;
-    QVERIFY(db.open(dir.path(), nullptr));
-    StudioContext context;
-    context.setClock(std::make_shared<ManualClock>());
-    MainWindow main(&db, &context);
+    FreshStudio fresh;
+    QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
+    MainWindow main(&fresh.db, &fresh.context);
     QWidget *tool = main.findChild<QWidget *>(window);
     QVERIFY(tool);
     QVERIFY(!tool->isVisible());
@@ -191,12 +197,9 @@ void TestMainWindowWindows::virtualStudioFollowsItsScenes()
 
 void TestMainWindowWindows::studioKeyEditedInTheKeyWindow()
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    QVERIFY(db.open(dir.path(), nullptr));
-    StudioContext context;
-    context.setClock(std::make_shared<ManualClock>());
-    MainWindow window(&db, &context);
+    FreshStudio fresh;
+    QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
+    MainWindow window(&fresh.db, &fresh.context);
     VirtualStudioWindow *studio = window.openVirtualStudio(0);
     QVERIFY(!studio->findChild<ChromaKeyWindow *>());
     emit studio->keySettingsRequested(QStringLiteral("/dev/video3"), ColorKey::toString(studio->key()));
@@ -250,12 +253,9 @@ void TestMainWindowWindows::studioShowsPreviewOfItsShot()
 
 void TestMainWindowWindows::partsKeyLitWhileAPartIsHidden()
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    QVERIFY(db.open(dir.path(), nullptr));
-    StudioContext context;
-    context.setClock(std::make_shared<ManualClock>());
-    MainWindow window(&db, &context);
+    FreshStudio fresh;
+    QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
+    MainWindow window(&fresh.db, &fresh.context);
     auto *parts = window.findChild<QPushButton *>(QStringLiteral("partsButton"));
     QVERIFY(parts);
     const QString plainTip = parts->toolTip();
@@ -630,12 +630,9 @@ void TestMainWindowWindows::specialScenesMenu()
 
 void TestMainWindowWindows::workspaceSectionOpensItsWorkspace()
 {
-    testsupport::TempDataDir dir;
-    Database db;
-    QVERIFY(db.open(dir.path(), nullptr));
-    StudioContext context;
-    context.setClock(std::make_shared<ManualClock>());
-    MainWindow window(&db, &context);
+    FreshStudio fresh;
+    QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
+    MainWindow window(&fresh.db, &fresh.context);
     window.restoreWorkspaceWindows();
     QWidget *rundownPanel = window.findChild<QWidget *>(QStringLiteral("scenes"));
     QVERIFY(rundownPanel);
@@ -845,12 +842,9 @@ void TestMainWindowWindows::toolWindowKeysReachScreen3()
 {
     QFETCH(QString, key);
     QFETCH(QString, name);
-    testsupport::TempDataDir dir;
-    Database db;
-    QVERIFY(db.open(dir.path(), nullptr));
-    StudioContext context;
-    context.setClock(std::make_shared<ManualClock>());
-    MainWindow main(&db, &context);
+    FreshStudio fresh;
+    QVERIFY(fresh.db.open(fresh.dir.path(), nullptr));
+    MainWindow main(&fresh.db, &fresh.context);
     main.restoreWorkspaceWindows();
     QPushButton *button = nullptr;
     for (QPushButton *b : main.sectionWidget(QStringLiteral("system"))->findChildren<QPushButton *>())

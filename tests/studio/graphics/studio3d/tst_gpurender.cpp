@@ -57,6 +57,18 @@ RenderRequest request(const std::shared_ptr<const Model> &model, QSize size)
     return r;
 }
 
+// An OpenGL 3.3 core surface for a worker of the test's own (the worker keeps it).
+QOffscreenSurface *coreSurface()
+{
+    auto *surface = new QOffscreenSurface;
+    QSurfaceFormat format;
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    surface->setFormat(format);
+    surface->create();
+    return surface;
+}
+
 QImage software(const RenderRequest &r)
 {
     QImage out;
@@ -210,13 +222,7 @@ private slots:
     // seventh size, samples clamped by the driver, picture storage kept while the size stays.
     void workerCaches()
     {
-        QOffscreenSurface *surface = new QOffscreenSurface;
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface->setFormat(format);
-        surface->create();
-        Studio3DGpu::Worker worker(surface);
+        Studio3DGpu::Worker worker(coreSurface());
         QString why;
         std::vector<std::shared_ptr<const Model>> models;
         for (int i = 0; i < 5; ++i)
@@ -349,13 +355,7 @@ private slots:
     // A refused shader turns the worker off for good with the driver's words, cut to 300.
     void refusedShader()
     {
-        auto *surface = new QOffscreenSurface;
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface->setFormat(format);
-        surface->create();
-        Studio3DGpu::Worker worker(surface);
+        Studio3DGpu::Worker worker(coreSurface());
         QByteArray broken = "#version 330 core\nout vec4 c;\nvoid main() { c = vec4(";
         for (int i = 0; i < 200; ++i)
             broken += "undeclared" + QByteArray::number(i) + " + ";
@@ -375,13 +375,7 @@ private slots:
     // no picture; a frame that fits draws.
     void outOfMemory()
     {
-        auto *surface = new QOffscreenSurface;
-        QSurfaceFormat format;
-        format.setVersion(3, 3);
-        format.setProfile(QSurfaceFormat::CoreProfile);
-        surface->setFormat(format);
-        surface->create();
-        Studio3DGpu::Worker worker(surface);
+        Studio3DGpu::Worker worker(coreSurface());
         constexpr qint64 kLimit = 64LL * 1024 * 1024;
         worker.setMemoryLimit(kLimit);
         QVERIFY(!worker.render(request(m_marker, QSize(640, 360))).isNull());
