@@ -54,6 +54,25 @@ inline int lumaRow(double v, int h)
     return std::clamp(int((1 - v / 255) * (h - 1) + 0.5), 0, h - 1);
 }
 
+// Rec. 709 luma of 8-bit levels scaled by 10 000 (weights 2126, 7152, 722): exact.
+inline int lumaTimes10k(QRgb v)
+{
+    return 2126 * int(qRed(v)) + 7152 * int(qGreen(v)) + 722 * int(qBlue(v));
+}
+
+// The whole part of a coordinate worked from that exact luma form; false
+// within 1e-6 of a whole number (or below it), where rounding in the
+// floating form could tip it, so the caller works it out that way instead.
+inline bool cellOf(double v, int cells, int *cell)
+{
+    const int i = int(v);
+    const double f = v - i;
+    if (!(v >= 1e-6 && f > 1e-6 && f < 1 - 1e-6))
+        return false;
+    *cell = std::min(i, cells - 1);
+    return true;
+}
+
 } // namespace
 
 QStringList scopeModeNames()
@@ -107,6 +126,8 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         lg[size_t(v)] = 0.7152 * v;
         lb[size_t(v)] = 0.0722 * v;
     }
+    // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
+    const double rowScale = double(h - 1) / 2550000;
     std::vector<int> count(size_t(w) * size_t(h), 0);
     const int rows = img.height();
     afx::inBands(cw, [&](int c0, int c1) {
@@ -118,8 +139,10 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
                     if (qAlpha(v) == 0)
                         continue;
                     if (!parade) {
-                        const double l = lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))];
-                        ++count[size_t(lumaRow(l, h)) * size_t(w) + size_t(col)];
+                        int row;
+                        if (!cellOf(double(2550000 - lumaTimes10k(v)) * rowScale + 0.5, h, &row))
+                            row = lumaRow(lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))], h);
+                        ++count[size_t(row) * size_t(w) + size_t(col)];
                     } else {
                         ++count[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
                         ++count[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
@@ -167,15 +190,22 @@ QImage vectorscopeImage(const QImage &picture, int side)
         return out;
     const QImage img = asArgb(picture);
     const int sw = img.width();
+    const double xScale = 0.9 * t / (1.8556 * 2550000), yScale = 0.9 * t / (1.5748 * 2550000);
     const std::vector<int> count = countInBands(img, size_t(t) * size_t(t), [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
             const QRgb v = p[x];
             if (qAlpha(v) == 0)
                 continue;
-            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
-            const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            const int cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
-            const int cy = std::clamp(int(t / 2 - (r - y) / 1.5748 * 0.9 * t), 0, t - 1);
+            // B - Y and R - Y times 2 550 000, exact.
+            const int luma = lumaTimes10k(v);
+            const int bMinusY = 10000 * int(qBlue(v)) - luma, rMinusY = 10000 * int(qRed(v)) - luma;
+            int cx, cy;
+            if (!cellOf(bMinusY * xScale + t / 2, t, &cx) || !cellOf(t / 2 - rMinusY * yScale, t, &cy)) {
+                const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+                const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
+                cy = std::clamp(int(t / 2 - (r - y) / 1.5748 * 0.9 * t), 0, t - 1);
+            }
             ++c[size_t(cy) * size_t(t) + size_t(cx)];
         }
     });
@@ -208,6 +238,9 @@ Histogram histogram(const QImage &picture)
         lg[size_t(v)] = 0.7152 * v;
         lb[size_t(v)] = 0.0722 * v;
     }
+    std::array<int, 256> greyLuma;
+    for (size_t v = 0; v < 256; ++v)
+        greyLuma[v] = std::clamp(int((lr[v] + lg[v] + lb[v]) / 255 * 255), 0, 255);
     const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
             const QRgb v = p[x];
@@ -216,8 +249,19 @@ Histogram histogram(const QImage &picture)
             ++c[size_t(qRed(v))];
             ++c[256 + size_t(qGreen(v))];
             ++c[512 + size_t(qBlue(v))];
-            const int l = int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255 * 255);
-            ++c[768 + size_t(std::clamp(l, 0, 255))];
+            // Y / 10 000 truncated; a whole Y / 10 000 is worked out the floating way,
+            // whose rounding can land just below it (greys from a table).
+            const int luma = lumaTimes10k(v);
+            int l = luma / 10000;
+            if (l * 10000 == luma) {
+                if (qRed(v) == qGreen(v) && qGreen(v) == qBlue(v))
+                    l = greyLuma[size_t(qRed(v))];
+                else
+                    l = std::clamp(int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255
+                                       * 255),
+                                   0, 255);
+            }
+            ++c[768 + size_t(l)];
         }
     });
     int peak = 1;
