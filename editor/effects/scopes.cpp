@@ -21,6 +21,15 @@ QImage asArgb(const QImage &picture)
     return picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The picture's words as ARGB32 for the traces: RGB32 is read in place with
+// *opaque set to the alpha byte its conversion would force; other formats
+// are converted.
+QImage argbWords(const QImage &picture, uint32_t *opaque)
+{
+    *opaque = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    return *opaque != 0 ? picture : asArgb(picture);
+}
+
 inline const QRgb *line(const QImage &img, int y)
 {
     return reinterpret_cast<const QRgb *>(img.constScanLine(y));
@@ -60,16 +69,26 @@ inline int lumaTimes10k(QRgb v)
     return 2126 * int(qRed(v)) + 7152 * int(qGreen(v)) + 722 * int(qBlue(v));
 }
 
-// The whole part of a coordinate worked from that exact luma form; false
-// within 1e-6 of a whole number (or below it), where rounding in the
-// floating form could tip it, so the caller works it out that way instead.
-inline bool cellOf(double v, int cells, int *cell)
+// Coordinates worked from that exact luma form in 24.40 fixed point: the
+// scale's rounding moves them by less than 2^-19 of a cell.
+constexpr int kFixedBits = 40;
+constexpr int64_t kFixedOne = int64_t(1) << kFixedBits;
+constexpr int64_t kFixedEdge = kFixedOne >> 16;
+
+inline int64_t fixedScale(double scale)
 {
-    const int i = int(v);
-    const double f = v - i;
-    if (!(v >= 1e-6 && f > 1e-6 && f < 1 - 1e-6))
+    return std::llround(scale * double(kFixedOne));
+}
+
+// The whole part of a fixed-point coordinate; false below 2^-16 or within
+// 2^-16 of a whole number, where rounding in the floating form could tip it,
+// so the caller works it out that way instead.
+inline bool cellOf(int64_t v, int cells, int *cell)
+{
+    const int64_t fraction = v & (kFixedOne - 1);
+    if (v < kFixedEdge || uint64_t(fraction - kFixedEdge) >= uint64_t(kFixedOne - 2 * kFixedEdge))
         return false;
-    *cell = std::min(i, cells - 1);
+    *cell = std::min(int(v >> kFixedBits), cells - 1);
     return true;
 }
 
@@ -105,7 +124,8 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     out.fill(Qt::transparent);
     if (picture.isNull() || size.isEmpty())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int w = size.width(), h = size.height(), sw = img.width();
     const int parts = parade ? 3 : 1, cw = w / parts;
     if (cw <= 0)
@@ -127,28 +147,42 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         lb[size_t(v)] = 0.0722 * v;
     }
     // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
-    const double rowScale = double(h - 1) / 2550000;
+    const int64_t rowScale = fixedScale(double(h - 1) / 2550000);
     std::vector<int> count(size_t(w) * size_t(h), 0);
     const int rows = img.height();
+    // Output column of each source column (those of a band of columns are contiguous).
+    std::vector<int> columnOf(static_cast<size_t>(sw), cw - 1);
+    for (int c = 0; c < cw; ++c)
+        for (int x = firstSource[size_t(c)]; x < firstSource[size_t(c) + 1]; ++x)
+            columnOf[size_t(x)] = c;
+    int *const cells = count.data();
+    const int *const columns = columnOf.data();
+    const size_t stride = size_t(w);
     afx::inBands(cw, [&](int c0, int c1) {
+        const int x0 = firstSource[size_t(c0)], x1 = firstSource[size_t(c1)];
         for (int y = 0; y < rows; ++y) {
             const QRgb *p = line(img, y);
-            for (int col = c0; col < c1; ++col)
-                for (int x = firstSource[size_t(col)]; x < firstSource[size_t(col) + 1]; ++x) {
-                    const QRgb v = p[x];
+            if (!parade) {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb v = p[x] | opaque;
                     if (qAlpha(v) == 0)
                         continue;
-                    if (!parade) {
-                        int row;
-                        if (!cellOf(double(2550000 - lumaTimes10k(v)) * rowScale + 0.5, h, &row))
-                            row = lumaRow(lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))], h);
-                        ++count[size_t(row) * size_t(w) + size_t(col)];
-                    } else {
-                        ++count[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
-                        ++count[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
-                        ++count[size_t(rowOf[size_t(qBlue(v))]) * size_t(w) + size_t(2 * cw + col)];
-                    }
+                    int row;
+                    if (!cellOf((2550000 - lumaTimes10k(v)) * rowScale + kFixedOne / 2, h, &row))
+                        row = lumaRow(lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))], h);
+                    ++cells[size_t(row) * stride + size_t(columns[x])];
                 }
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb v = p[x] | opaque;
+                    if (qAlpha(v) == 0)
+                        continue;
+                    const size_t col = size_t(columns[x]);
+                    ++cells[size_t(rowOf[size_t(qRed(v))]) * stride + col];
+                    ++cells[size_t(rowOf[size_t(qGreen(v))]) * stride + size_t(cw) + col];
+                    ++cells[size_t(rowOf[size_t(qBlue(v))]) * stride + size_t(2 * cw) + col];
+                }
+            }
         }
     });
     const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
@@ -188,19 +222,21 @@ QImage vectorscopeImage(const QImage &picture, int side)
     out.fill(Qt::transparent);
     if (picture.isNull())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int sw = img.width();
-    const double xScale = 0.9 * t / (1.8556 * 2550000), yScale = 0.9 * t / (1.5748 * 2550000);
+    const int64_t xScale = fixedScale(0.9 * t / (1.8556 * 2550000)), yScale = fixedScale(0.9 * t / (1.5748 * 2550000));
+    const int64_t half = int64_t(t / 2) << kFixedBits;
     const std::vector<int> count = countInBands(img, size_t(t) * size_t(t), [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
-            const QRgb v = p[x];
+            const QRgb v = p[x] | opaque;
             if (qAlpha(v) == 0)
                 continue;
             // B - Y and R - Y times 2 550 000, exact.
             const int luma = lumaTimes10k(v);
             const int bMinusY = 10000 * int(qBlue(v)) - luma, rMinusY = 10000 * int(qRed(v)) - luma;
             int cx, cy;
-            if (!cellOf(bMinusY * xScale + t / 2, t, &cx) || !cellOf(t / 2 - rMinusY * yScale, t, &cy)) {
+            if (!cellOf(bMinusY * xScale + half, t, &cx) || !cellOf(half - rMinusY * yScale, t, &cy)) {
                 const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
                 const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
                 cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
@@ -230,7 +266,8 @@ Histogram histogram(const QImage &picture)
     Histogram out;
     if (picture.isNull())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int sw = img.width();
     std::array<double, 256> lr, lg, lb;
     for (int v = 0; v < 256; ++v) {
@@ -243,7 +280,7 @@ Histogram histogram(const QImage &picture)
         greyLuma[v] = std::clamp(int((lr[v] + lg[v] + lb[v]) / 255 * 255), 0, 255);
     const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
-            const QRgb v = p[x];
+            const QRgb v = p[x] | opaque;
             if (qAlpha(v) == 0)
                 continue;
             ++c[size_t(qRed(v))];

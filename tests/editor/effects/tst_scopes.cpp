@@ -183,6 +183,14 @@ private slots:
         for (int y = 0; y < noise.height(); ++y)
             for (int x = 0; x < noise.width(); ++x)
                 noise.setPixel(x, y, random.generate());
+        // RGB32 words whose alpha bytes were left unset are still opaque pixels.
+        QImage unsetAlpha(333, 177, QImage::Format_RGB32);
+        for (int y = 0; y < unsetAlpha.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(unsetAlpha.scanLine(y));
+            for (int x = 0; x < unsetAlpha.width(); ++x)
+                row[x] = random.generate() & (x % 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+        }
+        QTest::newRow("RGB32 words without alpha") << unsetAlpha << QSize(120, 64) << 64;
         QTest::newRow("every colour, 720 x 256, 256") << every << QSize(720, 256) << 256;
         QTest::newRow("every colour, 199 x 101, 101") << every << QSize(199, 101) << 101;
         QTest::newRow("every colour, 300 x 255, 255") << every << QSize(300, 255) << 255;
