@@ -278,8 +278,12 @@ Histogram histogram(const QImage &picture)
     std::array<int, 256> greyLuma;
     for (size_t v = 0; v < 256; ++v)
         greyLuma[v] = std::clamp(int((lr[v] + lg[v] + lb[v]) / 255 * 255), 0, 255);
-    const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
+    // Four sets of tables, neighbouring pixels in different sets, so runs of
+    // one level do not wait on one counter; summed at the end.
+    constexpr size_t kSets = 4, kSet = 4 * 256;
+    const std::vector<int> count = countInBands(img, kSets * kSet, [&](const QRgb *p, std::vector<int> &cells) {
         for (int x = 0; x < sw; ++x) {
+            int *const c = cells.data() + size_t(x & 3) * kSet;
             const QRgb v = p[x] | opaque;
             if (qAlpha(v) == 0)
                 continue;
@@ -304,7 +308,8 @@ Histogram histogram(const QImage &picture)
     int peak = 1;
     for (size_t t = 0; t < 4; ++t)
         for (size_t i = 0; i < 256; ++i) {
-            out.counts[t][i] = count[t * 256 + i];
+            for (size_t set = 0; set < kSets; ++set)
+                out.counts[t][i] += count[set * kSet + t * 256 + i];
             if (i >= 1 && i <= 254)
                 peak = std::max(peak, out.counts[t][i]);
         }
