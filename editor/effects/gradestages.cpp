@@ -99,6 +99,24 @@ void eachRow(QImage &picture, const std::function<void(QRgb *, int)> &row)
     });
 }
 
+// The window test in single precision, every term scaled by 2 550 000 (10 000
+// for the luma weights, 255 for the levels): Y = 2126 R + 7152 G + 722 B and the
+// differences are whole numbers below 2^24, so exact; only the squares round,
+// far less than the 0.1 % margin. A pixel inside by that margin skips the
+// double-precision path, anything nearer the edge takes it, so every pixel
+// gets the bytes that path gives. Branch-free, so a row's test vectorises.
+inline uint8_t nearTheEdge(QRgb v)
+{
+    const float r = float((v >> 16) & 255), g = float((v >> 8) & 255), b = float(v & 255);
+    const float y = 2126.f * r + 7152.f * g + 722.f * b;
+    const float db = 10000.f * b - y, dr = 10000.f * r - y;
+    const float room = std::min(y + 510000.f, 3060000.f - y); // at least 510 000
+    const float chroma = 0.242064f * db * db + 0.769129f * dr * dr;
+    return uint8_t(chroma >= 0.999f * room * room);
+}
+
+constexpr int kLimitChunk = 256;
+
 } // namespace
 
 QStringList inputSpaceNames()
@@ -326,37 +344,49 @@ void legalize(QImage &picture)
         picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
     picture.detach();
+    // A translucent premultiplied pixel is judged by its colour, not its stored values.
+    const uint32_t translucent = premultiplied ? 255u : 0u;
+    const auto limitPixel = [premultiplied](QRgb *pixel) {
+        QRgb v = *pixel;
+        const uint32_t alpha = qAlpha(v);
+        if (premultiplied) {
+            if (alpha == 0)
+                return;
+            if (alpha < 255)
+                v = qUnpremultiply(v);
+        }
+        // Chroma at most 1.0056 x (max - min) / 255: a spread of 50 levels stays
+        // below 0.2, inside the window whatever the luma.
+        const int hi = std::max({qRed(v), qGreen(v), qBlue(v)}), lo = std::min({qRed(v), qGreen(v), qBlue(v)});
+        if (hi - lo <= 50)
+            return;
+        const double r = qRed(v), g = qGreen(v), b = qBlue(v);
+        const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+        const double u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+        const double c2 = u * u + vv * vv;
+        // Inside when y - c >= -0.2 and y + c <= 1.2; compared squared to spare the root.
+        const double room = std::min(y - kCompositeLow, kCompositeHigh - y);
+        if (c2 <= room * room)
+            return;
+        const double a = std::max(std::sqrt(c2), 1e-9);
+        const double k = clamp01d(std::min((y - kLegalLow) / a, (kLegalHigh - y) / a));
+        const double y255 = 255 * y;
+        const auto limit = [&](double c) { return uint32_t(std::clamp(roundUp((c - y255) * k + y255), 0, 255)); };
+        QRgb out = (alpha << 24) | (limit(r) << 16) | (limit(g) << 8) | limit(b);
+        if (premultiplied && alpha < 255)
+            out = qPremultiply(out);
+        *pixel = out;
+    };
     eachRow(picture, [&](QRgb *p, int w) {
-        for (int x = 0; x < w; ++x) {
-            QRgb v = p[x];
-            const uint32_t alpha = qAlpha(v);
-            if (premultiplied) {
-                if (alpha == 0)
-                    continue;
-                if (alpha < 255)
-                    v = qUnpremultiply(v);
-            }
-            // Chroma at most 1.0056 x (max - min) / 255: a spread of 50 levels stays
-            // below 0.2, inside the window whatever the luma.
-            const int hi = std::max({qRed(v), qGreen(v), qBlue(v)}), lo = std::min({qRed(v), qGreen(v), qBlue(v)});
-            if (hi - lo <= 50)
-                continue;
-            const double r = qRed(v), g = qGreen(v), b = qBlue(v);
-            const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
-            const double u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
-            const double c2 = u * u + vv * vv;
-            // Inside when y - c >= -0.2 and y + c <= 1.2; compared squared to spare the root.
-            const double room = std::min(y - kCompositeLow, kCompositeHigh - y);
-            if (c2 <= room * room)
-                continue;
-            const double a = std::max(std::sqrt(c2), 1e-9);
-            const double k = clamp01d(std::min((y - kLegalLow) / a, (kLegalHigh - y) / a));
-            const double y255 = 255 * y;
-            const auto limit = [&](double c) { return uint32_t(std::clamp(roundUp((c - y255) * k + y255), 0, 255)); };
-            QRgb out = (alpha << 24) | (limit(r) << 16) | (limit(g) << 8) | limit(b);
-            if (premultiplied && alpha < 255)
-                out = qPremultiply(out);
-            p[x] = out;
+        std::array<uint8_t, kLimitChunk> near;
+        for (int x0 = 0; x0 < w; x0 += kLimitChunk) {
+            const int n = std::min(kLimitChunk, w - x0);
+            QRgb *q = p + x0;
+            for (int i = 0; i < n; ++i)
+                near[size_t(i)] = nearTheEdge(q[i]) | uint8_t((q[i] >> 24) < translucent);
+            for (int i = 0; i < n; ++i)
+                if (near[size_t(i)])
+                    limitPixel(q + i);
         }
     });
 }

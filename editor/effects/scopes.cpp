@@ -21,6 +21,15 @@ QImage asArgb(const QImage &picture)
     return picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
 }
 
+// The picture's words as ARGB32 for the traces: RGB32 is read in place with
+// *opaque set to the alpha byte its conversion would force; other formats
+// are converted.
+QImage argbWords(const QImage &picture, uint32_t *opaque)
+{
+    *opaque = picture.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    return *opaque != 0 ? picture : asArgb(picture);
+}
+
 inline const QRgb *line(const QImage &img, int y)
 {
     return reinterpret_cast<const QRgb *>(img.constScanLine(y));
@@ -52,6 +61,35 @@ inline int lumaRow(double v, int h)
 {
     // Never negative for v in 0..255: halves rounded up as std::lround does.
     return std::clamp(int((1 - v / 255) * (h - 1) + 0.5), 0, h - 1);
+}
+
+// Rec. 709 luma of 8-bit levels scaled by 10 000 (weights 2126, 7152, 722): exact.
+inline int lumaTimes10k(QRgb v)
+{
+    return 2126 * int(qRed(v)) + 7152 * int(qGreen(v)) + 722 * int(qBlue(v));
+}
+
+// Coordinates worked from that exact luma form in 24.40 fixed point: the
+// scale's rounding moves them by less than 2^-19 of a cell.
+constexpr int kFixedBits = 40;
+constexpr int64_t kFixedOne = int64_t(1) << kFixedBits;
+constexpr int64_t kFixedEdge = kFixedOne >> 16;
+
+inline int64_t fixedScale(double scale)
+{
+    return std::llround(scale * double(kFixedOne));
+}
+
+// The whole part of a fixed-point coordinate; false below 2^-16 or within
+// 2^-16 of a whole number, where rounding in the floating form could tip it,
+// so the caller works it out that way instead.
+inline bool cellOf(int64_t v, int cells, int *cell)
+{
+    const int64_t fraction = v & (kFixedOne - 1);
+    if (v < kFixedEdge || uint64_t(fraction - kFixedEdge) >= uint64_t(kFixedOne - 2 * kFixedEdge))
+        return false;
+    *cell = std::min(int(v >> kFixedBits), cells - 1);
+    return true;
 }
 
 } // namespace
@@ -86,7 +124,8 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
     out.fill(Qt::transparent);
     if (picture.isNull() || size.isEmpty())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int w = size.width(), h = size.height(), sw = img.width();
     const int parts = parade ? 3 : 1, cw = w / parts;
     if (cw <= 0)
@@ -107,25 +146,43 @@ QImage waveformImage(const QImage &picture, QSize size, bool parade)
         lg[size_t(v)] = 0.7152 * v;
         lb[size_t(v)] = 0.0722 * v;
     }
+    // lumaRow's (1 - l / 255) (h - 1) + 0.5 with l = Y / 10 000.
+    const int64_t rowScale = fixedScale(double(h - 1) / 2550000);
     std::vector<int> count(size_t(w) * size_t(h), 0);
     const int rows = img.height();
+    // Output column of each source column (those of a band of columns are contiguous).
+    std::vector<int> columnOf(static_cast<size_t>(sw), cw - 1);
+    for (int c = 0; c < cw; ++c)
+        for (int x = firstSource[size_t(c)]; x < firstSource[size_t(c) + 1]; ++x)
+            columnOf[size_t(x)] = c;
+    int *const cells = count.data();
+    const int *const columns = columnOf.data();
+    const size_t stride = size_t(w);
     afx::inBands(cw, [&](int c0, int c1) {
+        const int x0 = firstSource[size_t(c0)], x1 = firstSource[size_t(c1)];
         for (int y = 0; y < rows; ++y) {
             const QRgb *p = line(img, y);
-            for (int col = c0; col < c1; ++col)
-                for (int x = firstSource[size_t(col)]; x < firstSource[size_t(col) + 1]; ++x) {
-                    const QRgb v = p[x];
+            if (!parade) {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb v = p[x] | opaque;
                     if (qAlpha(v) == 0)
                         continue;
-                    if (!parade) {
-                        const double l = lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))];
-                        ++count[size_t(lumaRow(l, h)) * size_t(w) + size_t(col)];
-                    } else {
-                        ++count[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
-                        ++count[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
-                        ++count[size_t(rowOf[size_t(qBlue(v))]) * size_t(w) + size_t(2 * cw + col)];
-                    }
+                    int row;
+                    if (!cellOf((2550000 - lumaTimes10k(v)) * rowScale + kFixedOne / 2, h, &row))
+                        row = lumaRow(lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))], h);
+                    ++cells[size_t(row) * stride + size_t(columns[x])];
                 }
+            } else {
+                for (int x = x0; x < x1; ++x) {
+                    const QRgb v = p[x] | opaque;
+                    if (qAlpha(v) == 0)
+                        continue;
+                    const size_t col = size_t(columns[x]);
+                    ++cells[size_t(rowOf[size_t(qRed(v))]) * stride + col];
+                    ++cells[size_t(rowOf[size_t(qGreen(v))]) * stride + size_t(cw) + col];
+                    ++cells[size_t(rowOf[size_t(qBlue(v))]) * stride + size_t(2 * cw) + col];
+                }
+            }
         }
     });
     const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
@@ -165,17 +222,26 @@ QImage vectorscopeImage(const QImage &picture, int side)
     out.fill(Qt::transparent);
     if (picture.isNull())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int sw = img.width();
+    const int64_t xScale = fixedScale(0.9 * t / (1.8556 * 2550000)), yScale = fixedScale(0.9 * t / (1.5748 * 2550000));
+    const int64_t half = int64_t(t / 2) << kFixedBits;
     const std::vector<int> count = countInBands(img, size_t(t) * size_t(t), [&](const QRgb *p, std::vector<int> &c) {
         for (int x = 0; x < sw; ++x) {
-            const QRgb v = p[x];
+            const QRgb v = p[x] | opaque;
             if (qAlpha(v) == 0)
                 continue;
-            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
-            const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
-            const int cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
-            const int cy = std::clamp(int(t / 2 - (r - y) / 1.5748 * 0.9 * t), 0, t - 1);
+            // B - Y and R - Y times 2 550 000, exact.
+            const int luma = lumaTimes10k(v);
+            const int bMinusY = 10000 * int(qBlue(v)) - luma, rMinusY = 10000 * int(qRed(v)) - luma;
+            int cx, cy;
+            if (!cellOf(bMinusY * xScale + half, t, &cx) || !cellOf(half - rMinusY * yScale, t, &cy)) {
+                const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+                const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
+                cy = std::clamp(int(t / 2 - (r - y) / 1.5748 * 0.9 * t), 0, t - 1);
+            }
             ++c[size_t(cy) * size_t(t) + size_t(cx)];
         }
     });
@@ -200,7 +266,8 @@ Histogram histogram(const QImage &picture)
     Histogram out;
     if (picture.isNull())
         return out;
-    const QImage img = asArgb(picture);
+    uint32_t opaque;
+    const QImage img = argbWords(picture, &opaque);
     const int sw = img.width();
     std::array<double, 256> lr, lg, lb;
     for (int v = 0; v < 256; ++v) {
@@ -208,22 +275,41 @@ Histogram histogram(const QImage &picture)
         lg[size_t(v)] = 0.7152 * v;
         lb[size_t(v)] = 0.0722 * v;
     }
-    const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
+    std::array<int, 256> greyLuma;
+    for (size_t v = 0; v < 256; ++v)
+        greyLuma[v] = std::clamp(int((lr[v] + lg[v] + lb[v]) / 255 * 255), 0, 255);
+    // Four sets of tables, neighbouring pixels in different sets, so runs of
+    // one level do not wait on one counter; summed at the end.
+    constexpr size_t kSets = 4, kSet = 4 * 256;
+    const std::vector<int> count = countInBands(img, kSets * kSet, [&](const QRgb *p, std::vector<int> &cells) {
         for (int x = 0; x < sw; ++x) {
-            const QRgb v = p[x];
+            int *const c = cells.data() + size_t(x & 3) * kSet;
+            const QRgb v = p[x] | opaque;
             if (qAlpha(v) == 0)
                 continue;
             ++c[size_t(qRed(v))];
             ++c[256 + size_t(qGreen(v))];
             ++c[512 + size_t(qBlue(v))];
-            const int l = int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255 * 255);
-            ++c[768 + size_t(std::clamp(l, 0, 255))];
+            // Y / 10 000 truncated; a whole Y / 10 000 is worked out the floating way,
+            // whose rounding can land just below it (greys from a table).
+            const int luma = lumaTimes10k(v);
+            int l = luma / 10000;
+            if (l * 10000 == luma) {
+                if (qRed(v) == qGreen(v) && qGreen(v) == qBlue(v))
+                    l = greyLuma[size_t(qRed(v))];
+                else
+                    l = std::clamp(int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255
+                                       * 255),
+                                   0, 255);
+            }
+            ++c[768 + size_t(l)];
         }
     });
     int peak = 1;
     for (size_t t = 0; t < 4; ++t)
         for (size_t i = 0; i < 256; ++i) {
-            out.counts[t][i] = count[t * 256 + i];
+            for (size_t set = 0; set < kSets; ++set)
+                out.counts[t][i] += count[set * kSet + t * 256 + i];
             if (i >= 1 && i <= 254)
                 peak = std::max(peak, out.counts[t][i]);
         }

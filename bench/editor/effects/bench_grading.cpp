@@ -18,6 +18,7 @@
 #include "editor/model/project.h"
 
 #include "bench/support/benchmedia.h"
+#include "tests/editor/effects/gradereference.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -176,6 +177,8 @@ QList<Pair> &pairs()
         {"gradeFinishQualifier", [](QImage &p) { gradeFinish(p, curvesLook(true), 0); }, false,
          "curves=master='0/0.04 0.3/0.25 0.7/0.78 1/0.97',huesaturation=hue=20:colors=c:saturation=0.3", 5},
         {"legalize", [](QImage &p) { legalize(p); }, false, "limiter=min=16:max=235", 3},
+        // The former floating-point path beside it, same bytes.
+        {"legalizeFloatingPath", [](QImage &p) { gradereference::legalize(p); }, false, nullptr, 3},
         {"nodeApply", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false, "lut3d=file=CUBE", 4},
         // The same apply beside FFmpeg's other table filter: a level-6 Hald picture (36 points) made once.
         {"nodeApplyHald", [](QImage &p) { applyNodeGrade(p, fiveNodes(0)); }, false,
@@ -224,6 +227,16 @@ QList<Pair> &pairs()
         {"vectorscope1080", [](QImage &p) { benchmark::DoNotOptimize(vectorscopeImage(p, 256).constBits()); }, false,
          "vectorscope", 8},
         {"histogram1080", [](QImage &p) { benchmark::DoNotOptimize(histogram(p).peak); }, false, "histogram", 4},
+        {"waveform1080FloatingPath",
+         [](QImage &p) {
+             benchmark::DoNotOptimize(gradereference::waveformImage(p, QSize(720, 256), false).constBits());
+         },
+         false, nullptr, 8},
+        {"vectorscope1080FloatingPath",
+         [](QImage &p) { benchmark::DoNotOptimize(gradereference::vectorscopeImage(p, 256).constBits()); }, false,
+         nullptr, 8},
+        {"histogram1080FloatingPath", [](QImage &p) { benchmark::DoNotOptimize(gradereference::histogram(p).peak); },
+         false, nullptr, 4},
     };
     return all;
 }
@@ -256,7 +269,7 @@ void filterSide(benchmark::State &state, const Pair &pair)
     const av::Frame frame = benchpeer::pictureFrame(source(), AV_PIX_FMT_GBRAP);
     // A graph of two chains names the picture's input "[in]".
     const QByteArray label = filter.contains(QStringLiteral("[in]")) ? QByteArray("in") : QByteArray();
-    const benchpeer::FilterPeer::Input input {label, AV_PIX_FMT_GBRAP, source().size()};
+    const benchpeer::FilterPeer::Input input{label, AV_PIX_FMT_GBRAP, source().size()};
     benchpeer::FilterPeer peer(input, filter, kFilterThreads);
     if (!peer.ok()) {
         state.SkipWithError(qPrintable(peer.why()));

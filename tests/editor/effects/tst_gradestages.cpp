@@ -3,6 +3,7 @@
 #include "editor/effects/gradestages.h"
 
 #include "effectfixtures.h"
+#include "gradereference.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -262,6 +263,27 @@ private slots:
                 QCOMPARE(out, expected);
             }
         QVERIFY(changed > 1000);
+    }
+
+    void limiterGivesTheFloatingPathsBytes()
+    {
+        // Every colour once, opaque; then translucent noise through the premultiplied path.
+        QImage every(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < 4096; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(every.scanLine(y));
+            for (int x = 0; x < 4096; ++x)
+                row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
+        }
+        QImage expected = every.copy();
+        gradereference::legalize(expected);
+        legalize(every);
+        QVERIFY(every == expected);
+        QImage translucent = noise(777, 555, QImage::Format_ARGB32_Premultiplied);
+        QImage reference = translucent.copy();
+        gradereference::legalize(reference);
+        legalize(translucent);
+        QVERIFY(translucent == reference);
+        QVERIFY(translucent != noise(777, 555, QImage::Format_ARGB32_Premultiplied));
     }
 
     void limiterJudgesTranslucentPixelsByColour()

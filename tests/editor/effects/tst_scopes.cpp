@@ -1,6 +1,8 @@
 #include "editor/effects/afx.h"
 #include "editor/effects/scopes.h"
 
+#include "gradereference.h"
+
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -162,6 +164,51 @@ private slots:
         QCOMPARE(h.counts[2][30], 99);
         QCOMPARE(h.counts[3][int(std::floor(0.2126 * 10 + 0.7152 * 200 + 0.0722 * 30))], 99);
         QCOMPARE(h.peak, 99);
+    }
+
+    void tracesGiveTheFloatingPathsBytes_data()
+    {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QSize>("wave");
+        QTest::addColumn<int>("side");
+        // Every colour once (greys, whole lumas and edge cases included), then random pixels and alphas.
+        QImage every(4096, 4096, QImage::Format_RGB32);
+        for (int y = 0; y < 4096; ++y) {
+            auto *row = reinterpret_cast<QRgb *>(every.scanLine(y));
+            for (int x = 0; x < 4096; ++x)
+                row[x] = 0xFF000000u | uint32_t(y * 4096 + x);
+        }
+        QRandomGenerator random(11);
+        QImage noise(641, 359, QImage::Format_ARGB32);
+        for (int y = 0; y < noise.height(); ++y)
+            for (int x = 0; x < noise.width(); ++x)
+                noise.setPixel(x, y, random.generate());
+        // RGB32 words whose alpha bytes were left unset are still opaque pixels.
+        QImage unsetAlpha(333, 177, QImage::Format_RGB32);
+        for (int y = 0; y < unsetAlpha.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(unsetAlpha.scanLine(y));
+            for (int x = 0; x < unsetAlpha.width(); ++x)
+                row[x] = random.generate() & (x % 2 ? 0x00FFFFFFu : 0xFFFFFFFFu);
+        }
+        QTest::newRow("RGB32 words without alpha") << unsetAlpha << QSize(120, 64) << 64;
+        QTest::newRow("every colour, 720 x 256, 256") << every << QSize(720, 256) << 256;
+        QTest::newRow("every colour, 199 x 101, 101") << every << QSize(199, 101) << 101;
+        QTest::newRow("every colour, 300 x 255, 255") << every << QSize(300, 255) << 255;
+        QTest::newRow("noise, 400 x 200, 200") << noise << QSize(400, 200) << 200;
+        QTest::newRow("noise, 91 x 2, 3") << noise << QSize(91, 2) << 3;
+    }
+
+    void tracesGiveTheFloatingPathsBytes()
+    {
+        QFETCH(QImage, picture);
+        QFETCH(QSize, wave);
+        QFETCH(int, side);
+        QVERIFY(waveformImage(picture, wave, false) == gradereference::waveformImage(picture, wave, false));
+        QVERIFY(waveformImage(picture, wave, true) == gradereference::waveformImage(picture, wave, true));
+        QVERIFY(vectorscopeImage(picture, side) == gradereference::vectorscopeImage(picture, side));
+        const Histogram ours = histogram(picture), reference = gradereference::histogram(picture);
+        QVERIFY(ours.counts == reference.counts);
+        QCOMPARE(ours.peak, reference.peak);
     }
 
     void bandsGiveTheSameTraces()

@@ -1,0 +1,275 @@
+#pragma once
+
+// The former floating-point paths of the limiter and the picture scopes,
+// kept as references: the table and integer paths must give the same bytes.
+
+#include "editor/effects/afx.h"
+#include "editor/effects/gradegamut.h"
+#include "editor/effects/scopes.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace gradereference {
+
+using namespace editor;
+
+constexpr double kLegalLow = -0.198;
+constexpr double kLegalHigh = 1.198;
+
+inline double clamp01d(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
+
+inline int roundUp(double v)
+{
+    return int(v + 0.5);
+}
+
+inline QImage asArgb(const QImage &picture)
+{
+    return picture.format() == QImage::Format_ARGB32 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline const QRgb *line(const QImage &img, int y)
+{
+    return reinterpret_cast<const QRgb *>(img.constScanLine(y));
+}
+
+// Counts over rows in bands, each band into its own table, summed at the end.
+template <typename F>
+inline std::vector<int> countInBands(const QImage &img, size_t cells, F count)
+{
+    std::vector<int> total(cells, 0);
+    std::mutex merge;
+    afx::inBands(img.height(), [&](int y0, int y1) {
+        std::vector<int> local(cells, 0);
+        for (int y = y0; y < y1; ++y)
+            count(line(img, y), local);
+        std::lock_guard<std::mutex> lock(merge);
+        for (size_t i = 0; i < cells; ++i)
+            total[i] += local[i];
+    });
+    return total;
+}
+
+inline int brightness(int n, double normLog)
+{
+    return std::min(int(std::floor(std::log(1.0 + n) * 195 / normLog + 60)), 255);
+}
+
+inline int lumaRow(double v, int h)
+{
+    // Never negative for v in 0..255: halves rounded up as std::lround does.
+    return std::clamp(int((1 - v / 255) * (h - 1) + 0.5), 0, h - 1);
+}
+
+inline void legalize(QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
+        picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool premultiplied = picture.format() == QImage::Format_ARGB32_Premultiplied;
+    picture.detach();
+    const int w = picture.width();
+    uchar *bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    afx::inBands(picture.height(), [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            QRgb *p = reinterpret_cast<QRgb *>(bits + stride * y);
+            for (int x = 0; x < w; ++x) {
+                QRgb v = p[x];
+                const uint32_t alpha = qAlpha(v);
+                if (premultiplied) {
+                    if (alpha == 0)
+                        continue;
+                    if (alpha < 255)
+                        v = qUnpremultiply(v);
+                }
+                // Chroma at most 1.0056 x (max - min) / 255: a spread of 50 levels stays
+                // below 0.2, inside the window whatever the luma.
+                const int hi = std::max({qRed(v), qGreen(v), qBlue(v)}), lo = std::min({qRed(v), qGreen(v), qBlue(v)});
+                if (hi - lo <= 50)
+                    continue;
+                const double r = qRed(v), g = qGreen(v), b = qBlue(v);
+                const double y = (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+                const double u = 0.492 * (b / 255 - y), vv = 0.877 * (r / 255 - y);
+                const double c2 = u * u + vv * vv;
+                // Inside when y - c >= -0.2 and y + c <= 1.2; compared squared to spare the root.
+                const double room = std::min(y - kCompositeLow, kCompositeHigh - y);
+                if (c2 <= room * room)
+                    continue;
+                const double a = std::max(std::sqrt(c2), 1e-9);
+                const double k = clamp01d(std::min((y - kLegalLow) / a, (kLegalHigh - y) / a));
+                const double y255 = 255 * y;
+                const auto limit = [&](double c) {
+                    return uint32_t(std::clamp(roundUp((c - y255) * k + y255), 0, 255));
+                };
+                QRgb out = (alpha << 24) | (limit(r) << 16) | (limit(g) << 8) | limit(b);
+                if (premultiplied && alpha < 255)
+                    out = qPremultiply(out);
+                p[x] = out;
+            }
+        }
+    });
+}
+
+inline QImage waveformImage(const QImage &picture, QSize size, bool parade)
+{
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (picture.isNull() || size.isEmpty())
+        return out;
+    const QImage img = asArgb(picture);
+    const int w = size.width(), h = size.height(), sw = img.width();
+    const int parts = parade ? 3 : 1, cw = w / parts;
+    if (cw <= 0)
+        return out;
+    // Source columns of each output column: bands over output columns write
+    // disjoint cells, so no band's counts need merging.
+    std::vector<int> firstSource(static_cast<size_t>(cw) + 1, sw);
+    for (int x = sw - 1; x >= 0; --x)
+        firstSource[size_t(std::clamp(int(qint64(x) * cw / sw), 0, cw - 1))] = x;
+    for (int c = cw - 1; c >= 0; --c)
+        firstSource[size_t(c)] = std::min(firstSource[size_t(c)], firstSource[size_t(c) + 1]);
+    // Row of each component value, worked out once; luma parts by channel keep the sum's order.
+    std::array<int, 256> rowOf;
+    std::array<double, 256> lr, lg, lb;
+    for (int v = 0; v < 256; ++v) {
+        rowOf[size_t(v)] = lumaRow(v, h);
+        lr[size_t(v)] = 0.2126 * v;
+        lg[size_t(v)] = 0.7152 * v;
+        lb[size_t(v)] = 0.0722 * v;
+    }
+    std::vector<int> count(size_t(w) * size_t(h), 0);
+    const int rows = img.height();
+    afx::inBands(cw, [&](int c0, int c1) {
+        for (int y = 0; y < rows; ++y) {
+            const QRgb *p = line(img, y);
+            for (int col = c0; col < c1; ++col)
+                for (int x = firstSource[size_t(col)]; x < firstSource[size_t(col) + 1]; ++x) {
+                    const QRgb v = p[x];
+                    if (qAlpha(v) == 0)
+                        continue;
+                    if (!parade) {
+                        const double l = lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))];
+                        ++count[size_t(lumaRow(l, h)) * size_t(w) + size_t(col)];
+                    } else {
+                        ++count[size_t(rowOf[size_t(qRed(v))]) * size_t(w) + size_t(col)];
+                        ++count[size_t(rowOf[size_t(qGreen(v))]) * size_t(w) + size_t(cw + col)];
+                        ++count[size_t(rowOf[size_t(qBlue(v))]) * size_t(w) + size_t(2 * cw + col)];
+                    }
+                }
+        }
+    });
+    const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
+    const int norm = std::max(4, peak / 3);
+    const double normLog = std::log(1.0 + norm);
+    for (int y = 0; y < h; ++y) {
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = count[size_t(y) * size_t(w) + size_t(x)];
+            if (n <= 0)
+                continue;
+            const uint32_t b = uint32_t(brightness(n, normLog));
+            if (b == 0)
+                continue;
+            uint32_t r, g, bl;
+            if (!parade) {
+                r = 150 * b / 255, g = b, bl = 170 * b / 255;
+            } else {
+                const int part = std::min(x / std::max(cw, 1), 2);
+                if (part == 0)
+                    r = b, g = 70 * b / 255, bl = 60 * b / 255;
+                else if (part == 1)
+                    r = 70 * b / 255, g = b, bl = 80 * b / 255;
+                else
+                    r = 80 * b / 255, g = 120 * b / 255, bl = b;
+            }
+            o[x] = (b << 24) | (r << 16) | (g << 8) | bl;
+        }
+    }
+    return out;
+}
+
+inline QImage vectorscopeImage(const QImage &picture, int side)
+{
+    const int t = std::max(side, 1);
+    QImage out(t, t, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    if (picture.isNull())
+        return out;
+    const QImage img = asArgb(picture);
+    const int sw = img.width();
+    const std::vector<int> count = countInBands(img, size_t(t) * size_t(t), [&](const QRgb *p, std::vector<int> &c) {
+        for (int x = 0; x < sw; ++x) {
+            const QRgb v = p[x];
+            if (qAlpha(v) == 0)
+                continue;
+            const double r = qRed(v) / 255.0, g = qGreen(v) / 255.0, b = qBlue(v) / 255.0;
+            const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+            const int cx = std::clamp(int((b - y) / 1.8556 * 0.9 * t + t / 2), 0, t - 1);
+            const int cy = std::clamp(int(t / 2 - (r - y) / 1.5748 * 0.9 * t), 0, t - 1);
+            ++c[size_t(cy) * size_t(t) + size_t(cx)];
+        }
+    });
+    const int peak = std::max(1, *std::max_element(count.begin(), count.end()));
+    const double normLog = std::log(1.0 + std::max(4, peak / 4));
+    for (int y = 0; y < t; ++y) {
+        auto *o = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < t; ++x) {
+            const int n = count[size_t(y) * size_t(t) + size_t(x)];
+            if (n <= 0)
+                continue;
+            const uint32_t b = uint32_t(brightness(n, normLog));
+            if (b != 0)
+                o[x] = (b << 24) | ((170 * b / 255) << 16) | (b << 8) | (190 * b / 255);
+        }
+    }
+    return out;
+}
+
+inline Histogram histogram(const QImage &picture)
+{
+    Histogram out;
+    if (picture.isNull())
+        return out;
+    const QImage img = asArgb(picture);
+    const int sw = img.width();
+    std::array<double, 256> lr, lg, lb;
+    for (int v = 0; v < 256; ++v) {
+        lr[size_t(v)] = 0.2126 * v;
+        lg[size_t(v)] = 0.7152 * v;
+        lb[size_t(v)] = 0.0722 * v;
+    }
+    const std::vector<int> count = countInBands(img, 4 * 256, [&](const QRgb *p, std::vector<int> &c) {
+        for (int x = 0; x < sw; ++x) {
+            const QRgb v = p[x];
+            if (qAlpha(v) == 0)
+                continue;
+            ++c[size_t(qRed(v))];
+            ++c[256 + size_t(qGreen(v))];
+            ++c[512 + size_t(qBlue(v))];
+            const int l = int((lr[size_t(qRed(v))] + lg[size_t(qGreen(v))] + lb[size_t(qBlue(v))]) / 255 * 255);
+            ++c[768 + size_t(std::clamp(l, 0, 255))];
+        }
+    });
+    int peak = 1;
+    for (size_t t = 0; t < 4; ++t)
+        for (size_t i = 0; i < 256; ++i) {
+            out.counts[t][i] = count[t * 256 + i];
+            if (i >= 1 && i <= 254)
+                peak = std::max(peak, out.counts[t][i]);
+        }
+    out.peak = peak;
+    return out;
+}
+
+} // namespace gradereference
