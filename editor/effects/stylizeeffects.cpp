@@ -794,9 +794,43 @@ const uint8_t *posterizeTable(int levels)
     return t_table.data();
 }
 
+inline uint32_t posterizePixel(uint32_t p, const uint8_t *table)
+{
+    const uint32_t a = p >> 24;
+    const uint8_t *t = table + a * 256;
+    return a == 0 ? p
+                  : (a << 24) | uint32_t(t[(p >> 16) & 255]) << 16 | uint32_t(t[(p >> 8) & 255]) << 8 | t[p & 255];
+}
+
+// An opaque group of sixteen pixels looks its bytes up in the opaque row
+// (alpha itself maps to 255 there) with two 128-byte permutes; a group with
+// any other alpha goes through the per-alpha rows one pixel at a time.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) int posterizeOpaqueGroups(const uint32_t *in, uint32_t *out,
+                                                                                  int w, const uint8_t *opaque,
+                                                                                  const uint8_t *table)
+{
+    const __m512i t0 = _mm512_loadu_si512(opaque), t1 = _mm512_loadu_si512(opaque + 64);
+    const __m512i t2 = _mm512_loadu_si512(opaque + 128), t3 = _mm512_loadu_si512(opaque + 192);
+    const __m512i alpha = _mm512_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        const __m512i p = _mm512_loadu_si512(in + x);
+        if (_mm512_cmpeq_epi32_mask(_mm512_and_si512(p, alpha), alpha) == 0xFFFF) {
+            const __m512i low = _mm512_permutex2var_epi8(t0, p, t1), high = _mm512_permutex2var_epi8(t2, p, t3);
+            _mm512_storeu_si512(out + x, _mm512_mask_blend_epi8(_mm512_movepi8_mask(p), low, high));
+            continue;
+        }
+        for (int k = x; k < x + 16; ++k)
+            out[k] = posterizePixel(in[k], table);
+    }
+    return x;
+}
+
 void posterize(EffectCtx &c)
 {
     const uint8_t *table = posterizeTable(std::max(clampedRound(c.v[0], 2, 1000), 2));
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
+    const bool widest = vbmi && fast::detail::widestRows();
     const int W = c.img->width();
     // A shared picture is read in place into a new buffer instead of copied first.
     const fast::Passage passage(*c.img);
@@ -806,13 +840,8 @@ void posterize(EffectCtx &c)
         for (int y = y0; y < y1; ++y) {
             const uint32_t *in = passage.from(y);
             uint32_t *out = passage.to(y);
-            for (int x = 0; x < W; ++x) {
-                const uint32_t p = in[x], a = p >> 24;
-                const uint8_t *t = table + a * 256;
-                out[x] = a == 0 ? p
-                                : (a << 24) | uint32_t(t[(p >> 16) & 255]) << 16 | uint32_t(t[(p >> 8) & 255]) << 8
-                                      | t[p & 255];
-            }
+            for (int x = widest ? posterizeOpaqueGroups(in, out, W, table + 255 * 256, table) : 0; x < W; ++x)
+                out[x] = posterizePixel(in[x], table);
         }
     });
 }

@@ -2,6 +2,7 @@
 // implementations: every byte must match.
 
 #include "editor/effects/afx.h"
+#include "editor/effects/colourops.h"
 #include "editor/effects/pixelops.h"
 #include "editor/effects/videoeffects.h"
 
@@ -644,6 +645,7 @@ private slots:
     void medianMatches();
     void effectsMatch_data();
     void effectsMatch();
+    void posterizeMixedGroupsMatch();
     void warpMatches_data();
     void warpMatches();
     void bilinearMixMatches();
@@ -785,6 +787,27 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
+}
+
+// Opaque runs broken by single translucent and clear pixels at every place in
+// a group of sixteen: the whole-group path and the pixel path must agree.
+void TestEffectReferenceH10::posterizeMixedGroupsMatch()
+{
+    QImage in(203, 3, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < in.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(in.scanLine(y));
+        for (int x = 0; x < in.width(); ++x) {
+            const int a = x % 17 == y ? 90 + x % 100 : x % 23 == 5 ? 0 : 255;
+            row[x] = qPremultiply(qRgba((x * 37 + y) & 255, (x * 11) & 255, 255 - (x & 255), a));
+        }
+    }
+    for (double levels : {2.0, 5.0, 32.0}) {
+        const QImage expected = byReference(QStringLiteral("posterize"), {levels}, in, 1);
+        QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in, 1), expected), qsizetype(-1));
+        QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in.copy(), 1), expected), qsizetype(-1));
+        const fast::ScopedPlainVectors plain;
+        QCOMPARE(firstDifference(byEngine(QStringLiteral("posterize"), {levels}, in, 1), expected), qsizetype(-1));
+    }
 }
 
 void TestEffectReferenceH10::warpMatches_data()
