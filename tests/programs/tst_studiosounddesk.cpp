@@ -63,8 +63,13 @@ QString makeStudio(const testsupport::TempDataDir &home, const std::function<voi
     // A sound file plays on the video players' channel.
     const QString key = QStringLiteral("video:") + tone;
     const QJsonObject unity{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), false}};
-    db.setSetting(QStringLiteral("audio/channels"),
-                  text({{key, unity}, {QStringLiteral("master"), unity}, {busId(0), unity}}));
+    // The microphone is muted: on the test sound server it hears the shared null sink,
+    // where other tests may play while this one measures.
+    const QJsonObject mutedMic{{QStringLiteral("gain"), 0.0}, {QStringLiteral("muted"), true}};
+    db.setSetting(QStringLiteral("audio/channels"), text({{key, unity},
+                                                          {QStringLiteral("master"), unity},
+                                                          {busId(0), unity},
+                                                          {QStringLiteral("microphone"), mutedMic}}));
     AudioFxSettings flat;
     flat.on = false;
     db.setSetting(QStringLiteral("audio/fx"), text({{QStringLiteral("master"), audioFxToJson(flat)}}));
