@@ -83,6 +83,26 @@ NullSink::~NullSink()
         pactl({QStringLiteral("unload-module"), m_module});
 }
 
+NullSource::NullSource(const QString &name)
+    : m_name(name)
+{
+    m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
+                      QStringLiteral("source_name=") + name});
+}
+
+NullSource::~NullSource()
+{
+    if (m_module.isEmpty())
+        return;
+    suspend(false);
+    pactl({QStringLiteral("unload-module"), m_module});
+}
+
+void NullSource::suspend(bool on) const
+{
+    pactl({QStringLiteral("suspend-source"), m_name, on ? QStringLiteral("1") : QStringLiteral("0")});
+}
+
 bool NullSink::waitForPlayer(int timeoutMs) const
 {
     QElapsedTimer clock;

@@ -41,4 +41,22 @@ private:
     QString m_module;
 };
 
+// A null source of the test's own on the test sound server, unloaded (and
+// woken first) at the end; suspend() makes its opening never finish.
+class NullSource
+{
+public:
+    explicit NullSource(const QString &name);
+    ~NullSource();
+    NullSource(const NullSource &) = delete;
+    NullSource &operator=(const NullSource &) = delete;
+    bool loaded() const { return !m_module.isEmpty(); }
+    QString name() const { return m_name; }
+    void suspend(bool on) const;
+
+private:
+    QString m_name;
+    QString m_module;
+};
+
 } // namespace testsupport

@@ -6,6 +6,7 @@
 // the program monitor plays a graded two-track 1080p25 project makes it drop
 // pictures.
 #include "bench/support/benchmedia.h"
+#include "bench/editor/ui/editorbenchprojects.h"
 #include "bench/support/benchsupport.h"
 #include "common/colorwheel.h"
 #include "editor/effects/gradeinstall.h"
@@ -48,22 +49,7 @@ constexpr double kRefreshLimitMs = 4;
 
 Project largeProject()
 {
-    Project p;
-    QList<int32_t> media;
-    for (int i = 0; i < kFiles; ++i) {
-        Media m;
-        m.path = QStringLiteral("/media/clip%1.mp4").arg(i);
-        m.hasVideo = m.hasAudio = true;
-        m.durationUs = 600LL * 1000000;
-        m.size = QSize(1920, 1080);
-        m.fps = 25;
-        media.append(p.addMedia(m));
-    }
-    const int32_t v1 = p.trackIds(0).first();
-    const int32_t a1 = p.trackIds(1).first();
-    for (int i = 0; i < kClips / 2; ++i)
-        p.placeMedia(media.at(i % kFiles), i, 50, int64_t(i) * 50, v1, a1, false);
-    return p;
+    return bench::cutsProject(kClips, kFiles);
 }
 
 struct Window
@@ -241,17 +227,8 @@ struct GradedMedia
 
     GradedMedia()
     {
-        const QString a = dir.filePath(QStringLiteral("a.mp4"));
-        const QString b = dir.filePath(QStringLiteral("b.mp4"));
-        if (!benchsupport::makeTextureVideo(a, QSize(1920, 1080), 200, 8000000)
-            || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 200, 8000000))
+        if (!bench::twoTrackFilms(dir.path(), &project))
             return;
-        const auto entry = [](const QString &path) { return mediaFromInfo(path, openMediaFile(path)); };
-        const int32_t ma = project.addMedia(entry(a));
-        const int32_t mb = project.addMedia(entry(b));
-        const QList<int32_t> video = project.trackIds(0);
-        project.placeMedia(ma, 0, 200, 0, video.at(0), 0, false);
-        project.placeMedia(mb, 0, 200, 0, video.at(1), 0, false);
         // A typical grade on both clips: exposure, contrast, saturation, a wheel and a curve.
         for (Clip &c : project.clips) {
             c.fx.params[Exposure].value = 0.3;

@@ -3,6 +3,7 @@
 // history holds in memory, and whether files entering the project while the
 // program monitor plays make it drop frames.
 #include "bench/support/benchmedia.h"
+#include "bench/editor/ui/editorbenchprojects.h"
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
 #include "editor/render/mediareader.h"
@@ -35,22 +36,7 @@ constexpr int kFiles = 10;
 
 Project largeProject()
 {
-    Project p;
-    QList<int32_t> media;
-    for (int i = 0; i < kFiles; ++i) {
-        Media m;
-        m.path = QStringLiteral("/media/clip%1.mp4").arg(i);
-        m.hasVideo = m.hasAudio = true;
-        m.durationUs = 600LL * 1000000;
-        m.size = QSize(1920, 1080);
-        m.fps = 25;
-        media.append(p.addMedia(m));
-    }
-    const int32_t v1 = p.trackIds(0).first();
-    const int32_t a1 = p.trackIds(1).first();
-    for (int i = 0; i < kClips / 2; ++i)
-        p.placeMedia(media.at(i % kFiles), i, 50, int64_t(i) * 50, v1, a1, false);
-    return p;
+    return bench::cutsProject(kClips, kFiles);
 }
 
 double residentMb()

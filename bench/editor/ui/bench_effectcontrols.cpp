@@ -4,6 +4,7 @@
 // transitions browser's rebuild, the transition style list's fill, one
 // hover tick of a tile and one tick of the dialog's preview.
 #include "bench/support/benchmedia.h"
+#include "bench/editor/ui/editorbenchprojects.h"
 #include "bench/support/benchsupport.h"
 #include "editor/app/effectengine.h"
 #include "editor/effects/mytransitions.h"
@@ -129,17 +130,8 @@ struct TwoTracks
 
     TwoTracks()
     {
-        const QString a = dir.filePath(QStringLiteral("a.mp4"));
-        const QString b = dir.filePath(QStringLiteral("b.mp4"));
-        if (!benchsupport::makeTextureVideo(a, QSize(1920, 1080), 200, 8000000)
-            || !benchsupport::makeTextureVideo(b, QSize(1920, 1080), 200, 8000000))
+        if (!bench::twoTrackFilms(dir.path(), &project))
             return;
-        const auto entry = [](const QString &path) { return mediaFromInfo(path, openMediaFile(path)); };
-        const int32_t ma = project.addMedia(entry(a));
-        const int32_t mb = project.addMedia(entry(b));
-        const QList<int32_t> video = project.trackIds(0);
-        project.placeMedia(ma, 0, 200, 0, video.at(0), 0, false);
-        project.placeMedia(mb, 0, 200, 0, video.at(1), 0, false);
         project.clips.last().fx.params[Opacity].value = 50;
         ok = true;
     }

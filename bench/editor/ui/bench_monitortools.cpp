@@ -4,6 +4,7 @@
 // the paints the commit posts. Beside them, the frame strip's decoding of a
 // 1080p H.264 clip: which of its rows get their pictures first.
 #include "bench/support/benchmedia.h"
+#include "bench/editor/ui/editorbenchprojects.h"
 #include "bench/support/benchsupport.h"
 #include "editor/model/editorcontext.h"
 #include "editor/ui/editorwindow.h"
@@ -42,21 +43,8 @@ constexpr double kGoalMs = 10;
 // 500 video clips on V1 with their sound on A1, 50 frames each.
 Project largeProject(bool flex)
 {
-    Project p;
-    QList<int32_t> media;
-    for (int i = 0; i < kFiles; ++i) {
-        Media m;
-        m.path = QStringLiteral("/media/clip%1.mp4").arg(i);
-        m.hasVideo = m.hasAudio = true;
-        m.durationUs = 600LL * 1000000;
-        m.size = QSize(1920, 1080);
-        m.fps = 25;
-        media.append(p.addMedia(m));
-    }
+    Project p = bench::cutsProject(kClips, kFiles);
     const int32_t v1 = p.trackIds(0).first();
-    const int32_t a1 = p.trackIds(1).first();
-    for (int i = 0; i < kClips / 2; ++i)
-        p.placeMedia(media.at(i % kFiles), i, 50, int64_t(i) * 50, v1, a1, false);
     if (flex) {
         for (Clip &c : p.clips) {
             if (c.track != v1 || c.start != 0)

@@ -1,9 +1,7 @@
+#include "tests/support/soundcheck.h"
 #include "studio/audio/audiocapture.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -11,43 +9,15 @@
 
 namespace {
 
-QString pactl(const QStringList &args)
+// A silent input of its own, suspended for the life of the test.
+struct SuspendedSource : testsupport::NullSource
 {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// A silent input of its own on the test command's sound server, suspended by
-// hand for the life of the test and unloaded at the end.
-class SuspendedSource
-{
-public:
     explicit SuspendedSource(const QString &name)
-        : m_name(name)
+        : NullSource(name)
     {
-        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                          QStringLiteral("source_name=") + name});
-        if (!m_module.isEmpty())
-            pactl({QStringLiteral("suspend-source"), name, QStringLiteral("1")});
+        if (loaded())
+            suspend(true);
     }
-    ~SuspendedSource()
-    {
-        if (m_module.isEmpty())
-            return;
-        pactl({QStringLiteral("suspend-source"), m_name, QStringLiteral("0")});
-        pactl({QStringLiteral("unload-module"), m_module});
-    }
-    bool loaded() const { return !m_module.isEmpty(); }
-
-private:
-    QString m_name;
-    QString m_module;
 };
 
 } // namespace
@@ -79,7 +49,7 @@ class TestAudioInputSuspended : public QObject
 private slots:
     void init()
     {
-        if (qgetenv("JORV_TEST_PULSE") != "1" || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        if (!testsupport::testSoundServer())
             QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
     }
 
@@ -187,13 +157,8 @@ private slots:
     void silenceOverTheLimitFails()
     {
         const QString name = QStringLiteral("jorv_nodding");
-        const QString module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                                      QStringLiteral("source_name=") + name});
-        QVERIFY(!module.isEmpty());
-        auto unload = qScopeGuard([&] {
-            pactl({QStringLiteral("suspend-source"), name, QStringLiteral("0")});
-            pactl({QStringLiteral("unload-module"), module});
-        });
+        const testsupport::NullSource source(name);
+        QVERIFY(source.loaded());
         auto clock = std::make_shared<ManualClock>(1000000);
         AudioCapture a;
         a.setClock(clock);
@@ -203,7 +168,7 @@ private slots:
         clock->advance(60000);
         QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
 
-        pactl({QStringLiteral("suspend-source"), name, QStringLiteral("1")});
+        source.suspend(true);
         QTest::qWait(500); // what was on its way has arrived
         QVERIFY(!a.inputFailed(3));
         QTest::qWait(2600); // real time alone does not count
@@ -213,7 +178,7 @@ private slots:
         clock->advance(1);
         QVERIFY(a.inputFailed(3));
 
-        pactl({QStringLiteral("suspend-source"), name, QStringLiteral("0")});
+        source.suspend(false);
         QTRY_VERIFY_WITH_TIMEOUT(!a.inputFailed(3), 3000);
         a.stopInput(3);
         QVERIFY(a.inputFailed(3));

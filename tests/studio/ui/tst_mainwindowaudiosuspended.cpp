@@ -1,6 +1,7 @@
 // The main window with sound devices whose source is suspended on the test
 // sound server: opening an input or the microphone, and the reconnect check
 // that retries them, keep the window answering and the sound engine mixing.
+#include "tests/support/soundcheck.h"
 #include "studio/app/database.h"
 #include "studio/audio/audiocapture.h"
 #include "studio/model/studiocontext.h"
@@ -12,8 +13,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMediaDevices>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -22,47 +21,16 @@
 
 namespace {
 
-QString pactl(const QStringList &args)
+// The test's own null source, once Qt lists it as an input.
+struct NullSource : testsupport::NullSource
 {
-    QProcess p;
-    p.start(QStringLiteral("pactl"), args);
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-// A null source of the test's own, listed by Qt, unloaded at the end.
-class NullSource
-{
-public:
-    explicit NullSource(const QString &name)
-        : m_name(name)
-    {
-        m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                          QStringLiteral("source_name=") + name});
-    }
-    ~NullSource()
-    {
-        if (m_module.isEmpty())
-            return;
-        suspend(false);
-        pactl({QStringLiteral("unload-module"), m_module});
-    }
+    using testsupport::NullSource::NullSource;
     bool listed() const
     {
         const QList<QAudioDevice> inputs = QMediaDevices::audioInputs();
         return std::any_of(inputs.cbegin(), inputs.cend(),
-                           [this](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == m_name; });
+                           [this](const QAudioDevice &d) { return QString::fromUtf8(d.id()) == name(); });
     }
-    bool loaded() const { return !m_module.isEmpty(); }
-    void suspend(bool on) { pactl({QStringLiteral("suspend-source"), m_name, on ? "1" : "0"}); }
-
-private:
-    QString m_name;
-    QString m_module;
 };
 
 // This thread's 50 ms timer, to see that the window's thread keeps serving events.
@@ -86,7 +54,7 @@ class TestMainWindowAudioSuspended : public QObject
 private slots:
     void init()
     {
-        if (qgetenv("JORV_TEST_PULSE") != "1" || QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty())
+        if (!testsupport::testSoundServer())
             QSKIP("needs the test sound server (JORV_TEST_PULSE=1)");
     }
 
