@@ -4,6 +4,7 @@
 #include "common/encodertable.h"
 #include "editor/export/containerformat.h"
 #include "editor/export/filmsidecars.h"
+#include "editor/export/passthrough.h"
 #include "editor/export/pictureconvert.h"
 #include "editor/export/subtitlestreams.h"
 #include "editor/render/backgroundrender.h"
@@ -46,6 +47,9 @@ const QString kStopped = QStringLiteral("Export was stopped.");
 // Frames rendered ahead of the encoder, shared by the render workers.
 constexpr int kFramesAhead = 8;
 constexpr int kMaxWorkers = 4;
+// Files the pass-through keeps open at a time (a cut back to a file just left
+// goes on decoding where it was).
+constexpr int kPassReaders = 3;
 // Samples of the 48 kHz mix taken at a time.
 constexpr int kMixChunk = 1024;
 
@@ -575,21 +579,27 @@ void drawWatermark(QImage &picture, const EncodeSettings &s, const QImage &mark)
     }
 }
 
-// Frames rendered by several workers, handed to the encoder in order.
+// Frames rendered by several workers, handed to the encoder in order. Frames
+// that show one clip untouched skip the renderer: one thread decodes them in
+// order from one reader per file and hands the decoded picture on.
 class FramePipeline
 {
 public:
     struct Slot
     {
-        av::Frame frame;
+        av::Frame frame;  // the slot's own picture
+        av::Frame passed; // a decoded frame handed on as it is
+        bool usesPassed = false;
         int64_t index = -1;
         bool ready = false;
     };
 
+    // passThrough: the film may take decoded frames (opaque BT.709 studio-range 4:2:0).
     FramePipeline(const Project &project, const EncodeSettings &s, const ExportServices &services, AVPixelFormat format,
-                  int64_t total, double step, const std::atomic<bool> *cancel)
+                  int64_t total, double step, bool passThrough, const std::atomic<bool> *cancel)
         : m_project(project),
           m_settings(s),
+          m_services(services),
           m_step(step),
           m_total(total),
           m_cancel(cancel),
@@ -605,16 +615,24 @@ public:
             slot.frame->width = s.size.width();
             slot.frame->height = s.size.height();
             av_frame_get_buffer(slot.frame.get(), 0);
+            slot.passed.reset(av_frame_alloc());
         }
-        const int workers = int(std::clamp<int64_t>(std::min<int64_t>(usableCores() / 2, total), 1, kMaxWorkers));
-        for (int w = 0; w < workers; ++w) {
-            auto renderer = std::make_unique<Renderer>(m_reframe.renderSize(), services.context);
-            renderer->setMediaFolder(services.mediaFolder);
-            renderer->setUseProxies(services.useProxies);
-            renderer->setTransparent(s.alpha);
-            renderer->setProject(project);
-            m_renderers.push_back(std::move(renderer));
+        if (passThrough && m_reframe.renderSize() == s.size && s.watermarkText.trimmed().isEmpty() && m_mark.isNull()
+            && !project.broadcastSafe)
+            m_plan = std::make_unique<PassThroughPlan>(project, s.size, services.mediaFolder, services.useProxies);
+        std::vector<int64_t> passed;
+        for (int64_t i = 0; i < total; ++i) {
+            if (m_plan && m_plan->clipAt(sequenceFrameOf(i)))
+                passed.push_back(i);
+            else
+                m_rendered.push_back(i);
         }
+        const int64_t toRender = int64_t(m_rendered.size());
+        const int workers = toRender == 0
+            ? 0
+            : int(std::clamp<int64_t>(std::min<int64_t>(usableCores() / 2, toRender), 1, kMaxWorkers));
+        for (int w = 0; w < workers; ++w)
+            m_renderers.push_back(makeRenderer());
         int64_t longest = 0;
         for (const Clip &c : project.clips)
             if (c.transition.isSet())
@@ -622,6 +640,8 @@ public:
         m_keepAfterEnd = longest + 2 * std::max<int64_t>(project.fps, 1) + 1;
         for (int w = 0; w < workers; ++w)
             m_threads.emplace_back([this, w, workers] { work(w, workers); });
+        if (!passed.empty())
+            m_threads.emplace_back([this, frames = std::move(passed)] { passOn(frames); });
     }
 
     ~FramePipeline()
@@ -643,7 +663,7 @@ public:
         m_changed.wait(lock, [&] { return m_stop || !m_error.isEmpty() || (slot.ready && slot.index == i); });
         if (!slot.ready || slot.index != i)
             return nullptr;
-        return slot.frame.get();
+        return slot.usesPassed ? slot.passed.get() : slot.frame.get();
     }
 
     // The encoder is done with frame i; its slot takes frame i + kFramesAhead.
@@ -663,7 +683,21 @@ public:
         return m_error;
     }
 
+    ExportCounts counts() const { return {m_passedCount.load(), m_renderedCount.load()}; }
+
 private:
+    int64_t sequenceFrameOf(int64_t i) const { return int64_t(std::floor(i * m_step + 1e-9)); }
+
+    std::unique_ptr<Renderer> makeRenderer() const
+    {
+        auto renderer = std::make_unique<Renderer>(m_reframe.renderSize(), m_services.context);
+        renderer->setMediaFolder(m_services.mediaFolder);
+        renderer->setUseProxies(m_services.useProxies);
+        renderer->setTransparent(m_settings.alpha);
+        renderer->setProject(m_project);
+        return renderer;
+    }
+
     // The clips still needed from sequence frame `frame` on: those not ended
     // long enough ago (a transition still fades from them) and their parents.
     // `next` gets the frame at which the next of them may go.
@@ -691,85 +725,192 @@ private:
         return out;
     }
 
+    // Waits until frame i may take its slot; false when the export stops.
+    bool waitForSlot(int64_t i)
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead; });
+            if (m_stop)
+                return false;
+        }
+        if (m_cancel && m_cancel->load()) {
+            // The encoder may already wait for this frame: it hears of the stop at once.
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_changed.notify_all();
+            return false;
+        }
+        return true;
+    }
+
+    void fail(const QString &message)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_error = message;
+        m_changed.notify_all();
+    }
+
     void work(int w, int workers)
     {
         Renderer &renderer = *m_renderers[size_t(w)];
         av::Sws sws;
-        const bool alpha = m_settings.alpha;
         // Each clip keeps a reader in the renderer; clips long past give
         // theirs up, so a long film does not hold every file it ever read.
         int64_t trimAt = 0;
         pastClipsRemoved(0, &trimAt);
-        for (int64_t i = w; i < m_total; i += workers) {
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return m_stop || i < m_released + kFramesAhead; });
-                if (m_stop)
-                    return;
-            }
-            if (m_cancel && m_cancel->load()) {
-                // The encoder may already wait for this frame: it hears of the stop at once.
-                {
-                    std::lock_guard<std::mutex> lock(m_mutex);
-                    m_stop = true;
-                }
-                m_changed.notify_all();
+        for (size_t k = size_t(w); k < m_rendered.size(); k += size_t(workers)) {
+            const int64_t i = m_rendered[k];
+            if (!waitForSlot(i) || !render(renderer, sws, trimAt, i))
                 return;
+        }
+    }
+
+    // Renders frame i into its slot and hands it on; false on failure.
+    bool render(Renderer &renderer, av::Sws &sws, int64_t &trimAt, int64_t i)
+    {
+        const bool alpha = m_settings.alpha;
+        const int64_t sequenceFrame = sequenceFrameOf(i);
+        if (sequenceFrame >= trimAt)
+            renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
+        QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
+        if (picture.isNull() || picture.size() != m_settings.size) {
+            QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
+            fixed.fill(alpha ? Qt::transparent : Qt::black);
+            if (!picture.isNull()) {
+                QPainter p(&fixed);
+                p.drawImage(fixed.rect(), picture);
             }
-            const int64_t sequenceFrame = int64_t(std::floor(i * m_step + 1e-9));
-            if (sequenceFrame >= trimAt)
-                renderer.setProject(pastClipsRemoved(sequenceFrame, &trimAt));
-            QImage picture = m_reframe.place(renderer.renderFrame(sequenceFrame));
-            if (picture.isNull() || picture.size() != m_settings.size) {
-                QImage fixed(m_settings.size, QImage::Format_ARGB32_Premultiplied);
-                fixed.fill(alpha ? Qt::transparent : Qt::black);
-                if (!picture.isNull()) {
-                    QPainter p(&fixed);
-                    p.drawImage(fixed.rect(), picture);
-                }
-                picture = fixed;
+            picture = fixed;
+        }
+        drawWatermark(picture, m_settings, m_mark);
+        Slot &slot = m_slots[size_t(i % kFramesAhead)];
+        slot.usesPassed = false;
+        av_frame_unref(slot.passed.get());
+        // The encoder may still hold the slot's last buffers.
+        if (av_frame_make_writable(slot.frame.get()) < 0) {
+            fail(QStringLiteral("The picture could not be converted."));
+            return false;
+        }
+        ++m_renderedCount;
+        if (!alpha && bgraToYuv420(picture, slot.frame.get())) {
+            publish(slot, i);
+            return true;
+        }
+        // Premultiplied colour over black is the opaque picture as it stands.
+        picture = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        sws.reset(sws_getCachedContext(sws.release(), picture.width(), picture.height(), AV_PIX_FMT_BGRA,
+                                       m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
+                                       nullptr, nullptr, nullptr));
+        if (!sws) {
+            fail(QStringLiteral("The picture could not be converted."));
+            return false;
+        }
+        if (!alpha) {
+            // Full-range RGB into the encoder's studio-range YUV, BT.709.
+            const int *coeffs = sws_getCoefficients(SWS_CS_ITU709);
+            sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, m_format == AV_PIX_FMT_YUVJ444P ? 1 : 0, 0, 1 << 16,
+                                     1 << 16);
+        }
+        const uint8_t *src[1] = {picture.constBits()};
+        const int stride[1] = {int(picture.bytesPerLine())};
+        sws_scale(sws.get(), src, stride, 0, picture.height(), slot.frame->data, slot.frame->linesize);
+        publish(slot, i);
+        return true;
+    }
+
+    // The pass-through frames in order, each decoded once from the reader of
+    // its file; a frame that turns out not to fit is rendered here instead.
+    void passOn(const std::vector<int64_t> &frames)
+    {
+        std::vector<std::pair<QString, std::unique_ptr<MediaReader>>> readers; // the latest used last
+        std::unique_ptr<Renderer> renderer;
+        av::Sws scaler;
+        av::Sws renderSws;
+        int64_t trimAt = 0;
+        for (int64_t i : frames) {
+            if (!waitForSlot(i))
+                return;
+            const int64_t sequenceFrame = sequenceFrameOf(i);
+            const Clip *clip = m_plan->clipAt(sequenceFrame);
+            const QString path = m_plan->pathOf(*clip);
+            auto found = std::find_if(readers.begin(), readers.end(), [&](const auto &r) { return r.first == path; });
+            if (found == readers.end()) {
+                auto reader = std::make_unique<MediaReader>(m_services.context);
+                if (!reader->open(path, false))
+                    reader.reset();
+                if (readers.size() >= size_t(kPassReaders))
+                    readers.erase(readers.begin());
+                readers.emplace_back(path, std::move(reader));
+            } else if (found + 1 != readers.end()) {
+                std::rotate(found, found + 1, readers.end());
             }
-            drawWatermark(picture, m_settings, m_mark);
+            MediaReader *reader = readers.back().second.get();
+            const AVFrame *decoded = reader ? reader->frame(m_plan->sourceUs(*clip, sequenceFrame)) : nullptr;
             Slot &slot = m_slots[size_t(i % kFramesAhead)];
-            // The encoder may still hold the slot's last buffers.
-            if (av_frame_make_writable(slot.frame.get()) < 0) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_error = QStringLiteral("The picture could not be converted.");
-                m_changed.notify_all();
-                return;
-            }
-            if (!alpha && bgraToYuv420(picture, slot.frame.get())) {
+            if (decodedFrameFits(decoded, m_settings.size) && handOver(decoded, slot, scaler)) {
+                ++m_passedCount;
                 publish(slot, i);
                 continue;
             }
-            // Premultiplied colour over black is the opaque picture as it stands.
-            picture = picture.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-            sws.reset(sws_getCachedContext(sws.release(), picture.width(), picture.height(), AV_PIX_FMT_BGRA,
-                                           m_settings.size.width(), m_settings.size.height(), m_format, SWS_BICUBIC,
-                                           nullptr, nullptr, nullptr));
-            if (!sws) {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_error = QStringLiteral("The picture could not be converted.");
-                m_changed.notify_all();
+            if (!renderer) {
+                renderer = makeRenderer();
+                pastClipsRemoved(0, &trimAt);
+            }
+            if (!render(*renderer, renderSws, trimAt, i))
                 return;
-            }
-            if (!alpha) {
-                // Full-range RGB into the encoder's studio-range YUV, BT.709.
-                const int *coeffs = sws_getCoefficients(SWS_CS_ITU709);
-                sws_setColorspaceDetails(sws.get(), coeffs, 1, coeffs, m_format == AV_PIX_FMT_YUVJ444P ? 1 : 0, 0,
-                                         1 << 16, 1 << 16);
-            }
-            const uint8_t *src[1] = {picture.constBits()};
-            const int stride[1] = {int(picture.bytesPerLine())};
-            sws_scale(sws.get(), src, stride, 0, picture.height(), slot.frame->data, slot.frame->linesize);
-            publish(slot, i);
         }
+    }
+
+    // Puts a decoded frame into the slot: as it is where it has the film's
+    // size and format, else scaled (or repacked) into the slot's own picture.
+    bool handOver(const AVFrame *decoded, Slot &slot, av::Sws &scaler)
+    {
+        const int width = m_settings.size.width();
+        const int height = m_settings.size.height();
+        if (decoded->format == m_format && decoded->width == width && decoded->height == height) {
+            AVFrame *f = slot.passed.get();
+            av_frame_unref(f);
+            if (av_frame_ref(f, decoded) < 0)
+                return false;
+            // Only the picture goes on: the source's frame types would place
+            // key frames, and its side data (captions...) would be encoded.
+            f->pict_type = AV_PICTURE_TYPE_NONE;
+            f->key_frame = 0;
+            f->interlaced_frame = 0;
+            f->top_field_first = 0;
+            f->repeat_pict = 0;
+            while (f->nb_side_data > 0)
+                av_frame_remove_side_data(f, f->side_data[0]->type);
+            av_dict_free(&f->metadata);
+            f->sample_aspect_ratio = {1, 1};
+            f->colorspace = AVCOL_SPC_BT709;
+            f->color_primaries = AVCOL_PRI_BT709;
+            f->color_trc = AVCOL_TRC_BT709;
+            f->color_range = AVCOL_RANGE_MPEG;
+            slot.usesPassed = true;
+            return true;
+        }
+        if (av_frame_make_writable(slot.frame.get()) < 0)
+            return false;
+        scaler.reset(sws_getCachedContext(scaler.release(), decoded->width, decoded->height,
+                                          AVPixelFormat(decoded->format), width, height, m_format, SWS_BILINEAR,
+                                          nullptr, nullptr, nullptr));
+        if (!scaler)
+            return false;
+        sws_scale(scaler.get(), decoded->data, decoded->linesize, 0, decoded->height, slot.frame->data,
+                  slot.frame->linesize);
+        av_frame_unref(slot.passed.get());
+        slot.usesPassed = false;
+        return true;
     }
 
     // Frame i is in its slot for the encoder.
     void publish(Slot &slot, int64_t i)
     {
-        slot.frame->pts = i;
+        (slot.usesPassed ? slot.passed : slot.frame)->pts = i;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             slot.index = i;
@@ -780,6 +921,7 @@ private:
 
     const Project &m_project;
     const EncodeSettings &m_settings;
+    const ExportServices &m_services;
     int64_t m_keepAfterEnd = 0; // frames a clip stays after its end
     double m_step;              // sequence frames per output frame
     int64_t m_total;
@@ -787,6 +929,8 @@ private:
     AVPixelFormat m_format;
     Reframer m_reframe;
     QImage m_mark;
+    std::unique_ptr<PassThroughPlan> m_plan;
+    std::vector<int64_t> m_rendered; // the frames the workers render, in order
     std::vector<Slot> m_slots;
     std::vector<std::unique_ptr<Renderer>> m_renderers;
     std::vector<std::thread> m_threads;
@@ -795,6 +939,8 @@ private:
     int64_t m_released = 0;
     bool m_stop = false;
     QString m_error;
+    std::atomic<int64_t> m_passedCount{0};
+    std::atomic<int64_t> m_renderedCount{0};
 };
 
 // Mixes sound up to sample end (of the 48 kHz mix) and encodes whole frames.
@@ -1057,8 +1203,12 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
         std::unique_ptr<FramePipeline> pipeline;
         if (picture) {
             // Frames are taken from the sequence at the output's rate.
+            // Decoded frames stand for rendered ones only in an opaque BT.709 studio-range 4:2:0 film.
+            const AVCodecContext *c = video.codec.get();
+            const bool passThrough = services.passThrough && !s.alpha && video.format == AV_PIX_FMT_YUV420P
+                && c->colorspace == AVCOL_SPC_BT709 && c->color_range == AVCOL_RANGE_MPEG;
             pipeline = std::make_unique<FramePipeline>(project, s, services, video.format, frames,
-                                                       sameRate ? 1.0 : projectFps / fps, cancel);
+                                                       sameRate ? 1.0 : projectFps / fps, passThrough, cancel);
         }
         for (int64_t i = 0; i < frames; ++i) {
             if (cancel && cancel->load()) {
@@ -1091,6 +1241,8 @@ bool exportRun(const Project &project, const EncodeSettings &requested, const st
             if (progress)
                 progress(i + 1, frames);
         }
+        if (pipeline && services.counts)
+            *services.counts = pipeline->counts();
         pipeline.reset();
     }
     if (picture && !encodeAndWrite(video.codec.get(), video.stream, videoMuxer.get(), nullptr, packet.get(), why))

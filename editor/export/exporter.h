@@ -14,6 +14,13 @@
 
 namespace editor {
 
+// How the frames of a finished export were made.
+struct ExportCounts
+{
+    int64_t passedFrames = 0;   // decoded frames encoded without a rendered picture
+    int64_t renderedFrames = 0; // frames the renderer drew
+};
+
 // What an export reads besides the project and its settings.
 struct ExportServices
 {
@@ -22,6 +29,10 @@ struct ExportServices
     bool useProxies = false;
     // False: the finished film never takes the place of a file of its name.
     bool replaceExisting = true;
+    // False: every frame is rendered, also those that show one clip untouched.
+    bool passThrough = true;
+    // Filled in, when given, once every frame is made.
+    ExportCounts *counts = nullptr;
 };
 
 using ExportProgress = std::function<void(qint64 done, qint64 total)>;

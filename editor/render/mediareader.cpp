@@ -361,7 +361,7 @@ void MediaReader::close()
     m_startTime = 0;
     m_timeBase = 0;
     m_targetUs = 0;
-    m_currentUs = m_pendingUs = m_pictureUs = -1;
+    m_currentUs = m_pendingUs = m_pictureUs = m_transferUs = -1;
     m_hasPending = m_endOfFile = false;
     m_frameUs = DefaultFrameUs;
     m_pictureSize = QSize();
@@ -492,7 +492,7 @@ void MediaReader::seek(int64_t target)
     av_seek_frame(m_format.get(), m_streamIndex, int64_t(at), AVSEEK_FLAG_BACKWARD);
     if (m_codec)
         avcodec_flush_buffers(m_codec.get());
-    m_currentUs = -1;
+    m_currentUs = m_transferUs = -1;
     m_hasPending = false;
     // After a seek the demuxer delivers packets again, also once the end was reached.
     m_endOfFile = false;
@@ -507,7 +507,7 @@ void MediaReader::fallBackToProcessor(const QString &message)
     if (m_pending)
         av_frame_unref(m_pending.get());
     openVideoDecoder(false);
-    m_currentUs = -1;
+    m_currentUs = m_transferUs = -1;
     m_hasPending = false;
     m_pictureUs = -1;
 }
@@ -550,19 +550,10 @@ bool MediaReader::receiveFrame()
     return true;
 }
 
-QImage MediaReader::picture(int64_t timeUs, QSize size)
+bool MediaReader::decodeTo(int64_t timeUs)
 {
-    if (!m_still.isNull()) {
-        if (m_pictureSize != size || m_picture.isNull()) {
-            const QSize fitted = fitPictureSize(m_still.size(), size);
-            m_picture = fitted.isEmpty() ? QImage()
-                                         : m_still.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            m_pictureSize = size;
-        }
-        return m_picture;
-    }
     if (!m_codec)
-        return {};
+        return false;
     const int64_t target = std::clamp<int64_t>(timeUs, 0, LatestUs);
     m_targetUs = target;
     if (m_currentUs < 0 || target < m_currentUs
@@ -578,7 +569,43 @@ QImage MediaReader::picture(int64_t timeUs, QSize size)
         m_currentUs = m_pendingUs;
         m_hasPending = false;
     }
-    if (m_currentUs < 0)
+    return m_currentUs >= 0;
+}
+
+const AVFrame *MediaReader::frame(int64_t timeUs)
+{
+    if (!m_still.isNull() || !decodeTo(timeUs))
+        return nullptr;
+    AVFrame *frame = m_current.get();
+    if (m_hwPixelFormat < 0 || frame->format != m_hwPixelFormat)
+        return frame;
+    if (m_transferUs == m_currentUs && m_transfer && m_transfer->buf[0])
+        return m_transfer.get();
+    if (!m_transfer)
+        m_transfer.reset(av_frame_alloc());
+    if (m_transfer)
+        av_frame_unref(m_transfer.get());
+    if (!m_transfer || av_hwframe_transfer_data(m_transfer.get(), frame, 0) < 0
+        || av_frame_copy_props(m_transfer.get(), frame) < 0) {
+        fallBackToProcessor(text("A picture could not be copied from the graphics card; the processor took over."));
+        return m_codec ? this->frame(timeUs) : nullptr;
+    }
+    m_transferUs = m_currentUs;
+    return m_transfer.get();
+}
+
+QImage MediaReader::picture(int64_t timeUs, QSize size)
+{
+    if (!m_still.isNull()) {
+        if (m_pictureSize != size || m_picture.isNull()) {
+            const QSize fitted = fitPictureSize(m_still.size(), size);
+            m_picture = fitted.isEmpty() ? QImage()
+                                         : m_still.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            m_pictureSize = size;
+        }
+        return m_picture;
+    }
+    if (!decodeTo(timeUs))
         return {};
     if (m_currentUs == m_pictureUs && size == m_pictureSize && !m_picture.isNull())
         return m_picture;
@@ -600,6 +627,7 @@ QImage MediaReader::convertDecodedFrame(AVFrame *frame, QSize size)
             m_transfer.reset(av_frame_alloc());
         if (m_transfer)
             av_frame_unref(m_transfer.get());
+        m_transferUs = -1;
         if (!m_transfer || av_hwframe_transfer_data(m_transfer.get(), frame, 0) < 0
             || av_frame_copy_props(m_transfer.get(), frame) < 0) {
             m_transferFailed = true;

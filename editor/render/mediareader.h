@@ -74,6 +74,11 @@ public:
     // The picture at timeUs fitted into size; null when there is none.
     QImage picture(int64_t timeUs, QSize size);
 
+    // The decoded frame picture() would show at timeUs, in memory (a frame on
+    // the graphics card is copied down first), before any conversion; null
+    // for a still or when there is none. Valid until the next call.
+    const AVFrame *frame(int64_t timeUs);
+
     bool isStill() const { return !m_still.isNull(); }
     bool isHardware() const { return m_hardware; }
     int64_t frameUs() const { return m_frameUs; }
@@ -85,6 +90,8 @@ private:
     bool openVideoDecoder(bool allowHardware);
     bool openHardwareDecoder(const AVCodec *decoder, const QString &decodeSetting, int adapter);
     void seek(int64_t target);
+    // Decodes up to the frame shown at timeUs; false when there is none.
+    bool decodeTo(int64_t timeUs);
     bool receiveFrame();
     void fallBackToProcessor(const QString &message);
     QImage convertDecodedFrame(AVFrame *frame, QSize size);
@@ -114,6 +121,7 @@ private:
     int64_t m_frameUs = 40000;
     QImage m_picture;
     int64_t m_pictureUs = -1;
+    int64_t m_transferUs = -1; // the frame m_transfer holds for frame()
     QSize m_pictureSize;
 };
 

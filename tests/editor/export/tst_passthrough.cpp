@@ -1,0 +1,305 @@
+// Frames that show one clip untouched go from the decoder to the encoder
+// without the rendered picture: the film stays the one the renderer makes.
+#include "editor/export/exporter.h"
+#include "tests/support/mediafixtures.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+
+using namespace editor;
+
+namespace {
+
+constexpr int kSourceFrames = 32;
+
+struct Cut
+{
+    int file; // 0: numbered up, 1: numbered down
+    int in;
+    int length;
+};
+
+// Three cuts, the second back into an earlier part of the other file.
+const Cut kCuts[] = {{0, 20, 6}, {1, 4, 7}, {0, 2, 6}};
+
+// The frame number each film frame shows.
+QList<int> expectedNumbers()
+{
+    QList<int> out;
+    for (const Cut &c : kCuts)
+        for (int k = 0; k < c.length; ++k)
+            out.append(c.file == 0 ? c.in + k : kSourceFrames - 1 - (c.in + k));
+    return out;
+}
+
+// The film frames that show a key frame of their file (one every 25 frames).
+QList<int> sourceKeyFrames()
+{
+    QList<int> out;
+    int at = 0;
+    for (const Cut &c : kCuts)
+        for (int k = 0; k < c.length; ++k, ++at)
+            if ((c.in + k) % 25 == 0)
+                out.append(at);
+    return out;
+}
+
+// Every frame of a film as RGB pictures.
+QList<QImage> framesOf(const QString &film, QSize size)
+{
+    QProcess p;
+    p.start(testsupport::findProgram("ffmpeg"),
+            {"-v", "error", "-i", film, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(120000);
+    const QByteArray all = p.readAllStandardOutput();
+    const qsizetype bytes = qsizetype(size.width()) * size.height() * 3;
+    QList<QImage> out;
+    for (qsizetype at = 0; at + bytes <= all.size(); at += bytes)
+        out.append(QImage(reinterpret_cast<const uchar *>(all.constData() + at), size.width(), size.height(),
+                          size.width() * 3, QImage::Format_RGB888)
+                       .copy());
+    return out;
+}
+
+// The frames a film's encoder chose to make whole pictures (I frames).
+QList<int> intraFrames(const QString &film)
+{
+    QList<int> out;
+    const QJsonArray frames =
+        testsupport::probe(film, {"-show_frames", "-select_streams", "v:0"}).value("frames").toArray();
+    for (int i = 0; i < frames.size(); ++i)
+        if (frames.at(i).toObject().value("pict_type").toString() == QLatin1String("I"))
+            out.append(i);
+    return out;
+}
+
+double meanDifference(const QImage &a, const QImage &b, double *psnr)
+{
+    double sum = 0;
+    double squares = 0;
+    const qsizetype n = qsizetype(a.width()) * 3;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar *p = a.constScanLine(y);
+        const uchar *q = b.constScanLine(y);
+        for (qsizetype i = 0; i < n; ++i) {
+            const int d = int(p[i]) - int(q[i]);
+            sum += std::abs(d);
+            squares += d * d;
+        }
+    }
+    const double count = double(n) * a.height();
+    *psnr = squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (squares / count));
+    return sum / count;
+}
+
+} // namespace
+
+class TestPassThrough : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY2(!testsupport::findProgram("ffmpeg").isEmpty(), "ffmpeg is needed");
+        // 720 lines: unlabelled pictures are read as BT.709, as the film is written.
+        for (int file : {0, 1}) {
+            testsupport::VideoSpec spec;
+            spec.width = 1280;
+            spec.height = 720;
+            spec.frames = kSourceFrames;
+            spec.painter = [file](int i) {
+                return testsupport::frameNumberPicture(1280, 720, file == 0 ? i : kSourceFrames - 1 - i);
+            };
+            QVERIFY(testsupport::makeVideo(m_dir.filePath(QStringLiteral("source%1.mp4").arg(file)), spec));
+        }
+        testsupport::VideoSpec small;
+        small.width = 640;
+        small.height = 360;
+        small.frames = kSourceFrames;
+        QVERIFY(testsupport::makeVideo(m_dir.filePath("small.mp4"), small));
+    }
+
+    // Through the decoded frames or through the rendered pictures, the same
+    // film: every frame, in order, cut where the edit cuts, nearly the same
+    // pictures; only the first way skips the renderer.
+    void matchesRenderedFilm_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("as decoded") << QSize(1280, 720);
+        QTest::newRow("scaled") << QSize(640, 360);
+    }
+
+    void matchesRenderedFilm()
+    {
+        QFETCH(QSize, size);
+        const Project project = cutsProject();
+        const QList<int> numbers = expectedNumbers();
+        QList<QImage> films[2];
+        QList<int> intra[2];
+        for (bool passThrough : {true, false}) {
+            ExportCounts counts;
+            const QString path = exportFilm(project, size, passThrough, &counts);
+            QVERIFY(!path.isEmpty());
+            QCOMPARE(counts.passedFrames, passThrough ? numbers.size() : 0);
+            QCOMPARE(counts.renderedFrames, passThrough ? 0 : numbers.size());
+            // The source's own frame types do not steer the encoder.
+            intra[passThrough ? 0 : 1] = intraFrames(path);
+            QList<QImage> &frames = films[passThrough ? 0 : 1];
+            frames = framesOf(path, size);
+            QCOMPARE(frames.size(), numbers.size());
+            for (int i = 0; i < frames.size(); ++i)
+                QVERIFY2(testsupport::frameNumberOf(frames.at(i)) == numbers.at(i),
+                         qPrintable(QStringLiteral("frame %1 shows %2, not %3")
+                                        .arg(i)
+                                        .arg(testsupport::frameNumberOf(frames.at(i)))
+                                        .arg(numbers.at(i))));
+        }
+        // A frame showing a key frame of its file is whole only where the rendered film has it whole.
+        for (int i : std::as_const(intra[0]))
+            QVERIFY2(!sourceKeyFrames().contains(i) || intra[1].contains(i), qPrintable(QString::number(i)));
+        for (int i = 0; i < numbers.size(); ++i) {
+            double psnr = 0;
+            const double mean = meanDifference(films[0].at(i), films[1].at(i), &psnr);
+            QVERIFY2(mean < 2.5 && psnr > 36,
+                     qPrintable(QStringLiteral("frame %1: mean difference %2, PSNR %3 dB").arg(i).arg(mean).arg(psnr)));
+        }
+    }
+
+    // Only frames of an untouched clip from a fitting file pass; the others
+    // are rendered, and the film keeps every frame.
+    void onlyUntouchedFramesPass_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("rendered");
+        const int middle = kCuts[1].length;
+        QTest::newRow("none") << "" << 0;
+        QTest::newRow("opacity") << "opacity" << middle;
+        QTest::newRow("moved") << "moved" << middle;
+        QTest::newRow("graded") << "graded" << middle;
+        QTest::newRow("faster") << "faster" << middle;
+        QTest::newRow("dissolve") << "dissolve" << 3;
+        QTest::newRow("title above") << "title above" << middle;
+        QTest::newRow("muted track above") << "muted track above" << 0;
+        QTest::newRow("disabled clip above") << "disabled clip above" << 0;
+        QTest::newRow("unlabelled small file") << "small file" << middle;
+        QTest::newRow("broadcast safe") << "broadcast safe" << int(expectedNumbers().size());
+    }
+
+    void onlyUntouchedFramesPass()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, rendered);
+        Project project = cutsProject();
+        Clip &c = project.clips[1];
+        auto above = [&](bool muted, bool enabled) {
+            Media title;
+            title.generator = QStringLiteral("text");
+            title.hasVideo = true;
+            title.size = project.size;
+            title.durationUs = 3600LL * 1000000;
+            Clip words;
+            words.id = project.takeId();
+            words.media = project.addMedia(title);
+            words.track = project.trackIds(0).at(1);
+            words.start = project.clips[1].start;
+            words.length = project.clips[1].length;
+            words.fx.text = QStringLiteral("Over");
+            words.enabled = enabled;
+            project.track(words.track)->muted = muted;
+            project.clips.append(words);
+        };
+        if (change == "opacity")
+            c.fx.params[Opacity].value = 50;
+        else if (change == "moved")
+            c.fx.params[PosX].value += 40;
+        else if (change == "graded")
+            c.fx.params[Contrast].value = 20;
+        else if (change == "faster")
+            c.speed = 2;
+        else if (change == "dissolve") {
+            c.transition.kind = QStringLiteral("dissolve");
+            c.transition.length = 3;
+        } else if (change == "title above")
+            above(false, true);
+        else if (change == "muted track above")
+            above(true, true);
+        else if (change == "disabled clip above")
+            above(false, false);
+        else if (change == "small file") {
+            for (Media &m : project.media)
+                if (m.id == c.media)
+                    m.path = m_dir.filePath("small.mp4");
+        } else if (change == "broadcast safe")
+            project.broadcastSafe = true;
+        ExportCounts counts;
+        QVERIFY(!exportFilm(project, QSize(640, 360), true, &counts).isEmpty());
+        QCOMPARE(counts.renderedFrames, rendered);
+        QCOMPARE(counts.passedFrames + counts.renderedFrames, project.endFrame());
+    }
+
+private:
+    Project cutsProject() const
+    {
+        Project p;
+        p.size = QSize(1280, 720);
+        p.fps = 25;
+        int ids[2];
+        for (int file : {0, 1}) {
+            Media m;
+            m.path = m_dir.filePath(QStringLiteral("source%1.mp4").arg(file));
+            m.hasVideo = true;
+            m.size = p.size;
+            m.fps = 25;
+            m.durationUs = kSourceFrames * 40000;
+            ids[file] = p.addMedia(m);
+        }
+        int64_t start = 0;
+        for (const Cut &cut : kCuts) {
+            Clip c;
+            c.id = p.takeId();
+            c.media = ids[cut.file];
+            c.track = p.trackIds(0).constFirst();
+            c.start = start;
+            c.in = cut.in;
+            c.length = cut.length;
+            start += cut.length;
+            p.clips.append(c);
+        }
+        return p;
+    }
+
+    // The film's path; empty on failure.
+    QString exportFilm(const Project &project, QSize size, bool passThrough, ExportCounts *counts)
+    {
+        EncodeSettings s;
+        s.path = m_dir.filePath(QStringLiteral("film%1.mp4").arg(++m_films));
+        s.size = size;
+        s.fps = 25;
+        s.codec = QStringLiteral("h264");
+        s.audioCodec = QStringLiteral("none");
+        s.encoder = QStringLiteral("software");
+        s.rateMode = QStringLiteral("quality");
+        s.quality = 90;
+        ExportServices services;
+        services.passThrough = passThrough;
+        services.counts = counts;
+        QString message;
+        if (!exportRun(project, s, nullptr, {}, &message, services)) {
+            qWarning("%s", qPrintable(message));
+            return {};
+        }
+        return s.path;
+    }
+
+    QTemporaryDir m_dir;
+    int m_films = 0;
+};
+
+QTEST_MAIN(TestPassThrough)
+#include "tst_passthrough.moc"
