@@ -250,7 +250,10 @@ bool openVideo(const EncodeSettings &s, AVFormatContext *muxer, VideoOut *out, Q
         c->framerate = av_inv_q(c->time_base);
         c->sample_aspect_ratio = {1, 1};
         c->gop_size = std::max(1, s.fps * 2);
-        c->thread_count = threads;
+        // libx264 left to itself takes half as many threads again as the
+        // affinity mask has cores (as FFmpeg's own tool runs it): its frame
+        // threads then keep every core busy while others wait on the lookahead.
+        c->thread_count = name == QLatin1String("libx264") ? 0 : threads;
         if (muxer->oformat->flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         const int64_t bitrate = int64_t(std::max(1, s.videoKbps)) * 1000;
