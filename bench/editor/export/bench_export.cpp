@@ -211,15 +211,20 @@ void exportOnce(benchmark::State &state, const editor::Project &project, const e
 {
     QFile::remove(s.path);
     QString message;
+    editor::ExportCounts counts;
+    editor::ExportServices counted = services;
+    counted.counts = &counts;
     QElapsedTimer clock;
     clock.start();
-    if (!editor::exportRun(project, s, nullptr, progress, &message, services)) {
+    if (!editor::exportRun(project, s, nullptr, progress, &message, counted)) {
         state.SkipWithError(message.toUtf8().constData());
         return;
     }
     const double seconds = clock.nsecsElapsed() / 1e9;
     state.SetIterationTime(seconds);
     reportFps(state, seconds, project.endFrame());
+    // Frames taken from the decoder as they are, beside those rendered.
+    state.counters["passed"] = double(counts.passedFrames);
 }
 
 void BM_JorvExport(benchmark::State &state)
