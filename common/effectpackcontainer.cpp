@@ -71,10 +71,44 @@ QByteArray sealOver(const QByteArray &versionNonceBody)
 // qCompress makes it. A large text is deflated in pieces on several cores,
 // each piece primed with the 32 KiB before it and ended on a byte boundary,
 // so the pieces join into one stream any zlib reads; the pieces have a fixed
-// size, so the bytes do not depend on the number of cores.
+// size, so the bytes do not depend on the number of cores. A piece without
+// repeats worth finding holds Huffman-coded literals only (still deflate; the
+// stream's header keeps level 9, a hint readers do not use).
 constexpr qsizetype kDeflatePiece = 32 * 1024;
 constexpr qsizetype kDeflateWindow = 32 * 1024;
 constexpr qsizetype kLargeText = 512 * 1024;
+constexpr qsizetype kProbe = 2 * 1024;
+
+// Deflated size of at most kProbe bytes at level 1 with the given strategy.
+uLong probeSize(const Bytef *bytes, qsizetype n, int strategy)
+{
+    unsigned char out[kProbe + 512];
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+        return 0;
+    z.next_in = const_cast<Bytef *>(bytes);
+    z.avail_in = uInt(std::min(n, kProbe));
+    z.next_out = out;
+    z.avail_out = uInt(sizeof out);
+    deflate(&z, Z_FINISH);
+    const uLong made = z.total_out;
+    deflateEnd(&z);
+    return made;
+}
+
+// Whether looking for repeats pays in this piece: a text that repeats nothing
+// (base64 of pictures or tables) gains nothing from it, so such a piece is
+// coded with Huffman codes alone, several times quicker and no larger. Judged
+// on a stretch at the piece's start and one in its middle.
+bool repeatsPay(const Bytef *piece, qsizetype n)
+{
+    uLong matched = 0, plain = 0;
+    for (const qsizetype at : {qsizetype(0), n / 2}) {
+        matched += probeSize(piece + at, n - at, Z_DEFAULT_STRATEGY);
+        plain += probeSize(piece + at, n - at, Z_HUFFMAN_ONLY);
+    }
+    return matched * 100 < plain * 98;
+}
 
 QByteArray deflateBody(const QByteArray &text)
 {
@@ -90,14 +124,16 @@ QByteArray deflateBody(const QByteArray &text)
             const qsizetype from = qsizetype(k) * kDeflatePiece;
             const qsizetype n = std::min(kDeflatePiece, size - from);
             const bool last = k == pieces - 1;
+            const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
+            const bool repeats = repeatsPay(bytes + from, n);
             z_stream z{};
-            if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, repeats ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY)
+                != Z_OK) {
                 failed = true;
                 continue;
             }
-            const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
             checks[size_t(k)] = adler32(adler32(0, nullptr, 0), bytes + from, uInt(n));
-            if (k > 0)
+            if (k > 0 && repeats)
                 deflateSetDictionary(&z, bytes + from - kDeflateWindow, uInt(kDeflateWindow));
             QByteArray &piece = out[size_t(k)];
             piece.resize(qsizetype(deflateBound(&z, uLong(n))) + 16);
