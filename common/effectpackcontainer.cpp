@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -30,14 +31,11 @@ const QByteArray &packKey()
 // One SHA-256 per 32 bytes of body, each from a copy of a hash that has
 // already taken the key and the nonce. The blocks are independent (a counter
 // each), so a large body is masked in bands on several cores.
-QByteArray mask(const QByteArray &data, const QByteArray &nonce)
+void maskInPlace(char *at, qsizetype size, const QByteArray &nonce)
 {
-    QByteArray out = data;
     Sha256Blocks base;
     base.update(packKey().constData(), size_t(packKey().size()));
     base.update(nonce.constData(), size_t(nonce.size()));
-    char *at = out.data();
-    const qsizetype size = out.size();
     const int blocks = int((size + 31) / 32);
     constexpr int kBlocksPerBand = 2048; // 64 KiB: smaller bodies stay on this thread
     const int count = std::max(1, std::min(bands::idealBandCount(), blocks / kBlocksPerBand));
@@ -56,15 +54,18 @@ QByteArray mask(const QByteArray &data, const QByteArray &nonce)
                 at[offset + i] = char(at[offset + i] ^ char(stream[i]));
         }
     });
-    return out;
 }
 
-QByteArray sealOver(const QByteArray &versionNonceBody)
+QByteArray mask(QByteArray data, const QByteArray &nonce)
 {
-    QByteArray seal(32, Qt::Uninitialized);
-    hmacSha256(packKey(), versionNonceBody.constData(), size_t(versionNonceBody.size()),
-               reinterpret_cast<unsigned char *>(seal.data()));
-    return seal;
+    maskInPlace(data.data(), data.size(), nonce);
+    return data;
+}
+
+// HMAC-SHA-256 over the version byte, the nonce and the body.
+void sealOver(char version, QByteArrayView nonce, QByteArrayView body, char *seal)
+{
+    hmacSha256(packKey(), {QByteArrayView(&version, 1), nonce, body}, reinterpret_cast<unsigned char *>(seal));
 }
 
 // The inflated length (4 bytes, big-endian) and a zlib stream at level 9, as
@@ -220,9 +221,19 @@ namespace PackContainer {
 
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
 {
-    const QByteArray body = mask(deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact)), nonce);
-    const QByteArray signedPart = QByteArray(1, char(kVersion)) + nonce + body;
-    return kTag + QByteArray(1, char(kVersion)) + nonce + sealOver(signedPart) + body;
+    // Laid out once: the body is deflated, then masked and sealed where it lies.
+    const QByteArray deflated = deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    QByteArray out(kHeaderBytes + deflated.size(), Qt::Uninitialized);
+    char *at = out.data();
+    std::memcpy(at, kTag.constData(), 5);
+    at[5] = char(kVersion);
+    std::memcpy(at + 6, nonce.constData(), kNonceBytes);
+    char *body = at + kHeaderBytes;
+    std::memcpy(body, deflated.constData(), size_t(deflated.size()));
+    maskInPlace(body, deflated.size(), nonce);
+    sealOver(char(kVersion), QByteArrayView(nonce.constData(), kNonceBytes), QByteArrayView(body, deflated.size()),
+             at + 6 + kNonceBytes);
+    return out;
 }
 
 } // namespace PackContainer
@@ -249,8 +260,9 @@ bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
         return fail("This effect pack was made by a newer JORV Editor; update the editor to open it.");
     const QByteArray nonce = bytes.mid(6, kNonceBytes);
     const QByteArray seal = bytes.mid(6 + kNonceBytes, kSealBytes);
-    const QByteArray body = bytes.mid(kHeaderBytes);
-    const QByteArray expected = sealOver(QByteArray(1, char(version)) + nonce + body);
+    const QByteArrayView body(bytes.constData() + kHeaderBytes, bytes.size() - kHeaderBytes);
+    char expected[kSealBytes];
+    sealOver(char(version), nonce, body, expected);
     // Compared in full, not stopping at the first difference.
     int diff = 0;
     for (int i = 0; i < kSealBytes; ++i)
@@ -258,7 +270,7 @@ bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
     if (diff != 0)
         return fail("The effect pack was changed or damaged after it was saved, so it is not opened.");
     QByteArray json;
-    if (!inflateCapped(mask(body, nonce), &json))
+    if (!inflateCapped(mask(body.toByteArray(), nonce), &json))
         return fail(kNotAPack);
     if (root)
         *root = QJsonDocument::fromJson(json).object();
