@@ -20,6 +20,9 @@ namespace {
 
 const QByteArray kTag = QByteArrayLiteral("JVPXF");
 constexpr int kCompressionLevel = 9;
+// Pieces of a large text: level 7 finds as much as 9 in a 32 KiB piece, while
+// 9 chases long chains through a repeating text for several times as long.
+constexpr int kPieceLevel = 7;
 
 const QByteArray &packKey()
 {
@@ -69,12 +72,13 @@ void sealOver(char version, QByteArrayView nonce, QByteArrayView body, char *sea
 }
 
 // The inflated length (4 bytes, big-endian) and a zlib stream at level 9, as
-// qCompress makes it. A large text is deflated in pieces on several cores,
-// each piece primed with the 32 KiB before it and ended on a byte boundary,
-// so the pieces join into one stream any zlib reads; the pieces have a fixed
-// size, so the bytes do not depend on the number of cores. A piece without
-// repeats worth finding holds Huffman-coded literals only (still deflate; the
-// stream's header keeps level 9, a hint readers do not use).
+// qCompress makes it. A large text is deflated at level 7 in pieces on
+// several cores, each piece primed with the 32 KiB before it and ended on a
+// byte boundary, so the pieces join into one stream any zlib reads; the
+// pieces have a fixed size, so the bytes do not depend on the number of
+// cores. A piece without repeats worth finding holds Huffman-coded literals
+// only. The stream's header says "maximum compression" (levels 7 to 9) either
+// way, a hint readers do not use.
 constexpr qsizetype kDeflatePiece = 32 * 1024;
 constexpr qsizetype kDeflateWindow = 32 * 1024;
 constexpr qsizetype kLargeText = 512 * 1024;
@@ -128,7 +132,7 @@ QByteArray deflateBody(const QByteArray &text)
             const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
             const bool repeats = repeatsPay(bytes + from, n);
             z_stream z{};
-            if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, repeats ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY)
+            if (deflateInit2(&z, kPieceLevel, Z_DEFLATED, -15, 8, repeats ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY)
                 != Z_OK) {
                 failed = true;
                 continue;
