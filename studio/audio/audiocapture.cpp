@@ -277,8 +277,8 @@ struct AudioCapture::State
         std::vector<float> trackPending;
         // Fed by a source (not a device): plays with a lead while the mix runs on the clock.
         bool paced = false;
-        bool waiting = true;  // holding its sound back until the lead is queued
-        qint64 fedAt = 0;     // the clock's frame of the last hand-over
+        bool waiting = true; // holding its sound back until the lead is queued
+        qint64 fedAt = 0;    // the clock's frame of the last hand-over
 
         void push(const float *stereo, int frames)
         {

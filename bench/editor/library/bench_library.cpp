@@ -29,7 +29,8 @@ QJsonObject repeatingMegabytePack()
 {
     QByteArray text;
     for (int i = 0; text.size() < 1024 * 1024; ++i)
-        text += "{\"t\":" + QByteArray::number(i) + ",\"v\":" + QByteArray::number(i * 37 % 10000) + ",\"ease\":\"inOut\"},";
+        text += "{\"t\":" + QByteArray::number(i) + ",\"v\":" + QByteArray::number(i * 37 % 10000)
+            + ",\"ease\":\"inOut\"},";
     return {{"format", "jorv-effect-pack"}, {"keyData", QString::fromLatin1(text)}};
 }
 

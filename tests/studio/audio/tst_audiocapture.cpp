@@ -320,8 +320,10 @@ private slots:
         const float k = float(2 * std::cos(step));
         for (size_t i = onset + 1; i + 1 < frames; ++i) {
             const float miss = heard[(i + 1) * 2] + heard[(i - 1) * 2] - k * heard[i * 2];
-            QVERIFY2(std::abs(miss) < 1e-3f, qPrintable(QStringLiteral("broken at frame %1 of %2 (onset %3): %4")
-                                                            .arg(i).arg(frames).arg(onset).arg(miss)));
+            QVERIFY2(
+                std::abs(miss) < 1e-3f,
+                qPrintable(
+                    QStringLiteral("broken at frame %1 of %2 (onset %3): %4").arg(i).arg(frames).arg(onset).arg(miss)));
         }
     }
 
