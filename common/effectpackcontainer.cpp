@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,9 @@ namespace {
 
 const QByteArray kTag = QByteArrayLiteral("JVPXF");
 constexpr int kCompressionLevel = 9;
+// Pieces of a large text: level 7 finds as much as 9 in a 32 KiB piece, while
+// 9 chases long chains through a repeating text for several times as long.
+constexpr int kPieceLevel = 7;
 
 const QByteArray &packKey()
 {
@@ -30,14 +34,11 @@ const QByteArray &packKey()
 // One SHA-256 per 32 bytes of body, each from a copy of a hash that has
 // already taken the key and the nonce. The blocks are independent (a counter
 // each), so a large body is masked in bands on several cores.
-QByteArray mask(const QByteArray &data, const QByteArray &nonce)
+void maskInPlace(char *at, qsizetype size, const QByteArray &nonce)
 {
-    QByteArray out = data;
     Sha256Blocks base;
     base.update(packKey().constData(), size_t(packKey().size()));
     base.update(nonce.constData(), size_t(nonce.size()));
-    char *at = out.data();
-    const qsizetype size = out.size();
     const int blocks = int((size + 31) / 32);
     constexpr int kBlocksPerBand = 2048; // 64 KiB: smaller bodies stay on this thread
     const int count = std::max(1, std::min(bands::idealBandCount(), blocks / kBlocksPerBand));
@@ -56,25 +57,63 @@ QByteArray mask(const QByteArray &data, const QByteArray &nonce)
                 at[offset + i] = char(at[offset + i] ^ char(stream[i]));
         }
     });
-    return out;
 }
 
-QByteArray sealOver(const QByteArray &versionNonceBody)
+QByteArray mask(QByteArray data, const QByteArray &nonce)
 {
-    QByteArray seal(32, Qt::Uninitialized);
-    hmacSha256(packKey(), versionNonceBody.constData(), size_t(versionNonceBody.size()),
-               reinterpret_cast<unsigned char *>(seal.data()));
-    return seal;
+    maskInPlace(data.data(), data.size(), nonce);
+    return data;
+}
+
+// HMAC-SHA-256 over the version byte, the nonce and the body.
+void sealOver(char version, QByteArrayView nonce, QByteArrayView body, char *seal)
+{
+    hmacSha256(packKey(), {QByteArrayView(&version, 1), nonce, body}, reinterpret_cast<unsigned char *>(seal));
 }
 
 // The inflated length (4 bytes, big-endian) and a zlib stream at level 9, as
-// qCompress makes it. A large text is deflated in pieces on several cores,
-// each piece primed with the 32 KiB before it and ended on a byte boundary,
-// so the pieces join into one stream any zlib reads; the pieces have a fixed
-// size, so the bytes do not depend on the number of cores.
+// qCompress makes it. A large text is deflated at level 7 in pieces on
+// several cores, each piece primed with the 32 KiB before it and ended on a
+// byte boundary, so the pieces join into one stream any zlib reads; the
+// pieces have a fixed size, so the bytes do not depend on the number of
+// cores. A piece without repeats worth finding holds Huffman-coded literals
+// only. The stream's header says "maximum compression" (levels 7 to 9) either
+// way, a hint readers do not use.
 constexpr qsizetype kDeflatePiece = 32 * 1024;
 constexpr qsizetype kDeflateWindow = 32 * 1024;
 constexpr qsizetype kLargeText = 512 * 1024;
+constexpr qsizetype kProbe = 2 * 1024;
+
+// Deflated size of at most kProbe bytes at level 1 with the given strategy.
+uLong probeSize(const Bytef *bytes, qsizetype n, int strategy)
+{
+    unsigned char out[kProbe + 512];
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, strategy) != Z_OK)
+        return 0;
+    z.next_in = const_cast<Bytef *>(bytes);
+    z.avail_in = uInt(std::min(n, kProbe));
+    z.next_out = out;
+    z.avail_out = uInt(sizeof out);
+    deflate(&z, Z_FINISH);
+    const uLong made = z.total_out;
+    deflateEnd(&z);
+    return made;
+}
+
+// Whether looking for repeats pays in this piece: a text that repeats nothing
+// (base64 of pictures or tables) gains nothing from it, so such a piece is
+// coded with Huffman codes alone, several times quicker and no larger. Judged
+// on a stretch at the piece's start and one in its middle.
+bool repeatsPay(const Bytef *piece, qsizetype n)
+{
+    uLong matched = 0, plain = 0;
+    for (const qsizetype at : {qsizetype(0), n / 2}) {
+        matched += probeSize(piece + at, n - at, Z_DEFAULT_STRATEGY);
+        plain += probeSize(piece + at, n - at, Z_HUFFMAN_ONLY);
+    }
+    return matched * 100 < plain * 98;
+}
 
 QByteArray deflateBody(const QByteArray &text)
 {
@@ -90,14 +129,16 @@ QByteArray deflateBody(const QByteArray &text)
             const qsizetype from = qsizetype(k) * kDeflatePiece;
             const qsizetype n = std::min(kDeflatePiece, size - from);
             const bool last = k == pieces - 1;
+            const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
+            const bool repeats = repeatsPay(bytes + from, n);
             z_stream z{};
-            if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            if (deflateInit2(&z, kPieceLevel, Z_DEFLATED, -15, 8, repeats ? Z_DEFAULT_STRATEGY : Z_HUFFMAN_ONLY)
+                != Z_OK) {
                 failed = true;
                 continue;
             }
-            const auto *bytes = reinterpret_cast<const Bytef *>(text.constData());
             checks[size_t(k)] = adler32(adler32(0, nullptr, 0), bytes + from, uInt(n));
-            if (k > 0)
+            if (k > 0 && repeats)
                 deflateSetDictionary(&z, bytes + from - kDeflateWindow, uInt(kDeflateWindow));
             QByteArray &piece = out[size_t(k)];
             piece.resize(qsizetype(deflateBound(&z, uLong(n))) + 16);
@@ -184,9 +225,19 @@ namespace PackContainer {
 
 QByteArray sealWithNonce(const QJsonObject &root, const QByteArray &nonce)
 {
-    const QByteArray body = mask(deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact)), nonce);
-    const QByteArray signedPart = QByteArray(1, char(kVersion)) + nonce + body;
-    return kTag + QByteArray(1, char(kVersion)) + nonce + sealOver(signedPart) + body;
+    // Laid out once: the body is deflated, then masked and sealed where it lies.
+    const QByteArray deflated = deflateBody(QJsonDocument(root).toJson(QJsonDocument::Compact));
+    QByteArray out(kHeaderBytes + deflated.size(), Qt::Uninitialized);
+    char *at = out.data();
+    std::memcpy(at, kTag.constData(), 5);
+    at[5] = char(kVersion);
+    std::memcpy(at + 6, nonce.constData(), kNonceBytes);
+    char *body = at + kHeaderBytes;
+    std::memcpy(body, deflated.constData(), size_t(deflated.size()));
+    maskInPlace(body, deflated.size(), nonce);
+    sealOver(char(kVersion), QByteArrayView(nonce.constData(), kNonceBytes), QByteArrayView(body, deflated.size()),
+             at + 6 + kNonceBytes);
+    return out;
 }
 
 } // namespace PackContainer
@@ -213,8 +264,9 @@ bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
         return fail("This effect pack was made by a newer JORV Editor; update the editor to open it.");
     const QByteArray nonce = bytes.mid(6, kNonceBytes);
     const QByteArray seal = bytes.mid(6 + kNonceBytes, kSealBytes);
-    const QByteArray body = bytes.mid(kHeaderBytes);
-    const QByteArray expected = sealOver(QByteArray(1, char(version)) + nonce + body);
+    const QByteArrayView body(bytes.constData() + kHeaderBytes, bytes.size() - kHeaderBytes);
+    char expected[kSealBytes];
+    sealOver(char(version), nonce, body, expected);
     // Compared in full, not stopping at the first difference.
     int diff = 0;
     for (int i = 0; i < kSealBytes; ++i)
@@ -222,7 +274,7 @@ bool openPack(const QByteArray &bytes, QJsonObject *root, QString *why)
     if (diff != 0)
         return fail("The effect pack was changed or damaged after it was saved, so it is not opened.");
     QByteArray json;
-    if (!inflateCapped(mask(body, nonce), &json))
+    if (!inflateCapped(mask(body.toByteArray(), nonce), &json))
         return fail(kNotAPack);
     if (root)
         *root = QJsonDocument::fromJson(json).object();

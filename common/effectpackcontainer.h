@@ -14,8 +14,10 @@
 //   22      32    the seal: HMAC-SHA-256(key, version byte + nonce + body)
 //   54      ...   the body: Z xor M, where
 //                   Z = 4-byte inflated length + zlib stream of the compact
-//                       JSON text (level 9; over 512 KiB deflated in 32 KiB
-//                       pieces, each primed with the 32 KiB before it)
+//                       JSON text (level 9; over 512 KiB deflated at level
+//                       7 in 32 KiB pieces, each primed with the 32 KiB
+//                       before it, or Huffman-coded alone where repeats gain
+//                       nothing)
 //                   M = SHA-256(key + nonce + counter) for counter 0, 1, 2,
 //                       ... (4 bytes each), concatenated and cut to |Z|
 //

@@ -164,6 +164,11 @@ QByteArray sha256Of(const QByteArray &data)
 
 void hmacSha256(const QByteArray &key, const char *data, size_t size, unsigned char out[32])
 {
+    hmacSha256(key, {QByteArrayView(data, qsizetype(size))}, out);
+}
+
+void hmacSha256(const QByteArray &key, std::initializer_list<QByteArrayView> parts, unsigned char out[32])
+{
     unsigned char k[64] = {};
     if (key.size() > 64) {
         Sha256Blocks h;
@@ -177,7 +182,8 @@ void hmacSha256(const QByteArray &key, const char *data, size_t size, unsigned c
         pad[i] = k[i] ^ 0x36;
     Sha256Blocks inner;
     inner.update(pad, 64);
-    inner.update(data, size);
+    for (const QByteArrayView part : parts)
+        inner.update(part.data(), size_t(part.size()));
     unsigned char innerDigest[32];
     inner.finish(innerDigest);
     for (int i = 0; i < 64; ++i)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 // SHA-256 and HMAC-SHA-256 over whole buffers, with the processor's SHA
 // instructions where it has them (several times quicker than the portable
@@ -34,3 +36,5 @@ private:
 QByteArray sha256Of(const QByteArray &data);
 // HMAC-SHA-256 of data under key (32 bytes out).
 void hmacSha256(const QByteArray &key, const char *data, size_t size, unsigned char out[32]);
+// The same over the parts one after another, as if joined.
+void hmacSha256(const QByteArray &key, std::initializer_list<QByteArrayView> parts, unsigned char out[32]);

@@ -30,6 +30,11 @@ constexpr qint64 kInputSilentMs = 2500;
 constexpr int kInputOpenTimeoutMs = 2000; // an input not open by then is reported as failed
 constexpr int kTrackPendingFrames = 96000;
 constexpr int kPumpMs = 10;
+// A source hands its sound over on its own thread, a block at a time at the
+// block's start, and readers mix up to a picture ahead of the clock: its
+// channel starts, and starts again after running dry, only once its queue
+// reaches this far past the clock, so a hand-over a little late is not a gap.
+constexpr int kFedLeadFrames = 3600; // 75 ms
 constexpr int kTrackWriteMs = 20;
 
 const QString kMaster = QStringLiteral("master");
@@ -270,6 +275,10 @@ struct AudioCapture::State
         std::vector<float> block = std::vector<float>(size_t(kBlock) * 2, 0.f);
         bool inProgramme = false;
         std::vector<float> trackPending;
+        // Fed by a source (not a device): plays with a lead while the mix runs on the clock.
+        bool paced = false;
+        bool waiting = true; // holding its sound back until the lead is queued
+        qint64 fedAt = 0;    // the clock's frame of the last hand-over
 
         void push(const float *stereo, int frames)
         {
@@ -349,6 +358,7 @@ struct AudioCapture::State
     bool hasMasterFx = false;
     bool aiAudio = false;
     bool outputsActive = false;
+    bool freeRunning = true; // the mix follows the clock (setFreeRunning)
 
     History programme{2}, busMix[2]{History(2), History(2)}, headphones{2}, surround{kSurroundMax};
     qint64 busPos[2] = {0, 0};
@@ -384,6 +394,26 @@ struct AudioCapture::State
     float gainOf(const QString &key, float fallback) const { return gains.value(key, fallback); }
 
     qint64 oldest() const { return std::max<qint64>(0, mixPos - kHistoryFrames); }
+    // The real-time position pump mixes to.
+    qint64 clockFrames() const { return clockBase + clock.nsecsElapsed() * kRate / 1000000000LL; }
+
+    // Fills b with n frames of the channel: a paced channel on the clock waits
+    // for its lead, or plays what it has once its source has stopped handing over.
+    void take(Channel &ch, float *b, int n, qint64 now)
+    {
+        if (ch.paced && freeRunning && ch.waiting) {
+            const bool lead = mixPos + ch.fifoCount - now >= kFedLeadFrames;
+            const bool handedWhole = ch.fifoCount > 0 && now - ch.fedAt >= kFedLeadFrames;
+            ch.waiting = !lead && !handedWhole;
+            if (ch.waiting) {
+                std::fill(b, b + size_t(n) * 2, 0.f);
+                return;
+            }
+        }
+        if (ch.fifoCount < n)
+            ch.waiting = true;
+        ch.pop(b, n);
+    }
 
     Channel &channel(const QString &id)
     {
@@ -503,11 +533,12 @@ void AudioCapture::State::mixBlock(int n)
     if (surroundOn)
         std::fill(surr.begin(), surr.begin() + ptrdiff_t(size_t(n) * kSurroundMax), 0.f);
     const SurroundGains defaultPan = surroundDefaultGains();
+    const qint64 now = freeRunning ? clockFrames() : 0;
 
     for (auto &entry : channels) {
         Channel &ch = *entry.second;
         float *b = ch.block.data();
-        ch.pop(b, n);
+        take(ch, b, n, now);
         const QString base = inputBase(ch.id);
         float gain = gainOf(ch.id, kDefaultFaderGain);
         auto kv = keyValues.constFind(ch.id);
@@ -740,13 +771,19 @@ void AudioCapture::pump()
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     const qint64 now = s.clock.nsecsElapsed() * kRate / 1000000000LL;
-    if (!m_freeRunning.load()) {
+    if (!s.freeRunning) {
         s.clockBase = s.mixPos - now; // real time resumes from here
         return;
     }
     if (s.clockBase + now - s.mixPos > kHistoryFrames) // a long stall: skip rather than catch up
         s.clockBase = s.mixPos + kHistoryFrames / 4 - now;
     s.mixTo(s.clockBase + now);
+}
+
+void AudioCapture::setFreeRunning(bool on)
+{
+    QMutexLocker lock(&m_mutex);
+    m_state->freeRunning = on;
 }
 
 qint64 AudioCapture::mixPosition() const
@@ -765,6 +802,8 @@ void AudioCapture::feedSource(const QString &captureId, const float *interleaved
     QMutexLocker lock(&m_mutex);
     State &s = *m_state;
     State::Channel &ch = s.channel(captureId);
+    ch.paced = !ch.microphone;
+    ch.fedAt = s.clockFrames();
     auto sample = [&](int frame, int side) {
         return interleaved[size_t(frame) * size_t(channels) + size_t(channels > 1 ? side : 0)];
     };

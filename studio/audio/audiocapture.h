@@ -134,8 +134,9 @@ public:
     void pump();
     qint64 mixPosition() const;
     // With free running off the engine mixes only when a reader or a device
-    // asks (offline work and exact tests); on by default.
-    void setFreeRunning(bool on) { m_freeRunning.store(on); }
+    // asks (offline work and exact tests); on by default. A source's sound
+    // then plays as soon as it is queued, without the lead it keeps on the clock.
+    void setFreeRunning(bool on);
 
     // State read without the lock.
     std::atomic<int> surroundChannels{0};
@@ -187,5 +188,4 @@ private:
     QThread *m_thread = nullptr;
     QObject *m_context = nullptr;        // lives on m_thread
     std::atomic<bool> m_recordingTracks{false};
-    std::atomic<bool> m_freeRunning{true};
 };

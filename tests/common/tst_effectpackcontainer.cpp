@@ -229,7 +229,11 @@ void TestEffectPackContainer::largePackRoundTrip()
             body[at + i] = char(body[at + i] ^ m[i]);
     }
     QCOMPARE(body.mid(4, 2), QByteArray("\x78\xda"));
-    QCOMPARE(qUncompress(body), QJsonDocument(root).toJson(QJsonDocument::Compact));
+    const QByteArray compact = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    QCOMPARE(qUncompress(body), compact);
+    // The pieces, however each is coded, come within 2 % of one level 9 stream.
+    const qsizetype whole = qCompress(compact, 9).size();
+    QVERIFY2(body.size() * 100 <= whole * 102, qPrintable(QStringLiteral("%1 against %2").arg(body.size()).arg(whole)));
 }
 
 QTEST_GUILESS_MAIN(TestEffectPackContainer)

@@ -86,8 +86,10 @@ NullSink::~NullSink()
 NullSource::NullSource(const QString &name)
     : m_name(name)
 {
+    // pactl ends the module's number with a line break, which unload-module refuses.
     m_module = pactl({QStringLiteral("load-module"), QStringLiteral("module-null-source"),
-                      QStringLiteral("source_name=") + name});
+                      QStringLiteral("source_name=") + name})
+                   .trimmed();
 }
 
 NullSource::~NullSource()

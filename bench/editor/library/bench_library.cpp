@@ -1,4 +1,5 @@
-// The preset catalogue built from scratch, a 1 MiB pack sealed and opened,
+// The preset catalogue built from scratch, a 1 MiB pack sealed and opened
+// (and one of repeating text sealed),
 // My effects listed over 1000 unchanged packs, and 150 library cards.
 #include "common/effectpackcontainer.h"
 #include "editor/library/effectpack.h"
@@ -23,6 +24,16 @@ QJsonObject megabytePack()
     return {{"format", "jorv-effect-pack"}, {"lutData", QString::fromLatin1(noise.toBase64())}};
 }
 
+// A 1 MiB pack of text that repeats itself, as long keyframe lists do.
+QJsonObject repeatingMegabytePack()
+{
+    QByteArray text;
+    for (int i = 0; text.size() < 1024 * 1024; ++i)
+        text += "{\"t\":" + QByteArray::number(i) + ",\"v\":" + QByteArray::number(i * 37 % 10000)
+            + ",\"ease\":\"inOut\"},";
+    return {{"format", "jorv-effect-pack"}, {"keyData", QString::fromLatin1(text)}};
+}
+
 } // namespace
 
 static void BM_PresetCatalogue(benchmark::State &state)
@@ -37,6 +48,14 @@ static void BM_SealMegabytePack(benchmark::State &state)
     benchsupport::medianOfRuns(state, 20, [&root] { benchmark::DoNotOptimize(sealPack(root)); });
 }
 BENCHMARK(BM_SealMegabytePack)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+static void BM_SealRepeatingMegabytePack(benchmark::State &state)
+{
+    const QJsonObject root = repeatingMegabytePack();
+    state.counters["bytes"] = double(sealPack(root).size());
+    benchsupport::medianOfRuns(state, 20, [&root] { benchmark::DoNotOptimize(sealPack(root)); });
+}
+BENCHMARK(BM_SealRepeatingMegabytePack)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 static void BM_OpenMegabytePack(benchmark::State &state)
 {

@@ -8,9 +8,12 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -257,6 +260,71 @@ private slots:
         a->feedSource("video:1", mono.data() + 8820, 8820, 1, 44100);
         const auto v = read(*a, key, 19199);
         QVERIFY(allEqual(v, 0.25f, 0.25f));
+    }
+
+    void fedSoundPlaysWithoutGaps_data()
+    {
+        // A player hands 1024 frames over at each block's start, some of them
+        // late; the reader takes the mix up to this far past the clock, as an
+        // encoder reads up to the end of the picture it encodes.
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("aheadFrames");
+        QTest::newRow("on time, reader ahead") << 0 << 960;
+        QTest::newRow("every fourth late, reader on the clock") << 20 << 0;
+    }
+    void fedSoundPlaysWithoutGaps()
+    {
+        QFETCH(int, lateMs);
+        QFETCH(int, aheadFrames);
+        using namespace std::chrono;
+        constexpr int kPiece = 1024;
+        const double step = 2 * M_PI * 997.0 / 48000.0;
+        AudioCapture a; // free running, on its own clock
+        a.setGain("video:tone", 0, false);
+        const int key = a.openMix();
+        std::atomic<bool> stop{false};
+        std::thread player([&] {
+            std::vector<float> piece(size_t(kPiece) * 2);
+            const auto start = steady_clock::now();
+            for (int k = 0; !stop; ++k) {
+                auto due = start + microseconds(qint64(k) * kPiece * 1000000 / 48000);
+                if (k % 4 == 3)
+                    due += milliseconds(lateMs);
+                std::this_thread::sleep_until(due);
+                for (int i = 0; i < kPiece; ++i)
+                    piece[size_t(i) * 2] = piece[size_t(i) * 2 + 1] = float(0.1 * std::sin(step * (k * kPiece + i)));
+                a.feedSource("video:tone", piece.data(), kPiece, 2, 48000);
+            }
+        });
+        std::vector<float> heard;
+        const auto start = steady_clock::now();
+        for (auto now = start; now - start < milliseconds(1500); now = steady_clock::now()) {
+            const qint64 due = duration_cast<microseconds>(now - start).count() * 48 / 1000 + aheadFrames;
+            const qint64 have = qint64(heard.size() / 2);
+            if (due > have) {
+                heard.resize(size_t(due) * 2);
+                a.readMix(key, heard.data() + have * 2, int(due - have));
+            }
+            std::this_thread::sleep_for(milliseconds(5));
+        }
+        stop = true;
+        player.join();
+
+        // Once it starts, the tone goes on unbroken: each sample follows from
+        // the two before it as a sine's do; a gap or a repeat breaks that.
+        size_t onset = 0;
+        while (onset < heard.size() / 2 && std::abs(heard[onset * 2]) < 0.02f)
+            ++onset;
+        const size_t frames = heard.size() / 2;
+        QVERIFY2(onset + 48000 < frames, qPrintable(QStringLiteral("onset %1 of %2").arg(onset).arg(frames)));
+        const float k = float(2 * std::cos(step));
+        for (size_t i = onset + 1; i + 1 < frames; ++i) {
+            const float miss = heard[(i + 1) * 2] + heard[(i - 1) * 2] - k * heard[i * 2];
+            QVERIFY2(
+                std::abs(miss) < 1e-3f,
+                qPrintable(
+                    QStringLiteral("broken at frame %1 of %2 (onset %3): %4").arg(i).arg(frames).arg(onset).arg(miss)));
+        }
     }
 
     void laggingReaderJumpsForward()
