@@ -18,6 +18,134 @@ constexpr double kTwoPi = 6.283185307179586;
 // than std::hypot, whose care for overflow pixel offsets never need.
 inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
+// The distortions' points eight at a time in single precision. Without
+// fused multiply-add either encoding gives the same values.
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t M8 __attribute__((vector_size(32)));
+
+inline F8 all(float v) { return F8{} + v; }
+inline M8 allI(int32_t v) { return M8{} + v; }
+
+inline F8 sqrtOf(F8 v)
+{
+    fast::F4 lo, hi;
+    __builtin_memcpy(&lo, &v, sizeof lo);
+    __builtin_memcpy(&hi, reinterpret_cast<const char *>(&v) + sizeof lo, sizeof hi);
+    lo = fast::sqrt4(lo), hi = fast::sqrt4(hi);
+    F8 out;
+    __builtin_memcpy(&out, &lo, sizeof lo);
+    __builtin_memcpy(reinterpret_cast<char *>(&out) + sizeof lo, &hi, sizeof hi);
+    return out;
+}
+
+// Values below 2^22 rounded to whole numbers (ties to even).
+inline F8 nearestOf(F8 v) { return (v + all(12582912.f)) - all(12582912.f); }
+inline F8 maxOf(F8 a, F8 b) { return a < b ? b : a; }
+inline F8 minOf(F8 a, F8 b) { return b < a ? b : a; }
+
+inline F8 bitsToFloat(M8 v)
+{
+    F8 f;
+    __builtin_memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+// Sine and cosine within a few units in the last place for |x| below 10^4:
+// a three-part reduction by pi/2, then the two short polynomials on
+// [-pi/4, pi/4] swapped and signed by the quadrant.
+inline void sinCos(F8 x, F8 &s, F8 &c)
+{
+    const F8 j = nearestOf(x * all(0.636619772f));
+    F8 r = x - j * all(1.5703125f);
+    r = r - j * all(4.837512969970703125e-4f);
+    r = r - j * all(7.54978995489188216e-8f);
+    const F8 z = r * r;
+    const F8 sp = r + r * z * (all(-1.6666654611e-1f) + z * (all(8.3321608736e-3f) + z * all(-1.9515295891e-4f)));
+    const F8 cp = all(1.f) - all(0.5f) * z
+                  + z * z * (all(4.166664568298827e-2f) + z * (all(-1.388731625493765e-3f) + z * all(2.443315711809948e-5f)));
+    const M8 k = __builtin_convertvector(j, M8) & allI(3);
+    const M8 odd = (k & allI(1)) != allI(0);
+    const F8 ss = odd ? cp : sp, cc = odd ? sp : cp;
+    s = (k & allI(2)) != allI(0) ? -ss : ss;
+    c = ((k + allI(1)) & allI(2)) != allI(0) ? -cc : cc;
+}
+
+// Natural logarithm of positive normal values, within about 1e-7.
+inline F8 logOf(F8 v)
+{
+    M8 bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    M8 e = ((bits >> 23) & allI(255)) - allI(127);
+    F8 m = bitsToFloat((bits & allI(0x007FFFFF)) | allI(0x3F800000));
+    const M8 big = m > all(1.41421356f);
+    m = big ? m * all(0.5f) : m;
+    e = e - big;
+    // 2 atanh((m - 1) / (m + 1)) to the ninth power.
+    const F8 t = (m - all(1.f)) / (m + all(1.f)), z = t * t;
+    const F8 lm = all(2.f) * t * (all(1.f) + z * (all(1.f / 3) + z * (all(1.f / 5) + z * (all(1.f / 7) + z * all(1.f / 9)))));
+    const F8 fe = __builtin_convertvector(e, F8);
+    return fe * all(0.693359375f) + (lm - fe * all(2.12194440e-4f));
+}
+
+// e^y for |y| up to 87, within a few units in the last place.
+inline F8 expOf(F8 y)
+{
+    y = minOf(maxOf(y, all(-87.f)), all(87.f));
+    const F8 fn = nearestOf(y * all(1.44269504f));
+    const F8 r = (y - fn * all(0.693359375f)) + fn * all(2.12194440e-4f);
+    const F8 p = all(1.f)
+                 + r * (all(1.f) + r * (all(1.f / 2) + r * (all(1.f / 6) + r * (all(1.f / 24)
+                 + r * (all(1.f / 120) + r * (all(1.f / 720) + r * all(1.f / 5040)))))));
+    return p * bitsToFloat((__builtin_convertvector(fn, M8) + allI(127)) << 23);
+}
+
+inline F8 columns(int i)
+{
+    const float x = float(i);
+    return all(x) + F8{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+inline void store(float *to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
+inline F8 load(const float *from)
+{
+    F8 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// f() compiled for AVX2 where this thread's passes may use it.
+template<typename F>
+inline void rowWork(F &f)
+{
+    if (fast::detail::wideRows())
+        fast::detail::wideCall(f);
+    else
+        fast::detail::plainCall(f);
+}
+
+// The columns of row j (centre dy from cy) within R of cx, as groups of 8
+// from a multiple of 8; the whole row when the numbers are not finite.
+inline WarpSpan disc(int W, double cx, double R, double dy)
+{
+    if (!std::isfinite(cx) || !std::isfinite(R) || !std::isfinite(dy))
+        return {0, W};
+    if (!(std::fabs(dy) < R))
+        return {0, 0};
+    const double half = std::sqrt(R * R - dy * dy) + 2;
+    const int from = int(std::clamp(std::floor(cx - half), 0.0, double(W)));
+    const int to = int(std::clamp(std::ceil(cx + half), 0.0, double(W)));
+    return {from & ~7, to};
+}
+
+// floor for every double, exact.
+inline double floorOf(double u)
+{
+    if (!(std::fabs(u) < 4503599627370496.0))
+        return std::floor(u);
+    const double t = double(int64_t(u));
+    return t > u ? t - 1 : t;
+}
+
 void twirl(EffectCtx &c)
 {
     const QPointF ctr = c.point(2, 3);
@@ -25,13 +153,26 @@ void twirl(EffectCtx &c)
     const double R = c.v[1] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5, A = radians(c.v[0]);
     if (A == 0)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
-        if (r >= R)
-            return;
-        const double u = 1 - r / R, phi = -A * u * u;
-        sx = std::cos(phi) * dx - std::sin(phi) * dy + cx;
-        sy = std::sin(phi) * dx + std::cos(phi) * dy + cy;
+    // Points inside the radius turn by -A (1 - r / R)^2 round the centre.
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
+    const F8 invR = all(float(1 / R)), minusA = all(float(-A));
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 r = sqrtOf(dx * dx + dy * dy), u = all(1.f) - r * invR;
+                F8 sn, cs;
+                sinCos(minusA * u * u, sn, cs);
+                const M8 inside = r < fR;
+                store(xs + i, inside ? cs * dx - sn * dy + ox : col);
+                store(ys + i, inside ? sn * dx + cs * dy + oy : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, false);
 }
 
@@ -43,12 +184,26 @@ void spherize(EffectCtx &c)
     const double k = a >= 0 ? 1 + 1.5 * a : 1 / (1 - 1.5 * a);
     if (k == 1)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
-        if (r >= R || r < 1e-6)
-            return;
-        const double f = std::pow(r / R, k) * R / r;
-        sx = cx + dx * f, sy = cy + dy * f;
+    // Inside the radius a point at r samples at R (r / R)^k: its offset
+    // times (r / R)^(k - 1).
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
+    const F8 invR = all(float(1 / R)), power = all(float(k - 1)), least = all(1e-6f);
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 r = sqrtOf(dx * dx + dy * dy);
+                const M8 inside = (r < fR) & (r >= least);
+                const F8 f = expOf(power * logOf(maxOf(r * invR, least)));
+                store(xs + i, inside ? dx * f + ox : col);
+                store(ys + i, inside ? dy * f + oy : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, false);
 }
 
@@ -59,19 +214,49 @@ void waveWarp(EffectCtx &c)
         return;
     const double th = radians(c.v[2]), cs = std::cos(th), sn = std::sin(th), phase = c.t * c.v[3];
     const int shape = choice(c.v[4]);
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double u = (sn * x - cs * y) / L - phase, f = u - std::floor(u);
-        float g;
-        if (shape == 1)
-            g = f < 0.5 ? 1.f : -1.f;
-        else if (shape == 2)
-            g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
-        else if (shape == 3)
-            g = float(2 * f - 1);
-        else
-            g = std::sin(float(f * kTwoPi));
-        const double D = g * h0;
-        sx = x - D * cs, sy = y - D * sn;
+    const int W = c.img->width();
+    const F8 height = all(float(h0)), fcs = all(float(cs)), fsn = all(float(sn));
+    // The sine's turns: u = a i + b along a row, in doubles.
+    const double step = sn / L;
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const double y = j + 0.5;
+        if (shape != 0) {
+            // The wave's place as the plain form has it, so the edges of the
+            // square and saw waves fall where it puts them.
+            for (int i = 0; i < W; ++i) {
+                const double x = i + 0.5, u = (sn * x - cs * y) / L - phase, f = u - floorOf(u);
+                float g;
+                if (shape == 1)
+                    g = f < 0.5 ? 1.f : -1.f;
+                else if (shape == 2)
+                    g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
+                else
+                    g = float(2 * f - 1);
+                const double D = g * h0;
+                xs[i] = float(x - D * cs - 0.5), ys[i] = float(y - D * sn - 0.5);
+            }
+            return WarpSpan{0, W};
+        }
+        const double b = (sn * 0.5 - cs * y) / L - phase;
+        auto work = [&] {
+            typedef double D8w __attribute__((vector_size(64)));
+            const D8w lanes = D8w{0, 1, 2, 3, 4, 5, 6, 7};
+            const F8 row = all(float(j));
+            for (int i = 0; i < W; i += 8) {
+                const D8w u = (D8w{} + double(i) + lanes) * step + b;
+                // u less its floor, through rounding to the nearest.
+                D8w n = (u + 6755399441055744.0) - 6755399441055744.0;
+                n = u < n ? n - 1 : n;
+                const F8 angle = __builtin_convertvector((u - n) * kTwoPi, F8);
+                F8 g, unused;
+                sinCos(angle, g, unused);
+                const F8 D = g * height;
+                store(xs + i, columns(i) - D * fcs);
+                store(ys + i, row - D * fsn);
+            }
+        };
+        rowWork(work);
+        return WarpSpan{0, W};
     }, true);
 }
 
@@ -83,12 +268,30 @@ void ripple(EffectCtx &c)
     const double R = c.v[5] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5;
     if (a == 0)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double d = distance(x - cx, y - cy);
-        if (d < 1e-6 || d > R)
-            return;
-        const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
-        sx = x + (x - cx) / d * s, sy = y + (y - cy) / d * s;
+    // Inside the radius a point moves along its ray by a sin(2 pi (d / lambda
+    // - phase)) (1 - d / R); the phase's whole turns are taken off in doubles.
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), fR = all(float(R)), invR = all(float(1 / R));
+    const F8 invL = all(float(1 / lambda)), turn = all(float(phase - std::floor(phase)));
+    const F8 amp = all(float(a)), least = all(1e-6f), twoPi = all(float(kTwoPi));
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 d = sqrtOf(dx * dx + dy * dy);
+                const M8 inside = (d >= least) & (d <= fR);
+                const F8 w = d * invL - turn, v = w - nearestOf(w);
+                F8 sn, unused;
+                sinCos(v * twoPi, sn, unused);
+                const F8 k = sn * amp * (all(1.f) - d * invR) / maxOf(d, least);
+                store(xs + i, inside ? col + dx * k : col);
+                store(ys + i, inside ? row + dy * k : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, true);
 }
 
@@ -329,22 +532,50 @@ void magnify(EffectCtx &c)
     const double R = std::min(c.img->width(), c.img->height()) * (c.v[2] / 100), m = std::max(c.v[3] / 100, 1.0);
     const double soft = std::max(c.v[5] / 100 * R, 0.001);
     const bool square = choice(c.v[4]) == 1;
-    if (m == 1)
+    const int W = c.img->width(), H = c.img->height();
+    if (m == 1 || W <= 0 || H <= 0)
         return;
-    const QImage untouched = c.img->copy();
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        sx = cx + (x - cx) / m, sy = cy + (y - cy) / m;
-    }, true);
     const float e = float(R - soft);
     const float span = std::max(float(R) - e, 1e-6f);
-    combine(*c.img, untouched, [&](uint32_t mag, uint32_t own, int x, int y) {
-        const double px = x + 0.5 - cx, py = y + 0.5 - cy;
-        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
-        const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
-        uint32_t word = 0;
-        for (int sh = 24; sh >= 0; sh -= 8)
-            word |= uint32_t(float((own >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
-        return word;
+    // Pixels R + 2 or more from the centre keep their own bytes whatever the
+    // softness, so only the loupe's box is worked.
+    int iFrom = 0, iTo = W, jFrom = 0, jTo = H;
+    if (std::isfinite(R) && std::isfinite(soft) && std::isfinite(cx) && std::isfinite(cy)) {
+        const double reach = R + 2;
+        iFrom = int(std::clamp(std::floor(cx - reach), 0.0, double(W)));
+        iTo = int(std::clamp(std::ceil(cx + reach), 0.0, double(W)));
+        jFrom = int(std::clamp(std::floor(cy - reach), 0.0, double(H)));
+        jTo = int(std::clamp(std::ceil(cy + reach), 0.0, double(H)));
+    }
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    afx::inBands(H, [&](int y0, int y1) {
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t *own = bits + stride * j;
+            uint32_t *out = passage.to(j);
+            if (out != passage.from(j))
+                std::copy_n(passage.from(j), W, out);
+            if (j < jFrom || j >= jTo)
+                continue;
+            const double py = j + 0.5 - cy, sy = cy + (j + 0.5 - cy) / m;
+            for (int i = iFrom; i < iTo; ++i) {
+                const double px = i + 0.5 - cx;
+                const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
+                const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
+                if (w >= 1)
+                    continue;
+                const double sx = cx + (i + 0.5 - cx) / m;
+                const uint32_t mag = sampleClamped(bits, stride, W, H, sx - 0.5, sy - 0.5), p = own[i];
+                uint32_t word = 0;
+                for (int sh = 24; sh >= 0; sh -= 8)
+                    word |= uint32_t(float((p >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
+                out[i] = word;
+            }
+        }
     });
 }
 
