@@ -553,31 +553,145 @@ void magnify(EffectCtx &c)
         return;
     const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
     const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    // The loupe's source columns once, in groups of 8.
+    const int n = std::max(iTo - iFrom, 0);
+    const size_t room = (size_t(n) + 7) / 8 * 8;
+    std::vector<float> across(room);
+    for (size_t k = 0; k < room; ++k)
+        across[k] = float(cx + (double(iFrom + int(k)) + 0.5 - cx) / m - 0.5);
+    const F8 fcx = all(float(cx)), edge = all(e), spanOf = all(span);
     afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> t_words;
+        thread_local std::vector<float> t_down;
+        std::vector<uint32_t> &words = t_words;
+        std::vector<float> &down = t_down;
+        if (words.size() < 2 * room)
+            words.resize(2 * room);
+        if (down.size() < room)
+            down.resize(room);
+        uint32_t *mag = words.data(), *mixed = words.data() + room;
         for (int j = y0; j < y1; ++j) {
             const uint32_t *own = bits + stride * j;
             uint32_t *out = passage.to(j);
             if (out != passage.from(j))
                 std::copy_n(passage.from(j), W, out);
-            if (j < jFrom || j >= jTo)
+            if (j < jFrom || j >= jTo || n == 0)
                 continue;
-            const double py = j + 0.5 - cy, sy = cy + (j + 0.5 - cy) / m;
-            for (int i = iFrom; i < iTo; ++i) {
-                const double px = i + 0.5 - cx;
-                const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
-                const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
-                if (w >= 1)
-                    continue;
-                const double sx = cx + (i + 0.5 - cx) / m;
-                const uint32_t mag = sampleClamped(bits, stride, W, H, sx - 0.5, sy - 0.5), p = own[i];
-                uint32_t word = 0;
-                for (int sh = 24; sh >= 0; sh -= 8)
-                    word |= uint32_t(float((p >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
-                out[i] = word;
-            }
+            std::fill_n(down.data(), n, float(cy + (j + 0.5 - cy) / m - 0.5));
+            sampleRowFixed(bits, stride, W, H, across.data(), down.data(), n, mag, true);
+            std::copy_n(own + iFrom, n, mixed);
+            const float py = float(j + 0.5 - cy);
+            auto work = [&] {
+                for (int k = 0; k < n; k += 8) {
+                    const F8 px = columns(iFrom + k) + all(0.5f) - fcx;
+                    const F8 d = square ? maxOf(maxOf(px, -px), all(std::fabs(py))) : sqrtOf(px * px + all(py * py));
+                    // afx::clamp01: NaN to 0.
+                    const F8 t = (d - edge) / spanOf, z = t >= all(0.f) ? t : all(0.f);
+                    const F8 l = z > all(1.f) ? all(1.f) : z, w = l * l * (all(3.f) - all(2.f) * l);
+                    M8 p, q;
+                    __builtin_memcpy(&p, mixed + k, sizeof p);
+                    __builtin_memcpy(&q, mag + k, sizeof q);
+                    M8 word = allI(0);
+                    for (int sh = 0; sh <= 24; sh += 8) {
+                        const F8 a = __builtin_convertvector((p >> sh) & allI(255), F8);
+                        const F8 b = __builtin_convertvector((q >> sh) & allI(255), F8);
+                        word |= __builtin_convertvector(a * w + b * (all(1.f) - w) + all(0.5f), M8) << sh;
+                    }
+                    __builtin_memcpy(mixed + k, &word, sizeof word);
+                }
+            };
+            rowWork(work);
+            std::copy_n(mixed, n, out + iFrom);
         }
     });
 }
+
+// afx::fbm over a picture, in the same steps point by point: along a row an
+// octave's lattice row is one, so the corner hashes are taken once per
+// lattice cell, and each column's cell and smoothstep fraction once per
+// picture. Columns in one cell make a run that shares its four corners.
+class RowNoise
+{
+public:
+    // Column i's noise point is across[i] + shift.
+    RowNoise(const std::vector<float> &across, float shift, int W, int octaves)
+        : m_W(W), m_octaves(octaves), m_fractions(size_t(W) * size_t(octaves)), m_first(size_t(octaves))
+    {
+        std::vector<int> last(size_t(octaves), 0);
+        for (int i = 0; i < W && m_ok; ++i) {
+            float x = across[size_t(i)] + shift;
+            for (int o = 0; o < octaves; ++o) {
+                if (!(std::fabs(x) < kSafe)) {
+                    m_ok = false;
+                    break;
+                }
+                const float fl = std::floor(x), f = x - fl;
+                const int cell = int(fl);
+                if (i == 0)
+                    m_first[size_t(o)] = cell;
+                else if (cell != last[size_t(o)])
+                    m_runs.push_back({o, i, cell});
+                last[size_t(o)] = cell;
+                m_fractions[size_t(o) * size_t(W) + size_t(i)] = f * f * (3.f - 2.f * f);
+                x = x * 2.03f + 17.1f;
+            }
+        }
+        // Each octave's runs together in column order, the row's end last.
+        for (int o = 0; o < octaves; ++o)
+            m_runs.push_back({o, W, 0});
+        std::stable_sort(m_runs.begin(), m_runs.end(), [](const Run &p, const Run &q) { return p.octave < q.octave; });
+    }
+    bool ok() const { return m_ok; }
+
+    // afx::fbm(across[i] + shift, y, octaves) for every column into out;
+    // false where y is too far off for the cells.
+    bool row(float y, float *out) const
+    {
+        const int W = m_W;
+        std::fill_n(out, W, 0.f);
+        float total = 0, amplitude = 0.5f;
+        size_t r = 0;
+        for (int o = 0; o < m_octaves; ++o) {
+            if (!(std::fabs(y) < kSafe))
+                return false;
+            const float fl = std::floor(y), f = y - fl, sy = f * f * (3.f - 2.f * f);
+            constexpr uint32_t P = 73856093u, Q = 19349663u;
+            const uint32_t B = uint32_t(int(fl)) * Q;
+            const float *sx = m_fractions.data() + size_t(o) * size_t(W);
+            int from = 0, cell = m_first[size_t(o)];
+            for (; r < m_runs.size() && m_runs[r].octave == o; ++r) {
+                const uint32_t A = uint32_t(cell) * P;
+                const float c00 = afx::hash01(A ^ B), c10 = afx::hash01((A + P) ^ B);
+                const float c01 = afx::hash01(A ^ (B + Q)), c11 = afx::hash01((A + P) ^ (B + Q));
+                const float d0 = c10 - c00, d1 = c11 - c01;
+                const int to = m_runs[r].from;
+                for (int i = from; i < to; ++i) {
+                    const float t = c00 + d0 * sx[i], b = c01 + d1 * sx[i];
+                    out[i] += (t + (b - t) * sy) * amplitude;
+                }
+                from = to, cell = m_runs[r].cell;
+            }
+            y = y * 2.03f + 9.7f;
+            total += amplitude;
+            amplitude *= 0.5f;
+        }
+        for (int i = 0; i < W; ++i)
+            out[i] /= total;
+        return true;
+    }
+
+private:
+    // Below this every step above is exact as in afx::valueNoise.
+    static constexpr float kSafe = 4000000.f;
+    struct Run {
+        int octave, from, cell; // the run of cell from column from on
+    };
+    int m_W, m_octaves;
+    bool m_ok = true;
+    std::vector<float> m_fractions;
+    std::vector<int> m_first;
+    std::vector<Run> m_runs;
+};
 
 void turbulentDisplace(EffectCtx &c)
 {
@@ -587,10 +701,29 @@ void turbulentDisplace(EffectCtx &c)
     const double S = std::max(c.scale * c.v[1], 1.0);
     const float P = float(c.t * c.v[2] * 0.5);
     const int octaves = clampedRound(c.v[3], 1, 6);
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const float X = float(x / S), Y = float(y / S);
-        const float na = afx::fbm(X + P, Y, octaves), nb = afx::fbm(X + 31.7f, Y - P * 0.7f, octaves);
-        sx = x + (na - 0.5) * 2 * A, sy = y + (nb - 0.5) * 2 * A;
+    const int W = c.img->width();
+    if (W <= 0)
+        return;
+    std::vector<float> across(static_cast<size_t>(W));
+    for (int i = 0; i < W; ++i)
+        across[size_t(i)] = float((i + 0.5) / S);
+    const RowNoise first(across, P, W, octaves), second(across, 31.7f, W, octaves);
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const float Y = float((j + 0.5) / S), Yb = Y - P * 0.7f;
+        thread_local std::vector<float> t_noise;
+        std::vector<float> &noise = t_noise;
+        if (noise.size() < 2 * size_t(W))
+            noise.resize(2 * size_t(W));
+        float *na = noise.data(), *nb = noise.data() + W;
+        if (!first.ok() || !first.row(Y, na))
+            for (int i = 0; i < W; ++i)
+                na[i] = afx::fbm(across[size_t(i)] + P, Y, octaves);
+        if (!second.ok() || !second.row(Yb, nb))
+            for (int i = 0; i < W; ++i)
+                nb[i] = afx::fbm(across[size_t(i)] + 31.7f, Yb, octaves);
+        for (int i = 0; i < W; ++i)
+            xs[i] = float(i + (na[i] - 0.5) * 2 * A), ys[i] = float(j + (nb[i] - 0.5) * 2 * A);
+        return WarpSpan{0, W};
     }, true);
 }
 

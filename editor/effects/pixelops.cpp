@@ -607,23 +607,26 @@ inline uint32_t samplePointFixed(const uint32_t *bits, qsizetype stride, int W, 
 
 #if defined(__x86_64__) && defined(__GNUC__)
 // The same samples eight at a time (AVX2): where all eight points have their
-// four taps inside the picture (always, once clamped, for finite points) the
-// taps are gathered and weighed in 32-bit lanes; other groups go point by
-// point. Returns how many points it did.
+// taps inside the picture (always, once clamped, for finite points) each
+// point's two pairs of neighbours are read as two 64-bit words and weighed
+// in 32-bit lanes; other groups go point by point. A point on the last
+// column or row takes the pair before it with the far tap weighed in full,
+// the same sums. Returns how many points it did.
 __attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetype stride, int W, int H,
                                                   const float *xs, const float *ys, int n, uint32_t *out, bool clamp)
 {
-    if (qint64(stride) * H >= (qint64(1) << 31) || qint64(W) * 1024 >= (qint64(1) << 30)
+    if (W < 2 || H < 2 || qint64(stride) * H >= (qint64(1) << 31) || qint64(W) * 1024 >= (qint64(1) << 30)
         || qint64(H) * 1024 >= (qint64(1) << 30))
         return 0;
-    const int *base = reinterpret_cast<const int *>(bits);
     const __m256 scale = _mm256_set1_ps(1024.f), bias = _mm256_set1_ps(1024.5f), zero = _mm256_setzero_ps();
     const __m256 lastX = _mm256_set1_ps(float(W - 1)), lastY = _mm256_set1_ps(float(H - 1));
     const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), biggest = _mm256_set1_ps(FLT_MAX);
-    const __m256i k1024 = _mm256_set1_epi32(1024), frac = _mm256_set1_epi32(1023), byte = _mm256_set1_epi32(255);
+    const __m256i k1024 = _mm256_set1_epi32(1024), byte = _mm256_set1_epi32(255);
     const __m256i vstride = _mm256_set1_epi32(int(stride)), half = _mm256_set1_epi32(1 << 19);
-    const __m256i one = _mm256_set1_epi32(1), none = _mm256_set1_epi32(-1);
-    const __m256i limitX = _mm256_set1_epi32((W - 1) * 1024), limitY = _mm256_set1_epi32((H - 1) * 1024);
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i limitX = _mm256_set1_epi32((W - 1) * 1024 + 1), limitY = _mm256_set1_epi32((H - 1) * 1024 + 1);
+    const __m256i pairX = _mm256_set1_epi32(W - 2), pairY = _mm256_set1_epi32(H - 2);
+    alignas(32) int at[8];
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         __m256 x = _mm256_loadu_ps(xs + i), y = _mm256_loadu_ps(ys + i);
@@ -640,13 +643,7 @@ __attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetyp
         }
         const __m256i X = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(x, scale), bias)), k1024);
         const __m256i Y = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(y, scale), bias)), k1024);
-        const __m256i i0 = _mm256_srai_epi32(X, 10), j0 = _mm256_srai_epi32(Y, 10);
-        __m256i right, down;
-        if (clamp) {
-            right = _mm256_cmpgt_epi32(limitX, X);
-            down = _mm256_and_si256(_mm256_cmpgt_epi32(limitY, Y), vstride);
-            right = _mm256_and_si256(right, one);
-        } else {
+        if (!clamp) {
             const __m256i inside = _mm256_and_si256(
                 _mm256_and_si256(_mm256_cmpgt_epi32(X, none), _mm256_cmpgt_epi32(limitX, X)),
                 _mm256_and_si256(_mm256_cmpgt_epi32(Y, none), _mm256_cmpgt_epi32(limitY, Y)));
@@ -655,16 +652,26 @@ __attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetyp
                     out[i + k] = samplePointFixed(bits, stride, W, H, xs[i + k], ys[i + k], false);
                 continue;
             }
-            right = one;
-            down = vstride;
         }
-        // Clamped at the last column or row the second tap is the first, with weight 0.
-        const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(j0, vstride), i0);
-        const __m256i p00 = _mm256_i32gather_epi32(base, at, 4);
-        const __m256i p10 = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, right), 4);
-        const __m256i p01 = _mm256_i32gather_epi32(base, _mm256_add_epi32(at, down), 4);
-        const __m256i p11 = _mm256_i32gather_epi32(base, _mm256_add_epi32(_mm256_add_epi32(at, down), right), 4);
-        const __m256i fx = _mm256_and_si256(X, frac), fy = _mm256_and_si256(Y, frac);
+        const __m256i i0 = _mm256_min_epi32(_mm256_srai_epi32(X, 10), pairX);
+        const __m256i j0 = _mm256_min_epi32(_mm256_srai_epi32(Y, 10), pairY);
+        const __m256i fx = _mm256_sub_epi32(X, _mm256_slli_epi32(i0, 10)), fy = _mm256_sub_epi32(Y, _mm256_slli_epi32(j0, 10));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(j0, vstride), i0));
+        long long q[8], r[8];
+        for (int k = 0; k < 8; ++k) {
+            __builtin_memcpy(&q[k], bits + at[k], 8);
+            __builtin_memcpy(&r[k], bits + at[k] + stride, 8);
+        }
+        // Pixels 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so the even
+        // and odd words come out in order.
+        const __m256 qa = _mm256_castsi256_ps(_mm256_set_epi64x(q[5], q[4], q[1], q[0]));
+        const __m256 qb = _mm256_castsi256_ps(_mm256_set_epi64x(q[7], q[6], q[3], q[2]));
+        const __m256 ra = _mm256_castsi256_ps(_mm256_set_epi64x(r[5], r[4], r[1], r[0]));
+        const __m256 rb = _mm256_castsi256_ps(_mm256_set_epi64x(r[7], r[6], r[3], r[2]));
+        const __m256i p00 = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p10 = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i p01 = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p11 = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(3, 1, 3, 1)));
         const __m256i gx = _mm256_sub_epi32(k1024, fx), gy = _mm256_sub_epi32(k1024, fy);
         const __m256i w00 = _mm256_mullo_epi32(gx, gy), w10 = _mm256_mullo_epi32(fx, gy);
         const __m256i w01 = _mm256_mullo_epi32(gx, fy), w11 = _mm256_mullo_epi32(fx, fy);
