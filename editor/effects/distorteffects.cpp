@@ -560,6 +560,7 @@ void magnify(EffectCtx &c)
     for (size_t k = 0; k < room; ++k)
         across[k] = float(cx + (double(iFrom + int(k)) + 0.5 - cx) / m - 0.5);
     const F8 fcx = all(float(cx)), edge = all(e), spanOf = all(span);
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<uint32_t> t_words;
         thread_local std::vector<float> t_down;
@@ -578,7 +579,7 @@ void magnify(EffectCtx &c)
             if (j < jFrom || j >= jTo || n == 0)
                 continue;
             std::fill_n(down.data(), n, float(cy + (j + 0.5 - cy) / m - 0.5));
-            sampleRowFixed(bits, stride, W, H, across.data(), down.data(), n, mag, true);
+            sampleRowFixed(bits, stride, W, H, across.data(), down.data(), n, mag, true, wide);
             std::copy_n(own + iFrom, n, mixed);
             const float py = float(j + 0.5 - cy);
             auto work = [&] {

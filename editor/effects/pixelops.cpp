@@ -695,11 +695,12 @@ __attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetyp
 } // namespace
 
 void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
-                    uint32_t *out, bool clamp)
+                    uint32_t *out, bool clamp, bool wide)
 {
     int i = 0;
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (fast::detail::wideRows())
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (wide && avx2)
         i = sampleRowWide(bits, stride, W, H, xs, ys, n, out, clamp);
 #endif
     for (; i < n; ++i)
@@ -720,6 +721,7 @@ void warpRowsBy(QImage &picture, bool clamp, const void *points, WarpRowPoints r
     const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
     const qsizetype stride = (copy ? copy->bytesPerLine() : picture.bytesPerLine()) / 4;
     const size_t room = (size_t(W) + 7) / 8 * 8;
+    const bool wide = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         thread_local std::vector<float> t_points;
         std::vector<float> &xy = t_points;
@@ -736,7 +738,7 @@ void warpRowsBy(QImage &picture, bool clamp, const void *points, WarpRowPoints r
                 std::copy_n(own + to, W - to, out + to);
             }
             if (from < to)
-                sampleRowFixed(bits, stride, W, H, xs + from, ys + from, to - from, out + from, clamp);
+                sampleRowFixed(bits, stride, W, H, xs + from, ys + from, to - from, out + from, clamp, wide);
         }
     });
 }

@@ -140,9 +140,10 @@ void warpRows(QImage &picture, const Points &points, bool clamp)
         return (*static_cast<const Points *>(p))(j, xs, ys);
     });
 }
-// n samples of that kind at the points xs, ys into out.
+// n samples of that kind at the points xs, ys into out; wide lets it use
+// AVX2 where the processor has it (the same bytes).
 void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
-                    uint32_t *out, bool clamp);
+                    uint32_t *out, bool clamp, bool wide);
 
 // sampleBilinear(img, x, y, true) of a picture given by its words, stride
 // and a size of at least 1 x 1, inline for the loops that take many samples.
