@@ -331,9 +331,97 @@ void boxBlurEffect(EffectCtx &c)
 inline int32_t lensWeight(uint32_t p, float bloom)
 {
     const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255)) / 255.f;
+    // The same weight in doubles, off by at most 0.01 after the single
+    // precision steps (the power within 2 units in the last place): away from
+    // a half step it rounds the same way, so the power is taken only there.
+    const double l2 = double(l) * double(l);
+    const double v = kLensWeightOne * (1 + double(bloom * 8) * (l2 * l2 * l2));
+    const double f = v - double(int64_t(v));
+    if (std::fabs(f - 0.5) > 0.02)
+        return int32_t(v + 0.5);
     const float w = 1 + bloom * 8 * std::pow(l, 6.f);
     return int32_t(double(w) * kLensWeightOne + 0.5);
 }
+
+// One source row's five lens-blur planes (span entries each, the row's own
+// pixels from reach on, the border repeated either side): the weights eight
+// at a time in the same single and double precision steps as lensWeight,
+// taking the power only for the lanes it needs it.
+struct LensPlanes {
+    const uint32_t *in;
+    int W, reach;
+    float bloom;
+    int32_t *plane;
+    qsizetype span;
+
+    void operator()() const
+    {
+        typedef float F8v __attribute__((vector_size(32)));
+        typedef uint32_t U8v __attribute__((vector_size(32)));
+        typedef int32_t I8v __attribute__((vector_size(32)));
+        typedef double D8v __attribute__((vector_size(64)));
+        typedef int64_t L8v __attribute__((vector_size(64)));
+        const double b8 = double(bloom * 8);
+        int32_t *a = plane + reach, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
+        int x = 0;
+        for (; x + 8 <= W; x += 8) {
+            U8v p;
+            __builtin_memcpy(&p, in + x, sizeof p);
+            const F8v l = ((F8v{} + 0.2126f) * __builtin_convertvector((p >> 16) & 255u, F8v)
+                           + (F8v{} + 0.7152f) * __builtin_convertvector((p >> 8) & 255u, F8v)
+                           + (F8v{} + 0.0722f) * __builtin_convertvector(p & 255u, F8v))
+                          / 255.f;
+            const D8v ld = __builtin_convertvector(l, D8v), l2 = ld * ld;
+            const D8v v = kLensWeightOne * (1 + b8 * (l2 * l2 * l2));
+            const D8v f = v - __builtin_convertvector(__builtin_convertvector(v, I8v), D8v);
+            const L8v near = (f - 0.5 <= 0.02) & (f - 0.5 >= -0.02);
+            I8v weight = __builtin_convertvector(v + 0.5, I8v);
+            for (int k = 0; k < 8; ++k)
+                if (near[k])
+                    weight[k] = lensWeight(in[x + k], bloom);
+            const I8v A = I8v(p >> 24) * weight, R = I8v((p >> 16) & 255u) * weight;
+            const I8v G = I8v((p >> 8) & 255u) * weight, B = I8v(p & 255u) * weight;
+            __builtin_memcpy(a + x, &A, sizeof A), __builtin_memcpy(r + x, &R, sizeof R);
+            __builtin_memcpy(g + x, &G, sizeof G), __builtin_memcpy(b + x, &B, sizeof B);
+            __builtin_memcpy(w + x, &weight, sizeof weight);
+        }
+        for (; x < W; ++x) {
+            const uint32_t q = in[x];
+            const int32_t k = lensWeight(q, bloom);
+            a[x] = int32_t(q >> 24) * k, r[x] = int32_t((q >> 16) & 255) * k;
+            g[x] = int32_t((q >> 8) & 255) * k, b[x] = int32_t(q & 255) * k, w[x] = k;
+        }
+        for (int p = 0; p < 5; ++p) {
+            int32_t *row = plane + span * p;
+            std::fill_n(row, reach, row[reach]);
+            std::fill_n(row + reach + W, reach, row[reach + W - 1]);
+        }
+    }
+};
+
+#if defined(JORV_RADIAL_AVX2)
+// Sixteen columns of the lens blur's five plane sums over its taps (AVX2),
+// from rows[i] + x for tap i.
+__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                int32_t (*sums)[16])
+{
+    __m256i s[5][2];
+    for (auto &p : s)
+        p[0] = p[1] = _mm256_setzero_si256();
+    for (int i = 0; i < taps; ++i) {
+        const int32_t *row = rows[i] + x;
+        for (int p = 0; p < 5; ++p) {
+            const int32_t *from = row + span * p;
+            s[p][0] = _mm256_add_epi32(s[p][0], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
+            s[p][1] = _mm256_add_epi32(s[p][1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 8)));
+        }
+    }
+    for (int p = 0; p < 5; ++p) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p]), s[p][0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p] + 8), s[p][1]);
+    }
+}
+#endif
 
 void lensBlur(EffectCtx &c)
 {
@@ -363,35 +451,54 @@ void lensBlur(EffectCtx &c)
     std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
     planes.resize(size_t(rowSize) * size_t(H));
     const QImage &source = *c.img;
+    const bool widePlanes = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const uint32_t *in = rowOf(source, y);
-            int32_t *plane = planes.data() + rowSize * y;
-            for (qsizetype k = 0; k < span; ++k) {
-                const uint32_t p = in[std::clamp<qsizetype>(k - reach, 0, W - 1)];
-                const int32_t w = lensWeight(p, bloom);
-                plane[k] = int32_t(p >> 24) * w;
-                plane[span + k] = int32_t((p >> 16) & 255) * w;
-                plane[2 * span + k] = int32_t((p >> 8) & 255) * w;
-                plane[3 * span + k] = int32_t(p & 255) * w;
-                plane[4 * span + k] = w;
-            }
+            LensPlanes row{rowOf(source, y), W, reach, bloom, planes.data() + rowSize * y, span};
+            if (widePlanes)
+                fast::detail::wideCall(row);
+            else
+                fast::detail::plainCall(row);
         }
     });
     // The planes hold all the source, so the picture takes the result in place.
     c.img->bits();
+#if defined(JORV_RADIAL_AVX2)
+    const bool wide = fast::detail::wideRows();
+#else
+    const bool wide = false;
+#endif
     afx::inBands(H, [&](int y0, int y1) {
         constexpr int kTile = 256;
         alignas(16) int32_t sums[5][kTile];
+        alignas(32) int32_t group[5][16];
+        std::array<const int32_t *, kLensTaps> rows;
+        auto put = [&](uint32_t *to, int x, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
+            const double sw = s4;
+            const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
+            auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
+            to[x] = (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
+        };
         for (int y = y0; y < y1; ++y) {
             uint32_t *to = rowOf(*c.img, y);
-            for (int x0 = 0; x0 < W; x0 += kTile) {
+            for (int i = 0; i < kLensTaps; ++i)
+                rows[size_t(i)] = planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + kdx[size_t(i)];
+            int x0 = 0;
+#if defined(JORV_RADIAL_AVX2)
+            // Sixteen columns at a time, the sums kept in registers.
+            if (wide)
+                for (; x0 + 16 <= W; x0 += 16) {
+                    lensSixteen(rows.data(), kLensTaps, span, x0, group);
+                    for (int x = 0; x < 16; ++x)
+                        put(to, x0 + x, group[0][x], group[1][x], group[2][x], group[3][x], group[4][x]);
+                }
+#endif
+            for (; x0 < W; x0 += kTile) {
                 const int n = std::min(kTile, W - x0);
                 for (auto &s : sums)
                     std::fill_n(s, n, 0);
                 for (int i = 0; i < kLensTaps; ++i) {
-                    const int32_t *row =
-                        planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + x0 + kdx[size_t(i)];
+                    const int32_t *row = rows[size_t(i)] + x0;
                     for (int p = 0; p < 5; ++p) {
                         const int32_t *from = row + span * p;
                         int32_t *s = sums[p];
@@ -406,12 +513,8 @@ void lensBlur(EffectCtx &c)
                             s[x] += from[x];
                     }
                 }
-                for (int x = 0; x < n; ++x) {
-                    const double sw = sums[4][x];
-                    const uint32_t a = std::min(255u, uint32_t(sums[0][x] / sw + 0.5));
-                    auto ch = [&](int p) { return std::min(a, uint32_t(sums[p][x] / sw + 0.5)); };
-                    to[x0 + x] = (a << 24) | (ch(1) << 16) | (ch(2) << 8) | ch(3);
-                }
+                for (int x = 0; x < n; ++x)
+                    put(to, x0 + x, sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
             }
         }
     });

@@ -910,6 +910,11 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
+    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
+        // Their baseline rows give the same bytes.
+        const fast::ScopedPlainVectors plainVectors;
+        QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+    }
 }
 
 // Opaque runs broken by single translucent and clear pixels at every place in
