@@ -111,17 +111,33 @@ __attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const i
     const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi32(256), round = _mm256_set1_epi32(128);
     const __m256i at0 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), at1 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
     const __m256i at2 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), at3 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+    const __m256i seven = _mm256_set1_epi32(7);
     int x = 0;
     for (; x + 8 <= W; x += 8) {
-        long long q[8];
-        for (int k = 0; k < 8; ++k)
-            __builtin_memcpy(&q[k], src + col[x + k], 8);
-        // Pixels 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so the even
-        // and odd words come out in order.
-        const __m256 a = _mm256_castsi256_ps(_mm256_set_epi64x(q[5], q[4], q[1], q[0]));
-        const __m256 b = _mm256_castsi256_ps(_mm256_set_epi64x(q[7], q[6], q[3], q[2]));
-        const __m256i p0 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
-        const __m256i p1 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        __m256i p0, p1;
+        const int first = col[x];
+        const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(col + x)),
+                                           _mm256_set1_epi32(first));
+        const bool window = first + 9 <= W
+                            && _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi32(d, seven),
+                                                                    _mm256_cmpgt_epi32(_mm256_setzero_si256(), d)))
+                                   == 0;
+        if (window) {
+            // The eight columns' taps lie within nine words from the first:
+            // two loads and two permutes.
+            p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + first)), d);
+            p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + first + 1)), d);
+        } else {
+            long long q[8];
+            for (int k = 0; k < 8; ++k)
+                __builtin_memcpy(&q[k], src + col[x + k], 8);
+            // Pixels 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so the
+            // even and odd words come out in order.
+            const __m256 a = _mm256_castsi256_ps(_mm256_set_epi64x(q[5], q[4], q[1], q[0]));
+            const __m256 b = _mm256_castsi256_ps(_mm256_set_epi64x(q[7], q[6], q[3], q[2]));
+            p0 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
         // Each pixel's (256 - w, w) in the 16-bit halves of its lanes.
         const __m256i wv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x)));
         const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wv, 16), _mm256_sub_epi32(full, wv));
