@@ -19,7 +19,9 @@ constexpr double kTwoPi = 6.283185307179586;
 inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // The distortions' points eight at a time in single precision. Without
-// fused multiply-add either encoding gives the same values.
+// fused multiply-add either encoding gives the same values. The helpers are
+// all inlined, so no call passes the 32-byte vectors.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef float F8 __attribute__((vector_size(32)));
 typedef int32_t M8 __attribute__((vector_size(32)));
 
