@@ -1,4 +1,5 @@
-// Distort: point mappings resampled through warp, and the wrap-around offset.
+// Distort: point mappings resampled through warp or its single-precision
+// row form, and the wrap-around offset.
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
@@ -13,10 +14,6 @@ namespace editor::vfx {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// A pixel's distance from a centre: the plain root, several times quicker
-// than std::hypot, whose care for overflow pixel offsets never need.
-inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
 
 // The distortions' points eight at a time in single precision. Without
 // fused multiply-add either encoding gives the same values. The helpers are
