@@ -102,6 +102,163 @@ bool haveAvx2ForRadial()
     static const bool yes = __builtin_cpu_supports("avx2");
     return yes;
 }
+
+// One zoom tap's source row s resampled across: column x the rounded step
+// between the words at col[x] and col[x] + 1 with weight w[x] (0..256).
+__attribute__((target("avx2"))) void zoomAcrossAvx2(const uint32_t *src, const int32_t *col, const uint16_t *w, int W,
+                                                   uint32_t *out)
+{
+    const __m256i z = _mm256_setzero_si256(), full = _mm256_set1_epi32(256), round = _mm256_set1_epi32(128);
+    const __m256i at0 = _mm256_setr_epi32(0, 0, 0, 0, 4, 4, 4, 4), at1 = _mm256_setr_epi32(1, 1, 1, 1, 5, 5, 5, 5);
+    const __m256i at2 = _mm256_setr_epi32(2, 2, 2, 2, 6, 6, 6, 6), at3 = _mm256_setr_epi32(3, 3, 3, 3, 7, 7, 7, 7);
+    const __m256i seven = _mm256_set1_epi32(7);
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        __m256i p0, p1;
+        const int first = col[x];
+        const __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(col + x)),
+                                           _mm256_set1_epi32(first));
+        const bool window = first + 9 <= W
+                            && _mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpgt_epi32(d, seven),
+                                                                    _mm256_cmpgt_epi32(_mm256_setzero_si256(), d)))
+                                   == 0;
+        if (window) {
+            // The eight columns' taps lie within nine words from the first:
+            // two loads and two permutes.
+            p0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + first)), d);
+            p1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(src + first + 1)), d);
+        } else {
+            long long q[8];
+            for (int k = 0; k < 8; ++k)
+                __builtin_memcpy(&q[k], src + col[x + k], 8);
+            // Pixels 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so the
+            // even and odd words come out in order.
+            const __m256 a = _mm256_castsi256_ps(_mm256_set_epi64x(q[5], q[4], q[1], q[0]));
+            const __m256 b = _mm256_castsi256_ps(_mm256_set_epi64x(q[7], q[6], q[3], q[2]));
+            p0 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            p1 = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+        // Each pixel's (256 - w, w) in the 16-bit halves of its lanes.
+        const __m256i wv = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w + x)));
+        const __m256i pair = _mm256_or_si256(_mm256_slli_epi32(wv, 16), _mm256_sub_epi32(full, wv));
+        const __m256i lo = _mm256_unpacklo_epi8(p0, p1), hi = _mm256_unpackhi_epi8(p0, p1);
+#define JORV_ACROSS(bytes, at)                                                                                        \
+    _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16((bytes), _mm256_permutevar8x32_epi32(pair, (at))), round), 8)
+        const __m256i m0 = JORV_ACROSS(_mm256_unpacklo_epi8(lo, z), at0);
+        const __m256i m1 = JORV_ACROSS(_mm256_unpackhi_epi8(lo, z), at1);
+        const __m256i m2 = JORV_ACROSS(_mm256_unpacklo_epi8(hi, z), at2);
+        const __m256i m3 = JORV_ACROSS(_mm256_unpackhi_epi8(hi, z), at3);
+#undef JORV_ACROSS
+        const __m256i words = _mm256_packus_epi16(_mm256_packs_epi32(m0, m1), _mm256_packs_epi32(m2, m3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), words);
+    }
+    for (; x < W; ++x)
+        out[x] = packSpread(stepSpread(spreadWord(src[col[x]]), spreadWord(src[col[x] + 1]), w[x]));
+}
+
+// A row of the zoom: each tap's two resampled rows stepped down with its
+// weight, summed over the n = 32 taps in 16-bit lanes, and the means
+// floor(s / 32 + 0.5) = (s + 16) >> 5.
+__attribute__((target("avx2"))) void zoomDownAvx2(const uint32_t *const *tops, const uint32_t *const *bottoms,
+                                                 const uint16_t *wys, int n, int W, uint32_t *out)
+{
+    const __m256i z = _mm256_setzero_si256(), round = _mm256_set1_epi16(128), sixteen = _mm256_set1_epi16(16);
+    int x = 0;
+    for (; x + 8 <= W; x += 8) {
+        __m256i sLo = z, sHi = z;
+        for (int j = 0; j < n; ++j) {
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(tops[j] + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottoms[j] + x));
+            const __m256i g = _mm256_set1_epi16(short(256 - wys[j])), f = _mm256_set1_epi16(short(wys[j]));
+            sLo = _mm256_add_epi16(sLo, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpacklo_epi8(t, z), g), _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, z), f)), round), 8));
+            sHi = _mm256_add_epi16(sHi, _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(
+                _mm256_mullo_epi16(_mm256_unpackhi_epi8(t, z), g), _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, z), f)), round), 8));
+        }
+        sLo = _mm256_srli_epi16(_mm256_add_epi16(sLo, sixteen), 5);
+        sHi = _mm256_srli_epi16(_mm256_add_epi16(sHi, sixteen), 5);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(sLo, sHi));
+    }
+    const SampleMean mean(n);
+    for (; x < W; ++x) {
+        uint64_t sums = 0;
+        for (int j = 0; j < n; ++j)
+            sums += stepSpread(spreadWord(tops[j][x]), spreadWord(bottoms[j][x]), wys[j]);
+        out[x] = mean(sums);
+    }
+}
+
+// The zoom blur, whose taps scale the offset from the centre: a sample's
+// column depends on the pixel's column only, its row on the pixel's row, so
+// each tap resamples a source row across once, and the next picture row
+// mostly steps down between rows already resampled. A position on the last
+// column or row takes the pair before it with the far tap weighed in full,
+// the same bytes. False where the picture is too small or too large for it.
+bool radialZoom(QImage &picture, double cx, double cy, const std::array<LinearTap, kRadialSamples> &taps)
+{
+    const int W = picture.width(), H = picture.height();
+    if (W < 2 || H < 2 || qint64(W) * 256 >= (qint64(1) << 30) || qint64(H) * 256 >= (qint64(1) << 30))
+        return false;
+    constexpr int n = kRadialSamples;
+    // Each tap's first column or row and weight in 1/256, as sampleQuantizedSpread finds them.
+    auto place = [](double k, int i, double c, int last, int32_t &at, uint16_t &w) {
+        const double p = std::min(std::max((k * ((i + 0.5) - c) + c) - 0.5, 0.0), double(last));
+        const int X = int(p * 256 + 0.5);
+        at = X >> 8, w = uint16_t(X & 255);
+        if (at >= last)
+            at = last - 1, w = 256;
+    };
+    std::vector<int32_t> cols(size_t(n) * size_t(W)), rows(size_t(n) * size_t(H));
+    std::vector<uint16_t> colW(cols.size()), rowW(rows.size());
+    for (int j = 0; j < n; ++j) {
+        for (int x = 0; x < W; ++x)
+            place(taps[size_t(j)].a, x, cx, W - 1, cols[size_t(j) * size_t(W) + size_t(x)], colW[size_t(j) * size_t(W) + size_t(x)]);
+        for (int y = 0; y < H; ++y)
+            place(taps[size_t(j)].d, y, cy, H - 1, rows[size_t(j) * size_t(H) + size_t(y)], rowW[size_t(j) * size_t(H) + size_t(y)]);
+    }
+    const QImage *copy = picture.isDetached() ? &copyInBands(picture) : nullptr;
+    const fast::Passage passage(picture);
+    if (!passage.ok())
+        return true;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : picture.bytesPerLine()) / 4;
+    afx::inBands(H, [&](int y0, int y1) {
+        // Two resampled rows a tap, each with the source row it holds.
+        thread_local std::vector<uint32_t> t_across;
+        std::vector<uint32_t> &across = t_across;
+        if (across.size() < size_t(2 * n) * size_t(W))
+            across.resize(size_t(2 * n) * size_t(W));
+        std::array<std::array<int, 2>, n> held;
+        for (auto &h : held)
+            h = {-1, -1};
+        std::array<const uint32_t *, n> tops, bottoms;
+        std::array<uint16_t, n> wys;
+        for (int y = y0; y < y1; ++y) {
+            for (int j = 0; j < n; ++j) {
+                const int s0 = rows[size_t(j) * size_t(H) + size_t(y)];
+                auto slot = [&](int k) { return across.data() + (size_t(2 * j + k)) * size_t(W); };
+                int a = held[size_t(j)][0] == s0 ? 0 : held[size_t(j)][1] == s0 ? 1 : -1;
+                int b = held[size_t(j)][0] == s0 + 1 ? 0 : held[size_t(j)][1] == s0 + 1 ? 1 : -1;
+                const int32_t *col = cols.data() + size_t(j) * size_t(W);
+                const uint16_t *cw = colW.data() + size_t(j) * size_t(W);
+                if (a < 0) {
+                    a = b == 0 ? 1 : 0;
+                    zoomAcrossAvx2(bits + stride * s0, col, cw, W, slot(a));
+                    held[size_t(j)][size_t(a)] = s0;
+                }
+                if (b < 0) {
+                    b = a == 0 ? 1 : 0;
+                    zoomAcrossAvx2(bits + stride * (s0 + 1), col, cw, W, slot(b));
+                    held[size_t(j)][size_t(b)] = s0 + 1;
+                }
+                tops[size_t(j)] = slot(a), bottoms[size_t(j)] = slot(b);
+                wys[size_t(j)] = rowW[size_t(j) * size_t(H) + size_t(y)];
+            }
+            zoomDownAvx2(tops.data(), bottoms.data(), wys.data(), n, W, passage.to(y));
+        }
+    });
+    return true;
+}
 #endif
 
 void radialGather(QImage &picture, double cx, double cy, const std::array<LinearTap, kRadialSamples> &taps)
@@ -115,8 +272,13 @@ void radialGather(QImage &picture, double cx, double cy, const std::array<Linear
 #if defined(JORV_RADIAL_AVX2)
     bool fast = haveAvx2ForRadial() && std::isfinite(cx) && std::isfinite(cy) && W > 0 && H > 0
                 && qint64(W) * 256 < (qint64(1) << 30) && qint64(H) * 256 < (qint64(1) << 30);
-    for (const LinearTap &t : taps)
+    bool zoom = true;
+    for (const LinearTap &t : taps) {
         fast = fast && std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d);
+        zoom = zoom && t.b == 0 && t.c == 0 && t.a == t.d;
+    }
+    if (fast && zoom && fast::detail::wideRows() && radialZoom(picture, cx, cy, taps))
+        return;
     if (fast) {
         const QImage &copy = copyInBands(picture);
         const qsizetype stride = copy.bytesPerLine() / 4;
@@ -185,9 +347,97 @@ void boxBlurEffect(EffectCtx &c)
 inline int32_t lensWeight(uint32_t p, float bloom)
 {
     const float l = (0.2126f * ((p >> 16) & 255) + 0.7152f * ((p >> 8) & 255) + 0.0722f * (p & 255)) / 255.f;
+    // The same weight in doubles, off by at most 0.01 after the single
+    // precision steps (the power within 2 units in the last place): away from
+    // a half step it rounds the same way, so the power is taken only there.
+    const double l2 = double(l) * double(l);
+    const double v = kLensWeightOne * (1 + double(bloom * 8) * (l2 * l2 * l2));
+    const double f = v - double(int64_t(v));
+    if (std::fabs(f - 0.5) > 0.02)
+        return int32_t(v + 0.5);
     const float w = 1 + bloom * 8 * std::pow(l, 6.f);
     return int32_t(double(w) * kLensWeightOne + 0.5);
 }
+
+// One source row's five lens-blur planes (span entries each, the row's own
+// pixels from reach on, the border repeated either side): the weights eight
+// at a time in the same single and double precision steps as lensWeight,
+// taking the power only for the lanes it needs it.
+struct LensPlanes {
+    const uint32_t *in;
+    int W, reach;
+    float bloom;
+    int32_t *plane;
+    qsizetype span;
+
+    void operator()() const
+    {
+        typedef float F8v __attribute__((vector_size(32)));
+        typedef uint32_t U8v __attribute__((vector_size(32)));
+        typedef int32_t I8v __attribute__((vector_size(32)));
+        typedef double D8v __attribute__((vector_size(64)));
+        typedef int64_t L8v __attribute__((vector_size(64)));
+        const double b8 = double(bloom * 8);
+        int32_t *a = plane + reach, *r = a + span, *g = r + span, *b = g + span, *w = b + span;
+        int x = 0;
+        for (; x + 8 <= W; x += 8) {
+            U8v p;
+            __builtin_memcpy(&p, in + x, sizeof p);
+            const F8v l = ((F8v{} + 0.2126f) * __builtin_convertvector((p >> 16) & 255u, F8v)
+                           + (F8v{} + 0.7152f) * __builtin_convertvector((p >> 8) & 255u, F8v)
+                           + (F8v{} + 0.0722f) * __builtin_convertvector(p & 255u, F8v))
+                          / 255.f;
+            const D8v ld = __builtin_convertvector(l, D8v), l2 = ld * ld;
+            const D8v v = kLensWeightOne * (1 + b8 * (l2 * l2 * l2));
+            const D8v f = v - __builtin_convertvector(__builtin_convertvector(v, I8v), D8v);
+            const L8v near = (f - 0.5 <= 0.02) & (f - 0.5 >= -0.02);
+            I8v weight = __builtin_convertvector(v + 0.5, I8v);
+            for (int k = 0; k < 8; ++k)
+                if (near[k])
+                    weight[k] = lensWeight(in[x + k], bloom);
+            const I8v A = I8v(p >> 24) * weight, R = I8v((p >> 16) & 255u) * weight;
+            const I8v G = I8v((p >> 8) & 255u) * weight, B = I8v(p & 255u) * weight;
+            __builtin_memcpy(a + x, &A, sizeof A), __builtin_memcpy(r + x, &R, sizeof R);
+            __builtin_memcpy(g + x, &G, sizeof G), __builtin_memcpy(b + x, &B, sizeof B);
+            __builtin_memcpy(w + x, &weight, sizeof weight);
+        }
+        for (; x < W; ++x) {
+            const uint32_t q = in[x];
+            const int32_t k = lensWeight(q, bloom);
+            a[x] = int32_t(q >> 24) * k, r[x] = int32_t((q >> 16) & 255) * k;
+            g[x] = int32_t((q >> 8) & 255) * k, b[x] = int32_t(q & 255) * k, w[x] = k;
+        }
+        for (int p = 0; p < 5; ++p) {
+            int32_t *row = plane + span * p;
+            std::fill_n(row, reach, row[reach]);
+            std::fill_n(row + reach + W, reach, row[reach + W - 1]);
+        }
+    }
+};
+
+#if defined(JORV_RADIAL_AVX2)
+// Sixteen columns of the lens blur's five plane sums over its taps (AVX2),
+// from rows[i] + x for tap i.
+__attribute__((target("avx2"))) void lensSixteen(const int32_t *const *rows, int taps, qsizetype span, int x,
+                                                int32_t (*sums)[16])
+{
+    __m256i s[5][2];
+    for (auto &p : s)
+        p[0] = p[1] = _mm256_setzero_si256();
+    for (int i = 0; i < taps; ++i) {
+        const int32_t *row = rows[i] + x;
+        for (int p = 0; p < 5; ++p) {
+            const int32_t *from = row + span * p;
+            s[p][0] = _mm256_add_epi32(s[p][0], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from)));
+            s[p][1] = _mm256_add_epi32(s[p][1], _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + 8)));
+        }
+    }
+    for (int p = 0; p < 5; ++p) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p]), s[p][0]);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(sums[p] + 8), s[p][1]);
+    }
+}
+#endif
 
 void lensBlur(EffectCtx &c)
 {
@@ -217,35 +467,54 @@ void lensBlur(EffectCtx &c)
     std::vector<int32_t> &planes = t_planes; // the caller's, also inside the bands
     planes.resize(size_t(rowSize) * size_t(H));
     const QImage &source = *c.img;
+    const bool widePlanes = fast::detail::wideRows();
     afx::inBands(H, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
-            const uint32_t *in = rowOf(source, y);
-            int32_t *plane = planes.data() + rowSize * y;
-            for (qsizetype k = 0; k < span; ++k) {
-                const uint32_t p = in[std::clamp<qsizetype>(k - reach, 0, W - 1)];
-                const int32_t w = lensWeight(p, bloom);
-                plane[k] = int32_t(p >> 24) * w;
-                plane[span + k] = int32_t((p >> 16) & 255) * w;
-                plane[2 * span + k] = int32_t((p >> 8) & 255) * w;
-                plane[3 * span + k] = int32_t(p & 255) * w;
-                plane[4 * span + k] = w;
-            }
+            LensPlanes row{rowOf(source, y), W, reach, bloom, planes.data() + rowSize * y, span};
+            if (widePlanes)
+                fast::detail::wideCall(row);
+            else
+                fast::detail::plainCall(row);
         }
     });
     // The planes hold all the source, so the picture takes the result in place.
     c.img->bits();
+#if defined(JORV_RADIAL_AVX2)
+    const bool wide = fast::detail::wideRows();
+#else
+    const bool wide = false;
+#endif
     afx::inBands(H, [&](int y0, int y1) {
         constexpr int kTile = 256;
         alignas(16) int32_t sums[5][kTile];
+        alignas(32) int32_t group[5][16];
+        std::array<const int32_t *, kLensTaps> rows;
+        auto put = [&](uint32_t *to, int x, int32_t s0, int32_t s1, int32_t s2, int32_t s3, int32_t s4) {
+            const double sw = s4;
+            const uint32_t a = std::min(255u, uint32_t(s0 / sw + 0.5));
+            auto ch = [&](int32_t v) { return std::min(a, uint32_t(v / sw + 0.5)); };
+            to[x] = (a << 24) | (ch(s1) << 16) | (ch(s2) << 8) | ch(s3);
+        };
         for (int y = y0; y < y1; ++y) {
             uint32_t *to = rowOf(*c.img, y);
-            for (int x0 = 0; x0 < W; x0 += kTile) {
+            for (int i = 0; i < kLensTaps; ++i)
+                rows[size_t(i)] = planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + kdx[size_t(i)];
+            int x0 = 0;
+#if defined(JORV_RADIAL_AVX2)
+            // Sixteen columns at a time, the sums kept in registers.
+            if (wide)
+                for (; x0 + 16 <= W; x0 += 16) {
+                    lensSixteen(rows.data(), kLensTaps, span, x0, group);
+                    for (int x = 0; x < 16; ++x)
+                        put(to, x0 + x, group[0][x], group[1][x], group[2][x], group[3][x], group[4][x]);
+                }
+#endif
+            for (; x0 < W; x0 += kTile) {
                 const int n = std::min(kTile, W - x0);
                 for (auto &s : sums)
                     std::fill_n(s, n, 0);
                 for (int i = 0; i < kLensTaps; ++i) {
-                    const int32_t *row =
-                        planes.data() + rowSize * std::clamp(y + kdy[size_t(i)], 0, H - 1) + reach + x0 + kdx[size_t(i)];
+                    const int32_t *row = rows[size_t(i)] + x0;
                     for (int p = 0; p < 5; ++p) {
                         const int32_t *from = row + span * p;
                         int32_t *s = sums[p];
@@ -260,12 +529,8 @@ void lensBlur(EffectCtx &c)
                             s[x] += from[x];
                     }
                 }
-                for (int x = 0; x < n; ++x) {
-                    const double sw = sums[4][x];
-                    const uint32_t a = std::min(255u, uint32_t(sums[0][x] / sw + 0.5));
-                    auto ch = [&](int p) { return std::min(a, uint32_t(sums[p][x] / sw + 0.5)); };
-                    to[x0 + x] = (a << 24) | (ch(1) << 16) | (ch(2) << 8) | ch(3);
-                }
+                for (int x = 0; x < n; ++x)
+                    put(to, x0 + x, sums[0][x], sums[1][x], sums[2][x], sums[3][x], sums[4][x]);
             }
         }
     });

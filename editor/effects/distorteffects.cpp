@@ -1,4 +1,5 @@
-// Distort: point mappings resampled through warp, and the wrap-around offset.
+// Distort: point mappings resampled through warp or its single-precision
+// row form, and the wrap-around offset.
 
 #include "editor/effects/builtinrows.h"
 #include "editor/effects/colourops.h"
@@ -14,9 +15,135 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// A pixel's distance from a centre: the plain root, several times quicker
-// than std::hypot, whose care for overflow pixel offsets never need.
-inline double distance(double dx, double dy) { return std::sqrt(dx * dx + dy * dy); }
+// The distortions' points eight at a time in single precision. Without
+// fused multiply-add either encoding gives the same values. The helpers are
+// all inlined, so no call passes the 32-byte vectors.
+#pragma GCC diagnostic ignored "-Wpsabi"
+typedef float F8 __attribute__((vector_size(32)));
+typedef int32_t M8 __attribute__((vector_size(32)));
+
+inline F8 all(float v) { return F8{} + v; }
+inline M8 allI(int32_t v) { return M8{} + v; }
+
+inline F8 sqrtOf(F8 v)
+{
+    fast::F4 lo, hi;
+    __builtin_memcpy(&lo, &v, sizeof lo);
+    __builtin_memcpy(&hi, reinterpret_cast<const char *>(&v) + sizeof lo, sizeof hi);
+    lo = fast::sqrt4(lo), hi = fast::sqrt4(hi);
+    F8 out;
+    __builtin_memcpy(&out, &lo, sizeof lo);
+    __builtin_memcpy(reinterpret_cast<char *>(&out) + sizeof lo, &hi, sizeof hi);
+    return out;
+}
+
+// Values below 2^22 rounded to whole numbers (ties to even).
+inline F8 nearestOf(F8 v) { return (v + all(12582912.f)) - all(12582912.f); }
+inline F8 maxOf(F8 a, F8 b) { return a < b ? b : a; }
+inline F8 minOf(F8 a, F8 b) { return b < a ? b : a; }
+
+inline F8 bitsToFloat(M8 v)
+{
+    F8 f;
+    __builtin_memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+// Sine and cosine within a few units in the last place for |x| below 10^4:
+// a three-part reduction by pi/2, then the two short polynomials on
+// [-pi/4, pi/4] swapped and signed by the quadrant.
+inline void sinCos(F8 x, F8 &s, F8 &c)
+{
+    const F8 j = nearestOf(x * all(0.636619772f));
+    F8 r = x - j * all(1.5703125f);
+    r = r - j * all(4.837512969970703125e-4f);
+    r = r - j * all(7.54978995489188216e-8f);
+    const F8 z = r * r;
+    const F8 sp = r + r * z * (all(-1.6666654611e-1f) + z * (all(8.3321608736e-3f) + z * all(-1.9515295891e-4f)));
+    const F8 cp = all(1.f) - all(0.5f) * z
+                  + z * z * (all(4.166664568298827e-2f) + z * (all(-1.388731625493765e-3f) + z * all(2.443315711809948e-5f)));
+    const M8 k = __builtin_convertvector(j, M8) & allI(3);
+    const M8 odd = (k & allI(1)) != allI(0);
+    const F8 ss = odd ? cp : sp, cc = odd ? sp : cp;
+    s = (k & allI(2)) != allI(0) ? -ss : ss;
+    c = ((k + allI(1)) & allI(2)) != allI(0) ? -cc : cc;
+}
+
+// Natural logarithm of positive normal values, within about 1e-7.
+inline F8 logOf(F8 v)
+{
+    M8 bits;
+    __builtin_memcpy(&bits, &v, sizeof bits);
+    M8 e = ((bits >> 23) & allI(255)) - allI(127);
+    F8 m = bitsToFloat((bits & allI(0x007FFFFF)) | allI(0x3F800000));
+    const M8 big = m > all(1.41421356f);
+    m = big ? m * all(0.5f) : m;
+    e = e - big;
+    // 2 atanh((m - 1) / (m + 1)) to the ninth power.
+    const F8 t = (m - all(1.f)) / (m + all(1.f)), z = t * t;
+    const F8 lm = all(2.f) * t * (all(1.f) + z * (all(1.f / 3) + z * (all(1.f / 5) + z * (all(1.f / 7) + z * all(1.f / 9)))));
+    const F8 fe = __builtin_convertvector(e, F8);
+    return fe * all(0.693359375f) + (lm - fe * all(2.12194440e-4f));
+}
+
+// e^y for |y| up to 87, within a few units in the last place.
+inline F8 expOf(F8 y)
+{
+    y = minOf(maxOf(y, all(-87.f)), all(87.f));
+    const F8 fn = nearestOf(y * all(1.44269504f));
+    const F8 r = (y - fn * all(0.693359375f)) + fn * all(2.12194440e-4f);
+    const F8 p = all(1.f)
+                 + r * (all(1.f) + r * (all(1.f / 2) + r * (all(1.f / 6) + r * (all(1.f / 24)
+                 + r * (all(1.f / 120) + r * (all(1.f / 720) + r * all(1.f / 5040)))))));
+    return p * bitsToFloat((__builtin_convertvector(fn, M8) + allI(127)) << 23);
+}
+
+inline F8 columns(int i)
+{
+    const float x = float(i);
+    return all(x) + F8{0, 1, 2, 3, 4, 5, 6, 7};
+}
+
+inline void store(float *to, F8 v) { __builtin_memcpy(to, &v, sizeof v); }
+inline F8 load(const float *from)
+{
+    F8 v;
+    __builtin_memcpy(&v, from, sizeof v);
+    return v;
+}
+
+// f() compiled for AVX2 where this thread's passes may use it.
+template<typename F>
+inline void rowWork(F &f)
+{
+    if (fast::detail::wideRows())
+        fast::detail::wideCall(f);
+    else
+        fast::detail::plainCall(f);
+}
+
+// The columns of row j (centre dy from cy) within R of cx, as groups of 8
+// from a multiple of 8; the whole row when the numbers are not finite.
+inline WarpSpan disc(int W, double cx, double R, double dy)
+{
+    if (!std::isfinite(cx) || !std::isfinite(R) || !std::isfinite(dy))
+        return {0, W};
+    if (!(std::fabs(dy) < R))
+        return {0, 0};
+    const double half = std::sqrt(R * R - dy * dy) + 2;
+    const int from = int(std::clamp(std::floor(cx - half), 0.0, double(W)));
+    const int to = int(std::clamp(std::ceil(cx + half), 0.0, double(W)));
+    return {from & ~7, to};
+}
+
+// floor for every double, exact.
+inline double floorOf(double u)
+{
+    if (!(std::fabs(u) < 4503599627370496.0))
+        return std::floor(u);
+    const double t = double(int64_t(u));
+    return t > u ? t - 1 : t;
+}
 
 void twirl(EffectCtx &c)
 {
@@ -25,13 +152,26 @@ void twirl(EffectCtx &c)
     const double R = c.v[1] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5, A = radians(c.v[0]);
     if (A == 0)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
-        if (r >= R)
-            return;
-        const double u = 1 - r / R, phi = -A * u * u;
-        sx = std::cos(phi) * dx - std::sin(phi) * dy + cx;
-        sy = std::sin(phi) * dx + std::cos(phi) * dy + cy;
+    // Points inside the radius turn by -A (1 - r / R)^2 round the centre.
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
+    const F8 invR = all(float(1 / R)), minusA = all(float(-A));
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 r = sqrtOf(dx * dx + dy * dy), u = all(1.f) - r * invR;
+                F8 sn, cs;
+                sinCos(minusA * u * u, sn, cs);
+                const M8 inside = r < fR;
+                store(xs + i, inside ? cs * dx - sn * dy + ox : col);
+                store(ys + i, inside ? sn * dx + cs * dy + oy : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, false);
 }
 
@@ -43,12 +183,26 @@ void spherize(EffectCtx &c)
     const double k = a >= 0 ? 1 + 1.5 * a : 1 / (1 - 1.5 * a);
     if (k == 1)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double dx = x - cx, dy = y - cy, r = distance(dx, dy);
-        if (r >= R || r < 1e-6)
-            return;
-        const double f = std::pow(r / R, k) * R / r;
-        sx = cx + dx * f, sy = cy + dy * f;
+    // Inside the radius a point at r samples at R (r / R)^k: its offset
+    // times (r / R)^(k - 1).
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), oy = all(float(cy - 0.5)), fR = all(float(R));
+    const F8 invR = all(float(1 / R)), power = all(float(k - 1)), least = all(1e-6f);
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 r = sqrtOf(dx * dx + dy * dy);
+                const M8 inside = (r < fR) & (r >= least);
+                const F8 f = expOf(power * logOf(maxOf(r * invR, least)));
+                store(xs + i, inside ? dx * f + ox : col);
+                store(ys + i, inside ? dy * f + oy : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, false);
 }
 
@@ -59,19 +213,49 @@ void waveWarp(EffectCtx &c)
         return;
     const double th = radians(c.v[2]), cs = std::cos(th), sn = std::sin(th), phase = c.t * c.v[3];
     const int shape = choice(c.v[4]);
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double u = (sn * x - cs * y) / L - phase, f = u - std::floor(u);
-        float g;
-        if (shape == 1)
-            g = f < 0.5 ? 1.f : -1.f;
-        else if (shape == 2)
-            g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
-        else if (shape == 3)
-            g = float(2 * f - 1);
-        else
-            g = std::sin(float(f * kTwoPi));
-        const double D = g * h0;
-        sx = x - D * cs, sy = y - D * sn;
+    const int W = c.img->width();
+    const F8 height = all(float(h0)), fcs = all(float(cs)), fsn = all(float(sn));
+    // The sine's turns: u = a i + b along a row, in doubles.
+    const double step = sn / L;
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const double y = j + 0.5;
+        if (shape != 0) {
+            // The wave's place as the plain form has it, so the edges of the
+            // square and saw waves fall where it puts them.
+            for (int i = 0; i < W; ++i) {
+                const double x = i + 0.5, u = (sn * x - cs * y) / L - phase, f = u - floorOf(u);
+                float g;
+                if (shape == 1)
+                    g = f < 0.5 ? 1.f : -1.f;
+                else if (shape == 2)
+                    g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
+                else
+                    g = float(2 * f - 1);
+                const double D = g * h0;
+                xs[i] = float(x - D * cs - 0.5), ys[i] = float(y - D * sn - 0.5);
+            }
+            return WarpSpan{0, W};
+        }
+        const double b = (sn * 0.5 - cs * y) / L - phase;
+        auto work = [&] {
+            typedef double D8w __attribute__((vector_size(64)));
+            const D8w lanes = D8w{0, 1, 2, 3, 4, 5, 6, 7};
+            const F8 row = all(float(j));
+            for (int i = 0; i < W; i += 8) {
+                const D8w u = (D8w{} + double(i) + lanes) * step + b;
+                // u less its floor, through rounding to the nearest.
+                D8w n = (u + 6755399441055744.0) - 6755399441055744.0;
+                n = u < n ? n - 1 : n;
+                const F8 angle = __builtin_convertvector((u - n) * kTwoPi, F8);
+                F8 g, unused;
+                sinCos(angle, g, unused);
+                const F8 D = g * height;
+                store(xs + i, columns(i) - D * fcs);
+                store(ys + i, row - D * fsn);
+            }
+        };
+        rowWork(work);
+        return WarpSpan{0, W};
     }, true);
 }
 
@@ -83,12 +267,30 @@ void ripple(EffectCtx &c)
     const double R = c.v[5] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5;
     if (a == 0)
         return;
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const double d = distance(x - cx, y - cy);
-        if (d < 1e-6 || d > R)
-            return;
-        const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
-        sx = x + (x - cx) / d * s, sy = y + (y - cy) / d * s;
+    // Inside the radius a point moves along its ray by a sin(2 pi (d / lambda
+    // - phase)) (1 - d / R); the phase's whole turns are taken off in doubles.
+    const int W = c.img->width();
+    const F8 ox = all(float(cx - 0.5)), fR = all(float(R)), invR = all(float(1 / R));
+    const F8 invL = all(float(1 / lambda)), turn = all(float(phase - std::floor(phase)));
+    const F8 amp = all(float(a)), least = all(1e-6f), twoPi = all(float(kTwoPi));
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const WarpSpan span = disc(W, cx, R, (j + 0.5) - cy);
+        auto work = [&] {
+            const F8 dy = all(float((j + 0.5) - cy)), row = all(float(j));
+            for (int i = span.from; i < span.to; i += 8) {
+                const F8 col = columns(i), dx = col - ox;
+                const F8 d = sqrtOf(dx * dx + dy * dy);
+                const M8 inside = (d >= least) & (d <= fR);
+                const F8 w = d * invL - turn, v = w - nearestOf(w);
+                F8 sn, unused;
+                sinCos(v * twoPi, sn, unused);
+                const F8 k = sn * amp * (all(1.f) - d * invR) / maxOf(d, least);
+                store(xs + i, inside ? col + dx * k : col);
+                store(ys + i, inside ? row + dy * k : row);
+            }
+        };
+        rowWork(work);
+        return span;
     }, true);
 }
 
@@ -329,24 +531,167 @@ void magnify(EffectCtx &c)
     const double R = std::min(c.img->width(), c.img->height()) * (c.v[2] / 100), m = std::max(c.v[3] / 100, 1.0);
     const double soft = std::max(c.v[5] / 100 * R, 0.001);
     const bool square = choice(c.v[4]) == 1;
-    if (m == 1)
+    const int W = c.img->width(), H = c.img->height();
+    if (m == 1 || W <= 0 || H <= 0)
         return;
-    const QImage untouched = c.img->copy();
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        sx = cx + (x - cx) / m, sy = cy + (y - cy) / m;
-    }, true);
     const float e = float(R - soft);
     const float span = std::max(float(R) - e, 1e-6f);
-    combine(*c.img, untouched, [&](uint32_t mag, uint32_t own, int x, int y) {
-        const double px = x + 0.5 - cx, py = y + 0.5 - cy;
-        const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : distance(px, py));
-        const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
-        uint32_t word = 0;
-        for (int sh = 24; sh >= 0; sh -= 8)
-            word |= uint32_t(float((own >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
-        return word;
+    // Pixels R + 2 or more from the centre keep their own bytes whatever the
+    // softness, so only the loupe's box is worked.
+    int iFrom = 0, iTo = W, jFrom = 0, jTo = H;
+    if (std::isfinite(R) && std::isfinite(soft) && std::isfinite(cx) && std::isfinite(cy)) {
+        const double reach = R + 2;
+        iFrom = int(std::clamp(std::floor(cx - reach), 0.0, double(W)));
+        iTo = int(std::clamp(std::ceil(cx + reach), 0.0, double(W)));
+        jFrom = int(std::clamp(std::floor(cy - reach), 0.0, double(H)));
+        jTo = int(std::clamp(std::ceil(cy + reach), 0.0, double(H)));
+    }
+    const QImage *copy = c.img->isDetached() ? &copyInBands(*c.img) : nullptr;
+    const fast::Passage passage(*c.img);
+    if (!passage.ok())
+        return;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : c.img->bytesPerLine()) / 4;
+    // The loupe's source columns once, in groups of 8.
+    const int n = std::max(iTo - iFrom, 0);
+    const size_t room = (size_t(n) + 7) / 8 * 8;
+    std::vector<float> across(room);
+    for (size_t k = 0; k < room; ++k)
+        across[k] = float(cx + (double(iFrom + int(k)) + 0.5 - cx) / m - 0.5);
+    const F8 fcx = all(float(cx)), edge = all(e), spanOf = all(span);
+    const bool wide = fast::detail::wideRows();
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<uint32_t> t_words;
+        thread_local std::vector<float> t_down;
+        std::vector<uint32_t> &words = t_words;
+        std::vector<float> &down = t_down;
+        if (words.size() < 2 * room)
+            words.resize(2 * room);
+        if (down.size() < room)
+            down.resize(room);
+        uint32_t *mag = words.data(), *mixed = words.data() + room;
+        for (int j = y0; j < y1; ++j) {
+            const uint32_t *own = bits + stride * j;
+            uint32_t *out = passage.to(j);
+            if (out != passage.from(j))
+                std::copy_n(passage.from(j), W, out);
+            if (j < jFrom || j >= jTo || n == 0)
+                continue;
+            std::fill_n(down.data(), n, float(cy + (j + 0.5 - cy) / m - 0.5));
+            sampleRowFixed(bits, stride, W, H, across.data(), down.data(), n, mag, true, wide);
+            std::copy_n(own + iFrom, n, mixed);
+            const float py = float(j + 0.5 - cy);
+            auto work = [&] {
+                for (int k = 0; k < n; k += 8) {
+                    const F8 px = columns(iFrom + k) + all(0.5f) - fcx;
+                    const F8 d = square ? maxOf(maxOf(px, -px), all(std::fabs(py))) : sqrtOf(px * px + all(py * py));
+                    // afx::clamp01: NaN to 0.
+                    const F8 t = (d - edge) / spanOf, z = t >= all(0.f) ? t : all(0.f);
+                    const F8 l = z > all(1.f) ? all(1.f) : z, w = l * l * (all(3.f) - all(2.f) * l);
+                    M8 p, q;
+                    __builtin_memcpy(&p, mixed + k, sizeof p);
+                    __builtin_memcpy(&q, mag + k, sizeof q);
+                    M8 word = allI(0);
+                    for (int sh = 0; sh <= 24; sh += 8) {
+                        const F8 a = __builtin_convertvector((p >> sh) & allI(255), F8);
+                        const F8 b = __builtin_convertvector((q >> sh) & allI(255), F8);
+                        word |= __builtin_convertvector(a * w + b * (all(1.f) - w) + all(0.5f), M8) << sh;
+                    }
+                    __builtin_memcpy(mixed + k, &word, sizeof word);
+                }
+            };
+            rowWork(work);
+            std::copy_n(mixed, n, out + iFrom);
+        }
     });
 }
+
+// afx::fbm over a picture, in the same steps point by point: along a row an
+// octave's lattice row is one, so the corner hashes are taken once per
+// lattice cell, and each column's cell and smoothstep fraction once per
+// picture. Columns in one cell make a run that shares its four corners.
+class RowNoise
+{
+public:
+    // Column i's noise point is across[i] + shift.
+    RowNoise(const std::vector<float> &across, float shift, int W, int octaves)
+        : m_W(W), m_octaves(octaves), m_fractions(size_t(W) * size_t(octaves)), m_first(size_t(octaves))
+    {
+        std::vector<int> last(size_t(octaves), 0);
+        for (int i = 0; i < W && m_ok; ++i) {
+            float x = across[size_t(i)] + shift;
+            for (int o = 0; o < octaves; ++o) {
+                if (!(std::fabs(x) < kSafe)) {
+                    m_ok = false;
+                    break;
+                }
+                const float fl = std::floor(x), f = x - fl;
+                const int cell = int(fl);
+                if (i == 0)
+                    m_first[size_t(o)] = cell;
+                else if (cell != last[size_t(o)])
+                    m_runs.push_back({o, i, cell});
+                last[size_t(o)] = cell;
+                m_fractions[size_t(o) * size_t(W) + size_t(i)] = f * f * (3.f - 2.f * f);
+                x = x * 2.03f + 17.1f;
+            }
+        }
+        // Each octave's runs together in column order, the row's end last.
+        for (int o = 0; o < octaves; ++o)
+            m_runs.push_back({o, W, 0});
+        std::stable_sort(m_runs.begin(), m_runs.end(), [](const Run &p, const Run &q) { return p.octave < q.octave; });
+    }
+    bool ok() const { return m_ok; }
+
+    // afx::fbm(across[i] + shift, y, octaves) for every column into out;
+    // false where y is too far off for the cells.
+    bool row(float y, float *out) const
+    {
+        const int W = m_W;
+        std::fill_n(out, W, 0.f);
+        float total = 0, amplitude = 0.5f;
+        size_t r = 0;
+        for (int o = 0; o < m_octaves; ++o) {
+            if (!(std::fabs(y) < kSafe))
+                return false;
+            const float fl = std::floor(y), f = y - fl, sy = f * f * (3.f - 2.f * f);
+            constexpr uint32_t P = 73856093u, Q = 19349663u;
+            const uint32_t B = uint32_t(int(fl)) * Q;
+            const float *sx = m_fractions.data() + size_t(o) * size_t(W);
+            int from = 0, cell = m_first[size_t(o)];
+            for (; r < m_runs.size() && m_runs[r].octave == o; ++r) {
+                const uint32_t A = uint32_t(cell) * P;
+                const float c00 = afx::hash01(A ^ B), c10 = afx::hash01((A + P) ^ B);
+                const float c01 = afx::hash01(A ^ (B + Q)), c11 = afx::hash01((A + P) ^ (B + Q));
+                const float d0 = c10 - c00, d1 = c11 - c01;
+                const int to = m_runs[r].from;
+                for (int i = from; i < to; ++i) {
+                    const float t = c00 + d0 * sx[i], b = c01 + d1 * sx[i];
+                    out[i] += (t + (b - t) * sy) * amplitude;
+                }
+                from = to, cell = m_runs[r].cell;
+            }
+            y = y * 2.03f + 9.7f;
+            total += amplitude;
+            amplitude *= 0.5f;
+        }
+        for (int i = 0; i < W; ++i)
+            out[i] /= total;
+        return true;
+    }
+
+private:
+    // Below this every step above is exact as in afx::valueNoise.
+    static constexpr float kSafe = 4000000.f;
+    struct Run {
+        int octave, from, cell; // the run of cell from column from on
+    };
+    int m_W, m_octaves;
+    bool m_ok = true;
+    std::vector<float> m_fractions;
+    std::vector<int> m_first;
+    std::vector<Run> m_runs;
+};
 
 void turbulentDisplace(EffectCtx &c)
 {
@@ -356,10 +701,29 @@ void turbulentDisplace(EffectCtx &c)
     const double S = std::max(c.scale * c.v[1], 1.0);
     const float P = float(c.t * c.v[2] * 0.5);
     const int octaves = clampedRound(c.v[3], 1, 6);
-    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
-        const float X = float(x / S), Y = float(y / S);
-        const float na = afx::fbm(X + P, Y, octaves), nb = afx::fbm(X + 31.7f, Y - P * 0.7f, octaves);
-        sx = x + (na - 0.5) * 2 * A, sy = y + (nb - 0.5) * 2 * A;
+    const int W = c.img->width();
+    if (W <= 0)
+        return;
+    std::vector<float> across(static_cast<size_t>(W));
+    for (int i = 0; i < W; ++i)
+        across[size_t(i)] = float((i + 0.5) / S);
+    const RowNoise first(across, P, W, octaves), second(across, 31.7f, W, octaves);
+    warpRows(*c.img, [&](int j, float *xs, float *ys) {
+        const float Y = float((j + 0.5) / S), Yb = Y - P * 0.7f;
+        thread_local std::vector<float> t_noise;
+        std::vector<float> &noise = t_noise;
+        if (noise.size() < 2 * size_t(W))
+            noise.resize(2 * size_t(W));
+        float *na = noise.data(), *nb = noise.data() + W;
+        if (!first.ok() || !first.row(Y, na))
+            for (int i = 0; i < W; ++i)
+                na[i] = afx::fbm(across[size_t(i)] + P, Y, octaves);
+        if (!second.ok() || !second.row(Yb, nb))
+            for (int i = 0; i < W; ++i)
+                nb[i] = afx::fbm(across[size_t(i)] + 31.7f, Yb, octaves);
+        for (int i = 0; i < W; ++i)
+            xs[i] = float(i + (na[i] - 0.5) * 2 * A), ys[i] = float(j + (nb[i] - 0.5) * 2 * A);
+        return WarpSpan{0, W};
     }, true);
 }
 

@@ -1,8 +1,11 @@
 #include "editor/effects/pixelops.h"
 
+#include "editor/effects/colourops.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -540,6 +543,204 @@ const QImage &copyInBands(const QImage &picture, int slot)
             std::copy_n(from + fromStride * y, size_t(W) * 4, to + toStride * y);
     });
     return copy;
+}
+
+namespace {
+
+// A word's blue and red (or, shifted by 8, green and alpha) bytes in the two
+// 32-bit halves of a 64-bit integer, room for a byte times a weight of 2^20.
+inline uint64_t spreadPair(uint32_t p)
+{
+    const uint64_t v = p & 0x00FF00FFu;
+    return (v | (v << 16)) & 0x000000FF000000FFull;
+}
+
+// The four neighbours weighed by fractions fx, fy in 1/1024, rounded once.
+inline uint32_t mixFixed(uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, uint32_t fx, uint32_t fy)
+{
+    const uint64_t w00 = (1024 - fx) * (1024 - fy), w10 = fx * (1024 - fy), w01 = (1024 - fx) * fy, w11 = fx * fy;
+    constexpr uint64_t kHalf = (uint64_t(1) << 19) | (uint64_t(1) << 51), kMask = 0x000000FF000000FFull;
+    const uint64_t lo = ((spreadPair(p00) * w00 + spreadPair(p10) * w10 + spreadPair(p01) * w01
+                          + spreadPair(p11) * w11 + kHalf) >> 20) & kMask;
+    const uint64_t hi = ((spreadPair(p00 >> 8) * w00 + spreadPair(p10 >> 8) * w10 + spreadPair(p01 >> 8) * w01
+                          + spreadPair(p11 >> 8) * w11 + kHalf) >> 20) & kMask;
+    return uint32_t(lo | (lo >> 16) | (hi << 8) | (hi >> 8));
+}
+
+// A coordinate of at least -1 in 1/1024 of a pixel, rounded (the same steps
+// as the vector form).
+inline int fixedOf(float v) { return int(v * 1024.f + 1024.5f) - 1024; }
+
+inline uint32_t samplePointFixed(const uint32_t *bits, qsizetype stride, int W, int H, float x, float y, bool clamp)
+{
+    if (clamp) {
+        if (!(std::fabs(x) <= FLT_MAX) || !(std::fabs(y) <= FLT_MAX))
+            return 0;
+        const int X = fixedOf(std::min(std::max(x, 0.f), float(W - 1)));
+        const int Y = fixedOf(std::min(std::max(y, 0.f), float(H - 1)));
+        const int i0 = X >> 10, j0 = Y >> 10;
+        const uint32_t fx = uint32_t(X & 1023), fy = uint32_t(Y & 1023);
+        const uint32_t *r0 = bits + stride * j0;
+        if (fx == 0 && fy == 0)
+            return r0[i0];
+        const int i1 = std::min(i0 + 1, W - 1);
+        const uint32_t *r1 = bits + stride * std::min(j0 + 1, H - 1);
+        return mixFixed(r0[i0], r0[i1], r1[i0], r1[i1], fx, fy);
+    }
+    if (!(x >= -1.f && x <= float(W) && y >= -1.f && y <= float(H)))
+        return 0;
+    const int X = fixedOf(x), Y = fixedOf(y);
+    const int i0 = X >> 10, j0 = Y >> 10;
+    const uint32_t fx = uint32_t(X & 1023), fy = uint32_t(Y & 1023);
+    if (i0 >= 0 && i0 + 1 < W && j0 >= 0 && j0 + 1 < H) {
+        const uint32_t *r0 = bits + stride * j0, *r1 = r0 + stride;
+        return fx == 0 && fy == 0 ? r0[i0] : mixFixed(r0[i0], r0[i0 + 1], r1[i0], r1[i0 + 1], fx, fy);
+    }
+    // Taps outside the picture are 0.
+    const bool in0 = i0 >= 0 && i0 < W, in1 = i0 + 1 >= 0 && i0 + 1 < W;
+    const uint32_t *r0 = j0 >= 0 && j0 < H ? bits + stride * j0 : nullptr;
+    const uint32_t *r1 = j0 + 1 >= 0 && j0 + 1 < H ? bits + stride * (j0 + 1) : nullptr;
+    const uint32_t p00 = r0 && in0 ? r0[i0] : 0, p10 = r0 && in1 ? r0[i0 + 1] : 0;
+    const uint32_t p01 = r1 && in0 ? r1[i0] : 0, p11 = r1 && in1 ? r1[i0 + 1] : 0;
+    return fx == 0 && fy == 0 ? p00 : mixFixed(p00, p10, p01, p11, fx, fy);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same samples eight at a time (AVX2): where all eight points have their
+// taps inside the picture (always, once clamped, for finite points) each
+// point's two pairs of neighbours are read as two 64-bit words and weighed
+// in 32-bit lanes; other groups go point by point. A point on the last
+// column or row takes the pair before it with the far tap weighed in full,
+// the same sums. Returns how many points it did.
+__attribute__((target("avx2"))) int sampleRowWide(const uint32_t *bits, qsizetype stride, int W, int H,
+                                                  const float *xs, const float *ys, int n, uint32_t *out, bool clamp)
+{
+    if (W < 2 || H < 2 || qint64(stride) * H >= (qint64(1) << 31) || qint64(W) * 1024 >= (qint64(1) << 30)
+        || qint64(H) * 1024 >= (qint64(1) << 30))
+        return 0;
+    const __m256 scale = _mm256_set1_ps(1024.f), bias = _mm256_set1_ps(1024.5f), zero = _mm256_setzero_ps();
+    const __m256 lastX = _mm256_set1_ps(float(W - 1)), lastY = _mm256_set1_ps(float(H - 1));
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)), biggest = _mm256_set1_ps(FLT_MAX);
+    const __m256i k1024 = _mm256_set1_epi32(1024), byte = _mm256_set1_epi32(255);
+    const __m256i vstride = _mm256_set1_epi32(int(stride)), half = _mm256_set1_epi32(1 << 19);
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i limitX = _mm256_set1_epi32((W - 1) * 1024 + 1), limitY = _mm256_set1_epi32((H - 1) * 1024 + 1);
+    const __m256i pairX = _mm256_set1_epi32(W - 2), pairY = _mm256_set1_epi32(H - 2);
+    alignas(32) int at[8];
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 x = _mm256_loadu_ps(xs + i), y = _mm256_loadu_ps(ys + i);
+        if (clamp) {
+            const __m256 finite = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(x, absMask), biggest, _CMP_LE_OQ),
+                                                _mm256_cmp_ps(_mm256_and_ps(y, absMask), biggest, _CMP_LE_OQ));
+            if (_mm256_movemask_ps(finite) != 0xFF) {
+                for (int k = 0; k < 8; ++k)
+                    out[i + k] = samplePointFixed(bits, stride, W, H, xs[i + k], ys[i + k], true);
+                continue;
+            }
+            x = _mm256_min_ps(_mm256_max_ps(x, zero), lastX);
+            y = _mm256_min_ps(_mm256_max_ps(y, zero), lastY);
+        }
+        const __m256i X = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(x, scale), bias)), k1024);
+        const __m256i Y = _mm256_sub_epi32(_mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(y, scale), bias)), k1024);
+        if (!clamp) {
+            const __m256i inside = _mm256_and_si256(
+                _mm256_and_si256(_mm256_cmpgt_epi32(X, none), _mm256_cmpgt_epi32(limitX, X)),
+                _mm256_and_si256(_mm256_cmpgt_epi32(Y, none), _mm256_cmpgt_epi32(limitY, Y)));
+            if (_mm256_movemask_ps(_mm256_castsi256_ps(inside)) != 0xFF) {
+                for (int k = 0; k < 8; ++k)
+                    out[i + k] = samplePointFixed(bits, stride, W, H, xs[i + k], ys[i + k], false);
+                continue;
+            }
+        }
+        const __m256i i0 = _mm256_min_epi32(_mm256_srai_epi32(X, 10), pairX);
+        const __m256i j0 = _mm256_min_epi32(_mm256_srai_epi32(Y, 10), pairY);
+        const __m256i fx = _mm256_sub_epi32(X, _mm256_slli_epi32(i0, 10)), fy = _mm256_sub_epi32(Y, _mm256_slli_epi32(j0, 10));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), _mm256_add_epi32(_mm256_mullo_epi32(j0, vstride), i0));
+        long long q[8], r[8];
+        for (int k = 0; k < 8; ++k) {
+            __builtin_memcpy(&q[k], bits + at[k], 8);
+            __builtin_memcpy(&r[k], bits + at[k] + stride, 8);
+        }
+        // Pixels 0, 1, 4, 5 in one and 2, 3, 6, 7 in the other, so the even
+        // and odd words come out in order.
+        const __m256 qa = _mm256_castsi256_ps(_mm256_set_epi64x(q[5], q[4], q[1], q[0]));
+        const __m256 qb = _mm256_castsi256_ps(_mm256_set_epi64x(q[7], q[6], q[3], q[2]));
+        const __m256 ra = _mm256_castsi256_ps(_mm256_set_epi64x(r[5], r[4], r[1], r[0]));
+        const __m256 rb = _mm256_castsi256_ps(_mm256_set_epi64x(r[7], r[6], r[3], r[2]));
+        const __m256i p00 = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p10 = _mm256_castps_si256(_mm256_shuffle_ps(qa, qb, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i p01 = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(2, 0, 2, 0)));
+        const __m256i p11 = _mm256_castps_si256(_mm256_shuffle_ps(ra, rb, _MM_SHUFFLE(3, 1, 3, 1)));
+        const __m256i gx = _mm256_sub_epi32(k1024, fx), gy = _mm256_sub_epi32(k1024, fy);
+        const __m256i w00 = _mm256_mullo_epi32(gx, gy), w10 = _mm256_mullo_epi32(fx, gy);
+        const __m256i w01 = _mm256_mullo_epi32(gx, fy), w11 = _mm256_mullo_epi32(fx, fy);
+        __m256i word = _mm256_setzero_si256();
+        for (int sh = 0; sh <= 24; sh += 8) {
+            const __m256i c00 = _mm256_and_si256(_mm256_srli_epi32(p00, sh), byte);
+            const __m256i c10 = _mm256_and_si256(_mm256_srli_epi32(p10, sh), byte);
+            const __m256i c01 = _mm256_and_si256(_mm256_srli_epi32(p01, sh), byte);
+            const __m256i c11 = _mm256_and_si256(_mm256_srli_epi32(p11, sh), byte);
+            const __m256i m = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(c00, w00), _mm256_mullo_epi32(c10, w10)),
+                _mm256_add_epi32(_mm256_mullo_epi32(c01, w01), _mm256_add_epi32(_mm256_mullo_epi32(c11, w11), half)));
+            word = _mm256_or_si256(word, _mm256_slli_epi32(_mm256_srli_epi32(m, 20), sh));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i), word);
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
+                    uint32_t *out, bool clamp, bool wide)
+{
+    int i = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (wide && avx2)
+        i = sampleRowWide(bits, stride, W, H, xs, ys, n, out, clamp);
+#endif
+    for (; i < n; ++i)
+        out[i] = samplePointFixed(bits, stride, W, H, xs[i], ys[i], clamp);
+}
+
+void warpRowsBy(QImage &picture, bool clamp, const void *points, WarpRowPoints rows)
+{
+    const int W = picture.width(), H = picture.height();
+    if (W <= 0 || H <= 0)
+        return;
+    // A shared picture is read where it is and written into a new buffer;
+    // only a picture of its own is copied first.
+    const QImage *copy = picture.isDetached() ? &copyInBands(picture) : nullptr;
+    const fast::Passage passage(picture);
+    if (!passage.ok())
+        return;
+    const auto *bits = copy ? reinterpret_cast<const uint32_t *>(copy->constBits()) : passage.from(0);
+    const qsizetype stride = (copy ? copy->bytesPerLine() : picture.bytesPerLine()) / 4;
+    const size_t room = (size_t(W) + 7) / 8 * 8;
+    const bool wide = fast::detail::wideRows();
+    afx::inBands(H, [&](int y0, int y1) {
+        thread_local std::vector<float> t_points;
+        std::vector<float> &xy = t_points;
+        if (xy.size() < 2 * room)
+            xy.resize(2 * room);
+        float *xs = xy.data(), *ys = xy.data() + room;
+        for (int j = y0; j < y1; ++j) {
+            const WarpSpan span = rows(points, j, xs, ys);
+            const int from = std::clamp(span.from, 0, W), to = std::clamp(span.to, from, W);
+            uint32_t *out = passage.to(j);
+            const uint32_t *own = passage.from(j);
+            if (out != own) {
+                std::copy_n(own, from, out);
+                std::copy_n(own + to, W - to, out + to);
+            }
+            if (from < to)
+                sampleRowFixed(bits, stride, W, H, xs + from, ys + from, to - from, out + from, clamp, wide);
+        }
+    });
 }
 
 ShiftTap shiftTap(double ox, double oy)

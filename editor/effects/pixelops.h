@@ -119,6 +119,32 @@ void warp(QImage &picture, Map map, bool clamp)
     });
 }
 
+// The fast form of warp for maps worked out a row at a time: points(j, xs,
+// ys) gives the span [from, to) of row j that moves and sets xs[i], ys[i]
+// for each i in it to the point pixel i samples, with pixel centres at whole
+// numbers (warp's sx - 0.5, sy - 0.5), in single precision; pixels outside
+// the span keep their bytes. Both arrays have room for the row rounded up to
+// a multiple of 8, so the span may be filled in groups of 8 from a multiple
+// of 8. Samples are bilinear in 1/1024 of a pixel and rounded once, so they
+// stay within a level or two of warp's; non-finite points give 0, and so do
+// points past the border without clamp.
+struct WarpSpan {
+    int from = 0, to = 0;
+};
+using WarpRowPoints = WarpSpan (*)(const void *points, int j, float *xs, float *ys);
+void warpRowsBy(QImage &picture, bool clamp, const void *points, WarpRowPoints rows);
+template<typename Points>
+void warpRows(QImage &picture, const Points &points, bool clamp)
+{
+    warpRowsBy(picture, clamp, &points, [](const void *p, int j, float *xs, float *ys) {
+        return (*static_cast<const Points *>(p))(j, xs, ys);
+    });
+}
+// n samples of that kind at the points xs, ys into out; wide lets it use
+// AVX2 where the processor has it (the same bytes).
+void sampleRowFixed(const uint32_t *bits, qsizetype stride, int W, int H, const float *xs, const float *ys, int n,
+                    uint32_t *out, bool clamp, bool wide);
+
 // sampleBilinear(img, x, y, true) of a picture given by its words, stride
 // and a size of at least 1 x 1, inline for the loops that take many samples.
 inline uint32_t sampleClamped(const uint32_t *bits, qsizetype stride, int W, int H, double x, double y)

@@ -1,5 +1,7 @@
 // The fast blurs, sharpen and median against copies of their first, plain
-// implementations: every byte must match.
+// implementations: every byte must match. The distortions, whose points are
+// now worked in single precision and sampled in fixed point, stay within two
+// levels of their plain forms.
 
 #include "editor/effects/afx.h"
 #include "editor/effects/colourops.h"
@@ -214,6 +216,125 @@ void gatherQuantized(QImage &picture, int n, Point point)
                 out = (out << 8) | std::min(255u, uint32_t(s[c] / n + 0.5));
             rowOf(picture, y)[x] = out;
         }
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
+void twirl(EffectCtx &c)
+{
+    const QPointF ctr = c.point(2, 3);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = c.v[1] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5, A = c.v[0] * kTwoPi / 360;
+    if (A == 0)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        if (r >= R)
+            return;
+        const double u = 1 - r / R, phi = -A * u * u;
+        sx = std::cos(phi) * dx - std::sin(phi) * dy + cx;
+        sy = std::sin(phi) * dx + std::cos(phi) * dy + cy;
+    }, false);
+}
+
+void spherize(EffectCtx &c)
+{
+    const QPointF ctr = c.point(2, 3);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = std::min(c.img->width(), c.img->height()) * (c.v[1] / 100), a = c.v[0] / 100;
+    const double k = a >= 0 ? 1 + 1.5 * a : 1 / (1 - 1.5 * a);
+    if (k == 1)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+        if (r >= R || r < 1e-6)
+            return;
+        const double f = std::pow(r / R, k) * R / r;
+        sx = cx + dx * f, sy = cy + dy * f;
+    }, false);
+}
+
+void waveWarp(EffectCtx &c)
+{
+    const double h0 = c.scale * c.v[0], L = std::max(c.scale * c.v[1], 1.0);
+    if (h0 == 0)
+        return;
+    const double th = c.v[2] * kTwoPi / 360, cs = std::cos(th), sn = std::sin(th), phase = c.t * c.v[3];
+    const int shape = int(std::lround(c.v[4]));
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double u = (sn * x - cs * y) / L - phase, f = u - std::floor(u);
+        float g;
+        if (shape == 1)
+            g = f < 0.5 ? 1.f : -1.f;
+        else if (shape == 2)
+            g = f < 0.5 ? float(4 * f - 1) : float(3 - 4 * f);
+        else if (shape == 3)
+            g = float(2 * f - 1);
+        else
+            g = std::sin(float(f * kTwoPi));
+        const double D = g * h0;
+        sx = x - D * cs, sy = y - D * sn;
+    }, true);
+}
+
+void ripple(EffectCtx &c)
+{
+    const QPointF ctr = c.point(3, 4);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double a = c.scale * c.v[0], lambda = std::max(c.scale * c.v[1], 1.0), phase = c.t * c.v[2];
+    const double R = c.v[5] / 100 * std::hypot(c.img->width(), c.img->height()) * 0.5;
+    if (a == 0)
+        return;
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const double d = std::hypot(x - cx, y - cy);
+        if (d < 1e-6 || d > R)
+            return;
+        const double s = std::sin((d / lambda - phase) * kTwoPi) * a * (1 - d / R);
+        sx = x + (x - cx) / d * s, sy = y + (y - cy) / d * s;
+    }, true);
+}
+
+void magnify(EffectCtx &c)
+{
+    const QPointF ctr = c.point(0, 1);
+    const double cx = ctr.x(), cy = ctr.y();
+    const double R = std::min(c.img->width(), c.img->height()) * (c.v[2] / 100), m = std::max(c.v[3] / 100, 1.0);
+    const double soft = std::max(c.v[5] / 100 * R, 0.001);
+    const bool square = std::lround(c.v[4]) == 1;
+    if (m == 1)
+        return;
+    const QImage untouched = c.img->copy();
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        sx = cx + (x - cx) / m, sy = cy + (y - cy) / m;
+    }, true);
+    const float e = float(R - soft);
+    const float span = std::max(float(R) - e, 1e-6f);
+    for (int y = 0; y < c.img->height(); ++y)
+        for (int x = 0; x < c.img->width(); ++x) {
+            const double px = x + 0.5 - cx, py = y + 0.5 - cy;
+            const float d = float(square ? std::max(std::fabs(px), std::fabs(py)) : std::sqrt(px * px + py * py));
+            const float l = afx::clamp01((d - e) / span), w = l * l * (3 - 2 * l);
+            const uint32_t mag = rowOf(*c.img, y)[x], own = rowOf(untouched, y)[x];
+            uint32_t word = 0;
+            for (int sh = 24; sh >= 0; sh -= 8)
+                word |= uint32_t(float((own >> sh) & 255) * w + float((mag >> sh) & 255) * (1 - w) + 0.5f) << sh;
+            rowOf(*c.img, y)[x] = word;
+        }
+}
+
+void turbulentDisplace(EffectCtx &c)
+{
+    const double A = c.scale * c.v[0];
+    if (!(A >= 0.3))
+        return;
+    const double S = std::max(c.scale * c.v[1], 1.0);
+    const float P = float(c.t * c.v[2] * 0.5);
+    const int octaves = int(std::clamp(std::lround(c.v[3]), 1l, 6l));
+    warp(*c.img, [&](double x, double y, double &sx, double &sy) {
+        const float X = float(x / S), Y = float(y / S);
+        const float na = afx::fbm(X + P, Y, octaves), nb = afx::fbm(X + 31.7f, Y - P * 0.7f, octaves);
+        sx = x + (na - 0.5) * 2 * A, sy = y + (nb - 0.5) * 2 * A;
+    }, true);
 }
 
 constexpr int kRadialSamples = 32;
@@ -648,6 +769,8 @@ private slots:
     void posterizeMixedGroupsMatch();
     void warpMatches_data();
     void warpMatches();
+    void distortionsStayClose_data();
+    void distortionsStayClose();
     void bilinearMixMatches();
     void sampleMeanMatches();
     void samplerMatches();
@@ -787,6 +910,11 @@ void TestEffectReferenceH10::effectsMatch()
     // its own gets the same bytes in place.
     QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
     QCOMPARE(firstDifference(byEngine(id, values, in.copy(), scale), fast), qsizetype(-1));
+    if (id == QLatin1String("lensBlur") || id == QLatin1String("radialBlur")) {
+        // Their baseline rows give the same bytes.
+        const fast::ScopedPlainVectors plainVectors;
+        QCOMPARE(firstDifference(byEngine(id, values, in, scale), fast), qsizetype(-1));
+    }
 }
 
 // Opaque runs broken by single translucent and clear pixels at every place in
@@ -855,6 +983,96 @@ void TestEffectReferenceH10::warpMatches()
     vfx::warp(fast, point, clamp);
     ref::warp(plain, point, clamp);
     QCOMPARE(firstDifference(fast, plain), qsizetype(-1));
+}
+
+void TestEffectReferenceH10::distortionsStayClose_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("t");
+    QTest::addColumn<int>("levels");
+    struct Case {
+        const char *id;
+        QList<double> values;
+        double t;
+        int levels;
+    };
+    // Defaults, far turns and strong bulges and pinches, every wave shape at
+    // late times (large phases), rings past the border, square and soft loupes.
+    const QList<Case> cases = {
+        {"twirl", {180, 40, 0, 0}, 0, 2},           {"twirl", {-1440, 100, 20, -30}, 0, 2},
+        {"twirl", {45, 5, 0, 0}, 0, 2},             {"spherize", {60, 35, 0, 0}, 0, 2},
+        {"spherize", {-100, 100, 10, 10}, 0, 2},    {"spherize", {100, 80, -40, 20}, 0, 2},
+        {"waveWarp", {20, 160, 90, 1, 0}, 0.37, 2}, {"waveWarp", {300, 4, 33, 10, 0}, 5003.3, 2},
+        {"waveWarp", {40, 50, 20, 1, 1}, 1.1, 2},   {"waveWarp", {40, 50, 200, 3, 2}, 77.7, 2},
+        {"waveWarp", {12, 9, 300, 1, 3}, 2.5, 2},   {"ripple", {10, 70, 2, 0, 0, 100}, 0.6, 2},
+        {"ripple", {100, 4, 10, 30, -20, 50}, 1234.5, 2}, {"ripple", {35, 600, 0, -50, 50, 100}, 0, 2},
+        {"magnify", {0, 0, 22, 200, 0, 10}, 0, 2},  {"magnify", {20, -10, 50, 800, 1, 0}, 0, 2},
+        {"magnify", {-45, 40, 100, 150, 0, 100}, 0, 2},
+        {"turbulentDisplace", {25, 90, 1, 3}, 2.5, 2}, {"turbulentDisplace", {200, 4, 10, 6}, 1234.5, 2},
+        {"turbulentDisplace", {60, 600, 0, 1}, 0, 2},  {"turbulentDisplace", {25, 90, 10, 3}, 2e6, 2},
+    };
+    const QList<QSize> sizes = {{96, 80}, {63, 64}, {1921, 7}, {1, 1}};
+    for (const char *kind : {"opaque", "translucent", "noise"})
+        for (QSize size : sizes)
+            for (const Case &c : cases) {
+                QByteArray row = QByteArray(kind) + ' ' + QByteArray::number(size.width()) + 'x'
+                                 + QByteArray::number(size.height()) + ' ' + c.id;
+                for (double v : c.values)
+                    row += ' ' + QByteArray::number(v);
+                row += " t " + QByteArray::number(c.t);
+                QTest::newRow(row.constData()) << QString::fromLatin1(kind) << size << QString::fromLatin1(c.id)
+                                               << c.values << c.t << c.levels;
+            }
+}
+
+void TestEffectReferenceH10::distortionsStayClose()
+{
+    QFETCH(QString, kind);
+    QFETCH(QSize, size);
+    QFETCH(QString, id);
+    QFETCH(QList<double>, values);
+    QFETCH(double, t);
+    QFETCH(int, levels);
+    const E *row = effects().row(effects().index(id));
+    QVERIFY(row);
+    auto run = [&](QImage img, void (*effect)(EffectCtx &)) {
+        EffectCtx c;
+        c.img = &img;
+        c.t = t;
+        for (qsizetype i = 0; i < row->params.size(); ++i)
+            c.v[size_t(i)] = i < values.size() ? values.at(i) : row->params.at(i).def;
+        effect ? effect(c) : row->run(c);
+        return img;
+    };
+    const std::map<QString, void (*)(EffectCtx &)> refs = {
+        {QStringLiteral("twirl"), ref::twirl},       {QStringLiteral("spherize"), ref::spherize},
+        {QStringLiteral("waveWarp"), ref::waveWarp}, {QStringLiteral("ripple"), ref::ripple},
+        {QStringLiteral("magnify"), ref::magnify},           {QStringLiteral("turbulentDisplace"), ref::turbulentDisplace},
+    };
+    const QImage in = picture(kind, size);
+    const QImage fast = run(in, nullptr), plain = run(in, refs.at(id));
+    QCOMPARE(fast.size(), plain.size());
+    int worst = 0, wx = 0, wy = 0;
+    for (int y = 0; y < fast.height(); ++y)
+        for (int x = 0; x < fast.width(); ++x)
+            for (int sh = 0; sh <= 24; sh += 8) {
+                const int d = std::abs(int((effecttest::word(fast, x, y) >> sh) & 255)
+                                       - int((effecttest::word(plain, x, y) >> sh) & 255));
+                if (d > worst)
+                    worst = d, wx = x, wy = y;
+            }
+    if (worst > levels)
+        QFAIL(qPrintable(QStringLiteral("%1 levels apart at %2, %3").arg(worst).arg(wx).arg(wy)));
+    QVERIFY(effecttest::colorWithinAlpha(fast));
+    // A shared picture is read, not written, and one of its own gives the same bytes.
+    QCOMPARE(firstDifference(in, picture(kind, size)), qsizetype(-1));
+    QCOMPARE(firstDifference(run(in.copy(), nullptr), fast), qsizetype(-1));
+    // The vector rows give the bytes of the baseline ones.
+    const fast::ScopedPlainVectors plainVectors;
+    QCOMPARE(firstDifference(run(in, nullptr), fast), qsizetype(-1));
 }
 
 void TestEffectReferenceH10::bilinearMixMatches()
