@@ -353,7 +353,8 @@ std::shared_ptr<Replay> replayFor(const QList<DrawStroke> &strokes)
     std::lock_guard guard(cacheLock);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         Replay &r = **it;
-        if (r.strokes.constData() != strokes.constData() && !(r.strokes.size() == strokes.size() && r.strokes == strokes))
+        if (r.strokes.constData() != strokes.constData()
+            && !(r.strokes.size() == strokes.size() && r.strokes == strokes))
             continue;
         kept.splice(kept.begin(), kept, it);
         return kept.front();

@@ -174,7 +174,8 @@ Clip drawingClip(bool inOrder = false)
             p.append(0.5 + 0.4 * std::sin(k * 0.05 + s));
             p.append(k * 0.01);
         }
-        strokes.append(QJsonObject {{"tool", s % 4 == 3 ? "neon" : "pen"}, {"width", 6}, {"at", inOrder ? s * 2.0 : 0.0}, {"p", p}});
+        strokes.append(QJsonObject {
+            {"tool", s % 4 == 3 ? "neon" : "pen"}, {"width", 6}, {"at", inOrder ? s * 2.0 : 0.0}, {"p", p}});
     }
     Clip c;
     c.length = inOrder ? 5100 : 250;
