@@ -1,5 +1,6 @@
 #include "editor/effects/pathpull.h"
 
+#include "common/bands.h"
 #include "editor/effects/afx.h"
 
 #include <QLineF>
@@ -23,6 +24,10 @@ constexpr int kShapeKind = int(MaskKind::Shape);
 // A reciprocal-made tap position is within 1e-12 of the divided one; nearer
 // than this to a whole pixel the division decides.
 constexpr double kNearWhole = 1e-9;
+// Below this a square root's length is replaced by the exact one before the
+// smallest length is tested.
+constexpr double kRootedLength = 0.0002;
+constexpr int kBandsPerThread = 4;
 
 struct PullSegment
 {
@@ -51,6 +56,8 @@ struct Smear
     double S = 0, dx = 0, dy = 0, G = 0;
     int count = 4;
     double fraction = 0;
+    double vx = 0, vy = 0; // the way before it is made a unit
+    bool exact = true;     // (dx, dy) is (vx, vy) over their hypot
 };
 
 inline uint8_t byteAt(uint32_t p, int shift)
@@ -60,8 +67,8 @@ inline uint8_t byteAt(uint32_t p, int shift)
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define JORV_PULL_AVX2 1
-// Whether any of the positions truncates to the same pixel as one within
-// kNearWhole of it: only then may a reciprocal stand in for the division.
+// Lanes whose position truncates to another pixel than some point within
+// kNearWhole of it: only there may the shortcuts below change a tap.
 __attribute__((target("avx2"))) inline int nearWholeAvx2(__m256d v, __m128i whole)
 {
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
@@ -76,26 +83,52 @@ __attribute__((target("avx2"))) inline __m256d addTapAvx2(__m256d acc, uint32_t 
     return _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(w), channels));
 }
 
-// One pixel's taps: its position, the line back along which it smears and its weights.
+// One pixel's taps: its position, the way back along which it smears and its
+// weights. The way starts as a square root's (within an ulp or two of the
+// exact one's) and becomes the exact one the first time a tap lies near a
+// whole pixel.
 struct SmearTaps
 {
     __m256d g, last, inverse, x, y, dx, dy;
     const double *weight;
-    int count;
+    const Smear *smear;
+    bool exact;
+    // The lanes checked: tap 0 sits on the pixel itself, and a zero way
+    // across an axis stays zero.
+    int checkX, checkY;
+
+    __attribute__((target("avx2"))) void makeExact()
+    {
+        if (exact)
+            return;
+        const double lambda = std::hypot(smear->vx, smear->vy);
+        dx = _mm256_set1_pd(smear->vx / lambda);
+        dy = _mm256_set1_pd(smear->vy / lambda);
+        exact = true;
+    }
 };
 
 __attribute__((target("avx2"))) inline SmearTaps smearTaps(int y, const Smear &q, const std::array<TapWeights, 29> &tw)
 {
-    return {_mm256_set1_pd(q.G),           _mm256_set1_pd(double(q.count - 1)), _mm256_set1_pd(1 / double(q.count - 1)),
-            _mm256_set1_pd(double(q.x)),   _mm256_set1_pd(double(y)),           _mm256_set1_pd(q.dx),
-            _mm256_set1_pd(q.dy),          tw[size_t(q.count)].w.data(),        q.count};
+    return {_mm256_set1_pd(q.G),
+            _mm256_set1_pd(double(q.count - 1)),
+            _mm256_set1_pd(1 / double(q.count - 1)),
+            _mm256_set1_pd(double(q.x)),
+            _mm256_set1_pd(double(y)),
+            _mm256_set1_pd(q.dx),
+            _mm256_set1_pd(q.dy),
+            tw[size_t(q.count)].w.data(),
+            &q,
+            q.exact,
+            q.dx != 0 ? 15 : 0,
+            q.dy != 0 ? 15 : 0};
 }
 
-// Adds taps j .. j + 3: positions as the one-by-one loop makes them (a
-// reciprocal for the division where no whole pixel lies near), products and
-// sums in the same order, the four channels of a tap in one register, and no
-// fused multiply-add, which would round differently.
-__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, const SmearTaps &t, int j,
+// Adds taps j .. j + 3: positions as the one-by-one loop makes them, the
+// division and the exact way wherever a shortcut could move a tap; products
+// and sums in the same order, the four channels of a tap in one register, and
+// no fused multiply-add, which would round differently.
+__attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, SmearTaps &t, int j,
                                                            const uint32_t *const *rows, __m128i maxX, __m128i maxY)
 {
     const __m256d taps = _mm256_mul_pd(_mm256_set_pd(j + 3, j + 2, j + 1, j), t.g);
@@ -103,7 +136,9 @@ __attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, const Sm
     const __m256d sx = _mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back));
     const __m256d sy = _mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back));
     __m128i ix = _mm256_cvttpd_epi32(sx), iy = _mm256_cvttpd_epi32(sy);
-    if (nearWholeAvx2(sx, ix) | nearWholeAvx2(sy, iy)) {
+    const int first = j == 0 ? 14 : 15;
+    if ((nearWholeAvx2(sx, ix) & t.checkX & first) | (nearWholeAvx2(sy, iy) & t.checkY & first)) {
+        t.makeExact();
         back = _mm256_div_pd(taps, t.last);
         ix = _mm256_cvttpd_epi32(_mm256_sub_pd(t.x, _mm256_mul_pd(t.dx, back)));
         iy = _mm256_cvttpd_epi32(_mm256_sub_pd(t.y, _mm256_mul_pd(t.dy, back)));
@@ -118,15 +153,18 @@ __attribute__((target("avx2"))) inline __m256d addFourTaps(__m256d acc, const Sm
 }
 
 // The rest of a pixel's taps from j on.
-__attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, const SmearTaps &t, int j,
-                                                           int y, const uint32_t *const *rows, int W, int H)
+__attribute__((target("avx2"))) inline __m256d addTapsFrom(__m256d acc, const Smear &q, SmearTaps &t, int j, int y,
+                                                           const uint32_t *const *rows, int W, int H)
 {
     const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
     for (; j + 3 < q.count; j += 4)
         acc = addFourTaps(acc, t, j, rows, maxX, maxY);
+    if (j < q.count)
+        t.makeExact();
+    const double dx = _mm256_cvtsd_f64(t.dx), dy = _mm256_cvtsd_f64(t.dy);
     for (; j < q.count; ++j) {
         const double back = j * q.G / (q.count - 1);
-        const int ix = std::clamp(int(q.x - q.dx * back), 0, W - 1), iy = std::clamp(int(y - q.dy * back), 0, H - 1);
+        const int ix = std::clamp(int(q.x - dx * back), 0, W - 1), iy = std::clamp(int(y - dy * back), 0, H - 1);
         acc = addTapAvx2(acc, rows[iy][ix], t.weight[j]);
     }
     return acc;
@@ -139,11 +177,11 @@ __attribute__((target("avx2"))) void smearPairAvx2(const uint32_t *const *rows, 
                                                    double sums[2][4])
 {
     const __m128i maxX = _mm_set1_epi32(W - 1), maxY = _mm_set1_epi32(H - 1);
-    const SmearTaps ta = smearTaps(y, a, tw);
+    SmearTaps ta = smearTaps(y, a, tw);
     __m256d accA = _mm256_setzero_pd(), accB = _mm256_setzero_pd();
     int j = 0;
     if (b) {
-        const SmearTaps tb = smearTaps(y, *b, tw);
+        SmearTaps tb = smearTaps(y, *b, tw);
         for (const int both = std::min(a.count, b->count); j + 3 < both; j += 4) {
             accA = addFourTaps(accA, ta, j, rows, maxX, maxY);
             accB = addFourTaps(accB, tb, j, rows, maxX, maxY);
@@ -345,7 +383,9 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
 #if defined(JORV_PULL_AVX2)
     const bool avx2 = haveAvx2ForPull();
 #endif
-    inBands(H, [&](int y0, int y1) {
+    // The streaks gather around the path: more bands than threads, so the
+    // threads share the heavy rows.
+    bands::run(H, bandCount() * kBandsPerThread, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             auto *row = reinterpret_cast<uint32_t *>(bits + stride * y);
             const double gyf = double(y) / c;
@@ -369,7 +409,16 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                 if (S < 0.01)
                     continue;
                 const double vx = lerp(&PullNode::vx), vy = lerp(&PullNode::vy);
-                const double lambda = std::hypot(vx, vy);
+#if defined(JORV_PULL_AVX2)
+                // The vector taps take a square root's way and make it exact where it matters.
+                const bool rooted = avx2 && (look == 0 || look == 3);
+#else
+                const bool rooted = false;
+#endif
+                double lambda = rooted ? std::sqrt(vx * vx + vy * vy) : 0;
+                const bool exact = !(lambda >= kRootedLength);
+                if (exact)
+                    lambda = std::hypot(vx, vy);
                 if (lambda < 0.0001)
                     continue;
                 const double dx = vx / lambda, dy = vy / lambda;
@@ -391,7 +440,7 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
                     continue;
                 }
                 const int count = std::clamp(int(G / 3), 4, 28);
-                const Smear smear {x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0};
+                const Smear smear {x, S, dx, dy, G, count, look == 3 ? lerp(&PullNode::fraction) : 0.0, vx, vy, exact};
 #if defined(JORV_PULL_AVX2)
                 if (look != 1 && avx2) {
                     // Two pixels' sums at once: each is a chain of dependent additions.
