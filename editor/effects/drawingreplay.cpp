@@ -353,9 +353,11 @@ std::shared_ptr<Replay> replayFor(const QList<DrawStroke> &strokes)
     std::lock_guard guard(cacheLock);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
         Replay &r = **it;
-        if (r.strokes.constData() != strokes.constData()
-            && !(r.strokes.size() == strokes.size() && r.strokes == strokes))
-            continue;
+        if (r.strokes.constData() != strokes.constData()) {
+            if (r.strokes.size() != strokes.size() || r.strokes != strokes)
+                continue;
+            r.strokes = strokes; // the same strokes read again: later frames match at once
+        }
         kept.splice(kept.begin(), kept, it);
         return kept.front();
     }

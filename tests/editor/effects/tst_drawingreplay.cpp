@@ -213,8 +213,12 @@ void TestDrawingReplay::keptPicturesMatchAFreshReplay()
     afx::ScopedBandCount bands(5);
     for (double frame : frames)
         QVERIFY2(painted(c, frame, size) == strokeByStroke(c, frame, size), qPrintable(QString::number(frame)));
-    // The same strokes at another size are painted afresh.
+    // The same strokes at another size are painted afresh, and so is an edited drawing.
     QVERIFY(painted(c, frames.last(), QSize(160, 90)) == strokeByStroke(c, frames.last(), QSize(160, 90)));
+    Clip edited = c;
+    edited.fx.drawing.strokes[0].insert("colour", "#123456");
+    QVERIFY(painted(edited, frames.last(), size) == strokeByStroke(edited, frames.last(), size));
+    QVERIFY(painted(edited, frames.last(), size) != painted(c, frames.last(), size));
 }
 
 QTEST_GUILESS_MAIN(TestDrawingReplay)
