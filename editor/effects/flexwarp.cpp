@@ -202,7 +202,14 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
     if (source.size() != picture.size() || source.format() != picture.format()
         || source.bytesPerLine() != picture.bytesPerLine())
         source = QImage(picture.size(), picture.format());
-    std::memcpy(source.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+    {
+        uchar *to = source.bits();
+        const uchar *from = picture.constBits();
+        const qsizetype line = picture.bytesPerLine();
+        afx::inBands(H, [&](int y0, int y1) {
+            std::memcpy(to + line * y0, from + line * y0, size_t(line) * size_t(y1 - y0));
+        });
+    }
     const uchar *sourceBits = source.constBits();
     const qsizetype sourceStride = source.bytesPerLine();
     const QRectF restBox(toPicture(box.topLeft()), toPicture(box.bottomRight()));
@@ -212,31 +219,32 @@ void applyFlex(QImage &picture, const FlexWarp &warp, double t, double b)
     const double sxLo = std::max(restBox.left(), 0.0), sxHi = std::min(restBox.right() - 1, double(W - 1));
     const double syLo = std::max(restBox.top(), 0.0), syHi = std::min(restBox.bottom() - 1, double(H - 1));
 
-    triangles.clear();
-    triangles.reserve(size_t(A) * size_t(B) * 2);
-    auto add = [&](size_t a, size_t c, size_t d) {
-        FlexTriangle tr {{warped[a], warped[c], warped[d]}, {rest[a], rest[c], rest[d]}, 0, 0, 0, 0};
-        tr.lowY = std::min({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
-        tr.highY = std::max({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
-        tr.lowX = std::min({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
-        tr.highX = std::max({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
-        triangles.push_back(tr);
-    };
     // Each mesh row's triangles are 2 A in a run; a band visits only the rows that reach it.
-    std::vector<std::pair<double, double>> meshRows(static_cast<size_t>(B), {1e300, -1e300});
-    for (int i = 1; i <= B; ++i) {
-        for (int j = 1; j <= A; ++j) {
-            const size_t tl = size_t(i - 1) * size_t(A + 1) + size_t(j - 1), tr = tl + 1;
-            const size_t bl = size_t(i) * size_t(A + 1) + size_t(j - 1), br = bl + 1;
-            add(tl, tr, br);
-            add(tl, br, bl);
+    triangles.resize(size_t(A) * size_t(B) * 2);
+    std::vector<std::pair<double, double>> meshRows(static_cast<size_t>(B));
+    afx::inBands(B, [&](int r0, int r1) {
+        auto make = [&](size_t a, size_t c, size_t d) {
+            FlexTriangle tr {{warped[a], warped[c], warped[d]}, {rest[a], rest[c], rest[d]}, 0, 0, 0, 0};
+            tr.lowY = std::min({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
+            tr.highY = std::max({tr.w[0].y(), tr.w[1].y(), tr.w[2].y()});
+            tr.lowX = std::min({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
+            tr.highX = std::max({tr.w[0].x(), tr.w[1].x(), tr.w[2].x()});
+            return tr;
+        };
+        for (int i = r0 + 1; i <= r1; ++i) {
+            auto &span = meshRows[size_t(i - 1)];
+            span = {1e300, -1e300};
+            FlexTriangle *out = triangles.data() + size_t(i - 1) * size_t(2 * A);
+            for (int j = 1; j <= A; ++j) {
+                const size_t tl = size_t(i - 1) * size_t(A + 1) + size_t(j - 1), tr = tl + 1;
+                const size_t bl = size_t(i) * size_t(A + 1) + size_t(j - 1), br = bl + 1;
+                *out++ = make(tl, tr, br);
+                *out++ = make(tl, br, bl);
+                span.first = std::min({span.first, out[-2].lowY, out[-1].lowY});
+                span.second = std::max({span.second, out[-2].highY, out[-1].highY});
+            }
         }
-        auto &span = meshRows[size_t(i - 1)];
-        for (auto it = triangles.end() - 2 * A; it != triangles.end(); ++it) {
-            span.first = std::min(span.first, it->lowY);
-            span.second = std::max(span.second, it->highY);
-        }
-    }
+    });
 
     uchar *bits = picture.bits();
     const qsizetype stride = picture.bytesPerLine();
