@@ -3,6 +3,7 @@
 #include "common/bands.h"
 #include "editor/effects/afx.h"
 
+#include <QColorSpace>
 #include <QLineF>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -328,7 +330,33 @@ void pathPull(Ctx &ctx, const CurveBuilder &curve)
             }
     });
 
-    const QImage source = img.copy();
+    // The picture as it was, and the one drawn into starting as its copy,
+    // copied band by band: a shared picture is kept as the source rather
+    // than copied again when it is written.
+    QImage source;
+    auto copyInBands = [&](const QImage &from, QImage &to) {
+        uchar *toBits = to.bits();
+        const uchar *fromBits = from.constBits();
+        const qsizetype toLine = to.bytesPerLine(), fromLine = from.bytesPerLine();
+        inBands(H, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                std::memcpy(toBits + toLine * y, fromBits + fromLine * y, size_t(W) * 4);
+        });
+    };
+    if (img.isDetached()) {
+        source = QImage(img.size(), img.format());
+        copyInBands(img, source);
+    } else {
+        source = img;
+        QImage drawn(img.size(), img.format());
+        drawn.setColorSpace(img.colorSpace());
+        drawn.setDevicePixelRatio(img.devicePixelRatio());
+        drawn.setDotsPerMeterX(img.dotsPerMeterX());
+        drawn.setDotsPerMeterY(img.dotsPerMeterY());
+        drawn.setOffset(img.offset());
+        copyInBands(source, drawn);
+        img = drawn;
+    }
     const int phase = int(std::floor((10 * F + 2) * tau));
     const double renderScale = std::max(ctx.scale, 0.5);
     const uint32_t seed = uint32_t(ctx.clipId);
