@@ -503,8 +503,12 @@ void paint(QImage &picture, const Clip &clip, double frame, int fps, double scal
         painter.drawImage(0, 0, faded);
         return;
     }
-    if (leading > 0)
+    if (leading > 0 && picture.format() == QImage::Format_ARGB32_Premultiplied) {
         layOver(picture, r.layer);
+    } else if (leading > 0) {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, r.layer);
+    }
     paintBands(picture, rest);
 }
 
