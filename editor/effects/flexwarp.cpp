@@ -32,25 +32,6 @@ struct FlexTriangle
     double lowX = 0, highX = 0;
 };
 
-#if defined(__SSE2__)
-// The same mix from two pairs of neighbouring pixels, the rows mixed at 15 bits.
-inline uint32_t bilinearPairs(const uint32_t *top, const uint32_t *bottom, uint32_t fx, uint32_t fy)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i wx = _mm_set1_epi32(int((fx << 16) | (256 - fx)));
-    const __m128i wy = _mm_set1_epi32(int((fy << 16) | (256 - fy)));
-    auto across = [&](const uint32_t *pair) {
-        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pair)), zero);
-        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(wide, _mm_srli_si128(wide, 8)), wx), 1);
-    };
-    const __m128i rows = _mm_packs_epi32(across(top), across(bottom));
-    __m128i v = _mm_madd_epi16(_mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8)), wy);
-    v = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(16384)), 15);
-    v = _mm_packs_epi32(v, v);
-    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-}
-#endif
-
 // Rounds to 16.16 fixed point without a library call.
 inline int64_t fixedOf(double v)
 {
@@ -70,6 +51,25 @@ inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11,
     }
     return out;
 }
+
+#if defined(__SSE2__)
+// The same mix from two pairs of neighbouring pixels, the rows mixed at 15 bits.
+inline uint32_t bilinearPairs(const uint32_t *top, const uint32_t *bottom, uint32_t fx, uint32_t fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wx = _mm_set1_epi32(int((fx << 16) | (256 - fx)));
+    const __m128i wy = _mm_set1_epi32(int((fy << 16) | (256 - fy)));
+    auto across = [&](const uint32_t *pair) {
+        const __m128i wide = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(pair)), zero);
+        return _mm_srli_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(wide, _mm_srli_si128(wide, 8)), wx), 1);
+    };
+    const __m128i rows = _mm_packs_epi32(across(top), across(bottom));
+    __m128i v = _mm_madd_epi16(_mm_unpacklo_epi16(rows, _mm_srli_si128(rows, 8)), wy);
+    v = _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(16384)), 15);
+    v = _mm_packs_epi32(v, v);
+    return uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+}
+#endif
 
 } // namespace
 
